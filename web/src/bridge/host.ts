@@ -1,0 +1,104 @@
+/** The pages' access to the program that hosts them: commands, events and their own window. */
+
+/** What the program puts into the top frame of each of its windows before any script runs. */
+export interface Host {
+  readonly label: string;
+  readonly server: string;
+  readonly version: string;
+  /** Runs a command on JSON text. Resolves with the answer's JSON text, rejects with its error. */
+  call(command: string, args: string): Promise<string>;
+  /** The program calls this for every event that reaches the window. */
+  onEvent?: (name: string, payload: string) => void;
+}
+
+declare global {
+  var tavixHost: Host | undefined;
+}
+
+export type Unlisten = () => void;
+
+/** A size in physical pixels. */
+export interface Size {
+  width: number;
+  height: number;
+}
+
+type Listener = (payload: unknown) => void;
+
+const listeners = new Map<string, Set<Listener>>();
+
+function host(): Host {
+  if (!globalThis.tavixHost) throw new Error('This page runs only inside Tavix.');
+  return globalThis.tavixHost;
+}
+
+function deliver(name: string, payload: string): void {
+  for (const listener of [...(listeners.get(name) ?? [])]) {
+    try {
+      listener(JSON.parse(payload));
+    } catch (error) {
+      console.error(error);
+    }
+  }
+}
+
+/** The label of this page's window: "main", "form", "alert-7" and so on. */
+export function windowLabel(): string {
+  return host().label;
+}
+
+/** The base address of the sync server in effect, without a trailing slash. */
+export function serverBase(): string {
+  return host().server;
+}
+
+/** The program's version, such as "1.1.0". */
+export function appVersion(): string {
+  return host().version;
+}
+
+/** Calls a command. A failure rejects with the command's error text, a plain string. */
+export async function invoke<Answer = null>(command: string, args: object = {}): Promise<Answer> {
+  return JSON.parse(await host().call(command, JSON.stringify(args))) as Answer;
+}
+
+/** Listens, from now on, to an event sent to every window or to this one. */
+export function listen<Payload = null>(
+  name: string,
+  handler: (payload: Payload) => void,
+): Unlisten {
+  host().onEvent = deliver;
+  const listener: Listener = (payload) => handler(payload as Payload);
+  const named = listeners.get(name) ?? new Set();
+  listeners.set(name, named.add(listener));
+  return () => void named.delete(listener);
+}
+
+/** Sends an event to every window, this one included. */
+export async function emit(event: string, payload: unknown = null): Promise<void> {
+  await invoke('plugin:emit', { event, payload });
+}
+
+/** Sends an event to the window with this label only. */
+export async function emitTo(to: string, event: string, payload: unknown = null): Promise<void> {
+  await invoke('plugin:emit', { to, event, payload });
+}
+
+/** What a page may do with its own window. */
+export const currentWindow = {
+  /** Asks to close, as the window manager would; the program decides what closing means. */
+  close: () => invoke('plugin:close'),
+  /** Removes the window at once, without the program's close rules. */
+  destroy: () => invoke('plugin:destroy'),
+  minimize: () => invoke('plugin:minimize'),
+  toggleMaximize: () => invoke('plugin:toggle_maximize'),
+  isMaximized: () => invoke<boolean>('plugin:is_maximized'),
+  innerSize: () => invoke<Size>('plugin:inner_size'),
+  setSize: (size: Size) => invoke('plugin:set_size', size),
+  /** Lets the mouse move the window; call it while the main button is down. */
+  startDragging: () => invoke('plugin:start_dragging'),
+
+  onResized: (handler: (size: Size) => void) => listen('window:resized', handler),
+  onScaleChanged: (handler: (scale: number) => void) => listen('window:scale', handler),
+  onFocusChanged: (handler: (focused: boolean) => void) => listen('window:focus', handler),
+};
