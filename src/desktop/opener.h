@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <filesystem>
+#include <string>
+
+namespace tavix::desktop {
+
+/// Hands things to the user's own programs, never through a shell. Any thread.
+class Opener {
+public:
+    virtual ~Opener() = default;
+
+    /// Opens an address in the browser. The caller has checked it (see desktop/web_address.h).
+    virtual Result<void> open_link(const std::string& url) = 0;
+
+    /// Shows a folder in the file manager.
+    virtual Result<void> open_folder(const std::filesystem::path& folder) = 0;
+};
+
+}  // namespace tavix::desktop
