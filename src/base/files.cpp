@@ -1,0 +1,166 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tavix::files {
+
+namespace {
+
+constexpr mode_t private_file = 0600;
+constexpr mode_t private_folder = 0700;
+
+/// The steps below give errno, 0 for success, so that the caller chooses which path the message names.
+using Errno = int;
+
+class Descriptor {
+public:
+    Descriptor(const Path& path, int flags, mode_t mode = 0)
+        : m_number(::open(path.c_str(), flags | O_CLOEXEC, mode))
+    {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    ~Descriptor()
+    {
+        if (is_open())
+            ::close(m_number);
+    }
+
+    bool is_open() const { return m_number >= 0; }
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+Result<void> checked(const Path& path, Errno error)
+{
+    if (error != 0)
+        return fail("{}: {}", path.string(), std::generic_category().message(error));
+    return {};
+}
+
+Errno read_all(const Path& path, std::string& bytes)
+{
+    const Descriptor file(path, O_RDONLY);
+    struct stat status{};
+    if (!file.is_open() || ::fstat(file.number(), &status) != 0)
+        return errno;
+
+    // One byte more than expected, so that the read that finds the end needs no larger buffer.
+    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    for (std::size_t size = 0;;) {
+        if (size == bytes.size())
+            bytes.resize(size * 2 + 4096);
+        const auto count = TEMP_FAILURE_RETRY(::read(file.number(), bytes.data() + size, bytes.size() - size));
+        if (count < 0)
+            return errno;
+        if (count == 0) {
+            bytes.resize(size);
+            return 0;
+        }
+        size += static_cast<std::size_t>(count);
+    }
+}
+
+Errno flush(const Descriptor& file)
+{
+    // Pipes, devices and the folders of some file systems have nothing to flush.
+    return ::fsync(file.number()) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+Errno write_all(const Path& path, std::string_view bytes, mode_t mode)
+{
+    const Descriptor file(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (!file.is_open())
+        return errno;
+    while (!bytes.empty()) {
+        const auto count = TEMP_FAILURE_RETRY(::write(file.number(), bytes.data(), bytes.size()));
+        if (count < 0)
+            return errno;
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return flush(file);
+}
+
+/// Makes the name of a new or renamed entry durable.
+Errno flush_folder_of(const Path& path)
+{
+    const Descriptor folder(path.has_parent_path() ? path.parent_path() : ".", O_RDONLY | O_DIRECTORY);
+    return folder.is_open() ? flush(folder) : errno;
+}
+
+Errno make_folders(const Path& path)
+{
+    std::error_code ignored;
+    if (path.empty() || std::filesystem::is_directory(path, ignored))
+        return 0;
+    if (const auto error = make_folders(path.parent_path()))
+        return error;
+    if (::mkdir(path.c_str(), private_folder) == 0)
+        return flush_folder_of(path);
+    const auto error = errno;
+    return std::filesystem::is_directory(path, ignored) ? 0 : error; // another thread may have made it
+}
+
+} // namespace
+
+Path with_suffix(Path path, std::string_view suffix)
+{
+    path += suffix;
+    return path;
+}
+
+Result<std::optional<std::string>> read_if_exists(const Path& path)
+{
+    std::string bytes;
+    const auto error = read_all(path, bytes);
+    if (error == ENOENT)
+        return std::nullopt;
+    TRY(checked(path, error));
+    return bytes;
+}
+
+Result<std::string> read(const Path& path)
+{
+    std::string bytes;
+    TRY(checked(path, read_all(path, bytes)));
+    return bytes;
+}
+
+Result<void> make_folder(const Path& path)
+{
+    return checked(path, make_folders(path));
+}
+
+Result<void> write(const Path& path, std::string_view bytes)
+{
+    return checked(path, write_all(path, bytes, private_file));
+}
+
+Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::perms mode)
+{
+    const auto temporary = with_suffix(path, ".tmp");
+    TRY(checked(path, make_folders(path.parent_path())));
+    ::unlink(temporary.c_str()); // a left-over one would keep its own mode
+    TRY(checked(path, write_all(temporary, bytes, static_cast<mode_t>(mode))));
+    TRY(checked(path, ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno));
+    return checked(path, flush_folder_of(path));
+}
+
+Result<void> remove(const Path& path)
+{
+    return checked(path, ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno);
+}
+
+void make_private(const Path& path)
+{
+    ::chmod(path.c_str(), private_file);
+}
+
+} // namespace tavix::files

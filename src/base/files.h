@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// Whole files in and out. Every error text is the path, ": " and the system's reason.
+/// What is made here is private to the user: folders 0700, files 0600.
+namespace tavix::files {
+
+using Path = std::filesystem::path;
+
+/// The path with a suffix after its whole name: "sync.json" and ".bad" give "sync.json.bad".
+Path with_suffix(Path path, std::string_view suffix);
+
+/// The file's bytes, or nothing when it does not exist. Any other failure is an error.
+Result<std::optional<std::string>> read_if_exists(const Path& path);
+
+/// The file's bytes; a missing file is an error too.
+Result<std::string> read(const Path& path);
+
+/// Makes the folder and its missing parents.
+Result<void> make_folder(const Path& path);
+
+/// Writes the file in place and flushes it to the disk.
+Result<void> write(const Path& path, std::string_view bytes);
+
+/// Replaces the file through "<name>.tmp", making its folder first. Whatever fails, and even if the power
+/// goes, the file holds either all its old bytes or all the new ones. Callers serialise writes to one path.
+Result<void> replace(const Path& path, std::string_view bytes,
+                     std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_write);
+
+/// Removes the file; a missing one is no error.
+Result<void> remove(const Path& path);
+
+/// Takes other users' rights to a file away, as far as that is possible.
+void make_private(const Path& path);
+
+} // namespace tavix::files

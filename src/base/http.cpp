@@ -1,0 +1,160 @@
+#include "base/http.h"
+
+#include "base/build_settings.h"
+#include "base/text.h"
+#include "base/url.h"
+
+#include <curl/curl.h>
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tavix::http {
+
+namespace {
+
+constexpr long most_redirects = 10;
+constexpr auto protocols = "http,https";
+
+thread_local std::stop_token stop_of_this_thread;
+
+using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+struct Transfer {
+    Response response;
+    std::size_t largest_answer;
+};
+
+std::size_t take_body(char* data, std::size_t, std::size_t size, void* transfer_pointer)
+{
+    auto& transfer = *static_cast<Transfer*>(transfer_pointer);
+    if (size > transfer.largest_answer - transfer.response.body.size())
+        return CURL_WRITEFUNC_ERROR;
+    transfer.response.body.append(data, size);
+    return size;
+}
+
+std::size_t take_header(char* data, std::size_t, std::size_t size, void* transfer_pointer)
+{
+    auto& headers = static_cast<Transfer*>(transfer_pointer)->response.headers;
+    const std::string_view line(data, size);
+    if (line.starts_with("HTTP/"))
+        headers.clear(); // the answer before this one was a redirect
+    else if (const auto halves = text::split_once(line, ':'))
+        headers.push_back({text::ascii_lower(halves->first), std::string(text::trim(halves->second))});
+    return size;
+}
+
+int check_for_stop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return stop_of_this_thread.stop_requested() ? 1 : 0;
+}
+
+bool breaks_the_line(const Header& header)
+{
+    return header.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+}
+
+HeaderList header_list(const std::vector<Header>& headers)
+{
+    auto* list = curl_slist_append(nullptr, "Expect:"); // spares a round trip before a large body
+    for (const auto& [name, value] : headers)
+        list = curl_slist_append(list, fmt::format("{}: {}", name, value).c_str());
+    return {list, curl_slist_free_all};
+}
+
+void use_proxy(CURL* curl, const std::optional<Proxy>& proxy, const Url& url)
+{
+    if (!proxy) {
+        if (url.host == "localhost" || url.host == "127.0.0.1" || url.host == "[::1]")
+            curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        return;
+    }
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy->url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    if (proxy->user) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy->user->c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
+    }
+}
+
+Failure failure_of(CURLcode code)
+{
+    using enum Failure::Kind;
+    const std::string text = curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return {TimedOut, text};
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT: return {NoConnection, text};
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR: return {Certificate, text};
+    case CURLE_SSL_CONNECT_ERROR: return {Tls, text};
+    case CURLE_WRITE_ERROR: return {TooLarge, "the answer is too large"};
+    default: return {Other, text};
+    }
+}
+
+} // namespace
+
+std::optional<std::string> Response::header(std::string_view lower_case_name) const
+{
+    const auto found = std::ranges::find(headers, lower_case_name, &Header::name);
+    return found == headers.end() ? std::nullopt : std::optional(found->value);
+}
+
+std::expected<Response, Failure> Client::send(const Request& request) const
+{
+    static const auto started = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const auto user_agent = fmt::format("Tavix/{}", build_settings::version);
+
+    const auto url = Url::parse(request.url);
+    if (!url || std::ranges::any_of(request.headers, breaks_the_line))
+        return std::unexpected(failure_of(url ? CURLE_BAD_FUNCTION_ARGUMENT : CURLE_URL_MALFORMAT));
+    const Handle handle(started == CURLE_OK ? curl_easy_init() : nullptr, curl_easy_cleanup);
+    if (!handle)
+        return std::unexpected(failure_of(CURLE_FAILED_INIT));
+
+    auto* const curl = handle.get();
+    const auto headers = header_list(request.headers);
+    Transfer transfer{.largest_answer = request.largest_answer};
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.redirects == Redirects::Follow ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, most_redirects);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, take_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, take_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_for_stop);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    if (request.body) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
+    }
+    use_proxy(curl, proxy, *url);
+
+    if (const auto code = curl_easy_perform(curl); code != CURLE_OK)
+        return std::unexpected(failure_of(code));
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    transfer.response.status = static_cast<int>(status);
+    return std::move(transfer.response);
+}
+
+void give_up_on(std::stop_token stop)
+{
+    stop_of_this_thread = std::move(stop);
+}
+
+} // namespace tavix::http

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Blocking HTTP and HTTPS requests, on libcurl with the system's certificates.
+namespace tavix::http {
+
+struct Header {
+    std::string name;
+    std::string value;
+};
+
+struct Proxy {
+    std::string url;
+    std::optional<std::string> user; ///< With a user, Basic credentials are sent.
+    std::string password;
+};
+
+/// Redirects lead only to http and https, at most ten in a row, and lose Authorization at another origin.
+enum class Redirects { Follow, Refuse };
+
+struct Request {
+    std::string url;
+    std::vector<Header> headers;
+    std::optional<std::string> body; ///< With a body the request is a POST, without one a GET.
+    Redirects redirects = Redirects::Follow;
+    std::size_t largest_answer = 256 * 1024 * 1024; ///< In bytes, after unpacking.
+};
+
+struct Response {
+    int status = 0;
+    std::vector<Header> headers; ///< Of the last answer; names in lower case.
+    std::string body;
+
+    bool is_success() const { return status >= 200 && status < 300; }
+    std::optional<std::string> header(std::string_view lower_case_name) const;
+};
+
+/// Why no answer came. The text never holds the address, which may be a secret.
+struct Failure {
+    enum class Kind { TimedOut, NoConnection, Certificate, Tls, TooLarge, Other };
+
+    Kind kind;
+    std::string text;
+};
+
+struct Client {
+    std::chrono::milliseconds timeout; ///< For the whole request, body included.
+    std::optional<Proxy> proxy;        ///< Without one, the environment's proxy applies, except to loopback.
+
+    /// Any status is an answer; only the lack of one is a failure.
+    std::expected<Response, Failure> send(const Request& request) const;
+};
+
+/// Makes the calling thread's requests, now and later, fail soon after a stop is requested.
+void give_up_on(std::stop_token stop);
+
+} // namespace tavix::http

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "base/json/value.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavix::json {
+
+/// Takes one JSON value, piece by piece.
+class Writer {
+public:
+    virtual ~Writer() = default;
+
+    virtual void null() = 0;
+    virtual void boolean(bool truth) = 0;
+    virtual void integer(std::int64_t number) = 0;
+    virtual void unsigned_integer(std::uint64_t number) = 0;
+    virtual void fraction(double number) = 0;
+    virtual void string(std::string_view text) = 0;
+
+    virtual void begin_array() = 0;
+    virtual void end_array() = 0;
+
+    virtual void begin_object() = 0;
+    virtual void key(std::string_view name) = 0;
+    virtual void end_object() = 0;
+};
+
+enum class Style {
+    Compact,
+    Pretty, ///< Two blanks of indent and a line for each element.
+    File,   ///< Pretty, after a byte-order mark, with CR LF, and characters beyond U+FFFF as two escapes.
+};
+
+/// Writes text that always reads back: bytes that are not UTF-8 become U+FFFD.
+class TextWriter final : public Writer {
+public:
+    explicit TextWriter(Style style = Style::Compact);
+
+    void null() override { raw("null"); }
+    void boolean(bool truth) override { raw(truth ? "true" : "false"); }
+    void integer(std::int64_t number) override;
+    void unsigned_integer(std::uint64_t number) override;
+    void fraction(double number) override;
+    void string(std::string_view text) override;
+    void begin_array() override { open('['); }
+    void end_array() override { close(']'); }
+    void begin_object() override { open('{'); }
+    void key(std::string_view name) override;
+    void end_object() override { close('}'); }
+
+    /// Puts in a value that is JSON text already.
+    void raw(std::string_view json);
+
+    std::string take();
+
+private:
+    /// What the next value has to be separated from.
+    enum class After { Nothing, Bracket, Value };
+
+    void separate();
+    void open(char bracket);
+    void close(char bracket);
+    void new_line();
+    void quote(std::string_view text);
+    void put_special(std::string_view text, std::size_t& offset);
+    void put(std::string_view bytes);
+    char* room_for(std::size_t count);
+
+    Style m_style;
+    After m_after = After::Nothing;
+    std::size_t m_depth = 0;
+    std::string m_buffer; ///< Only its first m_size bytes count.
+    std::size_t m_size = 0;
+};
+
+/// Builds a Value.
+class ValueWriter final : public Writer {
+public:
+    void null() override { add(nullptr); }
+    void boolean(bool truth) override { add(truth); }
+    void integer(std::int64_t number) override { add(number); }
+    void unsigned_integer(std::uint64_t number) override { add(number); }
+    void fraction(double number) override { add(number); }
+    void string(std::string_view text) override { add(text); }
+    void begin_array() override { m_open.emplace_back(); }
+    void end_array() override;
+    void begin_object() override { m_open.emplace_back(); }
+    void key(std::string_view name) override;
+    void end_object() override;
+
+    Value take() { return std::move(m_result); }
+
+private:
+    /// An open array has only elements; an open object has a member from its first key on.
+    struct Container {
+        Array elements;
+        std::vector<Member> members;
+    };
+
+    void add(Value value);
+    Container close();
+
+    std::vector<Container> m_open;
+    Value m_result;
+};
+
+} // namespace tavix::json

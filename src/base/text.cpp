@@ -1,0 +1,168 @@
+#include "base/text.h"
+
+#include "base/utf8.h"
+
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
+namespace tavix::text {
+
+namespace {
+
+constexpr char to_ascii_lower(char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+constexpr char to_ascii_upper(char byte)
+{
+    return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
+
+bool is_ascii(std::string_view text)
+{
+    return std::ranges::all_of(text, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+std::string map_bytes(std::string_view text, char (*mapping)(char))
+{
+    std::string mapped(text);
+    std::ranges::transform(mapped, mapped.begin(), mapping);
+    return mapped;
+}
+
+using CaseMapping = void (*)(const char*, std::uint32_t, icu::StringPiece, icu::ByteSink&, icu::Edits*, UErrorCode&);
+
+std::string map_case(std::string_view text, CaseMapping mapping)
+{
+    std::string mapped;
+    icu::StringByteSink<std::string> sink(&mapped);
+    auto status = U_ZERO_ERROR;
+    mapping("", 0, {text.data(), static_cast<std::int32_t>(text.size())}, sink, nullptr, status);
+    return U_SUCCESS(status) ? mapped : std::string(text);
+}
+
+} // namespace
+
+bool is_space(char32_t character)
+{
+    if (character < 0x80)
+        return character == ' ' || (character >= '\t' && character <= '\r');
+    return u_isUWhiteSpace(static_cast<UChar32>(character));
+}
+
+bool all_digits(std::string_view text)
+{
+    return !text.empty() && std::ranges::all_of(text, is_digit);
+}
+
+std::string_view trim(std::string_view text)
+{
+    return trim_end(trim_start(text));
+}
+
+std::string_view trim_start(std::string_view text)
+{
+    for (std::size_t offset = 0; !text.empty() && is_space(utf8::next(text, offset)); offset = 0)
+        text.remove_prefix(offset);
+    return text;
+}
+
+std::string_view trim_end(std::string_view text)
+{
+    for (auto offset = text.size(); offset > 0 && is_space(utf8::previous(text, offset));)
+        text = text.substr(0, offset);
+    return text;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator)
+{
+    std::vector<std::string_view> pieces;
+    while (const auto halves = split_once(text, separator)) {
+        pieces.push_back(halves->first);
+        text = halves->second;
+    }
+    pieces.push_back(text);
+    return pieces;
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> split_once(std::string_view text, char separator)
+{
+    const auto at = text.find(separator);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    return std::pair{text.substr(0, at), text.substr(at + 1)};
+}
+
+std::vector<std::string_view> words(std::string_view text)
+{
+    std::vector<std::string_view> found;
+    for (text = trim_start(text); !text.empty(); text = trim_start(text)) {
+        std::size_t end = 0;
+        for (auto offset = end; end < text.size() && !is_space(utf8::next(text, offset));)
+            end = offset;
+        found.push_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return found;
+}
+
+std::vector<std::string_view> lines(std::string_view text)
+{
+    std::vector<std::string_view> found;
+    while (auto halves = split_once(text, '\n')) {
+        if (halves->first.ends_with('\r'))
+            halves->first.remove_suffix(1);
+        found.push_back(halves->first);
+        text = halves->second;
+    }
+    if (!text.empty())
+        found.push_back(text);
+    return found;
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string replaced;
+    for (auto at = text.find(from); !from.empty() && at != std::string_view::npos; at = text.find(from)) {
+        replaced.append(text.substr(0, at)).append(to);
+        text.remove_prefix(at + from.size());
+    }
+    replaced += text;
+    return replaced;
+}
+
+std::string lower(std::string_view text)
+{
+    return is_ascii(text) ? ascii_lower(text) : map_case(text, icu::CaseMap::utf8ToLower);
+}
+
+std::string upper(std::string_view text)
+{
+    return is_ascii(text) ? ascii_upper(text) : map_case(text, icu::CaseMap::utf8ToUpper);
+}
+
+std::string ascii_lower(std::string_view text)
+{
+    return map_bytes(text, to_ascii_lower);
+}
+
+std::string ascii_upper(std::string_view text)
+{
+    return map_bytes(text, to_ascii_upper);
+}
+
+bool equal_ignoring_ascii_case(std::string_view left, std::string_view right)
+{
+    return std::ranges::equal(left, right, {}, to_ascii_lower, to_ascii_lower);
+}
+
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view start)
+{
+    return equal_ignoring_ascii_case(text.substr(0, start.size()), start);
+}
+
+} // namespace tavix::text

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <charconv>
+#include <concepts>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+/// Everyday operations on UTF-8 text. Views that are returned point into the argument.
+namespace tavix::text {
+
+/// Whether the character has Unicode's White_Space property.
+bool is_space(char32_t character);
+
+constexpr bool is_digit(char byte)
+{
+    return byte >= '0' && byte <= '9';
+}
+
+/// Whether the text is one or more ASCII digits.
+bool all_digits(std::string_view text);
+
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+
+/// The pieces between the separators, empty ones included.
+std::vector<std::string_view> split(std::string_view text, char separator);
+
+/// What stands before and after the first separator.
+std::optional<std::pair<std::string_view, std::string_view>> split_once(std::string_view text, char separator);
+
+/// The runs of characters between white space.
+std::vector<std::string_view> words(std::string_view text);
+
+/// The lines, ended by LF or CR LF. A final line end adds no empty line.
+std::vector<std::string_view> lines(std::string_view text);
+
+std::string join(const auto& pieces, std::string_view separator)
+{
+    std::string joined;
+    bool first = true;
+    for (const auto& piece : pieces) {
+        if (!std::exchange(first, false))
+            joined += separator;
+        joined += piece;
+    }
+    return joined;
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+
+/// Unicode's full case mappings, the same in every language. They may change the length.
+std::string lower(std::string_view text);
+std::string upper(std::string_view text);
+
+std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
+bool equal_ignoring_ascii_case(std::string_view left, std::string_view right);
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view start);
+
+/// The whole text as a decimal number that fits: digits after at most one "+" (or "-", for a signed type).
+template <std::integral Number>
+std::optional<Number> to_number(std::string_view text)
+{
+    if (text.size() > 1 && text[0] == '+' && is_digit(text[1]))
+        text.remove_prefix(1);
+    Number number{};
+    const auto* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc{} || stop != end)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace tavix::text
