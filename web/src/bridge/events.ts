@@ -1,0 +1,48 @@
+/** The events that the program sends to the pages, and the pages to each other. */
+
+import { emitTo, listen, type Unlisten } from './host';
+import type { Detail, ItemRef } from './views';
+
+export interface UndoNotice {
+  id: number;
+  text: string;
+  did: 'Snoozed' | 'Done' | 'Deleted' | 'Moved' | 'Saved' | 'Added' | 'Dismissed' | 'Restored';
+}
+
+export type DetailAction = 'edit' | 'done' | 'snooze' | 'duplicate' | 'send' | 'invite' | 'delete';
+
+/** Each event's payload. */
+export interface Events {
+  add: null;
+  calendars: null;
+  changed: null;
+  detail: { action: DetailAction; item: Detail };
+  'detail-closed': null;
+  'detail-shown': ItemRef;
+  error: string;
+  invited: null;
+  keep: null;
+  keyask: null;
+  language: string;
+  locked: null;
+  open: null;
+  sync: null;
+  undoable: UndoNotice;
+}
+
+/** Listens to an event. Return the result from an effect to stop with the component. */
+export function on<Name extends keyof Events>(
+  name: Name,
+  handler: (payload: Events[Name]) => void,
+): Unlisten {
+  return listen(name, handler);
+}
+
+/** Sends an event to the window with this label. */
+export function send<Name extends keyof Events>(
+  label: string,
+  name: Name,
+  payload: Events[Name],
+): Promise<void> {
+  return emitTo(label, name, payload);
+}

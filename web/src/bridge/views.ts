@@ -1,0 +1,172 @@
+/** The commands whose answers the List, the calendar and the detail window draw. */
+
+import { invoke } from './host';
+
+export type Status = 'Pending' | 'Due' | 'Snoozed' | 'Done' | 'Overdue';
+export type Repeat = 'None' | 'Hourly' | 'Daily' | 'Weekdays' | 'Weekly' | 'Monthly' | 'Yearly';
+export type CalendarView = 'day' | 'week' | 'month';
+export type View = 'list' | CalendarView;
+
+export interface Label {
+  Id: number;
+  Name: string;
+  Color: string;
+  Tint?: boolean;
+}
+
+export interface Step {
+  text: string;
+  done: boolean;
+}
+
+/** Names one occurrence of one item. */
+export interface ItemRef {
+  id: number;
+  /** The occurrence's start on the item's own clock. */
+  at: string;
+}
+
+/** What a List row and a calendar chip both say about an occurrence. */
+export interface Occurrence extends ItemRef {
+  title: string;
+  /** The description on one line. */
+  note: string;
+  when: string;
+  status: Status;
+  done: boolean;
+  event: boolean;
+  /** The subscribed calendar it comes from; empty for the user's own items. */
+  calendar: string;
+  color: string;
+  flag: string;
+  series: boolean;
+  /** A change to it must ask which part of the series is meant. */
+  repeats: boolean;
+  viewOnly: boolean;
+  unanswered: boolean;
+  onNow: boolean;
+  /** Minutes until it starts. */
+  ahead: number | null;
+}
+
+export interface ListRow extends Occurrence {
+  description: string;
+  location: string;
+  /** The label's name; empty for the built-in one. */
+  label: string;
+  zoneText: string;
+  repeat: Repeat;
+  repeatTag: string;
+  repeatSentence: string;
+  snooze: string;
+  section: string;
+  /** Why the List normally leaves the row out; empty when it does not. */
+  unlisted: string;
+  alerted: string;
+  alertTag: string;
+  /** The row shows a later occurrence, not the item's current one. */
+  upcoming: boolean;
+  /** So far ahead that it shows only on request. */
+  beyond: boolean;
+  owner: string;
+  /** How far an event under way has run, 0 to 1. */
+  progress: number;
+  /** How much of the last hour before it has gone, 0 to 1. */
+  soon: number | null;
+  soonText: string;
+  checklist: Step[];
+  stepsText: string;
+}
+
+export interface ListModel {
+  summary: string;
+  items: ListRow[];
+  today: string;
+  addEvent: boolean;
+  start: View | 'last';
+  filterRow: 'Same' | 'Own' | '';
+  /** The signed-in e-mail address; empty while signed out. */
+  account: string;
+  name: string;
+  badge: number;
+  labels: Label[];
+}
+
+export interface Detail extends ListRow {
+  alerts: string[];
+  place: string;
+  canComplete: boolean;
+  canSnooze: boolean;
+  history: string;
+  prev: ItemRef | null;
+  next: ItemRef | null;
+}
+
+export interface Chip extends Occurrence {
+  time: string;
+  current: boolean;
+  next: boolean;
+  tip: string;
+  past: boolean;
+  tint: boolean;
+  /** It is drawn as part of a multi-day span. */
+  span: boolean;
+}
+
+/** A timed event in a day's column; `from` and `to` are minutes after midnight. */
+export interface GridBlock {
+  chip: Chip;
+  from: number;
+  to: number;
+  hours: string;
+  lane: number;
+  cols: number;
+}
+
+/** The part of a multi-day event that lies in one week row. */
+export interface GridSpan {
+  chip: Chip;
+  /** The index of its first day in the grid. */
+  day: number;
+  days: number;
+  lane: number;
+  before: boolean;
+  after: boolean;
+}
+
+export interface GridDay {
+  date: string;
+  day: number;
+  name: string;
+  /** It lies outside the month shown. */
+  other: boolean;
+  today: boolean;
+  chips: Chip[];
+  hours: Chip[][];
+  allDay: Chip[];
+  blocks: GridBlock[];
+  /** For each hour, the part of the column's width that blocks take. */
+  shares: number[];
+  lanes: number;
+}
+
+export interface Grid {
+  title: string;
+  names: string[];
+  days: GridDay[];
+  spans: GridSpan[];
+  prev: string;
+  next: string;
+  today: string;
+  nowHour: number;
+  nowPart: number;
+  weeks: number[];
+}
+
+export const viewCommands = {
+  list: () => invoke<ListModel>('list'),
+  calendar: (view: CalendarView, day: string) => invoke<Grid>('calendar', { view, day }),
+  /** Without an item, answers for the one that `openDetail` last named. */
+  detail: (item: ItemRef | null, around: boolean) =>
+    invoke<Detail>('detail', { id: item?.id ?? null, at: item?.at ?? null, around }),
+};

@@ -1,0 +1,23 @@
+/** The commands that open and show windows, and reach the desktop around them. */
+
+import { invoke } from './host';
+
+export interface Language {
+  code: string;
+  /** From English key to text; empty for English. */
+  texts: Record<string, string>;
+}
+
+export const windowCommands = {
+  language: () => invoke<Language>('language'),
+  /** Whether the program has asked for this window since the last call. */
+  takeOpen: () => invoke<boolean>('take_open'),
+  /** Tells the program that this window has drawn itself and may be shown. */
+  shown: () => invoke('shown'),
+  openDetail: (id: number, at: string | null) => invoke('open_detail', { id, at }),
+  openSettings: () => invoke('open_settings'),
+  openProfile: () => invoke('open_profile'),
+  openLink: (url: string) => invoke('open_link', { url }),
+  /** Asks where to save the text. Answers false when the user cancels. */
+  saveFile: (name: string, text: string) => invoke<boolean>('save_export', { name, text }),
+};

@@ -1,0 +1,57 @@
+/** What makes every page answer the mouse and the keyboard as a desktop program does. */
+
+import { around, openDialogs, openPopups } from './overlays';
+
+const openingMarkLife = 1000;
+
+function markInvokers(event: ToggleEvent): void {
+  const popup = event.target;
+  if (!(popup instanceof HTMLElement) || !popup.id) return;
+  const invokers = `[popovertarget="${CSS.escape(popup.id)}"]:not([popovertargetaction="hide"])`;
+  for (const button of document.querySelectorAll(invokers))
+    button.setAttribute('aria-expanded', String(event.newState === 'open'));
+}
+
+/** A button that opens another window looks pressed until that window takes the focus. */
+function markOpening(event: MouseEvent): void {
+  const button = around(event, '[data-opens]');
+  if (!button) return;
+  const clear = () => {
+    button.classList.remove('opening');
+    removeEventListener('blur', clear);
+  };
+  button.classList.add('opening');
+  addEventListener('blur', clear);
+  setTimeout(clear, openingMarkLife);
+}
+
+export function installBehaviours(): void {
+  const marks = document.documentElement.classList;
+
+  addEventListener('contextmenu', (event) => {
+    if (!around(event, 'input, textarea')) event.preventDefault();
+  });
+  addEventListener('toggle', markInvokers, true);
+  addEventListener('click', markOpening, true);
+  addEventListener('pointercancel', ({ target }) => {
+    for (const popup of openPopups())
+      if (!(target instanceof Node && popup.contains(target))) popup.togglePopover(false);
+  });
+  addEventListener(
+    'mousedown',
+    (event) => {
+      marks.remove('keys');
+      if (around(event, 'button')) event.preventDefault();
+    },
+    true,
+  );
+  addEventListener('keydown', (event) => {
+    if (event.key === 'Tab') marks.add('keys');
+    if (event.key !== 'Escape' || event.defaultPrevented) return;
+    // A closing dialog or pop-up hands the focus back to where it came from.
+    if (openDialogs().length > 0 || around(event, '[popover]')) return;
+    if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
+  });
+  addEventListener('blur', () => marks.add('no-hover'));
+  addEventListener('mousemove', () => marks.remove('no-hover'));
+}

@@ -1,0 +1,89 @@
+/** Keeps a window as tall as its content. */
+
+import { tick } from 'svelte';
+import { currentWindow, type Unlisten } from '../bridge/host';
+import { taskQueue } from './queue';
+
+const largestShareOfScreen = 0.85;
+const resizeAttempts = 4;
+const scrollBarInset = 4;
+
+const enqueue = taskQueue();
+
+/** The inner width in physical pixels, which resizing must not let drift. */
+let keptWidth: number | null = null;
+
+function setScrolling(main: HTMLElement, scrolling: boolean): void {
+  main.classList.toggle('over', scrolling);
+  main.style.paddingInlineEnd = '';
+  if (main.offsetWidth <= main.clientWidth) return;
+  const padding = parseFloat(getComputedStyle(main).paddingInlineEnd);
+  main.style.paddingInlineEnd = `${Math.max(0, padding - scrollBarInset)}px`;
+}
+
+function neededHeight(main: HTMLElement): number | null {
+  const last = [...main.children].findLast(
+    (child) => !child.matches('dialog, [popover]') && child.getClientRects().length > 0,
+  );
+  if (!last) return null;
+  const contentEnd = last.getBoundingClientRect().bottom + main.scrollTop;
+  const padding = parseFloat(getComputedStyle(main).paddingBottom);
+  const roomBelow = Math.max(0, innerHeight - main.getBoundingClientRect().bottom);
+  return contentEnd + padding + roomBelow;
+}
+
+/** Gives the window this inner height, and answers the height it really took. */
+async function resize(target: number): Promise<number> {
+  const scale = devicePixelRatio;
+  let size = await currentWindow.innerSize();
+  const width = (keptWidth ??= size.width);
+  const spare = size.height / scale - target;
+  if (size.width === width && spare >= 0 && spare < 2) return size.height / scale;
+
+  const height = Math.round(target * scale);
+  const asked = { width, height };
+  for (let attempt = 0; attempt < resizeAttempts; attempt++) {
+    await currentWindow.setSize(asked);
+    size = await currentWindow.innerSize();
+    if (size.width === width && Math.abs(size.height - height) < scale) break;
+    asked.width += width - size.width;
+    asked.height += height - size.height;
+  }
+  return size.height / scale;
+}
+
+/** Fits the window's height to the content of its `main`, which scrolls when that is too tall. */
+export function fitWindow(minimumHeight = 0): Promise<void> {
+  return enqueue(async () => {
+    await tick();
+    const main = document.querySelector('main');
+    if (!main) return;
+    const scrolled = main.scrollTop;
+    setScrolling(main, false);
+    const content = neededHeight(main);
+    if (content === null) return;
+
+    const needed = Math.ceil(Math.max(content, minimumHeight));
+    const target = Math.min(needed, Math.round(screen.availHeight * largestShareOfScreen));
+    setScrolling(main, needed > target);
+    const height = await resize(target);
+    const scrolling = needed > target || height < target - 1;
+    setScrolling(main, scrolling);
+    main.scrollTop = scrolling ? scrolled : 0;
+  });
+}
+
+/** Fits the window again whenever its width or its display's scale changes. */
+export function watchWindow(refit: () => unknown = fitWindow): Unlisten {
+  const startOver = () => {
+    keptWidth = null;
+    refit();
+  };
+  const stops = [
+    currentWindow.onResized(({ width }) => {
+      if (keptWidth !== null && width !== keptWidth) startOver();
+    }),
+    currentWindow.onScaleChanged(startOver),
+  ];
+  return () => stops.forEach((stop) => stop());
+}

@@ -1,0 +1,12 @@
+/** What the page offers to every view. */
+
+export * from './colors';
+export * from './device';
+export * from './fitting';
+export * from './kept-state';
+export * from './links';
+export * from './open-handling';
+export * from './overlays';
+export * from './question';
+export * from './texts.svelte';
+export * from './wording';

@@ -1,0 +1,67 @@
+import { onMount } from 'svelte';
+import { backend, on } from '../bridge';
+import { currentWindow } from '../bridge/host';
+import { fitWindow, watchWindow } from './fitting';
+import { closeOverlays, openPopups, overlayOpen } from './overlays';
+import { taskQueue } from './queue';
+
+/** A quiet load prepares a window that was created in the background and stays hidden. */
+export type Load = (quiet: boolean) => unknown;
+
+function closeOnEscape(event: KeyboardEvent): void {
+  if (event.key === 'Escape' && !event.defaultPrevented && !overlayOpen())
+    void currentWindow.close();
+}
+
+/** As the open pop-up's invoker, the close button works at the first click. */
+function tieCloseButtonToPopup(): void {
+  const button = document.querySelector<HTMLButtonElement>('[data-closes-window]');
+  if (!button) return;
+  button.popoverTargetAction = 'show';
+  button.popoverTargetElement = openPopups()[0] ?? null;
+}
+
+/**
+ * Runs a secondary window: loads its view whenever the program opens it, fits it and shows it.
+ * Call it once, while the view's component initialises.
+ */
+export function openHandling(load: Load, fit: () => Promise<void> = fitWindow): void {
+  const enqueue = taskQueue();
+
+  async function open(): Promise<void> {
+    try {
+      closeOverlays();
+      await load(false);
+      await fit();
+    } finally {
+      await backend.shown();
+    }
+  }
+
+  async function prepare(): Promise<void> {
+    try {
+      await load(true);
+      await fit();
+    } catch {
+      // There may be nothing to show yet; the first real opening loads again.
+    }
+  }
+
+  onMount(() => {
+    void enqueue(async () => ((await backend.takeOpen()) ? open() : prepare()));
+    const stopOpening = on('open', () =>
+      enqueue(async () => {
+        if (await backend.takeOpen()) await open();
+      }),
+    );
+    const stopWatching = watchWindow(fit);
+    addEventListener('keydown', closeOnEscape);
+    addEventListener('toggle', tieCloseButtonToPopup, true);
+    return () => {
+      stopOpening();
+      stopWatching();
+      removeEventListener('keydown', closeOnEscape);
+      removeEventListener('toggle', tieCloseButtonToPopup, true);
+    };
+  });
+}

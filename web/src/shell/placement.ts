@@ -1,0 +1,35 @@
+/** Where floating things go so that they stay inside the window. */
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+export interface Extent {
+  width: number;
+  height: number;
+}
+
+export function clamp(value: number, lowest: number, highest: number): number {
+  return Math.max(lowest, Math.min(value, highest));
+}
+
+export interface Spacing {
+  /** Between the floating thing and its anchor. */
+  gap: number;
+  /** Between it and the window's edges. */
+  margin: number;
+}
+
+/** Below the anchor when it fits there or there is more room than above; else above it. */
+export function placeBeside(
+  anchor: { top: number; bottom: number },
+  height: number,
+  windowHeight: number,
+  { gap, margin }: Spacing,
+): { top: number; room: number } {
+  const below = windowHeight - anchor.bottom - gap - margin;
+  const above = anchor.top - gap - margin;
+  if (height <= below || below > above) return { top: anchor.bottom + gap, room: below };
+  return { top: anchor.top - gap - Math.min(height, above), room: above };
+}

@@ -1,0 +1,27 @@
+import { mount, type Component } from 'svelte';
+import { windowLabel } from '../bridge/host';
+import { installBehaviours } from './behaviours';
+import { followLanguage } from './texts.svelte';
+import { installTooltips } from './tooltips';
+
+/** Each folder of views/ has one of these; a window loads only its own. */
+const views = import.meta.glob<Component>('../views/*/*Window.svelte', { import: 'default' });
+
+function loadView(name: string): Promise<Component> | undefined {
+  const file = `${name.charAt(0).toUpperCase()}${name.slice(1)}Window.svelte`;
+  return views[`../views/${name}/${file}`]?.();
+}
+
+/** Shows the view that belongs to this page's window, in the user's language. */
+export async function start(): Promise<void> {
+  installBehaviours();
+  installTooltips();
+
+  const label = windowLabel();
+  const name = label.startsWith('alert-') ? 'alert' : label;
+  document.documentElement.dataset.window = name;
+
+  const [view] = await Promise.all([loadView(name), followLanguage()]);
+  const target = document.getElementById('app');
+  if (view && target) mount(view, { target });
+}

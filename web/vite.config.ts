@@ -1,0 +1,15 @@
+import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { defineConfig } from 'vitest/config';
+
+export default defineConfig({
+  plugins: [svelte()],
+  build: {
+    // The pages only ever run in the program's own WebKit.
+    target: 'safari18',
+    modulePreload: { polyfill: false },
+    // The content security policy admits fonts as files only.
+    assetsInlineLimit: 0,
+    reportCompressedSize: false,
+  },
+  test: { include: ['src/**/*.test.ts'] },
+});
