@@ -1,0 +1,98 @@
+#pragma once
+
+#include "base/civil_time.h"
+#include "base/json/document.h"
+#include "base/json/form.h"
+#include "base/result.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavix::json {
+class Writer;
+}
+
+namespace tavix::core {
+
+/// The three kinds of item, whose alerts have different limits and wordings.
+enum class ItemKind : std::uint8_t { Reminder, TimedEvent, AllDayEvent };
+
+/// When an item alerts, counted back from the start of an occurrence.
+struct AlertOffset {
+    enum class Kind : std::uint8_t { MinutesBefore, DaysBeforeAt, MonthsBeforeAt };
+
+    Kind kind = Kind::MinutesBefore;
+    /// Minutes, days or months. Negative minutes lie after the start: on the day of an all-day event.
+    std::int32_t amount = 0;
+    /// The time of day of `DaysBeforeAt` and `MonthsBeforeAt`; otherwise 0.
+    std::int32_t minute_of_day = 0;
+
+    static constexpr AlertOffset minutes_before(std::int32_t minutes) { return {Kind::MinutesBefore, minutes, 0}; }
+
+    static constexpr AlertOffset days_before_at(std::int32_t days, TimeOfDay time)
+    {
+        return {Kind::DaysBeforeAt, days, time.minute_of_day()};
+    }
+
+    static constexpr AlertOffset months_before_at(std::int32_t months, TimeOfDay time)
+    {
+        return {Kind::MonthsBeforeAt, months, time.minute_of_day()};
+    }
+
+    bool operator==(const AlertOffset&) const = default;
+};
+
+inline constexpr std::int32_t max_alert_minutes = 28 * minutes_per_day;
+inline constexpr std::int32_t max_alert_days = 365;
+inline constexpr std::int32_t max_alert_months = 12;
+
+/// How an alert comes back until it is answered.
+struct Again {
+    std::uint32_t every = 5; ///< minutes
+    std::uint32_t times = 10;
+
+    static constexpr auto json_form()
+    {
+        return json::record("Again", json::field("Every", &Again::every), json::field("Times", &Again::times));
+    }
+
+    bool operator==(const Again&) const = default;
+};
+
+/// Reads the text form, "1d 09:00" or "2m 18:30"; fails with "not an alert: <text>".
+Result<AlertOffset> parse_alert_text(std::string_view text);
+
+/// In JSON an alert is its number of minutes or its text form; a text that is no alert fails the read.
+json::Status from_json(json::Node node, AlertOffset& alert);
+void to_json(json::Writer& writer, const AlertOffset& alert);
+
+/// A stored list of alerts. Reading one leaves out the texts that are no alert.
+struct AlertList : std::vector<AlertOffset> {
+    AlertList() = default;
+    AlertList(std::vector<AlertOffset> alerts) : vector(std::move(alerts)) {}
+};
+
+json::Status from_json(json::Node node, AlertList& alerts);
+
+/// Adds the alert that one stored value names, if it names one. Fails only for a value of the wrong kind.
+json::Status read_stored_alert(json::Node node, std::vector<AlertOffset>& alerts);
+
+/// The alert as an item of that kind keeps it; none when it is outside that kind's limits.
+std::optional<AlertOffset> normalize_alert(AlertOffset alert, ItemKind kind);
+
+/// When the alert fires for an occurrence that starts at `start`.
+DateTime alert_time(AlertOffset alert, DateTime start);
+
+/// The most seconds by which the alert can precede a start.
+std::int64_t alert_lead(AlertOffset alert);
+
+/// Puts alerts in alert order, the one that fires closest to `start` first, and drops repeats.
+void sort_alerts(std::vector<AlertOffset>& alerts, DateTime start);
+
+/// The alerts that an item of that kind keeps of these, in alert order.
+std::vector<AlertOffset> normalize_alerts(std::vector<AlertOffset> alerts, ItemKind kind, DateTime start);
+
+} // namespace tavix::core

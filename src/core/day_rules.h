@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/item.h"
+
+#include <vector>
+
+// The calendar arithmetic under the repeat rules. Dates only: no times of day, no zones.
+namespace tavix::core {
+
+/// The weekday on which weeks begin, for the whole process. Applying the settings sets it.
+Weekday first_day_of_week();
+void set_first_day_of_week(Weekday weekday);
+
+/// The first day of the week that holds `date`.
+Date week_start(Date date);
+
+int days_in_month(Month month);
+
+/// The same day that many months later or earlier, or the last day of a shorter month.
+Date add_months(Date date, std::int64_t months);
+
+/// The weekdays of a weekly or hourly rule: `days`, else all seven (hourly) or the weekday of `due`.
+std::vector<Weekday> rule_weekdays(const Item& item);
+
+/// The date that the rule names in a month. An offset or a missing fifth weekday can leave the month.
+Date resolve_nth_day(const NthDay& rule, Month month);
+
+/// False only for a fifth weekday that the month lacks.
+bool nth_day_in_month(const NthDay& rule, Month month);
+
+/// A Saturday or Sunday moved to the Friday before or the Monday after, as `weekend` says.
+Date weekend_shift(Date date, Weekend weekend);
+
+/// The day that `nth`, or else `month_day`, gives a monthly or yearly rule in that month.
+Date main_month_day(const Item& item, Month month);
+
+/// All days that a monthly or yearly rule picks for that month, in order and each once.
+std::vector<Date> month_days(const Item& item, Month month);
+
+/// The month from which a monthly or yearly rule counts its periods. It is not the month of `due`
+/// when an offset or a weekend moved that day over the month's edge.
+Month anchor_month(const Item& item);
+
+/// The date that a series is shown as counting from: `due` before any weekend shift.
+Date anchor_date(const Item& item);
+
+/// Whether a series with this rule may start on that date.
+bool is_rule_day(const Item& item, Date date);
+
+/// The first date of a series that the user asked to begin on `picked`: the first rule day from
+/// there on, moved off a weekend when the rule says so. A rule without any day gives `picked`.
+Date first_rule_day(const Item& item, Date picked);
+
+} // namespace tavix::core

@@ -1,0 +1,94 @@
+#include "core/due.h"
+
+#include "core/occurrences.h"
+
+#include <algorithm>
+#include <ranges>
+
+namespace tavix::core {
+
+namespace {
+
+/// An event without a length ends as it starts; its alert stays due this long, so that it is not missed.
+constexpr std::int64_t grace_seconds = 60;
+
+bool can_still_alert(const Span& span, DateTime now)
+{
+    return span.start == span.end ? now <= span.start + grace_seconds : now < span.end;
+}
+
+std::optional<Span> timed_occurrence(const Item& item, DateTime now)
+{
+    return item.kind() == ItemKind::TimedEvent ? next_occurrence(item, now) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now)
+{
+    if (!item.is_event() || item.alerts.empty()) {
+        return std::nullopt;
+    }
+    const auto horizon = now + std::ranges::max(item.alerts | std::views::transform(alert_lead));
+
+    std::optional<DateTime> due_start;
+    auto latest_alert = after.value_or(DateTime::min());
+    Occurrences walk(item, now - (first_span(item).seconds() + grace_seconds));
+    while (const auto start = walk.next()) {
+        const auto span = occurrence_span(item, *start);
+        if (span.start > horizon) {
+            break;
+        }
+        if (!can_still_alert(span, now)) {
+            continue;
+        }
+        for (const auto alert : item.alerts) {
+            if (const auto time = alert_time(alert, span.start); latest_alert < time && time <= now) {
+                latest_alert = time;
+                due_start = span.start;
+            }
+        }
+    }
+    return due_start;
+}
+
+bool is_due_now(const Item& item, DateTime now)
+{
+    if (item.status == Status::Due) {
+        return true;
+    }
+    const auto start = item.is_event() ? std::nullopt : next_start(item, now);
+    return start && now >= *start;
+}
+
+std::optional<double> event_progress(const Item& item, DateTime now)
+{
+    const auto span = timed_occurrence(item, now);
+    if (!span || now < span->start) {
+        return std::nullopt;
+    }
+    return static_cast<double>(now - span->start) / static_cast<double>(span->seconds());
+}
+
+std::optional<DateTime> next_start(const Item& item, DateTime now)
+{
+    if (item.is_event()) {
+        const auto span = timed_occurrence(item, now);
+        return span ? std::optional(span->start) : std::nullopt;
+    }
+    if (item.status == Status::Pending) {
+        return item.due;
+    }
+    return item.status == Status::Snoozed ? item.snooze_until : std::nullopt;
+}
+
+std::optional<double> starts_within_hour(DateTime start, DateTime now)
+{
+    const auto seconds = start - now;
+    if (seconds < 1 || seconds > seconds_per_hour) {
+        return std::nullopt;
+    }
+    return 1 - static_cast<double>(seconds) / seconds_per_hour;
+}
+
+} // namespace tavix::core

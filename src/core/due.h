@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/item.h"
+
+#include <optional>
+
+// What is going on with one item at one moment. `now` is always on the item's own clock.
+namespace tavix::core {
+
+/// The start of the event's occurrence whose alert is due: the one with the latest alert time that
+/// is after `after` and not after `now`, among those that have not ended. None for a reminder.
+std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now);
+
+/// Whether the item's alert is up, or a pending or snoozed reminder's time has come.
+bool is_due_now(const Item& item, DateTime now);
+
+/// The share of a timed event's occurrence that has passed, while it runs.
+std::optional<double> event_progress(const Item& item, DateTime now);
+
+/// When a pending or snoozed reminder comes up, or a timed event's current or next occurrence starts.
+std::optional<DateTime> next_start(const Item& item, DateTime now);
+
+/// For a start 1 to 3600 seconds ahead, the share of that last hour that has passed.
+std::optional<double> starts_within_hour(DateTime start, DateTime now);
+
+} // namespace tavix::core

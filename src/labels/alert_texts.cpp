@@ -1,0 +1,79 @@
+#include "labels/alert_texts.h"
+
+#include "base/civil_text.h"
+#include "labels/translate.h"
+#include "labels/wording.h"
+
+namespace tavix::labels {
+
+namespace {
+
+std::string_view duration_separator()
+{
+    if (current_language() == Language::Arabic) {
+        return " و";
+    }
+    return joins_without_space() ? "" : " ";
+}
+
+std::string days_before_text(std::int64_t days)
+{
+    if (days == 0) {
+        return std::string(tr("On the day"));
+    }
+    if (days > days_per_week && days % days_per_week == 0) {
+        return trf("{0} weeks before", days / days_per_week);
+    }
+    return tr_count(days, "1 day before", "{0} days before");
+}
+
+std::string with_time(std::string_view day, TimeOfDay time)
+{
+    return trf("{0} at {1}", day, hour_minute_text(time));
+}
+
+std::string minutes_before_text(std::int32_t minutes, core::ItemKind kind)
+{
+    if (kind == core::ItemKind::AllDayEvent) {
+        // These minutes count back from the day's midnight, and read better as a day and a time.
+        const auto time = TimeOfDay::from_minutes(-std::int64_t{minutes});
+        return with_time(days_before_text((std::int64_t{minutes} + time.minute_of_day()) / minutes_per_day), time);
+    }
+    return minutes == 0 ? std::string(tr("At the start")) : trf("{0} before", duration_text(minutes));
+}
+
+} // namespace
+
+std::string duration_text(std::int32_t minutes)
+{
+    std::string text;
+    const auto add_part = [&](int count, std::string_view one, std::string_view many) {
+        if (count > 0) {
+            text += text.empty() ? "" : duration_separator();
+            text += tr_count(count, one, many);
+        }
+    };
+    add_part(minutes / minutes_per_day, "1 day", "{0} days");
+    add_part(minutes / minutes_per_hour % hours_per_day, "1 hour", "{0} hours");
+    add_part(minutes % minutes_per_hour, "1 minute", "{0} minutes");
+    return text;
+}
+
+std::string alert_text(std::optional<core::AlertOffset> alert, core::ItemKind kind)
+{
+    if (!alert) {
+        return std::string(tr("No alert"));
+    }
+    const auto time = TimeOfDay::from_minutes(alert->minute_of_day);
+    switch (alert->kind) {
+    case core::AlertOffset::Kind::DaysBeforeAt:
+        return with_time(days_before_text(alert->amount), time);
+    case core::AlertOffset::Kind::MonthsBeforeAt:
+        return with_time(tr_count(alert->amount, "1 month before", "{0} months before"), time);
+    case core::AlertOffset::Kind::MinutesBefore:
+        break;
+    }
+    return minutes_before_text(alert->amount, kind);
+}
+
+} // namespace tavix::labels

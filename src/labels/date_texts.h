@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/clocks.h"
+#include "core/item.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Dates and times as the user reads them, in the current language.
+namespace tavix::labels {
+
+/// Formats by a pattern that is itself a translation key, so that each language has its own layout.
+/// It may hold %A %a (weekday), %B %b (month), %-d %-m %Y, and for a date-time %H %M.
+std::string format_date(Date date, std::string_view pattern);
+std::string format_date_time(DateTime time, std::string_view pattern);
+
+/// "Tue 10 Mar 2026   09:30".
+std::string full_time_text(DateTime time);
+
+/// "Today", "Tomorrow", "Mon 9 Mar", or in another year "2 Jan 2027".
+std::string day_text(Date date, Date today);
+
+/// "today at 09:30", "Fri 13 Mar at 07:05".
+std::string day_at_time(DateTime time, Date today);
+
+/// `day_at_time` of an instant on the PC's clock; none when it lies beyond any date.
+std::optional<std::string> instant_text(std::int64_t unix_milliseconds, const core::Now& now);
+
+/// When the occurrence that starts at `start` takes place: "Tue 10 Mar 2026   09:30 – 10:30".
+std::string span_text(const core::Item& item, DateTime start);
+
+} // namespace tavix::labels

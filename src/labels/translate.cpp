@@ -1,0 +1,62 @@
+#include "labels/translate.h"
+
+#include "base/text.h"
+#include "labels/catalogue.h"
+
+#include <atomic>
+#include <optional>
+
+namespace tavix::labels {
+
+namespace {
+
+std::atomic<Language> language_in_use = Language::English;
+
+} // namespace
+
+Language current_language()
+{
+    return language_in_use.load(std::memory_order_relaxed);
+}
+
+void set_current_language(Language language)
+{
+    language_in_use.store(language, std::memory_order_relaxed);
+}
+
+std::string_view tr(std::string_view key)
+{
+    if (const auto language = current_language(); language != Language::English) {
+        const auto& texts = Catalogue::of(language).texts();
+        if (const auto found = texts.find(key); found != texts.end())
+            return found->second;
+    }
+    return key.substr(0, key.find('|'));
+}
+
+std::string fill_placeholders(std::string_view pattern, std::span<const std::string_view> values)
+{
+    std::string filled;
+    for (auto open = pattern.find('{'); open != std::string_view::npos; open = pattern.find('{')) {
+        const auto close = pattern.find('}', open);
+        const auto index = close == std::string_view::npos
+            ? std::nullopt
+            : text::to_number<std::size_t>(pattern.substr(open + 1, close - open - 1));
+        if (index && *index < values.size()) {
+            filled.append(pattern.substr(0, open)).append(values[*index]);
+            pattern.remove_prefix(close + 1);
+        } else {
+            filled.append(pattern.substr(0, open + 1));
+            pattern.remove_prefix(open + 1);
+        }
+    }
+    filled += pattern;
+    return filled;
+}
+
+std::string tr_count(std::int64_t count, std::string_view one, std::string_view many)
+{
+    return count == 1 ? std::string(tr(one)) : trf(many, count);
+}
+
+} // namespace tavix::labels

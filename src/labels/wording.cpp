@@ -1,0 +1,77 @@
+#include "labels/wording.h"
+
+#include "base/text.h"
+#include "base/utf8.h"
+#include "labels/translate.h"
+
+#include <array>
+#include <optional>
+
+namespace tavix::labels {
+
+namespace {
+
+/// The ordinals that a language has words of its own for.
+std::optional<std::string_view> ordinal_word(Language language, int number)
+{
+    using Words = std::array<std::string_view, 5>;
+    static constexpr Words korean{"첫째", "둘째", "셋째", "넷째", "다섯째"};
+    static constexpr Words hindi{"पहला", "दूसरा", "तीसरा", "चौथा", "पाँचवाँ"};
+    static constexpr Words arabic{"الأول", "الثاني", "الثالث", "الرابع", "الخامس"};
+
+    if (number < 1 || number > std::ssize(korean))
+        return std::nullopt;
+    switch (language) {
+    case Language::Korean: return korean[number - 1];
+    case Language::Hindi: return hindi[number - 1];
+    case Language::Arabic: return arabic[number - 1];
+    case Language::French: return number == 1 ? std::optional("1er") : std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+std::string_view english_suffix(int number)
+{
+    const bool is_teen = number % 100 / 10 == 1;
+    switch (is_teen ? 0 : number % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+    }
+}
+
+} // namespace
+
+bool joins_without_space()
+{
+    const auto language = current_language();
+    return language == Language::Japanese || language == Language::SimplifiedChinese
+        || language == Language::TraditionalChinese;
+}
+
+std::string join_and(std::span<const std::string> texts)
+{
+    if (texts.size() < 2)
+        return texts.empty() ? std::string() : texts.front();
+    return trf("{0} and {1}", text::join(texts.first(texts.size() - 1), tr(", ")), texts.back());
+}
+
+std::string ordinal(int number)
+{
+    if (number == -1)
+        return std::string(tr("last"));
+    const auto language = current_language();
+    if (const auto word = ordinal_word(language, number))
+        return std::string(*word);
+    return language == Language::English ? std::to_string(number).append(english_suffix(number)) : trf("{0}th", number);
+}
+
+std::string capitalize_first(std::string text)
+{
+    const auto first = utf8::prefix(text, 1);
+    text.replace(0, first.size(), tavix::text::upper(first));
+    return text;
+}
+
+} // namespace tavix::labels

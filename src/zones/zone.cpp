@@ -1,0 +1,169 @@
+#include "zones/zone.h"
+
+#include "base/files.h"
+#include "base/log.h"
+#include "base/text.h"
+
+#include <cctz/time_zone.h>
+
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+namespace tavix::zones {
+
+namespace {
+
+constexpr DateTime unix_epoch(1970, 1, 1, 0, 0, 0);
+
+std::string database_folder()
+{
+    const char* const chosen = std::getenv("TZDIR");
+    return chosen != nullptr && *chosen != '\0' ? chosen : "/usr/share/zoneinfo";
+}
+
+/// The name that a line of tzdata.zi defines: "Z <name> ..." a zone, "L <target> <name>" a link.
+std::optional<std::string_view> defined_name(std::string_view line)
+{
+    const std::size_t column = line.starts_with("Z ") ? 1 : 2;
+    if (!line.starts_with("Z ") && !line.starts_with("L "))
+        return std::nullopt;
+    const auto columns = text::split(line, ' ');
+    return column < columns.size() ? std::optional(columns[column]) : std::nullopt;
+}
+
+cctz::time_point<cctz::seconds> whole_second(Instant instant)
+{
+    return std::chrono::floor<cctz::seconds>(instant);
+}
+
+} // namespace
+
+/// One zone's offsets over time, read from the database when they are first needed.
+class Zone::Rules {
+public:
+    /// An empty name stands for the process's local time.
+    explicit Rules(std::string_view name) : m_name(name) {}
+
+    const std::string& name() const { return m_name; }
+
+    const cctz::time_zone& get() const
+    {
+        std::call_once(m_loaded, [this] {
+            if (m_name.empty())
+                m_zone = cctz::local_time_zone();
+            else if (!cctz::load_time_zone(m_name, &m_zone))
+                log::lib.error("the time zone {} cannot be read; UTC serves for it", m_name);
+        });
+        return m_zone;
+    }
+
+private:
+    std::string m_name;
+    mutable std::once_flag m_loaded;
+    mutable cctz::time_zone m_zone;
+};
+
+/// The names of the system's zones. cctz would open any path that it is given as a name, so only these reach it.
+class Zone::Database {
+public:
+    static const Database& get()
+    {
+        // Never destroyed: other threads may still hold zones while the process ends.
+        static const auto* const database = new Database;
+        return *database;
+    }
+
+    const Rules* find(std::string_view name) const
+    {
+        const auto found = m_by_name.find(name);
+        return found == m_by_name.end() ? nullptr : found->second;
+    }
+
+    const Rules& utc() const { return *m_utc; }
+    const Rules& local() const { return m_local; }
+
+private:
+    Database() : m_utc(&add("UTC"))
+    {
+        const auto source = files::read(database_folder() + "/tzdata.zi");
+        if (!source) {
+            log::lib.error("no time zones: {}", source.error().text);
+            return;
+        }
+        for (const auto line : text::lines(*source)) {
+            if (const auto name = defined_name(line); name && find(*name) == nullptr)
+                add(*name);
+        }
+    }
+
+    const Rules& add(std::string_view name)
+    {
+        const auto& rules = m_rules.emplace_back(name);
+        m_by_name.emplace(rules.name(), &rules);
+        return rules;
+    }
+
+    std::deque<Rules> m_rules;
+    std::unordered_map<std::string_view, const Rules*> m_by_name;
+    const Rules* m_utc;
+    Rules m_local{""};
+};
+
+std::optional<Zone> Zone::find(std::string_view name)
+{
+    const auto* const rules = Database::get().find(name);
+    return rules != nullptr ? std::optional(Zone(*rules)) : std::nullopt;
+}
+
+Zone Zone::utc()
+{
+    return Zone(Database::get().utc());
+}
+
+Zone Zone::of_pc(const std::optional<std::string>& name)
+{
+    return find(name.value_or("")).value_or(Zone(Database::get().local()));
+}
+
+const std::string& Zone::name() const
+{
+    return m_rules->name();
+}
+
+int Zone::offset_at(Instant instant) const
+{
+    return m_rules->get().lookup(whole_second(instant)).offset;
+}
+
+DateTime Zone::clock_at(Instant instant) const
+{
+    return m_rules->get().lookup(whole_second(instant)).cs;
+}
+
+std::optional<Instant> Zone::first_instant(DateTime time) const
+{
+    const auto found = m_rules->get().lookup(time);
+    if (found.kind == cctz::time_zone::civil_lookup::SKIPPED)
+        return std::nullopt;
+    return found.pre;
+}
+
+std::optional<Instant> zone_to_utc(Zone zone, DateTime time)
+{
+    const auto instant = zone.first_instant(time);
+    return instant ? instant : zone.first_instant(time + seconds_per_hour);
+}
+
+DateTime utc_clock(Instant instant)
+{
+    return unix_epoch + whole_second(instant).time_since_epoch().count();
+}
+
+Instant utc_instant(DateTime time)
+{
+    return Instant(std::chrono::seconds(time - unix_epoch));
+}
+
+} // namespace tavix::zones

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "base/civil_time.h"
+#include "base/clock.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavix::zones {
+
+/// A time zone of the system's database. A handle: as cheap to copy and compare as a pointer.
+class Zone {
+public:
+    /// The zone with exactly that IANA name, links included. Any other text opens no file.
+    static std::optional<Zone> find(std::string_view name);
+
+    static Zone utc();
+
+    /// The PC's zone, given the IANA name that the desktop reports. Without a known name it has the
+    /// rules of the process's local time and an empty `name()`.
+    static Zone of_pc(const std::optional<std::string>& name);
+
+    const std::string& name() const;
+
+    /// Seconds east of UTC at that instant, daylight saving included.
+    int offset_at(Instant instant) const;
+
+    /// What the zone's clocks show at that instant.
+    DateTime clock_at(Instant instant) const;
+
+    /// The instant at which the zone's clocks first show that time; none when they skip it.
+    std::optional<Instant> first_instant(DateTime time) const;
+
+    bool operator==(const Zone&) const = default;
+
+private:
+    class Rules;
+    class Database;
+
+    explicit Zone(const Rules& rules) : m_rules(&rules) {}
+
+    const Rules* m_rules;
+};
+
+/// The instant of a time on the zone's clock. A repeated time is its first reading, and a skipped
+/// one is taken an hour later; none when that is skipped too.
+std::optional<Instant> zone_to_utc(Zone zone, DateTime time);
+
+/// An instant as the UTC clock shows it, and back.
+DateTime utc_clock(Instant instant);
+Instant utc_instant(DateTime time);
+
+} // namespace tavix::zones
