@@ -1,0 +1,96 @@
+#include "store/change_records.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+namespace tavix::store {
+
+namespace {
+
+using Keys = std::vector<std::string>;
+
+/// Where one person stands with an item. These count as edited only together with its schedule.
+constexpr auto personal_keys = std::to_array<std::string_view>({"Status", "Alerted", "Fired", "SnoozeUntil", "History"});
+
+constexpr auto schedule_keys =
+    std::to_array<std::string_view>({"Due", "Repeat", "Interval", "Days", "Nth", "Also", "MonthDay", "Weekend", "Hours",
+                                     "EndDate", "Times", "End", "AllDay", "Skip", "Alert", "Zone"});
+
+/// These choose the key that seals the item, so all its texts have to go again.
+constexpr auto sealing_keys = std::to_array<std::string_view>({"Label", "Share"});
+
+bool holds(const auto& keys, std::string_view key)
+{
+    return std::ranges::find(keys, key) != keys.end();
+}
+
+bool holds_any(const Keys& keys, const auto& wanted)
+{
+    return std::ranges::find_first_of(keys, wanted) != keys.end();
+}
+
+void add_once(Keys& keys, const std::string& key)
+{
+    if (!holds(keys, key))
+        keys.push_back(key);
+}
+
+void record_edit(Keys& edited, const Keys& changed)
+{
+    const bool rescheduled = holds_any(changed, schedule_keys);
+    for (const auto& key : changed) {
+        if (rescheduled || !holds(personal_keys, key))
+            add_once(edited, key);
+    }
+}
+
+void record_fields(KeysById& fields, const ItemChange& change, bool was_dirty)
+{
+    if (!change.fields || holds_any(*change.fields, sealing_keys)) {
+        fields.erase(change.id);
+    } else if (!was_dirty || fields.contains(change.id)) {
+        auto& keys = fields[change.id];
+        for (const auto& key : *change.fields)
+            add_once(keys, key);
+    }
+}
+
+void record_changed(State& state, const std::vector<ItemChange>& changes)
+{
+    std::unordered_set<std::string> dirty(state.dirty.begin(), state.dirty.end());
+    std::unordered_set<std::string_view> changed;
+    for (const auto& change : changes) {
+        if (change.edited)
+            record_edit(state.edited[change.id], change.fields.value_or(Keys{}));
+        const bool was_dirty = !dirty.insert(change.id).second;
+        record_fields(state.fields, change, was_dirty);
+        if (!was_dirty)
+            state.dirty.push_back(change.id);
+        changed.insert(change.id);
+    }
+    std::erase_if(state.deleted, [&](const StampedId& deletion) { return changed.contains(deletion.first); });
+}
+
+void record_removed(State& state, const std::vector<StampedId>& removed)
+{
+    std::unordered_set<std::string_view> ids;
+    for (const auto& [id, stamp] : removed) {
+        ids.insert(id);
+        state.fields.erase(id);
+        state.edited.erase(id);
+        state.from.erase(id);
+        state.deleted.emplace_back(id, stamp);
+    }
+    std::erase_if(state.dirty, [&](const std::string& id) { return ids.contains(id); });
+}
+
+} // namespace
+
+void record_item_changes(State& state, const std::vector<ItemChange>& changes, const std::vector<StampedId>& removed)
+{
+    record_changed(state, changes);
+    record_removed(state, removed);
+}
+
+} // namespace tavix::store

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "store/sync_state.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavix::store {
+
+/// One item that a commit found new or changed.
+struct ItemChange {
+    std::string id;
+    /// The stored keys that differ from the last commit; none for an item that was not there.
+    std::optional<std::vector<std::string>> fields;
+    /// The user made the change, not the program.
+    bool edited = false;
+};
+
+/// Adds what a commit found to the changes that wait for the next sync.
+void record_item_changes(State& state, const std::vector<ItemChange>& changes, const std::vector<StampedId>& removed);
+
+} // namespace tavix::store

@@ -1,0 +1,54 @@
+#include "store/data_file.h"
+
+#include "base/crypto.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "base/utf8.h"
+
+namespace tavix::store {
+
+DataFile::DataFile(std::filesystem::path path, std::function<void()> on_set_aside)
+    : m_path(std::move(path))
+    , m_on_set_aside(std::move(on_set_aside))
+{}
+
+Result<void> DataFile::read(const Parser& parse)
+{
+    const auto bytes = TRY(files::read_if_exists(m_path));
+    if (!bytes)
+        return {};
+    if (const auto parsed = parse(utf8::without_marks(*bytes)); !parsed)
+        return keep_bad_copy(*bytes, parsed.error().text);
+    m_digest_set_aside.clear();
+    return {};
+}
+
+Result<void> DataFile::write(std::string_view text)
+{
+    TRY(files::replace(m_path, text));
+    m_digest_set_aside.clear();
+    return {};
+}
+
+Result<void> DataFile::keep_bad_copy(std::string_view bytes, std::string_view reason)
+{
+    auto digest = crypto::sha256(bytes);
+    if (digest == m_digest_set_aside)
+        return {};
+
+    if (const auto copied = files::replace(files::with_suffix(m_path, ".bad"), bytes); !copied) {
+        auto complaint =
+            fmt::format("unreadable {} ({}), and no .bad copy: {}", m_path.string(), reason, copied.error().text);
+        if (complaint != std::exchange(m_last_complaint, complaint))
+            log::store.error("{}", complaint);
+        return fail(complaint);
+    }
+
+    log::store.error("unreadable {}, copied to .bad: {}", m_path.string(), reason);
+    m_digest_set_aside = std::move(digest);
+    if (m_on_set_aside)
+        m_on_set_aside();
+    return {};
+}
+
+} // namespace tavix::store

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tavix::store {
+
+/// One JSON file of the data folder, read and written whole. Its owner serialises the calls.
+class DataFile {
+public:
+    /// Takes the file's text, or says why it is not what the file should hold.
+    using Parser = std::function<Result<void>(std::string_view text)>;
+
+    /// `on_set_aside` is called when the file turns out damaged, before anything can replace it.
+    explicit DataFile(std::filesystem::path path, std::function<void()> on_set_aside = {});
+
+    const std::filesystem::path& path() const { return m_path; }
+
+    /// Hands the file's text to `parse`, unless there is no file. One that `parse` refuses is copied to
+    /// "<name>.bad" and then counts as missing. An error means that the file may be the only copy of its
+    /// data, so it must not be written.
+    Result<void> read(const Parser& parse);
+
+    /// Replaces the file. Whatever happens, it holds all of its old text or all of the new.
+    Result<void> write(std::string_view text);
+
+private:
+    Result<void> keep_bad_copy(std::string_view bytes, std::string_view reason);
+
+    std::filesystem::path m_path;
+    std::function<void()> m_on_set_aside;
+
+    // Some files are read every few seconds; one fault is dealt with, and logged, once.
+    std::string m_digest_set_aside;
+    std::string m_last_complaint;
+};
+
+} // namespace tavix::store

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "base/json/form.h"
+#include "base/json/value.h"
+#include "core/item.h"
+#include "store/data_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavix::store {
+
+/// One recently deleted item.
+struct Gone {
+    /// When it was deleted, in Unix milliseconds.
+    std::int64_t at = 0;
+    /// Its stored form, without `Updated`.
+    json::Value item;
+
+    /// The item's lasting id, when it has one.
+    std::optional<std::string_view> id() const;
+
+    static constexpr auto json_form()
+    {
+        return json::record("Gone", json::required("At", &Gone::at), json::required("Item", &Gone::item));
+    }
+};
+
+/// deleted.json, in which deleted items stay for 30 days. Valid while the item list is locked.
+class DeletedItems {
+public:
+    DeletedItems(DataFile& file, std::int64_t now);
+
+    /// The entries, oldest first; none while the file cannot be read.
+    std::vector<Gone> load() const;
+
+    /// Adds items that have left the list, each in place of an older entry with its id. The items of other
+    /// accounts' shares are not kept. A failure is only logged.
+    void record(const std::vector<core::Item>& items) const;
+
+    /// Removes the entries with these ids, as after a restore or for good.
+    Result<void> forget(const std::vector<std::string>& ids) const;
+
+private:
+    Result<std::vector<Gone>> read_without(const std::vector<std::string>& ids) const;
+    Result<void> append(std::vector<Gone> gone) const;
+
+    DataFile& m_file;
+    std::int64_t m_now;
+};
+
+} // namespace tavix::store

@@ -1,0 +1,215 @@
+#include "store/item_list.h"
+
+#include "base/crypto.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "core/item_json.h"
+#include "labels/translate.h"
+#include "store/record_file.h"
+#include "store/store.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tavix::store {
+
+namespace {
+
+using Items = std::vector<core::Item>;
+
+Result<void> copy_once(const files::Path& older, const files::Path& path)
+{
+    std::error_code unknown;
+    if (std::filesystem::exists(path, unknown) || unknown || !std::filesystem::exists(older, unknown))
+        return {};
+    const auto bytes = TRY(files::read(older));
+    if (const auto copied = files::replace(path, bytes); !copied)
+        return fail("{}: {}", older.string(), copied.error().text);
+    log::store.info("copied reminders from {}", older.string());
+    return {};
+}
+
+std::vector<const core::Item*> own_items(const std::vector<ItemEntry>& entries)
+{
+    std::vector<const core::Item*> items;
+    items.reserve(entries.size());
+    for (const auto& entry : entries) {
+        if (entry.is_own())
+            items.push_back(&entry.item);
+    }
+    return items;
+}
+
+template <typename Predicate>
+ItemEntry* find_entry(std::vector<ItemEntry>& entries, Predicate predicate)
+{
+    const auto found = std::ranges::find_if(entries, predicate);
+    return found == entries.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+Result<std::vector<core::Item>> read_items(const std::filesystem::path& path)
+{
+    DataFile file(path);
+    return read_json<Items>(file);
+}
+
+ItemList::ItemList(Store& store, Contents& contents)
+    : m_store(store)
+    , m_contents(contents)
+    , m_lock(contents.mutex)
+{}
+
+ItemEntry* ItemList::find(ItemNumber number) const
+{
+    return find_entry(m_contents.entries, [&](const ItemEntry& entry) { return entry.number == number; });
+}
+
+ItemEntry* ItemList::find_by_id(std::string_view id) const
+{
+    return find_entry(m_contents.entries, [&](const ItemEntry& entry) { return entry.item.id == id; });
+}
+
+ItemEntry& ItemList::add(core::Item item, std::optional<core::CalendarId> calendar)
+{
+    return entries().emplace_back(std::move(item), calendar, ItemNumber{m_contents.next_number.value++});
+}
+
+void ItemList::remove(ItemNumber number)
+{
+    std::erase_if(entries(), [&](const ItemEntry& entry) { return entry.number == number; });
+}
+
+std::size_t ItemList::open_reminders() const
+{
+    return static_cast<std::size_t>(std::ranges::count_if(entries(), [](const ItemEntry& entry) {
+        return !entry.item.is_event() && entry.item.status != core::Status::Done;
+    }));
+}
+
+void ItemList::mark_edited(const ItemEntry& entry)
+{
+    if (entry.item.id)
+        m_contents.ledger.mark_edited(*entry.item.id);
+}
+
+void ItemList::mark_alerted(const ItemEntry& entry)
+{
+    if (entry.item.id)
+        m_contents.ledger.mark_alerted(*entry.item.id);
+}
+
+DeletedItems ItemList::deleted() const
+{
+    return {m_contents.deleted_file, m_store.now_ms()};
+}
+
+Result<void> ItemList::commit()
+{
+    if (refusal())
+        return fail(*refusal());
+
+    fill_next_only();
+    auto [changes, removed] = m_contents.ledger.reconcile(entries(), m_store.now_ms());
+    // The records go first. A crash then leaves a record too many, never a change that sync does not know of.
+    deleted().record(removed);
+    m_store.record_changes(std::move(changes), removed);
+    const auto saved = write(own_items(entries()));
+
+    if (m_contents.listener)
+        m_contents.listener(open_reminders());
+    if (!saved) {
+        log::commands.error("save: {}", saved.error().text);
+        return fail("Your reminders couldn't be saved ({}). Check that the disk isn't full, then try again.",
+                    saved.error().text);
+    }
+    return {};
+}
+
+Result<void> ItemList::install(std::vector<core::Item> merged)
+{
+    if (refusal())
+        return fail(*refusal());
+
+    std::vector<const core::Item*> rows;
+    rows.reserve(merged.size());
+    for (const auto& item : merged)
+        rows.push_back(&item);
+    TRY(write(rows));
+
+    auto before = std::exchange(entries(), {});
+    std::unordered_map<std::string_view, const ItemEntry*> former;
+    for (const auto& entry : before) {
+        if (entry.is_own() && entry.item.id)
+            former.emplace(*entry.item.id, &entry);
+    }
+
+    entries().reserve(std::max(merged.size(), before.size()));
+    for (auto& item : merged) {
+        const auto known = item.id ? former.extract(*item.id) : decltype(former)::node_type();
+        if (item.id && (!known || known.mapped()->item != item))
+            m_contents.ledger.replace(item);
+        if (known)
+            entries().emplace_back(std::move(item), std::nullopt, known.mapped()->number);
+        else
+            add(std::move(item));
+    }
+    for (const auto& [id, entry] : former)
+        m_contents.ledger.forget(*entry->item.id);
+    for (auto& entry : before) {
+        if (!entry.is_own())
+            entries().push_back(std::move(entry));
+    }
+    return {};
+}
+
+void ItemList::load(const std::filesystem::path& older_file)
+{
+    const auto copied = copy_once(older_file, m_contents.file.path());
+    auto items = copied ? read_json<Items>(m_contents.file) : std::unexpected(copied.error());
+    if (!items) {
+        log::commands.error("reminders: {}", items.error().text);
+        m_contents.refusal = labels::trf("Tavix couldn't read your reminders ({0}), so it won't save any change over "
+                                         "them. Quit Tavix and start it again.",
+                                         items.error().text);
+        return;
+    }
+
+    entries().reserve(items->size());
+    for (auto& item : *items)
+        add(std::move(item));
+    log::commands.info("{} reminders loaded", entries().size());
+
+    bool completed = fill_next_only();
+    m_contents.ledger.reserve(entries().size());
+    for (auto& entry : entries()) {
+        while (!entry.item.id || !m_contents.ledger.adopt(entry.item)) {
+            entry.item.id = crypto::random_uuid();
+            entry.item.updated = m_store.now_ms();
+            completed = true;
+        }
+    }
+    if (!completed)
+        return;
+    if (const auto saved = write(own_items(entries())); !saved)
+        log::commands.error("reminders: {}", saved.error().text);
+}
+
+bool ItemList::fill_next_only()
+{
+    const auto settings = m_store.settings();
+    bool filled = false;
+    for (auto& entry : entries()) {
+        if (entry.is_own() && store::fill_next_only(entry.item, settings))
+            filled = true;
+    }
+    return filled;
+}
+
+Result<void> ItemList::write(const std::vector<const core::Item*>& items)
+{
+    return m_contents.file.write(m_contents.ledger.file_text(items));
+}
+
+} // namespace tavix::store

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "base/result.h"
+#include "store/data_file.h"
+#include "store/deleted.h"
+#include "store/item_entry.h"
+#include "store/ledger.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavix::store {
+
+class Store;
+
+using CommitListener = std::function<void(std::size_t open_reminders)>;
+
+/// The items of a reminders.json as they stand, for a look without a running store. A missing file holds none,
+/// and so does a damaged one, which is copied aside.
+Result<std::vector<core::Item>> read_items(const std::filesystem::path& path);
+
+/// The item list, locked for as long as this object lives. Change the entries in place, then
+/// `commit()`. Adding or removing an entry invalidates references to the others.
+class ItemList {
+public:
+    /// The user's own items and the events of subscribed calendars, in list order.
+    std::vector<ItemEntry>& entries() { return m_contents.entries; }
+    const std::vector<ItemEntry>& entries() const { return m_contents.entries; }
+
+    auto begin() { return entries().begin(); }
+    auto end() { return entries().end(); }
+    auto begin() const { return entries().begin(); }
+    auto end() const { return entries().end(); }
+
+    /// The entry with that number or lasting id, or null. Both scan the list.
+    ItemEntry* find(ItemNumber number) const;
+    ItemEntry* find_by_id(std::string_view id) const;
+
+    /// Appends an item under the next number.
+    ItemEntry& add(core::Item, std::optional<core::CalendarId> calendar = std::nullopt);
+
+    /// Takes out the entry with that number, if there is one. For many, erase from `entries()`.
+    void remove(ItemNumber);
+
+    /// The number that the next added entry gets. Numbers only grow.
+    ItemNumber next_number() const { return m_contents.next_number; }
+
+    /// The reminders (not events) that are not done.
+    std::size_t open_reminders() const;
+
+    /// The message with which every commit fails when reminders.json could not be read at start.
+    const std::optional<std::string>& refusal() const { return m_contents.refusal; }
+
+    /// Tells the next commit that the user, not the program, changed this item.
+    void mark_edited(const ItemEntry&);
+
+    /// Tells the next commit that this item only alerted. It is then stamped just after its last
+    /// change instead of now, so that it cannot outrank an edit made on another device meanwhile.
+    void mark_alerted(const ItemEntry&);
+
+    /// Makes every change since the last commit durable and visible: gives ids, stamps what changed
+    /// (always later than its last stamp), records it for sync, moves what has gone to the recently
+    /// deleted items, writes reminders.json and tells the listener.
+    ///
+    /// A failure undoes nothing. The list keeps every change and the next good commit writes it.
+    /// After a failed write the ids, stamps and records are made and the listener is told; after a
+    /// refusal none of that has happened.
+    Result<void> commit();
+
+    /// Replaces the own items by those that sync merged, which keep their numbers by id. This is no
+    /// commit: nothing is stamped, recorded or announced. The file is written first, and a failure
+    /// changes nothing.
+    Result<void> install(std::vector<core::Item> merged);
+
+    /// The recently deleted items, which this lock guards too.
+    DeletedItems deleted() const;
+
+private:
+    friend class Store;
+
+    struct Contents {
+        DataFile file;
+        DataFile deleted_file;
+        std::mutex mutex;
+        std::vector<ItemEntry> entries;
+        ItemNumber next_number{1};
+        std::optional<std::string> refusal;
+        Ledger ledger;
+        CommitListener listener;
+    };
+
+    ItemList(Store&, Contents&);
+
+    void load(const std::filesystem::path& older_file);
+    bool fill_next_only();
+    Result<void> write(const std::vector<const core::Item*>& items);
+
+    Store& m_store;
+    Contents& m_contents;
+    std::unique_lock<std::mutex> m_lock;
+};
+
+} // namespace tavix::store

@@ -1,0 +1,146 @@
+#include "store/ledger.h"
+
+#include "base/crypto.h"
+#include "base/json.h"
+#include "base/utf8.h"
+#include "core/item_json.h"
+#include "store/fingerprint.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tavix::store {
+
+namespace {
+
+// What the file style puts around the elements of an array.
+constexpr std::string_view before_row = "\r\n  ";
+constexpr std::string_view after_rows = "\r\n]";
+
+/// The item as an element of the file's array, indented as one.
+std::string row_text(const core::Item& item)
+{
+    json::TextWriter writer(json::Style::File);
+    writer.begin_array();
+    json::write(writer, item);
+    const auto text = writer.take();
+    return text.substr(text.find('{'));
+}
+
+std::int64_t just_after(std::optional<std::int64_t> stamp)
+{
+    return std::min(stamp.value_or(0), std::numeric_limits<std::int64_t>::max() - 1) + 1;
+}
+
+} // namespace
+
+bool Ledger::adopt(const core::Item& item)
+{
+    return m_records.try_emplace(*item.id, item).second;
+}
+
+void Ledger::replace(const core::Item& item)
+{
+    m_records.insert_or_assign(*item.id, Record{item});
+}
+
+void Ledger::forget(const std::string& id)
+{
+    m_records.erase(id);
+}
+
+Ledger::Differences Ledger::reconcile(std::vector<ItemEntry>& entries, std::int64_t now)
+{
+    ++m_pass;
+    Differences found;
+    std::size_t own = 0;
+    for (auto& [item, calendar, number] : entries) {
+        if (calendar)
+            continue;
+        ++own;
+        if (auto* record = claim(item)) {
+            if (auto change = compare(item, *record, now))
+                found.changes.push_back(std::move(*change));
+        } else {
+            item.updated = now;
+            m_records.try_emplace(*item.id, item, "", m_pass);
+            found.changes.push_back({.id = *item.id, .edited = m_edited.contains(*item.id)});
+        }
+    }
+    if (m_records.size() > own)
+        found.removed = take_unclaimed();
+    m_edited.clear();
+    m_alerted.clear();
+    return found;
+}
+
+/// The item's record, or null for a new item. One without an id, or with that of an earlier entry, gets its own.
+Ledger::Record* Ledger::claim(core::Item& item)
+{
+    if (item.id) {
+        const auto found = m_records.find(*item.id);
+        if (found == m_records.end())
+            return nullptr;
+        if (std::exchange(found->second.pass, m_pass) != m_pass)
+            return &found->second;
+    }
+    item.id = crypto::random_uuid();
+    return nullptr;
+}
+
+std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std::int64_t now)
+{
+    if (item == record.item)
+        return std::nullopt;
+
+    std::optional<ItemChange> change;
+    if (auto fields = changed_fields(record.item, item); !fields.empty()) {
+        // Never at or before the last stamp: neither a second change within the millisecond nor a clock that is
+        // behind another device's may make this change look like the older one.
+        const auto earliest = just_after(record.item.updated);
+        item.updated = m_alerted.contains(*item.id) ? earliest : std::max(now, earliest);
+        change = ItemChange{*item.id, std::move(fields), m_edited.contains(*item.id)};
+    }
+    record.item = item;
+    record.text.clear();
+    return change;
+}
+
+std::vector<core::Item> Ledger::take_unclaimed()
+{
+    std::vector<core::Item> items;
+    for (auto record = m_records.begin(); record != m_records.end();) {
+        if (record->second.pass == m_pass) {
+            ++record;
+        } else {
+            items.push_back(std::move(record->second.item));
+            record = m_records.erase(record);
+        }
+    }
+    return items;
+}
+
+std::string Ledger::file_text(const std::vector<const core::Item*>& items)
+{
+    std::string text(utf8::byte_order_mark);
+    text += '[';
+    for (const auto* item : items) {
+        if (item != items.front())
+            text += ',';
+        text += before_row;
+
+        const auto found = item->id ? m_records.find(*item->id) : m_records.end();
+        if (found == m_records.end() || found->second.item != *item) {
+            text += row_text(*item);
+            continue;
+        }
+        auto& row = found->second.text;
+        if (row.empty())
+            row = row_text(*item);
+        text += row;
+    }
+    text += items.empty() ? "]" : after_rows;
+    return text;
+}
+
+} // namespace tavix::store

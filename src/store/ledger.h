@@ -1,0 +1,60 @@
+#pragma once
+
+#include "store/change_records.h"
+#include "store/item_entry.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tavix::store {
+
+/// Remembers each own item as it was last committed, which tells a commit what has changed, and its text in
+/// reminders.json, so that only what has changed is serialised again.
+class Ledger {
+public:
+    struct Differences {
+        std::vector<ItemChange> changes;
+        /// The items that have left the list, as last committed.
+        std::vector<core::Item> removed;
+    };
+
+    /// Takes an item as committed. Says false, and does nothing, when its id is taken already.
+    bool adopt(const core::Item& item);
+
+    /// Takes an item as committed, in place of the one with its id.
+    void replace(const core::Item& item);
+    void forget(const std::string& id);
+    void reserve(std::size_t count) { m_records.reserve(count); }
+
+    void mark_edited(const std::string& id) { m_edited.insert(id); }
+    void mark_alerted(const std::string& id) { m_alerted.insert(id); }
+
+    /// Gives the own entries their ids and stamps, and takes them as committed. Uses the marks up.
+    Differences reconcile(std::vector<ItemEntry>& entries, std::int64_t now);
+
+    /// The text of reminders.json for these items.
+    std::string file_text(const std::vector<const core::Item*>& items);
+
+private:
+    struct Record {
+        core::Item item;
+        /// Empty until it is first needed.
+        std::string text;
+        /// The last `reconcile` that met the item.
+        std::uint64_t pass = 0;
+    };
+
+    Record* claim(core::Item& item);
+    std::optional<ItemChange> compare(core::Item& item, Record& record, std::int64_t now);
+    std::vector<core::Item> take_unclaimed();
+
+    std::unordered_map<std::string, Record> m_records;
+    std::unordered_set<std::string> m_edited;
+    std::unordered_set<std::string> m_alerted;
+    std::uint64_t m_pass = 0;
+};
+
+} // namespace tavix::store

@@ -1,0 +1,97 @@
+#include "store/settings_file.h"
+
+#include "base/log.h"
+#include "core/day_rules.h"
+#include "labels/translate.h"
+#include "store/protected_text.h"
+#include "store/record_file.h"
+
+#include <atomic>
+
+namespace tavix::store {
+
+namespace {
+
+std::atomic<core::Again> reminder_again;
+std::atomic<core::Again> event_again;
+
+} // namespace
+
+core::Again default_again(const core::Item& item)
+{
+    return item.is_event() ? event_again.load() : reminder_again.load();
+}
+
+SettingsFile::SettingsFile(DataFile file, desktop::Secrets& secrets)
+    : m_file(std::move(file))
+    , m_secrets(secrets)
+{}
+
+Settings SettingsFile::load()
+{
+    const std::scoped_lock lock(m_mutex);
+    Settings settings;
+    (void)load_into(settings);
+    return settings;
+}
+
+Result<Settings> SettingsFile::read()
+{
+    const std::scoped_lock lock(m_mutex);
+    Settings settings;
+    TRY(load_into(settings));
+    return settings;
+}
+
+Result<Settings> SettingsFile::change(const std::function<Result<void>(Settings&)>& change)
+{
+    const std::scoped_lock lock(m_mutex);
+    Settings settings;
+    TRY(load_into(settings));
+    TRY(change(settings));
+    prune_own_labels(settings);
+    TRY(save(settings));
+    apply(settings);
+    return settings;
+}
+
+Result<void> SettingsFile::load_into(Settings& settings)
+{
+    auto outcome = read_file(settings);
+    if (!outcome && (m_last_read || m_last_read.error() != outcome.error()))
+        log::store.error("{}", outcome.error().text);
+    m_last_read = outcome;
+
+    prune_own_labels(settings);
+    keep_custom_alert_choices(settings);
+    apply(settings);
+    return outcome;
+}
+
+Result<void> SettingsFile::read_file(Settings& settings)
+{
+    TRY(m_file.read([&](std::string_view text) -> Result<void> {
+        settings = TRY(parse_settings(text));
+        return {};
+    }));
+    if (const auto stored = std::exchange(settings.proxy_password, std::nullopt))
+        settings.proxy_password = TRY(unprotect_secret(m_secrets, *stored));
+    return {};
+}
+
+Result<void> SettingsFile::save(Settings settings)
+{
+    if (settings.proxy_password)
+        settings.proxy_password = TRY(protect_secret(m_secrets, *settings.proxy_password));
+    return write_json(m_file, settings);
+}
+
+void SettingsFile::apply(const Settings& settings) const
+{
+    labels::set_current_language(language_from_code(settings.language.value_or("")).value_or(Language::English));
+    core::set_first_day_of_week(settings.first_day.value_or(m_system_first_day));
+    reminder_again = settings.reminder_again.value_or(core::Again{});
+    event_again = settings.event_again.value_or(core::Again{});
+}
+
+} // namespace tavix::store

@@ -1,0 +1,104 @@
+#include "store/store.h"
+
+#include "base/crypto.h"
+
+#include <algorithm>
+
+namespace tavix::store {
+
+namespace {
+
+// What the sync state forgets when a file is lost. A document without a last-synced text gives way to the
+// account's, instead of going out as the user's latest change.
+
+void forget_items(State& state)
+{
+    state.dirty.clear();
+    state.fields.clear();
+    state.edited.clear();
+    state.from.clear();
+}
+
+void forget_settings(State& state)
+{
+    state.labels.reset();
+    state.settings.reset();
+}
+
+void forget_calendars(State& state)
+{
+    state.calendars.reset();
+}
+
+} // namespace
+
+Store::Store(std::filesystem::path folder, const Clock& clock, desktop::Secrets& secrets)
+    : m_folder(std::move(folder))
+    , m_clock(clock)
+    , m_state(DataFile(state_path()), secrets)
+    , m_settings(synced_file(settings_path(), forget_settings), secrets)
+    , m_calendars(synced_file(calendars_path(), forget_calendars))
+    , m_items{.file = synced_file(items_path(), forget_items), .deleted_file = DataFile(deleted_path())}
+{}
+
+std::filesystem::path Store::cache_path(core::CalendarId id) const
+{
+    return m_folder / "calendars" / fmt::format("{}.ics", id);
+}
+
+void Store::load_items(const std::filesystem::path& older_file)
+{
+    lock_items().load(older_file);
+}
+
+ItemList Store::lock_items()
+{
+    return {*this, m_items};
+}
+
+void Store::on_commit(CommitListener listener)
+{
+    const auto items = lock_items();
+    m_items.listener = std::move(listener);
+}
+
+void Store::record_item_origin(core::Item& item, const std::optional<std::string>& origin)
+{
+    if (!origin || !item.share)
+        return;
+    if (!item.id)
+        item.id = crypto::random_uuid();
+    m_state.record([id = *item.id, origin = *origin](State& state) { state.from[id] = origin; });
+}
+
+DataFile Store::synced_file(std::filesystem::path path, StateChange forget_file)
+{
+    return DataFile(std::move(path), [this, forget_file = std::move(forget_file)] {
+        ++m_files_set_aside;
+        m_state.record([forget_file](State& state) {
+            state.version = 0;
+            forget_file(state);
+        });
+    });
+}
+
+void Store::record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed)
+{
+    if (changes.empty() && removed.empty())
+        return;
+
+    // A deletion stamped before the item's last change, by a clock that is behind, would lose to it.
+    std::vector<StampedId> deletions;
+    deletions.reserve(removed.size());
+    for (const auto now = now_ms(); const auto& item : removed)
+        deletions.emplace_back(*item.id, std::max(now, item.updated.value_or(now)));
+
+    m_state.record([this, changes = std::move(changes), deletions = std::move(deletions)](State& state) {
+        if (!state.is_signed_in())
+            return;
+        record_item_changes(state, changes, deletions);
+        m_local_changes.raise();
+    });
+}
+
+} // namespace tavix::store

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "base/clock.h"
+#include "base/result.h"
+#include "store/calendars_file.h"
+#include "store/item_list.h"
+#include "store/settings_file.h"
+#include "store/signals.h"
+#include "store/sync_state_file.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace tavix::store {
+
+/// Everything that the program keeps between runs, in one folder of JSON files.
+///
+/// Any thread may call it. Locks are taken in this order, never the other way round: the item
+/// list, the calendars, the settings, the sync state.
+///
+/// No file that could not be read is ever written over: its saves fail until it reads again.
+class Store {
+public:
+    Store(std::filesystem::path folder, const Clock& clock, desktop::Secrets& secrets);
+
+    const std::filesystem::path& folder() const { return m_folder; }
+    std::filesystem::path items_path() const { return m_folder / "reminders.json"; }
+    std::filesystem::path deleted_path() const { return m_folder / "deleted.json"; }
+    std::filesystem::path settings_path() const { return m_folder / "settings.json"; }
+    std::filesystem::path calendars_path() const { return m_folder / "calendars.json"; }
+    std::filesystem::path state_path() const { return m_folder / "sync.json"; }
+
+    /// Where the last fetched copy of a subscribed calendar lies.
+    std::filesystem::path cache_path(core::CalendarId) const;
+
+    /// The present moment in Unix milliseconds, the unit of every stamp.
+    std::int64_t now_ms() const { return m_clock.now_ms(); }
+
+    /// Sets the first day of the week that applies while the settings name none. Call it before
+    /// any other thread uses the store.
+    void set_system_first_day(Weekday day) { m_settings.set_system_first_day(day); }
+    Weekday system_first_day() const { return m_settings.system_first_day(); }
+
+    // Items
+
+    /// Builds the item list from reminders.json, once, at start. While that file does not exist it
+    /// is copied from `older_file`. When it cannot be read, every commit of this run is refused.
+    void load_items(const std::filesystem::path& older_file = {});
+
+    /// The item list, locked for as long as the result lives.
+    ItemList lock_items();
+
+    /// Names who is told after each commit, saved or not, with the number of open reminders. It is
+    /// called with the item list locked.
+    void on_commit(CommitListener);
+
+    // Settings
+
+    /// The settings as the file holds them now, or the defaults when it cannot be read. Reading
+    /// them also puts their language, first day of the week and repeat-alert defaults in force.
+    Settings settings() { return m_settings.load(); }
+
+    /// The same, but an error in place of the defaults when the file cannot be read.
+    Result<Settings> read_settings() { return m_settings.read(); }
+
+    /// Loads, changes and saves the settings under one lock, and answers them as saved. `change`
+    /// takes a `Settings&` and returns nothing or a `Result<void>`, whose error cancels the save.
+    /// It must not use the store, the sync state excepted. No event is sent.
+    template <std::invocable<Settings&> Change>
+    Result<Settings> change_settings(Change&& change)
+    {
+        auto saved = m_settings.change([&](Settings& settings) -> Result<void> {
+            if constexpr (std::is_void_v<std::invoke_result_t<Change, Settings&>>) {
+                change(settings);
+                return {};
+            } else {
+                return change(settings);
+            }
+        });
+        if (saved)
+            m_settings_changed.raise();
+        return saved;
+    }
+
+    // Sync state
+
+    /// The sync state as it is now. Cheap: nothing is copied or written. Keep the pointer for as
+    /// long as anything inside is used.
+    std::shared_ptr<const State> sync_state() { return m_state.get(); }
+
+    /// Changes the sync state and saves it when that made a difference. A failed save is logged and
+    /// answered, and the change stays in memory. While sync.json cannot be read, `change` is not
+    /// run at all. It must not use the store.
+    Result<void> change_sync_state(const StateChange& change) { return m_state.change(change); }
+
+    /// Notes for sync that `item`, when it belongs to a share, was made from the item `origin`.
+    /// Gives `item` an id when it has none.
+    void record_item_origin(core::Item& item, const std::optional<std::string>& origin);
+
+    /// How often a data file was found damaged and set aside in this run. Each time, the sync state
+    /// forgets what it knew of that file, so that the account's data comes back.
+    unsigned files_set_aside() const { return m_files_set_aside; }
+
+    // Subscribed calendars
+
+    /// The subscribed calendars, locked for as long as the result lives.
+    CalendarList lock_calendars() { return m_calendars.lock(); }
+
+    // What one thread leaves for another
+
+    /// Raised by whoever changes something that is synced; taken by the sync thread.
+    Flag& local_changes() { return m_local_changes; }
+    /// Raised by every save of the settings; taken by the sync thread.
+    Flag& settings_changed() { return m_settings_changed; }
+    /// Raised when sync brought a new list of calendars; taken by the thread that fetches them.
+    Flag& wake_calendars() { return m_wake_calendars; }
+    /// The items whose alert windows the alerts thread opens again at its next pass.
+    AlertQueue& alert_queue() { return m_alert_queue; }
+
+private:
+    friend class ItemList;
+
+    DataFile synced_file(std::filesystem::path path, StateChange forget_file);
+    void record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed);
+
+    const std::filesystem::path m_folder;
+    const Clock& m_clock;
+
+    Flag m_local_changes;
+    Flag m_settings_changed;
+    Flag m_wake_calendars;
+    AlertQueue m_alert_queue;
+    std::atomic<unsigned> m_files_set_aside = 0;
+
+    SyncStateFile m_state;
+    SettingsFile m_settings;
+    CalendarsFile m_calendars;
+    ItemList::Contents m_items;
+};
+
+} // namespace tavix::store

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "base/json/form.h"
+#include "core/item.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavix::store {
+
+/// A shared label with the key that seals its items.
+struct ShareKey {
+    std::string id;
+    /// The own label that is shared; none for a share received from another account.
+    std::optional<core::LabelId> label;
+    /// The name shown for the account that a received share belongs to.
+    std::optional<std::string> owner;
+    /// This account's access: "view", "edit" or "add".
+    std::string mode;
+    std::string key;
+    std::string name;
+    std::string color;
+    /// Whether its items alert here.
+    bool alerts = false;
+
+    bool is_received() const { return !label; }
+    bool is_view_only() const { return mode == "view"; }
+
+    bool operator==(const ShareKey&) const = default;
+
+    static constexpr auto json_form()
+    {
+        using json::field;
+        return json::record("ShareKey", field("Id", &ShareKey::id), field("Label", &ShareKey::label),
+                            field("Owner", &ShareKey::owner), field("Mode", &ShareKey::mode),
+                            field("Key", &ShareKey::key), field("Name", &ShareKey::name),
+                            field("Color", &ShareKey::color), field("Alerts", &ShareKey::alerts));
+    }
+};
+
+/// An item's id, and when something happened to it in Unix milliseconds.
+using StampedId = std::pair<std::string, std::int64_t>;
+
+/// For each item id, the names of some of its stored keys.
+using KeysById = std::map<std::string, std::vector<std::string>>;
+
+/// All that this device knows of its account: the record of sync.json. Secrets are plain here and protected in
+/// the file.
+struct State {
+    std::optional<std::string> email;
+    std::optional<std::string> token;
+    std::optional<std::string> name;
+    /// The server's change version that this device has caught up to.
+    std::uint64_t version = 0;
+
+    /// The items changed, removed and forgotten here, and not sent yet.
+    std::vector<std::string> dirty;
+    std::vector<StampedId> deleted;
+    std::vector<StampedId> purged;
+
+    /// The account's three documents as last synced, as compact JSON, each with the stamp of its last change.
+    std::optional<std::string> labels;
+    std::int64_t labels_updated = 0;
+    std::optional<std::string> settings;
+    std::int64_t settings_updated = 0;
+    std::optional<std::string> calendars;
+    std::int64_t calendars_updated = 0;
+
+    /// When the last sync succeeded, and why one has failed since.
+    std::optional<std::int64_t> synced;
+    std::optional<std::string> error;
+
+    /// The account key, which seals the texts.
+    std::optional<std::string> key;
+    std::optional<std::string> key_id;
+    /// Every text has to be sent again under the current key.
+    bool reseal = false;
+    std::vector<ShareKey> shares;
+
+    /// What changed in a dirty item; one without an entry goes whole.
+    KeysById fields;
+    /// What of that the user changed, as opposed to the program.
+    KeysById edited;
+    /// For an item of a share, the item that it was made from.
+    std::map<std::string, std::string> from;
+    /// How many invitations to shares wait.
+    std::uint64_t invites = 0;
+
+    bool is_signed_in() const { return token.has_value(); }
+    /// Signed in, but without the key that opens the account's texts.
+    bool is_locked() const { return token && !key; }
+
+    /// The shares of other accounts' labels, in order.
+    std::vector<ShareKey> received_shares() const;
+    /// The received share with that id, or null.
+    const ShareKey* find_share_key(std::string_view share_id) const;
+    /// Whether the item came from a share whose alerts are turned off.
+    bool share_alerts_off(const core::Item& item) const;
+
+    bool operator==(const State&) const = default;
+
+    static constexpr auto json_form()
+    {
+        using json::field;
+        return json::record(
+            "State", field("Email", &State::email), field("Token", &State::token), field("Name", &State::name),
+            field("Version", &State::version), field("Dirty", &State::dirty), field("Deleted", &State::deleted),
+            field("Purged", &State::purged), field("Labels", &State::labels),
+            field("LabelsUpdated", &State::labels_updated), field("Settings", &State::settings),
+            field("SettingsUpdated", &State::settings_updated), field("Calendars", &State::calendars),
+            field("CalendarsUpdated", &State::calendars_updated), field("Synced", &State::synced),
+            field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
+            field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
+            field("Edited", &State::edited), field("From", &State::from), field("Invites", &State::invites));
+    }
+};
+
+} // namespace tavix::store

@@ -1,0 +1,87 @@
+#include "store/sync_state_file.h"
+
+#include "base/log.h"
+#include "store/protected_text.h"
+#include "store/record_file.h"
+
+namespace tavix::store {
+
+SyncStateFile::SyncStateFile(DataFile file, desktop::Secrets& secrets)
+    : m_file(std::move(file))
+    , m_secrets(secrets)
+{}
+
+std::shared_ptr<const State> SyncStateFile::get()
+{
+    const std::scoped_lock lock(m_mutex);
+    (void)load();
+    return m_state;
+}
+
+Result<void> SyncStateFile::change(const StateChange& change)
+{
+    const std::scoped_lock lock(m_mutex);
+    TRY(load());
+    return apply(change);
+}
+
+void SyncStateFile::record(StateChange change)
+{
+    const std::scoped_lock lock(m_mutex);
+    if (load())
+        (void)apply(change);
+    else
+        m_waiting.push_back(std::move(change));
+}
+
+Result<void> SyncStateFile::load()
+{
+    if (m_is_loaded)
+        return {};
+    m_state = std::make_shared<State>(TRY(read()));
+    m_is_loaded = true;
+    (void)apply([this](State& state) {
+        for (const auto& change : std::exchange(m_waiting, {}))
+            change(state);
+    });
+    return {};
+}
+
+Result<void> SyncStateFile::apply(const StateChange& change)
+{
+    auto changed = std::make_shared<State>(*m_state);
+    change(*changed);
+    if (*changed == *m_state)
+        return {};
+
+    m_state = std::move(changed);
+    auto saved = save(*m_state);
+    if (!saved)
+        log::sync.error("sync: {}", saved.error().text);
+    return saved;
+}
+
+Result<State> SyncStateFile::read()
+{
+    auto state = TRY(read_json<State>(m_file));
+    for (auto* secret : {&state.token, &state.key}) {
+        if (*secret)
+            *secret = TRY(unprotect_secret(m_secrets, **secret));
+    }
+    for (auto& share : state.shares)
+        share.key = TRY(unprotect_secret(m_secrets, share.key)).value_or("");
+    return state;
+}
+
+Result<void> SyncStateFile::save(State state)
+{
+    for (auto* secret : {&state.token, &state.key}) {
+        if (*secret)
+            *secret = TRY(protect_secret(m_secrets, **secret));
+    }
+    for (auto& share : state.shares)
+        share.key = TRY(protect_secret(m_secrets, share.key));
+    return write_json(m_file, state);
+}
+
+} // namespace tavix::store

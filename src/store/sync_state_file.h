@@ -1,0 +1,43 @@
+#pragma once
+
+#include "desktop/secrets.h"
+#include "store/data_file.h"
+#include "store/sync_state.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tavix::store {
+
+using StateChange = std::function<void(State&)>;
+
+/// The sync state in memory and sync.json behind it, which is read at the first use that can read it. Until
+/// then the state is empty. `Store` documents the operations.
+class SyncStateFile {
+public:
+    SyncStateFile(DataFile file, desktop::Secrets& secrets);
+
+    std::shared_ptr<const State> get();
+    Result<void> change(const StateChange& change);
+
+    /// Like `change`, for what must not get lost: while the file cannot be read, the change waits. It therefore
+    /// has to own what it uses.
+    void record(StateChange change);
+
+private:
+    Result<void> load();
+    Result<void> apply(const StateChange& change);
+    Result<State> read();
+    Result<void> save(State state);
+
+    std::mutex m_mutex;
+    DataFile m_file;
+    desktop::Secrets& m_secrets;
+    bool m_is_loaded = false;
+    std::shared_ptr<const State> m_state = std::make_shared<State>();
+    std::vector<StateChange> m_waiting;
+};
+
+} // namespace tavix::store

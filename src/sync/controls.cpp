@@ -1,0 +1,62 @@
+#include "sync/controls.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tavix::sync {
+
+namespace {
+
+constexpr std::chrono::milliseconds longest_hold = std::chrono::minutes{5};
+constexpr std::chrono::minutes live_report_lasts{3};
+
+} // namespace
+
+std::string_view log_name(How how)
+{
+    constexpr std::array names{"Both", "Device", "Account"};
+    return names[std::to_underlying(how)];
+}
+
+Controls::Controls(const Clock& clock)
+    : m_clock(clock)
+{}
+
+void Controls::ask(How how)
+{
+    const std::scoped_lock lock(m_mutex);
+    m_ask = how;
+    m_asked.raise();
+}
+
+std::optional<How> Controls::take_ask()
+{
+    const std::scoped_lock lock(m_mutex);
+    return std::exchange(m_ask, std::nullopt);
+}
+
+void Controls::give_back(How how)
+{
+    const std::scoped_lock lock(m_mutex);
+    if (!m_ask)
+        m_ask = how;
+}
+
+void Controls::hold(std::int64_t milliseconds)
+{
+    m_hold_until = milliseconds > 0 ? m_clock.now_ms() + std::min(milliseconds, longest_hold.count()) : 0;
+}
+
+void Controls::report_live(bool up)
+{
+    const std::scoped_lock lock(m_mutex);
+    m_live_report = up ? std::optional(m_clock.steady()) : std::nullopt;
+}
+
+bool Controls::is_live() const
+{
+    const std::scoped_lock lock(m_mutex);
+    return m_live_report && m_clock.steady() - *m_live_report < live_report_lasts;
+}
+
+} // namespace tavix::sync

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "base/clock.h"
+#include "store/signals.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+namespace tavix::sync {
+
+/// What a sync that was asked for does with the two sides.
+enum class How : std::uint8_t {
+    Both,    ///< Merges them.
+    Device,  ///< Replaces this device's data by the account's.
+    Account, ///< Replaces the account's data by this device's.
+};
+
+constexpr auto json_names(How)
+{
+    return std::array{"both", "device", "account"};
+}
+
+/// "Both", "Device" or "Account".
+std::string_view log_name(How how);
+
+/// Steers the sync thread. Any thread may set these, and none waits: the thread reads them at its next tick.
+/// The flags that say that something has changed are the store's.
+class Controls {
+public:
+    explicit Controls(const Clock& clock);
+
+    /// Asks for a sync, also while automatic sync is off. Only the last ask counts.
+    void ask(How how);
+    /// Asks for an ordinary sync, unless automatic sync is off.
+    void wake() { m_asked.raise(); }
+    /// Whether `ask` or `wake` was called since the last time.
+    bool take_asked() { return m_asked.take(); }
+
+    /// Takes the ask that waits, leaving none.
+    std::optional<How> take_ask();
+    /// Puts an ask that failed back, unless a newer one waits.
+    void give_back(How how);
+
+    /// With automatic sync off, only an ask leads to a request.
+    void set_manual(bool manual) { m_manual = manual; }
+    bool is_manual() const { return m_manual; }
+
+    /// Holds sync off for that long, five minutes at most. Zero or less ends a hold.
+    void hold(std::int64_t milliseconds);
+    bool is_held() const { return m_clock.now_ms() < m_hold_until; }
+
+    /// The page says whether its live connection is up, and repeats that while it is.
+    void report_live(bool up);
+    /// Whether the live connection was reported up within the last three minutes.
+    bool is_live() const;
+
+private:
+    const Clock& m_clock;
+    store::Flag m_asked;
+    std::atomic<bool> m_manual = false;
+    std::atomic<std::int64_t> m_hold_until = 0;
+
+    mutable std::mutex m_mutex;
+    std::optional<How> m_ask;
+    std::optional<SteadyTime> m_live_report;
+};
+
+} // namespace tavix::sync
