@@ -19,6 +19,11 @@ constexpr bool is_digit(char byte)
     return byte >= '0' && byte <= '9';
 }
 
+constexpr bool is_ascii_letter(char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
 /// Whether the text is one or more ASCII digits.
 bool all_digits(std::string_view text);
 
@@ -31,6 +36,14 @@ std::vector<std::string_view> split(std::string_view text, char separator);
 
 /// What stands before and after the first separator.
 std::optional<std::pair<std::string_view, std::string_view>> split_once(std::string_view text, char separator);
+
+/// Takes the next piece and its separator off the front of `rest`; the last piece needs no separator.
+constexpr std::string_view take_until(std::string_view& rest, char separator)
+{
+    const auto piece = rest.substr(0, rest.find(separator));
+    rest.remove_prefix(piece.size() < rest.size() ? piece.size() + 1 : piece.size());
+    return piece;
+}
 
 /// The runs of characters between white space.
 std::vector<std::string_view> words(std::string_view text);

@@ -1,0 +1,151 @@
+#include "ics/component.h"
+
+#include "base/text.h"
+#include "base/utf8.h"
+#include "labels/translate.h"
+
+#include <algorithm>
+#include <span>
+
+namespace tavix::ics {
+namespace {
+
+constexpr std::size_t max_lines = 4'000'000;
+constexpr std::size_t max_depth = 100;
+
+/// Joins continuation lines and drops blank ones. Every line of the result ends in a line feed.
+std::vector<char> unfold(std::string_view source)
+{
+    std::vector<char> lines;
+    lines.reserve(source.size() + 1);
+    while (!source.empty()) {
+        auto piece = text::take_until(source, '\n');
+        if (piece.ends_with('\r'))
+            piece.remove_suffix(1);
+
+        if (!lines.empty() && (piece.starts_with(' ') || piece.starts_with('\t'))) {
+            lines.pop_back();
+            piece.remove_prefix(1);
+        } else if (text::trim(piece).empty()) {
+            continue;
+        }
+        lines.insert(lines.end(), piece.begin(), piece.end());
+        lines.push_back('\n');
+    }
+    return lines;
+}
+
+std::size_t find_unquoted_colon(std::string_view line)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+/// Builds the component tree out of unfolded lines, whose names it puts in upper case in place.
+class TreeBuilder {
+public:
+    explicit TreeBuilder(std::span<char> lines)
+        : m_lines(lines)
+    {
+    }
+
+    Result<Component> build()
+    {
+        std::string_view rest(m_lines.data(), m_lines.size());
+        for (std::size_t count = 0; !rest.empty(); ++count) {
+            if (count == max_lines)
+                return fail(labels::tr("that calendar is too large to read"));
+            add_line(text::take_until(rest, '\n'));
+            if (m_open.size() > max_depth)
+                return fail(labels::tr("that calendar is nested too deeply to read"));
+        }
+        while (m_open.size() > 1)
+            close_component();
+        return std::move(m_open.front());
+    }
+
+private:
+    void add_line(std::string_view line)
+    {
+        const auto colon = find_unquoted_colon(line);
+        if (colon == std::string_view::npos)
+            return;
+
+        auto params = line.substr(0, colon);
+        const auto name = as_name(text::take_until(params, ';'));
+        const auto value = line.substr(colon + 1);
+        if (name == "BEGIN")
+            m_open.emplace_back().name = as_name(value);
+        else if (name == "END" && m_open.size() > 1)
+            close_component();
+        else
+            m_open.back().properties.push_back({name, params, value});
+    }
+
+    void close_component()
+    {
+        m_open[m_open.size() - 2].children.push_back(std::move(m_open.back()));
+        m_open.pop_back();
+    }
+
+    std::string_view as_name(std::string_view part)
+    {
+        const auto name = text::trim(part);
+        if (name.empty())
+            return {};
+        for (char& c : m_lines.subspan(static_cast<std::size_t>(name.data() - m_lines.data()), name.size())) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        return name;
+    }
+
+    std::span<char> m_lines;
+    std::vector<Component> m_open = std::vector<Component>(1);
+};
+
+std::string_view without_quotes(std::string_view value)
+{
+    while (value.starts_with('"'))
+        value.remove_prefix(1);
+    while (value.ends_with('"'))
+        value.remove_suffix(1);
+    return value;
+}
+
+}  // namespace
+
+Result<Document> Document::parse(std::string_view text)
+{
+    if (text.size() > max_calendar_bytes)
+        return fail(labels::tr("that calendar is too large to read"));
+
+    Document document;
+    document.m_lines = unfold(utf8::without_marks(text));
+    document.m_root = TRY(TreeBuilder(document.m_lines).build());
+    return document;
+}
+
+const Property* find_property(const Component& component, std::string_view name)
+{
+    const auto found = std::ranges::find(component.properties, name, &Property::name);
+    return found == component.properties.end() ? nullptr : &*found;
+}
+
+std::optional<std::string_view> find_param(const Property& property, std::string_view name)
+{
+    for (auto rest = property.params; !rest.empty();) {
+        const auto param = text::split_once(text::take_until(rest, ';'), '=');
+        if (param && text::equal_ignoring_ascii_case(text::trim(param->first), name))
+            return without_quotes(param->second);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavix::ics

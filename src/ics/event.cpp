@@ -1,0 +1,153 @@
+#include "ics/event.h"
+
+#include "base/text.h"
+#include "ics/description.h"
+#include "ics/repeat.h"
+#include "ics/stamps.h"
+#include "ics/time_reader.h"
+#include "ics/values.h"
+#include "zones/places.h"
+
+#include <algorithm>
+
+namespace tavix::ics {
+namespace {
+
+std::optional<zones::Zone> event_zone(const Property& start)
+{
+    const auto zone = find_param(start, "TZID").and_then(zone_of_tzid);
+    return zone && zones::zone_country(zone->name()) ? zone : std::nullopt;
+}
+
+/// The times of one VEVENT on its clock.
+class EventTimes {
+public:
+    EventTimes(const Component& vevent, const ZoneTable& table, zones::Zone clock)
+        : m_vevent(vevent)
+        , m_table(table)
+        , m_clock(clock)
+    {
+    }
+
+    TimeReader reader(const Property& property) const { return {property, m_table, m_clock}; }
+
+    std::optional<DateTime> time_of(std::string_view name) const
+    {
+        const auto* property = find_property(m_vevent, name);
+        const auto when = property ? reader(*property).parse_when(property->value) : std::nullopt;
+        return when ? std::optional(when->local) : std::nullopt;
+    }
+
+    /// The end as an item keeps it: none unless it is after the start, and for an all-day event its last day.
+    std::optional<DateTime> end(const When& start) const
+    {
+        const auto written = find_property(m_vevent, "DTEND") ? time_of("DTEND") : end_by_duration(start.local);
+        if (!written)
+            return std::nullopt;
+        const auto end = start.is_date ? *written - seconds_per_day : *written;
+        return end > start.local && fits_a_stamp(end) ? std::optional(end) : std::nullopt;
+    }
+
+    std::vector<Date> excluded_dates() const
+    {
+        std::vector<Date> dates;
+        for (const auto& property : m_vevent.properties) {
+            if (property.name != "EXDATE")
+                continue;
+            const auto values = reader(property);
+            for (auto rest = property.value; !rest.empty();) {
+                if (const auto when = values.parse_when(text::take_until(rest, ',')))
+                    dates.emplace_back(when->local);
+            }
+        }
+        return dates;
+    }
+
+private:
+    std::optional<DateTime> end_by_duration(DateTime start) const
+    {
+        const auto* property = find_property(m_vevent, "DURATION");
+        const auto duration = property ? parse_duration(property->value) : std::nullopt;
+        return duration ? std::optional(start + duration->count()) : std::nullopt;
+    }
+
+    const Component& m_vevent;
+    const ZoneTable& m_table;
+    zones::Zone m_clock;
+};
+
+/// Only alarms relative to the start count. An all-day event may ring later on its own day.
+std::optional<core::AlertOffset> read_alarm(const Component& valarm, bool all_day)
+{
+    const auto* trigger = find_property(valarm, "TRIGGER");
+    if (!trigger || find_param(*trigger, "RELATED").value_or("START") != "START"
+        || find_param(*trigger, "VALUE").value_or("DURATION") != "DURATION")
+        return std::nullopt;
+
+    const auto offset = parse_duration(trigger->value);
+    if (!offset || offset->count() > (all_day ? seconds_per_day - 1 : 0))
+        return std::nullopt;
+    const auto minutes = std::min<std::int64_t>(-offset->count() / seconds_per_minute, core::max_alert_minutes);
+    return core::AlertOffset::minutes_before(static_cast<std::int32_t>(minutes));
+}
+
+std::vector<core::AlertOffset> read_alerts(const Component& vevent, const When& start)
+{
+    std::vector<core::AlertOffset> alerts;
+    for (const auto& child : vevent.children) {
+        if (const auto alert = child.name == "VALARM" ? read_alarm(child, start.is_date) : std::nullopt)
+            alerts.push_back(*alert);
+    }
+    core::sort_alerts(alerts, start.local);
+    return alerts;
+}
+
+void read_texts(const Component& vevent, core::Item& item)
+{
+    item.title = text_value(vevent, "SUMMARY").value_or("(No title)");
+    item.description = strip_meeting_block(clean_description(text_value(vevent, "DESCRIPTION").value_or("")));
+    item.event->location = text_value(vevent, "LOCATION").value_or("");
+}
+
+bool is_cancelled(const Component& vevent)
+{
+    const auto* status = find_property(vevent, "STATUS");
+    return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
+}
+
+}  // namespace
+
+std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone)
+{
+    const auto* dtstart = find_property(vevent, "DTSTART");
+    if (!dtstart)
+        return std::nullopt;
+
+    const auto zone = event_zone(*dtstart);
+    const EventTimes times(vevent, table, zone.value_or(pc_zone));
+    const auto start_reader = times.reader(*dtstart);
+    const auto start = start_reader.parse_when(dtstart->value);
+    if (!start)
+        return std::nullopt;
+
+    ParsedEvent parsed;
+    auto& item = parsed.item;
+    item.due = start->local;
+    item.event = core::EventPart{.end = times.end(*start), .all_day = start->is_date};
+    if (zone && !start->is_date) {
+        item.zone = zone;
+        item.country = zones::zone_country(zone->name());
+    }
+    item.alerts = read_alerts(vevent, *start);
+    item.skip = times.excluded_dates();
+    read_texts(vevent, item);
+
+    if (const auto* rule = find_property(vevent, "RRULE"))
+        parsed.simplified = !repeat_from_rule(rule->value, {*start, start_reader, times.reader(*rule)}, item);
+    parsed.recurrence = times.time_of("RECURRENCE-ID");
+    parsed.uid = text_value(vevent, "UID").value_or("");
+    parsed.cancelled = is_cancelled(vevent);
+    return parsed;
+}
+
+}  // namespace tavix::ics

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/item.h"
+#include "ics/component.h"
+#include "ics/zone_rules.h"
+#include "zones/zone.h"
+
+#include <optional>
+#include <string>
+
+namespace tavix::ics {
+
+/// One VEVENT, before series and their separate occurrences are put together.
+struct ParsedEvent {
+    /// Without its `uid` as yet.
+    core::Item item;
+    /// Empty when it has none.
+    std::string uid;
+    /// For a separately written occurrence of a series: the start that it replaces.
+    std::optional<DateTime> recurrence;
+    bool cancelled = false;
+    /// It has a repeat rule that we cannot follow, and is kept as its first time.
+    bool simplified = false;
+};
+
+/// None for an event without a readable start. An event keeps its zone when that lies in a country;
+/// any other goes on the clock of `pc_zone`.
+std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone);
+
+}  // namespace tavix::ics

@@ -1,0 +1,130 @@
+#include "ics/month_rules.h"
+
+#include "core/day_rules.h"
+
+#include <algorithm>
+
+namespace tavix::ics {
+namespace {
+
+using core::Day;
+using core::NthDay;
+using DayRules = std::vector<NthDay>;
+
+constexpr int shortest_month = 28;
+constexpr std::size_t max_day_rules = 400;
+
+/// The day rules within any one month, not yet checked; empty for a shape that we cannot follow.
+DayRules days_of_month(const Rule& rule, Date start)
+{
+    if (!rule.picks_days())
+        return {{.n = start.day(), .day = Day::Day}};
+    if (!rule.by_month_day.empty() && (!rule.by_day.empty() || rule.by_set_position))
+        return {};
+
+    if (rule.by_set_position) {
+        if (rule.on_work_days())
+            return {{.n = *rule.by_set_position, .day = Day::WorkDay}};
+        if (rule.by_day.size() == 1 && rule.by_day.front().ordinal == 0)
+            return {{.n = *rule.by_set_position, .day = core::as_day(rule.by_day.front().weekday)}};
+        return {};
+    }
+
+    DayRules days;
+    for (const auto number : rule.by_month_day)
+        days.push_back({.n = number, .day = Day::Day});
+    for (const auto entry : rule.by_day)
+        days.push_back({.n = entry.ordinal, .day = core::as_day(entry.weekday)});
+    return days;
+}
+
+DayRules days_of_year(const Rule& rule, Date start)
+{
+    const auto months = rule.by_month.empty() ? std::vector{start.month()} : rule.by_month;
+    const auto each_month = days_of_month(rule, start);
+    if (months.size() * each_month.size() > max_day_rules)
+        return {};
+
+    DayRules days;
+    for (const auto month : months) {
+        for (auto day : each_month) {
+            day.month = static_cast<std::uint32_t>(month);
+            days.push_back(day);
+        }
+    }
+    return days;
+}
+
+void put_main_rule_first(DayRules& days, Date start)
+{
+    const auto main = std::ranges::find_if(days, [&](const NthDay& day) {
+        return (!day.month || std::cmp_equal(*day.month, start.month()))
+            && core::resolve_nth_day(day, Month(start)) == start;
+    });
+    if (main != days.end())
+        std::rotate(days.begin(), main, main + 1);
+}
+
+/// A date of every year moved by `shift` days, when leap years make no difference to that.
+std::optional<NthDay> shifted_date(NthDay day, int shift, bool may_change_year)
+{
+    const auto shifted_in = [&](int year) { return core::resolve_nth_day(day, Month(year, *day.month)) + shift; };
+    const auto common = shifted_in(2002);
+    const auto leap = shifted_in(2004);
+    if (common.month() != leap.month() || common.day() != leap.day() || (common.year() != 2002 && !may_change_year))
+        return std::nullopt;
+    day.n = common.day();
+    day.month = static_cast<std::uint32_t>(common.month());
+    return day;
+}
+
+/// The rule for the day `shift` days later, if there is one. A rule may leave its month or year
+/// only when it is alone, since the periods are counted from the main rule's.
+std::optional<NthDay> shifted(NthDay day, int shift, bool alone)
+{
+    if (day.day == Day::WorkDay)
+        return std::nullopt;
+    if (day.day != Day::Day) {
+        day.offset = shift;
+        return day;
+    }
+    if (day.month)
+        return shifted_date(day, shift, alone);
+
+    if (day.n >= 1 && day.n + shift >= 1 && std::max(day.n, day.n + shift) <= shortest_month)
+        day.n += shift;
+    else if (alone && day.n == NthDay::last && shift == 1)
+        day.n = 1;
+    else if (alone && day.n == 1 && shift == -1)
+        day.n = NthDay::last;
+    else
+        return std::nullopt;
+    return day;
+}
+
+}  // namespace
+
+std::optional<DayRules> month_rules(const Rule& rule, core::Repeat kind, const When& start)
+{
+    // A rule that names no day and no month simply goes on from the start, on whichever clock.
+    const bool names_dates = rule.picks_days() || !rule.by_month.empty();
+    const Date written(names_dates ? start.written : start.local);
+    const auto shift = static_cast<int>(Date(start.local) - written);
+
+    auto days = kind == core::Repeat::Yearly ? days_of_year(rule, written) : days_of_month(rule, written);
+    if (days.empty() || days.size() > max_day_rules || !std::ranges::all_of(days, core::is_valid_day_rule))
+        return std::nullopt;
+
+    put_main_rule_first(days, written);
+    if (shift == 0)
+        return days;
+    for (auto& day : days) {
+        const auto moved = shifted(day, shift, days.size() == 1);
+        if (!moved)
+            return std::nullopt;
+        day = *moved;
+    }
+    return days;
+}
+
+}  // namespace tavix::ics

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/result.h"
+#include "core/item.h"
+#include "zones/zone.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavix::ics {
+
+struct ParsedCalendar {
+    std::optional<std::string> calendar_name;
+    /// How often the calendar asks to be fetched: 15 minutes to a day.
+    std::optional<std::int64_t> refresh_minutes;
+    /// Single events and series, then the separately written occurrences of series.
+    std::vector<core::Item> event_items;
+    /// How many series have a rule that we cannot follow, and are kept as their first time.
+    std::size_t simplified_count = 0;
+};
+
+/// Reads the events of an iCalendar text, which must be valid UTF-8. Times in no country's zone go on
+/// the clock of `pc_zone`.
+///
+/// The reader is forgiving: what it cannot read it leaves out. It fails only for a text far larger or
+/// deeper than any real calendar.
+Result<ParsedCalendar> parse_calendar(std::string_view text, zones::Zone pc_zone);
+
+}  // namespace tavix::ics

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ics/rule_parts.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tavix::ics {
+
+/// The parts of an event's RRULE. A list is empty when its part is absent.
+struct Rule {
+    std::string_view frequency;
+    std::int32_t interval = 1;
+    std::vector<WeekdayEntry> by_day;
+    std::vector<std::int32_t> by_month_day;
+    std::vector<std::int32_t> by_month;
+    std::optional<std::int32_t> by_set_position;
+    std::optional<std::int32_t> count;
+    std::optional<std::string_view> until;
+
+    /// Whether BYDAY is exactly Monday to Friday.
+    bool on_work_days() const;
+    /// Whether any part picks the days of a month.
+    bool picks_days() const;
+};
+
+/// None for a rule with a part that we do not know or that does not read. Only COUNT is dropped
+/// quietly.
+std::optional<Rule> parse_rule(std::string_view value);
+
+}  // namespace tavix::ics

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/civil_time.h"
+#include "ics/component.h"
+#include "ics/zone_rules.h"
+#include "zones/zone.h"
+
+#include <optional>
+#include <string_view>
+
+namespace tavix::ics {
+
+/// The IANA zone that a TZID names, as a whole or by its last two "/"-separated parts.
+std::optional<zones::Zone> zone_of_tzid(std::string_view tzid);
+
+/// A date or date-time value. A date stands for its midnight and is never converted.
+struct When {
+    DateTime local;    ///< On the event's clock.
+    DateTime written;  ///< As the file has it.
+    bool is_date = false;
+    bool is_utc = false;
+};
+
+/// Reads the date and date-time values of one property and places them on the event's clock: that
+/// of the event's zone, or the PC's.
+class TimeReader {
+public:
+    TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock);
+
+    /// None for a value that does not read.
+    std::optional<When> parse_when(std::string_view value) const;
+
+    /// The event's clock at a date-time as written. A floating time, or one that its zone skips,
+    /// stays as it is.
+    DateTime to_event_clock(DateTime written, bool is_utc) const;
+
+private:
+    std::optional<Instant> instant_of(DateTime written) const;
+
+    zones::Zone m_event_clock;
+    bool m_dates_only;
+    std::optional<zones::Zone> m_zone;
+    const ZoneRules* m_rules = nullptr;
+};
+
+}  // namespace tavix::ics

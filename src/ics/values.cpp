@@ -1,0 +1,107 @@
+#include "ics/values.h"
+
+#include "base/text.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace tavix::ics {
+namespace {
+
+constexpr std::int64_t max_duration_seconds = std::numeric_limits<std::int64_t>::max() / 1000;
+
+std::string unescape(std::string_view value)
+{
+    std::string plain;
+    plain.reserve(value.size());
+    while (!value.empty()) {
+        plain += text::take_until(value, '\\');
+        if (value.empty())
+            break;
+        plain += value.front() == 'n' || value.front() == 'N' ? '\n' : value.front();
+        value.remove_prefix(1);
+    }
+    return plain;
+}
+
+std::optional<std::int64_t> date_unit_seconds(char unit)
+{
+    switch (unit) {
+    case 'W': return 604'800;
+    case 'D': return 86'400;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::int64_t> time_unit_seconds(char unit)
+{
+    switch (unit) {
+    case 'H': return 3'600;
+    case 'M': return 60;
+    case 'S': return 1;
+    default: return std::nullopt;
+    }
+}
+
+/// Adds up the numbers and units that follow a duration's "P".
+std::optional<std::int64_t> total_seconds(std::string_view parts)
+{
+    std::int64_t total = 0;
+    std::string digits;
+    bool in_time_part = false;
+    for (const char c : parts) {
+        if (c == 'T') {
+            in_time_part = true;
+        } else if (text::is_digit(c)) {
+            digits += c;
+        } else {
+            const auto count = text::to_number<std::int64_t>(digits);
+            const auto unit = in_time_part ? time_unit_seconds(c) : date_unit_seconds(c);
+            if (!count || !unit || *count > (max_duration_seconds - total) / *unit)
+                return std::nullopt;
+            total += *count * *unit;
+            digits.clear();
+        }
+    }
+    return total;
+}
+
+}  // namespace
+
+std::optional<std::string> text_value(const Component& component, std::string_view name)
+{
+    const auto* property = find_property(component, name);
+    if (!property)
+        return std::nullopt;
+
+    auto plain = unescape(property->value);
+    const auto trimmed = text::trim(plain);
+    if (trimmed.empty())
+        return std::nullopt;
+    if (trimmed.size() < plain.size())
+        return std::string(trimmed);
+    return plain;
+}
+
+std::optional<std::chrono::seconds> parse_duration(std::string_view value)
+{
+    value = text::trim(value);
+    const bool negative = value.starts_with('-');
+    value = negative ? value.substr(1) : without_plus_signs(value);
+    if (!value.starts_with('P'))
+        return std::nullopt;
+
+    const auto total = total_seconds(value.substr(1));
+    if (!total)
+        return std::nullopt;
+    return std::chrono::seconds(negative ? -*total : *total);
+}
+
+std::string_view without_plus_signs(std::string_view value)
+{
+    while (value.starts_with('+'))
+        value.remove_prefix(1);
+    return value;
+}
+
+}  // namespace tavix::ics

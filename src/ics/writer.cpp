@@ -1,0 +1,194 @@
+#include "ics/writer.h"
+
+#include "core/day_rules.h"
+#include "core/occurrences.h"
+#include "ics/line_writer.h"
+#include "ics/rule_writer.h"
+#include "ics/stamps.h"
+#include "zones/zone.h"
+
+#include <fmt/format.h>
+
+#include <set>
+
+namespace tavix::ics {
+namespace {
+
+constexpr int past_months_listed = 12;
+constexpr int future_months_listed = 24;
+constexpr int max_listed_occurrences = 1000;
+
+std::string utc_stamp(Instant instant)
+{
+    return time_stamp(zones::utc_clock(instant)) + 'Z';
+}
+
+std::string identity(const core::Item& item)
+{
+    return item.event && item.event->uid ? *item.event->uid : item.id.value_or("item");
+}
+
+/// What follows the name of a DTSTART or DTEND line: a date, a UTC time or a floating time.
+std::string fixed_time(const core::Item& item, DateTime time)
+{
+    if (item.is_all_day())
+        return ";VALUE=DATE:" + date_stamp(Date(time));
+    const auto instant = item.zone ? zones::zone_to_utc(*item.zone, time) : std::nullopt;
+    return ':' + (instant ? utc_stamp(*instant) : time_stamp(time));
+}
+
+/// The same for a series, which must name its zone to keep its hour through summer time.
+std::string series_time(const core::Item& item, DateTime time)
+{
+    if (item.is_all_day() || !item.zone)
+        return fixed_time(item, time);
+    return fmt::format(";TZID={}:{}", item.zone->name(), time_stamp(time));
+}
+
+/// A rule may have COUNT or UNTIL but not both, so a series with both is counted to its end date.
+std::string rule_end(const core::Item& item)
+{
+    if (!item.end_date)
+        return item.times ? fmt::format(";COUNT={}", *item.times) : "";
+
+    const DateTime day_after = *item.end_date + 1;
+    if (item.times)
+        return fmt::format(";COUNT={}", std::max<std::int64_t>(core::count_before(item, day_after), 1));
+    const auto until = fixed_time(item, day_after - 1);
+    return ";UNTIL=" + until.substr(until.find(':') + 1);
+}
+
+/// The minutes before the start at which the item rings. A reminder also rings at its time.
+std::set<std::int64_t> alarm_minutes(const core::Item& item, DateTime start)
+{
+    std::set<std::int64_t> minutes;
+    for (const auto& alert : item.alerts)
+        minutes.insert((start - core::alert_time(alert, start)) / seconds_per_minute);
+    if (!item.is_event())
+        minutes.insert(0);
+    return minutes;
+}
+
+class CalendarWriter {
+public:
+    explicit CalendarWriter(Instant now)
+        : m_now(now)
+    {
+        for (const auto* line : {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Tavix//Event//EN", "CALSCALE:GREGORIAN"})
+            m_lines.add(line);
+    }
+
+    void add_name(std::string_view name) { m_lines.add_text("X-WR-CALNAME", name); }
+
+    void add_occurrence(const core::Item& item, DateTime start)
+    {
+        const auto span = core::occurrence_span(item, start);
+        const auto uid = fmt::format("{}-{}T{:02}{:02}", identity(item), date_stamp(Date(span.start)),
+            span.start.hour(), span.start.minute());
+        begin_event(uid);
+        add_span(item, span, fixed_time);
+        end_event(item, span.start);
+    }
+
+    void add_item(const core::Item& item)
+    {
+        const auto rule = write_rule(item);
+        if (item.repeats() && !rule) {
+            list_occurrences(item);
+            return;
+        }
+
+        const auto span = core::first_span(item);
+        begin_event(item.id.value_or(identity(item)));
+        add_span(item, span, rule ? series_time : fixed_time);
+        if (rule) {
+            m_lines.add("RRULE:" + *rule + rule_end(item));
+            for (const auto date : item.skip)
+                m_lines.add("EXDATE" + series_time(item, at_time(date, time_of(span.start))));
+        }
+        end_event(item, span.start);
+    }
+
+    std::string finish()
+    {
+        m_lines.add("END:VCALENDAR");
+        return m_lines.take();
+    }
+
+private:
+    void list_occurrences(const core::Item& item)
+    {
+        const Date today(zones::utc_clock(m_now));
+        // The past of an hourly series would use up the count before its future begins.
+        const auto first_day = item.repeat == core::Repeat::Hourly ? today - 1 : core::add_months(today, -past_months_listed);
+        const auto last_day = core::add_months(today, future_months_listed);
+
+        core::Occurrences walk(item, first_day);
+        for (int count = 0; count < max_listed_occurrences; ++count) {
+            const auto start = walk.next();
+            if (!start || Date(*start) > last_day)
+                break;
+            add_occurrence(item, *start);
+        }
+    }
+
+    void begin_event(const std::string& uid)
+    {
+        m_lines.add("BEGIN:VEVENT");
+        m_lines.add_text("UID", uid + "@tavix");
+        m_lines.add("DTSTAMP:" + utc_stamp(m_now));
+    }
+
+    void add_span(const core::Item& item, core::Span span, std::string (*write_time)(const core::Item&, DateTime))
+    {
+        m_lines.add("DTSTART" + write_time(item, span.start));
+        if (span.end > span.start)
+            m_lines.add("DTEND" + write_time(item, span.end));
+    }
+
+    void end_event(const core::Item& item, DateTime start)
+    {
+        m_lines.add_text("SUMMARY", item.title);
+        if (!item.description.empty())
+            m_lines.add_text("DESCRIPTION", item.description);
+        if (item.event && !item.event->location.empty())
+            m_lines.add_text("LOCATION", item.event->location);
+        for (const auto minutes : alarm_minutes(item, start))
+            add_alarm(item.title, minutes);
+        m_lines.add("END:VEVENT");
+    }
+
+    void add_alarm(std::string_view title, std::int64_t minutes_before)
+    {
+        m_lines.add("BEGIN:VALARM");
+        m_lines.add("ACTION:DISPLAY");
+        m_lines.add_text("DESCRIPTION", title);
+        m_lines.add(fmt::format("TRIGGER:{}PT{}M", minutes_before > 0 ? "-" : "", std::abs(minutes_before)));
+        m_lines.add("END:VALARM");
+    }
+
+    Instant m_now;
+    LineWriter m_lines;
+};
+
+}  // namespace
+
+std::string write_occurrence(const core::Item& item, DateTime start, Instant now)
+{
+    CalendarWriter writer(now);
+    writer.add_occurrence(item, start);
+    return writer.finish();
+}
+
+std::string write_calendar(std::string_view name, std::span<const core::Item> items, Instant now)
+{
+    CalendarWriter writer(now);
+    writer.add_name(name);
+    for (const auto& item : items) {
+        if (item.status != core::Status::Done)
+            writer.add_item(item);
+    }
+    return writer.finish();
+}
+
+}  // namespace tavix::ics

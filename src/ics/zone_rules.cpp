@@ -1,0 +1,135 @@
+#include "ics/zone_rules.h"
+
+#include "base/text.h"
+#include "core/day_rules.h"
+#include "ics/stamps.h"
+#include "ics/values.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tavix::ics {
+namespace {
+
+// Each time in a zone is held against all of these. A zone's whole history needs a few dozen.
+constexpr std::size_t max_yearly_changes = 64;
+
+/// Reads "+0530" or "-013045".
+std::optional<int> parse_offset(std::string_view value)
+{
+    value = text::trim(value);
+    const auto digits = value.substr(std::min(value.find_first_not_of("+-"), value.size()));
+    if (digits.size() < 4 || !text::all_digits(digits))
+        return std::nullopt;
+
+    constexpr std::array seconds_per_digit{36'000, 3'600, 600, 60, 10, 1};
+    int seconds = 0;
+    for (std::size_t i = 0; i < std::min(digits.size(), seconds_per_digit.size()); ++i)
+        seconds += (digits[i] - '0') * seconds_per_digit[i];
+    return value.starts_with('-') ? -seconds : seconds;
+}
+
+/// The last date on which a rule may change the clock. UNTIL is in UTC and the changes are local,
+/// but they lie a year apart, so a day of slack settles it.
+std::optional<Date> last_change_date(const RuleParts& rule)
+{
+    auto until = find_part(rule, "UNTIL").value_or("");
+    return parse_date_stamp(text::take_until(until, 'T')).transform([](Date date) { return date + 1; });
+}
+
+}  // namespace
+
+ZoneRules::ZoneRules(const Component& vtimezone)
+{
+    for (std::size_t position = 0; position < vtimezone.children.size(); ++position)
+        read_block(vtimezone.children[position], position);
+
+    std::ranges::sort(m_one_time);
+    if (m_yearly.size() > max_yearly_changes) {
+        std::ranges::sort(m_yearly, std::greater{}, &YearlyChange::onset);
+        m_yearly.resize(max_yearly_changes);
+    }
+}
+
+void ZoneRules::read_block(const Component& block, std::size_t position)
+{
+    const auto* start = find_property(block, "DTSTART");
+    const auto* offset_to = find_property(block, "TZOFFSETTO");
+    const auto time = start ? parse_time_stamp(text::trim(start->value)) : std::nullopt;
+    const auto offset = offset_to ? parse_offset(offset_to->value) : std::nullopt;
+    if (!time || !offset)
+        return;
+
+    const Change onset{*time, position, *offset};
+    if (!m_earliest_onset || onset < *m_earliest_onset)
+        m_earliest_onset = onset;
+
+    const auto* rule = find_property(block, "RRULE");
+    add_rule(onset, rule_parts(rule ? rule->value : ""));
+
+    for (const auto& property : block.properties) {
+        for (auto dates = property.value; property.name == "RDATE" && !dates.empty();) {
+            if (const auto again = parse_time_stamp(text::trim(text::take_until(dates, ','))))
+                m_one_time.push_back({*again, position, *offset});
+        }
+    }
+}
+
+void ZoneRules::add_rule(const Change& onset, const RuleParts& rule)
+{
+    const auto month = find_part(rule, "BYMONTH").and_then(text::to_number<std::int32_t>);
+    const auto day = find_part(rule, "BYDAY").and_then(parse_weekday_entry);
+    if (!month || *month < 0 || !day)
+        m_one_time.push_back(onset);
+    else if (*month >= 1 && *month <= months_per_year)
+        m_yearly.push_back({onset, *month, *day, last_change_date(rule)});
+}
+
+std::optional<int> ZoneRules::offset_at(DateTime local) const
+{
+    std::optional<Change> latest;
+    if (const auto next = std::ranges::upper_bound(m_one_time, local, {}, &Change::time); next != m_one_time.begin())
+        latest = *std::prev(next);
+    for (const auto& yearly : m_yearly)
+        latest = std::max(latest, yearly.latest(local));
+
+    return (latest ? latest : m_earliest_onset).transform([](const Change& change) { return change.offset; });
+}
+
+std::optional<ZoneRules::Change> ZoneRules::YearlyChange::latest(DateTime local) const
+{
+    const auto limit = until ? std::min(local, DateTime(*until + 1) - 1) : local;
+    for (const auto year : {limit.year(), limit.year() - 1}) {
+        if (const auto change = in_year(year); change && change->time <= limit)
+            return change;
+    }
+    return std::nullopt;
+}
+
+std::optional<ZoneRules::Change> ZoneRules::YearlyChange::in_year(std::int64_t year) const
+{
+    constexpr int max_weeks = 5;
+    if (year < onset.time.year() || day.ordinal > max_weeks)
+        return std::nullopt;
+
+    const core::NthDay rule{.n = day.ordinal < 1 ? core::NthDay::last : day.ordinal, .day = core::as_day(day.weekday)};
+    const auto date = core::resolve_nth_day(rule, Month(year, month));
+    if (date.month() != month)
+        return std::nullopt;
+    return Change{at_time(date, time_of(onset.time)), onset.block, onset.offset};
+}
+
+ZoneTable zone_table(const Component& calendar)
+{
+    ZoneTable table;
+    for (const auto& child : calendar.children) {
+        if (child.name != "VTIMEZONE")
+            continue;
+        // Here the name is a TEXT value with escapes; the parameters that refer to it have none.
+        if (auto name = text_value(child, "TZID"))
+            table.insert_or_assign(std::move(*name), ZoneRules(child));
+    }
+    return table;
+}
+
+}  // namespace tavix::ics

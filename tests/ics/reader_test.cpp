@@ -1,0 +1,165 @@
+#include "calendar_texts.h"
+#include "ics/component.h"
+#include "ics/values.h"
+
+namespace tavix::test {
+namespace {
+
+using Case = std::pair<std::string_view, std::string_view>;
+
+TEST(Reader, UnfoldsLinesAndForgivesTheirFaults)
+{
+    const Case cases[] = {
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "BEGIN:VEVENT\nDTSTART:20240310|SUMMARY:ab\n cd|\tef|  gh\nEND:VEVENT", "Title:abcdef gh"},
+        {" begin:vevent|\xC2\xA0|dtstart:20240310|no colon|summary: a\\, b\\;\\nc\\|END:VTODO", "Title:a, b;\\nc"},
+        {"END:X|BEGIN:VEVENT|DTSTART:20240310|SUMMARY;ALTREP=\"cid:x;y\":a:b", "Title:a:b"},
+        {"BEGIN:VEVENT|DTSTART:20240310|SUMMARY:  ", "Title:(No title)"},
+        {"BEGIN:VCALENDAR|END:VCALENDAR|BEGIN:VCALENDAR|BEGIN:VEVENT|DTSTART:20240310", "dropped"},
+        {"BEGIN:VCALENDAR|BEGIN:VTIMEZONE|BEGIN:VEVENT|DTSTART:20240310", "dropped"},
+        {"BEGIN:VEVENT|SUMMARY:no start", "dropped"},
+        {"BEGIN:VEVENT|DTSTART:20240310|STATUS: cancelled ", "dropped"},
+    };
+    for (const auto& [lines, expected] : cases)
+        EXPECT_EQ(stored(read_lines(lines), {"Title"}), expected) << lines;
+}
+
+TEST(Reader, RefusesWhatNoRealCalendarComesNear)
+{
+    std::string nested;
+    for (int depth = 0; depth < 100'000; ++depth)
+        nested += "BEGIN:X\n";
+    EXPECT_THAT(error_of(ics::parse_calendar(nested, zones::Zone::utc())), testing::HasSubstr("nested too deeply"));
+    EXPECT_THAT(error_of(ics::parse_calendar(std::string(ics::max_calendar_bytes + 1, 'x'), zones::Zone::utc())),
+                testing::HasSubstr("too large"));
+}
+
+TEST(Reader, TakesTheCalendarsNameAndRefreshInterval)
+{
+    EXPECT_EQ(read_lines("BEGIN:VCALENDAR|X-WR-CALNAME:  Team\\, A  ").calendar_name, "Team, A");
+    EXPECT_EQ(read_lines("BEGIN:VCALENDAR|X-WR-CALNAME:  ").calendar_name, std::nullopt);
+
+    const std::pair<std::string_view, std::optional<std::int64_t>> cases[] = {
+        {"REFRESH-INTERVAL:PT5M", 15},        {"REFRESH-INTERVAL:-PT2H", 15},
+        {"REFRESH-INTERVAL:P1W", 1440},       {"X-PUBLISHED-TTL:PT2H|REFRESH-INTERVAL:PT1H30M15S", 90},
+        {"X-PUBLISHED-TTL:PT2H", 120},        {"REFRESH-INTERVAL:abc|X-PUBLISHED-TTL:PT2H", {}},
+    };
+    for (const auto& [lines, minutes] : cases)
+        EXPECT_EQ(read_lines(lines).refresh_minutes, minutes) << lines;
+}
+
+TEST(Reader, ReadsDurations)
+{
+    const std::pair<std::string_view, std::optional<std::int64_t>> cases[] = {
+        {"-PT15M", -900}, {" ++P1D", 86'400}, {"P1DT2H", 93'600}, {"P2W", 1'209'600}, {"P", 0},
+        {"P1DT3", 86'400}, {"P1T2H", 43'200}, {"P1M", {}}, {"PT1D", {}}, {"1D", {}}, {"PTH", {}},
+        {"P9223372036854775807W", {}}, {"PT9223372036854775S1S", {}}, {"PT99999999999999999999S", {}},
+    };
+    for (const auto& [value, seconds] : cases)
+        EXPECT_EQ(ics::parse_duration(value).transform(&std::chrono::seconds::count), seconds) << value;
+}
+
+TEST(Reader, PlacesStartsAndEnds)
+{
+    const Case cases[] = {
+        {"DTSTART;VALUE=DATE:20240310|DTEND;VALUE=DATE:20240311", "Due:2024-03-10T00:00:00 AllDay:true"},
+        {"DTSTART;TZID=Europe/Berlin:20240310|DTEND:20240313", "Due:2024-03-10T00:00:00 End:2024-03-12 AllDay:true"},
+        {"DTSTART:20240310T090000|DTEND:20240310T090000", "Due:2024-03-10T09:00:00"},
+        {"DTSTART:20240310T090000|DURATION:PT1H", "Due:2024-03-10T09:00:00 End:2024-03-10T10:00:00"},
+        {"DTSTART:20240310T090000|DTEND:soon|DURATION:PT1H", "Due:2024-03-10T09:00:00"},
+        {"DTSTART:20240310T090000|DURATION:P999999999D", "Due:2024-03-10T09:00:00"},
+        {"DTSTART:20240310T090000Z", "Due:2024-03-10T16:00:00"},
+        {"DTSTART;TZID=UTC:20240310T090000", "Due:2024-03-10T16:00:00"},
+        {"DTSTART;TZID=US/Eastern:20241103T013000", "Due:2024-11-03T12:30:00"},
+        {"DTSTART;TZID=US/Eastern:20240310T023000", "Due:2024-03-10T02:30:00"},
+        {"DTSTART;TZID=europe/berlin:20240310T090000", "Due:2024-03-10T09:00:00"},
+        {"DTSTART;TZID=/etc/localtime:20240310T090000", "Due:2024-03-10T09:00:00"},
+        {"DTSTART;tzid=\"/x/20070129_1/America/New_York\":20240310T010000|DTEND:20240310T093000Z",
+         "Due:2024-03-10T01:00:00 End:2024-03-10T05:30:00 Zone:America/New_York Country:US"},
+        {"DTSTART;VALUE=DATE:20240310T000000", "dropped"},
+        {"DTSTART:20240310T0930", "dropped"},
+        {"DTSTART:20230229", "dropped"},
+        {"DTSTART:99991231T230000Z", "dropped"},
+    };
+    for (const auto& [lines, expected] : cases) {
+        EXPECT_EQ(stored(read_lines(vevent(lines), "Asia/Bangkok"), {"Due", "End", "AllDay", "Zone", "Country"}), expected)
+            << lines;
+    }
+}
+
+TEST(Reader, KeepsAlarmsRelativeToTheStartInAlertOrder)
+{
+    const auto alerts = [](std::string_view start, std::initializer_list<std::string_view> triggers) {
+        auto lines = fmt::format("DTSTART:{}", start);
+        for (const auto trigger : triggers)
+            lines += fmt::format("|BEGIN:VALARM|TRIGGER{}|END:VALARM", trigger);
+        return stored(read_lines(vevent(lines)), {"Alert"});
+    };
+    EXPECT_EQ(alerts("20240310T090000", {":-P30D", ":-PT15M", ":PT0S", ";RELATED=START:-PT15M30S"}), "Alert:[0,15,40320]");
+    EXPECT_EQ(alerts("20240310T090000", {";RELATED=END:-PT5M", ";VALUE=DATE-TIME:20240101T080000Z", ":PT10M"}), "");
+    EXPECT_EQ(alerts("20240310", {":-P1D", ":PT9H", ":P1D"}), "Alert:[-540,1440]");
+}
+
+TEST(Reader, TakesSeparateOccurrencesOutOfTheirSeries)
+{
+    const auto calendar = read_lines(
+        vevent("UID:u|RECURRENCE-ID:20240110T020000Z|DTSTART:20240111T100000|RRULE:FREQ=DAILY;COUNT=2") +
+            vevent("UID:u|DTSTART:20240103T090000|RRULE:FREQ=WEEKLY|EXDATE:20240124T090000,garbage,20240130T200000Z") +
+            vevent("UID:u|RECURRENCE-ID:20240117T090000|DTSTART:20240117T090000|STATUS:CANCELLED") +
+            vevent("UID:other|RECURRENCE-ID:20240101|DTSTART:20240102|RRULE:FREQ=SECONDLY") +
+            vevent("DTSTART:20240105|RRULE:FREQ=SECONDLY"),
+        "Asia/Bangkok");
+
+    std::vector<std::string> items;
+    for (const auto& item : calendar.event_items)
+        items.push_back(stored(item, {"Uid", "Repeat", "Times", "Skip"}));
+    EXPECT_THAT(items, testing::ElementsAre("Uid:u Repeat:Weekly Skip:[2024-01-24,2024-01-31,2024-01-10,2024-01-17]",
+                                            "Repeat:None", "Uid:u/20240110T090000 Repeat:None",
+                                            "Uid:other/20240101T000000 Repeat:None"));
+    EXPECT_EQ(calendar.simplified_count, 1U);
+}
+
+std::string block(std::string_view onset, std::string_view offset, std::string_view more = "")
+{
+    return fmt::format("BEGIN:STANDARD|DTSTART:{}|TZOFFSETTO:{}|{}|END:STANDARD|", onset, offset, more);
+}
+
+/// The UTC time of a time in a zone that only its blocks describe.
+std::string utc_of(std::string_view blocks, std::string_view time)
+{
+    const auto lines = fmt::format("BEGIN:VTIMEZONE|TZID:Oslo\\, Rome|{}END:VTIMEZONE|", blocks) +
+                       vevent(fmt::format("DTSTART;TZID=\"Oslo, Rome\":{}", time));
+    return stored(read_lines(lines), {"Due"}).substr(4);
+}
+
+TEST(ZoneRules, FollowYearlyChanges)
+{
+    const auto zone = block("19701025T030000", "+0100", "RRULE:BYMONTH=10;BYDAY=-1SU") +
+                      block("19700329T020000", "+0200", "RRULE:BYMONTH=3;BYDAY=-2SU") + block("20240101T000000", "+1");
+    EXPECT_EQ(utc_of(zone, "20240115T120000"), "2024-01-15T11:00:00");
+    EXPECT_EQ(utc_of(zone, "20240331T015959"), "2024-03-31T00:59:59");
+    EXPECT_EQ(utc_of(zone, "20240331T030000"), "2024-03-31T01:00:00");
+    EXPECT_EQ(utc_of(zone, "19600101T120000"), "1960-01-01T10:00:00") << "the earliest onset's offset";
+    EXPECT_EQ(utc_of("", "20240115T120000"), "2024-01-15T12:00:00");
+}
+
+TEST(ZoneRules, EndAtTheirUntil)
+{
+    const auto zone = block("19671029T020000", "-0500", "RRULE:BYMONTH=10;BYDAY=-1SU;UNTIL=20061029T060000Z") +
+                      block("19870405T020000", "-0400", "RRULE:BYMONTH=4;BYDAY=1SU;UNTIL=20060402T070000Z") +
+                      block("20070311T020000", "-0400", "RRULE:BYMONTH=3;BYDAY=2SU") +
+                      block("20071104T020000", "-0500", "RRULE:BYMONTH=11;BYDAY=1SU");
+    EXPECT_EQ(utc_of(zone, "20061030T120000"), "2006-10-30T17:00:00");
+    EXPECT_EQ(utc_of(zone, "20241030T120000"), "2024-10-30T16:00:00");
+}
+
+TEST(ZoneRules, CountEveryPastOneTimeChange)
+{
+    const auto zone = block("19900101T000000", "+013045") + block("20110327T020000", "+0400", "RDATE:20200101T000000") +
+                      block("20141026T020000", "+0300");
+    EXPECT_EQ(utc_of(zone, "20000601T120000"), "2000-06-01T10:29:15");
+    EXPECT_EQ(utc_of(zone, "20180601T120000"), "2018-06-01T09:00:00");
+    EXPECT_EQ(utc_of(zone, "20240601T120000"), "2024-06-01T08:00:00");
+}
+
+} // namespace
+} // namespace tavix::test

@@ -1,0 +1,131 @@
+#include "calendar_texts.h"
+#include "core/day_rules.h"
+#include "libical.h"
+
+namespace tavix::test {
+namespace {
+
+struct Case {
+    std::string_view start;
+    std::string_view rule;
+    std::string_view expected;
+};
+
+ics::ParsedCalendar read_rule(std::string_view start, std::string_view rule, std::string_view pc_zone = "UTC")
+{
+    return read_lines(vevent(fmt::format("DTSTART:{}|RRULE:{}", start, rule)), pc_zone);
+}
+
+void expect_repeats(std::initializer_list<Case> cases, std::string_view pc_zone = "UTC")
+{
+    for (const auto& [start, rule, expected] : cases) {
+        const auto calendar = read_rule(start, rule, pc_zone);
+        EXPECT_EQ(stored(calendar, {"Repeat", "Interval", "Days", "MonthDay", "Nth", "Also", "Times", "EndDate"}), expected)
+            << rule;
+        EXPECT_EQ(calendar.simplified_count, expected == "Repeat:None" ? 1U : 0U) << rule;
+    }
+}
+
+TEST(Repeat, BecomesTheItemsOwnFields)
+{
+    expect_repeats({
+        {"20240115", " freq = DAILY;junk;INTERVAL=9999;COUNT=0;UNTIL=never", "Repeat:Daily Interval:9999"},
+        {"20240115", "FREQ=DAILY;BYDAY=FR,MO,TU,WE,TH;COUNT=5", "Repeat:Weekdays Times:5"},
+        {"20240113", "FREQ=DAILY;BYDAY=SA, SU,SA", "Repeat:Weekly Days:[Saturday,Sunday]"},
+        {"20240115", "FREQ=WEEKLY;INTERVAL=99;WKST=MO", "Repeat:Weekly Interval:99"},
+        {"20240131", "FREQ=MONTHLY", "Repeat:Monthly MonthDay:31"},
+        {"20240115", "FREQ=MONTHLY;BYMONTHDAY=1,15", "Repeat:Monthly MonthDay:15 Also:[{Day:Day,N:1,Offset:0}]"},
+        {"20240115", "FREQ=MONTHLY;BYDAY=+1MO,3MO",
+         "Repeat:Monthly Nth:{Day:Monday,N:3,Offset:0} Also:[{Day:Monday,N:1,Offset:0}]"},
+        {"20240214", "FREQ=YEARLY", "Repeat:Yearly MonthDay:14"},
+        {"20240115", "FREQ=YEARLY;BYMONTH=7", "Repeat:Yearly Nth:{Day:Day,Month:7,N:15,Offset:0}"},
+        {"20240715", "FREQ=YEARLY;BYMONTH=1,7",
+         "Repeat:Yearly Nth:{Day:Day,Month:7,N:15,Offset:0} Also:[{Day:Day,Month:1,N:15,Offset:0}]"},
+    });
+}
+
+TEST(Repeat, IsNeverApproximated)
+{
+    for (const auto* rule : {
+             "FREQ=daily", "FREQ=MINUTELY", "INTERVAL=2", "FREQ=WEEKLY;BYHOUR=9", "FREQ=DAILY;INTERVAL=0",
+             "FREQ=DAILY;INTERVAL=x", "FREQ=DAILY;INTERVAL=10000", "FREQ=HOURLY;INTERVAL=24", "FREQ=WEEKLY;INTERVAL=100",
+             "FREQ=HOURLY;BYDAY=MO", "FREQ=DAILY;INTERVAL=2;BYDAY=MO", "FREQ=WEEKLY;BYDAY=", "FREQ=WEEKLY;BYDAY=+MO",
+             "FREQ=WEEKLY;BYDAY=1MO", "FREQ=WEEKLY;BYSETPOS=1", "FREQ=MONTHLY;BYMONTH=1", "FREQ=MONTHLY;BYDAY=MO",
+             "FREQ=MONTHLY;BYDAY=-2SU", "FREQ=MONTHLY;BYMONTHDAY=-3", "FREQ=MONTHLY;BYMONTHDAY=1, 15",
+             "FREQ=MONTHLY;BYMONTHDAY=13;BYDAY=FR", "FREQ=MONTHLY;BYSETPOS=1", "FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=1",
+             "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=1,2", "FREQ=YEARLY;BYMONTH=13", "FREQ=YEARLY;BYMONTH=-1",
+         })
+        expect_repeats({{"20240115", rule, "Repeat:None"}});
+}
+
+TEST(Repeat, EndsWithTheLastStartThatUntilAllows)
+{
+    expect_repeats(
+        {
+            {"20240101T090000", "FREQ=DAILY;UNTIL=20240110T085959", "Repeat:Daily EndDate:2024-01-09"},
+            {"20240101T090000", "FREQ=DAILY;UNTIL=20240110T080000Z", "Repeat:Daily EndDate:2024-01-10"},
+            {"20240101T090000", "FREQ=DAILY;UNTIL=20240110", "Repeat:Daily EndDate:2024-01-10"},
+            {"20240101", "FREQ=DAILY;UNTIL=20241231T235959Z", "Repeat:Daily EndDate:2025-01-01"},
+            // 11:00 on the PC's clock in summer; its last start is at 10:00 in winter.
+            {"20240701T090000Z", "FREQ=DAILY;UNTIL=20241201T090000Z", "Repeat:Daily EndDate:2024-12-01"},
+            {"20240101T090000", "FREQ=HOURLY;UNTIL=20240101T113000", "Repeat:Hourly Times:3 EndDate:2024-01-01"},
+        },
+        "Europe/Berlin");
+}
+
+TEST(Repeat, MovesItsDaysWithAStartThatMovedToAnotherDate)
+{
+    core::set_first_day_of_week(Weekday::Monday);
+    expect_repeats(
+        {
+            {"20240101T230000Z", "FREQ=WEEKLY;BYDAY=MO,SA", "Repeat:Weekly Days:[Tuesday,Sunday]"},
+            {"20240101T230000Z", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,SU", "Repeat:None"},
+            {"20240101T230000Z", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1", "Repeat:None"},
+            {"20240130T230000Z", "FREQ=MONTHLY;BYMONTHDAY=30", "Repeat:None"},
+            {"20240228T230000Z", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28", "Repeat:None"},
+        },
+        "Asia/Bangkok");
+}
+
+/// Reads the rule from a start in UTC on a PC whose clock is `hours` ahead, all year round.
+void expect_libical_s_starts(const std::string& rule, DateTime from, std::string_view pc_zone, int hours)
+{
+    const auto parsed_rule = icalrecurrencetype_from_string(rule.c_str());
+    const auto starts_from = [&](DateTime start) {
+        return libical_starts(parsed_rule, icaltime_from_string((ics::time_stamp(start) + 'Z').c_str()));
+    };
+    const auto first = starts_from(from).at(0);
+    auto expected = starts_from(first);
+    for (auto& start : expected)
+        start += hours * seconds_per_hour;
+
+    const auto calendar = read_rule(ics::time_stamp(first) + 'Z', rule, pc_zone);
+    const bool moved = Date(expected.front()) != Date(first);
+    if (moved && calendar.simplified_count == 1 && (rule.contains("FR;BYSETPOS") || rule.contains("BYMONTHDAY=1,")))
+        return;
+    EXPECT_EQ(our_starts(calendar.event_items.at(0)), expected) << rule << " from " << first << " in " << pc_zone;
+}
+
+TEST(Repeat, GivesTheSameStartsAsLibical)
+{
+    core::set_first_day_of_week(Weekday::Monday);
+    const std::string patterns[] = {
+        "HOURLY", "DAILY", "WEEKLY", "WEEKLY;BYDAY=TU,TH,SA", "MONTHLY", "MONTHLY;BYMONTHDAY=1,15,-1",
+        "MONTHLY;BYMONTHDAY=9,20", "MONTHLY;BYDAY=2TU", "MONTHLY;BYDAY=5FR", "MONTHLY;BYDAY=1MO,-1SU",
+        "MONTHLY;BYDAY=WE;BYSETPOS=-1", "MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=3", "YEARLY", "YEARLY;BYMONTH=2,9",
+        "YEARLY;BYMONTH=3;BYDAY=-1SU", "YEARLY;BYMONTH=4,10;BYDAY=1MO,3FR", "YEARLY;BYMONTH=12;BYMONTHDAY=31",
+    };
+    for (const auto& pattern : patterns) {
+        for (const auto* more : {"", ";INTERVAL=3;COUNT=7", ";INTERVAL=2;UNTIL=20300612T045959Z"}) {
+            for (const auto from : {DateTime(2024, 1, 12, 5, 0, 0), DateTime(2025, 8, 20, 22, 30, 0)}) {
+                const auto rule = "FREQ=" + pattern + more;
+                expect_libical_s_starts(rule, from, "UTC", 0);
+                expect_libical_s_starts(rule, from, "Asia/Bangkok", 7);
+                expect_libical_s_starts(rule, from, "Pacific/Honolulu", -10);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tavix::test

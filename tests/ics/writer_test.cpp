@@ -1,0 +1,102 @@
+#include "base/utf8.h"
+#include "calendar_texts.h"
+#include "ics/writer.h"
+#include "libical.h"
+
+namespace tavix::test {
+namespace {
+
+using testing::HasSubstr;
+
+const Instant now = zones::utc_instant(DateTime(2026, 1, 10, 12, 0, 0));
+
+core::Item item_of(std::string_view members)
+{
+    return must(core::item_from_json(must(json::parse(fmt::format("{{{}}}", members)))));
+}
+
+/// A calendar as libical reads it, which must be without complaint.
+auto read_by_libical(const std::string& text)
+{
+    std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> calendar(icalparser_parse_string(text.c_str()),
+                                                                           icalcomponent_free);
+    EXPECT_TRUE(icalrestriction_check(calendar.get())) << text;
+    EXPECT_EQ(icalcomponent_count_errors(calendar.get()), 0) << text;
+    return calendar;
+}
+
+TEST(Writer, WritesOneOccurrenceOfAReminder)
+{
+    const auto item = item_of(R"("Title":"Pay, now","Due":"2026-01-05T09:00:00","Repeat":"Daily","Alert":15,
+                                 "Zone":"Europe/Berlin","Id":"abc")");
+    EXPECT_EQ(text::replace_all(ics::write_occurrence(item, DateTime(2026, 1, 12, 9, 0, 0), now), "\r\n", "|"),
+              "BEGIN:VCALENDAR|VERSION:2.0|PRODID:-//Tavix//Event//EN|CALSCALE:GREGORIAN|BEGIN:VEVENT|"
+              "UID:abc-20260112T0900@tavix|DTSTAMP:20260110T120000Z|DTSTART:20260112T080000Z|SUMMARY:Pay\\, now|"
+              "BEGIN:VALARM|ACTION:DISPLAY|DESCRIPTION:Pay\\, now|TRIGGER:PT0M|END:VALARM|"
+              "BEGIN:VALARM|ACTION:DISPLAY|DESCRIPTION:Pay\\, now|TRIGGER:-PT15M|END:VALARM|END:VEVENT|END:VCALENDAR|");
+}
+
+TEST(Writer, KeepsEveryTextInsideItsOwnFoldedLine)
+{
+    auto item = item_of(R"("Kind":"Event","AllDay":true,"Due":"2026-01-05","Uid":"u\r\nATTENDEE:x","Alert":-540,
+                           "Title":"a;b\\c\r\nd\rEND:VEVENT\ne")");
+    item.event->location = std::string(200, 'x');
+    for (int count = 0; count < 40; ++count)
+        item.description += "ก😀";
+
+    const auto written = ics::write_occurrence(item, item.due, now);
+    EXPECT_THAT(written, HasSubstr("DTSTART;VALUE=DATE:20260105\r\nDTEND;VALUE=DATE:20260106\r\n"));
+    EXPECT_THAT(written, HasSubstr("\r\n " + std::string(74, 'x') + "\r\n " + std::string(60, 'x') + "\r\n"));
+    for (const auto line : text::lines(written))
+        EXPECT_TRUE(line.size() <= 75 && utf8::is_valid(line) && !line.contains('\r')) << line;
+
+    const auto calendar = read_by_libical(written);
+    auto* const event = icalcomponent_get_first_real_component(calendar.get());
+    EXPECT_STREQ(icalcomponent_get_uid(event), "u\nATTENDEE:x-20260105T0000@tavix");
+    EXPECT_STREQ(icalcomponent_get_summary(event), "a;b\\c\nd\nEND:VEVENT\ne");
+    EXPECT_EQ(icalcomponent_get_description(event), item.description);
+}
+
+TEST(Writer, GivesASeriesARuleThatLibicalFollowsAlike)
+{
+    for (const auto* repeat : {
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Weekdays","Times":9,"EndDate":"2026-01-13")",
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Daily","Interval":3,"EndDate":"2026-02-04")",
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Interval":2,"Days":["Sunday","Monday"],"Times":9)",
+             R"("Due":"2026-01-31T09:00:00","Repeat":"Monthly","MonthDay":31)",
+             R"("Due":"2026-01-30T09:00:00","Repeat":"Monthly","Nth":{"N":-1,"Day":"WorkDay"})",
+             R"("Due":"2026-03-08T09:00:00","Repeat":"Yearly","Nth":{"N":2,"Day":"Sunday","Month":3})",
+             R"("Due":"2028-02-29","Repeat":"Yearly","MonthDay":29,"Kind":"Event","AllDay":true)",
+         }) {
+        const auto item = item_of(fmt::format(R"("Title":"Rent",{})", repeat));
+        const auto calendar = read_by_libical(ics::write_calendar("Team", {&item, 1}, now));
+        auto* const event = icalcomponent_get_first_real_component(calendar.get());
+        auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+        ASSERT_TRUE(rule) << repeat;
+        EXPECT_EQ(libical_starts(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event)), our_starts(item))
+            << repeat;
+    }
+}
+
+TEST(Writer, WritesACalendarThatReadsBack)
+{
+    const std::vector items{
+        item_of(R"("Id":"a","Due":"2026-01-05T09:00:00","End":"2026-01-05T10:00:00","Kind":"Event","Repeat":"Weekly",
+                   "Zone":"Europe/Berlin","Skip":["2026-01-12"],"EndDate":"2026-07-06")"),
+        item_of(R"("Id":"b","Due":"2026-01-06T09:00:00","Status":"Done")"),
+        item_of(R"("Id":"c","Due":"2026-01-30T09:00:00","Repeat":"Monthly","MonthDay":30,"Times":2)"),
+    };
+    const auto calendar = must(ics::parse_calendar(ics::write_calendar("Team, A", items, now), zones::Zone::utc()));
+
+    std::vector<std::string> events;
+    for (const auto& item : calendar.event_items)
+        events.push_back(stored(item, {"Uid", "Due", "Zone", "Repeat", "Skip", "EndDate"}));
+    EXPECT_EQ(calendar.calendar_name, "Team, A");
+    EXPECT_THAT(events, testing::ElementsAre("Uid:a@tavix Due:2026-01-05T09:00:00 Zone:Europe/Berlin Repeat:Weekly "
+                                             "Skip:[2026-01-12] EndDate:2026-07-06",
+                                             "Uid:c-20260130T0900@tavix Due:2026-01-30T09:00:00 Repeat:None",
+                                             "Uid:c-20260228T0900@tavix Due:2026-02-28T09:00:00 Repeat:None"));
+}
+
+} // namespace
+} // namespace tavix::test
