@@ -1,5 +1,6 @@
 /** The events that the program sends to the pages, and the pages to each other. */
 
+import type { PopupAnswer, PopupRequest } from './form';
 import { emitTo, listen, type Unlisten } from './host';
 import type { Detail, ItemRef } from './views';
 
@@ -26,6 +27,8 @@ export interface Events {
   language: string;
   locked: null;
   open: null;
+  /** A request on its way to the pop-up window, an answer on its way back to the form. */
+  popup: PopupRequest | PopupAnswer;
   sync: null;
   undoable: UndoNotice;
 }

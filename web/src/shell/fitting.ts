@@ -87,3 +87,10 @@ export function watchWindow(refit: () => unknown = fitWindow): Unlisten {
   ];
   return () => stops.forEach((stop) => stop());
 }
+
+/** An attachment for the content of `main`: fits the window whenever that content changes size. */
+export function fitsWindow(content: Element): () => void {
+  const observer = new ResizeObserver(() => void fitWindow());
+  observer.observe(content);
+  return () => observer.disconnect();
+}

@@ -1,0 +1,23 @@
+import { expect, test } from 'vitest';
+import type { AlertValue } from '../../bridge';
+import { choiceOfAlert } from './custom-alert';
+
+test.each<[AlertValue, 'timed' | 'all day' | 'all-day defaults', string]>([
+  [-540, 'all day', '0 days 09:00'],
+  [900, 'all day', '1 days 09:00'],
+  [2880, 'all-day defaults', '2 days 00:00'],
+  ['1d 18:30', 'timed', '1 days 18:30'],
+  ['7d 09:00', 'timed', '7 days 09:00'],
+  ['14d 09:00', 'timed', '2 weeks 09:00'],
+  ['2m 08:00', 'timed', '2 months 08:00'],
+  [90, 'timed', '90 minutes :'],
+  [1440, 'timed', '24 hours :'],
+  [1010, 'timed', '17 hours :'],
+  [0, 'timed', '1 hours :'],
+])('the alert %s (%s) opens as %s', (alert, use, expected) => {
+  const { amount, mode, hour, minute } = choiceOfAlert(alert, {
+    forItem: use !== 'all-day defaults',
+    dayOnly: use !== 'timed',
+  });
+  expect(`${amount} ${mode} ${hour}:${minute}`).toBe(expected);
+});

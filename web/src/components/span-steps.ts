@@ -1,0 +1,44 @@
+/** The "+5 min" and "−1 day" buttons of the snooze chooser. */
+
+import type { SpanChoice, SpanMode } from '../bridge';
+import { isDayUnit, translate } from '../shell';
+
+type Range = readonly [least: number, most: number];
+export type AmountRanges = Partial<Record<SpanMode, Range>>;
+
+const anyAmount: Range = [1, 999];
+const minutesPerHour = 60;
+
+const clamp = (amount: number, [least, most]: Range) =>
+  String(Math.min(Math.max(amount, least), most));
+
+/** The sizes of the steps on offer: in the mode's own unit from days up, else in minutes. */
+export function stepsOf(mode: SpanMode): number[] {
+  if (mode === 'months') return [1, 2, 3, 6];
+  if (mode === 'weeks') return [1, 2, 3, 4];
+  if (mode === 'days') return [1, 2, 3, 7];
+  return [1, 5, 15, minutesPerHour];
+}
+
+export function stepText(mode: SpanMode, step: number): string {
+  if (mode === 'months') return translate('{0} mo', step);
+  if (mode === 'weeks') return translate('{0} wk', step);
+  if (mode === 'days') return step === 1 ? translate('1 day') : translate('{0} days', step);
+  return step === minutesPerHour ? translate('1 hr') : translate('{0} min', step);
+}
+
+/** A length after one step. Hours turn into minutes when they are no longer whole. */
+export function steppedAmount(
+  { mode, amount }: SpanChoice,
+  step: number,
+  ranges: AmountRanges = {},
+): Pick<SpanChoice, 'mode' | 'amount'> {
+  const count = Number(amount) || 0;
+  if (isDayUnit(mode)) return { mode, amount: clamp(count + step, ranges[mode] ?? anyAmount) };
+
+  const minutes = count * (mode === 'hours' ? minutesPerHour : 1) + step;
+  if (mode === 'hours' && minutes % minutesPerHour === 0) {
+    return { mode, amount: clamp(minutes / minutesPerHour, anyAmount) };
+  }
+  return { mode: 'minutes', amount: clamp(minutes, anyAmount) };
+}

@@ -1,0 +1,118 @@
+import { backend, errorText, type AlertView, type SpanChoice } from '../../bridge';
+import { meetingLink } from '../../shell';
+
+/** The item of an alert window, and what the user is choosing to do about it. */
+export class Alert {
+  item: AlertView;
+  choice: SpanChoice;
+  quickTimes = $state.raw<string[]>([]);
+  beforeStartTicked = $state(false);
+  /** When the chosen snooze would alert again, in words. */
+  hint = $state('');
+  error = $state('');
+  /** The next occurrence that the snooze would pass, while the user is asked about that. */
+  passedTime = $state('');
+
+  #hints = 0;
+
+  static async open(): Promise<Alert> {
+    const alert = new Alert(await backend.alert());
+    // Neither is worth losing the alert for.
+    [alert.quickTimes] = await Promise.all([
+      backend.quickTimes(alert.item.event).catch(() => []),
+      alert.keepCurrent(),
+    ]);
+    return alert;
+  }
+
+  private constructor(item: AlertView) {
+    this.item = $state.raw(item);
+    this.choice = $state.raw({
+      mode: 'minutes',
+      amount: '10',
+      hour: item.snoozeHour,
+      minute: item.snoozeMinute,
+    });
+  }
+
+  /** The snooze counts back from the event's start instead of forward from now. */
+  get beforeStart(): boolean {
+    return this.beforeStartTicked && this.item.start !== '' && this.choice.mode !== 'until';
+  }
+
+  /** The link of an event's online meeting, or empty. */
+  get meeting(): string {
+    const { event, location, description } = this.item;
+    return event ? meetingLink(location, description) : '';
+  }
+
+  choose(choice: SpanChoice): void {
+    this.choice = choice;
+    this.#choiceChanged();
+  }
+
+  tickBeforeStart(ticked: boolean): void {
+    this.beforeStartTicked = ticked;
+    this.#choiceChanged();
+  }
+
+  /** Takes the item anew when its times have changed. */
+  async reload(): Promise<void> {
+    const item = await backend.alert().catch(() => this.item);
+    const shown = this.item;
+    if (
+      item.when !== shown.when ||
+      item.starting !== shown.starting ||
+      item.start !== shown.start
+    ) {
+      this.item = item;
+    }
+  }
+
+  /** Follows the clock: sees the item's own time come, and moves the hint on. Never fails. */
+  async keepCurrent(): Promise<void> {
+    if (this.item.early) {
+      const { early } = await backend.alert().catch(() => this.item);
+      if (early) return;
+      this.item = { ...this.item, early };
+    }
+    const number = ++this.#hints;
+    const hint = await backend.snoozeHint(this.choice, this.beforeStart).catch(() => this.hint);
+    if (number === this.#hints) this.hint = hint;
+  }
+
+  dismiss(): Promise<void> {
+    return this.#act(backend.alertDismiss);
+  }
+
+  markDone(): Promise<void> {
+    return this.#act(backend.alertDone);
+  }
+
+  join(): Promise<void> {
+    return this.#act(() => backend.openLink(this.meeting).then(backend.alertDismiss));
+  }
+
+  /** Snoozes, unless that would pass the item's next time: then `passedTime` asks first. */
+  async snooze(): Promise<void> {
+    this.passedTime = await backend.snoozePast(this.choice).catch(() => '');
+    if (!this.passedTime) await this.snoozeAnyway();
+  }
+
+  snoozeAnyway(): Promise<void> {
+    return this.#act(() => backend.alertSnooze(this.choice, this.beforeStart));
+  }
+
+  #choiceChanged(): void {
+    this.error = '';
+    void this.keepCurrent();
+  }
+
+  async #act(action: () => Promise<unknown>): Promise<void> {
+    try {
+      await action();
+    } catch (error) {
+      this.error = errorText(error);
+    }
+  }
+}

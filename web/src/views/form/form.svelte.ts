@@ -1,0 +1,153 @@
+import {
+  backend,
+  errorText,
+  type DateField,
+  type Draft,
+  type FormState,
+  type FormView,
+  type PickerMonth,
+  type Repeat,
+} from '../../bridge';
+import { isTouchFirst } from '../../shell';
+import { EventEnd } from './event-end';
+import { popup } from './popup';
+import type { OpeningClick } from './popup-client';
+import { QuickAdd } from './quick-add.svelte';
+
+interface OpenPicker {
+  field: DateField;
+  /** A date in the month that it shows. */
+  month: string;
+}
+
+/**
+ * One opening of the form: a draft, and the program's texts about it. The controls change the
+ * draft in place; every date, rule and text that follows from it is worked out by the program.
+ */
+export class Form {
+  readonly draft: Draft;
+  readonly quickAdd: QuickAdd;
+  readonly eventEnd: EventEnd;
+  view: FormView;
+  overlap: string;
+  error = $state('');
+
+  #picker = $state.raw<OpenPicker | null>(null);
+  #refreshes = 0;
+  #saving = false;
+
+  /** Opens what the program was last asked to show in the form. */
+  static async open(): Promise<Form> {
+    const opened = await backend.formOpen();
+    const [view, overlap] = await Promise.all([
+      backend.formView(opened.draft),
+      backend.overlaps(opened.draft, opened.id),
+    ]);
+    return new Form(opened, view, overlap);
+  }
+
+  private constructor(
+    readonly opened: FormState,
+    view: FormView,
+    overlap: string,
+  ) {
+    this.draft = $state(structuredClone(opened.draft));
+    this.view = $state.raw(view);
+    this.overlap = $state(overlap);
+    this.quickAdd = new QuickAdd(opened, this.draft);
+    this.eventEnd = new EventEnd(this.draft);
+  }
+
+  get isNew(): boolean {
+    return this.opened.id === null;
+  }
+
+  /** Changes whenever the view has to be refreshed, which typing a title or a note never needs. */
+  get viewInputs(): string {
+    return JSON.stringify([{ ...this.draft, title: '', description: '' }, this.#picker]);
+  }
+
+  async refresh(): Promise<void> {
+    const number = ++this.#refreshes;
+    const isStale = () => number !== this.#refreshes;
+    const picker = this.#picker;
+    try {
+      const [view, overlap] = await Promise.all([
+        backend.formView(this.draft, picker?.month, picker?.field),
+        backend.overlaps(this.draft, this.opened.id),
+      ]);
+      if (isStale()) return;
+      this.view = view;
+      this.overlap = overlap;
+
+      if (!picker || !view.calendar) return;
+      const neighbours = isTouchFirst() ? await this.#neighbours(view.calendar, picker.field) : {};
+      if (!isStale())
+        popup.update(picker.field, { kind: 'date', month: view.calendar, ...neighbours });
+    } catch (error) {
+      if (!isStale()) this.error = errorText(error);
+    }
+  }
+
+  openDatePicker(field: DateField, click: OpeningClick): void {
+    const opened = popup.open(field, click, {
+      pick: (date) => this.#pickDate(field, String(date)),
+      month: (month) => (this.#picker = { field, month }),
+      closed: () => (this.#picker = null),
+    });
+    const shown = { date: this.view.shown, to: this.draft.toDay, end: this.draft.endDate };
+    if (opened) this.#picker = { field, month: shown[field] };
+  }
+
+  setRepeat(kind: Repeat): Promise<void> {
+    return this.#take(backend.formRepeat(this.draft, kind));
+  }
+
+  addDayRule(): Promise<void> {
+    return this.#take(backend.formAddDay(this.draft));
+  }
+
+  /** Answers whether the item was saved. While one save runs, another is ignored. */
+  async save(): Promise<boolean> {
+    if (this.#saving) return false;
+    this.#saving = true;
+    try {
+      // Enter can come before the last keystrokes have had their effect on the other fields.
+      await this.eventEnd.follow();
+      const title = await this.quickAdd.titleToSave();
+      const { id, scope, at } = this.opened;
+      await backend.formSave(id, { ...this.draft, title }, scope, at);
+      return true;
+    } catch (error) {
+      this.error = errorText(error);
+      this.#saving = false;
+      return false;
+    }
+  }
+
+  #pickDate(field: DateField, date: string): void {
+    if (field === 'end') {
+      this.draft.endDate = date;
+    } else if (field === 'to') {
+      this.draft.toDay = date;
+      this.eventEnd.markSetByHand();
+    } else if (this.draft.event) {
+      void this.#take(backend.formMove(this.draft, date));
+    } else {
+      this.draft.picked = date;
+    }
+  }
+
+  /** The months on either side, for a finger to swipe to. */
+  async #neighbours({ prev, next }: PickerMonth, field: DateField) {
+    const monthOf = async (date: string) =>
+      (await backend.formView(this.draft, date, field)).calendar ?? undefined;
+    const [before, after] = await Promise.all([monthOf(prev), monthOf(next)]);
+    return { before, after };
+  }
+
+  /** Takes the draft as the program changed it. A step that fails changes nothing. */
+  async #take(changed: Promise<Draft>): Promise<void> {
+    Object.assign(this.draft, await changed.catch(() => null));
+  }
+}

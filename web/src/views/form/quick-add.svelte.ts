@@ -1,0 +1,85 @@
+import { backend, type Draft, type FormState, type Quick, type QuickReading } from '../../bridge';
+import { setAllDay, setEvent } from './draft-kind';
+
+/** The fields that a reading fills in. The title is not among them: it stays as typed. */
+const filledFields = [
+  'picked',
+  'hour',
+  'minute',
+  'toDay',
+  'toHour',
+  'toMinute',
+  'repeat',
+  'interval',
+  'days',
+  'location',
+  'label',
+] as const satisfies (keyof Draft)[];
+
+/** Reads a new item's title as it is typed, and fills the draft in from it. */
+export class QuickAdd {
+  on = $state(false);
+  /** The parts of the title that the last reading understood, in words. */
+  understood = $state.raw<string[]>([]);
+
+  #last: QuickReading | null = null;
+  #readings = 0;
+  /** Settles with whether the newest reading was applied. */
+  #newest = Promise.resolve(false);
+
+  /** `opened` keeps the draft as it was at first: what a part returns to when its words are erased. */
+  constructor(
+    private readonly opened: FormState,
+    private readonly draft: Draft,
+  ) {
+    this.on = opened.id === null && (opened.draft.title === '' || opened.shared);
+  }
+
+  read(): void {
+    if (this.on) this.#newest = this.#read(++this.#readings).catch(() => false);
+  }
+
+  turnOff(): void {
+    this.on = false;
+    this.understood = [];
+  }
+
+  /** The title without the words that were understood, once the newest reading is in. */
+  async titleToSave(): Promise<string> {
+    let awaited: Promise<boolean>;
+    let applied: boolean;
+    do {
+      awaited = this.#newest;
+      applied = await awaited;
+    } while (awaited !== this.#newest);
+    return (applied && this.understood.length > 0 && this.#last?.quick.title) || this.draft.title;
+  }
+
+  async #read(number: number): Promise<boolean> {
+    const isStale = () => number !== this.#readings || !this.on;
+    const reading = await backend.quickParse(this.draft.title, this.draft.zone);
+    if (isStale()) return false;
+    const last: Quick | null = this.#last?.quick ?? null;
+    const filled = await backend.quickApply(this.draft, this.opened.draft, reading.quick, last);
+    if (isStale()) return false;
+
+    this.#followKind(reading);
+    Object.assign(
+      this.draft,
+      Object.fromEntries(filledFields.map((field) => [field, filled[field]])),
+    );
+    this.#last = reading;
+    this.understood = reading.understood;
+    return true;
+  }
+
+  /** Follows only what changed in the sentence, so that a kind chosen by hand stays. */
+  #followKind({ event, quick }: QuickReading): void {
+    if (event !== (this.#last?.event ?? false)) {
+      setEvent(this.opened, this.draft, event || this.opened.draft.event);
+    }
+    if (quick.allDay !== (this.#last?.quick.allDay ?? false)) {
+      setAllDay(this.opened, this.draft, quick.allDay);
+    }
+  }
+}

@@ -1,0 +1,13 @@
+import { expect, test } from 'vitest';
+import { search } from './place-search';
+
+const places = ['Germany · Berlin', 'Oman · Muscat', 'Philippines (Manila)', 'Peru · Lima'];
+
+test.each([
+  ['', [0, 1, 2, 3]],
+  [' MAN ', [2, 0, 1]],
+  ['peru · l', [3]],
+  ['atlantis', []],
+])('searching for "%s" lists %j', (query, expected) => {
+  expect(search(places, query)).toEqual(expected);
+});

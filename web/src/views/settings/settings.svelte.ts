@@ -1,0 +1,169 @@
+import {
+  backend,
+  errorText,
+  type AccountSettings,
+  type SettingsView,
+  type SubscribedCalendar,
+} from '../../bridge';
+import { translate } from '../../shell';
+import { matchesAccount, type AskScope, type ScopeAnswer } from './scope-question';
+import { travelling, type TravellingField } from './travelling-settings';
+
+/**
+ * How a change learns which devices it is for: by asking, by asking once per opening (for controls
+ * that take several clicks to set), or without a question, for all of them.
+ */
+export type Scoping = 'ask' | 'ask-once' | 'all';
+
+/**
+ * One opening of the Settings window. The controls show `view`, which takes a value only once the
+ * program has stored it; so a refused or cancelled change leaves them as they were.
+ */
+export class Settings {
+  view: SettingsView;
+  calendars: SubscribedCalendar[];
+  /** The last failure, shown with whichever section is open. */
+  error = $state('');
+
+  #remembered = new Map<TravellingField, ScopeAnswer>();
+
+  static async open(askScope: AskScope): Promise<Settings> {
+    const [view, calendars] = await Promise.all([backend.settings(), backend.calendars()]);
+    return new Settings(view, calendars, askScope);
+  }
+
+  constructor(
+    view: SettingsView,
+    calendars: SubscribedCalendar[],
+    readonly askScope: AskScope,
+  ) {
+    this.view = $state(view);
+    this.calendars = $state.raw(calendars);
+  }
+
+  async reload(): Promise<void> {
+    this.view = await backend.settings();
+  }
+
+  async reloadCalendars(): Promise<void> {
+    this.calendars = await backend.calendars();
+  }
+
+  /** Runs an action and answers whether it went through; its failure goes to the error line. */
+  async attempt(action: () => Promise<unknown>): Promise<boolean> {
+    try {
+      await action();
+      this.error = '';
+      return true;
+    } catch (error) {
+      this.error = errorText(error);
+      return false;
+    }
+  }
+
+  /** Changes a setting that needs no question about its scope. */
+  set<Field extends keyof SettingsView>(
+    field: Field,
+    value: SettingsView[Field],
+    setter: (value: SettingsView[Field]) => Promise<unknown>,
+  ): Promise<boolean> {
+    return this.attempt(async () => {
+      await setter(value);
+      this.view[field] = value;
+    });
+  }
+
+  isOwn(field: TravellingField): boolean {
+    return this.view.own.includes(travelling[field].name);
+  }
+
+  /** Changes a travelling setting; `valueText` words the new value for the scope question. */
+  async change<Field extends TravellingField>(
+    field: Field,
+    value: AccountSettings[Field],
+    valueText: string,
+    scoping: Scoping = 'ask',
+  ): Promise<boolean> {
+    const scope = await this.scopeOf(field, value, valueText, scoping);
+    return scope !== undefined && this.attempt(() => this.store(field, value, scope));
+  }
+
+  /** The first half of `change`; undefined when the user cancels. */
+  async scopeOf<Field extends TravellingField>(
+    field: Field,
+    value: AccountSettings[Field],
+    valueText: string,
+    scoping: Scoping = 'ask',
+  ): Promise<ScopeAnswer | undefined> {
+    if (scoping === 'all') return 'all';
+    const answer =
+      this.#remembered.get(field) ??
+      (await this.askScope({
+        heading: `${translate(travelling[field].title)}: ${valueText}`,
+        own: this.isOwn(field),
+        theirs: this.view.accountSettings?.[field],
+        value,
+      }));
+    if (answer && scoping === 'ask-once') this.#remembered.set(field, answer);
+    return answer;
+  }
+
+  /**
+   * The second half of `change`. The order matters, since a sync can come between the two calls: a
+   * value for this device alone must never reach the account, and one for all devices must be in
+   * place before the setting follows the account again.
+   */
+  async store<Field extends TravellingField>(
+    field: Field,
+    value: AccountSettings[Field],
+    scope: ScopeAnswer,
+  ): Promise<void> {
+    const wasOwn = this.isOwn(field);
+    if (scope === 'own') await this.#setOwn(field, true);
+    try {
+      await this.#write(field, value);
+    } catch (error) {
+      await this.#setOwn(field, wasOwn);
+      throw error;
+    }
+    if (scope !== 'own') await this.#setOwn(field, false);
+  }
+
+  /** Offers to stop keeping a setting to this device. */
+  async release<Field extends TravellingField>(field: Field): Promise<void> {
+    const theirs = this.view.accountSettings?.[field];
+    const question = {
+      heading: translate('{0}: only on this device', translate(travelling[field].title)),
+      own: true,
+      theirs,
+      value: this.view[field],
+      release: true,
+    };
+    const answer = await this.askScope(question);
+    if (!answer) return;
+    await this.attempt(async () => {
+      if (answer === 'follow' && theirs !== undefined && !matchesAccount(question)) {
+        await this.#write(field, theirs);
+      }
+      await this.#setOwn(field, false);
+      this.#remembered.delete(field);
+      await this.reload();
+    });
+  }
+
+  async #write<Field extends TravellingField>(
+    field: Field,
+    value: AccountSettings[Field],
+  ): Promise<void> {
+    const stored = await travelling[field].set(value);
+    const shown: AccountSettings = this.view;
+    shown[field] = stored ?? value;
+  }
+
+  async #setOwn(field: TravellingField, own: boolean): Promise<void> {
+    if (own === this.isOwn(field)) return;
+    const { name } = travelling[field];
+    await backend.setOwn(name, own);
+    this.view.own = [...this.view.own.filter((other) => other !== name), ...(own ? [name] : [])];
+  }
+}
