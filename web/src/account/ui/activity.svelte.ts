@@ -1,0 +1,33 @@
+import { tick } from 'svelte';
+import { failureText } from '../failure';
+
+/** The state of a form or dialog that does one thing at a time: whether it is at it, and its error. */
+export class Activity {
+  busy = $state(false);
+  error = $state('');
+
+  /** Says whether the work went through; a failure's text is left in `error`. */
+  async run(work: () => Promise<unknown>): Promise<boolean> {
+    if (this.busy) return false;
+    const focused = document.activeElement;
+    this.busy = true;
+    this.error = '';
+    try {
+      await work();
+      return true;
+    } catch (failure) {
+      this.error = failureText(failure);
+      return false;
+    } finally {
+      this.busy = false;
+      await tick();
+      refocus(focused);
+    }
+  }
+}
+
+/** A control loses the focus while it is disabled. Gives it back, unless it has moved on. */
+function refocus(element: Element | null): void {
+  const lost = !document.activeElement?.matches('input, button');
+  if (lost && element instanceof HTMLElement && element.isConnected) element.focus();
+}

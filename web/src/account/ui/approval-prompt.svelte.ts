@@ -1,0 +1,117 @@
+// The approving device's side of device approval, as the user walks through it.
+import { backend } from '../../bridge';
+import { translate } from '../../shell';
+import { answerAsk, cancelAsk, getAsk, type AnsweredAsk } from '../approval';
+import { accountOf, type Account } from '../client';
+import { deviceText } from '../devices';
+import { failureText, ignore } from '../failure';
+import type { KeyAsk, ResetNote } from '../protocol';
+import { sameDigits } from '../typed-codes';
+
+/** What the prompt needs of the dialog that shows it. */
+export interface ApprovalView {
+  open(): void;
+  close(): void;
+  /** Shows a failure notice in the window. */
+  warn(text: string): void;
+}
+
+const mostWrongCodes = 3;
+
+export class ApprovalPrompt {
+  state = $state<'ask' | 'wait' | 'code' | 'done'>('ask');
+  /** Which device asked, and when. */
+  asker = $state('');
+  typed = $state('');
+  error = $state('');
+
+  readonly #view: ApprovalView;
+  #shown?: { account: Account; ask: KeyAsk; abort: AbortController; wrongCodes: number };
+  #answered?: AnsweredAsk;
+  #checking = false;
+
+  constructor(view: ApprovalView) {
+    this.#view = view;
+  }
+
+  /** Looks for a waiting ask, and tells of any password reset. Never fails. */
+  async check(): Promise<void> {
+    if (this.#checking) return;
+    this.#checking = true;
+    await this.#look().catch(ignore);
+    this.#checking = false;
+  }
+
+  async approve(): Promise<void> {
+    if (!this.#shown) return;
+    const { account, ask, abort } = this.#shown;
+    this.state = 'wait';
+    this.error = '';
+    try {
+      const answered = await answerAsk(account, ask, abort.signal);
+      if (abort.signal.aborted) return;
+      this.#answered = answered;
+      this.state = 'code';
+    } catch (failure) {
+      if (abort.signal.aborted) return;
+      this.state = 'ask';
+      this.error = failureText(failure);
+    }
+  }
+
+  async submitCode(): Promise<void> {
+    if (!this.#shown || !this.#answered) return;
+    if (!sameDigits(this.typed, this.#answered.code)) return this.#refuseCode(++this.#shown.wrongCodes);
+    try {
+      await this.#answered.send(accountOf(await backend.settings()));
+      this.state = 'done';
+      this.error = '';
+    } catch (failure) {
+      this.error = failureText(failure);
+    }
+  }
+
+  /** The dialog has closed: an ask that was not approved is declined. */
+  closed(): void {
+    const shown = this.#shown;
+    this.#shown = this.#answered = undefined;
+    shown?.abort.abort();
+    if (shown && this.state !== 'done') void cancelAsk(shown.account, shown.ask.id);
+  }
+
+  async #look(): Promise<void> {
+    const account = accountOf(await backend.settings());
+    if (!account.token) return;
+    const { ask, notes = [] } = await getAsk(account);
+    for (const note of notes) await this.#tellOfReset(note);
+    if (!ask || !account.key || this.#shown) return;
+
+    const [when] = await backend.times([ask.at]);
+    this.#shown = { account, ask, abort: new AbortController(), wrongCodes: 0 };
+    this.state = 'ask';
+    this.asker = translate('{0} asked {1}', deviceText(ask), when);
+    this.typed = this.error = '';
+    this.#view.open();
+  }
+
+  async #tellOfReset(note: ResetNote): Promise<void> {
+    const [when] = await backend.times([note.at]);
+    this.#view.warn(
+      translate(
+        'Your password was reset {0} on {1}. Not you? Sign it out in Profile, Signed-in devices, and set a new password.',
+        when,
+        deviceText(note),
+      ),
+    );
+  }
+
+  #refuseCode(wrongCodes: number): void {
+    if (wrongCodes < mostWrongCodes) {
+      this.error = translate("That isn't the code the new device shows.");
+      return;
+    }
+    this.#view.warn(translate('Three wrong codes: the request is cancelled, nothing was sent.'));
+    this.closed();
+    this.#view.close();
+  }
+}
