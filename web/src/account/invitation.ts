@@ -1,7 +1,8 @@
 // Invitations by link. The event and its answers are sealed with a secret that only the link
 // carries, after its "#", so the server stores them without reading them. The other end is the
 // guest page in server/guest.
-import { languageCode, translate } from '../shell';
+import type { Sendable } from '../bridge';
+import { googleCalendarLink, languageCode, outlookLink, translate } from '../shell';
 import { fromBase64Url, fromUtf8, randomBytes, toBase64Url, utf8 } from './bytes';
 import { callSignedIn, parseObject, userIdOf, type Account } from './client';
 import type { InviteReply } from './protocol';
@@ -39,6 +40,12 @@ export interface Invitation {
 }
 
 const longestName = 60;
+
+export function invitedEvent(event: Sendable, from: string): InvitedEvent {
+  const { title, start, end, allDay, place, note } = event;
+  const links = { google: googleCalendarLink(event), outlook: outlookLink(event) };
+  return { title, start, end, allDay, place, note, from, ...links };
+}
 
 /** Sends the event under the `existing` link, or under a new one when that is empty. */
 export async function publishInvitation(

@@ -113,11 +113,13 @@ export async function stopSharing(account: Account, id: string) {
 
 /**
  * To be awaited before a label is deleted: a share left behind would seal the next label to get
- * that number for the old subscribers. Asks the server, since another device may have shared it.
+ * that number for the old subscribers. Asks the server, since another device may have shared it;
+ * only when that fails does a `known` list stand in.
  */
-export async function unshareLabel(account: Account, label: number): Promise<ShareList> {
-  const share = (await fetchShares(account)).shares.find((share) => share.label === label);
-  return share ? stopSharing(account, share.id) : shareList(account);
+export async function unshareLabel(account: Account, label: number, known?: ShareList) {
+  const { shares } = await fetchShares(account).catch((failure) => known ?? Promise.reject(failure));
+  const share = shares.find((share) => share.label === label);
+  return share ? stopSharing(account, share.id) : known;
 }
 
 async function makeShare(account: Account) {

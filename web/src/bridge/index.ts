@@ -3,6 +3,7 @@
 import { alertCommands } from './alerts';
 import { calendarCommands } from './calendars';
 import { formCommands } from './form';
+import { accountCommands } from './account';
 import { itemCommands } from './items';
 import { labelCommands } from './labels';
 import { settingsCommands } from './settings';
@@ -11,6 +12,7 @@ import { windowCommands } from './windows';
 
 export * from './alerts';
 export * from './calendars';
+export * from './account';
 export * from './events';
 export * from './form';
 export * from './items';
@@ -24,6 +26,7 @@ export const backend = {
   ...alertCommands,
   ...calendarCommands,
   ...formCommands,
+  ...accountCommands,
   ...itemCommands,
   ...labelCommands,
   ...settingsCommands,

@@ -7,6 +7,10 @@ export interface Option<Value> {
   icon?: IconName;
   /** A label colour, shown as a dot. */
   color?: string;
+  /** A second line, in a radio group. */
+  detail?: string;
+  /** Cannot be chosen, in a radio group. */
+  disabled?: boolean;
 }
 
 /** What the controls that pick one of several options have in common. */
