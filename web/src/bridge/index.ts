@@ -1,18 +1,18 @@
 /** Everything the pages know of the program: its commands, their answers and its events. */
 
+import { accountCommands } from './account';
 import { alertCommands } from './alerts';
 import { calendarCommands } from './calendars';
 import { formCommands } from './form';
-import { accountCommands } from './account';
 import { itemCommands } from './items';
 import { labelCommands } from './labels';
 import { settingsCommands } from './settings';
 import { viewCommands } from './views';
 import { windowCommands } from './windows';
 
+export * from './account';
 export * from './alerts';
 export * from './calendars';
-export * from './account';
 export * from './events';
 export * from './form';
 export * from './items';
@@ -23,10 +23,10 @@ export * from './windows';
 
 /** One method per command. A failure rejects with a text in the user's language. */
 export const backend = {
+  ...accountCommands,
   ...alertCommands,
   ...calendarCommands,
   ...formCommands,
-  ...accountCommands,
   ...itemCommands,
   ...labelCommands,
   ...settingsCommands,
