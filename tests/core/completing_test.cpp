@@ -1,0 +1,86 @@
+#include "core/checklist.h"
+#include "core/completing.h"
+#include "support/items.h"
+
+#include <gmock/gmock.h>
+
+namespace tavix::core {
+namespace {
+
+using namespace test;
+
+Item completed(Item item, const char* done)
+{
+    complete_occurrence(item, at(done));
+    return item;
+}
+
+TEST(Completing, TheLastOccurrenceOnlyBecomesDone)
+{
+    for (const auto* rule : {R"("Repeat":"None")", R"("Repeat":"Daily","Times":1)"}) {
+        const auto members = fmt::format(R"({},"Checklist":"- [x] a")", rule);
+        EXPECT_EQ(completed(item("2025-03-03T09:00", members + R"(,"Fired":"2025-03-03")"), "2025-03-03T10:00"),
+                  item("2025-03-03T09:00", members + R"(,"Status":"Done")"));
+    }
+}
+
+TEST(Completing, AnEventOnlyLosesItsSnooze)
+{
+    const auto event =
+        item("2025-03-03", R"("Kind":"Event","Repeat":"Daily","Status":"Snoozed","SnoozeUntil":"2025-03-04")");
+    EXPECT_EQ(completed(event, "2025-03-03T10:00"), item("2025-03-03", R"("Kind":"Event","Repeat":"Daily")"));
+}
+
+TEST(Completing, ASeriesMovesOnAfresh)
+{
+    const auto before = item("2025-03-03T09:00", R"("Repeat":"Daily","Times":2,"Checklist":"- [x] a\n- [X] b")");
+    EXPECT_EQ(completed(before, "2025-03-04T10:00"),
+              item("2025-03-05T09:00", R"("Repeat":"Daily","Times":1,"Checklist":"- [ ] a\n- [ ] b",)"
+                                       R"("History":[["2025-03-03T09:00:00","2025-03-04T10:00:00"]])"));
+}
+
+TEST(Completing, AKeptMissedTimeIsOverdueWithoutAlertingAgain)
+{
+    const auto next = completed(item("2025-03-03T09:00", R"("Repeat":"Daily","KeepMissed":true)"), "2025-03-04T10:00");
+    EXPECT_EQ(next.due, at("2025-03-04T09:00"));
+    EXPECT_EQ(next.status, Status::Overdue);
+    EXPECT_EQ(next.alerted, at("2025-03-04T10:00"));
+}
+
+TEST(Completing, TheNextTimeCountsFromWhereTheItemSays)
+{
+    // Due on Monday at 09:00, done on Wednesday at 10:17:42.
+    const std::pair<std::string_view, const char*> cases[] = {
+        {R"("Repeat":"Daily","NextFrom":"Done")", "2025-03-06T10:17"},
+        {R"("Repeat":"Weekly","NextFrom":"DoneTime")", "2025-03-10T10:17"},
+        {R"("Repeat":"Weekly","NextFrom":"DoneDay")", "2025-03-12T09:00"},
+        {R"("Repeat":"Weekly","NextFrom":"DoneDay","Days":["Monday","Tuesday"])", "2025-03-06T09:00"},
+        {R"("Repeat":"Monthly","NextFrom":"DoneDay","MonthDay":3)", "2025-04-05T09:00"},
+        {R"("Repeat":"Hourly","NextFrom":"DoneDay","Interval":2,"Hours":["09:00:00","17:00:00"])", "2025-03-05T12:17"},
+        {R"("Repeat":"Hourly","NextFrom":"Done","Interval":2,"Hours":["09:00:00","12:00:00"])", "2025-03-06T09:00"},
+    };
+    for (const auto& [rule, next] : cases) {
+        const auto before = item("2025-03-03T09:00", rule);
+        const auto after = completed(before, "2025-03-05T10:17:42");
+        EXPECT_EQ(after.due, at(next)) << rule;
+        EXPECT_EQ(after.hours, before.hours);
+    }
+}
+
+TEST(Completing, TheHistoryKeepsTheLastFifty)
+{
+    auto daily = item("2025-01-01", R"("Repeat":"Daily")");
+    for (int day = 0; day < 51; ++day)
+        complete_occurrence(daily, daily.due);
+    ASSERT_EQ(daily.history.size(), 50U);
+    EXPECT_EQ(daily.history.front().start, at("2025-01-02"));
+}
+
+TEST(Checklist, ReadsAStepFromEveryLineWithText)
+{
+    EXPECT_THAT(checklist_steps("- [x] a \r\n\n  - [X]  b\n- [ ] c\n- - d\n- [x]\ne"),
+                testing::ElementsAre(Step{"a", true}, Step{"b", true}, Step{"c"}, Step{"d"}, Step{"[x]"}, Step{"e"}));
+}
+
+} // namespace
+} // namespace tavix::core

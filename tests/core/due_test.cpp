@@ -1,0 +1,103 @@
+#include "core/badge.h"
+#include "core/due.h"
+#include "support/items.h"
+
+#include <gtest/gtest.h>
+
+namespace tavix::core {
+namespace {
+
+using namespace test;
+
+TEST(NextAlert, StaysDueForAMinuteAfterAnEventWithoutLength)
+{
+    const auto event = item("2025-03-01T10:00", R"("Kind":"Event","Alert":[5,15])");
+    EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T09:44:59")));
+    EXPECT_EQ(next_alert(event, {}, at("2025-03-01T10:01")), event.due);
+    EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T10:01:01")));
+    EXPECT_FALSE(next_alert(event, at("2025-03-01T09:45"), at("2025-03-01T09:52")));
+    EXPECT_EQ(next_alert(event, at("2025-03-01T09:45"), at("2025-03-01T09:55")), event.due);
+}
+
+TEST(NextAlert, StaysDueUntilTheEventEnds)
+{
+    const auto event = item("2025-03-01T10:00", R"("Kind":"Event","End":"2025-03-01T11:00:00","Alert":15)");
+    EXPECT_EQ(next_alert(event, {}, at("2025-03-01T10:30")), event.due);
+    EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T11:00")));
+    EXPECT_EQ(event_progress(event, at("2025-03-01T10:15")), 0.25);
+    EXPECT_FALSE(event_progress(event, at("2025-03-01T09:59")));
+}
+
+TEST(NextAlert, NamesTheOccurrenceWhoseAlertFiredLast)
+{
+    const auto daily = item("2025-03-01T10:00", R"("Kind":"Event","Repeat":"Daily","Alert":"1d 09:00")");
+    EXPECT_EQ(next_alert(daily, {}, at("2025-03-05T09:00")), at("2025-03-06T10:00"));
+
+    const auto yearly = item("2025-03-31T10:00", R"("Kind":"Event","Repeat":"Yearly","Alert":"1m 09:00")");
+    EXPECT_EQ(next_alert(yearly, at("2026-02-28T08:59"), at("2026-02-28T09:00")), at("2026-03-31T10:00"));
+}
+
+TEST(DueNow, FollowsTheStatus)
+{
+    const std::pair<std::string_view, bool> cases[] = {
+        {R"("Status":"Pending")", true},
+        {R"("Status":"Overdue")", false},
+        {R"("Status":"Snoozed")", false},
+        {R"("Status":"Snoozed","SnoozeUntil":"2025-03-01T10:00:00")", true},
+        {R"("Status":"Snoozed","SnoozeUntil":"2025-03-01T10:00:01")", false},
+        {R"("Kind":"Event","End":"2025-03-02")", false},
+        {R"("Kind":"Event","Status":"Due")", true},
+    };
+    for (const auto& [members, due] : cases)
+        EXPECT_EQ(is_due_now(item("2025-03-01T09:00", members), at("2025-03-01T10:00")), due) << members;
+}
+
+TEST(Badge, TodayEndsAtThePcsMidnight)
+{
+    const auto now = now_at("2025-03-01T12:00", "Europe/Berlin");
+    for (const auto* members : {R"("Zone":"Asia/Bangkok")", R"("Zone":"Asia/Bangkok","Kind":"Event")"}) {
+        EXPECT_TRUE(is_due_for_badge(item("2025-03-02T05:59", members), now, {}, {}));
+        EXPECT_FALSE(is_due_for_badge(item("2025-03-02T06:00", members), now, {}, {}));
+        EXPECT_TRUE(is_due_for_badge(item("2030-01-01", members), now, {.ahead = 0}, {.ahead = 0}));
+    }
+}
+
+TEST(Badge, CountsOverdueRemindersByHowLong)
+{
+    const auto counts = [](const char* due, OverdueFor limit) {
+        return is_due_for_badge(item(due), now_at("2025-03-02T12:00"), {.overdue_for = limit}, {});
+    };
+    EXPECT_TRUE(counts("2025-03-01T13:00", OverdueFor::Less));
+    EXPECT_FALSE(counts("2025-03-01T11:00", OverdueFor::Less));
+    EXPECT_TRUE(counts("2025-03-01T11:00", OverdueFor::More));
+}
+
+TEST(Badge, FiltersOwnEventsByLabelAndOthersByCalendar)
+{
+    const EventBadge options{.leave = {LabelId(7)}, .calendars = {CalendarId(1)}};
+    EXPECT_FALSE(passes_badge_filter(options, LabelId(7), std::nullopt));
+    EXPECT_TRUE(passes_badge_filter(options, LabelId(7), CalendarId(1)));
+    EXPECT_FALSE(passes_badge_filter(options, default_label, CalendarId(2)));
+}
+
+TEST(LabelId, OfASharedItemComesFromTheShare)
+{
+    EXPECT_EQ(label_id(item("2025-03-01", R"("Label":7,"Share":"abc")")).value, 0x4a2190541574bU);
+    EXPECT_EQ(label_id(item("2025-03-01", R"("Label":7)")).value, 7U);
+}
+
+TEST(Clocks, ConvertAcrossDaylightSavingChanges)
+{
+    const auto in_berlin = now_at("2025-01-01", "Europe/Berlin");
+    const auto in_utc = item("2025-01-01", R"("Zone":"UTC")");
+    EXPECT_EQ(to_item_zone(in_utc, at("2025-03-30T02:30"), in_berlin), at("2025-03-30T02:30")); // skipped
+    EXPECT_EQ(to_item_zone(in_utc, at("2025-10-26T02:30"), in_berlin), at("2025-10-26T00:30")); // repeated
+
+    const auto berlin_item = item("2025-01-01", R"("Zone":"Europe/Berlin")");
+    EXPECT_EQ(to_local_time(berlin_item, at("2025-03-30T02:30"), now_at("2025-01-01")), at("2025-03-30T01:30"));
+    EXPECT_EQ(to_local_time(berlin_item, at("2025-10-26T02:30"), now_at("2025-01-01")), at("2025-10-26T00:30"));
+    EXPECT_EQ(to_local_time(berlin_item, at("2090-07-01T12:00"), now_at("2025-01-01")), at("2090-07-01T10:00"));
+}
+
+} // namespace
+} // namespace tavix::core

@@ -1,0 +1,152 @@
+#include "labels/alert_texts.h"
+#include "labels/date_texts.h"
+#include "labels/repeat_texts.h"
+#include "labels/wording.h"
+#include "support/conventions.h"
+#include "support/items.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tavix::labels {
+namespace {
+
+using namespace test;
+using core::AlertOffset;
+using core::ItemKind;
+
+TEST(Translate, FallsBackToTheKeyWithoutItsNote)
+{
+    EXPECT_EQ(tr("May|month"), "May");
+    const Conventions german(Language::German);
+    EXPECT_EQ(tr("May|month"), "Mai");
+    EXPECT_EQ(tr("No such text|a|b"), "No such text");
+}
+
+TEST(Translate, FillsOnlyPlaceholdersThatNameAValue)
+{
+    EXPECT_EQ(trf("{1} {0} {+1}", "{1}", 7), "7 {1} 7");
+    EXPECT_EQ(trf("{} {a} {-0} {1} {{0}} {0", "x"), "{} {a} {-0} {1} {x} {0");
+}
+
+TEST(DateTexts, NameTheDayRelativeToToday)
+{
+    const auto today = on("2026-03-10");
+    EXPECT_EQ(day_text(on("2026-03-09"), today), "Mon 9 Mar");
+    EXPECT_EQ(day_text(on("2027-01-02"), today), "2 Jan 2027");
+    EXPECT_EQ(day_at_time(at("2026-03-11T18:00"), today), "tomorrow at 18:00");
+    {
+        const Conventions german(Language::German);
+        EXPECT_EQ(day_at_time(at("2026-03-10T09:30"), today), "Heute um 09:30");
+    }
+    const Conventions japanese(Language::Japanese);
+    EXPECT_EQ(day_at_time(at("2026-03-13T07:05"), today), "3月13日(金) 07:05");
+}
+
+TEST(DateTexts, ShowAnInstantOnThePcsClock)
+{
+    const auto now = now_at("2026-03-10", "Europe/Berlin");
+    EXPECT_EQ(instant_text(-1, now), "1 Jan 1970 at 00:59");
+    EXPECT_FALSE(instant_text(std::numeric_limits<std::int64_t>::min(), now));
+    EXPECT_FALSE(instant_text(std::numeric_limits<std::int64_t>::max(), now));
+}
+
+TEST(DateTexts, TellAnOccurrencesSpan)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {R"("Repeat":"Yearly")", "Tue 10 Mar 2026   22:00"},
+        {R"("Kind":"Event")", "Tue 10 Mar 2026   22:00"},
+        {R"("Kind":"Event","End":"2023-03-10T23:30:00")", "Tue 10 Mar 2026   22:00 – 23:30"},
+        {R"("Kind":"Event","End":"2023-03-11T01:00:00")", "Tue 10 Mar 2026   22:00 – Wed 11 Mar 01:00"},
+        {R"("Kind":"Event","AllDay":true,"End":"2023-03-12")", "Tue 10 Mar – Thu 12 Mar 2026   All day"},
+        {R"("Kind":"Event","AllDay":true,"Repeat":"Yearly")", "Tue 10 Mar 2026   All day  ·  3 years"},
+    };
+    for (const auto& [members, text] : cases)
+        EXPECT_EQ(span_text(item("2023-03-10T22:00", members), at("2026-03-10T22:00")), text);
+}
+
+TEST(AlertTexts, TellDurations)
+{
+    EXPECT_EQ(duration_text(-5), "");
+    EXPECT_EQ(duration_text(90), "1 hour 30 minutes");
+    EXPECT_EQ(duration_text(2881), "2 days 1 minute");
+    const Conventions japanese(Language::Japanese);
+    EXPECT_EQ(duration_text(90), "1時間30分");
+}
+
+TEST(AlertTexts, TellAnAllDayEventsMinutesAsADayAndATime)
+{
+    const auto text = [](int minutes, ItemKind kind) { return alert_text(AlertOffset::minutes_before(minutes), kind); };
+    EXPECT_EQ(text(0, ItemKind::TimedEvent), "At the start");
+    EXPECT_EQ(text(540, ItemKind::Reminder), "9 hours before");
+    EXPECT_EQ(text(540, ItemKind::AllDayEvent), "1 day before at 15:00");
+    EXPECT_EQ(text(-540, ItemKind::AllDayEvent), "On the day at 09:00");
+    EXPECT_EQ(text(10'080, ItemKind::AllDayEvent), "7 days before at 00:00");
+    EXPECT_EQ(text(20'160, ItemKind::AllDayEvent), "2 weeks before at 00:00");
+    EXPECT_EQ(alert_text(AlertOffset::months_before_at(3, {10, 0}), ItemKind::Reminder), "3 months before at 10:00");
+}
+
+TEST(RepeatTexts, GiveATagAndASentence)
+{
+    const Conventions english(Language::English, Weekday::Monday);
+    const std::array<std::string_view, 3> cases[] = {
+        {R"("Repeat":"None")", "None", "does not repeat"},
+        {R"("Repeat":"Daily","Interval":3)", "Every 3 days", "every 3 days"},
+        {R"("Repeat":"Weekly")", "Weekly", "every Tuesday"},
+        {R"("Repeat":"Weekly","Interval":2,"Days":["Thursday","Monday"])", "Every 2 weeks, Mon, Thu",
+         "every 2 weeks on Monday and Thursday"},
+        {R"("Repeat":"Weekly","Days":["Saturday","Sunday","Monday"])", "Mon, Sat, Sun",
+         "every Monday, Saturday and Sunday"},
+        {R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Monday","Tuesday","Wednesday","Friday"])",
+         "Mon–Wed, Fri", "every hour from 09:00 to 17:00 on Monday, Tuesday, Wednesday and Friday"},
+        {R"("Repeat":"Monthly","Nth":[2,"Tuesday",-1],"Weekend":"After")", "Mon before 2nd Tue",
+         "every month on the Monday before the 2nd Tuesday"},
+        {R"("Repeat":"Monthly","Nth":[-1,"WorkDay"])", "Last work day", "every month on the last working day"},
+        {R"("Repeat":"Monthly","Weekend":"Before")", "Monthly",
+         "every month on day 10, or the Friday before when that's a weekend"},
+        {R"("Repeat":"Monthly","Also":[[-1,"Day"],[1,"Day"]])", "1st, 10th, Last day",
+         "every month on day 1, day 10 and the last day"},
+        {R"("Repeat":"Yearly")", "Yearly", "every year on 10 March"},
+        {R"("Repeat":"Yearly","Nth":[31,"Day",0,4])", "31 April", "every year on 31 April"},
+        {R"("Repeat":"Yearly","Nth":[-1,"Friday",0,11])", "Last Fri of Nov",
+         "every year on the last Friday of November"},
+    };
+    for (const auto& [rule, tag, sentence] : cases) {
+        EXPECT_EQ(repeat_tag(item("2026-03-10", rule)), tag);
+        EXPECT_EQ(repeat_sentence(item("2026-03-10", rule)), sentence);
+    }
+
+    const Conventions german(Language::German);
+    EXPECT_EQ(repeat_tag(item("2026-03-15", R"("Repeat":"Monthly","Nth":[15,"Day"])")), "am 15.");
+    EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden werktag");
+}
+
+TEST(RepeatTexts, TellHowASeriesEnds)
+{
+    const auto end = [](std::string_view members, Count count) {
+        return repeat_end_text(item("2026-03-10", members), count);
+    };
+    EXPECT_EQ(end(R"("Times":3,"EndDate":"2027-03-05")", Count::More), ", until 5 Mar 2027");
+    EXPECT_EQ(end(R"("Times":3)", Count::Total), ", 3 times");
+    EXPECT_EQ(end(R"("Times":2)", Count::More), ", 1 more time");
+    EXPECT_EQ(end(R"("Times":1)", Count::More), "");
+}
+
+TEST(Wording, OrdinalsFollowTheLanguage)
+{
+    const std::tuple<Language, int, std::string_view> cases[] = {
+        {Language::English, 3, "3rd"},   {Language::English, 21, "21st"}, {Language::English, 112, "112th"},
+        {Language::English, -1, "last"}, {Language::French, 1, "1er"},    {Language::French, 2, "2e"},
+        {Language::Korean, 5, "다섯째"}, {Language::Korean, 6, "6번째"},
+    };
+    for (const auto& [language, number, text] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(ordinal(number), text);
+    }
+    EXPECT_EQ(capitalize_first("été"), "Été");
+    EXPECT_EQ(capitalize_first(""), "");
+}
+
+} // namespace
+} // namespace tavix::labels
