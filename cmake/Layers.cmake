@@ -23,6 +23,16 @@ function(tavix_row)
     set(TAVIX_FOLDERS ${below} ${ARGN} PARENT_SCOPE)
 endfunction()
 
+# tavix_desktop(<name>)
+#
+# Makes a library tavix_desktop_<name> of one implementation of the desktop's interfaces. No row may use it.
+function(tavix_desktop name)
+    file(GLOB sources CONFIGURE_DEPENDS desktop/${name}/*.cpp desktop/${name}/*.h)
+    add_library(tavix_desktop_${name} STATIC ${sources})
+    target_link_libraries(tavix_desktop_${name} PUBLIC tavix_desktop)
+    tavix_check_includes(tavix_desktop_${name} ALLOW base desktop desktop/${name} SOURCES ${sources})
+endfunction()
+
 # tavix_check_includes(<target> ALLOW <folder>... SOURCES <file>...)
 function(tavix_check_includes target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ALLOW;SOURCES")

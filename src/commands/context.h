@@ -1,7 +1,15 @@
 #pragma once
 
-namespace tavix {
-class Clock;
+#include "core/clocks.h"
+
+namespace tavix::desktop {
+struct Desktop;
+}
+namespace tavix::store {
+class Store;
+}
+namespace tavix::windows {
+class Windows;
 }
 
 namespace tavix::commands {
@@ -10,6 +18,12 @@ namespace tavix::commands {
 /// They are only declared here, so that a command includes just those it uses.
 struct Context {
     const Clock& clock;
+    desktop::Desktop& desktop;
+    store::Store& store;
+    windows::Windows& windows;
+
+    /// The present, and the zone that the PC is in.
+    core::Now now() const;
 };
 
 } // namespace tavix::commands

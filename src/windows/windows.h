@@ -3,10 +3,12 @@
 #include "base/result.h"
 #include "desktop/desktop.h"
 #include "windows/labels.h"
+#include "windows/popup_request.h"
 
-#include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,14 +23,6 @@ namespace tavix::windows {
 struct DetailRequest {
     store::ItemNumber number;
     std::optional<std::string> at;
-};
-
-/// Where the form's pop-up goes, in the pages' CSS pixels.
-struct PopupRequest {
-    /// Left, top, right and bottom of the control that opened it, inside the form.
-    std::array<double, 4> anchor{};
-    double width = 0;
-    double height = 0;
 };
 
 /// The program's windows and its tray icon, as commands and background threads see them.
@@ -52,6 +46,9 @@ public:
     /// Closes a window as the user would. Closing an alert window completes an item that is still
     /// Due, so change its status first.
     void close(std::string_view label);
+
+    /// Removes a window without what closing it would mean.
+    void destroy(std::string_view label);
 
     /// Gives every window the theme that the settings hold now.
     void apply_theme();
@@ -79,11 +76,14 @@ public:
     Ui& ui() { return *m_ui; }
 
 private:
-    struct Shared;
+    /// Posts work on the window that has this label by then, if any.
+    void post_for(std::string_view label, std::function<void(desktop::Window&)> work);
 
     desktop::MainLoop& m_loop;
-    std::unique_ptr<Shared> m_shared;
     std::unique_ptr<Ui> m_ui;
+
+    mutable std::mutex m_detail_mutex;
+    std::optional<DetailRequest> m_detail_request;
 };
 
-}  // namespace tavix::windows
+} // namespace tavix::windows

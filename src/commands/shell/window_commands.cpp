@@ -1,0 +1,74 @@
+#include "commands/context.h"
+#include "commands/registry.h"
+#include "commands/shell/bind.h"
+#include "desktop/web_address.h"
+#include "labels/translate.h"
+#include "windows/ui.h"
+
+namespace tavix::commands {
+
+namespace {
+
+void open_detail(Context& context, ItemNumber number, std::optional<std::string> at)
+{
+    context.windows.open_detail({number, std::move(at)});
+}
+
+void open_settings(Context& context)
+{
+    context.windows.open_settings();
+}
+
+void open_profile(Context& context)
+{
+    context.windows.open(windows::profile_label);
+}
+
+bool take_open(Context& context, const Caller& caller)
+{
+    return context.windows.ui().secondary.take_open(caller.label);
+}
+
+void shown(Context& context, const Caller& caller)
+{
+    context.windows.shown(caller.label);
+}
+
+void popup_show(Context& context, const Caller& caller, std::array<double, 4> anchor, double width, double height)
+{
+    context.windows.popup_show(caller.label, {anchor, width, height});
+}
+
+void popup_reveal(Context& context, const Caller& caller)
+{
+    context.windows.ui().popup.reveal(caller.label);
+}
+
+Result<void> open_link(Context& context, const std::string& url)
+{
+    if (!desktop::is_web_address(url))
+        return fail(labels::tr("That isn't a web address."));
+    return context.desktop.opener.open_link(url);
+}
+
+Result<void> open_logs(Context& context)
+{
+    return context.desktop.opener.open_folder(context.desktop.folders.logs());
+}
+
+} // namespace
+
+void bind_window_commands(Registry& registry)
+{
+    registry.task("open_detail", open_detail, {"id", "at"});
+    registry.task("open_settings", open_settings);
+    registry.task("open_profile", open_profile);
+    registry.immediate("take_open", take_open);
+    registry.task("shown", shown);
+    registry.task("popup_show", popup_show, {"anchor", "width", "height"});
+    registry.immediate("popup_reveal", popup_reveal);
+    registry.task("open_link", open_link, {"url"});
+    registry.task("open_logs", open_logs);
+}
+
+} // namespace tavix::commands

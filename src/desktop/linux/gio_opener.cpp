@@ -1,0 +1,23 @@
+#include "desktop/linux/gio_opener.h"
+
+#include "desktop/linux/gobject.h"
+
+#include <gio/gio.h>
+
+namespace tavix::desktop {
+
+Result<void> GioOpener::open_link(const std::string& url)
+{
+    GlibError error;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, error.out()))
+        return fail("The desktop didn't open it (" + error.text() + ")");
+    return {};
+}
+
+Result<void> GioOpener::open_folder(const std::filesystem::path& folder)
+{
+    const Ref<GFile> file(g_file_new_for_path(folder.c_str()));
+    return open_link(take_string(g_file_get_uri(file.get())));
+}
+
+} // namespace tavix::desktop

@@ -1,0 +1,205 @@
+#include "desktop/linux/page.h"
+
+#include "base/build_settings.h"
+#include "base/crypto.h"
+#include "base/json.h"
+#include "base/log.h"
+#include "desktop/product.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <string_view>
+
+namespace tavix::desktop {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Keeps a page that dies at every load from taking a whole core.
+constexpr auto reload_delay = 500ms;
+
+/// The counterpart of `Host` in web/src/bridge/host.ts. A message is three lines: the pass, the
+/// command and the arguments. Values cross as JSON text, many times faster than as objects.
+constexpr auto host_script = R"js(
+globalThis.tavixHost = {{
+  label: {label},
+  server: {server},
+  version: {version},
+  call: ((handler, pass) => (command, args) =>
+    handler.postMessage(`${{pass}}\n${{command}}\n${{args}}`).catch((error) => {{
+      throw error.message;
+    }}))(webkit.messageHandlers.tavix, {pass}),
+}};
+)js";
+
+std::string js_string(std::string_view text)
+{
+    return json::to_text(std::string(text));
+}
+
+void add_host_script(WebKitUserContentManager* scripts, const std::string& label, const std::string& pass)
+{
+    const auto source =
+        fmt::format(host_script, fmt::arg("label", js_string(label)), fmt::arg("server", js_string(server_base())),
+                    fmt::arg("version", js_string(build_settings::version)), fmt::arg("pass", js_string(pass)));
+    const auto pattern = fmt::format("{}/*", page_origin);
+    const std::array<const char*, 2> own_pages{pattern.c_str(), nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages.data(), nullptr);
+    webkit_user_content_manager_add_script(scripts, script);
+    webkit_user_script_unref(script);
+}
+
+/// Cuts the first line off `text`.
+std::string_view take_line(std::string_view& text)
+{
+    const auto line = text.substr(0, text.find('\n'));
+    text.remove_prefix(std::min(text.size(), line.size() + 1));
+    return line;
+}
+
+/// A page's promise. It is settled, and let go, on the UI thread.
+struct Reply {
+    WebKitScriptMessageReply* message;
+    JSCContext* context;
+
+    void settle(const Result<std::string>& answer) const
+    {
+        if (answer) {
+            const Ref<JSCValue> text(jsc_value_new_string(context, answer->c_str()));
+            webkit_script_message_reply_return_value(message, text.get());
+        } else {
+            const auto text = take_string(g_utf8_make_valid(answer.error().text.c_str(), -1));
+            webkit_script_message_reply_return_error_message(message, text.c_str());
+        }
+        webkit_script_message_reply_unref(message);
+        g_object_unref(context);
+    }
+};
+
+bool is_allowed(WebKitNavigationPolicyDecision* decision)
+{
+    // This cannot tell the frames apart; the answer to the request can.
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    return uri == page_address || is_frame_address(uri);
+}
+
+bool is_allowed(WebKitResponsePolicyDecision* decision)
+{
+    const std::string_view uri = webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(decision));
+    if (webkit_response_policy_decision_is_main_frame_main_resource(decision))
+        return uri == page_address;
+    return webkit_response_policy_decision_is_mime_type_supported(decision);
+}
+
+} // namespace
+
+Page::Page(WebContext& context, MainLoop& loop, const WindowOptions& options, Listener listener)
+    : m_loop(loop)
+    , m_label(options.label)
+    , m_reads_clipboard(options.reads_clipboard)
+    , m_listener(std::move(listener))
+    , m_pass(crypto::random_uuid())
+    , m_scripts(webkit_user_content_manager_new())
+{
+    add_host_script(m_scripts.get(), m_label, m_pass);
+    connect<&Page::on_message>(m_scripts.get(), "script-message-with-reply-received::tavix", this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(m_scripts.get(), "tavix", nullptr);
+
+    m_view.reset(g_object_ref_sink(context.create_view(m_scripts.get())));
+    connect<&Page::on_policy>(m_view.get(), "decide-policy", this);
+    connect<&Page::on_permission>(m_view.get(), "permission-request", this);
+    connect<&Page::on_load_changed>(m_view.get(), "load-changed", this);
+    connect<&Page::on_process_ended>(m_view.get(), "web-process-terminated", this);
+}
+
+Page::~Page()
+{
+    disconnect(m_scripts.get(), this);
+    disconnect(m_view.get(), this);
+}
+
+void Page::load()
+{
+    webkit_web_view_load_uri(m_view.get(), page_address);
+}
+
+void Page::deliver(const Event& event)
+{
+    const auto script =
+        fmt::format("void globalThis.tavixHost?.onEvent?.({}, {})", js_string(event.name), js_string(event.payload));
+    webkit_web_view_evaluate_javascript(m_view.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+void Page::set_dark(bool dark)
+{
+    GdkRGBA color{};
+    gdk_rgba_parse(&color, dark ? "#202020" : "#f3f3f3");
+    webkit_web_view_set_background_color(m_view.get(), &color);
+}
+
+gboolean Page::on_message(JSCValue* message, WebKitScriptMessageReply* reply)
+{
+    const auto text = jsc_value_is_string(message) ? take_string(jsc_value_to_string(message)) : "";
+    std::string_view rest = text;
+    if (!crypto::equal_secrets(take_line(rest), m_pass)) {
+        webkit_script_message_reply_return_error_message(reply, "This frame may not call commands");
+        return TRUE;
+    }
+    const auto command = take_line(rest);
+    const Reply promise{webkit_script_message_reply_ref(reply), g_object_ref(jsc_value_get_context(message))};
+    const auto answer = [&loop = m_loop, promise](Result<std::string> result) {
+        loop.post([promise, result = std::move(result)] { promise.settle(result); });
+    };
+    m_listener.on_call({m_label, std::string(command), std::string(rest), answer});
+    return TRUE;
+}
+
+gboolean Page::on_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type)
+{
+    const bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE
+                             ? is_allowed(WEBKIT_RESPONSE_POLICY_DECISION(decision))
+                             : type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                                   is_allowed(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (allowed)
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+gboolean Page::on_permission(WebKitPermissionRequest* request)
+{
+    if (m_reads_clipboard && WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request))
+        webkit_permission_request_allow(request);
+    else
+        webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+void Page::on_load_changed(WebKitLoadEvent event)
+{
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
+    // An "about:" page has no response that could have been refused.
+    if (g_str_has_prefix(webkit_web_view_get_uri(m_view.get()), "about:"))
+        load();
+    else
+        m_listener.on_loaded();
+}
+
+void Page::on_process_ended()
+{
+    log::windows.warn("{} window: its page ended and is loaded again", m_label);
+    m_loop.post_after(reload_delay, [alive = std::weak_ptr(m_alive)] {
+        if (const auto page = alive.lock())
+            (*page)->load();
+    });
+}
+
+} // namespace tavix::desktop

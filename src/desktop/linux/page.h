@@ -1,0 +1,55 @@
+#pragma once
+
+#include "desktop/events.h"
+#include "desktop/linux/web_context.h"
+#include "desktop/main_loop.h"
+#include "desktop/window_system.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tavix::desktop {
+
+/// The program's page in one window, and the bridge between it and the program.
+///
+/// The view never shows anything else, and only its top frame can call commands.
+class Page {
+public:
+    struct Listener {
+        std::function<void(PageCall)> on_call;
+        std::function<void()> on_loaded;
+    };
+
+    Page(WebContext& context, MainLoop& loop, const WindowOptions& options, Listener listener);
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+    ~Page();
+
+    GtkWidget* widget() const { return GTK_WIDGET(m_view.get()); }
+
+    void load();
+    void deliver(const Event& event);
+    /// Sets the colour behind the page, which shows wherever it has not painted yet.
+    void set_dark(bool dark);
+
+private:
+    gboolean on_message(JSCValue* message, WebKitScriptMessageReply* reply);
+    gboolean on_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    gboolean on_permission(WebKitPermissionRequest* request);
+    void on_load_changed(WebKitLoadEvent event);
+    void on_process_ended();
+
+    MainLoop& m_loop;
+    std::string m_label;
+    bool m_reads_clipboard;
+    Listener m_listener;
+    /// Known to the top frame alone: every frame can post a message, so each must carry this.
+    std::string m_pass;
+    Ref<WebKitUserContentManager> m_scripts;
+    Ref<WebKitWebView> m_view;
+    /// Lets delayed work find out whether the page is still there.
+    std::shared_ptr<Page*> m_alive = std::make_shared<Page*>(this);
+};
+
+} // namespace tavix::desktop

@@ -1,0 +1,296 @@
+#include "desktop/linux/web_window.h"
+
+#include "desktop/linux/monitors.h"
+#include "desktop/linux/pixbuf.h"
+#include "desktop/linux/web_windows.h"
+
+#include <fmt/format.h>
+#include <gdk/gdkx.h>
+
+#include <cmath>
+
+namespace tavix::desktop {
+
+namespace {
+
+Size scaled(Size size, double factor)
+{
+    return {static_cast<int>(std::lround(size.width * factor)), static_cast<int>(std::lround(size.height * factor))};
+}
+
+/// A time that the window manager takes for the user's latest action.
+guint32 present_time(GdkWindow* surface)
+{
+    return GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
+}
+
+} // namespace
+
+WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
+    : m_system(system)
+    , m_label(options.label)
+    , m_role(options.role)
+    , m_window(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)))
+    , m_page(system.web_context(), system.loop(), options,
+             {.on_call = [this](PageCall call) { m_system.observer().on_call(std::move(call)); },
+              .on_loaded = [this] { m_system.observer().on_page_loaded(*this); }})
+{
+    const auto monitors = list_monitors();
+    if (!monitors.empty()) {
+        m_bounds.origin = monitors.front().work_area.origin;
+        m_scale = monitors.front().scale;
+    }
+    gtk_window_set_title(m_window, options.title.c_str());
+    gtk_window_set_role(m_window, m_label.c_str());
+    gtk_window_set_decorated(m_window, FALSE);
+    gtk_window_set_focus_on_map(m_window, FALSE);
+    gtk_widget_add_events(widget(), GDK_PROPERTY_CHANGE_MASK);
+    gtk_container_add(GTK_CONTAINER(m_window), m_page.widget());
+    gtk_widget_show(m_page.widget());
+    gtk_widget_grab_focus(m_page.widget());
+    apply_role(options);
+    resize(scaled(options.size, m_scale));
+    gtk_widget_realize(widget());
+
+    connect<&WebWindow::on_delete>(m_window, "delete-event", this);
+    connect<&WebWindow::on_configure>(m_window, "configure-event", this);
+    connect<&WebWindow::on_active_changed>(m_window, "notify::is-active", this);
+    connect<&WebWindow::report_size>(m_window, "notify::is-maximized", this);
+    connect<&WebWindow::check_scale>(m_window, "notify::scale-factor", this);
+    connect<&WebWindow::on_page_press>(m_page.widget(), "button-press-event", this);
+    m_page.load();
+}
+
+WebWindow::~WebWindow()
+{
+    m_system.forget(*this);
+    disconnect(m_window, this);
+    disconnect(m_page.widget(), this);
+    gtk_widget_destroy(widget());
+}
+
+void WebWindow::apply_role(const WindowOptions& options)
+{
+    if (m_role == WindowRole::Main) {
+        const auto minimum = scaled(options.minimum_size, m_scale / toolkit_scale());
+        gtk_widget_set_size_request(m_page.widget(), minimum.width, minimum.height);
+        m_resize_edges.emplace(m_window, m_page.widget());
+        return;
+    }
+    gtk_window_set_resizable(m_window, FALSE);
+    if (m_role == WindowRole::Alert)
+        return;
+    gtk_window_set_skip_taskbar_hint(m_window, TRUE);
+    gtk_window_set_skip_pager_hint(m_window, TRUE);
+    gtk_window_set_type_hint(m_window,
+                             m_role == WindowRole::Popup ? GDK_WINDOW_TYPE_HINT_UTILITY : GDK_WINDOW_TYPE_HINT_DIALOG);
+}
+
+bool WebWindow::is_visible() const
+{
+    return gtk_widget_get_visible(widget());
+}
+
+bool WebWindow::is_focused() const
+{
+    return gtk_window_is_active(m_window);
+}
+
+bool WebWindow::is_minimized() const
+{
+    return gdk_window_get_state(gtk_widget_get_window(widget())) & GDK_WINDOW_STATE_ICONIFIED;
+}
+
+bool WebWindow::is_maximized() const
+{
+    return gtk_window_is_maximized(m_window);
+}
+
+std::optional<Monitor> WebWindow::monitor() const
+{
+    return monitor_at(m_bounds);
+}
+
+double WebWindow::scale() const
+{
+    return monitor().value_or(Monitor{}).scale;
+}
+
+void WebWindow::show()
+{
+    // A window manager forgets the place of a window that was hidden.
+    if (!is_visible())
+        move(m_bounds.origin);
+    gtk_window_deiconify(m_window);
+    gtk_widget_show(widget());
+}
+
+void WebWindow::hide()
+{
+    gtk_widget_hide(widget());
+}
+
+void WebWindow::focus()
+{
+    if (is_visible())
+        gtk_window_present_with_time(m_window, present_time(gtk_widget_get_window(widget())));
+}
+
+void WebWindow::show_topmost()
+{
+    gtk_window_set_keep_above(m_window, TRUE);
+    show();
+    gdk_window_raise(gtk_widget_get_window(widget()));
+}
+
+void WebWindow::minimize()
+{
+    if (m_role == WindowRole::Main)
+        gtk_window_iconify(m_window);
+}
+
+void WebWindow::toggle_maximized()
+{
+    if (is_maximized())
+        gtk_window_unmaximize(m_window);
+    else if (m_role == WindowRole::Main)
+        gtk_window_maximize(m_window);
+}
+
+void WebWindow::move(Point origin)
+{
+    m_bounds.origin = origin;
+    gtk_window_move(m_window, origin.x / toolkit_scale(), origin.y / toolkit_scale());
+}
+
+void WebWindow::resize(Size size)
+{
+    const int unit = toolkit_scale();
+    GtkAllocation area{0, 0, std::max(1, (size.width + unit - 1) / unit), std::max(1, (size.height + unit - 1) / unit)};
+    m_bounds.size = {area.width * unit, area.height * unit};
+    if (m_role != WindowRole::Main)
+        gtk_widget_set_size_request(m_page.widget(), area.width, area.height);
+    gtk_window_set_default_size(m_window, area.width, area.height);
+    gtk_window_resize(m_window, area.width, area.height);
+
+    // GTK lays out no hidden window, but its page measures itself before it is shown.
+    if (!is_visible()) {
+        gtk_widget_get_preferred_size(m_page.widget(), nullptr, nullptr);
+        gtk_widget_size_allocate(m_page.widget(), &area);
+    }
+}
+
+void WebWindow::start_dragging()
+{
+    if (!m_last_press)
+        return;
+    // The page asks a moment after the press. If the button is up by now, the window manager would
+    // keep the window stuck to the mouse.
+    const GdkEventButton& press = m_last_press->button;
+    GdkModifierType buttons{};
+    gdk_window_get_device_position(press.window, press.device, nullptr, nullptr, &buttons);
+    if (!(buttons & GDK_BUTTON1_MASK))
+        return;
+    gtk_window_begin_move_drag(m_window, GDK_BUTTON_PRIMARY, static_cast<int>(press.x_root),
+                               static_cast<int>(press.y_root), press.time);
+
+    // The window manager swallows the release, and the page would take the button for held.
+    m_last_press->type = GDK_BUTTON_RELEASE;
+    gtk_widget_event(m_page.widget(), m_last_press.get());
+    m_last_press.reset();
+}
+
+void WebWindow::set_enabled(bool enabled)
+{
+    if (std::exchange(m_enabled, enabled) == enabled)
+        return;
+    gtk_widget_set_sensitive(m_page.widget(), enabled);
+    if (enabled)
+        gtk_widget_grab_focus(m_page.widget());
+}
+
+void WebWindow::set_owner(Window* owner)
+{
+    gtk_window_set_transient_for(m_window, owner ? static_cast<WebWindow*>(owner)->m_window : nullptr);
+}
+
+void WebWindow::set_cloaked(bool cloaked)
+{
+    gtk_widget_set_opacity(widget(), cloaked ? 0.0 : 1.0);
+}
+
+void WebWindow::set_icon(std::span<const Image> sizes)
+{
+    GList* icons = nullptr;
+    for (const auto& image : sizes)
+        icons = g_list_append(icons, to_pixbuf(image).release());
+    gtk_window_set_icon_list(m_window, icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
+void WebWindow::check_scale()
+{
+    const double now = scale();
+    if (std::exchange(m_scale, now) == now)
+        return;
+    tell_page("window:scale", fmt::format("{}", now));
+    m_system.observer().on_scale_changed(*this);
+}
+
+void WebWindow::tell_page(std::string name, std::string payload)
+{
+    m_page.deliver({std::move(name), m_label, std::move(payload)});
+}
+
+gboolean WebWindow::on_delete()
+{
+    if (m_enabled)
+        m_system.observer().on_close_requested(*this);
+    return TRUE;
+}
+
+gboolean WebWindow::on_configure()
+{
+    if (!is_visible())
+        return FALSE;
+    const int unit = toolkit_scale();
+    GdkWindow* surface = gtk_widget_get_window(widget());
+    Point origin;
+    gdk_window_get_origin(surface, &origin.x, &origin.y);
+    m_bounds.origin = {origin.x * unit, origin.y * unit};
+
+    // Only the main window gets its size from the user. For the others a report can only be older
+    // than the size last asked for.
+    const Size size{gdk_window_get_width(surface) * unit, gdk_window_get_height(surface) * unit};
+    if (m_role == WindowRole::Main)
+        m_bounds.size = size;
+    report_size();
+    m_system.observer().on_moved_or_resized(*this);
+    return FALSE;
+}
+
+void WebWindow::report_size()
+{
+    const std::pair now{m_bounds.size, is_maximized()};
+    if (std::exchange(m_reported_size, now) != now) {
+        tell_page("window:resized",
+                  fmt::format(R"({{"width":{},"height":{}}})", m_bounds.size.width, m_bounds.size.height));
+    }
+}
+
+gboolean WebWindow::on_page_press(GdkEventButton* event)
+{
+    if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
+        m_last_press.reset(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
+    return FALSE;
+}
+
+void WebWindow::on_active_changed()
+{
+    if (is_focused() && !m_enabled)
+        m_system.pass_focus_on(*this);
+    else
+        tell_page("window:focus", is_focused() ? "true" : "false");
+}
+
+} // namespace tavix::desktop

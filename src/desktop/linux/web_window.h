@@ -1,0 +1,81 @@
+#pragma once
+
+#include "desktop/linux/page.h"
+#include "desktop/linux/resize_edges.h"
+#include "desktop/window.h"
+
+#include <gtk/gtk.h>
+
+#include <optional>
+
+namespace tavix::desktop {
+
+class WebWindows;
+
+/// A frameless GTK window filled by the program's page.
+class WebWindow final : public Window {
+public:
+    WebWindow(WebWindows& system, const WindowOptions& options);
+    WebWindow(const WebWindow&) = delete;
+    WebWindow& operator=(const WebWindow&) = delete;
+    ~WebWindow() override;
+
+    const std::string& label() const override { return m_label; }
+
+    bool is_visible() const override;
+    bool is_focused() const override;
+    bool is_minimized() const override;
+    bool is_maximized() const override;
+    Rect bounds() const override { return m_bounds; }
+    std::optional<Monitor> monitor() const override;
+
+    void show() override;
+    void hide() override;
+    void focus() override;
+    void show_topmost() override;
+    void minimize() override;
+    void toggle_maximized() override;
+    void move(Point origin) override;
+    void resize(Size size) override;
+    void start_dragging() override;
+
+    void set_enabled(bool enabled) override;
+    void set_owner(Window* owner) override;
+    void set_cloaked(bool cloaked) override;
+    void set_icon(std::span<const Image> sizes) override;
+
+    GtkWindow* gtk_window() const { return m_window; }
+    Page& page() { return m_page; }
+
+    /// Tells the page and the observer when the window's scale is no longer what it was.
+    void check_scale();
+
+private:
+    GtkWidget* widget() const { return GTK_WIDGET(m_window); }
+    double scale() const;
+    void apply_role(const WindowOptions& options);
+    void tell_page(std::string name, std::string payload);
+    void report_size();
+
+    gboolean on_delete();
+    gboolean on_configure();
+    gboolean on_page_press(GdkEventButton* event);
+    void on_active_changed();
+
+    WebWindows& m_system;
+    std::string m_label;
+    WindowRole m_role;
+    GtkWindow* m_window;
+    Page m_page;
+    std::optional<ResizeEdges> m_resize_edges;
+    /// What was last asked for or reported. The X server answers late, and for a hidden window not
+    /// at all.
+    Rect m_bounds;
+    /// The size, and whether maximized, as the page last heard them.
+    std::pair<Size, bool> m_reported_size;
+    double m_scale = 1.0;
+    bool m_enabled = true;
+    std::unique_ptr<GdkEvent, Releaser<gdk_event_free>> m_last_press;
+};
+
+} // namespace tavix::desktop

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "base/ticker.h"
+#include "commands/context.h"
+#include "desktop/desktop.h"
+#include "lib/dispatcher.h"
+#include "lib/window_events.h"
+#include "store/store.h"
+#include "windows/windows.h"
+
+#include <list>
+
+namespace tavix::lib {
+
+enum class Start { Shown, Hidden };
+
+/// The whole program but for its desktop: it owns the long-lived objects and wires them together.
+/// Use it from the desktop's UI thread.
+class Engine {
+public:
+    /// Takes the quick-add key, puts the tray icon up and loads the data.
+    Engine(desktop::Desktop& desktop, const Clock& clock, desktop::Secrets& secrets);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// Waits for the threads. None of them may be waiting for the UI thread.
+    ~Engine();
+
+    /// Starts the background threads and makes the main window.
+    void start(Start how);
+
+    /// Brings the main window to the user, as a second start of the program does.
+    void summon_main();
+
+    /// Once the event loop has ended: keeps what is not saved yet, and asks the threads to stop.
+    void wind_down();
+
+    /// Winds down and ends the process, between two commits. It does not wait for a thread that is
+    /// held by the network or by a dialog.
+    [[noreturn]] void exit_process(int code);
+
+    commands::Context& context() { return m_context; }
+    Dispatcher& dispatcher() { return m_dispatcher; }
+
+private:
+    void connect();
+    void load();
+    void start_threads();
+
+    desktop::Desktop& m_desktop;
+    const Clock& m_clock;
+    store::Store m_store;
+    windows::Windows m_windows{m_desktop, m_store};
+
+    commands::Context m_context{
+        .clock = m_clock,
+        .desktop = m_desktop,
+        .store = m_store,
+        .windows = m_windows,
+    };
+
+    // These run threads on everything above, so they come last and go first.
+    Dispatcher m_dispatcher;
+    WindowEvents m_window_events{m_windows, m_dispatcher};
+    std::list<Ticker> m_threads;
+};
+
+} // namespace tavix::lib

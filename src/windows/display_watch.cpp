@@ -1,0 +1,41 @@
+#include "windows/display_watch.h"
+
+#include "base/log.h"
+
+namespace tavix::windows {
+
+namespace {
+
+constexpr std::chrono::seconds quiet_period(1);
+
+} // namespace
+
+void DisplayWatch::on_display_changed()
+{
+    m_quiet.start(quiet_period, [this] {
+        remake_rescaled_windows();
+        m_tray.build_menu();
+    });
+}
+
+void DisplayWatch::remake_rescaled_windows()
+{
+    if (m_book.is_hidden_at_old_scale(main_label)) {
+        log::lib.info("display scale changed: the hidden main window made again");
+        m_main.create_at_place();
+        return;
+    }
+    bool any_destroyed = false;
+    for (const auto label : secondary_labels) {
+        if (m_book.is_hidden_at_old_scale(label)) {
+            m_book.destroy(label);
+            any_destroyed = true;
+        }
+    }
+    if (any_destroyed && m_book.find_visible(main_label)) {
+        log::lib.info("display scale changed: Settings and the form made again");
+        m_prewarm.start();
+    }
+}
+
+} // namespace tavix::windows

@@ -1,0 +1,111 @@
+#include "windows/main_window.h"
+
+#include "base/log.h"
+#include "labels/translate.h"
+#include "store/store.h"
+#include "windows/icons.h"
+#include "windows/placement.h"
+
+namespace tavix::windows {
+
+void MainWindow::create_at_place()
+{
+    m_ready = false;
+    m_book.destroy(main_label);
+    auto* main = m_book.create(main_label);
+    if (!main)
+        return;
+    main->set_icon(window_icon(m_badge));
+
+    const auto place = m_store.settings().window;
+    const auto bounds = place ? bounds_at(*place, m_book.system().monitors(), main->bounds().size) : std::nullopt;
+    if (bounds) {
+        main->resize(bounds->size);
+        main->move(bounds->origin);
+    } else {
+        centre(*main);
+    }
+    m_book.note_scale(*main);
+}
+
+void MainWindow::summon()
+{
+    m_wanted = true;
+    auto* main = m_book.find(main_label);
+    if (!main)
+        create_at_place();
+    if (!main || !m_ready)
+        return;
+    bring_forward(*main);
+    if (m_store.sync_state()->is_locked())
+        m_desktop.events.emit("locked");
+}
+
+void MainWindow::shown(desktop::Window& main)
+{
+    m_ready = true;
+    if (m_wanted)
+        bring_forward(main);
+}
+
+void MainWindow::bring_forward(desktop::Window& main)
+{
+    main.show();
+    auto* waited_for = m_secondary.waited_for();
+    main.set_enabled(!waited_for);
+    focus_window(waited_for ? *waited_for : main);
+    m_prewarm.start();
+}
+
+void MainWindow::close(desktop::Window& main)
+{
+    remember_place(main);
+    save_place();
+    if (!m_store.sync_state()->is_signed_in()) {
+        m_desktop.loop.exit(0);
+        return;
+    }
+    m_wanted = false;
+    main.hide();
+    m_secondary.destroy_all();
+    show_tray_hint();
+}
+
+void MainWindow::show_tray_hint()
+{
+    if (std::exchange(m_hinted, true) || m_store.settings().tray_hinted)
+        return;
+    if (const auto saved = m_store.change_settings([](store::Settings& settings) { settings.tray_hinted = true; });
+        !saved)
+        log::lib.error("tray hint: {}", saved.error().text);
+    m_desktop.notifier.notify(
+        std::string(labels::tr("Tavix is still running")),
+        std::string(labels::tr("Your reminders will still pop up. Click Tavix's icon in the tray to open the app.")));
+}
+
+void MainWindow::remember_place(const desktop::Window& main)
+{
+    if (!main.is_visible() || main.is_minimized() || main.is_maximized())
+        return;
+    if (const auto monitor = main.monitor())
+        m_pending_place = place_of(main.bounds(), *monitor);
+}
+
+void MainWindow::save_place()
+{
+    const auto place = std::exchange(m_pending_place, std::nullopt);
+    if (!place)
+        return;
+    if (const auto saved = m_store.change_settings([&](store::Settings& settings) { settings.window = place; }); !saved)
+        log::lib.error("window place: {}", saved.error().text);
+}
+
+void MainWindow::set_badge(std::size_t count)
+{
+    if (std::exchange(m_badge, count) == count)
+        return;
+    if (auto* main = m_book.find(main_label))
+        main->set_icon(window_icon(count));
+}
+
+} // namespace tavix::windows

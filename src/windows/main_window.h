@@ -1,0 +1,58 @@
+#pragma once
+
+#include "desktop/desktop.h"
+#include "store/settings_records.h"
+#include "windows/book.h"
+#include "windows/prewarm.h"
+#include "windows/secondary_windows.h"
+
+namespace tavix::windows {
+
+/// The window of the List and the calendar: made once, then only shown and hidden.
+class MainWindow {
+public:
+    MainWindow(desktop::Desktop& desktop, store::Store& store, Book& book, SecondaryWindows& secondary,
+               Prewarm& prewarm)
+        : m_desktop(desktop)
+        , m_store(store)
+        , m_book(book)
+        , m_secondary(secondary)
+        , m_prewarm(prewarm)
+    {}
+
+    /// Makes the window, hidden, where the user left it. One that exists is destroyed first.
+    void create_at_place();
+
+    /// Brings the window to the user, now or as soon as its page is ready.
+    void summon();
+
+    /// Its page is ready.
+    void shown(desktop::Window& main);
+
+    /// Hides the window while this device is signed in; otherwise ends the program.
+    void close(desktop::Window& main);
+
+    /// Notes where the window is. Nothing is written before `save_place`.
+    void remember_place(const desktop::Window& main);
+    void save_place();
+
+    void set_badge(std::size_t count);
+
+private:
+    void bring_forward(desktop::Window& main);
+    void show_tray_hint();
+
+    desktop::Desktop& m_desktop;
+    store::Store& m_store;
+    Book& m_book;
+    SecondaryWindows& m_secondary;
+    Prewarm& m_prewarm;
+
+    bool m_ready = false;
+    bool m_wanted = false;
+    bool m_hinted = false;
+    std::size_t m_badge = 0;
+    std::optional<store::Place> m_pending_place;
+};
+
+} // namespace tavix::windows

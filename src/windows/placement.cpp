@@ -1,0 +1,90 @@
+#include "windows/placement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavix::windows {
+
+namespace {
+
+using desktop::Monitor;
+using desktop::Point;
+using desktop::Rect;
+using desktop::Size;
+
+constexpr double popup_gap = 4;
+
+/// The nearest pixel. No screen is larger than the limit, and under it no sum can overflow.
+int pixels(double value)
+{
+    constexpr double limit = 32767;
+    return std::isnan(value) ? 0 : static_cast<int>(std::lround(std::clamp(value, -limit, limit)));
+}
+
+double share_of_room(int offset, int room)
+{
+    return room >= 1 ? std::clamp(static_cast<double>(offset) / room, 0.0, 1.0) : 0.0;
+}
+
+/// Pulls a window back inside a span; one that is too long starts where the span does.
+int kept_inside(int position, int length, int span_start, int span_length)
+{
+    return std::clamp(position, span_start, std::max(span_start, span_start + span_length - length));
+}
+
+} // namespace
+
+store::Place place_of(const Rect& bounds, const Monitor& monitor)
+{
+    const auto& work = monitor.work_area;
+    return {
+        .monitor_left = monitor.area.origin.x,
+        .monitor_top = monitor.area.origin.y,
+        .x = share_of_room(bounds.origin.x - work.origin.x, work.size.width - bounds.size.width),
+        .y = share_of_room(bounds.origin.y - work.origin.y, work.size.height - bounds.size.height),
+        .width = bounds.size.width / monitor.scale,
+        .height = bounds.size.height / monitor.scale,
+    };
+}
+
+std::optional<Rect> bounds_at(const store::Place& place, std::span<const Monitor> monitors, Size size)
+{
+    if (monitors.empty())
+        return std::nullopt;
+    const auto saved = std::ranges::find(monitors, Point{place.monitor_left, place.monitor_top},
+                                         [](const Monitor& monitor) { return monitor.area.origin; });
+    const auto& [area, work, scale] = saved != monitors.end() ? *saved : monitors.front();
+    if (place.width > 0 && place.height > 0) {
+        size = {std::min(pixels(place.width * scale), work.size.width),
+                std::min(pixels(place.height * scale), work.size.height)};
+    }
+    return Rect{{work.origin.x + pixels(place.x * std::max(0, work.size.width - size.width)),
+                 work.origin.y + pixels(place.y * std::max(0, work.size.height - size.height))},
+                size};
+}
+
+Point centred_over(const Rect& other, Size size, const Rect& work_area)
+{
+    const int x = other.origin.x + (other.size.width - size.width) / 2;
+    const int y = other.origin.y + (other.size.height - size.height) / 2;
+    return {kept_inside(x, size.width, work_area.origin.x, work_area.size.width),
+            kept_inside(y, size.height, work_area.origin.y, work_area.size.height)};
+}
+
+Size popup_size(const PopupRequest& request, double scale)
+{
+    return {std::max(1, pixels(request.width * scale)), std::max(1, pixels(request.height * scale))};
+}
+
+Point popup_origin(const PopupRequest& request, Size size, Point form, const Monitor& monitor)
+{
+    const auto& [left, top, right, bottom] = request.anchor;
+    const auto& [area, work, scale] = monitor;
+    const int gap = pixels(popup_gap * scale);
+    int y = form.y + pixels(bottom * scale) + gap;
+    if (y + size.height > work.origin.y + work.size.height)
+        y = std::max(work.origin.y, form.y + pixels(top * scale) - gap - size.height);
+    return {kept_inside(form.x + pixels(left * scale), size.width, work.origin.x, work.size.width), y};
+}
+
+} // namespace tavix::windows

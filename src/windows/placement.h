@@ -1,0 +1,32 @@
+#pragma once
+
+#include "desktop/geometry.h"
+#include "store/settings_records.h"
+#include "windows/popup_request.h"
+
+#include <optional>
+#include <span>
+
+// Where windows go: pure geometry, in physical pixels.
+namespace tavix::windows {
+
+/// The main window's place in a form that outlives a change of monitors: its position is a share
+/// of the room that the work area leaves it.
+store::Place place_of(const desktop::Rect& bounds, const desktop::Monitor& monitor);
+
+/// The bounds that a saved place stands for now: on its monitor, or else the first one.
+/// `size` applies when the place has none.
+std::optional<desktop::Rect> bounds_at(const store::Place& place, std::span<const desktop::Monitor> monitors,
+                                       desktop::Size size);
+
+/// Where a window of this size is centred over `other`, as far as the work area lets it.
+desktop::Point centred_over(const desktop::Rect& other, desktop::Size size, const desktop::Rect& work_area);
+
+/// The pop-up's size on a monitor of this scale.
+desktop::Size popup_size(const PopupRequest& request, double scale);
+
+/// Where the pop-up goes: under its control in the form, or above it when there is no room.
+desktop::Point popup_origin(const PopupRequest& request, desktop::Size size, desktop::Point form,
+                            const desktop::Monitor& monitor);
+
+} // namespace tavix::windows

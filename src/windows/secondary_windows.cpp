@@ -1,0 +1,116 @@
+#include "windows/secondary_windows.h"
+
+#include "windows/placement.h"
+
+namespace tavix::windows {
+
+void SecondaryWindows::open(std::string_view label)
+{
+    m_opened.emplace(label);
+    m_prewarm.on_open_asked();
+    if (m_book.find(label)) {
+        m_desktop.events.emit_to(label, "open");
+    } else if (m_book.find(main_label)) {
+        m_book.create(label, main_label);
+        m_prewarm.start();
+    }
+}
+
+void SecondaryWindows::open_settings(OpenedFrom from)
+{
+    if (auto* settings = m_book.find_visible(settings_label)) {
+        focus_window(*settings);
+        return;
+    }
+    m_settings_from_tray = from == OpenedFrom::Tray;
+    open(settings_label);
+}
+
+bool SecondaryWindows::take_open(std::string_view label)
+{
+    return m_opened.erase(std::string(label)) > 0;
+}
+
+void SecondaryWindows::shown(desktop::Window& window)
+{
+    if (auto* main = m_book.find(main_label))
+        show_over(window, *main);
+    m_prewarm.on_open_shown();
+}
+
+void SecondaryWindows::show_over(desktop::Window& window, desktop::Window& main)
+{
+    const auto& label = window.label();
+    if (label == settings_label)
+        m_book.set_owner(window, stands_alone(label) ? "" : main_label);
+    if (const auto monitor = main.monitor())
+        window.move(centred_over(main.bounds(), window.bounds().size, monitor->work_area));
+    window.show();
+    focus_window(window);
+
+    if (label == detail_label)
+        m_desktop.loop.post_after(m_desktop.windows.double_click_time(), [this] { refocus_detail(); });
+    else if (!stands_alone(label))
+        main.set_enabled(false);
+}
+
+/// The calendar opens the detail on the first click of a double click. The second must still reach
+/// the main window, and so takes the focus there.
+void SecondaryWindows::refocus_detail()
+{
+    auto* main = m_book.find(main_label);
+    auto* detail = m_book.find_visible(detail_label);
+    if (!main || !detail)
+        return;
+    main->set_enabled(false);
+    if (main->is_focused())
+        focus_window(*detail);
+}
+
+void SecondaryWindows::close(desktop::Window& window)
+{
+    if (window.label() == popup_label) {
+        close_popup(window);
+        return;
+    }
+    const bool stood_alone = stands_alone(window.label());
+    if (window.label() == settings_label)
+        m_settings_from_tray = false;
+
+    auto* main = m_book.find(main_label);
+    if (main && !stood_alone) {
+        main->set_enabled(true);
+        focus_window(*main);
+    }
+    if (main && window.label() == detail_label)
+        m_desktop.events.emit("detail-closed");
+    window.hide();
+    if (main && stood_alone && !main->is_visible())
+        destroy_all();
+}
+
+void SecondaryWindows::close_popup(desktop::Window& popup)
+{
+    if (auto* form = m_book.find(form_label); form && popup.is_focused())
+        focus_window(*form);
+    popup.hide();
+}
+
+void SecondaryWindows::destroy_all()
+{
+    for (const auto label : secondary_labels) {
+        if (!stands_alone(label))
+            m_book.destroy(label);
+    }
+}
+
+desktop::Window* SecondaryWindows::waited_for() const
+{
+    for (const auto label : secondary_labels) {
+        if (auto* window = m_book.find_visible(label); window && !stands_alone(label))
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace tavix::windows

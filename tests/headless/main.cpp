@@ -1,0 +1,63 @@
+// tavix-headless: the whole engine, threads included, on the in-memory desktop. It speaks one JSON
+// object a line on its standard streams (see line_protocol.h) and ends with its input.
+
+#include "base/civil_text.h"
+#include "base/log.h"
+#include "desktop/memory/memory_desktop.h"
+#include "desktop/sealed_secrets.h"
+#include "headless/line_protocol.h"
+#include "lib/engine.h"
+
+#include <cctz/time_zone.h>
+
+#include <cstdio>
+#include <iostream>
+#include <span>
+#include <thread>
+
+namespace {
+
+using namespace tavix;
+
+std::optional<SystemClock> clock_from(std::span<char*> arguments)
+{
+    if (arguments.empty())
+        return SystemClock();
+    Instant start;
+    if (arguments.size() == 2 && std::string_view(arguments[0]) == "--now" &&
+        cctz::parse("%Y-%m-%dT%H:%M:%E*S%Ez", arguments[1], cctz::utc_time_zone(), &start))
+        return SystemClock(start);
+    return std::nullopt;
+}
+
+void read_input(desktop::MainLoop& loop, headless::LineProtocol& protocol)
+{
+    for (std::string line; std::getline(std::cin, line);)
+        loop.post([&protocol, line] { protocol.on_line(line); });
+    loop.post([&protocol] { protocol.on_end_of_input(); });
+}
+
+} // namespace
+
+int main(int count, char** arguments)
+{
+    const auto clock = clock_from(std::span(arguments, static_cast<std::size_t>(count)).subspan(1));
+    if (!clock) {
+        std::fputs("usage: tavix-headless [--now 2026-03-01T12:00:00Z]\n", stderr);
+        return 2;
+    }
+    std::ios::sync_with_stdio(false);
+    std::cin.tie(nullptr);
+    std::ignore = log::start({.console = log::Console::StandardError});
+
+    desktop::MemoryDesktop desktop(desktop::Folders::of_user(), *clock);
+    desktop::SealedSecrets secrets(desktop.folders.state);
+    headless::LineProtocol protocol(desktop);
+    lib::Engine engine(desktop.services, *clock, secrets);
+    engine.start(lib::Start::Shown);
+
+    std::thread(read_input, std::ref(desktop.loop), std::ref(protocol)).detach();
+    const int code = desktop.loop.run();
+    desktop.loop.close();
+    engine.exit_process(code);
+}
