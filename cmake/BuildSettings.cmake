@@ -4,6 +4,7 @@ set(TAVIX_DEFAULT_SERVER "http://localhost:47820" CACHE STRING "The sync server 
 set(TAVIX_TRACE_URL "https://www.cloudflare.com/cdn-cgi/trace" CACHE STRING
     "A service that names the caller's country in a line loc=XX; empty for no lookups")
 set(TAVIX_UPDATE_KEY "" CACHE STRING "The base64 text of the minisign public key file for updates; empty for no updates")
+set(TAVIX_WEB_DOMAIN "" CACHE STRING "Sync servers under this domain share one site for passkeys; empty for none")
 set(TAVIX_BUILD_ID "0000000" CACHE STRING "Seven characters that tell the builds of one version apart")
 
 set(TAVIX_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
