@@ -1,0 +1,184 @@
+// The page that an invitation's link opens. The link ends in "#user/id/secret"; the secret, which
+// the browser never sends, opens the event and seals the answer. The other end is
+// web/src/account/invitation.ts.
+//
+// Whoever has an account chooses what the event holds, so it reaches the page only as text.
+
+const nonceSize = 12;
+const ended = 'This invitation has ended, or its link was stopped.';
+const incomplete = "That link's end, from # on, doesn't open it: copy it whole.";
+const unreachable = "Couldn't reach the server: check the connection.";
+
+const [user, id, secret] = location.hash.slice(1).split('/');
+const element = (name) => document.getElementById(name);
+const answerButtons = [...document.querySelectorAll('.answers button')];
+
+/** The page's texts in the language of who invites; they come with the event. */
+let texts = {};
+
+function translate(key, value = '') {
+  return String(texts[key] ?? key).replace('{0}', () => value);
+}
+
+/** Reads both the standard and the URL-safe alphabet. */
+function fromBase64(text) {
+  const binary = atob(text.replaceAll('-', '+').replaceAll('_', '/'));
+  return Uint8Array.from(binary, (character) => character.charCodeAt(0));
+}
+
+function toBase64(bytes) {
+  return btoa(String.fromCharCode(...bytes));
+}
+
+function randomId() {
+  const text = toBase64(crypto.getRandomValues(new Uint8Array(16)));
+  return text.replaceAll('+', '-').replaceAll('/', '_').replaceAll('=', '');
+}
+
+function invitationKey() {
+  return crypto.subtle.importKey('raw', fromBase64(secret), 'AES-GCM', false, [
+    'encrypt',
+    'decrypt',
+  ]);
+}
+
+async function unseal(sealed) {
+  const bytes = fromBase64(sealed);
+  const cipher = { name: 'AES-GCM', iv: bytes.slice(0, nonceSize) };
+  const plain = await crypto.subtle.decrypt(cipher, await invitationKey(), bytes.slice(nonceSize));
+  return JSON.parse(new TextDecoder().decode(plain));
+}
+
+async function seal(value) {
+  const iv = crypto.getRandomValues(new Uint8Array(nonceSize));
+  const plain = new TextEncoder().encode(JSON.stringify(value));
+  const sealed = await crypto.subtle.encrypt({ name: 'AES-GCM', iv }, await invitationKey(), plain);
+  return toBase64([...iv, ...new Uint8Array(sealed)]);
+}
+
+/** Gives the server's answer, with an `error` when it refused; nothing when it was not reached. */
+async function callServer(fields) {
+  try {
+    const response = await fetch('/api/guest', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ user, id, ...fields }),
+    });
+    const answer = await response.json();
+    return response.ok ? answer : { error: answer.error ?? ended };
+  } catch {
+    return undefined;
+  }
+}
+
+/** This browser's earlier answer, and the id under which a new one replaces it. */
+const memory = {
+  key: `tavix-guest-${id}`,
+  read() {
+    try {
+      return JSON.parse(localStorage.getItem(this.key)) ?? {};
+    } catch {
+      return {};
+    }
+  },
+  write(value) {
+    try {
+      localStorage.setItem(this.key, JSON.stringify(value));
+    } catch {
+      // Without storage, an answer from a later visit counts as another guest's.
+    }
+  },
+};
+
+const guest = memory.read().guest ?? randomId();
+
+/** In the guest's own time zone, except for whole days, which are the same everywhere. */
+function whenText({ start, end, allDay, lang }) {
+  const day = { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' };
+  const [from, until] = [new Date(start), new Date(end)];
+  if (!allDay) {
+    const time = { hour: '2-digit', minute: '2-digit', timeZoneName: 'short' };
+    return new Intl.DateTimeFormat(lang, { ...day, ...time }).formatRange(from, until);
+  }
+  // The end of an all-day event is the day after its last.
+  const last = new Date(Math.max(from, until - 1));
+  return new Intl.DateTimeFormat(lang, { ...day, timeZone: 'UTC' }).formatRange(from, last);
+}
+
+function showEvent(event) {
+  texts = event.texts ?? {};
+  document.documentElement.lang = event.lang;
+  document.documentElement.dir = event.lang === 'ar' ? 'rtl' : 'ltr';
+  document.title = event.title;
+
+  for (const labelled of document.querySelectorAll('[data-text]')) {
+    labelled.textContent = translate(labelled.dataset.text);
+  }
+  element('from').textContent = event.from ? translate('{0} invites you', event.from) : '';
+  element('when').textContent = whenText(event);
+  for (const part of ['title', 'place', 'note']) element(part).textContent = event[part];
+  for (const calendar of ['google', 'outlook']) {
+    if (String(event[calendar]).startsWith('https://')) element(calendar).href = event[calendar];
+  }
+
+  const { name = '', answer } = memory.read();
+  element('name').value = name;
+  showAnswer(answer);
+  element('invitation').hidden = false;
+}
+
+function showStatus(text, kind) {
+  element('status').textContent = text;
+  element('status').className = kind;
+}
+
+function showAnswer(answer) {
+  for (const button of answerButtons) {
+    button.setAttribute('aria-pressed', String(button.value === answer));
+    if (button.value !== answer) continue;
+    const given = translate('Your answer: {0}', button.textContent);
+    showStatus(`${given}\n${translate('You can change it here any time.')}`, 'given');
+  }
+}
+
+async function sendAnswer(answer) {
+  const name = element('name').value.trim();
+  if (!name) {
+    element('name').focus();
+    return showStatus(translate('Type your name first.'), 'failed');
+  }
+
+  for (const button of answerButtons) button.disabled = true;
+  const outcome = await callServer({ guest, reply: await seal({ name, answer }) });
+  for (const button of answerButtons) button.disabled = false;
+
+  if (!outcome || outcome.error) {
+    const reason = outcome?.error ?? "Couldn't send it: check the connection and try again.";
+    return showStatus(translate(reason), 'failed');
+  }
+  memory.write({ guest, name, answer });
+  showAnswer(answer);
+}
+
+/** Gives what went wrong, if anything did. */
+async function openInvitation() {
+  if (!secret) return incomplete;
+  const outcome = await callServer({});
+  if (!outcome || outcome.error) return outcome?.error ?? unreachable;
+  try {
+    showEvent(await unseal(outcome.event));
+  } catch {
+    return incomplete;
+  }
+}
+
+element('reply').addEventListener('submit', (event) => event.preventDefault());
+for (const button of answerButtons) {
+  button.addEventListener('click', () => sendAnswer(button.value));
+}
+addEventListener('hashchange', () => location.reload());
+
+openInvitation().then((problem) => {
+  element('problem').textContent = problem ?? '';
+  element('problem').hidden = !problem;
+});
