@@ -5,6 +5,9 @@
 namespace tavix::desktop {
 struct Desktop;
 }
+namespace tavix::passkey {
+class Authenticator;
+}
 namespace tavix::store {
 class Store;
 }
@@ -21,6 +24,7 @@ struct Context {
     desktop::Desktop& desktop;
     store::Store& store;
     windows::Windows& windows;
+    passkey::Authenticator& authenticator;
 
     /// The present, and the zone that the PC is in.
     core::Now now() const;

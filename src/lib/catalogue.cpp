@@ -1,5 +1,6 @@
 #include "lib/catalogue.h"
 
+#include "commands/account/passkeys.h"
 #include "commands/shell/bind.h"
 
 namespace tavix::lib {
@@ -10,6 +11,7 @@ const commands::Registry& catalogue()
         commands::Registry registry;
         commands::bind_window_commands(registry);
         commands::bind_page_operations(registry);
+        commands::bind_passkey_commands(registry);
         return registry;
     }();
     return all;

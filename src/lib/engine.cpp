@@ -14,6 +14,7 @@ Engine::Engine(desktop::Desktop& desktop, const Clock& clock, desktop::Secrets& 
     : m_desktop(desktop)
     , m_clock(clock)
     , m_store(desktop.folders.data, clock, secrets)
+    , m_authenticator(desktop.folders.state, secrets, desktop.dialogs, clock)
     , m_dispatcher(catalogue(), m_context)
 {
     m_store.set_system_first_day(Weekday::Sunday + desktop.session.first_weekday());

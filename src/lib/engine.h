@@ -5,6 +5,7 @@
 #include "desktop/desktop.h"
 #include "lib/dispatcher.h"
 #include "lib/window_events.h"
+#include "passkey/authenticator.h"
 #include "store/store.h"
 #include "windows/windows.h"
 
@@ -50,6 +51,7 @@ private:
     desktop::Desktop& m_desktop;
     const Clock& m_clock;
     store::Store m_store;
+    passkey::Authenticator m_authenticator;
     windows::Windows m_windows{m_desktop, m_store};
 
     commands::Context m_context{
@@ -57,6 +59,7 @@ private:
         .desktop = m_desktop,
         .store = m_store,
         .windows = m_windows,
+        .authenticator = m_authenticator,
     };
 
     // These run threads on everything above, so they come last and go first.

@@ -43,6 +43,12 @@ void LineProtocol::on_line(const std::string& line)
         return;
     }
     const auto& request = *parsed;
+    if (!request["pin"].is_null()) {
+        const std::scoped_lock lock(m_desktop.dialogs.mutex);
+        m_desktop.dialogs.pins.emplace_back(request["pin"].text());
+        answer(json::to_text(request["id"]), "null");
+        return;
+    }
     m_desktop.windows.observer->on_call({
         .window = std::string(request["window"].is_null() ? "main" : request["window"].text()),
         .command = std::string(request["command"].text()),

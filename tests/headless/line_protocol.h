@@ -12,6 +12,7 @@ namespace tavix::headless {
 ///     < {"id":1,"ok":{...}}                       or {"id":1,"error":"..."}
 ///     < {"event":"changed","to":null,"payload":null}
 ///     < {"desktop":"created","window":"alert-3"}  also "shown", "hidden", "destroyed"
+///     > {"id":2,"pin":"1234"}                     is typed into the next PIN dialog; without one, that cancels
 ///
 /// Scripts rely on these forms. An answer follows the events and window changes of its command. UI thread only.
 class LineProtocol {
