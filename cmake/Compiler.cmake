@@ -10,6 +10,9 @@ add_compile_options(-Wall -Wextra -Wnon-virtual-dtor -Werror -Wno-missing-field-
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # g++ 12 reports these inside std::string and std::optional when it optimises.
     add_compile_options(-Wno-restrict -Wno-maybe-uninitialized)
+else()
+    # clang reports this inside std::stable_sort of libstdc++ 12.
+    add_compile_options(-Wno-deprecated-declarations)
 endif()
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 

@@ -2,14 +2,23 @@
 
 #include "core/clocks.h"
 
+namespace tavix::calendars {
+class Subscriptions;
+}
 namespace tavix::desktop {
 struct Desktop;
+}
+namespace tavix::here {
+class Here;
 }
 namespace tavix::passkey {
 class Authenticator;
 }
 namespace tavix::store {
 class Store;
+}
+namespace tavix::updates {
+class Updater;
 }
 namespace tavix::windows {
 class Windows;
@@ -25,6 +34,9 @@ struct Context {
     store::Store& store;
     windows::Windows& windows;
     passkey::Authenticator& authenticator;
+    calendars::Subscriptions& subscriptions;
+    const here::Here& here;
+    const updates::Updater& updater;
 
     /// The present, and the zone that the PC is in.
     core::Now now() const;

@@ -43,10 +43,15 @@ void Engine::connect()
 void Engine::load()
 {
     m_store.load_items(m_desktop.folders.older_data / m_store.items_path().filename());
+    m_subscriptions.load_cached();
     m_windows.set_tray_tooltip(m_store.lock_items().open_reminders());
 }
 
-void Engine::start_threads() {}
+void Engine::start_threads()
+{
+    m_threads.emplace_back(0s, here::Here::tick_pause, [this] { m_here.tick(); });
+    m_threads.emplace_back(updates::Updater::tick_pause, updates::Updater::tick_pause, [this] { m_updater.tick(); });
+}
 
 void Engine::start(Start how)
 {

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "base/build_settings.h"
 #include "base/ticker.h"
+#include "calendars/subscriptions.h"
 #include "commands/context.h"
 #include "desktop/desktop.h"
+#include "here/here.h"
 #include "lib/dispatcher.h"
 #include "lib/window_events.h"
 #include "passkey/authenticator.h"
 #include "store/store.h"
+#include "updates/updater.h"
 #include "windows/windows.h"
 
 #include <list>
@@ -53,6 +57,10 @@ private:
     store::Store m_store;
     passkey::Authenticator m_authenticator;
     windows::Windows m_windows{m_desktop, m_store};
+    calendars::Subscriptions m_subscriptions{m_store, m_desktop.events, [this] { return m_context.now(); }};
+    here::Here m_here{std::string(build_settings::trace_url), m_clock, m_store, m_desktop.session, m_subscriptions};
+    updates::Updater m_updater{updates::Channel::of_this_build(), m_clock, m_store, m_desktop,
+                               [this] { return m_windows.any_visible(); }};
 
     commands::Context m_context{
         .clock = m_clock,
@@ -60,6 +68,9 @@ private:
         .store = m_store,
         .windows = m_windows,
         .authenticator = m_authenticator,
+        .subscriptions = m_subscriptions,
+        .here = m_here,
+        .updater = m_updater,
     };
 
     // These run threads on everything above, so they come last and go first.

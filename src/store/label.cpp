@@ -3,7 +3,18 @@
 #include "base/json.h"
 #include "base/text.h"
 
+#include <algorithm>
+
 namespace tavix::store {
+
+std::string next_color(const std::vector<std::string>& in_use)
+{
+    for (const auto color : palette) {
+        if (std::ranges::find(in_use, color) == in_use.end())
+            return std::string(color);
+    }
+    return std::string(palette[in_use.size() % palette.size()]);
+}
 
 json::Status from_json(json::Node node, OwnLabels& looks)
 {

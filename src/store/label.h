@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavix::json {
 class Writer;
@@ -19,6 +20,10 @@ namespace tavix::store {
 /// The named colours of labels and calendars. Any other colour is "#rrggbb".
 inline constexpr std::array<std::string_view, 8> palette{"teal", "sky",     "pink",  "orange",
                                                          "lime", "fuchsia", "slate", "gold"};
+
+/// The colour for one more label or calendar, given those of the others: the first of the palette that is
+/// not in use, and after that each in turn.
+std::string next_color(const std::vector<std::string>& in_use);
 
 /// A coloured tag for items.
 struct Label {

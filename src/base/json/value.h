@@ -62,15 +62,7 @@ public:
     Value(Object members);
 
     template <std::integral Number>
-    Value(Number number)
-    {
-        if constexpr (std::same_as<Number, bool>)
-            m_data = number;
-        else if (std::in_range<std::int64_t>(number))
-            m_data = static_cast<std::int64_t>(number);
-        else
-            m_data = static_cast<std::uint64_t>(number);
-    }
+    Value(Number number);
 
     // Out of line, so that every file that holds a Value need not compile the variant's.
     Value(const Value&);
@@ -112,5 +104,17 @@ struct Member {
 
     bool operator==(const Member&) const = default;
 };
+
+// Down here, since assigning to the variant needs Member to be complete.
+template <std::integral Number>
+Value::Value(Number number)
+{
+    if constexpr (std::same_as<Number, bool>)
+        m_data = number;
+    else if (std::in_range<std::int64_t>(number))
+        m_data = static_cast<std::int64_t>(number);
+    else
+        m_data = static_cast<std::uint64_t>(number);
+}
 
 } // namespace tavix::json

@@ -1,0 +1,86 @@
+#include "calendars/answer_text.h"
+
+#include "base/text.h"
+#include "base/utf8.h"
+
+#include <fmt/core.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+
+namespace tavix::calendars {
+namespace {
+
+// clang-format off
+constexpr auto reason_phrases = std::to_array<std::pair<int, std::string_view>>({
+    {100, "Continue"}, {101, "Switching Protocols"}, {102, "Processing"},
+    {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {203, "Non-Authoritative Information"},
+    {204, "No Content"}, {205, "Reset Content"}, {206, "Partial Content"}, {207, "Multi-Status"},
+    {208, "Already Reported"}, {226, "IM Used"},
+    {300, "Multiple Choices"}, {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"},
+    {304, "Not Modified"}, {305, "Use Proxy"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"},
+    {400, "Bad Request"}, {401, "Unauthorized"}, {402, "Payment Required"}, {403, "Forbidden"},
+    {404, "Not Found"}, {405, "Method Not Allowed"}, {406, "Not Acceptable"},
+    {407, "Proxy Authentication Required"}, {408, "Request Timeout"}, {409, "Conflict"}, {410, "Gone"},
+    {411, "Length Required"}, {412, "Precondition Failed"}, {413, "Payload Too Large"}, {414, "URI Too Long"},
+    {415, "Unsupported Media Type"}, {416, "Range Not Satisfiable"}, {417, "Expectation Failed"},
+    {418, "I'm a teapot"}, {421, "Misdirected Request"}, {422, "Unprocessable Entity"}, {423, "Locked"},
+    {424, "Failed Dependency"}, {425, "Too Early"}, {426, "Upgrade Required"}, {428, "Precondition Required"},
+    {429, "Too Many Requests"}, {431, "Request Header Fields Too Large"}, {451, "Unavailable For Legal Reasons"},
+    {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"}, {503, "Service Unavailable"},
+    {504, "Gateway Timeout"}, {505, "HTTP Version Not Supported"}, {506, "Variant Also Negotiates"},
+    {507, "Insufficient Storage"}, {508, "Loop Detected"}, {510, "Not Extended"},
+    {511, "Network Authentication Required"},
+});
+// clang-format on
+
+std::string declared_charset(const http::Response& answer)
+{
+    const auto content_type = text::ascii_lower(answer.header("content-type").value_or(""));
+    for (const auto parameter : text::split(content_type, ';')) {
+        if (const auto halves = text::split_once(parameter, '='); halves && text::trim(halves->first) == "charset")
+            return text::replace_all(text::trim(halves->second), "\"", "");
+    }
+    return {};
+}
+
+/// ICU's name for the body's charset; null for UTF-8 and for one that it does not know.
+const char* other_charset(const http::Response& answer)
+{
+    if (answer.body.starts_with("\xFF\xFE") || answer.body.starts_with("\xFE\xFF"))
+        return "UTF-16";
+    if (answer.body.starts_with(utf8::byte_order_mark))
+        return nullptr;
+
+    // Only names from ICU's own table go on to it: it would take any other for that of a file.
+    auto status = U_ZERO_ERROR;
+    const char* const name = ucnv_getAlias(declared_charset(answer).c_str(), 0, &status);
+    if (!name || name == std::string_view("UTF-8"))
+        return nullptr;
+    // As on the web, these two stand for the charset that extends them.
+    return name == std::string_view("ISO-8859-1") || name == std::string_view("US-ASCII") ? "windows-1252" : name;
+}
+
+} // namespace
+
+std::string status_text(int status)
+{
+    const auto* found = std::ranges::find(reason_phrases, status, &std::pair<int, std::string_view>::first);
+    return fmt::format("{} {}", status, found == reason_phrases.end() ? "<unknown status code>" : found->second);
+}
+
+std::string body_text(const http::Response& answer)
+{
+    const char* const charset = other_charset(answer);
+    if (!charset)
+        return utf8::repaired(answer.body);
+
+    std::string decoded;
+    icu::UnicodeString(answer.body.data(), static_cast<std::int32_t>(answer.body.size()), charset)
+        .toUTF8String(decoded);
+    return decoded;
+}
+
+} // namespace tavix::calendars

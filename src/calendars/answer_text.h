@@ -1,0 +1,16 @@
+#pragma once
+
+#include "base/http.h"
+
+#include <string>
+
+namespace tavix::calendars {
+
+/// A status with its standard phrase: "404 Not Found".
+std::string status_text(int status);
+
+/// The body decoded by its byte-order mark or the charset of its Content-Type, else as UTF-8.
+/// Bytes that mean nothing there become U+FFFD.
+std::string body_text(const http::Response& answer);
+
+} // namespace tavix::calendars

@@ -1,0 +1,91 @@
+#include "calendars/download.h"
+
+#include "base/text.h"
+#include "calendars/address.h"
+#include "calendars/answer_text.h"
+#include "calendars/http_client.h"
+#include "ics/component.h"
+#include "labels/translate.h"
+
+#include <algorithm>
+
+namespace tavix::calendars {
+namespace {
+
+using Failure = http::Failure;
+
+constexpr std::chrono::seconds timeout{30};
+constexpr int not_modified = 304;
+
+http::Request request_for(std::string url, const Validators& known)
+{
+    http::Request request{.url = std::move(url), .largest_answer = ics::max_calendar_bytes};
+    if (known.etag)
+        request.headers.push_back({"If-None-Match", *known.etag});
+    if (known.last_modified)
+        request.headers.push_back({"If-Modified-Since", *known.last_modified});
+    return request;
+}
+
+/// "webcal://" does not say whether its server speaks TLS. One with a bad certificate does, though,
+/// and whoever forged that would be glad to be given the address in the clear.
+bool may_try_plain_http(std::string_view typed_url, const Failure& failure)
+{
+    return text::trim(typed_url).starts_with("webcal://") && failure.kind != Failure::Kind::Certificate &&
+           failure.kind != Failure::Kind::TooLarge;
+}
+
+std::string failure_text(const Failure& failure, std::string_view url)
+{
+    switch (failure.kind) {
+    case Failure::Kind::TooLarge: return std::string(labels::tr("that calendar is too large to read"));
+    case Failure::Kind::TimedOut: return labels::trf("couldn't reach {0} (no answer in 30 s)", url);
+    default: return labels::trf("couldn't reach {0}", url);
+    }
+}
+
+Result<http::Response> get(const http::Client& client, std::string_view typed_url, const Validators& known)
+{
+    const auto url = TRY(check_address(typed_url));
+    auto answer = client.send(request_for(url, known));
+    if (!answer && may_try_plain_http(typed_url, answer.error())) {
+        auto plain = client.send(request_for("http" + url.substr(url.find(':')), known));
+        if (plain || plain.error().kind == Failure::Kind::TooLarge)
+            answer = std::move(plain);
+    }
+    if (!answer)
+        return fail(failure_text(answer.error(), url));
+    return *std::move(answer);
+}
+
+/// A header's value, when it is fit to be stored and sent back.
+std::optional<std::string> validator(const http::Response& answer, std::string_view name)
+{
+    const auto is_printable = [](char byte) { return byte == '\t' || (byte >= ' ' && byte <= '~'); };
+    auto value = answer.header(name);
+    return value && std::ranges::all_of(*value, is_printable) ? value : std::nullopt;
+}
+
+} // namespace
+
+bool looks_like_a_calendar(std::string_view text)
+{
+    return text.contains("BEGIN:VCALENDAR");
+}
+
+Result<std::optional<Download>> download(store::Store& store, std::string_view typed_url, const Validators& known)
+{
+    const auto client = TRY(http_client(store, timeout));
+    const auto answer = TRY(get(client, typed_url, known));
+    if (answer.status == not_modified)
+        return std::nullopt;
+    if (!answer.is_success())
+        return fail(labels::trf("the server answered {0}", status_text(answer.status)));
+
+    auto text = body_text(answer);
+    if (!looks_like_a_calendar(text))
+        return fail(labels::tr("that address doesn't give a calendar (.ics)"));
+    return Download{std::move(text), {validator(answer, "etag"), validator(answer, "last-modified")}};
+}
+
+} // namespace tavix::calendars

@@ -1,0 +1,104 @@
+#include "calendars/merge.h"
+
+#include "base/civil_text.h"
+
+#include <algorithm>
+#include <ranges>
+#include <unordered_map>
+#include <utility>
+
+namespace tavix::calendars {
+namespace {
+
+/// The name under which an event's alert state is kept. All events without a UID share the empty one.
+std::string event_key(const core::Item& item)
+{
+    return item.event ? item.event->uid.value_or("") : "";
+}
+
+core::Item without_alert_state(core::Item item)
+{
+    item.status = core::Status::Pending;
+    item.snooze_until = item.alerted = item.fired = std::nullopt;
+    return item;
+}
+
+std::optional<DateTime> stored_time(const std::map<std::string, std::string>& times, const std::string& key)
+{
+    const auto found = times.find(key);
+    if (found == times.end())
+        return std::nullopt;
+    const auto time = parse_at(found->second);
+    return time ? std::optional(*time) : std::nullopt;
+}
+
+/// What lives only in an event's entry, and must outlast the entry being made anew.
+struct LiveState {
+    ItemNumber number;
+    core::Status status = core::Status::Pending;
+    std::optional<DateTime> snooze_until;
+};
+
+/// The state of each present event whose UID names just one event, both now and among the new ones.
+std::unordered_map<std::string, LiveState> live_states(const store::ItemList& items, core::CalendarId id,
+                                                       const std::vector<core::Item>& events)
+{
+    std::unordered_map<std::string, int> new_count;
+    for (const auto& event : events)
+        ++new_count[event_key(event)];
+
+    std::unordered_map<std::string, int> old_count;
+    std::unordered_map<std::string, LiveState> states;
+    for (const auto& entry : items) {
+        if (entry.calendar != id)
+            continue;
+        const auto key = event_key(entry.item);
+        if (!key.empty() && ++old_count[key] == 1 && new_count[key] == 1)
+            states[key] = {entry.number, entry.item.status, entry.item.snooze_until};
+        else
+            states.erase(key);
+    }
+    return states;
+}
+
+} // namespace
+
+bool holds_events(const store::ItemList& items, core::CalendarId id, const std::vector<core::Item>& events)
+{
+    auto present = items.entries() | std::views::filter([id](const auto& entry) { return entry.calendar == id; });
+    return std::ranges::equal(present, events, [](const store::ItemEntry& entry, const core::Item& event) {
+        return without_alert_state(entry.item) == event;
+    });
+}
+
+void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector<core::Item> events,
+                  const core::Now& now)
+{
+    const auto states = live_states(items, calendar.id, events);
+    const auto alerted = std::exchange(calendar.alerted, {});
+    const auto fired = std::exchange(calendar.fired, {});
+    remove_events(items, calendar.id);
+
+    for (auto& event : events) {
+        const auto key = event_key(event);
+        event.alerted = stored_time(alerted, key).value_or(core::now_in_zone(event.zone, now));
+        event.fired = stored_time(fired, key);
+        calendar.alerted[key] = iso_date_time(*event.alerted);
+        if (event.fired)
+            calendar.fired[key] = iso_date_time(*event.fired);
+
+        auto& entry = items.add(std::move(event), calendar.id);
+        if (const auto state = states.find(key); state != states.end()) {
+            entry.number = state->second.number;
+            entry.item.status = state->second.status;
+            entry.item.snooze_until = state->second.snooze_until;
+        }
+    }
+}
+
+void remove_events(store::ItemList& items, core::CalendarId id)
+{
+    std::erase_if(items.entries(), [id](const store::ItemEntry& entry) { return entry.calendar == id; });
+}
+
+} // namespace tavix::calendars

@@ -1,0 +1,234 @@
+#include "calendars/subscriptions.h"
+
+#include "base/civil_text.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "calendars/address.h"
+#include "calendars/merge.h"
+#include "calendars/schedule.h"
+#include "desktop/events.h"
+#include "labels/translate.h"
+#include "store/store.h"
+
+#include <algorithm>
+
+namespace tavix::calendars {
+namespace {
+
+using core::CalendarId;
+using store::Calendar;
+
+std::string next_color(const std::vector<Calendar>& calendars)
+{
+    std::vector<std::string> shown;
+    for (const auto& calendar : calendars)
+        shown.push_back(calendar.shown_color());
+    return store::next_color(shown);
+}
+
+CalendarId next_id(const std::vector<Calendar>& calendars)
+{
+    return CalendarId(calendars.empty() ? 1 : std::ranges::max_element(calendars, {}, &Calendar::id)->id.value + 1);
+}
+
+void log_failure(const Calendar& calendar, const Error& error)
+{
+    const auto host = address_host(calendar.url);
+    const auto url = check_address(calendar.url);
+    log::commands.error("calendar {} ({}): {}", calendar.id, host,
+                        url ? text::replace_all(error.text, *url, host) : error.text);
+}
+
+void adopt(store::ItemList& items, Calendar& calendar, Fetched fetched, const core::Now& now)
+{
+    calendar.etag = fetched.download.validators.etag;
+    calendar.last_modified = fetched.download.validators.last_modified;
+    calendar.every = fetched.parsed.refresh_minutes;
+    if (calendar.name.empty())
+        calendar.name = fetched.parsed.calendar_name.value_or(address_host(calendar.url));
+
+    auto& events = fetched.parsed.event_items;
+    if (holds_events(items, calendar.id, events))
+        return;
+    log::commands.info("calendar {} ({}): {} events", calendar.id, address_host(calendar.url), events.size());
+    apply_events(items, calendar, std::move(events), now);
+}
+
+} // namespace
+
+Subscriptions::Subscriptions(store::Store& store, const desktop::Events& events, std::function<core::Now()> now)
+    : m_store(store)
+    , m_events(events)
+    , m_now(std::move(now))
+{}
+
+void Subscriptions::load_cached()
+{
+    const auto now = m_now();
+    auto items = m_store.lock_items();
+    auto calendars = m_store.lock_calendars();
+    const auto before = calendars.records();
+    for (auto& calendar : calendars) {
+        const auto copy = cached_copy(m_store, calendar.id);
+        if (!copy)
+            continue;
+        if (auto parsed = ics::parse_calendar(*copy, now.pc_zone)) {
+            log::commands.info("calendar {}: {} events", calendar.name, parsed->event_items.size());
+            apply_events(items, calendar, std::move(parsed->event_items), now);
+        }
+    }
+    if (calendars.records() != before)
+        (void)save(calendars);
+}
+
+Result<void> Subscriptions::subscribe(std::string_view typed_url)
+{
+    const auto id = TRY(add_record(text::trim(typed_url)));
+    if (const auto fetched = refresh(id); !fetched) {
+        (void)remove(id);
+        announce();
+        return fail(labels::trf("Couldn't subscribe: {0}.", fetched.error().text));
+    }
+    log::commands.info("subscribe: {} at {}", m_store.lock_calendars().name_of(id), address_host(typed_url));
+    return {};
+}
+
+Result<void> Subscriptions::unsubscribe(CalendarId id)
+{
+    const auto name = m_store.lock_calendars().name_of(id);
+    auto removed = remove(id);
+    log::commands.info("unsubscribe: {}", name);
+    announce();
+    return removed;
+}
+
+Result<void> Subscriptions::refresh(CalendarId id)
+{
+    std::optional<Calendar> calendar;
+    if (const auto calendars = m_store.lock_calendars(); const auto* found = calendars.find(id))
+        calendar = *found;
+    if (!calendar)
+        return fail(labels::tr("That calendar has been removed."));
+
+    auto outcome = take_in(*calendar, fetch(m_store, *calendar, m_now().pc_zone));
+    announce();
+    return outcome;
+}
+
+void Subscriptions::refresh_due()
+{
+    const auto now = core::local_now(m_now());
+    std::vector<CalendarId> due;
+    for (const auto& calendar : m_store.lock_calendars()) {
+        if (calendar_is_due(calendar, now))
+            due.push_back(calendar.id);
+    }
+    for (const auto id : due)
+        (void)refresh(id); // Its record holds the failure.
+}
+
+Result<void> Subscriptions::set_listed(CalendarId id, bool listed)
+{
+    auto saved = change_record(id, [&](Calendar& calendar) { calendar.hidden = !listed; });
+    m_events.emit("changed");
+    return saved;
+}
+
+Result<void> Subscriptions::set_color(CalendarId id, const std::string& color)
+{
+    auto saved = change_record(id, [&](Calendar& calendar) { calendar.color = color; });
+    announce();
+    return saved;
+}
+
+void Subscriptions::announce() const
+{
+    m_events.emit("changed");
+    m_events.emit("calendars");
+}
+
+Result<CalendarId> Subscriptions::add_record(std::string_view typed_url)
+{
+    const auto url = TRY(check_address(typed_url));
+    auto calendars = m_store.lock_calendars();
+    auto& records = calendars.records();
+    if (std::ranges::any_of(records, [&](const Calendar& calendar) { return check_address(calendar.url) == url; }))
+        return fail(labels::tr("You're subscribed to that calendar already."));
+
+    const auto id = next_id(records);
+    records.push_back({.id = id, .url = std::string(typed_url), .color = next_color(records)});
+    if (const auto saved = save(calendars); !saved) {
+        records.pop_back();
+        return fail(labels::trf("Couldn't subscribe: {0}.", saved.error().text));
+    }
+    return id;
+}
+
+Result<void> Subscriptions::remove(CalendarId id)
+{
+    const std::scoped_lock lock(m_copies_mutex);
+    auto items = m_store.lock_items();
+    auto calendars = m_store.lock_calendars();
+    TRY(calendars.readable());
+    std::erase_if(calendars.records(), [id](const Calendar& calendar) { return calendar.id == id; });
+    remove_events(items, id);
+    (void)files::remove(m_store.cache_path(id));
+    return save(calendars);
+}
+
+Result<void> Subscriptions::change_record(CalendarId id, const std::function<void(Calendar&)>& change)
+{
+    auto calendars = m_store.lock_calendars();
+    for (auto& calendar : calendars) {
+        if (calendar.id == id)
+            change(calendar);
+    }
+    return save(calendars);
+}
+
+Result<void> Subscriptions::save(store::CalendarList& calendars)
+{
+    auto saved = calendars.save();
+    if (!saved)
+        log::calendars.error("calendars: {}", saved.error().text);
+    m_store.local_changes().raise();
+    return saved;
+}
+
+Result<void> Subscriptions::take_in(const Calendar& asked, Result<std::optional<Fetched>> outcome)
+{
+    // During the download the calendar may have been removed, and its id given to another.
+    const auto find_asked = [&](const store::CalendarList& calendars) {
+        auto* const found = calendars.find(asked.id);
+        return found && found->url == asked.url ? found : nullptr;
+    };
+    auto* const fetched = outcome && *outcome ? &**outcome : nullptr;
+
+    const std::scoped_lock lock(m_copies_mutex);
+    if (fetched && find_asked(m_store.lock_calendars()))
+        keep_copy(m_store, asked.id, *fetched);
+
+    const auto now = m_now();
+    auto items = m_store.lock_items();
+    auto calendars = m_store.lock_calendars();
+    auto* const calendar = find_asked(calendars);
+    if (!calendar)
+        return fail(labels::tr("That calendar has been removed."));
+
+    calendar->tried = iso_date_time(core::local_now(now));
+    if (!outcome) {
+        log_failure(asked, outcome.error());
+        calendar->error = outcome.error().text;
+        (void)save(calendars);
+        return std::unexpected(outcome.error());
+    }
+
+    calendar->error.reset();
+    calendar->synced = calendar->tried;
+    if (fetched)
+        adopt(items, *calendar, std::move(*fetched), now);
+    return save(calendars);
+}
+
+} // namespace tavix::calendars

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "base/result.h"
+#include "calendars/fetch.h"
+#include "core/clocks.h"
+#include "core/ids.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavix::desktop {
+class Events;
+}
+
+namespace tavix::store {
+class CalendarList;
+}
+
+namespace tavix::calendars {
+
+/// The subscribed calendars: their records, their cached copies and their events in the item list.
+///
+/// Any thread may call it, holding none of the store's locks. Fetching blocks the caller, but holds no
+/// lock while it waits. A change whose save fails is answered as an error, and stays in memory.
+class Subscriptions {
+public:
+    Subscriptions(store::Store& store, const desktop::Events& events, std::function<core::Now()> now);
+
+    /// Puts the events of the cached copies into the item list, once, at start.
+    void load_cached();
+
+    /// Adds a calendar and fetches it. It is kept only when that works.
+    Result<void> subscribe(std::string_view typed_url);
+    Result<void> unsubscribe(core::CalendarId id);
+
+    /// Fetches a calendar now and records how that went. After a failure its events stay as they were.
+    Result<void> refresh(core::CalendarId id);
+    void refresh_due();
+
+    Result<void> set_listed(core::CalendarId id, bool listed);
+    Result<void> set_color(core::CalendarId id, const std::string& color);
+
+    /// Tells the pages that the calendars and their events may have changed.
+    void announce() const;
+
+private:
+    Result<core::CalendarId> add_record(std::string_view typed_url);
+    Result<void> remove(core::CalendarId id);
+    Result<void> change_record(core::CalendarId id, const std::function<void(store::Calendar&)>& change);
+    Result<void> save(store::CalendarList& calendars);
+    Result<void> take_in(const store::Calendar& asked, Result<std::optional<Fetched>> outcome);
+
+    store::Store& m_store;
+    const desktop::Events& m_events;
+    const std::function<core::Now()> m_now;
+
+    /// Keeps a cached copy, its validators and its events in step. Taken before the store's locks.
+    std::mutex m_copies_mutex;
+};
+
+} // namespace tavix::calendars
