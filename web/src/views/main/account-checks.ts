@@ -1,0 +1,31 @@
+/** What the main window tells the user about their account without being asked. */
+
+import { accountOf, invitationNotices } from '../../account';
+import { backend } from '../../bridge';
+import { translate } from '../../shell';
+import type { Notices } from './notices/notices.svelte';
+
+export function showLockedNotice(notices: Notices): void {
+  const text = translate(
+    'Sync is locked on this device: type your password in Settings, Sync, to unlock it.',
+  );
+  notices.notify(text, true, {
+    text: translate('Unlock'),
+    run() {
+      localStorage.setItem('tavix-settings-at', 'sync');
+      return backend.openSettings();
+    },
+  });
+}
+
+/** Announces labels that were newly shared with the account, or else runs `whenLocked`. */
+export async function checkAccount(notices: Notices, whenLocked?: () => void): Promise<void> {
+  try {
+    const settings = await backend.settings();
+    if (!settings.token) return;
+    if (!settings.key) return whenLocked?.();
+    for (const text of await invitationNotices(accountOf(settings))) notices.notify(text);
+  } catch {
+    // Offline, most likely. The check runs again when the window is next shown.
+  }
+}

@@ -1,0 +1,93 @@
+/** Which rows the List shows, and under which headings. */
+
+import type { Label, ListRow } from '../../../bridge';
+
+export type Kind = 'all' | 'reminders' | 'events';
+
+export interface Filter {
+  kind: Kind;
+  query: string;
+  /** Also the rows that the List normally leaves out. */
+  everything: boolean;
+  /** Also the rows beyond the set number of days. */
+  more: boolean;
+  /** The keys of the labels and calendars that are turned off. */
+  leftOut: ReadonlySet<string>;
+}
+
+export interface Group {
+  name: string;
+  rows: ListRow[];
+  /** How many of its rows wait behind "Show more". */
+  more: number;
+}
+
+/** A label or a subscribed calendar, as the label menu offers it. */
+export interface Source {
+  key: string;
+  name: string;
+  color: string;
+}
+
+/** Tells an item's current row from the row of its next occurrence. */
+export function rowKey(row: ListRow): string {
+  return row.upcoming ? `${row.id}+` : `${row.id}`;
+}
+
+/** Apart from any label of the same name. */
+function calendarKey(name: string): string {
+  return `\u0001${name}`;
+}
+
+export function queryWords(query: string): string[] {
+  return query.toLocaleLowerCase().split(/\s+/).filter(Boolean);
+}
+
+/** Lowering the case of every row's text is too slow to repeat at each key press. */
+const searchTexts = new WeakMap<ListRow, string>();
+
+function searchText(row: ListRow): string {
+  let text = searchTexts.get(row);
+  if (text === undefined) {
+    const fields = [row.title, row.description, row.location, row.calendar, row.label];
+    text = fields.join('\n').toLocaleLowerCase();
+    searchTexts.set(row, text);
+  }
+  return text;
+}
+
+export function groupRows(rows: ListRow[], labels: Label[], filter: Filter): Group[] {
+  const { kind, everything, leftOut } = filter;
+  const words = queryWords(filter.query);
+  const holdsBack = !filter.more && words.length === 0;
+  const defaultLabel = labels[0]?.Name ?? '';
+  const counts = (row: ListRow) =>
+    (kind === 'all' || row.event === (kind === 'events')) &&
+    (everything || !row.unlisted) &&
+    !leftOut.has(row.calendar ? calendarKey(row.calendar) : row.label || defaultLabel) &&
+    words.every((word) => searchText(row).includes(word));
+
+  const groups: Group[] = [];
+  let group: Group | undefined;
+  for (const row of rows) {
+    if (!counts(row)) continue;
+    if (group?.name !== row.section) groups.push((group = { name: row.section, rows: [], more: 0 }));
+    if (row.beyond && holdsBack) group.more++;
+    else group.rows.push(row);
+  }
+  return groups;
+}
+
+export function labelSources(labels: Label[]): Source[] {
+  return labels.map(({ Name, Color }) => ({ key: Name, name: Name, color: Color }));
+}
+
+/** The subscribed calendars that some row comes from, by name. */
+export function calendarSources(rows: ListRow[]): Source[] {
+  const colors = new Map<string, string>();
+  for (const { calendar, color } of rows)
+    if (calendar && !colors.has(calendar)) colors.set(calendar, color);
+  return [...colors]
+    .map(([name, color]) => ({ key: calendarKey(name), name, color }))
+    .sort((a, b) => a.name.localeCompare(b.name));
+}

@@ -1,0 +1,92 @@
+import { backend, type CalendarView, type ListModel, type View } from '../../bridge';
+
+export const views: View[] = ['list', 'day', 'week', 'month'];
+
+const lastViewKey = 'tavix-view';
+
+const emptyModel: ListModel = {
+  summary: '',
+  items: [],
+  today: '',
+  addEvent: false,
+  start: 'list',
+  filterRow: '',
+  account: '',
+  name: '',
+  badge: 0,
+  labels: [],
+};
+
+/** The day and hour selected in the calendar, where a new item goes. */
+export interface DaySelection {
+  day: string;
+  hour: number | null;
+}
+
+/** What the main window shows: the List model, the view and the selected day. */
+export class MainState {
+  model = $state.raw(emptyModel);
+  loaded = $state(false);
+  view = $state<View>('list');
+  /** The calendar view last shown. */
+  calendarView = $state<CalendarView>('month');
+  selection = $state<DaySelection>({ day: '', hour: null });
+  /** Rises whenever the items change. */
+  version = $state(0);
+
+  #running: Promise<void> = Promise.resolve();
+  #waiting: Promise<void> | null = null;
+
+  get signedIn(): boolean {
+    return this.model.account !== '';
+  }
+
+  /** Loads the model anew. A burst of calls shares one load after the one under way. */
+  load(): Promise<void> {
+    const next = () => {
+      this.#waiting = null;
+      return (this.#running = this.#fetch());
+    };
+    return (this.#waiting ??= this.#running.then(next, next));
+  }
+
+  /** Follows the program's "changed". Answers whether the user has just signed in. */
+  async refresh(): Promise<boolean> {
+    const wasSignedOut = this.loaded && !this.signedIn;
+    this.version++;
+    await this.load();
+    if (!this.signedIn) {
+      this.calendarView = 'month';
+      this.show(this.#startView(), this.model.today);
+    }
+    return wasSignedOut && this.signedIn;
+  }
+
+  show(view: View, day?: string): void {
+    this.view = view;
+    localStorage.setItem(lastViewKey, view);
+    if (view !== 'list') this.calendarView = view;
+    if (day) Object.assign(this.selection, { day, hour: null });
+  }
+
+  /** Where a new item starts: the List names no day, and the Month view no hour. */
+  get newItemSlot(): { day: string | null; hour: number | null } {
+    const { day, hour } = this.selection;
+    if (this.view === 'list') return { day: null, hour: null };
+    return { day, hour: this.view === 'month' ? null : hour };
+  }
+
+  async #fetch(): Promise<void> {
+    const oldToday = this.model.today;
+    this.model = await backend.list();
+    if (!this.loaded) this.show(this.#startView());
+    this.loaded = true;
+    if (['', oldToday].includes(this.selection.day)) this.selection.day = this.model.today;
+  }
+
+  #startView(): View {
+    const { start } = this.model;
+    const wanted = start === 'last' ? localStorage.getItem(lastViewKey) : start;
+    return views.find((view) => view === wanted) ?? 'list';
+  }
+}

@@ -1,0 +1,79 @@
+import { errorText } from '../../../bridge';
+
+export interface NoticeAction {
+  text: string;
+  run: () => Promise<unknown>;
+  /** A CSS colour for the notice. */
+  tone?: string;
+}
+
+export interface Notice {
+  id: number;
+  text: string;
+  failed: boolean;
+  action?: NoticeAction;
+  /** In milliseconds. */
+  life: number;
+}
+
+interface Countdown {
+  left: number;
+  started: number;
+  timer?: ReturnType<typeof setTimeout>;
+}
+
+const lives = { failure: 8000, withAction: 6000, plain: 4000 };
+
+/** The short messages in the window's corner. Unfolding the stack stops their clocks. */
+export class Notices {
+  /** The newest first. */
+  shown = $state.raw<Notice[]>([]);
+  unfolded = $state(false);
+
+  #nextId = 1;
+  readonly #countdowns = new Map<number, Countdown>();
+
+  notify(text: string, failed = false, action?: NoticeAction): void {
+    const life = failed ? lives.failure : action ? lives.withAction : lives.plain;
+    const notice = { id: this.#nextId++, text, failed, action, life };
+    const repeated = this.shown.filter((older) => older.text === text && !older.action);
+    this.shown = [notice, ...this.shown];
+    for (const older of repeated) this.dismiss(older.id);
+
+    const countdown = { left: life, started: 0 };
+    this.#countdowns.set(notice.id, countdown);
+    if (!this.unfolded) this.#start(notice.id, countdown);
+  }
+
+  dismiss(id: number): void {
+    clearTimeout(this.#countdowns.get(id)?.timer);
+    this.#countdowns.delete(id);
+    this.shown = this.shown.filter((notice) => notice.id !== id);
+    if (this.shown.length === 0) this.unfolded = false;
+  }
+
+  act(notice: Notice): void {
+    this.dismiss(notice.id);
+    notice.action?.run().catch((failure) => this.notify(errorText(failure), true));
+  }
+
+  unfold(): void {
+    if (this.unfolded || this.shown.length === 0) return;
+    this.unfolded = true;
+    for (const countdown of this.#countdowns.values()) {
+      clearTimeout(countdown.timer);
+      countdown.left -= performance.now() - countdown.started;
+    }
+  }
+
+  fold(): void {
+    if (!this.unfolded) return;
+    this.unfolded = false;
+    for (const [id, countdown] of this.#countdowns) this.#start(id, countdown);
+  }
+
+  #start(id: number, countdown: Countdown): void {
+    countdown.started = performance.now();
+    countdown.timer = setTimeout(() => this.dismiss(id), countdown.left);
+  }
+}
