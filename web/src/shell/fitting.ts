@@ -13,6 +13,10 @@ const enqueue = taskQueue();
 /** The inner width in physical pixels, which resizing must not let drift. */
 let keptWidth: number | null = null;
 
+export function tallestWindow(): number {
+  return Math.round(screen.availHeight * largestShareOfScreen);
+}
+
 function setScrolling(main: HTMLElement, scrolling: boolean): void {
   main.classList.toggle('over', scrolling);
   main.style.paddingInlineEnd = '';
@@ -64,7 +68,7 @@ export function fitWindow(minimumHeight = 0): Promise<void> {
     if (content === null) return;
 
     const needed = Math.ceil(Math.max(content, minimumHeight));
-    const target = Math.min(needed, Math.round(screen.availHeight * largestShareOfScreen));
+    const target = Math.min(needed, tallestWindow());
     setScrolling(main, needed > target);
     const height = await resize(target);
     const scrolling = needed > target || height < target - 1;

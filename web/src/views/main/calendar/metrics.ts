@@ -1,0 +1,101 @@
+/** The sizes of the calendar's grids, and the arithmetic between pixels and times. */
+
+import type { Chip, Grid, GridDay, GridSpan } from '../../../bridge';
+import { clamp } from '../../../shell/placement';
+
+/** The height of a chip and the gap under it. */
+export const laneHeight = 17;
+export const shortestHour = 34;
+export const minutesPerDay = 1440;
+export const hoursOfDay = Array.from({ length: 24 }, (_, hour) => hour);
+
+const cellHeadHeight = 25;
+const hourPadding = 6;
+const usualFirstHour = 8;
+
+export function chipKey({ id, at }: Pick<Chip, 'id' | 'at'>): string {
+  return `${id} ${at}`;
+}
+
+export function timeText(minutes: number): string {
+  const twoDigits = (value: number) => String(value).padStart(2, '0');
+  return `${twoDigits(Math.floor(minutes / 60))}:${twoDigits(minutes % 60)}`;
+}
+
+export function minutesOf(time: string): number {
+  const [hour = 0, minute = 0] = time.split(':').map(Number);
+  return hour * 60 + minute;
+}
+
+/** The rows of the hour grid, each tall enough for the most chips that any day has in it. */
+export class HourRows {
+  readonly heights: number[];
+  readonly tops: number[] = [0];
+
+  /** `room` is the height on offer; the rows grow to fill it. */
+  constructor(days: GridDay[], room = 0) {
+    const shortest = Math.max(shortestHour, Math.floor(room / 24));
+    this.heights = hoursOfDay.map((hour) =>
+      Math.max(shortest, ...days.map((day) => day.hours[hour].length * laneHeight + hourPadding)),
+    );
+    for (const hour of hoursOfDay) this.tops.push(this.tops[hour] + this.heights[hour]);
+  }
+
+  y(minutes: number): number {
+    if (minutes >= minutesPerDay) return this.tops[24];
+    const hour = Math.floor(minutes / 60);
+    return this.tops[hour] + (this.heights[hour] * (minutes % 60)) / 60;
+  }
+
+  minuteAt(y: number): number {
+    const hour = clamp(this.tops.findLastIndex((top) => top <= y), 0, 23);
+    return (hour + (y - this.tops[hour]) / this.heights[hour]) * 60;
+  }
+
+  /** The height of the box drawn for a stretch of time. */
+  extent(from: number, to: number): number {
+    return Math.max(laneHeight, this.y(to) - this.y(from)) - 2;
+  }
+}
+
+/** The hour at the top of a period that has just come into view. */
+export function firstHour({ days, nowHour }: Grid): number {
+  if (days.some((day) => day.today)) return Math.max(0, nowHour - 2);
+  const busy = days.flatMap((day) => [
+    ...hoursOfDay.filter((hour) => day.hours[hour].length > 0),
+    ...day.blocks.map((block) => Math.floor(block.from / 60)),
+  ]);
+  return busy.reduce((first, hour) => Math.min(first, hour), usualFirstHour);
+}
+
+export function lanesPerCell(gridHeight: number): number {
+  return Math.max(0, Math.floor((gridHeight / 6 - cellHeadHeight) / laneHeight));
+}
+
+export interface MonthCell {
+  day: GridDay;
+  /** The lanes at its top that spans lie over. */
+  spanLanes: number;
+  /** What it lists under them. */
+  chips: Chip[];
+}
+
+/** Decides which spans are drawn across the month, and which are listed in each cell instead. */
+export function layOutMonth(grid: Grid, lanes: number): { cells: MonthCell[]; spans: GridSpan[] } {
+  const onlySpans = (day: GridDay) => day.lanes <= lanes && day.chips.every((chip) => chip.span);
+  // The last lane is a cell's only room for its other chips.
+  const spans = grid.spans.filter(
+    ({ lane, day, days }) =>
+      lane < lanes - 1 || (lane === lanes - 1 && grid.days.slice(day, day + days).every(onlySpans)),
+  );
+  const cells = grid.days.map((day, index) => {
+    const crossing = spans.filter((span) => span.day <= index && index < span.day + span.days);
+    const drawn = new Set(crossing.map((span) => chipKey(span.chip)));
+    return {
+      day,
+      spanLanes: Math.max(0, ...crossing.map((span) => span.lane + 1)),
+      chips: day.chips.filter((chip) => !chip.span || !drawn.has(chipKey(chip))),
+    };
+  });
+  return { cells, spans };
+}
