@@ -6,8 +6,7 @@ const googleHost = 'calendar.google.com';
 const outlookHosts = { personal: 'outlook.live.com', work: 'outlook.office.com' };
 
 function address(host: string, path: string, query: Record<string, string>): string {
-  const pairs = Object.entries(query).map(([key, value]) => `${key}=${encodeURIComponent(value)}`);
-  return `https://${host}${path}?${pairs.join('&')}`;
+  return `https://${host}${path}?${new URLSearchParams(query)}`;
 }
 
 export function googleCalendarLink(event: Sendable): string {

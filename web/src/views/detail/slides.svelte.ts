@@ -29,7 +29,9 @@ export class Slides {
   turn(side: Side): void {
     const { items } = this;
     this.items =
-      side < 0 ? { [-1]: null, 0: items[-1], 1: items[0] } : { [-1]: items[0], 0: items[1], 1: null };
+      side < 0
+        ? { [-1]: null, 0: items[-1], 1: items[0] }
+        : { [-1]: items[0], 0: items[1], 1: null };
     this.#fetchNeighbours();
   }
 

@@ -22,8 +22,7 @@ export interface MenuEntry {
 }
 
 export type SeriesChange =
-  | { kind: 'edit' | 'delete' }
-  | { kind: 'move'; by: number; grow: boolean };
+  { kind: 'edit' | 'delete' } | { kind: 'move'; by: number; grow: boolean };
 
 /** The questions that actions put to the user. Those that answer say whether it was done. */
 export interface ItemDialogs {

@@ -2,7 +2,10 @@ import type { View } from '../../bridge';
 
 export type Shortcut = View | 'add' | 'find' | 'today' | 'previous' | 'next';
 
-type KeyPress = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey' | 'repeat'>;
+type KeyPress = Pick<
+  KeyboardEvent,
+  'key' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey' | 'repeat'
+>;
 
 const withControl = new Map<string, Shortcut>([
   ['n', 'add'],

@@ -48,7 +48,11 @@ export class HourRows {
   }
 
   minuteAt(y: number): number {
-    const hour = clamp(this.tops.findLastIndex((top) => top <= y), 0, 23);
+    const hour = clamp(
+      this.tops.findLastIndex((top) => top <= y),
+      0,
+      23,
+    );
     return (hour + (y - this.tops[hour]) / this.heights[hour]) * 60;
   }
 

@@ -71,7 +71,8 @@ export function groupRows(rows: ListRow[], labels: Label[], filter: Filter): Gro
   let group: Group | undefined;
   for (const row of rows) {
     if (!counts(row)) continue;
-    if (group?.name !== row.section) groups.push((group = { name: row.section, rows: [], more: 0 }));
+    if (group?.name !== row.section)
+      groups.push((group = { name: row.section, rows: [], more: 0 }));
     if (row.beyond && holdsBack) group.more++;
     else group.rows.push(row);
   }

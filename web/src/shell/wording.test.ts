@@ -1,0 +1,52 @@
+import { afterEach, expect, test } from 'vitest';
+import { labelColor } from './colors';
+import { translate, useLanguage } from './texts.svelte';
+import { alertOrder, alertText, initials } from './wording';
+
+afterEach(() => useLanguage({ code: 'en', texts: {} }));
+
+test('a text drops its context and fills only the placeholders it has values for', () => {
+  expect(translate('List|view')).toBe('List');
+  expect(translate('{0} at {1}', 'Today')).toBe('Today at {1}');
+  expect(translate('{0} at {1}', '{1}', '$&')).toBe('{1} at $&');
+  expect(translate('constructor')).toBe('constructor');
+});
+
+test.each([
+  [0, 'At the start'],
+  [90, '1 hour 30 minutes before'],
+  [2881, '2 days 1 minute before'],
+  ['0d 08:30', 'On the day at 08:30'],
+  ['7d 09:00', '7 days before at 09:00'],
+  ['14d 09:00', '2 weeks before at 09:00'],
+  ['1m 09:00', '1 month before at 09:00'],
+  ['soon', 'soon'],
+])('the alert %s reads "%s"', (alert, text) => {
+  expect(alertText(alert)).toBe(text);
+});
+
+test('Japanese joins the parts of a length without a blank', () => {
+  const texts = { '1 hour': '1時間', '{0} minutes': '{0}分', '{0} before': '{0}前' };
+  useLanguage({ code: 'ja', texts });
+  expect(alertText(90)).toBe('1時間30分前');
+});
+
+test('alerts sort from the nearest to the furthest', () => {
+  const alerts = [5, 1440, '1d 09:00', '1m 09:00', 'soon'];
+  expect(alerts.toReversed().sort((a, b) => alertOrder(a) - alertOrder(b))).toEqual(alerts);
+});
+
+test('initials come from the name, else from the address', () => {
+  expect(initials('  ada  king lovelace', 'x@example.com')).toBe('AK');
+  expect(initials(' ', 'x@example.com')).toBe('X');
+});
+
+test.each([
+  ['#12abEF', '#12abEF'],
+  ['teal', 'var(--cal-teal)'],
+  ['', 'var(--accent)'],
+  ['#123456; background: url(x)', 'var(--accent)'],
+  ['teal), url(x', 'var(--accent)'],
+])('the colour "%s" is drawn as %s', (color, css) => {
+  expect(labelColor(color)).toBe(css);
+});

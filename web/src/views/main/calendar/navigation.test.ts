@@ -1,0 +1,66 @@
+import { expect, test, vi } from 'vitest';
+import { fakeHost } from '../../../testing/fake-host';
+import { grid, gridDay } from '../../../testing/samples';
+import { Navigation } from './navigation.svelte';
+
+/** A month of 2026 that has only its 2nd and its 15th, and the 2nd of the next month in grey. */
+function month(day: unknown) {
+  const number = Number(String(day).slice(5, 7));
+  const date = (by: number, dayOfMonth: string) => `2026-0${number + by}-${dayOfMonth}`;
+  const days = [date(0, '02'), date(0, '15')].map((date) => gridDay({ date }));
+  days.push(gridDay({ date: date(1, '02'), other: true }));
+  return grid({ title: `month ${number}`, days, prev: date(-1, '15'), next: date(1, '15') });
+}
+
+/** Fetches as the view does: again whenever the wanted day has changed. */
+async function settle(navigation: Navigation): Promise<string | undefined> {
+  do await navigation.fetch();
+  while (navigation.period?.day !== navigation.wantedDay);
+  return navigation.period.grid.title;
+}
+
+async function march(): Promise<Navigation> {
+  fakeHost(({ args }) => month(args.day));
+  const navigation = new Navigation(() => 'month', { day: '2026-03-15', hour: null });
+  await settle(navigation);
+  return navigation;
+}
+
+test('a grey day is selected without leaving the month, and returns with that month', async () => {
+  const navigation = await march();
+  navigation.pick(gridDay({ date: '2026-04-02', other: true }));
+  expect(await settle(navigation)).toBe('month 3');
+  navigation.stepBy(1);
+  expect(await settle(navigation)).toBe('month 4');
+  navigation.stepBy(-1);
+  expect(await settle(navigation)).toBe('month 3');
+  expect(navigation.selection.day).toBe('2026-04-02');
+});
+
+test('three quick presses of Next go three periods on', async () => {
+  const navigation = await march();
+  navigation.stepBy(1);
+  void navigation.fetch();
+  navigation.stepBy(1);
+  navigation.stepBy(1);
+  expect(await settle(navigation)).toBe('month 6');
+});
+
+test('an overtaken answer and a failed fetch leave the grid as it is', async () => {
+  const navigation = await march();
+  let answerLate = () => {};
+  fakeHost(({ args }) => new Promise((resolve) => (answerLate = () => resolve(month(args.day)))));
+  navigation.select('2026-04-15');
+  const slow = navigation.fetch();
+
+  fakeHost(({ args }) => month(args.day));
+  navigation.select('2026-05-15');
+  await navigation.fetch();
+  answerLate();
+  await slow;
+
+  vi.spyOn(console, 'error').mockImplementationOnce(() => {});
+  fakeHost(() => Promise.reject('No such day.'));
+  await navigation.fetch();
+  expect(navigation.period?.grid.title).toBe('month 5');
+});

@@ -1,0 +1,55 @@
+import { expect, test, vi } from 'vitest';
+import { fakeHost } from '../../testing/fake-host';
+import { chip, listRow } from '../../testing/samples';
+import { ItemActions } from './item-actions';
+
+function setUp(answer?: () => unknown) {
+  const dialogs = {
+    confirmDelete: vi.fn(),
+    askSeries: vi.fn(),
+    snooze: vi.fn(),
+    send: vi.fn(),
+    invite: vi.fn(),
+  };
+  const notify = vi.fn();
+  return { actions: new ItemActions(dialogs, notify), dialogs, notify, calls: fakeHost(answer) };
+}
+
+test.each([
+  ['an overdue reminder', listRow({ status: 'Overdue' }), 'edit check snooze copy share trash'],
+  ['its next occurrence', chip({ status: 'Overdue', current: false }), 'edit copy share trash'],
+  ['an event', listRow({ event: true }), 'edit copy share people trash'],
+  ['a subscribed event', chip({ event: true, calendar: 'Holidays' }), 'copy share'],
+  ['a view-only reminder', listRow({ viewOnly: true }), 'check copy share'],
+])('the menu of %s', (_, item, icons) => {
+  const entries = setUp().actions.menuFor(item);
+  expect(entries.map((entry) => entry.icon).join(' ')).toBe(icons);
+});
+
+test.each([{ calendar: 'Holidays' }, { viewOnly: true }])(
+  'an item with %j is never changed, only explained',
+  async (fields) => {
+    const { actions, dialogs, notify, calls } = setUp();
+    const item = chip({ ...fields, repeats: true });
+    await Promise.all([actions.edit(item), actions.remove([item]), actions.move(item, 60, false)]);
+    expect(notify).toHaveBeenCalledTimes(3);
+    expect([calls, dialogs.askSeries.mock.calls, dialogs.confirmDelete.mock.calls].flat()).toEqual(
+      [],
+    );
+  },
+);
+
+test('one repeating row asks about its series; several rows ask once for their items', async () => {
+  const { actions, dialogs } = setUp();
+  const row = listRow({ id: 5, repeats: true });
+  await actions.remove([row]);
+  await actions.remove([row, { ...row, upcoming: true }, listRow({ id: 6 })]);
+  expect(dialogs.askSeries.mock.calls).toEqual([[row, { kind: 'delete' }]]);
+  expect(dialogs.confirmDelete.mock.calls).toEqual([[[5, 6]]]);
+});
+
+test('a refused move becomes a failure notice', async () => {
+  const { actions, notify } = setUp(() => Promise.reject('Not a time.'));
+  expect(await actions.move(chip(), 15, true)).toBe(false);
+  expect(notify).toHaveBeenCalledWith('Not a time.', true);
+});
