@@ -77,15 +77,20 @@ std::string random_bytes(std::size_t count)
     return bytes;
 }
 
+std::string uuid_text(std::string_view bytes)
+{
+    auto uuid = to_hex(bytes);
+    for (const std::size_t hyphen : {8, 13, 18, 23})
+        uuid.insert(hyphen, 1, '-');
+    return uuid;
+}
+
 std::string random_uuid()
 {
     auto bytes = random_bytes(16);
     bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40); // version
     bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80); // variant
-    auto uuid = to_hex(bytes);
-    for (const std::size_t hyphen : {8, 13, 18, 23})
-        uuid.insert(hyphen, 1, '-');
-    return uuid;
+    return uuid_text(bytes);
 }
 
 std::string sha256(std::string_view bytes)

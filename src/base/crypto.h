@@ -12,6 +12,9 @@ namespace tavix::crypto {
 
 std::string random_bytes(std::size_t count);
 
+/// Sixteen bytes in the text form of a UUID.
+std::string uuid_text(std::string_view bytes);
+
 /// A random UUID (version 4) in lower case.
 std::string random_uuid();
 

@@ -1,0 +1,83 @@
+#include "server/accounts/accounts.h"
+
+#include "base/base64.h"
+#include "base/text.h"
+
+#include <algorithm>
+
+namespace tavix::server {
+
+namespace {
+
+constexpr std::size_t longest_email = 254;
+constexpr std::size_t verifier_bytes = 32;
+
+} // namespace
+
+KeyBundle::KeyBundle(const json::Value& keys)
+    : kid(keys["kid"].text())
+    , wrapped(keys["wrapped"].text())
+    , rwrapped(keys["rwrapped"].text())
+    , recovery(keys["recovery"].text())
+{}
+
+std::string normal_email(std::string_view text)
+{
+    auto email = text::lower(text::trim(text));
+    const auto parts = text::split(email, '@');
+    const auto is_blank_or_control = [](char byte) { return static_cast<unsigned char>(byte) <= ' '; };
+    if (email.size() > longest_email || parts.size() != 2 || parts[0].empty() || parts[1].empty() ||
+        std::ranges::any_of(email, is_blank_or_control))
+        return {};
+    return email;
+}
+
+bool is_verifier(std::string_view text)
+{
+    return base64::decode(text).value_or("").size() == verifier_bytes;
+}
+
+std::optional<Account> find_account(Call& call, std::string_view email)
+{
+    return call.db.one<Account>("SELECT * FROM accounts WHERE email = ?", email);
+}
+
+Account account_by_id(Call& call, std::string_view id)
+{
+    return call.db.one<Account>("SELECT * FROM accounts WHERE id = ?", id).value();
+}
+
+Outcome<Account> confirm_password(Call& call, std::string_view body_key)
+{
+    const auto verifier = call.text(body_key);
+    if (verifier.empty())
+        return refuse("Give your password.");
+    auto account = own_account(call);
+    const auto is_right = [&] { return crypto::equal_secrets(hash_of(verifier), account.verifier_hash); };
+    TRY(call.guess("confirm " + account.id, is_right, "That isn't your password."));
+    return account;
+}
+
+Outcome<void> check_key_id(const Account& account, std::string_view kid)
+{
+    if (kid != account.kid)
+        return refuse("The account's key changed on another device: unlock sync again.", Status::Conflict);
+    return {};
+}
+
+void set_verifier(Call& call, const Account& account, std::string_view verifier)
+{
+    call.db.run("UPDATE accounts SET verifier_hash = ? WHERE id = ?", hash_of(verifier), account.id);
+}
+
+void store_wraps(Call& call, const Account& account, const KeyBundle& keys)
+{
+    if (!keys.wrapped.empty())
+        call.db.run("UPDATE accounts SET wrapped = ? WHERE id = ?", keys.wrapped, account.id);
+    if (keys.has_recovery()) {
+        call.db.run("UPDATE accounts SET rwrapped = ?, recovery_hash = ? WHERE id = ?", keys.rwrapped,
+                    hash_of(keys.recovery), account.id);
+    }
+}
+
+} // namespace tavix::server

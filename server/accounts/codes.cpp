@@ -1,0 +1,87 @@
+#include "server/accounts/codes.h"
+
+#include "base/text.h"
+
+namespace tavix::server {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds pause_between_mails = 1min;
+
+/// Keyed, because six digits could be found from a plain hash in a moment.
+std::string keyed_hash(const Call& call, std::string_view code)
+{
+    return crypto::to_hex(crypto::hmac_sha256(call.server_key.bytes(), code));
+}
+
+std::string random_symbols(std::string_view alphabet, std::size_t count)
+{
+    const auto unbiased_below = 256 - 256 % alphabet.size();
+    std::string symbols;
+    while (symbols.size() < count) {
+        if (const auto byte = static_cast<unsigned char>(crypto::random_bytes(1)[0]); byte < unbiased_below)
+            symbols += alphabet[byte % alphabet.size()];
+    }
+    return symbols;
+}
+
+} // namespace
+
+void store_code(Call& call, CodeSlot slot, std::string_view code, std::chrono::minutes life, std::string_view payload)
+{
+    call.db.run("INSERT OR REPLACE INTO codes VALUES (?, ?, ?, ?, ?, ?)", std::to_underlying(slot.purpose),
+                slot.subject, keyed_hash(call, code), payload, call.now, call.after(life));
+}
+
+std::optional<std::string> redeem_code(Call& call, CodeSlot slot, std::string_view code)
+{
+    struct Stored {
+        std::string hash;
+        std::string payload;
+    };
+    const auto purpose = std::to_underlying(slot.purpose);
+    const auto stored =
+        call.db.one<Stored>("SELECT hash, payload FROM codes WHERE purpose = ? AND subject = ?", purpose, slot.subject);
+    if (!stored || !crypto::equal_secrets(stored->hash, keyed_hash(call, code)))
+        return std::nullopt;
+    call.db.run("DELETE FROM codes WHERE purpose = ? AND subject = ?", purpose, slot.subject);
+    return stored->payload;
+}
+
+std::optional<std::int64_t> code_made(Call& call, CodeSlot slot)
+{
+    return call.db.one<std::int64_t>("SELECT made FROM codes WHERE purpose = ? AND subject = ?",
+                                     std::to_underlying(slot.purpose), slot.subject);
+}
+
+Outcome<void> check_pause(Call& call, CodeSlot slot)
+{
+    if (const auto made = code_made(call, slot); made && call.now - *made < pause_between_mails.count())
+        return refuse("A code was sent a moment ago: wait a minute before asking for another.", Status::TooOften);
+    return {};
+}
+
+std::string issue_sign_up_code(Call& call, std::string_view email)
+{
+    auto code = random_symbols("0123456789", 6);
+    store_code(call, {Purpose::SignUp, email}, code, 10min);
+    return code;
+}
+
+std::string issue_reset_code(Call& call, std::string_view email)
+{
+    const auto code = random_symbols("23456789ABCDEFGHJKLMNPQRSTUVWXYZ", 12);
+    store_code(call, {Purpose::Reset, email}, code, 1h);
+    return fmt::format("{}-{}-{}", code.substr(0, 4), code.substr(4, 4), code.substr(8));
+}
+
+std::string normal_code(std::string_view typed)
+{
+    auto code = text::ascii_upper(typed);
+    std::erase_if(code, [](char symbol) { return !text::is_digit(symbol) && (symbol < 'A' || symbol > 'Z'); });
+    return code;
+}
+
+} // namespace tavix::server

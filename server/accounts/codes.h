@@ -1,0 +1,37 @@
+#pragma once
+
+#include "server/call.h"
+
+/// Secrets that work once and for a short time. A new one replaces the last of its purpose and subject.
+namespace tavix::server {
+
+/// Stored by number.
+enum class Purpose { SignUp, Reset, Ticket, PasskeyCreation, PasskeySignIn };
+
+struct CodeSlot {
+    Purpose purpose;
+    std::string_view subject;
+};
+
+void store_code(Call& call, CodeSlot slot, std::string_view code, std::chrono::minutes life,
+                std::string_view payload = "");
+
+/// Uses the code up and gives what was stored with it; nothing when it is not the slot's code.
+std::optional<std::string> redeem_code(Call& call, CodeSlot slot, std::string_view code);
+
+/// When the slot's code was made, while it still works.
+std::optional<std::int64_t> code_made(Call& call, CodeSlot slot);
+
+/// Refuses to mail one address a second code within a minute.
+Outcome<void> check_pause(Call& call, CodeSlot slot);
+
+/// Six digits.
+std::string issue_sign_up_code(Call& call, std::string_view email);
+
+/// Three groups of four symbols.
+std::string issue_reset_code(Call& call, std::string_view email);
+
+/// A typed code without its blanks and hyphens, in capitals.
+std::string normal_code(std::string_view typed);
+
+} // namespace tavix::server

@@ -1,0 +1,92 @@
+#include "server/accounts/mail.h"
+
+#include "base/clock.h"
+#include "labels/translate.h"
+
+#include <cctz/time_zone.h>
+
+namespace tavix::server {
+
+namespace {
+
+using labels::tr;
+using labels::trf;
+
+/// The server answers one request at a time, so each may set the process's language.
+void speak_language_of(const Call& call)
+{
+    labels::set_current_language(language_from_code(call.text("lang")).value_or(Language::English));
+}
+
+Outcome<void> send(const Call& call, std::string_view to, std::string_view subject, std::string_view text)
+{
+    const auto message =
+        fmt::format("To: {}\nSubject: {}\nContent-Type: text/plain; charset=utf-8\n\n{}\n", to, subject, text);
+    const auto written =
+        files::replace(call.config.mail.value() / fmt::format("{}-{}.eml", call.now, random_id()), message);
+    if (written)
+        return {};
+    server_log.error("mail: {}", written.error().text);
+    return refuse("Couldn't send the email: try again in a few minutes.", Status::Failed);
+}
+
+struct Wording {
+    std::string_view subject;
+    std::string_view text; ///< With the time and its zone to fill in.
+};
+
+Wording wording_of(Notice notice)
+{
+    switch (notice) {
+    case Notice::PasswordReset:
+        return {
+            "Your Tavix password was reset",
+            "Your Tavix password was reset {0} ({1} time) with a reset code. Your other devices stay signed in: one "
+            "of them can approve the new device to unlock its sync (Settings, Sync).\n\nNot you? Sign out the "
+            "devices you don't know in Profile, Signed-in devices, and set a new password with Forgot your password?."};
+    case Notice::NewRecoveryCode:
+        return {"A new Tavix recovery code",
+                "A new recovery code was made for your Tavix account {0} ({1} time). Tavix doesn't keep it and can't "
+                "send it: it's the one shown to you then. Keep it in your password manager with your Tavix "
+                "password.\n\nDidn't save it? Make another in Profile, Recovery code (the one before stops working)."};
+    case Notice::RecoveryCodeUsed:
+        return {
+            "Your Tavix recovery code was used",
+            "Your Tavix recovery code set a new password {0} ({1} time). It no longer works: a new one was made and "
+            "shown then.\n\nNot you? Sign out the devices you don't know in Profile, Signed-in devices, and set a "
+            "new password with Forgot your password?."};
+    }
+    std::unreachable();
+}
+
+} // namespace
+
+Outcome<void> mail_sign_up_code(Call& call, std::string_view to, std::string_view code)
+{
+    speak_language_of(call);
+    return send(call, to, trf("Your Tavix code: {0}", code),
+                trf("Type this code in Tavix to finish making your account: {0}\n\nIt works for 10 minutes. If you "
+                    "didn't ask for it, someone typed your email by mistake: you can ignore this email.",
+                    code));
+}
+
+Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code)
+{
+    speak_language_of(call);
+    return send(call, to, trf("Your Tavix reset code: {0}", code),
+                trf("To set a new password, type this code in Tavix's Forgot your password?: {0}\n\nIt works for an "
+                    "hour. If you didn't ask for it, you can ignore this email: your password stays as it is.",
+                    code));
+}
+
+void mail_notice(Call& call, std::string_view to, Notice notice)
+{
+    if (!call.config.mail)
+        return;
+    speak_language_of(call);
+    const auto [subject, text] = wording_of(notice);
+    const auto time = cctz::format("%Y-%m-%d %H:%M", from_unix_ms(call.now), cctz::utc_time_zone());
+    (void)send(call, to, tr(subject), trf(text, time, "UTC")); // what it tells of is done, whether or not it goes
+}
+
+} // namespace tavix::server

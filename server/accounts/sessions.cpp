@@ -1,0 +1,140 @@
+#include "server/accounts/sessions.h"
+
+#include "server/accounts/codes.h"
+#include "server/routes.h"
+
+namespace tavix::server {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto longest_silence = std::chrono::days(90);
+constexpr auto ticket_life = 10min;
+
+/// Noting every request would make each one wait for the disk.
+constexpr std::chrono::milliseconds seen_precision = 1min;
+
+json::Array devices_of(Call& call, std::string_view account)
+{
+    struct Row {
+        std::string id, name, agent;
+        std::int64_t made, seen;
+    };
+    json::Array devices;
+    for (const auto& row : call.db.all<Row>("SELECT id, name, agent, made, seen FROM sessions "
+                                            "WHERE account = ? AND NOT ended ORDER BY id = ? DESC, seen DESC",
+                                            account, call.session.id)) {
+        devices.emplace_back(json::Object{{"id", row.id},
+                                          {"name", row.name},
+                                          {"agent", row.agent},
+                                          {"made", row.made},
+                                          {"seen", row.seen},
+                                          {"country", "XX"},
+                                          {"here", row.id == call.session.id}});
+    }
+    return devices;
+}
+
+void end_session(Call& call, const std::string& account, std::string_view id)
+{
+    call.db.run("UPDATE sessions SET ended = 1 WHERE account = ? AND id = ? AND id != ?", account, id, call.session.id);
+    call.signal(account);
+}
+
+Reply replace_device(Call& call)
+{
+    const auto payload = redeem_code(call, {Purpose::Ticket, call.text("user")}, call.text("ticket"));
+    const auto account = call.db.one<Account>("SELECT * FROM accounts WHERE id = ?", call.text("user"));
+    if (!payload || !account)
+        return refuse("That sign-in ran out: sign in again.", Status::Forbidden);
+    end_session(call, account->id, call.text("id"));
+    return sign_in(call, *account, json::from_text<json::Object>(*payload).value());
+}
+
+Reply sign_out(Call& call)
+{
+    call.db.run("DELETE FROM sessions WHERE id = ?", call.session.id);
+    call.signal(call.session.account);
+    return {};
+}
+
+Reply list(Call& call)
+{
+    return devices_of(call, call.session.account);
+}
+
+Reply rename(Call& call)
+{
+    call.db.run("UPDATE sessions SET name = ? WHERE account = ? AND id = ?", call.name("name"), call.session.account,
+                call.text("id"));
+    return list(call);
+}
+
+Reply sign_one_out(Call& call)
+{
+    end_session(call, call.session.account, call.text("id"));
+    return list(call);
+}
+
+Reply sign_others_out(Call& call)
+{
+    for (const auto& device : devices_of(call, call.session.account))
+        end_session(call, call.session.account, device["id"].text());
+    return list(call);
+}
+
+} // namespace
+
+Outcome<Session> authenticate(Call& call, std::string_view token)
+{
+    struct Row {
+        std::string id, account;
+        std::int64_t seen;
+        bool ended;
+    };
+    const auto row =
+        call.db.one<Row>("SELECT id, account, seen, ended FROM sessions WHERE token_hash = ?", hash_of(token));
+    if (!row)
+        return refuse("Sign in first.", Status::SignedOut);
+    if (row->ended)
+        return refuse("Signed out on another device.", Status::SignedOutElsewhere);
+    if (call.now - row->seen >= seen_precision.count())
+        call.db.run("UPDATE sessions SET seen = ?, expires = ? WHERE id = ?", call.now, call.after(longest_silence),
+                    row->id);
+    return Session{row->id, row->account};
+}
+
+Response sign_in(Call& call, const Account& account, json::Object answer)
+{
+    if (auto devices = devices_of(call, account.id); std::ssize(devices) >= most_devices) {
+        const auto ticket = random_id();
+        store_code(call, {Purpose::Ticket, account.id}, ticket, ticket_life, json::to_text(answer));
+        return {json::Object{{"user", account.id}, {"ticket", ticket}, {"devices", std::move(devices)}},
+                Status::Conflict};
+    }
+
+    const auto token = fmt::format("{}.{}{}", account.id, random_id(), random_id());
+    call.db.run("INSERT INTO sessions (id, account, token_hash, name, agent, made, seen, expires) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                random_id(), account.id, hash_of(token), call.device.name, call.device.agent, call.now, call.now,
+                call.after(longest_silence));
+    answer["token"] = token;
+    answer["name"] = account.name;
+    answer["keys"] = account.keys();
+    return answer;
+}
+
+Routes session_routes()
+{
+    return {
+        {"replace", {replace_device, Access::Anyone}},
+        {"signout", {sign_out}},
+        {"sessions/list", {list}},
+        {"sessions/rename", {rename}},
+        {"sessions/out", {sign_one_out}},
+        {"sessions/others", {sign_others_out}},
+    };
+}
+
+} // namespace tavix::server

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "server/accounts/accounts.h"
+
+namespace tavix::server {
+
+inline constexpr std::int64_t most_devices = 10;
+
+/// The device that the token signs in.
+Outcome<Session> authenticate(Call& call, std::string_view token);
+
+/// Signs the sender in, and adds the token and the account's name and key to `answer`. At the limit of
+/// devices it answers with a ticket instead, which finishes the sign-in once one of them is signed out.
+Response sign_in(Call& call, const Account& account, json::Object answer = {});
+
+} // namespace tavix::server

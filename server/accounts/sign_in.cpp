@@ -1,0 +1,95 @@
+#include "server/accounts/codes.h"
+#include "server/accounts/mail.h"
+#include "server/accounts/sessions.h"
+#include "server/accounts/two_step.h"
+#include "server/routes.h"
+
+namespace tavix::server {
+
+namespace {
+
+Reply config(Call& call)
+{
+    return json::Object{{"mail", call.config.mail.has_value()}, {"turnstile", ""}};
+}
+
+Outcome<std::string> email_with_password(const Call& call)
+{
+    auto email = normal_email(call.text("email"));
+    if (email.empty() || !is_verifier(call.text("key")))
+        return refuse("Give your email and password.");
+    return email;
+}
+
+Reply send_sign_up_code(Call& call, const std::string& email)
+{
+    TRY(check_pause(call, {Purpose::SignUp, email}));
+    TRY(mail_sign_up_code(call, email, issue_sign_up_code(call, email)));
+    return json::Object{{"verify", true}};
+}
+
+Outcome<void> check_sign_up_code(Call& call, const std::string& email, std::string_view code)
+{
+    const CodeSlot slot{Purpose::SignUp, email};
+    if (!code_made(call, slot))
+        return refuse("That code can't be used any more: send a new one.", Status::Forbidden);
+    return call.guess(
+        "sign-up " + email, [&] { return redeem_code(call, slot, code).has_value(); },
+        "That code isn't right: check the email Tavix sent.");
+}
+
+Reply sign_up(Call& call)
+{
+    const auto email = TRY(email_with_password(call));
+    const KeyBundle keys(call.body["keys"]);
+    if (!keys.is_whole())
+        return refuse("Give the whole key.");
+    if (find_account(call, email))
+        return refuse("There's an account with that email: sign in.", Status::Conflict);
+
+    if (call.config.mail) {
+        const auto code = normal_code(call.text("verify"));
+        if (code.empty())
+            return send_sign_up_code(call, email);
+        TRY(check_sign_up_code(call, email, code));
+    }
+
+    const auto id = crypto::random_uuid();
+    call.db.run("INSERT INTO accounts (id, email, name, verifier_hash, kid, wrapped, rwrapped, recovery_hash) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                id, email, call.name("name"), hash_of(call.text("key")), keys.kid, keys.wrapped, keys.rwrapped,
+                hash_of(keys.recovery));
+    mail_notice(call, email, Notice::NewRecoveryCode);
+    return sign_in(call, account_by_id(call, id), {{"made", true}});
+}
+
+Reply sign_in_with_password(Call& call)
+{
+    const auto email = TRY(email_with_password(call));
+    const auto account = find_account(call, email);
+    const auto sent = hash_of(call.text("key"));
+    TRY(call.guess(
+        "password " + email, [&] { return account && crypto::equal_secrets(sent, account->verifier_hash); },
+        "That email and password don't match."));
+
+    if (has_two_step(call, account->id)) {
+        const auto code = normal_code(call.text("twostep"));
+        if (code.empty())
+            return json::Object{{"twostep", true}};
+        TRY(check_two_step(call, account->id, code));
+    }
+    return sign_in(call, *account);
+}
+
+} // namespace
+
+Routes sign_in_routes()
+{
+    return {
+        {"config", {config, Access::Anyone}},
+        {"signup", {sign_up, Access::Anyone}},
+        {"signin", {sign_in_with_password, Access::Anyone}},
+    };
+}
+
+} // namespace tavix::server

@@ -1,0 +1,42 @@
+#include "server/call.h"
+
+#include "base/base64.h"
+#include "base/text.h"
+#include "base/utf8.h"
+
+namespace tavix::server {
+
+namespace {
+
+constexpr std::size_t longest_name = 60;
+constexpr int most_wrong_guesses = 10;
+
+} // namespace
+
+std::string Call::name(std::string_view key) const
+{
+    return std::string(utf8::prefix(text::trim(text(key)), longest_name));
+}
+
+Outcome<void> Call::guess(const std::string& subject, const std::function<bool()>& is_right, std::string_view if_wrong)
+{
+    if (guesses.count(subject, now) >= most_wrong_guesses)
+        return refuse("Too many wrong tries: try again in a few minutes.", Status::TooOften);
+    if (is_right())
+        return {};
+    guesses.add(subject, now);
+    return refuse(if_wrong, Status::Forbidden);
+}
+
+std::string random_id()
+{
+    return base64::encode_url(crypto::random_bytes(16));
+}
+
+bool is_id(std::string_view text, std::size_t length)
+{
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    return text.size() == length && text.find_first_not_of(alphabet) == std::string_view::npos;
+}
+
+} // namespace tavix::server

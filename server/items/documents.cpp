@@ -1,0 +1,116 @@
+#include "server/items/documents.h"
+
+#include "server/items/item_table.h"
+
+#include <algorithm>
+
+namespace tavix::server {
+
+namespace {
+
+constexpr std::string_view labels = "Labels";
+constexpr std::string_view settings = "Settings";
+constexpr std::string_view calendars = "Calendars";
+
+struct Stored {
+    Document document;
+    std::int64_t version;
+};
+
+std::optional<Stored> load(Call& call, std::string_view name)
+{
+    struct Row {
+        std::int64_t updated;
+        std::string data;
+        std::int64_t version;
+    };
+    const auto row = call.db.one<Row>("SELECT updated, data, version FROM documents WHERE account = ? AND name = ?",
+                                      call.session.account, name);
+    if (!row)
+        return std::nullopt;
+    return Stored{{row->updated, json::parse(row->data).value()}, row->version};
+}
+
+void store(Call& call, std::string_view name, const Document& document)
+{
+    call.db.run("INSERT OR REPLACE INTO documents VALUES (?, ?, ?, ?, ?)", call.session.account, name, document.updated,
+                json::to_text(document.data), next_version(call, call.session.account));
+}
+
+bool wins(std::string_view name, const Document& sent, const Stored& stored, const SyncRequest& request)
+{
+    if (request.replace)
+        return true;
+    // The devices merge labels themselves, which they can only do once they have seen the stored ones.
+    if (name == labels && stored.version > request.version)
+        return false;
+    return sent.updated > 0 && sent.updated >= stored.document.updated;
+}
+
+/// Appends the calendars whose address `known` lacks, under new ids. Gives whether there were any.
+bool add_calendars(json::Array& known, const json::Array& offered)
+{
+    const auto count = known.size();
+    std::uint64_t last_id = 0;
+    for (const auto& calendar : known)
+        last_id = std::max(last_id, calendar["Id"].as_uint().value_or(0));
+    for (auto calendar : offered) {
+        if (std::ranges::any_of(known, [&](const json::Value& other) { return other["Url"] == calendar["Url"]; }))
+            continue;
+        (*calendar.as_object())["Id"] = ++last_id;
+        known.push_back(std::move(calendar));
+    }
+    return known.size() > count;
+}
+
+std::optional<Document> exchange(Call& call, std::string_view name, const std::optional<Document>& sent,
+                                 const SyncRequest& request)
+{
+    auto stored = load(call, name);
+    if (!sent)
+        return stored && stored->version > request.version ? std::optional(stored->document) : std::nullopt;
+
+    // A device ignores a document that is older than its own, so the stored stamp never goes back or below 0.
+    if (!stored || wins(name, *sent, *stored, request)) {
+        store(call, name, {std::max(sent->updated, stored ? stored->document.updated : 0), sent->data});
+        return std::nullopt;
+    }
+    if (name == calendars && sent->updated <= 0 &&
+        add_calendars(*stored->document.data.as_array(), *sent->data.as_array()))
+        store(call, name, stored->document);
+    return stored->document;
+}
+
+bool is_list_of(const std::optional<Document>& document, bool (*is_entry)(const json::Value&))
+{
+    return !document || (document->data.as_array() && std::ranges::all_of(*document->data.as_array(), is_entry));
+}
+
+bool is_label(const json::Value& label)
+{
+    return label["Id"].as_uint() && label["Name"].as_string();
+}
+
+bool is_calendar(const json::Value& calendar)
+{
+    return is_label(calendar) && calendar["Url"].as_string() && calendar["Hidden"].as_bool();
+}
+
+} // namespace
+
+bool has_readable_documents(const SyncRequest& request)
+{
+    return is_list_of(request.labels, is_label) && is_list_of(request.calendars, is_calendar) &&
+           (!request.settings || request.settings->data.as_object());
+}
+
+json::Object exchange_documents(Call& call, const SyncRequest& request)
+{
+    return {
+        {std::string(labels), json::to_value(exchange(call, labels, request.labels, request))},
+        {std::string(settings), json::to_value(exchange(call, settings, request.settings, request))},
+        {std::string(calendars), json::to_value(exchange(call, calendars, request.calendars, request))},
+    };
+}
+
+} // namespace tavix::server

@@ -1,0 +1,191 @@
+#include "server/items/item_exchange.h"
+
+#include "server/items/item_table.h"
+#include "server/sharing/copies.h"
+#include "server/sharing/shares.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tavix::server {
+
+namespace {
+
+using State = StoredItem::State;
+
+State state_asked_by(const Change& change)
+{
+    if (!change.deleted)
+        return State::Live;
+    return change.data.get("Purged") == true ? State::Purged : State::Deleted;
+}
+
+bool is_as_sent(const StoredItem& item, const Change& change)
+{
+    return item.state == state_asked_by(change) &&
+           (!item.is_live() || (item.updated == change.updated && item.data == change.data));
+}
+
+json::Object answer_form(const StoredItem& item)
+{
+    json::Object change{{"Id", item.id}, {"Updated", item.updated}, {"Deleted", !item.is_live()}};
+    if (item.state != State::Deleted)
+        change["Data"] = item.is_live() ? item.data : json::Object{{"Purged", true}};
+    return change;
+}
+
+/// Applies one account's changes, within what its shares allow it.
+class ItemWriter {
+public:
+    ItemWriter(Call& call, const Account& account, bool replacing)
+        : m_call(call)
+        , m_account(account.id)
+        , m_replacing(replacing)
+        , m_shares(shares_open_to(call, account))
+    {}
+
+    /// Gives the item as it is stored afterwards.
+    StoredItem apply(const Change& change)
+    {
+        const auto before = find_item(m_call, m_account, change.id);
+        KeySet edited;
+        auto after = change.deleted                ? removed(change, before)
+                     : before && before->is_live() ? changed(change, *before, edited)
+                                                   : added(change, before);
+        if (after != before) {
+            store_item(m_call, m_account, after);
+            pass_on(before ? share_of(*before) : nullptr, after, edited, change.updated);
+        }
+        return after;
+    }
+
+private:
+    /// The share that a live item is in: the one it was received from, or that of its label.
+    const Share* share_of(const StoredItem& item) const
+    {
+        const auto found =
+            std::ranges::find_if(m_shares, [&](const Share& share) { return share.holds(m_account, item); });
+        return found == m_shares.end() ? nullptr : &*found;
+    }
+
+    bool is_view_only(const StoredItem& item) const
+    {
+        const auto* share = share_of(item);
+        return share && share->owner != m_account && !share->lets_members_edit();
+    }
+
+    bool replaces(const StoredItem& item) const { return m_replacing && item.received_from().empty(); }
+
+    StoredItem removed(const Change& change, const std::optional<StoredItem>& before) const
+    {
+        auto item = before.value_or(StoredItem{.id = change.id});
+        const bool is_late = change.updated < item.updated && !replaces(item);
+        if (!is_late && !is_view_only(item))
+            item.bury(state_asked_by(change), change.updated);
+        return item;
+    }
+
+    StoredItem added(const Change& change, const std::optional<StoredItem>& marker) const
+    {
+        auto item = StoredItem::whole(change.id, change.data, change.updated);
+        if (marker && change.updated < marker->updated && !replaces(item))
+            return *marker;
+        if (item.received_from().empty() || may_enter(item, change, marker))
+            return item;
+        if (marker && marker->received_from() == item.received_from())
+            item.bury(State::Deleted, change.updated); // a left-over copy from a share that is gone
+        else
+            item.data.erase("Share"); // its author's work is not lost: it becomes their own
+        return item;
+    }
+
+    StoredItem changed(const Change& change, const StoredItem& before, KeySet& edited) const
+    {
+        auto item = before;
+        auto keys = change.fields.value_or(item.keys_with(change.data));
+        keys.erase("Id");
+        keys.erase("Updated");
+        if (is_view_only(before))
+            std::erase_if(keys, [&](const auto& key) { return change.edited.contains(key) || !is_progress(key); });
+        if (replaces(before))
+            item.stamps = {};
+
+        edited = item.merge(change.data, keys, change.updated);
+        if (!change.fields && !is_view_only(before))
+            item.cover(change.updated);
+        if (!replaces(before))
+            std::erase_if(edited, [&](const auto& key) { return !change.edited.contains(key); });
+
+        if (!item.received_from().empty() && item.received_from() != before.received_from() &&
+            !may_enter(item, change, std::nullopt))
+            item.data.erase("Share");
+        return item;
+    }
+
+    /// Whether this account may put an item into the other account's share that it names. Those who may only
+    /// edit can still split an occurrence off a series and undo a deletion.
+    bool may_enter(const StoredItem& item, const Change& change, const std::optional<StoredItem>& marker) const
+    {
+        const auto* share = share_of(item);
+        if (!share || !share->lets_members_edit() || is_taken_outside(m_call, *share, item.id))
+            return false;
+        const auto was_in_share = [&](const std::optional<StoredItem>& other) {
+            return other && other->received_from() == share->id;
+        };
+        return share->lets_members_add() || was_in_share(marker) ||
+               was_in_share(find_item(m_call, m_account, change.from));
+    }
+
+    void pass_on(const Share* from, const StoredItem& item, const KeySet& edited, std::int64_t stamp)
+    {
+        const auto* to = share_of(item);
+        if (from && from != to)
+            retract(m_call, *from, item.id, stamp);
+        if (to && to != from)
+            publish(m_call, *to, item);
+        else if (to)
+            spread_edit(m_call, *to, item, edited, stamp);
+    }
+
+    Call& m_call;
+    std::string m_account;
+    bool m_replacing;
+    std::vector<Share> m_shares;
+};
+
+} // namespace
+
+json::Array exchange_items(Call& call, const Account& account, const SyncRequest& request)
+{
+    // What the sender lacks, by id. Its changes are applied after this is read, so they do not come back.
+    auto owed = items_since(call, account.id, request.replace ? 0 : request.version);
+    std::unordered_map<std::string, std::size_t> place_of;
+    for (std::size_t place = 0; place < owed.size(); ++place)
+        place_of.emplace(owed[place].id, place);
+
+    ItemWriter writer(call, account, request.replace);
+    std::set<std::string> settled;
+    std::set<std::string_view> sent;
+    for (const auto& change : request.items) {
+        sent.insert(change.id);
+        auto item = writer.apply(change);
+        if (is_as_sent(item, change)) {
+            settled.insert(change.id);
+            continue;
+        }
+        settled.erase(change.id);
+        const auto [entry, is_new] = place_of.emplace(change.id, owed.size());
+        (is_new ? owed.emplace_back() : owed[entry->second]) = std::move(item);
+    }
+
+    json::Array answer;
+    for (const auto& item : owed) {
+        if (request.replace && item.is_live() && item.received_from().empty() && !sent.contains(item.id))
+            writer.apply({.id = item.id, .updated = call.now, .deleted = true});
+        else if (!settled.contains(item.id))
+            answer.emplace_back(answer_form(item));
+    }
+    return answer;
+}
+
+} // namespace tavix::server

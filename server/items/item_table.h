@@ -1,0 +1,22 @@
+#pragma once
+
+#include "server/call.h"
+#include "server/items/stored_item.h"
+
+/// The stored items. Every write raises the account's version and tells its devices.
+namespace tavix::server {
+
+std::int64_t version_of(Call& call, const std::string& account);
+
+/// Counts one more change of the account's data, and gives the version that it belongs to.
+std::int64_t next_version(Call& call, const std::string& account);
+
+std::optional<StoredItem> find_item(Call& call, const std::string& account, std::string_view id);
+void store_item(Call& call, const std::string& account, const StoredItem& item);
+
+/// Items and markers written after this version, in the order of their first arrival.
+std::vector<StoredItem> items_since(Call& call, const std::string& account, std::int64_t version);
+
+std::vector<StoredItem> live_items(Call& call, const std::string& account);
+
+} // namespace tavix::server

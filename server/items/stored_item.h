@@ -1,0 +1,67 @@
+#pragma once
+
+#include "base/json/form.h"
+#include "base/json/value.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace tavix::server {
+
+using KeySet = std::set<std::string>;
+
+/// When each key of an item was last set.
+struct Stamps {
+    std::int64_t whole = 0; ///< Of every key that has none of its own.
+    std::map<std::string, std::int64_t> by_key;
+
+    std::int64_t of(const std::string& key) const;
+
+    bool operator==(const Stamps&) const = default;
+
+    static constexpr auto json_form()
+    {
+        return json::record("Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key));
+    }
+};
+
+/// One account's copy of an item. The server merges it key by key and reads none of its texts.
+///
+/// A deleted item stays for good as a marker, so that a device learns of it however long it was away.
+struct StoredItem {
+    /// Stored by number.
+    enum class State { Live, Deleted, Purged };
+
+    std::string id;
+    State state = State::Live;
+    std::int64_t updated = 0; ///< The latest stamp of any change.
+    json::Object data;        ///< Without "Id" and "Updated". A marker keeps only "Share".
+    Stamps stamps;
+
+    /// An item all of whose keys were set at one time.
+    static StoredItem whole(std::string id, json::Object data, std::int64_t stamp);
+
+    bool is_live() const { return state == State::Live; }
+
+    /// The id of the other account's share that this is a copy from; empty for an own item.
+    std::string_view received_from() const { return data.get("Share").text(); }
+
+    /// Sets each key to what `source` has, or removes it, unless it was set later than `stamp`.
+    /// Gives the keys for which the change held.
+    KeySet merge(const json::Object& source, const KeySet& keys, std::int64_t stamp);
+
+    /// Every key that a change of the whole item to `source` concerns.
+    KeySet keys_with(const json::Object& source) const;
+
+    /// Notes that a change of the whole item was merged, so that keys which neither side had count as set then.
+    void cover(std::int64_t stamp);
+
+    void bury(State how, std::int64_t stamp);
+
+    bool operator==(const StoredItem&) const = default;
+};
+
+} // namespace tavix::server

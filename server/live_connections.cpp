@@ -1,0 +1,80 @@
+#include "server/live_connections.h"
+
+namespace tavix::server {
+
+namespace {
+
+constexpr guint64 largest_frame = 1024;
+
+bool is_open(SoupWebsocketConnection* socket)
+{
+    return soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_OPEN;
+}
+
+void send(SoupWebsocketConnection* socket, std::string_view frame)
+{
+    if (is_open(socket))
+        soup_websocket_connection_send_text(socket, std::string(frame).c_str());
+}
+
+} // namespace
+
+LiveConnections::~LiveConnections()
+{
+    for (const auto& [socket, holder] : m_sockets) {
+        g_signal_handlers_disconnect_by_data(socket, this);
+        g_object_unref(socket);
+    }
+}
+
+void LiveConnections::add(SoupWebsocketConnection* socket, const std::string& token)
+{
+    const auto listener = m_service.listener(token);
+    if (!listener)
+        return;
+    m_sockets.emplace(SOUP_WEBSOCKET_CONNECTION(g_object_ref(socket)), Holder{listener->session, token});
+    soup_websocket_connection_set_max_incoming_payload_size(socket, largest_frame);
+    g_signal_connect(socket, "message", G_CALLBACK(on_message), this);
+    g_signal_connect(socket, "closed", G_CALLBACK(on_closed), this);
+    if (listener->is_asked)
+        send(socket, Signal::key_ask);
+}
+
+void LiveConnections::tell(const Handled& handled)
+{
+    for (const auto& [account, frame] : handled.signals) {
+        for (const auto& [socket, holder] : std::map(m_sockets)) { // a copy: a socket may close meanwhile
+            if (holder.session.account != account || !m_sockets.contains(socket))
+                continue;
+            if (holder.session.id != handled.sender)
+                send(socket, frame);
+            close_if_signed_out(socket, holder.token);
+        }
+    }
+}
+
+void LiveConnections::close_if_signed_out(SoupWebsocketConnection* socket, const std::string& token)
+{
+    if (m_sockets.contains(socket) && is_open(socket) && !m_service.listener(token))
+        soup_websocket_connection_close(socket, SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
+}
+
+void LiveConnections::on_message(SoupWebsocketConnection* socket, int, GBytes* message, LiveConnections* self)
+{
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(message, &size));
+    if (std::string_view(bytes, size) != "ping")
+        return;
+    const auto token = self->m_sockets.at(socket).token;
+    send(socket, "pong");
+    self->close_if_signed_out(socket, token);
+}
+
+void LiveConnections::on_closed(SoupWebsocketConnection* socket, LiveConnections* self)
+{
+    g_signal_handlers_disconnect_by_data(socket, self);
+    self->m_sockets.erase(socket);
+    g_object_unref(socket);
+}
+
+} // namespace tavix::server

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "server/call.h"
+
+#include <map>
+
+namespace tavix::server {
+
+enum class Access {
+    Anyone,
+    SignedIn,
+    Either, ///< A token is checked when there is one.
+};
+
+struct Route {
+    Reply (*handler)(Call&);
+    Access access = Access::SignedIn;
+};
+
+/// The POST routes by their path below /api/. Where the body's "do" selects among several, the name is
+/// "path/do".
+using Routes = std::map<std::string_view, Route>;
+
+Routes sign_in_routes();
+Routes reset_routes();
+Routes key_routes();
+Routes profile_routes();
+Routes session_routes();
+Routes two_step_routes();
+Routes passkey_routes();
+Routes key_ask_routes();
+Routes sync_routes();
+Routes owner_routes();
+Routes member_routes();
+Routes invitation_routes();
+Routes export_routes();
+
+/// GET /api/ics/OWNER/SECRET.ics
+Reply calendar_feed(Call& call, std::string_view owner, std::string_view file);
+
+/// GET /api/export/OWNER/SECRET
+Reply download_export(Call& call, std::string_view owner, std::string_view secret);
+
+} // namespace tavix::server

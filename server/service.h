@@ -1,0 +1,69 @@
+#pragma once
+
+#include "base/clock.h"
+#include "server/routes.h"
+
+namespace tavix::server {
+
+struct Request {
+    enum class Method { Get, Post, Other };
+
+    Method method = Method::Post;
+    std::string_view path;
+    std::string_view token; ///< Empty without one.
+    Device device;
+    std::string_view body;
+};
+
+/// An answered request, and whom to tell of its changes.
+struct Handled {
+    Response response;
+    std::set<Signal> signals;
+    std::string sender; ///< The session that made the changes, which need not be told.
+};
+
+/// A device that may hold a live connection.
+struct Listener {
+    Session session;
+    bool is_asked = false; ///< An ask for the key, or the note of a reset, waits for it.
+};
+
+/// The sync service without its sockets. Each request is one transaction. For one thread.
+class Service {
+public:
+    /// Opens or makes the data folder. Throws StorageFailure.
+    Service(Config config, const Clock& clock);
+
+    void set_public_url(std::string url) { m_config.public_url = std::move(url); }
+
+    /// The most bytes that a request to this path may bring.
+    static std::size_t largest_body(std::string_view path);
+
+    /// The answer to a request that brings more.
+    static Response too_large(std::string_view path);
+
+    Handled handle(const Request& request);
+
+    /// Nothing when the token signs no device in.
+    std::optional<Listener> listener(std::string_view token);
+
+    /// A reset code for the operator to pass on.
+    Outcome<std::string> reset_code(std::string_view email);
+
+private:
+    /// Runs `work` in a transaction that is committed unless it refuses.
+    template <typename T>
+    Outcome<T> transact(Call& call, const std::function<Outcome<T>()>& work);
+
+    Call new_call(Device device = {});
+    Reply post(Call& call, const Request& request) const;
+
+    Config m_config;
+    const Clock& m_clock;
+    crypto::Key m_key;
+    Database m_database;
+    Guesses m_guesses;
+    Routes m_routes;
+};
+
+} // namespace tavix::server

@@ -1,0 +1,51 @@
+#include "server/sharing/membership.h"
+
+#include "server/sharing/copies.h"
+
+namespace tavix::server {
+
+void retire_key(Call& call, const std::string& account, std::string_view sealed_key)
+{
+    call.db.run("INSERT OR IGNORE INTO retired_keys VALUES (?, ?)", account, sealed_key);
+}
+
+void remove_person(Call& call, const Share& share, const Person& person)
+{
+    call.db.run("DELETE FROM people WHERE share = ? AND email = ?", share.id, person.email);
+    const auto member = find_account(call, person.email);
+    if (!member)
+        return;
+    if (person.has_joined()) {
+        take_back_copies(call, share, member->id);
+        retire_key(call, member->id, person.key);
+    }
+    call.signal(member->id);
+}
+
+void stop_share(Call& call, const Share& share)
+{
+    for (const auto& person : people_of(call, share))
+        remove_person(call, share, person);
+    retire_key(call, share.owner, share.key);
+    call.db.run("DELETE FROM shares WHERE id = ?", share.id);
+    call.signal(share.owner);
+}
+
+void withdraw_from_shares(Call& call, const Account& account)
+{
+    for (const auto& share : shares_open_to(call, account)) {
+        if (share.owner == account.id)
+            stop_share(call, share);
+        else
+            take_back_copies(call, share, account.id);
+    }
+    call.db.run("UPDATE people SET wrapped = '', key = '', rekey = 0 WHERE email = ?", account.email);
+}
+
+void signal_share(Call& call, const Share& share)
+{
+    for (const auto& holder : holders_of(call, share))
+        call.signal(holder);
+}
+
+} // namespace tavix::server

@@ -1,0 +1,164 @@
+// What the owner of a label does with its share.
+
+#include "server/routes.h"
+#include "server/sharing/membership.h"
+#include "server/sharing/share_views.h"
+
+namespace tavix::server {
+
+namespace {
+
+constexpr auto malformed = "That isn't a share.";
+
+Outcome<Share> own_share(Call& call)
+{
+    const auto share = find_share(call, call.text("id"));
+    if (!share || share->owner != call.session.account)
+        return refuse("That label isn't shared.", Status::NotFound);
+    return *share;
+}
+
+Outcome<Person> listed_person(Call& call, const Share& share)
+{
+    const auto person = find_person(call, share.id, normal_email(call.text("email")));
+    if (!person)
+        return refuse("That person isn't listed.", Status::NotFound);
+    return *person;
+}
+
+/// Stores what the body has sealed: the owner's copy of the key, the link and the label's name.
+Outcome<void> store_seals(Call& call, const Share& share)
+{
+    const auto& meta = call.body["meta"];
+    if (call.text("key").empty() || call.text("kid").empty() || call.text("link").empty() || !meta["Name"].as_string())
+        return refuse(malformed);
+    call.db.run("UPDATE shares SET key = ?, kid = ?, link = ?, name = ?, color = ? WHERE id = ?", call.text("key"),
+                call.text("kid"), call.text("link"), meta["Name"].text(), meta["Color"].text(), share.id);
+    signal_share(call, share);
+    return {};
+}
+
+/// Hands a person the share key under their public key.
+void store_wrap(Call& call, const Person& person, std::string_view wrapped)
+{
+    call.db.run("UPDATE people SET wrapped = ? WHERE share = ? AND email = ?", wrapped, person.share, person.email);
+    if (const auto account = find_account(call, person.email))
+        call.signal(account->id);
+}
+
+Outcome<void> check_change(Call& call, const Share& share, std::int64_t label)
+{
+    if (share.owner != call.session.account)
+        return refuse(malformed, Status::Forbidden);
+    if (share.label != label)
+        return refuse("That share is another label's.", Status::Conflict);
+    if (share.kid != call.text("kid")) // only a re-key may change the key, since it alone tells the members
+        return refuse("This device's key doesn't open that share: unlock sync first.", Status::Conflict);
+    return {};
+}
+
+Reply share_label(Call& call)
+{
+    const auto id = call.text("id");
+    const auto mode = call.text("mode");
+    const auto label = call.body["label"].as_int().value_or(-1);
+    if (!is_id(id) || label < 0 || (mode != "view" && mode != "edit" && mode != "add"))
+        return refuse(malformed);
+    if (label == 0 && mode != "view")
+        return refuse("Default is shared to view only");
+
+    const bool is_public = call.flag("public");
+    if (const auto existing = find_share(call, id)) {
+        TRY(check_change(call, *existing, label));
+        for (const auto& person : people_of(call, *existing)) {
+            if (existing->is_public && !is_public && person.has_joined())
+                remove_person(call, *existing, person);
+        }
+        call.db.run("UPDATE shares SET public = ?, mode = ? WHERE id = ?", is_public, mode, id);
+    } else if (call.db.run("INSERT OR IGNORE INTO shares (id, owner, label, public, mode, key, kid, link, name, color) "
+                           "VALUES (?, ?, ?, ?, ?, '', '', '', '', '')",
+                           id, call.session.account, label, is_public, mode) == 0) {
+        return refuse("That label is shared already.", Status::Conflict);
+    }
+    TRY(store_seals(call, TRY(own_share(call))));
+    return share_list(call);
+}
+
+Reply rekey(Call& call)
+{
+    const auto share = TRY(own_share(call));
+    const auto* wraps = call.body["wrapped"].as_array();
+    if (!wraps || share.kid == call.text("kid"))
+        return refuse("That isn't a new key.");
+    TRY(store_seals(call, share));
+    retire_key(call, share.owner, share.key);
+
+    call.db.run("UPDATE people SET wrapped = '', rekey = (key != '') WHERE share = ?", share.id);
+    for (const auto& wrap : *wraps) {
+        if (const auto person = find_person(call, share.id, normal_email(wrap["email"].text())))
+            store_wrap(call, *person, wrap["wrapped"].text());
+    }
+    if (call.text("ics").empty())
+        call.db.run("UPDATE shares SET feed_hash = '', feed_key = '', feed_link = '' WHERE id = ?", share.id);
+    else
+        call.db.run("UPDATE shares SET feed_key = ? WHERE id = ?", call.text("ics"), share.id);
+    return share_list(call);
+}
+
+Reply set_feed(Call& call)
+{
+    const auto share = TRY(own_share(call));
+    const auto feed = call.text("ics");
+    if (feed.empty() != call.text("wrapped").empty() || feed.empty() != call.text("link").empty())
+        return refuse("That isn't a calendar address.");
+    call.db.run("UPDATE shares SET feed_hash = ?, feed_key = ?, feed_link = ? WHERE id = ?",
+                feed.empty() ? "" : hash_of(feed), call.text("wrapped"), call.text("link"), share.id);
+    return share_list(call);
+}
+
+Reply add_person(Call& call)
+{
+    const auto share = TRY(own_share(call));
+    const auto email = normal_email(call.text("email"));
+    if (email.empty())
+        return refuse("Give an email.");
+    if (email == own_account(call).email)
+        return refuse("That's your own email.");
+    call.db.run("INSERT OR IGNORE INTO people (share, email) VALUES (?, ?)", share.id, email);
+    return share_list(call);
+}
+
+Reply wrap(Call& call)
+{
+    const auto share = TRY(own_share(call));
+    if (call.text("wrapped").empty())
+        return refuse("Give the email and the wrapped key.");
+    store_wrap(call, TRY(listed_person(call, share)), call.text("wrapped"));
+    return {};
+}
+
+Reply remove(Call& call)
+{
+    const auto share = TRY(own_share(call));
+    remove_person(call, share, TRY(listed_person(call, share)));
+    return share_list(call);
+}
+
+Reply stop(Call& call)
+{
+    stop_share(call, TRY(own_share(call)));
+    return share_list(call);
+}
+
+} // namespace
+
+Routes owner_routes()
+{
+    return {
+        {"share/list", {share_list}}, {"share/share", {share_label}}, {"share/rekey", {rekey}},
+        {"share/ics", {set_feed}},    {"share/person", {add_person}}, {"share/wrap", {wrap}},
+        {"share/remove", {remove}},   {"share/stop", {stop}},
+    };
+}
+
+} // namespace tavix::server

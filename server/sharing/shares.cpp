@@ -1,0 +1,55 @@
+#include "server/sharing/shares.h"
+
+namespace tavix::server {
+
+bool Share::holds(std::string_view account, const StoredItem& item) const
+{
+    if (!item.is_live())
+        return false;
+    if (account != owner)
+        return item.received_from() == id;
+    const auto& item_label = item.data.get("Label");
+    return item.received_from().empty() && (item_label.is_null() ? label == 0 : item_label == label);
+}
+
+std::optional<Share> find_share(Call& call, std::string_view id)
+{
+    return call.db.one<Share>("SELECT * FROM shares WHERE id = ?", id);
+}
+
+std::vector<Share> shares_owned_by(Call& call, const Account& account)
+{
+    return call.db.all<Share>("SELECT * FROM shares WHERE owner = ? ORDER BY rowid", account.id);
+}
+
+std::vector<Share> shares_open_to(Call& call, const Account& account)
+{
+    return call.db.all<Share>(
+        "SELECT * FROM shares WHERE owner = ? OR id IN (SELECT share FROM people WHERE email = ? AND key != '')",
+        account.id, account.email);
+}
+
+std::optional<Person> find_person(Call& call, std::string_view share, std::string_view email)
+{
+    return call.db.one<Person>("SELECT * FROM people WHERE share = ? AND email = ?", share, email);
+}
+
+std::vector<Person> people_of(Call& call, const Share& share)
+{
+    return call.db.all<Person>("SELECT * FROM people WHERE share = ? ORDER BY rowid", share.id);
+}
+
+std::vector<Person> places_of(Call& call, const Account& account)
+{
+    return call.db.all<Person>("SELECT * FROM people WHERE email = ? ORDER BY rowid", account.email);
+}
+
+std::vector<std::string> holders_of(Call& call, const Share& share)
+{
+    auto holders = call.db.all<std::string>(
+        "SELECT accounts.id FROM people JOIN accounts USING (email) WHERE share = ? AND key != ''", share.id);
+    holders.push_back(share.owner);
+    return holders;
+}
+
+} // namespace tavix::server

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "server/accounts/accounts.h"
+#include "server/items/stored_item.h"
+
+namespace tavix::server {
+
+/// A label whose items other accounts may subscribe to.
+struct Share {
+    std::string id, owner;
+    std::int64_t label;
+    bool is_public;
+    std::string mode; ///< "view", "edit" or "add".
+    std::string key, kid, link, name, color;
+    std::string feed_hash, feed_key, feed_link;
+
+    bool lets_members_edit() const { return mode != "view"; }
+    bool lets_members_add() const { return mode == "add"; }
+
+    /// Whether this account's item is live and in the share: the owner's by its label, a member's by "Share".
+    bool holds(std::string_view account, const StoredItem& item) const;
+
+    json::Object meta() const { return {{"Name", name}, {"Color", color}}; }
+};
+
+/// Someone whom a share is offered to, or who has joined it.
+struct Person {
+    std::string share, email, wrapped, key;
+    bool rekey, alerts;
+
+    bool has_joined() const { return !key.empty(); }
+};
+
+std::optional<Share> find_share(Call& call, std::string_view id);
+std::vector<Share> shares_owned_by(Call& call, const Account& account);
+
+/// The shares that the account owns or has joined.
+std::vector<Share> shares_open_to(Call& call, const Account& account);
+
+std::optional<Person> find_person(Call& call, std::string_view share, std::string_view email);
+std::vector<Person> people_of(Call& call, const Share& share);
+
+/// The account's places in other people's shares.
+std::vector<Person> places_of(Call& call, const Account& account);
+
+/// The accounts that hold the share's items: the owner and those who have joined.
+std::vector<std::string> holders_of(Call& call, const Share& share);
+
+} // namespace tavix::server

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "base/files.h"
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tavix::server {
+
+/// The disk or the database failed. No route can do anything about that, so it is thrown, and the request
+/// is rolled back and answered as a failure in one place.
+struct StorageFailure : std::runtime_error {
+    using runtime_error::runtime_error;
+};
+
+/// One prepared statement and its current row.
+class Statement {
+public:
+    Statement(sqlite3* connection, std::string_view sql);
+
+    void bind(std::string_view text);
+    void bind(std::int64_t number);
+
+    /// Moves to the next row; false after the last.
+    bool step();
+
+    /// The row as a T: its only column, or an aggregate whose members are the columns in order.
+    template <typename T>
+    T row() const
+    {
+        if constexpr (std::is_aggregate_v<T>)
+            return aggregate<T>();
+        else
+            return Column{*this, 0};
+    }
+
+private:
+    struct Column {
+        const Statement& statement;
+        int index;
+
+        template <typename T>
+            requires std::integral<T> || std::same_as<T, std::string>
+        operator T() const
+        {
+            if constexpr (std::integral<T>)
+                return static_cast<T>(statement.integer(index));
+            else
+                return statement.text(index);
+        }
+    };
+
+    /// Takes one more column for as long as T has a member for it.
+    template <typename T, typename... Columns>
+    T aggregate(Columns... columns) const
+    {
+        if constexpr (requires(Column next) { T{columns..., next}; })
+            return aggregate<T>(columns..., Column{*this, sizeof...(columns)});
+        else
+            return T{columns...};
+    }
+
+    std::int64_t integer(int column) const;
+    std::string text(int column) const;
+
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_handle;
+    int m_bound = 0;
+};
+
+/// The server's SQLite file. Values reach SQL only as bound parameters.
+class Database {
+public:
+    explicit Database(const files::Path& path);
+
+    /// Runs several statements that take no values.
+    void script(const char* sql);
+
+    /// Runs one statement and gives the number of rows that it changed.
+    std::int64_t run(std::string_view sql, const auto&... values)
+    {
+        prepare(sql, values...).step();
+        return changes();
+    }
+
+    template <typename T>
+    std::optional<T> one(std::string_view sql, const auto&... values)
+    {
+        auto statement = prepare(sql, values...);
+        return statement.step() ? std::optional(statement.template row<T>()) : std::nullopt;
+    }
+
+    template <typename T>
+    std::vector<T> all(std::string_view sql, const auto&... values)
+    {
+        std::vector<T> rows;
+        for (auto statement = prepare(sql, values...); statement.step();)
+            rows.push_back(statement.template row<T>());
+        return rows;
+    }
+
+    /// The first column of the first row, 0 without one.
+    std::int64_t number(std::string_view sql, const auto&... values)
+    {
+        return one<std::int64_t>(sql, values...).value_or(0);
+    }
+
+private:
+    friend class Transaction;
+
+    Statement prepare(std::string_view sql, const auto&... values)
+    {
+        Statement statement(m_connection.get(), sql);
+        (statement.bind(values), ...);
+        return statement;
+    }
+
+    std::int64_t changes() const;
+
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_connection;
+};
+
+/// Rolls back unless it was committed.
+class Transaction {
+public:
+    explicit Transaction(Database& database);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+    /// Returns once the changes are on the disk.
+    void commit();
+
+private:
+    Database& m_database;
+};
+
+} // namespace tavix::server
