@@ -1,0 +1,119 @@
+#include "core/day_rules.h"
+#include "quick/readers.h"
+#include "quick/rules.h"
+
+namespace tavix::quick {
+namespace {
+
+constexpr std::int64_t last_year = 9999;
+
+/// The seconds in a unit shorter than a day.
+std::optional<std::int64_t> seconds_in(std::string_view unit)
+{
+    if (unit.starts_with("min") || unit == "นาที")
+        return seconds_per_minute;
+    if (unit.starts_with('h') || unit.starts_with("ชั่ว") || unit.starts_with("ชม"))
+        return seconds_per_hour;
+    return std::nullopt;
+}
+
+std::optional<Date> days_ahead(Date today, std::int64_t count, std::string_view unit)
+{
+    const bool weeks = unit.starts_with("week") || unit == "สัปดาห์" || unit == "อาทิตย์";
+    if (weeks || unit.starts_with("day") || unit == "วัน") {
+        const Date date = today + count * (weeks ? 7 : 1);
+        return date.year() <= last_year ? std::optional(date) : std::nullopt;
+    }
+    const bool in_reach = (Month(today) + count).year() <= last_year;
+    return in_reach ? core::add_months(today, count) : today;
+}
+
+bool in_n_units(const Match& match, QuickState& state, DateTime now)
+{
+    const auto count = group_number(match.either(1, 3));
+    if (!count || state.date)
+        return false;
+    const auto unit = match.either(2, 4);
+    const auto seconds = seconds_in(unit);
+    if (!seconds)
+        return fill(state.date, days_ahead(Date(now), *count, unit));
+
+    const DateTime moment = now + *count * *seconds;
+    return moment.year() <= last_year && fill(state.time, TimeOfDay(moment.hour(), moment.minute()))
+        && fill(state.date, Date(moment));
+}
+
+bool day_after_tomorrow(const Match&, QuickState& state, DateTime now)
+{
+    return fill(state.date, Date(now) + 2);
+}
+
+bool today_or_tomorrow(const Match& match, QuickState& state, DateTime now)
+{
+    const auto word = match.either(1, 2);
+    // "Tomorrow tonight" still means the evening, though its day is refused.
+    if (word == "tonight" || word == "คืนนี้")
+        fill(state.part_of_day, TimeOfDay(20, 0));
+    const bool tomorrow = word.starts_with("tom") || word.starts_with("tm") || word == "พรุ่งนี้";
+    return fill(state.date, Date(now) + (tomorrow ? 1 : 0));
+}
+
+bool named_weekday(const Match& match, QuickState& state, DateTime now)
+{
+    // On their own these two are ordinary English words.
+    if (match[0] == "sun" || match[0] == "sat")
+        return false;
+    const auto weekday = weekday_number(match[3].empty() ? match.either(4, 6) : match[3]);
+    if (!weekday)
+        return false;
+    const bool next = match[2] == "next" || match[5] == "หน้า" || !match[6].empty();
+    const Date from = Date(now) + (next ? 1 : 0);
+    return fill(state.date, from + days_until(weekday_of(from), *weekday));
+}
+
+bool year_month_day(const Match& match, QuickState& state, DateTime now)
+{
+    return fill(state.date,
+                make_date(group_number(match[3]), group_number(match[2]), group_number(match[1]), Date(now)));
+}
+
+bool day_and_month_name(const Match& match, QuickState& state, DateTime now)
+{
+    return fill(state.date, make_date(group_number(match.either(1, 4)), month_number(match.either(2, 5)),
+                                      group_number(match.either(3, 6)), Date(now)));
+}
+
+bool month_name_and_day(const Match& match, QuickState& state, DateTime now)
+{
+    return fill(state.date,
+                make_date(group_number(match[2]), month_number(match[1]), group_number(match[3]), Date(now)));
+}
+
+bool day_month_year(const Match& match, QuickState& state, DateTime now)
+{
+    return fill(state.date,
+                make_date(group_number(match[1]), group_number(match[2]), group_number(match[3]), Date(now)));
+}
+
+} // namespace
+
+std::vector<Rule> date_rules()
+{
+    return {
+        {R"(\bin\s+(\d+)\s*(minutes?|mins?|hours?|hrs?|h|days?|weeks?|months?)\b)"
+         R"(|อีก\s*(\d+)\s*(นาที|ชั่วโมง|ชม\.?|วัน|สัปดาห์|อาทิตย์|เดือน))",
+         in_n_units},
+        {R"(\b(?:the\s+)?day\s+after\s+tomorrow\b|มะรืน(?:นี้)?)", day_after_tomorrow},
+        {R"(\b(today|tonight|tomorrow|tmrw|tmr)\b|(วันนี้|คืนนี้|พรุ่งนี้))", today_or_tomorrow},
+        {R"(\b(on\s+)?(?:(next|this)\s+)?({EN_DAYS})\b|(?:วัน)({TH_DAYS})(หน้า|นี้)?|({TH_DAYS})หน้า)",
+         named_weekday},
+        {R"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b)", year_month_day},
+        {R"(\b(?:on\s+)?(\d{1,2})(?:st|nd|rd|th)?\s+({EN_MONTHS})\b\.?(?:\s+(\d{4}))?)"
+         R"(|(\d{1,2})\s*({TH_MONTHS})(?:\s*(\d{4}))?)",
+         day_and_month_name},
+        {R"(\b(?:on\s+)?({EN_MONTHS})\.?\s+(\d{1,2})(?:st|nd|rd|th)?\b(?:,?\s+(\d{4}))?)", month_name_and_day},
+        {R"(\b(?:on\s+)?(\d{1,2})/(\d{1,2})(?:/(\d{2,4}))?\b)", day_month_year},
+    };
+}
+
+} // namespace tavix::quick

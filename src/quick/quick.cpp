@@ -1,0 +1,79 @@
+#include "quick/quick.h"
+
+#include "base/civil_text.h"
+#include "quick/rules.h"
+#include "quick/sentence.h"
+#include "quick/tags.h"
+
+#include <utility>
+
+namespace tavix::quick {
+namespace {
+
+/// The order decides: the days of "every mon and wed" are taken before "mon" can be read as a date.
+const std::vector<Rule>& all_rules()
+{
+    static const auto rules = [] {
+        auto table = repeat_rules();
+        for (const auto& group : {date_rules(), time_rules()})
+            table.insert(table.end(), group.begin(), group.end());
+        return table;
+    }();
+    return rules;
+}
+
+QuickState run_rules(Sentence& sentence, DateTime now)
+{
+    QuickState state;
+    const auto folded = sentence.folded();
+    for (const auto& rule : all_rules()) {
+        rule.pattern.for_each_match(folded, [&](const Match& match) {
+            const auto offset = static_cast<std::size_t>(match[0].data() - folded.data());
+            if (!sentence.any_consumed(offset, match[0].size()) && rule.handle(match, state, now))
+                sentence.consume(offset, match[0].size());
+        });
+    }
+    return state;
+}
+
+} // namespace
+
+std::optional<std::vector<Weekday>> Quick::weekdays() const
+{
+    if (!days)
+        return std::nullopt;
+    std::vector<Weekday> list;
+    for (const auto number : *days)
+        list.push_back(Weekday::Sunday + number);
+    return list;
+}
+
+Quick parse(std::string_view typed, DateTime now, std::span<const std::string> label_names)
+{
+    Sentence sentence(typed);
+    auto state = run_rules(sentence, now);
+    fill(state.time, state.part_of_day);
+    // A bare time means its next return; under a repeat, the form's own day stands.
+    if (state.time && !state.repeat)
+        fill(state.date, Date(now) + (*state.time > time_of(now) ? 0 : 1));
+
+    Quick quick;
+    quick.location = take_place(sentence);
+    quick.label = take_label(sentence, label_names);
+    quick.title = sentence.title();
+    quick.date = state.date.transform(iso_date);
+    quick.time = state.time.transform(hour_minute_text);
+    quick.minutes = state.minutes;
+    quick.end = state.end.transform(hour_minute_text);
+    quick.all_day = state.all_day;
+    quick.repeat = state.repeat;
+    quick.interval = state.interval;
+    if (state.days) {
+        quick.days.emplace();
+        for (const auto day : *state.days)
+            quick.days->push_back(std::to_underlying(day));
+    }
+    return quick;
+}
+
+} // namespace tavix::quick

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/civil_time.h"
+#include "core/repeat.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tavix::quick {
+
+/// What the rules have read from one sentence so far.
+struct QuickState {
+    std::optional<Date> date;
+    std::optional<TimeOfDay> time;
+    /// From words such as "tonight" or "morning"; counts only while no time is written out.
+    std::optional<TimeOfDay> part_of_day;
+    std::optional<TimeOfDay> end;
+    std::optional<std::int64_t> minutes;
+    bool all_day = false;
+    std::optional<core::Repeat> repeat;
+    std::optional<std::uint32_t> interval;
+    std::optional<std::vector<Weekday>> days;
+};
+
+/// Puts a value into a slot that is still empty. False when there is no value or the slot is taken:
+/// the first mention in a sentence wins.
+template <typename T>
+bool fill(std::optional<T>& slot, const std::type_identity_t<std::optional<T>>& value)
+{
+    if (slot || !value)
+        return false;
+    slot = value;
+    return true;
+}
+
+} // namespace tavix::quick

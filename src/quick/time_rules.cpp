@@ -1,0 +1,167 @@
+#include "quick/readers.h"
+#include "quick/rules.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tavix::quick {
+namespace {
+
+/// Bare numbers are not times: "3-5" may be anything, "3-5pm" and "3:00-5" may not.
+bool looks_like_time(std::string_view text)
+{
+    return text.find_first_of(":m") != std::string_view::npos;
+}
+
+/// An hour said without morning or evening: one to six is the afternoon.
+std::uint32_t waking_hour(std::uint32_t hour)
+{
+    return hour >= 1 && hour <= 6 ? hour + 12 : hour;
+}
+
+/// The minutes that the Thai word for "half" adds.
+std::uint32_t half_past(std::string_view word)
+{
+    return word.empty() ? 0 : 30;
+}
+
+bool time_range(const Match& match, QuickState& state, DateTime)
+{
+    const auto end = read_time(match[2]);
+    if (!end || !(looks_like_time(match[1]) || looks_like_time(match[2])))
+        return false;
+    // "1-3pm" starts in the afternoon too, "9-5pm" cannot.
+    auto start = read_time(match[1], meridiem_of(match[2]));
+    if (!start || *start >= *end)
+        start = read_time(match[1]);
+    if (!fill(state.time, start))
+        return false;
+    state.end = end;
+    return true;
+}
+
+bool until_time(const Match& match, QuickState& state, DateTime)
+{
+    return looks_like_time(match[1]) && fill(state.end, read_time(match[1]));
+}
+
+bool twelve_hour_time(const Match& match, QuickState& state, DateTime)
+{
+    return fill(state.time, read_time(match[1]));
+}
+
+bool twenty_four_hour_time(const Match& match, QuickState& state, DateTime)
+{
+    return fill(state.time, make_time(group_number(match.either(1, 3)), group_number(match.either(2, 4))));
+}
+
+bool at_hour(const Match& match, QuickState& state, DateTime)
+{
+    const auto hour = group_number(match[1]);
+    return hour && fill(state.time, make_time(waking_hour(*hour)));
+}
+
+bool noon_or_midnight(const Match& match, QuickState& state, DateTime)
+{
+    const bool midnight = match[0] == "midnight" || match[0] == "เที่ยงคืน";
+    return fill(state.time, make_time(midnight ? 0 : 12));
+}
+
+bool thai_afternoon(const Match& match, QuickState& state, DateTime)
+{
+    const auto count = match[1].empty() ? 1 : thai_number(match[1]);
+    return count && *count < 7 && fill(state.time, make_time(12 + *count, half_past(match[2])));
+}
+
+bool thai_daytime(const Match& match, QuickState& state, DateTime)
+{
+    const auto count = thai_number(match[1]);
+    if (count < 1U || count > 12U)
+        return false;
+    auto hour = waking_hour(*count);
+    if (!match[2].empty())
+        hour = match[2] == "เช้า" ? *count : (*count + 12) % 24;
+    return fill(state.time, make_time(hour, half_past(match[3])));
+}
+
+/// Thai counts the five hours after 18:00, and those after midnight, from one.
+template <std::uint32_t After>
+bool thai_night(const Match& match, QuickState& state, DateTime)
+{
+    const auto count = thai_number(match[1]);
+    return count >= 1U && count <= 5U && fill(state.time, make_time(After + *count, half_past(match[2])));
+}
+
+bool thai_o_clock(const Match& match, QuickState& state, DateTime)
+{
+    return fill(state.time, make_time(group_number(match[1])));
+}
+
+bool part_of_day(const Match& match, QuickState& state, DateTime)
+{
+    // Without a day the word belongs to the title: "Morning run".
+    if (!state.date)
+        return false;
+    const auto word = match.either(1, 2);
+    if (word == "morning" || word == "เช้า")
+        state.part_of_day = make_time(9);
+    else if (word == "afternoon" || word == "บ่าย")
+        state.part_of_day = make_time(14);
+    else if (word == "evening" || word == "เย็น")
+        state.part_of_day = make_time(18);
+    else
+        state.part_of_day = make_time(20);
+    return true;
+}
+
+double minutes_in(const Match& match)
+{
+    if (const auto amount = group_float(match[1]))
+        return match[2].starts_with('h') ? *amount * 60 : *amount;
+    if (const auto hours = group_float(match[6].empty() ? match.either(3, 8) : match[6]))
+        return *hours * 60 + group_number(match.either(4, 9)).value_or(0);
+    if (!match[7].empty())
+        return 30;
+    return group_float(match.either(5, 10)).value_or(0);
+}
+
+bool length(const Match& match, QuickState& state, DateTime)
+{
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    const double minutes = minutes_in(match);
+    return minutes > 0 && fill(state.minutes, minutes < static_cast<double>(most) ? std::llround(minutes) : most);
+}
+
+} // namespace
+
+std::vector<Rule> time_rules()
+{
+    return {
+        {R"((?:\bfrom\s+|ตั้งแต่\s*)?\b({TIME})\s*(?:-|–|—|\bto\b|\buntil\b|\btill\b|ถึง)\s*({TIME}))"
+         R"((?:\s*(?:น\.?|นาฬิกา))?)",
+         time_range},
+        {R"(\b(?:until|till)\s+({TIME}))", until_time},
+        {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}(?:[:.]\d{2})?\s*(?:am|pm|a\.m\.|p\.m\.)))", twelve_hour_time},
+        {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}):(\d{2})\b(?:\s*(?:น\.?|นาฬิกา))?)"
+         R"(|(?:เวลา\s*|ตอน\s*)?(\d{1,2})\.(\d{2})\s*(?:น\.?|นาฬิกา))",
+         twenty_four_hour_time},
+        {R"(\bat\s+(\d{1,2})\b)", at_hour},
+        {R"(\b(noon|midday|midnight)\b|เที่ยงคืน|เที่ยง(?:วัน)?)", noon_or_midnight},
+        {R"((?:เวลา\s*|ตอน\s*)?บ่าย\s*(?:({TH_N})\s*(?:โมง)?|โมง)\s*(ครึ่ง)?)", thai_afternoon},
+        {R"((?:เวลา\s*|ตอน\s*)?({TH_N})\s*โมง\s*(เช้า|เย็น|ค่ำ)?\s*(ครึ่ง)?)", thai_daytime},
+        {R"((?:เวลา\s*|ตอน\s*)?({TH_N})\s*ทุ่ม\s*(ครึ่ง)?)", thai_night<18>},
+        {R"((?:เวลา\s*|ตอน\s*)?ตี\s*({TH_N})\s*(ครึ่ง)?)", thai_night<0>},
+        {R"((\d{1,2})\s*นาฬิกา)", thai_o_clock},
+        {R"(\b(morning|afternoon|evening|night)\b|ตอน(เช้า|บ่าย|เย็น|ค่ำ))", part_of_day},
+        {R"(\bfor\s+(\d+(?:\.\d+)?)\s*(minutes?|mins?|m|hours?|hrs?|h)\b)"
+         R"(|\b(\d+)h(?:(\d+)m?)?\b)"
+         R"(|\b(\d+)\s*(?:minutes|mins?|min)\b)"
+         R"(|\b(\d+(?:\.\d+)?)\s*(?:hours?|hrs?)\b)"
+         R"(|(ครึ่ง)ชั่วโมง)"
+         R"(|(\d+(?:\.\d+)?)\s*(?:ชั่วโมง|ชม\.?)(?:\s*(\d+)\s*นาที)?)"
+         R"(|(\d+)\s*นาที)",
+         length},
+    };
+}
+
+} // namespace tavix::quick

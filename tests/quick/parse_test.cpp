@@ -1,0 +1,175 @@
+#include "base/json.h"
+#include "base/text.h"
+#include "quick/quick.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tavix::quick {
+namespace {
+
+constexpr DateTime friday_morning(2025, 1, 31, 10, 20, 45);
+
+Quick read(std::string_view typed, DateTime now = friday_morning)
+{
+    const std::vector<std::string> labels{"Default", "Work", "Workshop", "İş", "Straße"};
+    return parse(typed, now, labels);
+}
+
+/// Every field that is set, as "key=value".
+std::string summary(const Quick& quick)
+{
+    std::vector<std::string> fields;
+    const auto value = json::to_value(quick);
+    for (const auto& [key, field] : *value.as_object()) {
+        auto shown = text::replace_all(json::to_text(field), "\"", "");
+        if (!shown.empty() && shown != "null" && shown != "false")
+            fields.push_back(key + "=" + shown);
+    }
+    return text::join(fields, " ");
+}
+
+void expect_readings(std::initializer_list<std::pair<std::string_view, std::string_view>> cases)
+{
+    for (const auto& [typed, expected] : cases)
+        EXPECT_EQ(summary(read(typed)), expected) << typed;
+}
+
+TEST(QuickParse, ReadsRepeats)
+{
+    expect_readings({
+        {"all day All-Day ทั้งวัน", "allDay=true"},
+        {"Stand-up every weekday", "repeat=Weekdays title=Stand-up"},
+        {"ทุกวันทำงาน", "repeat=Weekdays"},
+        {"Gym every mon and wed 7am", "days=[1,3] repeat=Weekly time=07:00 title=Gym"},
+        {"each Fri, tuesday & mon", "days=[5,2,1] repeat=Weekly"},
+        {"ทุกวันจันทร์และวันพฤหัสบดี", "days=[1,4] repeat=Weekly"},
+        {"every 2 weeks", "interval=2 repeat=Weekly"},
+        {"ทุก 3 เดือน", "interval=3 repeat=Monthly"},
+        {"every 0 days", "title=every 0 days"},
+        {"daily", "repeat=Daily"},
+        {"annually monthly", "repeat=Yearly title=monthly"},
+        {"ทุกปี", "repeat=Yearly"},
+    });
+}
+
+TEST(QuickParse, ReadsDates)
+{
+    expect_readings({
+        {"in 0 days", "date=2025-01-31"},
+        {"in 1 month", "date=2025-02-28"},
+        {"in 14 hours", "date=2025-02-01 time=00:20"},
+        {"อีก 2 สัปดาห์", "date=2025-02-14"},
+        {"in 4000000000 weeks", "title=in 4000000000 weeks"},
+        {"in 4000000000 months", "date=2025-01-31"},
+        {"the day after tomorrow", "date=2025-02-02"},
+        {"พรุ่งนี้", "date=2025-02-01"},
+        {"tmr today", "date=2025-02-01 title=today"},
+        {"friday", "date=2025-01-31"},
+        {"next Friday", "date=2025-02-07"},
+        {"ศุกร์หน้า", "date=2025-02-07"},
+        {"sat in the sun", "title=sat in the sun"},
+        {"on sat", "date=2025-02-01"},
+        {"2568-01-15", "date=2025-01-15"},
+        {"on 3rd March 2027", "date=2027-03-03"},
+        {"15 ม.ค.", "date=2026-01-15"},
+        {"Sept 5th, 2026", "date=2026-09-05"},
+        {"29 feb", "title=29 feb"},
+        {"15/1/25", "date=2025-01-15"},
+        {"5/3 2pm", "date=2025-03-05 time=14:00"},
+        {"31/4", "title=31/4"},
+    });
+}
+
+TEST(QuickParse, ReadsTimes)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"12 pm", "12:00"},       {"12 AM", "00:00"},     {"at 9.15 p.m.", "21:15"}, {"at 6", "18:00"},
+        {"at 7", "07:00"},        {"at 0", "00:00"},      {"14:05", "14:05"},        {"8.30 น.", "08:30"},
+        {"noon", "12:00"},        {"เที่ยงคืน", "00:00"},    {"บ่ายโมง", "13:00"},       {"บ่ายสองครึ่ง", "14:30"},
+        {"หกโมงเช้า", "06:00"},    {"หกโมงเย็น", "18:00"},  {"สิบสองโมงเย็น", "00:00"},  {"สองทุ่ม", "20:00"},
+        {"ตีห้า", "05:00"},         {"18 นาฬิกา", "18:00"},  {"tonight", "20:00"},      {"tonight 9pm", "21:00"},
+        {"today evening", "18:00"},
+    };
+    for (const auto& [typed, time] : cases) {
+        EXPECT_EQ(read(typed).time, time) << typed;
+        EXPECT_EQ(read(typed).title, "") << typed;
+    }
+}
+
+TEST(QuickParse, ReadsRangesAndLengths)
+{
+    expect_readings({
+        {"3-5pm", "date=2025-01-31 end=17:00 time=15:00"},
+        {"11-1pm", "date=2025-01-31 end=13:00 time=11:00"},
+        {"from 9:00 to 10:15", "date=2025-02-01 end=10:15 time=09:00"},
+        {"until 5pm", "end=17:00"},
+        {"for 1.5 hours", "minutes=90"},
+        {"2h30", "minutes=150"},
+        {"45 min", "minutes=45"},
+        {"ครึ่งชั่วโมง", "minutes=30"},
+        {"1 ชม 15 นาที", "minutes=75"},
+        {"99999999999999999999h", "minutes=9223372036854775807"},
+    });
+}
+
+TEST(QuickParse, LeavesWhatIsNoTimeInTheTitle)
+{
+    for (const std::string_view typed :
+         {"3-5", "13pm", "at 24", "evening", "Order 2 amplifiers", "2 améliorations", "Pack 3-5 ampoules", "ซื้อ ๒ ชิ้น"})
+        EXPECT_EQ(summary(read(typed)), "title=" + std::string(typed));
+    EXPECT_EQ(summary(read("3pmที่บ้าน")), "date=2025-01-31 time=15:00 title=ที่บ้าน");
+}
+
+TEST(QuickParse, PutsABareTimeOnItsNextReturn)
+{
+    EXPECT_EQ(read("at 3", DateTime(2025, 1, 31, 14, 59, 59)).date, "2025-01-31");
+    EXPECT_EQ(read("at 3", DateTime(2025, 1, 31, 15, 0, 0)).date, "2025-02-01");
+}
+
+TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
+{
+    expect_readings({
+        {"", ""},
+        {"Buy   milk - today,", "date=2025-01-31 title=Buy milk"},
+        {"ประชุม ๑๐:๓๐", "date=2025-01-31 time=10:30 title=ประชุม"},
+        {"Lunch @Cafe Roma #work", "label=Work location=Cafe Roma title=Lunch"},
+        {"Lunch @Cafe tomorrow with Al", "date=2025-02-01 location=Cafe title=Lunch with Al"},
+        {"Lunch @", "title=Lunch @"},
+        {"#workshop plan", "label=Workshop title=plan"},
+        {"#work2 #WORK, go", "label=Work title=#work2 , go"},
+        // Lower-casing makes the first name longer and the second shorter.
+        {"İİ #İş.Call", "label=İş title=İİ .Call"},
+        {"#STRAẞE sweep", "label=Straße title=sweep"},
+    });
+}
+
+TEST(QuickParse, SaysWhatItUnderstood)
+{
+    const auto said = [](std::string_view typed) {
+        return text::join(understood_texts(read(typed), Date(friday_morning)), " | ");
+    };
+    EXPECT_EQ(said("Dentist tomorrow 3pm 1h @Clinic #work"), "Tomorrow | 15:00 · 1 hour | 📍 Clinic | #Work");
+    EXPECT_EQ(said("9-11am every mon and wed"), "09:00 – 11:00 | Every week on Monday and Wednesday");
+    EXPECT_EQ(said("Fair today all day until 5pm"), "Today | All day");
+}
+
+TEST(QuickParse, AnswersAnyJumbleOfItsOwnWords)
+{
+    const std::vector<std::string_view> pieces{" ", " ",  "-",      ":",  ".",  "/",    "@",   "#",   "0",    "12",
+                                               "๕", "İ",  "every ", "in ", "am", "for ", "h",   "mon", "feb",  "โมง",
+                                               "9", "ตี", "at ",    "ทุก", "วัน", "to",   "4294967296", "work", "days"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string typed;
+        for (auto count = random() % 12; count > 0; --count)
+            typed += pieces[random() % pieces.size()];
+        const auto quick = read(typed);
+        understood_texts(quick, Date(friday_morning));
+        EXPECT_TRUE(json::from_text<Quick>(json::to_text(quick))) << typed;
+    }
+}
+
+} // namespace
+} // namespace tavix::quick
