@@ -1,0 +1,21 @@
+#pragma once
+
+#include "commands/editing/draft.h"
+
+namespace tavix::commands {
+
+/// Judges a draft's texts and makes the new item that it describes, or gives the first problem in the
+/// user's language. `now` is on the draft's clock. What depends on the settings, the label and an unset
+/// `next_only`, is left to the caller.
+Result<core::Item> item_from_draft(const Draft& draft, DateTime now);
+
+/// The stored text of a checklist: a line for each step that is not blank.
+std::string checklist_text(const std::vector<core::Step>& steps);
+
+inline constexpr std::uint32_t max_again_every = minutes_per_day;
+inline constexpr std::uint32_t max_again_times = 20;
+
+/// A stored repeat-alert record as it is acted on: zero minutes are one, and zero times the most.
+core::Again within_limits(core::Again again);
+
+} // namespace tavix::commands

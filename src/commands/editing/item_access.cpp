@@ -1,0 +1,45 @@
+#include "commands/editing/item_access.h"
+
+#include "labels/translate.h"
+
+namespace tavix::commands {
+
+Result<store::ItemEntry*> find_item(store::ItemList& items, store::ItemNumber number)
+{
+    if (auto* const entry = items.find(number))
+        return entry;
+    return fail(labels::tr("That reminder has been deleted."));
+}
+
+std::optional<std::string> view_only_owner(const store::State& state, const core::Item& item)
+{
+    const auto* const share = item.share ? store::find_share_key(state, *item.share) : nullptr;
+    if (share == nullptr || share->mode != "view")
+        return std::nullopt;
+    return share->owner.value_or("");
+}
+
+Result<store::ItemEntry*> find_editable(store::Store& store, store::ItemList& items, store::ItemNumber number)
+{
+    auto* const entry = TRY(find_item(items, number));
+    if (entry->calendar) {
+        return fail(labels::trf(
+            "That event comes from the calendar “{0}”: change it there. Duplicate it to have a copy of your own.",
+            store.lock_calendars().name_of(*entry->calendar)));
+    }
+    if (const auto owner = view_only_owner(*store.sync_state(), entry->item)) {
+        return fail(
+            labels::trf("{0} shares that label with you to view only. Duplicate it to have one of your own.", *owner));
+    }
+    return entry;
+}
+
+store::ItemEntry& append_item(store::ItemList& items, core::Item item, DateTime now)
+{
+    item.alerted = now;
+    item.status = core::Status::Pending;
+    item.snooze_until.reset();
+    return items.add(std::move(item));
+}
+
+} // namespace tavix::commands

@@ -1,0 +1,133 @@
+#include "commands/editing/saving.h"
+
+#include "base/civil_text.h"
+#include "base/log.h"
+#include "commands/editing/draft_checks.h"
+#include "commands/editing/item_access.h"
+#include "commands/editing/series.h"
+#include "core/day_rules.h"
+#include "labels/repeat_texts.h"
+
+#include <algorithm>
+
+namespace tavix::commands {
+namespace {
+
+void assign_label(core::Item& item, core::LabelId label, const store::Settings& settings, const store::State& state)
+{
+    if (std::ranges::count(settings.labels, label, &store::Label::id) > 0)
+        item.label = label;
+    for (const auto& share : store::received_shares(state)) {
+        if (!item.share && core::share_label_id(share.id) == label)
+            item.share = share.id;
+    }
+}
+
+void remember_picked_place(store::Store& store, const store::Settings& settings, const Draft& draft)
+{
+    if (!draft.zone || !draft.country)
+        return;
+    const store::Spot place{.zone = *draft.zone, .country = *draft.country};
+    if (settings.picked == place)
+        return;
+    if (const auto saved = store.change_settings([&](store::Settings& changed) { changed.picked = place; }); !saved)
+        log::commands.error("settings: {}", saved.error().text);
+}
+
+void log_save(const core::Item& item, const SaveTarget& target)
+{
+    const std::string_view verb = target.number ? "edit" : "add";
+    const auto start = iso_date_time(item.due);
+    if (item.is_event())
+        log::commands.info("{} event ({}): {} at {}", verb, json::name_of(target.scope), item.title, start);
+    else
+        log::commands.info("{}: {} at {}, {}", verb, item.title, start, labels::repeat_tag(item));
+}
+
+bool splits_series(const core::Item& series, const SaveTarget& target)
+{
+    if (!target.at || target.scope == Scope::All || (series.is_event() && series.repeat == core::Repeat::Hourly))
+        return false;
+    if (target.scope == Scope::This)
+        return true;
+    return series.is_event() ? has_occurrence_before(series, *target.at) : *target.at != series.due;
+}
+
+/// The form shows one date, which is not the rule's day of the month in a shorter month or after a weekend
+/// shift. While the user leaves that date alone, "the 31st" must not become "the 28th".
+void keep_month_day(core::Item& item, const core::Item& old, const SaveTarget& target)
+{
+    const bool occurrence = target.at && target.scope != Scope::All;
+    const auto start = occurrence ? Date(*target.at) : Date(old.due);
+    const auto shown = occurrence ? start : core::anchor_date(old);
+    const bool same_rule = item.repeat == old.repeat && item.weekend == old.weekend && old.month_day && !old.nth;
+    if (same_rule && Date(item.due) == start && item.month_day == static_cast<std::uint32_t>(shown.day()))
+        item.month_day = old.month_day;
+}
+
+/// Replaces `old` by `item`, keeping what a draft has no place for.
+void overwrite(core::Item& old, core::Item item)
+{
+    item.id = old.id;
+    item.updated = old.updated;
+    item.invite = old.invite;
+    item.skip = old.skip;
+    if (item.is_event() || item.due == old.due)
+        item.fired = old.fired;
+    if (!item.is_event())
+        item.history = old.history;
+    else if (old.is_event())
+        item.event->uid = old.event->uid;
+    old = std::move(item);
+}
+
+store::ItemEntry* add_entry(store::ItemList& items, Change& change, core::Item item)
+{
+    auto& entry = items.add(std::move(item));
+    change.add(entry);
+    return &entry;
+}
+
+} // namespace
+
+Result<core::Item> prepare_item(Context& context, const Draft& draft)
+{
+    auto item = TRY(item_from_draft(draft, core::now_in_zone(draft.known_zone(), context.now())));
+    const auto settings = context.store.settings();
+    assign_label(item, draft.label, settings, *context.store.sync_state());
+    if (item.repeats() && !item.next_only)
+        item.next_only = item.is_event() ? settings.events_next_only : settings.reminders_next_only;
+    remember_picked_place(context.store, settings, draft);
+    return item;
+}
+
+Result<store::ItemEntry*> write_item(Context& context, store::ItemList& items, Change& change, core::Item item,
+                                     const SaveTarget& target)
+{
+    // One occurrence of a reminder stands on its own, so it is saved even when its series has gone.
+    const bool outlives_series = !item.is_event() && target.scope == Scope::This && target.at;
+    if (!target.number || (outlives_series && items.find(*target.number) == nullptr)) {
+        log_save(item, target);
+        return add_entry(items, change, std::move(item));
+    }
+
+    auto& entry = *TRY(find_editable(context.store, items, *target.number));
+    change.touch(entry);
+    keep_month_day(item, entry.item, target);
+    log_save(item, target);
+    if (!splits_series(entry.item, target)) {
+        items.mark_edited(entry);
+        overwrite(entry.item, std::move(item));
+        return &entry;
+    }
+
+    if (target.scope == Scope::Following) {
+        std::ranges::copy_if(entry.item.skip, std::back_inserter(item.skip),
+                             [&](Date date) { return date >= Date(*target.at); });
+    }
+    context.store.record_item_origin(item, entry.item.id);
+    remove_occurrence(items, entry, *target.at, target.scope, context.now());
+    return add_entry(items, change, std::move(item));
+}
+
+} // namespace tavix::commands

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "commands/editing/change.h"
+#include "commands/editing/draft.h"
+#include "commands/editing/scope.h"
+
+#include <optional>
+
+/// Saving a draft: the one way in which the form and the calendar's drags write items.
+namespace tavix::commands {
+
+/// Where a draft goes.
+struct SaveTarget {
+    /// None for a new item.
+    std::optional<store::ItemNumber> number;
+    Scope scope = Scope::All;
+    /// The occurrence that the user opened or dragged.
+    std::optional<DateTime> at;
+};
+
+/// The item that the draft describes, complete with its label, or the first problem with it. A good
+/// draft's place is remembered as the one picked last.
+Result<core::Item> prepare_item(Context& context, const Draft& draft);
+
+/// Puts a prepared item into the list: as a new item, over the edited one, or split off its series.
+/// Gives the entry that now holds it. A failure changes nothing; a success is still to be committed.
+Result<store::ItemEntry*> write_item(Context& context, store::ItemList& items, Change& change, core::Item item,
+                                     const SaveTarget& target);
+
+} // namespace tavix::commands

@@ -1,0 +1,107 @@
+#include "base/log.h"
+#include "commands/editing/bindings.h"
+#include "commands/editing/change.h"
+#include "commands/registry.h"
+#include "store/store.h"
+
+#include <unordered_set>
+
+namespace tavix::commands {
+namespace {
+
+using store::ItemNumber;
+
+/// Takes one change back, item by item. Whatever has changed again since is left as it is.
+class Undoing {
+public:
+    Undoing(Context& context, store::ItemList& items, Edit edit)
+        : m_context(context)
+        , m_items(items)
+        , m_edit(edit)
+    {}
+
+    /// Undoes the elements whose items the change left in the list.
+    void revert(const std::vector<UndoElement>& elements)
+    {
+        const EntryIndex index(m_items);
+        for (const auto& element : elements) {
+            auto* const entry = index.find(element.number);
+            if (entry == nullptr || element.stamp != stamp_of(entry->item))
+                continue;
+            if (element.before) {
+                entry->item = *element.before;
+                entry->item.updated = element.stamp;
+                note_put_back(*entry, stamp_of(*element.before));
+            } else {
+                log::commands.info("undo: {} taken away", entry->item.title);
+                m_taken_away.insert(entry->number);
+            }
+        }
+        std::erase_if(m_items.entries(), [&](const auto& entry) { return m_taken_away.contains(entry.number); });
+    }
+
+    /// Brings back the items that the change removed, unless they have returned by another way.
+    void bring_back(const std::vector<UndoElement>& elements)
+    {
+        std::unordered_set<std::optional<std::string>> listed;
+        for (const auto& entry : m_items)
+            listed.insert(entry.item.id);
+        for (const auto& element : elements) {
+            if (element.stamp || (element.before->id && listed.contains(element.before->id)))
+                continue;
+            m_items.entries().push_back({.item = *element.before, .number = element.number});
+            note_put_back(m_items.entries().back(), stamp_of(*element.before));
+        }
+    }
+
+    Result<void> commit()
+    {
+        if (m_restamps.empty() && m_taken_away.empty())
+            return {};
+        TRY(m_items.commit());
+        for (const auto& entry : m_items) {
+            if (const auto restamp = m_restamps.find(entry.number); restamp != m_restamps.end())
+                restamp->second.to = stamp_of(entry.item);
+        }
+        m_context.undo.refresh_stamps(m_restamps);
+        return {};
+    }
+
+private:
+    void note_put_back(const store::ItemEntry& entry, std::int64_t old_stamp)
+    {
+        if (m_edit == Edit::Yes)
+            m_items.mark_edited(entry);
+        if (entry.item.status == core::Status::Due)
+            m_context.store.alert_queue().push(entry.number);
+        log::commands.info("undo: {}", entry.item.title);
+        m_restamps[entry.number].from = old_stamp;
+    }
+
+    Context& m_context;
+    store::ItemList& m_items;
+    Edit m_edit;
+    std::unordered_set<ItemNumber> m_taken_away;
+    std::unordered_map<ItemNumber, Restamp> m_restamps;
+};
+
+Result<void> undo(Context& context, UndoId id)
+{
+    auto items = context.store.lock_items();
+    const auto entry = context.undo.take(id);
+    if (!entry)
+        return {};
+    Undoing undoing(context, items, entry->edit);
+    undoing.revert(entry->elements);
+    undoing.bring_back(entry->elements);
+    return undoing.commit();
+}
+
+} // namespace
+
+void bind_undo(Registry& registry)
+{
+    registry.task("undo", undo, {"id"});
+}
+
+} // namespace tavix::commands
