@@ -40,7 +40,8 @@ void notify_undoable(Context& context, const EntryIndex& index, UndoEntry entry,
 {
     const auto& first = entry.elements.front();
     const auto* const current = index.find(first.number);
-    auto text = notice_text(did, current != nullptr ? current->item.title : first.before->title, entry.elements.size());
+    const auto& title = current != nullptr ? current->item.title : first.before->title;
+    auto text = notice_text(did, title, entry.elements.size());
     const auto id = context.undo.push(std::move(entry));
     context.desktop.events.emit("undoable", json::to_text(UndoNotice{id, std::move(text), did}));
 }
@@ -49,7 +50,14 @@ void notify_undoable(Context& context, const EntryIndex& index, UndoEntry entry,
 
 void Change::touch(const store::ItemEntry& entry)
 {
-    m_touched.push_back(entry);
+    if (m_known.insert(entry.number).second)
+        m_touched.push_back(entry);
+}
+
+void Change::add(const store::ItemEntry& entry)
+{
+    m_known.insert(entry.number);
+    m_added.push_back(entry.number);
 }
 
 Result<void> Change::commit(Context& context, store::ItemList& items, Did did, Edit edit) const
@@ -86,7 +94,7 @@ EntryIndex::EntryIndex(store::ItemList& items)
         m_entries.emplace(entry.number, &entry);
 }
 
-store::ItemEntry* EntryIndex::find(store::ItemNumber number) const
+store::ItemEntry* EntryIndex::find(ItemNumber number) const
 {
     const auto found = m_entries.find(number);
     return found != m_entries.end() ? found->second : nullptr;

@@ -5,6 +5,7 @@
 #include "commands/editing/undo_stack.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tavix::commands {
@@ -27,11 +28,11 @@ constexpr auto json_names(Did)
 /// Events of subscribed calendars may be touched too, but cannot be put back.
 class Change {
 public:
-    /// Remembers an entry as it is. Call it once, before changing or removing the entry.
+    /// Remembers an entry as it is, unless the change knows it already. Call it before changing or removing it.
     void touch(const store::ItemEntry& entry);
 
     /// Remembers that the entry is new.
-    void add(const store::ItemEntry& entry) { m_added.push_back(entry.number); }
+    void add(const store::ItemEntry& entry);
 
     /// Closes the alert windows of the touched items that no longer alert, and commits. When that succeeds
     /// and anything has changed, the change becomes undoable and every window hears "undoable".
@@ -39,7 +40,8 @@ public:
 
 private:
     std::vector<store::ItemEntry> m_touched;
-    std::vector<store::ItemNumber> m_added;
+    std::vector<ItemNumber> m_added;
+    std::unordered_set<ItemNumber> m_known;
 };
 
 /// The list's entries by their numbers, for commands that look up many. Valid until one is added or removed.
@@ -47,10 +49,10 @@ class EntryIndex {
 public:
     explicit EntryIndex(store::ItemList& items);
 
-    store::ItemEntry* find(store::ItemNumber number) const;
+    store::ItemEntry* find(ItemNumber number) const;
 
 private:
-    std::unordered_map<store::ItemNumber, store::ItemEntry*> m_entries;
+    std::unordered_map<ItemNumber, store::ItemEntry*> m_entries;
 };
 
 /// The stamp by which undo tells whether an item has changed.

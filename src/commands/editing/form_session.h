@@ -12,7 +12,7 @@ namespace tavix::commands {
 /// What the form is to show.
 struct FormRequest {
     /// The item to edit or copy; none for a new item.
-    std::optional<store::ItemNumber> number;
+    std::optional<ItemNumber> number;
     bool copy = false;
     /// Where in the calendar a new item starts.
     std::optional<std::string> day;
@@ -29,9 +29,9 @@ struct FormRequest {
 /// A save that reached the list but not the disk.
 struct FailedSave {
     /// The item that the form was editing.
-    std::optional<store::ItemNumber> edited;
+    std::optional<ItemNumber> edited;
     /// The entry that holds the draft since.
-    store::ItemNumber written;
+    ItemNumber written;
     Change change;
 };
 

@@ -4,7 +4,7 @@
 
 namespace tavix::commands {
 
-Result<store::ItemEntry*> find_item(store::ItemList& items, store::ItemNumber number)
+Result<store::ItemEntry*> find_item(store::ItemList& items, ItemNumber number)
 {
     if (auto* const entry = items.find(number))
         return entry;
@@ -13,13 +13,13 @@ Result<store::ItemEntry*> find_item(store::ItemList& items, store::ItemNumber nu
 
 std::optional<std::string> view_only_owner(const store::State& state, const core::Item& item)
 {
-    const auto* const share = item.share ? store::find_share_key(state, *item.share) : nullptr;
-    if (share == nullptr || share->mode != "view")
+    const auto* const share = item.share ? state.find_share_key(*item.share) : nullptr;
+    if (share == nullptr || !share->is_view_only())
         return std::nullopt;
     return share->owner.value_or("");
 }
 
-Result<store::ItemEntry*> find_editable(store::Store& store, store::ItemList& items, store::ItemNumber number)
+Result<store::ItemEntry*> find_editable(store::Store& store, store::ItemList& items, ItemNumber number)
 {
     auto* const entry = TRY(find_item(items, number));
     if (entry->calendar) {

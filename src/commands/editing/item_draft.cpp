@@ -57,6 +57,29 @@ void copy_rule(Draft& draft, const core::Item& item, std::optional<DateTime> occ
     draft.keep_missed = item.keep_missed;
 }
 
+Draft draft_of(const core::Item& item, std::optional<DateTime> occurrence, const store::Settings& settings,
+               const core::Now& now)
+{
+    auto draft = new_draft(occurrence.value_or(item.due), item.kind(), settings);
+    draft.title = item.title;
+    draft.description = item.description;
+    draft.checklist = core::checklist_steps(item.checklist);
+    if (item.event)
+        draft.location = item.event->location;
+    copy_times(draft, item, occurrence);
+    copy_rule(draft, item, occurrence, now);
+    draft.alerts = item.alerts;
+    draft.persistent = item.persistent;
+    if (item.again)
+        set_again(draft, within_limits(*item.again));
+    draft.loud = item.loud;
+    if (item.zone)
+        draft.zone = item.zone->name();
+    draft.country = item.country;
+    draft.label = item.label;
+    return draft;
+}
+
 } // namespace
 
 core::Again default_again(const store::Settings& settings, core::ItemKind kind)
@@ -83,27 +106,15 @@ Draft new_draft(DateTime start, core::ItemKind kind, const store::Settings& sett
     return draft;
 }
 
-Draft draft_of(const core::Item& item, std::optional<DateTime> occurrence, const store::Settings& settings,
-               const core::Now& now)
+OpenedItem open_item(const core::Item& item, Scope scope, std::optional<DateTime> at, const store::Settings& settings,
+                     const core::Now& now)
 {
-    auto draft = new_draft(occurrence.value_or(item.due), item.kind(), settings);
-    draft.title = item.title;
-    draft.description = item.description;
-    draft.checklist = core::checklist_steps(item.checklist);
-    if (item.event)
-        draft.location = item.event->location;
-    copy_times(draft, item, occurrence);
-    copy_rule(draft, item, occurrence, now);
-    draft.alerts = item.alerts;
-    draft.persistent = item.persistent;
-    if (item.again)
-        set_again(draft, within_limits(*item.again));
-    draft.loud = item.loud;
-    if (item.zone)
-        draft.zone = item.zone->name();
-    draft.country = item.country;
-    draft.label = item.label;
-    return draft;
+    if (!at || scope == Scope::All || !edits_by_occurrence(item))
+        return {.draft = draft_of(item, std::nullopt, settings, now)};
+    auto draft = draft_of(item, at, settings, now);
+    if (scope == Scope::This)
+        draft.repeat = core::Repeat::None;
+    return {std::move(draft), scope, at};
 }
 
 } // namespace tavix::commands

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "commands/editing/draft.h"
+#include "commands/editing/scope.h"
 #include "core/clocks.h"
-#include "store/store.h"
+#include "store/settings.h"
 
 #include <optional>
 
@@ -15,9 +16,16 @@ core::Again default_again(const store::Settings& settings, core::ItemKind kind);
 /// A blank draft that starts at `start`, with the settings' defaults. It has no place yet.
 Draft new_draft(DateTime start, core::ItemKind kind, const store::Settings& settings);
 
-/// The draft of a whole item or, given one, of its series from that occurrence on. Saved untouched, it
-/// gives the item again.
-Draft draft_of(const core::Item& item, std::optional<DateTime> occurrence, const store::Settings& settings,
-               const core::Now& now);
+/// An item's draft, and what saving it applies to.
+struct OpenedItem {
+    Draft draft;
+    Scope scope = Scope::All;
+    std::optional<DateTime> at;
+};
+
+/// The draft of the occurrence at `at`, of the series from there on, or of the whole item, which is also
+/// what an item gives that is not edited by occurrence. Saved untouched, it changes nothing.
+OpenedItem open_item(const core::Item& item, Scope scope, std::optional<DateTime> at, const store::Settings& settings,
+                     const core::Now& now);
 
 } // namespace tavix::commands

@@ -73,7 +73,7 @@ store::Label shared_label_entry(const store::ShareKey& share)
 std::vector<store::Label> all_labels(const store::Settings& settings, const store::State& state)
 {
     auto labels = labels_for_view(settings);
-    for (const auto& share : store::received_shares(state))
+    for (const auto& share : state.received_shares())
         labels.push_back(shared_label_entry(share));
     return labels;
 }

@@ -17,7 +17,7 @@ void assign_label(core::Item& item, core::LabelId label, const store::Settings& 
 {
     if (std::ranges::count(settings.labels, label, &store::Label::id) > 0)
         item.label = label;
-    for (const auto& share : store::received_shares(state)) {
+    for (const auto& share : state.received_shares()) {
         if (!item.share && core::share_label_id(share.id) == label)
             item.share = share.id;
     }
@@ -27,7 +27,7 @@ void remember_picked_place(store::Store& store, const store::Settings& settings,
 {
     if (!draft.zone || !draft.country)
         return;
-    const store::Spot place{.zone = *draft.zone, .country = *draft.country};
+    const store::Spot place{.country = *draft.country, .zone = *draft.zone};
     if (settings.picked == place)
         return;
     if (const auto saved = store.change_settings([&](store::Settings& changed) { changed.picked = place; }); !saved)
@@ -95,8 +95,7 @@ Result<core::Item> prepare_item(Context& context, const Draft& draft)
     auto item = TRY(item_from_draft(draft, core::now_in_zone(draft.known_zone(), context.now())));
     const auto settings = context.store.settings();
     assign_label(item, draft.label, settings, *context.store.sync_state());
-    if (item.repeats() && !item.next_only)
-        item.next_only = item.is_event() ? settings.events_next_only : settings.reminders_next_only;
+    store::fill_next_only(item, settings);
     remember_picked_place(context.store, settings, draft);
     return item;
 }

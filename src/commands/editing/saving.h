@@ -12,7 +12,7 @@ namespace tavix::commands {
 /// Where a draft goes.
 struct SaveTarget {
     /// None for a new item.
-    std::optional<store::ItemNumber> number;
+    std::optional<ItemNumber> number;
     Scope scope = Scope::All;
     /// The occurrence that the user opened or dragged.
     std::optional<DateTime> at;

@@ -9,7 +9,6 @@
 namespace tavix::commands {
 namespace {
 
-using store::ItemNumber;
 
 /// Takes one change back, item by item. Whatever has changed again since is left as it is.
 class Undoing {

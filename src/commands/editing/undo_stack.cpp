@@ -25,7 +25,7 @@ std::optional<UndoEntry> UndoStack::take(UndoId id)
     return entry;
 }
 
-void UndoStack::refresh_stamps(const std::unordered_map<store::ItemNumber, Restamp>& restamps)
+void UndoStack::refresh_stamps(const std::unordered_map<ItemNumber, Restamp>& restamps)
 {
     const std::scoped_lock lock(m_mutex);
     for (auto& [id, entry] : m_entries) {

@@ -19,7 +19,7 @@ enum class Edit : bool { No, Yes };
 
 /// What one change did to one item.
 struct UndoElement {
-    store::ItemNumber number;
+    ItemNumber number;
     /// None when the change added the item.
     std::optional<core::Item> before;
     /// The item's stamp just after the change; none when the change removed it.
@@ -49,7 +49,7 @@ public:
     std::optional<UndoEntry> take(UndoId id);
 
     /// Lets older entries recognise items that an undo has put back, so that undoing twice steps back twice.
-    void refresh_stamps(const std::unordered_map<store::ItemNumber, Restamp>& restamps);
+    void refresh_stamps(const std::unordered_map<ItemNumber, Restamp>& restamps);
 
 private:
     std::mutex m_mutex;

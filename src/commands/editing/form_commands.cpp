@@ -1,0 +1,67 @@
+#include "commands/editing/bindings.h"
+#include "commands/editing/form_state.h"
+#include "commands/editing/saving.h"
+#include "commands/editing/series.h"
+#include "commands/registry.h"
+#include "store/store.h"
+#include "windows/labels.h"
+#include "windows/windows.h"
+
+namespace tavix::commands {
+namespace {
+
+using std::optional;
+
+void open_form(Context& context, optional<ItemNumber> number, bool copy, optional<std::string> day,
+               optional<std::uint32_t> hour, optional<std::string> at, optional<Scope> scope, optional<bool> event,
+               optional<std::string> text)
+{
+    {
+        const std::scoped_lock lock(context.form.mutex);
+        context.form.request = {number, copy,           std::move(day), hour, std::move(at), scope.value_or(Scope::All),
+                                event,  std::move(text)};
+        context.form.failed_save.reset();
+    }
+    context.windows.open(windows::form_label);
+}
+
+Result<FormState> form_open(Context& context)
+{
+    const std::scoped_lock lock(context.form.mutex);
+    return item_to_form(context, context.form.request);
+}
+
+Result<void> form_save(Context& context, optional<ItemNumber> number, const Draft& draft, optional<Scope> scope,
+                       const optional<std::string>& at)
+{
+    SaveTarget target{number, scope.value_or(Scope::All)};
+    if (at)
+        target.at = TRY(parse_occurrence(*at));
+    auto item = TRY(prepare_item(context, draft));
+
+    const std::scoped_lock lock(context.form.mutex);
+    auto items = context.store.lock_items();
+    Change change;
+    // A save that failed has left its item in the list. Saving again rewrites that one instead of adding another.
+    if (const auto& failed = context.form.failed_save;
+        failed && failed->edited == number && items.find(failed->written) != nullptr) {
+        change = failed->change;
+        target = {failed->written};
+    }
+    const auto written = TRY(write_item(context, items, change, std::move(item), target))->number;
+
+    auto saved = change.commit(context, items, number ? Did::Saved : Did::Added, Edit::Yes);
+    context.form.failed_save = saved ? std::nullopt : optional(FailedSave{number, written, std::move(change)});
+    return saved;
+}
+
+} // namespace
+
+void bind_form_commands(Registry& registry)
+{
+    registry.task("open_form", open_form, {"id", "copy", "day", "hour", "at", "scope", "event", "text"});
+    registry.task("form_open", form_open);
+    registry.task("form_save", form_save, {"id", "draft", "scope", "at"});
+}
+
+} // namespace tavix::commands

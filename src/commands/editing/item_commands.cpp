@@ -1,0 +1,149 @@
+#include "commands/editing/item_commands.h"
+
+#include "base/civil_text.h"
+#include "base/log.h"
+#include "commands/editing/bindings.h"
+#include "commands/editing/change.h"
+#include "commands/editing/draft_checks.h"
+#include "commands/editing/item_access.h"
+#include "commands/editing/series.h"
+#include "commands/registry.h"
+#include "core/completing.h"
+#include "labels/translate.h"
+
+#include <algorithm>
+#include <set>
+
+namespace tavix::commands {
+namespace {
+
+using Selection = std::set<ItemNumber>;
+
+Result<void> complete(Context& context, const Selection& numbers)
+{
+    const auto now = context.now();
+    auto items = context.store.lock_items();
+    Change change;
+    for (auto& entry : items) {
+        auto& item = entry.item;
+        if (!numbers.contains(entry.number) || item.is_event() || item.status == core::Status::Done)
+            continue;
+        change.touch(entry);
+        mark_done(item, core::now_in_zone(item.zone, now));
+    }
+    return change.commit(context, items, Did::Done);
+}
+
+/// Items that cannot be edited stay, without a word.
+Result<void> delete_items(Context& context, const Selection& numbers)
+{
+    auto items = context.store.lock_items();
+    const auto state = context.store.sync_state();
+    Change change;
+    std::erase_if(items.entries(), [&](const store::ItemEntry& entry) {
+        if (!numbers.contains(entry.number) || !entry.is_own() || view_only_owner(*state, entry.item))
+            return false;
+        change.touch(entry);
+        log::commands.info("delete: {} at {}", entry.item.title, iso_date_time(entry.item.due));
+        return true;
+    });
+    return change.commit(context, items, Did::Deleted);
+}
+
+Result<void> delete_occurrence(Context& context, ItemNumber number, const std::string& at_text, Scope scope)
+{
+    const auto at = TRY(parse_occurrence(at_text));
+    auto items = context.store.lock_items();
+    auto& entry = *TRY(find_editable(context.store, items, number));
+    log::commands.info("delete ({}): {} at {}", json::name_of(scope), entry.item.title, iso_date_time(at));
+    Change change;
+    change.touch(entry);
+    remove_occurrence(items, entry, at, scope, context.now());
+    return change.commit(context, items, Did::Deleted, Edit::Yes);
+}
+
+/// The question before a deletion. The page shows `name` in bold, directly followed by `message`.
+struct DeleteText {
+    std::string title;
+    std::string name;
+    std::string message;
+
+    static constexpr auto json_form()
+    {
+        return json::record("DeleteText", json::field("title", &DeleteText::title),
+                            json::field("name", &DeleteText::name), json::field("message", &DeleteText::message));
+    }
+};
+
+std::string_view delete_message(const std::vector<const core::Item*>& selected, Scope scope)
+{
+    if (scope == Scope::This)
+        return " on this day only will be removed.";
+    if (scope == Scope::Following)
+        return " from this day on will be removed.";
+    if (std::ranges::none_of(selected, &core::Item::repeats))
+        return " will be removed.";
+    if (selected.size() > 1)
+        return ", including future repeats of recurring ones, will be removed.";
+    return selected.front()->is_event() ? " and all its repeats will be removed."
+                                        : " and all its future repeats will be removed.";
+}
+
+DeleteText delete_text(Context& context, const Selection& numbers, std::optional<Scope> scope)
+{
+    using labels::trf;
+
+    const auto items = context.store.lock_items();
+    std::vector<const core::Item*> selected;
+    for (const auto& entry : items) {
+        if (numbers.contains(entry.number))
+            selected.push_back(&entry.item);
+    }
+
+    const auto message = trf(delete_message(selected, scope.value_or(Scope::All)));
+    const auto count = std::ssize(selected);
+    const auto events = std::ranges::count_if(selected, &core::Item::is_event);
+    if (count == 1)
+        return {trf(events == 1 ? "Delete event?" : "Delete reminder?"), selected.front()->title, message};
+    if (events == count)
+        return {trf("Delete {0} events?", count), trf("{0} events", count), message};
+    if (events == 0)
+        return {trf("Delete {0} reminders?", count), trf("{0} reminders", count), message};
+    return {trf("Delete {0} items?", count), trf("{0} items", count), message};
+}
+
+/// Ticks or unticks one step of an item's checklist.
+Result<void> tick(Context& context, ItemNumber number, std::size_t step, bool done)
+{
+    auto items = context.store.lock_items();
+    auto& entry = *TRY(find_editable(context.store, items, number));
+    auto steps = core::checklist_steps(entry.item.checklist);
+    if (step >= steps.size())
+        return {};
+    steps[step].done = done;
+    entry.item.checklist = checklist_text(steps);
+    items.mark_edited(entry);
+    return items.commit();
+}
+
+} // namespace
+
+void mark_done(core::Item& item, DateTime now)
+{
+    core::complete_occurrence(item, now);
+    if (item.status == core::Status::Done)
+        log::commands.info("done: {}", item.title);
+    else
+        log::commands.info("done: {}, next {}", item.title, iso_date_time(item.due));
+}
+
+void bind_item_commands(Registry& registry)
+{
+    registry.task("complete", complete, {"ids"});
+    registry.task("delete", delete_items, {"ids"});
+    registry.task("delete_occurrence", delete_occurrence, {"id", "at", "scope"});
+    registry.task("delete_text", delete_text, {"ids", "scope"});
+    registry.task("tick", tick, {"id", "step", "done"});
+}
+
+} // namespace tavix::commands

@@ -1,0 +1,130 @@
+#include "base/log.h"
+#include "commands/editing/bindings.h"
+#include "commands/editing/change.h"
+#include "commands/registry.h"
+#include "core/item_json.h"
+#include "desktop/desktop.h"
+#include "labels/date_texts.h"
+#include "labels/translate.h"
+#include "store/store.h"
+
+#include <algorithm>
+#include <ranges>
+#include <unordered_set>
+
+// A deleted item has no number any more, so these commands name it by its lasting id.
+namespace tavix::commands {
+namespace {
+
+struct DeletedRow {
+    std::string id;
+    std::string title;
+    bool event = false;
+    std::string when;
+    std::string deleted;
+
+    static constexpr auto json_form()
+    {
+        using json::field;
+        using R = DeletedRow;
+        return json::record("DeletedRow", field("id", &R::id), field("title", &R::title), field("event", &R::event),
+                            field("when", &R::when), field("deleted", &R::deleted));
+    }
+};
+
+/// The entries, oldest first, whose items have not come back by undo, restore or sync.
+std::vector<store::Gone> still_deleted(const store::ItemList& items)
+{
+    std::unordered_set<std::string_view> listed;
+    for (const auto& entry : items) {
+        if (entry.item.id)
+            listed.insert(*entry.item.id);
+    }
+    auto entries = items.deleted().load();
+    std::erase_if(entries, [&](const store::Gone& gone) { return !gone.id() || listed.contains(*gone.id()); });
+    return entries;
+}
+
+std::vector<DeletedRow> deleted(Context& context)
+{
+    const auto now = context.now();
+    const auto entries = still_deleted(context.store.lock_items());
+    std::vector<DeletedRow> rows;
+    for (const auto& gone : entries | std::views::reverse) {
+        const auto item = core::item_from_json(gone.item);
+        const auto moment = labels::instant_text(gone.at, now);
+        if (item && moment) {
+            rows.push_back({std::string(*gone.id()), item->title, item->is_event(), labels::span_text(*item, item->due),
+                            labels::trf("Deleted {0}", *moment)});
+        }
+    }
+    return rows;
+}
+
+Result<void> put_back(Context& context, store::ItemList& items, core::Item item)
+{
+    if (item.status == core::Status::Due)
+        item.status = core::Status::Pending;
+    log::commands.info("restore: {}", item.title);
+    const auto& entry = items.add(std::move(item));
+    Change change;
+    change.add(entry);
+    auto saved = change.commit(context, items, Did::Restored);
+    // An item that is only in memory would hide its entry, and be lost to a second try.
+    if (!saved)
+        items.remove(entry.number);
+    return saved;
+}
+
+/// The entry is the item's only copy on disk, so it goes only once the list has been saved.
+Result<void> restore(Context& context, const std::string& id)
+{
+    auto items = context.store.lock_items();
+    const auto entries = items.deleted().load();
+    const auto gone = std::ranges::find(entries, id, &store::Gone::id);
+    if (gone == entries.end())
+        return {};
+    auto item = TRY(core::item_from_json(gone->item));
+    TRY(items.find(id) != nullptr ? items.commit() : put_back(context, items, std::move(item)));
+    return items.deleted().forget({id});
+}
+
+void record_purged(store::State& state, const std::vector<std::string>& ids, std::int64_t now)
+{
+    if (!state.is_signed_in())
+        return;
+    const std::unordered_set<std::string_view> forgotten(ids.begin(), ids.end());
+    std::erase_if(state.purged, [&](const store::StampedId& purged) { return forgotten.contains(purged.first); });
+    for (const auto& id : ids)
+        state.purged.emplace_back(id, now);
+}
+
+/// Removes one entry for good, or without an id all of them, here and on the account's other devices.
+Result<void> forget(Context& context, const std::optional<std::string>& id)
+{
+    auto& store = context.store;
+    const auto items = store.lock_items();
+    std::vector<std::string> ids;
+    for (const auto& gone : still_deleted(items)) {
+        if (!id || gone.id() == id)
+            ids.emplace_back(*gone.id());
+    }
+    TRY(items.deleted().forget(ids));
+
+    // The store logs a failed save, and keeps the record in memory.
+    std::ignore = store.change_sync_state([&](store::State& state) { record_purged(state, ids, store.now_ms()); });
+    store.local_changes().raise();
+    context.desktop.events.emit("changed");
+    return {};
+}
+
+} // namespace
+
+void bind_recently_deleted(Registry& registry)
+{
+    registry.task("deleted", deleted);
+    registry.task("restore", restore, {"id"});
+    registry.task("forget", forget, {"id"});
+}
+
+} // namespace tavix::commands
