@@ -16,7 +16,7 @@ std::optional<TimeOfDay> parse_time(std::string_view text)
 
 std::vector<core::AlertOffset> reminder_alerts(const store::Settings& settings)
 {
-    return settings.reminder_alerts.value_or(std::vector<core::AlertOffset>{});
+    return settings.reminder_alerts.value_or(core::AlertList{});
 }
 
 std::vector<core::AlertOffset> event_alerts(const store::Settings& settings)

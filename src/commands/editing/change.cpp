@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "desktop/desktop.h"
 #include "labels/translate.h"
+#include "windows/labels.h"
 #include "windows/windows.h"
 
 namespace tavix::commands {
@@ -66,7 +67,7 @@ Result<void> Change::commit(Context& context, store::ItemList& items, Did did, E
     for (const auto& before : m_touched) {
         const auto* const after = index.find(before.number);
         if (before.item.status == core::Status::Due && (after == nullptr || after->item.status != core::Status::Due))
-            context.windows.remove_alert(before.number);
+            context.windows.destroy(windows::alert_label(before.number));
     }
     TRY(items.commit());
 

@@ -1,0 +1,124 @@
+#include "commands/alerts/alert_rules.h"
+
+#include "commands/editing/draft_checks.h"
+#include "core/due.h"
+#include "core/occurrences.h"
+#include "store/settings_file.h"
+
+#include <algorithm>
+
+namespace tavix::commands {
+namespace {
+
+using core::Item;
+using core::Status;
+
+/// No two zones' clocks differ by more. A mark further in the future was made by a clock that was wrong.
+constexpr std::int64_t longest_clock_change = 26 * seconds_per_hour;
+
+/// Whether one of the alerts of the occurrence at `start` falls after `after` and not after `now`.
+bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> after, DateTime now)
+{
+    return std::ranges::any_of(item.alerts, [&](core::AlertOffset alert) {
+        const auto time = core::alert_time(alert, start);
+        return time <= now && time > after;
+    });
+}
+
+/// The reminder's next occurrence, once its time or the first of its alerts has come.
+std::optional<DateTime> occurrence_that_has_begun(const Item& item, DateTime now)
+{
+    if (item.due >= now || (item.times && *item.times < 2))
+        return std::nullopt;
+    const auto next = core::next_unskipped(item, item.due);
+    if (!next || (item.end_date && Date(*next) > *item.end_date))
+        return std::nullopt;
+    return *next <= now || alerts_between(item, *next, item.due, now) ? next : std::nullopt;
+}
+
+/// A short event within the hour that the clock has just skipped is over without ever having begun. Gives
+/// its start, if it has an alert that never came.
+std::optional<DateTime> skipped_start(const Item& event, const ClockReading& clock)
+{
+    if (!event.is_event() || !clock.skipped_since)
+        return std::nullopt;
+    core::Occurrences walk(event, *clock.skipped_since);
+    for (auto start = walk.next(); start && *start < clock.now; start = walk.next()) {
+        if (alerts_between(event, *start, event.alerted, clock.now))
+            return start;
+    }
+    return std::nullopt;
+}
+
+/// A persistent alert comes back every few minutes, a number of times after it first came up or its snooze ended.
+bool comes_back(const Item& item, DateTime now)
+{
+    if (!item.persistent || !item.alerted)
+        return false;
+    const auto again = within_limits(item.again.value_or(store::default_again(item)));
+    const auto interval = again.every * seconds_per_minute;
+    const auto first = std::max(item.snooze_until, item.fired).value_or(*item.alerted);
+    const auto next = *item.alerted + interval;
+    // Each return is a moment late; the half interval keeps that from costing the last one.
+    return next <= now && next <= first + again.times * interval + interval / 2;
+}
+
+} // namespace
+
+void catch_up(Item& item, DateTime now)
+{
+    if (!item.repeats() || item.is_event() || item.status == Status::Snoozed || item.status == Status::Done)
+        return;
+    auto next = occurrence_that_has_begun(item, now);
+    if (!next)
+        return;
+
+    auto moved = item;
+    DateTime previous_due;
+    for (; next; next = occurrence_that_has_begun(moved, now)) {
+        previous_due = std::exchange(moved.due, *next);
+        if (moved.times)
+            --*moved.times;
+    }
+
+    const auto dealt_with = std::max(previous_due, item.alerted.value_or(previous_due));
+    if ((moved.due > dealt_with && moved.due <= now) || alerts_between(moved, moved.due, dealt_with, now)) {
+        moved.status = Status::Pending;
+        moved.snooze_until.reset();
+        moved.fired.reset();
+        item = std::move(moved);
+    }
+}
+
+bool alert_is_due(const Item& item, const ClockReading& clock)
+{
+    const auto now = clock.now;
+    switch (item.status) {
+    case Status::Pending:
+        if (item.is_event())
+            return core::next_alert(item, item.alerted, now) || skipped_start(item, clock);
+        return item.due <= now || alerts_between(item, item.due, item.alerted, now);
+    case Status::Due: return comes_back(item, now);
+    case Status::Snoozed: return item.snooze_until && *item.snooze_until <= now;
+    case Status::Done:
+    case Status::Overdue: return false;
+    }
+    std::unreachable();
+}
+
+void raise_alert(Item& item, const ClockReading& clock)
+{
+    if (item.status == Status::Pending)
+        item.fired = skipped_start(item, clock).value_or(clock.now);
+    note_alerted(item, clock.now);
+    item.status = Status::Due;
+}
+
+DateTime note_alerted(Item& item, DateTime now)
+{
+    if (item.alerted < now || item.alerted > now + longest_clock_change)
+        item.alerted = now;
+    return *item.alerted;
+}
+
+} // namespace tavix::commands

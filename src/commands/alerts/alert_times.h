@@ -1,0 +1,21 @@
+#pragma once
+
+#include "base/result.h"
+#include "core/item.h"
+
+#include <optional>
+#include <string>
+
+/// What the alert window, the snooze choices and the custom alerts all say and read about times.
+namespace tavix::commands {
+
+/// The start of the occurrence that a timed event alerts for, while it is still ahead of `now`.
+std::optional<DateTime> upcoming_start(const core::Item& item, DateTime now);
+
+/// "Tomorrow at 09:00", or another wording of the day {0} and the time {1}.
+std::string day_and_time_text(DateTime time, Date today, std::string_view wording = "{0} at {1}");
+
+/// The number of minutes, hours or days typed for a snooze or a custom alert: 1 to 999.
+Result<std::int32_t> parse_span_amount(std::string_view typed);
+
+} // namespace tavix::commands

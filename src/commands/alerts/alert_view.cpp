@@ -1,0 +1,114 @@
+#include "base/text.h"
+#include "commands/alerts/alert_times.h"
+#include "commands/alerts/alert_window.h"
+#include "commands/alerts/bindings.h"
+#include "commands/editing/draft.h"
+#include "commands/editing/item_access.h"
+#include "commands/editing/overlaps.h"
+#include "commands/editing/series.h"
+#include "commands/registry.h"
+#include "commands/views/view_prefs.h"
+#include "core/completing.h"
+#include "core/occurrences.h"
+#include "labels/date_texts.h"
+#include "labels/repeat_texts.h"
+#include "labels/translate.h"
+
+namespace tavix::commands {
+namespace {
+
+/// What an alert window shows.
+struct AlertView {
+    std::string title;
+    std::string description;
+    std::string location;
+    std::string when;
+    std::string next;
+    /// An hour from now: where the snooze's time field starts.
+    std::string snooze_hour;
+    std::string snooze_minute;
+    bool event = false;
+    /// A reminder alerts ahead of its time.
+    bool early = false;
+    /// A timed event has either of these: that it has begun, or when it will.
+    std::string starting;
+    std::string start;
+    std::optional<Busy> busy;
+
+    static constexpr auto json_form()
+    {
+        using json::field;
+        using V = AlertView;
+        return json::record("AlertView", field("title", &V::title), field("description", &V::description),
+                            field("location", &V::location), field("when", &V::when), field("next", &V::next),
+                            field("snoozeHour", &V::snooze_hour), field("snoozeMinute", &V::snooze_minute),
+                            field("event", &V::event), field("early", &V::early), field("starting", &V::starting),
+                            field("start", &V::start), field("busy", &V::busy));
+    }
+};
+
+std::string when_text(const core::Item& item, DateTime start, const ViewPrefs& prefs)
+{
+    constexpr std::string_view separator = "   ·   ";
+
+    auto when = labels::span_text(item, start);
+    const auto place = flag_text(prefs, item) + " " + zone_text(prefs, item, start);
+    if (const auto shown = text::trim(place); !shown.empty())
+        when.append("   ").append(shown);
+    if (item.event && !item.event->location.empty()) {
+        when.append(separator).append(item.event->location);
+    } else if (!item.event && item.repeats()) {
+        const auto rule = labels::repeat_sentence(item) + labels::repeat_end_text(item, labels::Count::Total);
+        when.append(separator).append(labels::trf("repeats {0}", rule));
+    }
+    return when;
+}
+
+std::string next_text(const core::Item& item, DateTime start, DateTime now)
+{
+    if (!item.repeats())
+        return {};
+    std::optional<DateTime> next;
+    if (item.is_event())
+        next = core::Occurrences(item, start + 1).next();
+    else if (const auto after_done = core::next_after_done(item, now))
+        next = after_done->due;
+    return next ? day_and_time_text(*next, Date(now), "Next: {0} at {1}")
+                : std::string(labels::tr("This is the last one"));
+}
+
+Result<AlertView> alert(Context& context, const Caller& caller)
+{
+    const auto number = TRY(alerting_number(caller));
+    const auto now = context.now();
+    auto items = context.store.lock_items();
+    const auto& item = TRY(find_item(items, number))->item;
+    const auto item_now = core::now_in_zone(item.zone, now);
+    const auto start = alerting_start(item);
+    const auto in_an_hour = core::local_now(now) + seconds_per_hour;
+
+    AlertView view{.title = item.title,
+                   .description = item.description,
+                   .location = item.event ? item.event->location : "",
+                   .when = when_text(item, start, view_prefs(context)),
+                   .next = next_text(item, start, item_now),
+                   .snooze_hour = two_digits(in_an_hour.hour()),
+                   .snooze_minute = two_digits(in_an_hour.minute()),
+                   .event = item.is_event(),
+                   .early = !item.is_event() && item_now < item.due,
+                   .busy = busy_until_at(items, number, now)};
+    if (upcoming_start(item, item_now))
+        view.start = day_and_time_text(core::to_local_time(item, start, now), core::today(now));
+    else if (item.kind() == core::ItemKind::TimedEvent)
+        view.starting = labels::tr(item_now < start + seconds_per_minute ? "Starting now" : "Already started");
+    return view;
+}
+
+} // namespace
+
+void bind_alert_view(Registry& registry)
+{
+    registry.task("alert", alert);
+}
+
+} // namespace tavix::commands

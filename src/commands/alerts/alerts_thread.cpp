@@ -1,0 +1,156 @@
+#include "commands/alerts/alerts_thread.h"
+
+#include "base/civil_text.h"
+#include "base/log.h"
+#include "commands/alerts/alert_rules.h"
+#include "commands/editing/alert_defaults.h"
+#include "commands/shell/badge_count.h"
+#include "desktop/desktop.h"
+#include "store/store.h"
+#include "windows/windows.h"
+
+#include <algorithm>
+
+namespace tavix::commands {
+namespace {
+
+using Entries = std::vector<const store::ItemEntry*>;
+
+/// The zones' clocks at one instant. Thousands of items share a few zones, so each is read once.
+class ZoneClocks {
+public:
+    explicit ZoneClocks(const core::Now& now)
+        : m_now(now)
+    {}
+
+    ClockReading of(const core::Item& item)
+    {
+        const auto zone = item.zone.value_or(m_now.pc_zone);
+        const auto known = std::ranges::find(m_readings, zone, &Reading::first);
+        if (known != m_readings.end())
+            return known->second;
+        ClockReading reading{.now = zone.clock_at(m_now.instant)};
+        const auto minute_ago = zone.clock_at(m_now.instant - std::chrono::minutes(1));
+        if (reading.now - minute_ago > seconds_per_minute)
+            reading.skipped_since = minute_ago;
+        return m_readings.emplace_back(zone, reading).second;
+    }
+
+private:
+    using Reading = std::pair<zones::Zone, ClockReading>;
+
+    core::Now m_now;
+    std::vector<Reading> m_readings;
+};
+
+/// Marks the items whose alerts are due, and gives them.
+Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core::Now& now)
+{
+    const auto settings = store.settings();
+    const auto state = store.sync_state();
+    const bool quiet = settings.quiet_on && quiet_hours(settings).contains(time_of(core::local_now(now)));
+
+    ZoneClocks clocks(now);
+    Entries raised;
+    for (auto& entry : items) {
+        auto& item = entry.item;
+        if (state->share_alerts_off(item))
+            continue;
+        const auto clock = clocks.of(item);
+        catch_up(item, clock.now);
+        if ((quiet && !item.loud) || !alert_is_due(item, clock))
+            continue;
+        raise_alert(item, clock);
+        if (entry.is_own())
+            items.mark_alerted(entry);
+        raised.push_back(&entry);
+    }
+    return raised;
+}
+
+/// The events of subscribed calendars are not saved, so their calendars remember that they have alerted.
+void record_calendar_alerts(store::Store& store, Entries raised)
+{
+    std::erase_if(raised, [](const auto* entry) { return entry->is_own() || !entry->item.event || !entry->item.event->uid; });
+    if (raised.empty())
+        return;
+
+    auto calendars = store.lock_calendars();
+    for (const auto* const entry : raised) {
+        auto* const calendar = calendars.find(*entry->calendar);
+        if (calendar == nullptr)
+            continue;
+        const auto& event = entry->item;
+        calendar->alerted[*event.event->uid] = iso_date_time(*event.alerted);
+        if (event.fired)
+            calendar->fired[*event.event->uid] = iso_date_time(*event.fired);
+    }
+    if (const auto saved = calendars.save(); !saved)
+        log::calendars.error("calendars: {}", saved.error().text);
+    store.local_changes().raise();
+}
+
+/// An alert that was up when the program ended has not been answered, and needs its window again.
+void queue_unanswered_alerts(store::Store& store, const store::ItemList& items)
+{
+    const auto state = store.sync_state();
+    for (const auto& entry : items) {
+        if (entry.item.status == core::Status::Due && !state->share_alerts_off(entry.item))
+            store.alert_queue().push(entry.number);
+    }
+}
+
+void add_queued_alerts(store::Store& store, const store::ItemList& items, Entries& to_show)
+{
+    for (const auto number : store.alert_queue().take()) {
+        const auto* const entry = items.find(number);
+        if (entry != nullptr && entry->item.status == core::Status::Due && std::ranges::count(to_show, entry) == 0)
+            to_show.push_back(entry);
+    }
+}
+
+} // namespace
+
+void AlertsThread::tick()
+{
+    if (!alerts_wait())
+        pop_alerts();
+    m_context.windows.set_badge(badge_count(m_context));
+
+    const auto minute = whole_minute(core::local_now(m_context.now()));
+    if (std::exchange(m_announced_minute, minute) != minute)
+        m_context.desktop.events.emit("changed");
+}
+
+bool AlertsThread::alerts_wait()
+{
+    const bool waiting = m_context.desktop.session.is_locked() && m_context.store.settings().wait_locked.value_or(true);
+    if (std::exchange(m_waiting, waiting) != waiting)
+        log::lib.info("{}", waiting ? "locked: alerts wait" : "unlocked: alerts pop");
+    return waiting;
+}
+
+void AlertsThread::pop_alerts()
+{
+    auto& store = m_context.store;
+    auto items = store.lock_items();
+    if (!std::exchange(m_has_popped, true))
+        queue_unanswered_alerts(store, items);
+
+    auto to_show = raise_due_alerts(store, items, m_context.now());
+    if (!to_show.empty()) {
+        record_calendar_alerts(store, to_show);
+        // A full disk must not cost an alert. The marks stay in memory, and the next commit writes them.
+        if (const auto saved = items.commit(); !saved)
+            log::commands.error("{}", saved.error().text);
+    }
+    add_queued_alerts(store, items, to_show);
+
+    // Still under the lock, so that a command that answers one of these alerts closes its window after it opened.
+    for (const auto* const entry : to_show) {
+        log::lib.info("alert: {}", entry->item.title);
+        m_context.windows.show_alert(entry->number);
+    }
+}
+
+} // namespace tavix::commands

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "base/civil_time.h"
+#include "commands/context.h"
+
+#include <chrono>
+#include <optional>
+
+namespace tavix::commands {
+
+/// What makes alerts happen. One thread calls `tick`, with `pause` between the calls.
+class AlertsThread {
+public:
+    static constexpr std::chrono::seconds pause{2};
+
+    explicit AlertsThread(Context& context)
+        : m_context(context)
+    {}
+
+    /// Pops up the alerts that are due, unless they wait for the session to be unlocked; keeps the badge
+    /// in step; and sends "changed" once a minute, so that the pages' time texts move on.
+    void tick();
+
+private:
+    bool alerts_wait();
+    void pop_alerts();
+
+    Context& m_context;
+    bool m_waiting = false;
+    bool m_has_popped = false;
+    std::optional<DateTime> m_announced_minute;
+};
+
+} // namespace tavix::commands

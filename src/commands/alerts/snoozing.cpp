@@ -1,0 +1,169 @@
+#include "base/civil_text.h"
+#include "base/log.h"
+#include "commands/alerts/alert_rules.h"
+#include "commands/alerts/alert_times.h"
+#include "commands/alerts/alert_window.h"
+#include "commands/alerts/bindings.h"
+#include "commands/editing/draft.h"
+#include "commands/editing/item_access.h"
+#include "commands/registry.h"
+#include "core/occurrences.h"
+#include "labels/date_texts.h"
+#include "labels/translate.h"
+
+// A snooze is worked out on the PC's clock, and put on the item's only when it is stored.
+namespace tavix::commands {
+namespace {
+
+using labels::tr;
+using std::string;
+
+/// A snooze as the user chose it, its texts as typed.
+struct Choice {
+    /// "minutes", "hours", "days" or "until".
+    std::string_view mode;
+    std::string_view amount;
+    std::string_view hour;
+    std::string_view minute;
+    /// The span counts back from an event's start instead of forward from now.
+    bool before = false;
+};
+
+/// A choice that has been read.
+struct Snooze {
+    DateTime base;
+    DateTime end;
+    bool before_start = false;
+};
+
+Result<Snooze> read_choice(Context& context, const Choice& choice)
+{
+    const auto now = core::local_now(context.now());
+    const auto base = context.store.settings().snooze_from == "Minute" ? whole_minute(now) : now;
+
+    if (choice.mode == "until") {
+        const auto time = parse_hour_minute(choice.hour, choice.minute);
+        if (!time)
+            return fail(tr("Enter a time like 14:30."));
+        return Snooze{base, at_time(Date(base) + (*time > time_of(base) ? 0 : 1), *time)};
+    }
+    const auto amount = TRY(parse_span_amount(choice.amount));
+    const auto unit = choice.mode == "days" ? seconds_per_day
+                      : choice.mode == "hours" ? seconds_per_hour
+                                               : seconds_per_minute;
+    return Snooze{base, base + amount * unit, choice.before};
+}
+
+Result<DateTime> snooze_target(const Snooze& snooze, const core::Item& item, const core::Now& now)
+{
+    if (!snooze.before_start)
+        return snooze.end;
+    if (const auto start = upcoming_start(item, core::now_in_zone(item.zone, now))) {
+        const auto target = core::to_local_time(item, *start, now) - (snooze.end - snooze.base);
+        if (target > core::local_now(now))
+            return target;
+    }
+    return fail(tr("That's already past: choose less time before its start."));
+}
+
+void put_off(core::Item& item, DateTime target, const core::Now& now)
+{
+    note_alerted(item, core::now_in_zone(item.zone, now));
+    item.snooze_until = core::to_item_zone(item, target, now);
+    item.status = core::Status::Snoozed;
+    log::commands.info("snooze: {} until {}", item.title, iso_date_time(*item.snooze_until));
+}
+
+Result<string> hint_text(Context& context, const Caller& caller, const Choice& choice)
+{
+    const auto snooze = TRY(read_choice(context, choice));
+    auto target = snooze.end;
+    if (snooze.before_start) {
+        auto items = context.store.lock_items();
+        const auto& item = TRY(find_item(items, TRY(alerting_number(caller))))->item;
+        target = TRY(snooze_target(snooze, item, context.now()));
+    }
+
+    const Date today(snooze.base);
+    const auto time = iso_time(time_of(target));
+    if (Date(target) == today)
+        return labels::trf("Alerts again at {0}", time);
+    if (Date(target) == today + 1)
+        return labels::trf("Alerts again tomorrow at {0}", time);
+    return labels::trf("Alerts again {0} at {1}", labels::day_text(Date(target), today), time);
+}
+
+/// When a choice would alert again; empty while it is not a valid one.
+string snooze_hint(Context& context, const Caller& caller, const string& mode, const string& amount,
+                   const string& hour, const string& minute, bool before)
+{
+    return hint_text(context, caller, {mode, amount, hour, minute, before}).value_or("");
+}
+
+/// Steps the time of day in the snooze's fields, from now when they hold none.
+std::array<string, 2> snooze_shift(Context& context, const string& hour, const string& minute, std::int64_t by)
+{
+    const auto from = parse_hour_minute(hour, minute).value_or(time_of(core::local_now(context.now())));
+    const auto to = TimeOfDay::from_minutes(from.minute_of_day() + by % minutes_per_day);
+    return {two_digits(to.hour()), two_digits(to.minute())};
+}
+
+/// The reminder's next time, when the choice would sleep through it; otherwise empty.
+Result<string> snooze_past(Context& context, const Caller& caller, std::optional<ItemNumber> given, const string& mode,
+                           const string& amount, const string& hour, const string& minute)
+{
+    const auto number = given ? *given : TRY(alerting_number(caller));
+    const auto snooze = read_choice(context, {mode, amount, hour, minute});
+    if (!snooze)
+        return "";
+
+    const auto now = context.now();
+    auto items = context.store.lock_items();
+    const auto& item = TRY(find_item(items, number))->item;
+    const auto item_now = core::now_in_zone(item.zone, now);
+    if (item.is_event() || core::is_last_occurrence(item, item_now))
+        return "";
+    const auto next = core::next_unskipped(item, item_now);
+    if (!next || core::to_item_zone(item, snooze->end, now) < *next)
+        return "";
+    return day_and_time_text(*next, Date(item_now));
+}
+
+Result<void> alert_snooze(Context& context, const Caller& caller, const string& mode, const string& amount,
+                          const string& hour, const string& minute, bool before)
+{
+    const auto snooze = TRY(read_choice(context, {mode, amount, hour, minute, before}));
+    return answer_alert(context, caller, Did::Snoozed, [&](core::Item& item, DateTime) -> Result<void> {
+        const auto now = context.now();
+        put_off(item, TRY(snooze_target(snooze, item, now)), now);
+        return {};
+    });
+}
+
+/// Snoozes a reminder from the List, whether or not it alerts.
+Result<void> snooze_item(Context& context, ItemNumber number, const string& mode, const string& amount,
+                         const string& hour, const string& minute)
+{
+    const auto snooze = TRY(read_choice(context, {mode, amount, hour, minute}));
+    auto items = context.store.lock_items();
+    auto& entry = *TRY(find_item(items, number));
+    if (entry.item.is_event() || entry.item.status == core::Status::Done)
+        return fail(tr("Only a reminder still to do can be snoozed."));
+    Change change;
+    change.touch(entry);
+    put_off(entry.item, snooze.end, context.now());
+    return change.commit(context, items, Did::Snoozed);
+}
+
+} // namespace
+
+void bind_snoozing(Registry& registry)
+{
+    registry.task("snooze_hint", snooze_hint, {"mode", "amount", "hour", "minute", "before"});
+    registry.task("snooze_shift", snooze_shift, {"hour", "minute", "by"});
+    registry.task("snooze_past", snooze_past, {"id", "mode", "amount", "hour", "minute"});
+    registry.task("alert_snooze", alert_snooze, {"mode", "amount", "hour", "minute", "before"});
+    registry.task("snooze_item", snooze_item, {"id", "mode", "amount", "hour", "minute"});
+}
+
+} // namespace tavix::commands
