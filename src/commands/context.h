@@ -26,6 +26,9 @@ class Windows;
 
 namespace tavix::commands {
 
+class UndoStack;
+struct FormSession;
+
 /// The long-lived objects that commands work on. lib::Engine owns them; each has its own lock inside.
 /// They are only declared here, so that a command includes just those it uses.
 struct Context {
@@ -37,6 +40,8 @@ struct Context {
     calendars::Subscriptions& subscriptions;
     const here::Here& here;
     const updates::Updater& updater;
+    UndoStack& undo;
+    FormSession& form;
 
     /// The present, and the zone that the PC is in.
     core::Now now() const;

@@ -1,6 +1,8 @@
 #include "lib/catalogue.h"
 
 #include "commands/account/passkeys.h"
+#include "commands/alerts/bindings.h"
+#include "commands/editing/bindings.h"
 #include "commands/shell/bind.h"
 
 namespace tavix::lib {
@@ -12,6 +14,8 @@ const commands::Registry& catalogue()
         commands::bind_window_commands(registry);
         commands::bind_page_operations(registry);
         commands::bind_passkey_commands(registry);
+        commands::bind_editing_commands(registry);
+        commands::bind_alerts_commands(registry);
         return registry;
     }();
     return all;

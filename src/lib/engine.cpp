@@ -1,6 +1,7 @@
 #include "lib/engine.h"
 
 #include "base/log.h"
+#include "commands/alerts/alert_window.h"
 #include "lib/catalogue.h"
 #include "windows/ui.h"
 
@@ -37,7 +38,7 @@ void Engine::connect()
         m_desktop.events.emit("changed");
         m_windows.set_tray_tooltip(open_reminders);
     });
-    m_windows.ui().on_alert_closed = [](ItemNumber) {};
+    m_windows.ui().on_alert_closed = [this](ItemNumber number) { commands::alert_closed(m_context, number); };
 }
 
 void Engine::load()
@@ -51,6 +52,7 @@ void Engine::start_threads()
 {
     m_threads.emplace_back(0s, here::Here::tick_pause, [this] { m_here.tick(); });
     m_threads.emplace_back(updates::Updater::tick_pause, updates::Updater::tick_pause, [this] { m_updater.tick(); });
+    m_threads.emplace_back(0s, commands::AlertsThread::pause, [this] { m_alerts.tick(); });
 }
 
 void Engine::start(Start how)

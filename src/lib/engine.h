@@ -3,7 +3,9 @@
 #include "base/build_settings.h"
 #include "base/ticker.h"
 #include "calendars/subscriptions.h"
+#include "commands/alerts/alerts_thread.h"
 #include "commands/context.h"
+#include "commands/editing/form_session.h"
 #include "desktop/desktop.h"
 #include "here/here.h"
 #include "lib/dispatcher.h"
@@ -45,6 +47,7 @@ public:
     [[noreturn]] void exit_process(int code);
 
     commands::Context& context() { return m_context; }
+    commands::AlertsThread& alerts() { return m_alerts; }
     Dispatcher& dispatcher() { return m_dispatcher; }
 
 private:
@@ -61,6 +64,8 @@ private:
     here::Here m_here{std::string(build_settings::trace_url), m_clock, m_store, m_desktop.session, m_subscriptions};
     updates::Updater m_updater{updates::Channel::of_this_build(), m_clock, m_store, m_desktop,
                                [this] { return m_windows.any_visible(); }};
+    commands::UndoStack m_undo;
+    commands::FormSession m_form;
 
     commands::Context m_context{
         .clock = m_clock,
@@ -71,7 +76,10 @@ private:
         .subscriptions = m_subscriptions,
         .here = m_here,
         .updater = m_updater,
+        .undo = m_undo,
+        .form = m_form,
     };
+    commands::AlertsThread m_alerts{m_context};
 
     // These run threads on everything above, so they come last and go first.
     Dispatcher m_dispatcher;

@@ -85,11 +85,11 @@ TEST(QuickParse, ReadsDates)
 TEST(QuickParse, ReadsTimes)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"12 pm", "12:00"},       {"12 AM", "00:00"},     {"at 9.15 p.m.", "21:15"}, {"at 6", "18:00"},
-        {"at 7", "07:00"},        {"at 0", "00:00"},      {"14:05", "14:05"},        {"8.30 น.", "08:30"},
-        {"noon", "12:00"},        {"เที่ยงคืน", "00:00"},    {"บ่ายโมง", "13:00"},       {"บ่ายสองครึ่ง", "14:30"},
-        {"หกโมงเช้า", "06:00"},    {"หกโมงเย็น", "18:00"},  {"สิบสองโมงเย็น", "00:00"},  {"สองทุ่ม", "20:00"},
-        {"ตีห้า", "05:00"},         {"18 นาฬิกา", "18:00"},  {"tonight", "20:00"},      {"tonight 9pm", "21:00"},
+        {"12 pm", "12:00"},         {"12 AM", "00:00"},    {"at 9.15 p.m.", "21:15"}, {"at 6", "18:00"},
+        {"at 7", "07:00"},          {"at 0", "00:00"},     {"14:05", "14:05"},        {"8.30 น.", "08:30"},
+        {"noon", "12:00"},          {"เที่ยงคืน", "00:00"},   {"บ่ายโมง", "13:00"},       {"บ่ายสองครึ่ง", "14:30"},
+        {"หกโมงเช้า", "06:00"},      {"หกโมงเย็น", "18:00"}, {"สิบสองโมงเย็น", "00:00"},  {"สองทุ่ม", "20:00"},
+        {"ตีห้า", "05:00"},           {"18 นาฬิกา", "18:00"}, {"tonight", "20:00"},      {"tonight 9pm", "21:00"},
         {"today evening", "18:00"},
     };
     for (const auto& [typed, time] : cases) {
@@ -151,15 +151,15 @@ TEST(QuickParse, SaysWhatItUnderstood)
         return text::join(understood_texts(read(typed), Date(friday_morning)), " | ");
     };
     EXPECT_EQ(said("Dentist tomorrow 3pm 1h @Clinic #work"), "Tomorrow | 15:00 · 1 hour | 📍 Clinic | #Work");
-    EXPECT_EQ(said("9-11am every mon and wed"), "09:00 – 11:00 | Every week on Monday and Wednesday");
+    EXPECT_EQ(said("9-11am every mon and wed"), "09:00 – 11:00 | Every Monday and Wednesday");
     EXPECT_EQ(said("Fair today all day until 5pm"), "Today | All day");
 }
 
 TEST(QuickParse, AnswersAnyJumbleOfItsOwnWords)
 {
-    const std::vector<std::string_view> pieces{" ", " ",  "-",      ":",  ".",  "/",    "@",   "#",   "0",    "12",
-                                               "๕", "İ",  "every ", "in ", "am", "for ", "h",   "mon", "feb",  "โมง",
-                                               "9", "ตี", "at ",    "ทุก", "วัน", "to",   "4294967296", "work", "days"};
+    const std::vector<std::string_view> pieces{
+        " ",    " ", "-",   ":",   ".",   "/", "@", "#",   "0",  "12", "๕",  "İ",          "every ", "in ", "am",
+        "for ", "h", "mon", "feb", "โมง", "9", "ตี", "at ", "ทุก", "วัน", "to", "4294967296", "work",   "days"};
     std::mt19937 random(5);
     for (int round = 0; round < 3000; ++round) {
         std::string typed;

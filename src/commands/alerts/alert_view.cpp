@@ -7,7 +7,6 @@
 #include "commands/editing/overlaps.h"
 #include "commands/editing/series.h"
 #include "commands/registry.h"
-#include "commands/views/view_prefs.h"
 #include "core/completing.h"
 #include "core/occurrences.h"
 #include "labels/date_texts.h"
@@ -47,14 +46,11 @@ struct AlertView {
     }
 };
 
-std::string when_text(const core::Item& item, DateTime start, const ViewPrefs& prefs)
+std::string when_text(const core::Item& item, DateTime start)
 {
     constexpr std::string_view separator = "   ·   ";
 
     auto when = labels::span_text(item, start);
-    const auto place = flag_text(prefs, item) + " " + zone_text(prefs, item, start);
-    if (const auto shown = text::trim(place); !shown.empty())
-        when.append("   ").append(shown);
     if (item.event && !item.event->location.empty()) {
         when.append(separator).append(item.event->location);
     } else if (!item.event && item.repeats()) {
@@ -90,7 +86,7 @@ Result<AlertView> alert(Context& context, const Caller& caller)
     AlertView view{.title = item.title,
                    .description = item.description,
                    .location = item.event ? item.event->location : "",
-                   .when = when_text(item, start, view_prefs(context)),
+                   .when = when_text(item, start),
                    .next = next_text(item, start, item_now),
                    .snooze_hour = two_digits(in_an_hour.hour()),
                    .snooze_minute = two_digits(in_an_hour.minute()),

@@ -28,7 +28,7 @@ constexpr std::int64_t soon = 5 * seconds_per_minute;
 std::optional<store::Spot> default_place(Context& context, const store::Settings& settings)
 {
     auto place = settings.online;
-    if (!context.here.online() && settings.picked && (settings.offline == "Picked" || !place))
+    if (!context.here.is_online() && settings.picked && (settings.offline == "Picked" || !place))
         place = settings.picked;
     if (!place) {
         const auto& zone = context.now().pc_zone.name();

@@ -47,13 +47,11 @@ Result<std::string> check_label_name(const Labels& labels, std::string_view type
     return std::string(name);
 }
 
-std::string_view unused_color(const Labels& labels)
+std::string next_color(const Labels& labels)
 {
-    for (const auto color : store::palette) {
-        if (std::ranges::count(labels, color, &Label::color) == 0)
-            return color;
-    }
-    return store::palette[labels.size() % store::palette.size()];
+    std::vector<std::string> in_use;
+    std::ranges::transform(labels, std::back_inserter(in_use), &Label::color);
+    return std::string(store::next_color(in_use));
 }
 
 LabelId highest_label_in_use(const store::ItemList& items)
@@ -73,7 +71,7 @@ Result<Labels> add_label(Context& context, const std::string& typed_name)
         const auto name = TRY(check_label_name(labels, typed_name, std::nullopt));
         const auto highest = std::max(in_use, std::ranges::max(labels, {}, &Label::id).id);
         log::commands.info("label added: {}", name);
-        labels.push_back({LabelId(highest.value + 1), name, std::string(unused_color(labels)), true});
+        labels.push_back({LabelId(highest.value + 1), name, next_color(labels), true});
         return {};
     });
 }

@@ -85,7 +85,7 @@ Result<void> restore(Context& context, const std::string& id)
     if (gone == entries.end())
         return {};
     auto item = TRY(core::item_from_json(gone->item));
-    TRY(items.find(id) != nullptr ? items.commit() : put_back(context, items, std::move(item)));
+    TRY(items.find_by_id(id) != nullptr ? items.commit() : put_back(context, items, std::move(item)));
     return items.deleted().forget({id});
 }
 

@@ -1,7 +1,7 @@
 #include "commands/editing/repeat_choices.h"
 
 #include "labels/calendar_names.h"
-#include "labels/repeat_texts.h"
+#include "labels/day_rule_texts.h"
 #include "labels/translate.h"
 #include "labels/wording.h"
 
