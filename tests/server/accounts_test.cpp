@@ -1,0 +1,99 @@
+#include "server_rig.h"
+
+namespace tavix::server {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto email = "ann@example.org";
+
+class Accounts : public ServerRig {
+protected:
+    Status status_of(const Client& client) { return post("profile", json::Object{}, client).status; }
+
+    Client ann = sign_up(email);
+};
+
+TEST_F(Accounts, WrongPasswordsCloseTheDoorForAWhile)
+{
+    for (int guess = 0; guess < 10; ++guess)
+        EXPECT_EQ(try_sign_in(email, "wrong").error(), "That email and password don't match.");
+    EXPECT_EQ(try_sign_in(" ANN@example.org").status, Status::TooOften);
+
+    clock.advance(10min);
+    EXPECT_EQ(try_sign_in(" ANN@example.org").status, Status::Ok);
+}
+
+TEST_F(Accounts, AResetCodeWorksOnceAndForAnHour)
+{
+    const auto reset = [&](const std::string& code) {
+        return post("reset", json::Object{{"email", email}, {"code", code}, {"key", verifier("new")}}).status;
+    };
+    const auto old_code = test::must(service.reset_code(email));
+    clock.advance(1h);
+    EXPECT_EQ(reset(old_code), Status::Forbidden);
+
+    const auto code = test::must(service.reset_code(email));
+    EXPECT_EQ(reset(code), Status::Ok);
+    EXPECT_EQ(reset(code), Status::Forbidden);
+    EXPECT_EQ(try_sign_in(email, "new").status, Status::Ok);
+    EXPECT_TRUE(service.listener(ann.token).value().is_asked);
+}
+
+TEST_F(Accounts, AtTheDeviceLimitATicketSignsOneOut)
+{
+    const auto own_id = post("sessions", json::Object{{"do", "list"}}, ann).body.at(0)["id"];
+    for (int device = 1; device < 10; ++device)
+        sign_in(email);
+    const auto full = try_sign_in(email);
+    ASSERT_EQ(full.status, Status::Conflict);
+
+    const json::Object request{{"user", full.body["user"]}, {"ticket", full.body["ticket"]}, {"id", own_id}};
+    EXPECT_EQ(status_of({std::string(post("replace", request).body["token"].text())}), Status::Ok);
+    EXPECT_EQ(status_of(ann), Status::SignedOutElsewhere);
+    EXPECT_EQ(post("replace", request).status, Status::Forbidden);
+}
+
+TEST_F(Accounts, ADeviceThatIsSilentForNinetyDaysIsSignedOut)
+{
+    const auto silent = sign_in(email);
+    clock.advance(std::chrono::days(89));
+    EXPECT_EQ(status_of(ann), Status::Ok);
+    clock.advance(std::chrono::days(1));
+
+    EXPECT_EQ(status_of(ann), Status::Ok);
+    EXPECT_EQ(status_of(silent), Status::SignedOut);
+}
+
+TEST_F(Accounts, NoRouteReachesAnotherAccount)
+{
+    const auto eve = sign_up("eve@example.org");
+    const auto session = post("sessions", json::Object{{"do", "list"}}, ann).body.at(0)["id"];
+    const auto ask = post("keyask", value(R"({"do":"ask","pledge":"p"})"), ann).body["id"];
+    const auto link = post(
+        "export", json::Object{{"text", R"({"TavixExport":1})"}, {"hours", 1}, {"secret", std::string(32, 's')}}, ann);
+
+    post("sessions", json::Object{{"do", "out"}, {"id", session}}, eve);
+    post("keyask", json::Object{{"do", "cancel"}, {"id", ask}}, eve);
+    EXPECT_EQ(post("exports", json::Object{{"delete", link.body["id"]}}, eve).body, json::Array{});
+    EXPECT_EQ(post("keyask", json::Object{{"do", "get"}}, eve).body["ask"], nullptr);
+    EXPECT_EQ(status_of({ann.account() + eve.token.substr(eve.account().size())}), Status::SignedOut);
+
+    EXPECT_EQ(post("keyask", json::Object{{"do", "state"}, {"id", ask}}, ann).body, json::Object{});
+    EXPECT_EQ(post("exports", json::Object{}, ann).body.at(0)["id"], link.body["id"]);
+}
+
+TEST_F(Accounts, TheFilesHoldNoSecretThatSignsIn)
+{
+    const auto code = test::must(service.reset_code(email));
+    std::string bytes;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+        bytes += test::must(files::read(file));
+
+    ASSERT_TRUE(bytes.contains(email));
+    for (const auto& secret : {verifier("right"), ann.token.substr(37), code.substr(0, 4) + code.substr(5, 4)})
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+}
+
+} // namespace
+} // namespace tavix::server

@@ -1,0 +1,126 @@
+#include "server_rig.h"
+
+namespace tavix::server {
+namespace {
+
+#define SHARE_ID "SSSSSSSSSSSSSSSSSSSSSS"
+
+class Sharing : public ServerRig {
+protected:
+    Answer act(const Client& client, std::string_view action, std::string_view members = "")
+    {
+        const auto body = fmt::format(R"({{"id":")" SHARE_ID R"(","owner":"{}","email":"bob@example.org","label":1,
+            "key":"sealed","kid":"share key","link":"l","meta":{{"Name":"n"}},"do":"{}"{}}})",
+                                      owner.account(), action, members);
+        return post("share", value(body), client);
+    }
+
+    /// The owner shares label 1, which holds the item "i", and the member joins.
+    void share(std::string_view mode)
+    {
+        send(owner, 10, R"("Data":{"Title":"a","Due":"Monday","Label":1,"Status":"Snoozed","SnoozeUntil":"x"})");
+        ASSERT_EQ(act(owner, "share", fmt::format(R"(,"public":true,"mode":"{}")", mode)).status, Status::Ok);
+        ASSERT_EQ(act(member, "join").status, Status::Ok);
+    }
+
+    json::Value add_as_member(std::string_view members = "")
+    {
+        return sync(member, fmt::format(R"("Items":[{{"Id":"new","Updated":20,"Data":{{"Title":"n","Share":")" SHARE_ID
+                                        R"("}}{}}}])",
+                                        members));
+    }
+
+    Client owner = sign_up("ann@example.org");
+    Client member = sign_up("bob@example.org");
+    Client stranger = sign_up("eve@example.org");
+};
+
+TEST_F(Sharing, EditsPassBetweenPeopleButAnswersToAlertsDoNot)
+{
+    share("edit");
+    EXPECT_EQ(data(member), value(R"({"Title":"a","Due":"Monday","Status":"Pending","Share":")" SHARE_ID R"("})"));
+
+    send(member, 20, R"("Data":{"Title":"b","Status":"Done"},"Fields":["Title","Status"],"Edited":["Title"])");
+    EXPECT_EQ(data(owner), value(R"({"Title":"b","Due":"Monday","Label":1,"Status":"Snoozed","SnoozeUntil":"x"})"));
+
+    send(owner, 30, R"("Data":{"Due":"Friday"},"Fields":["Due"],"Edited":["Due"])");
+    EXPECT_EQ(data(member)["Due"], "Friday");
+    EXPECT_EQ(data(member)["Status"], "Pending");
+}
+
+TEST_F(Sharing, AViewerCanOnlyAnswerTheirOwnAlerts)
+{
+    share("view");
+    const auto owners = data(owner);
+
+    const auto back = send(member, 20, R"("Data":{"Title":"b","Status":"Done"},"Edited":["Title","Due"])");
+    EXPECT_EQ(back.at(0)["Data"], value(R"({"Title":"a","Due":"Monday","Status":"Done","Share":")" SHARE_ID R"("})"));
+    EXPECT_EQ(send(member, 30, R"("Deleted":true)").at(0)["Deleted"], false);
+    add_as_member(R"(,"From":"i")");
+
+    EXPECT_EQ(data(owner), owners);
+    EXPECT_EQ(data(owner, "new"), nullptr);
+}
+
+TEST_F(Sharing, AnItemThatMayNotBeAddedStaysWithItsAuthor)
+{
+    share("edit");
+    add_as_member();
+
+    EXPECT_EQ(data(owner, "new"), nullptr);
+    EXPECT_EQ(data(member, "new"), value(R"({"Title":"n"})"));
+}
+
+TEST_F(Sharing, AnEditorMaySplitASeriesAndUndoADeletion)
+{
+    share("edit");
+    add_as_member(R"(,"From":"i")");
+    EXPECT_EQ(data(owner, "new"), value(R"({"Title":"n","Label":1})"));
+
+    send(member, 30, R"("Deleted":true)");
+    EXPECT_EQ(data(owner), nullptr);
+    send(member, 40, R"("Data":{"Title":"a","Share":")" SHARE_ID R"("})");
+    EXPECT_EQ(data(owner)["Title"], "a");
+}
+
+TEST_F(Sharing, NobodyReachesAnItemOutsideTheShareByItsId)
+{
+    sync(owner, R"("Items":[{"Id":"new","Updated":5,"Data":{"Title":"private"}}])");
+    send(member, 5, R"("Data":{"Title":"the member's own"})");
+    share("add");
+
+    add_as_member();
+    sync(member, R"("Items":[{"Id":"new","Updated":30,"Deleted":true}])");
+    send(stranger, 30, R"("Data":{"Title":"x","Share":")" SHARE_ID R"("},"Edited":["Title"])");
+
+    EXPECT_EQ(data(owner, "new"), value(R"({"Title":"private"})"));
+    EXPECT_EQ(data(owner)["Title"], "a");
+    EXPECT_EQ(data(member), value(R"({"Title":"the member's own"})"));
+}
+
+TEST_F(Sharing, OnlyTheOwnerRunsTheShare)
+{
+    share("add");
+    for (const auto* action : {"share", "rekey", "ics", "person", "wrap", "remove", "stop"}) {
+        for (const auto& client : {member, stranger})
+            EXPECT_NE(act(client, action, R"(,"mode":"add","wrapped":[])").status, Status::Ok) << action;
+    }
+    EXPECT_EQ(act(stranger, "join", R"(,"kid":"a guess")").status, Status::Forbidden);
+}
+
+TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)
+{
+    share("edit");
+    act(owner, "remove");
+    act(owner, "rekey", R"(,"kid":"next key","wrapped":[])");
+
+    send(owner, 20, R"("Data":{"Title":"b"},"Fields":["Title"],"Edited":["Title"])");
+    const auto late_edit = send(member, clock.now_ms() + 1, R"("Data":{"Title":"c","Share":")" SHARE_ID R"("})");
+
+    EXPECT_EQ(late_edit.at(0)["Deleted"], true);
+    EXPECT_EQ(data(owner)["Title"], "b");
+    EXPECT_EQ(act(member, "join").status, Status::Forbidden);
+}
+
+} // namespace
+} // namespace tavix::server
