@@ -7,6 +7,7 @@
 #include <libdbusmenu-glib/client.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavix::desktop {
 

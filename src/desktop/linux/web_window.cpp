@@ -18,6 +18,14 @@ Size scaled(Size size, double factor)
     return {static_cast<int>(std::lround(size.width * factor)), static_cast<int>(std::lround(size.height * factor))};
 }
 
+/// Keeps the user from resizing. GTK's own way would also make the window as tall as its page's content.
+void fix_size(GtkWindow* window, int width, int height)
+{
+    GdkGeometry limits{.min_width = width, .min_height = height, .max_width = width, .max_height = height};
+    gtk_window_set_geometry_hints(window, nullptr, &limits,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
 /// A time that the window manager takes for the user's latest action.
 guint32 present_time(GdkWindow* surface)
 {
@@ -77,7 +85,6 @@ void WebWindow::apply_role(const WindowOptions& options)
         m_resize_edges.emplace(m_window, m_page.widget());
         return;
     }
-    gtk_window_set_resizable(m_window, FALSE);
     if (m_role == WindowRole::Alert)
         return;
     gtk_window_set_skip_taskbar_hint(m_window, TRUE);
@@ -169,8 +176,7 @@ void WebWindow::resize(Size size)
     GtkAllocation area{0, 0, std::max(1, (size.width + unit - 1) / unit), std::max(1, (size.height + unit - 1) / unit)};
     m_bounds.size = {area.width * unit, area.height * unit};
     if (m_role != WindowRole::Main)
-        gtk_widget_set_size_request(m_page.widget(), area.width, area.height);
-    gtk_window_set_default_size(m_window, area.width, area.height);
+        fix_size(m_window, area.width, area.height);
     gtk_window_resize(m_window, area.width, area.height);
 
     // GTK lays out no hidden window, but its page measures itself before it is shown.

@@ -1,0 +1,97 @@
+#include "desktop/linux/keyring.h"
+
+#include "base/base64.h"
+#include "desktop/linux/gobject.h"
+#include "desktop/product.h"
+
+#include <utility>
+
+namespace tavix::desktop {
+
+namespace {
+
+const SecretSchema schema{.name = identifier.data(), .flags = SECRET_SCHEMA_NONE};
+
+using Attributes = std::unique_ptr<GHashTable, Releaser<g_hash_table_unref>>;
+using OwnedValue = std::unique_ptr<SecretValue, Releaser<secret_value_unref>>;
+
+/// The schema's name alone finds the key.
+Attributes no_attributes()
+{
+    return Attributes(g_hash_table_new(g_str_hash, g_str_equal));
+}
+
+Result<Ref<SecretCollection>> default_collection()
+{
+    GlibError error;
+    Ref<SecretCollection> collection(secret_collection_for_alias_sync(nullptr, SECRET_COLLECTION_DEFAULT,
+                                                                      SECRET_COLLECTION_NONE, nullptr, error.out()));
+    if (!collection)
+        return fail("the keyring isn't available: {}", error.text());
+    return collection;
+}
+
+/// The key's item in any collection, locked or not; null when there is none.
+Result<Ref<SecretItem>> find_item()
+{
+    GlibError error;
+    GList* items = secret_service_search_sync(nullptr, &schema, no_attributes().get(), SECRET_SEARCH_LOAD_SECRETS,
+                                              nullptr, error.out());
+    if (error)
+        return fail("the keyring didn't answer: {}", error.text());
+    Ref<SecretItem> item(items ? SECRET_ITEM(g_object_ref(items->data)) : nullptr);
+    g_list_free_full(items, g_object_unref);
+    return item;
+}
+
+} // namespace
+
+bool Keyring::is_present()
+{
+    // Without a default collection, keeping the key would ask the user to set a keyring up.
+    return default_collection().has_value();
+}
+
+Result<std::optional<crypto::Key>> Keyring::find()
+{
+    const auto item = TRY(find_item());
+    if (!item) {
+        const auto collection = TRY(default_collection());
+        if (secret_collection_get_locked(collection.get()))
+            return std::unexpected(ask_to_unlock(collection.get()));
+        return std::nullopt;
+    }
+    const OwnedValue value(secret_item_get_secret(item.get()));
+    if (!value)
+        return std::unexpected(ask_to_unlock(item.get()));
+    gsize size = 0;
+    const char* text = secret_value_get(value.get(), &size);
+    return crypto::Key::from_bytes(base64::decode({text, size}).value_or(""));
+}
+
+Result<void> Keyring::keep(const crypto::Key& key)
+{
+    GlibError error;
+    const auto label = fmt::format("{} key", product_name);
+    if (!secret_password_storev_sync(&schema, no_attributes().get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                     base64::encode(key.bytes()).c_str(), nullptr, error.out()))
+        return fail("the keyring didn't keep the key: {}", error.text());
+    return {};
+}
+
+Error Keyring::ask_to_unlock(gpointer locked_object)
+{
+    if (!std::exchange(m_asked_to_unlock, true)) {
+        m_loop.post([&events = m_events, object = g_object_ref(locked_object)] {
+            const auto on_answer = [](GObject*, GAsyncResult*, gpointer data) {
+                static_cast<Events*>(data)->emit("changed");
+            };
+            GList objects{.data = object};
+            secret_service_unlock(nullptr, &objects, nullptr, on_answer, &events);
+            g_object_unref(object);
+        });
+    }
+    return {"the keyring is locked"};
+}
+
+} // namespace tavix::desktop

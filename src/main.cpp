@@ -1,0 +1,76 @@
+#include "desktop/linux/linux_desktop.h"
+#include "desktop/linux/single_instance.h"
+#include "desktop/system_process.h"
+#include "desktop/system_session.h"
+#include "embedded/pages.h"
+#include "lib/command_line.h"
+#include "lib/crash_hook.h"
+#include "lib/dump.h"
+#include "lib/engine.h"
+#include "lib/log_file.h"
+
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace tavix;
+
+constexpr std::chrono::seconds longest_wait_for_older_copy(10);
+
+/// Returns only when the program does not start: because another copy runs, or with the reason.
+Result<void> run_program(const lib::CommandLine& line, const desktop::Folders& folders, const Clock& clock)
+{
+    // Whoever started us may have closed the pipe that the log is copied to.
+    std::signal(SIGPIPE, SIG_IGN);
+    TRY(desktop::start_toolkit());
+    const auto instance = TRY(desktop::SingleInstance::claim(folders.state));
+    if (!instance)
+        return {};
+
+    TRY(lib::start_log(folders.logs(), {clock.now(), zones::Zone::of_pc(desktop::SystemSession().zone_name())}));
+    desktop::SystemProcess process;
+    lib::install_crash_hook(process, clock);
+
+    desktop::LinuxDesktop desktop(folders, process, embedded::pages());
+    lib::Engine engine(desktop.services(), clock, desktop.secrets());
+    instance->on_second_start([&engine] { engine.summon_main(); });
+    engine.start(line.hidden ? lib::Start::Hidden : lib::Start::Shown);
+    engine.exit_process(desktop.run());
+}
+
+int print(const Result<std::string>& text)
+{
+    if (!text) {
+        fmt::print(stderr, "{}\n", text.error().text);
+        return EXIT_FAILURE;
+    }
+    if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0) {
+        std::perror("standard output");
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}
+
+} // namespace
+
+int main(int count, char** arguments)
+{
+    const auto line = lib::CommandLine::parse(std::vector<std::string_view>(arguments, arguments + count));
+    if (line.after)
+        desktop::wait_for_process(*line.after, longest_wait_for_older_copy);
+
+    const SystemClock clock;
+    const auto folders = desktop::Folders::of_user();
+    if (line.mode == lib::CommandLine::Mode::Help)
+        return print(std::string(lib::usage));
+    if (line.mode == lib::CommandLine::Mode::Dump)
+        return print(lib::dump_list(folders, clock));
+
+    if (const auto started = run_program(line, folders, clock); !started) {
+        fmt::print(stderr, "Tavix couldn't start: {}\n", started.error().text);
+        return lib::crash_exit_code;
+    }
+    return EXIT_SUCCESS;
+}

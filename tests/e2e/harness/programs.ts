@@ -1,0 +1,70 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, statSync } from 'node:fs';
+import { createServer, type AddressInfo } from 'node:net';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { until } from './until';
+
+export type Environment = Record<string, string | undefined>;
+
+export const projectRoot = fileURLToPath(new URL('../../..', import.meta.url));
+
+/** A program of the build in TAVIX_BUILD_DIR, or else the newer of build/ and build-dev/. */
+export function builtProgram(name: string): string {
+  const folders = process.env.TAVIX_BUILD_DIR
+    ? [process.env.TAVIX_BUILD_DIR]
+    : ['build', 'build-dev'];
+  const [newest] = folders
+    .map((folder) => join(resolve(projectRoot, folder), name))
+    .filter((path) => existsSync(path))
+    .sort((a, b) => statSync(b).mtimeMs - statSync(a).mtimeMs);
+  if (!newest) throw new Error(`${name} is not built`);
+  return newest;
+}
+
+export async function freePort(): Promise<number> {
+  const server = createServer();
+  await new Promise<void>((listening) => server.listen(0, '127.0.0.1', listening));
+  const { port } = server.address() as AddressInfo;
+  await new Promise((closed) => server.close(closed));
+  return port;
+}
+
+/** A running program with all that it has printed. It never outlives the test's process. */
+export class Running {
+  readonly child: ChildProcess;
+  /** The exit code; null after a signal. */
+  readonly exited: Promise<number | null>;
+  output = '';
+
+  constructor(command: string[], env: Environment) {
+    this.child = spawn('setpriv', ['--pdeathsig', 'TERM', ...command], { env });
+    for (const stream of [this.child.stdout, this.child.stderr])
+      stream?.setEncoding('utf8').on('data', (text: string) => (this.output += text));
+    this.exited = new Promise((ended) => this.child.on('exit', ended));
+  }
+
+  get pid(): number {
+    return this.child.pid!;
+  }
+
+  get isRunning(): boolean {
+    return this.child.exitCode === null && this.child.signalCode === null;
+  }
+
+  /** Waits until the program has printed something that matches, and gives the first group. */
+  async printed(pattern: RegExp): Promise<string> {
+    const match = await until(`${this.child.spawnargs[3]} to print ${pattern}`, () => {
+      const found = pattern.exec(this.output);
+      if (!found) throw new Error(`so far: ${this.output}`);
+      return found;
+    });
+    return match[1] ?? match[0];
+  }
+
+  async stop(signal: NodeJS.Signals = 'SIGTERM'): Promise<number | null> {
+    this.child.kill(signal);
+    const last = setTimeout(() => this.child.kill('SIGKILL'), 5000);
+    return this.exited.finally(() => clearTimeout(last));
+  }
+}
