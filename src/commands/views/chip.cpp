@@ -1,0 +1,120 @@
+#include "commands/views/chip.h"
+
+#include "base/civil_text.h"
+#include "commands/views/item_facts.h"
+#include "core/due.h"
+#include "labels/date_texts.h"
+#include "labels/translate.h"
+
+namespace tavix::commands {
+
+namespace {
+
+using core::Item;
+using core::Status;
+
+/// The occurrence's time, followed for an item in another zone by its flag and what time that is here.
+std::string with_zone(std::string when, const Occurrence& occurrence, const Chip& chip, const ViewPrefs& prefs)
+{
+    if (const auto note = zone_text(prefs, occurrence.item(), occurrence.at); !note.empty())
+        when.append("   ").append(chip.flag).append(" ").append(note);
+    return when;
+}
+
+std::string tip_text(const Item& item, std::string_view time_line, const ViewPrefs::Look& look)
+{
+    auto tip = item.title;
+    const auto add_line = [&](std::string_view line) { tip.append("\n").append(line); };
+    add_line(time_line);
+    if (!look.calendar.empty())
+        add_line(labels::trf("From {0}", look.calendar));
+    if (item.repeats())
+        add_line(row_repeat_sentence(item));
+    if (item.event && !item.event->location.empty())
+        add_line(item.event->location);
+    if (!look.label.empty())
+        add_line(labels::trf("Label: {0}", look.label));
+    if (!item.description.empty()) {
+        add_line("");
+        add_line(item.description);
+    }
+    return tip;
+}
+
+bool is_next_occurrence(const Occurrence& event, DateTime now)
+{
+    const auto next = core::next_occurrence(event.item(), now);
+    return next && next->start == event.at;
+}
+
+/// Gives the tip's line about the time.
+std::string describe_event(Chip& chip, const Occurrence& event, Date day, const ViewPrefs& prefs)
+{
+    const auto& item = event.item();
+    const auto now = prefs.now_for(item);
+    chip.event = true;
+    chip.current = true;
+    chip.series = item.repeats();
+    chip.when = with_zone(labels::span_text(item, event.at), event, chip, prefs);
+    chip.past = prefs.local_now() >= event.local.end;
+    chip.unanswered = core::is_due_now(item, now) && is_next_occurrence(event, now);
+    if (!item.is_all_day()) {
+        if (event.first_day() == day)
+            chip.time = hour_minute_text(time_of(event.local.start));
+        chip.on_now = event.local.start <= prefs.local_now() && !chip.past;
+        chip.ahead = minutes_ahead(event.at, now);
+    }
+    return chip.when;
+}
+
+/// Gives the tip's line about the time.
+std::string describe_reminder(Chip& chip, const Occurrence& reminder, const ViewPrefs& prefs)
+{
+    const auto& item = reminder.item();
+    const auto now = prefs.now_for(item);
+    chip.done = item.status == Status::Done;
+    chip.current = reminder.at == item.due;
+    chip.next = !chip.current && reminder.at > now && reminder.at == upcoming_occurrence(item, now);
+    chip.time = hour_minute_text(time_of(reminder.local.start));
+    chip.when = labels::full_time_text(reminder.at);
+    chip.past = !chip.current && reminder.at < now;
+    chip.unanswered = chip.current && core::is_due_now(item, now);
+    if (chip.current || chip.next)
+        chip.ahead = minutes_ahead(chip.current ? core::next_start(item, now) : reminder.at, now);
+
+    auto line = with_zone(chip.when, reminder, chip, prefs);
+    if (chip.current && item.status != Status::Pending) {
+        line.append("  ·  ").append(labels::tr(json::name_of(item.status)));
+        if (item.status == Status::Snoozed && item.snooze_until)
+            line.append(" ").append(snooze_text(item, now));
+    }
+    return line;
+}
+
+} // namespace
+
+Chip chip_of(const Occurrence& occurrence, Date day, const ViewPrefs& prefs)
+{
+    const auto& item = occurrence.item();
+    const auto look = prefs.look_of(*occurrence.entry);
+    const auto* share = prefs.share_of(item);
+    Chip chip{
+        .id = occurrence.entry->number,
+        .status = item.status,
+        .title = item.title,
+        .note = note_text(item),
+        .at = iso_date_time(occurrence.at),
+        .repeats = is_marked_as_repeating(item),
+        .calendar = look.calendar,
+        .color = look.color,
+        .tint = look.tint,
+        .flag = prefs.flag_text(item),
+        .view_only = share != nullptr && share->is_view_only(),
+    };
+    const auto time_line =
+        item.is_event() ? describe_event(chip, occurrence, day, prefs) : describe_reminder(chip, occurrence, prefs);
+    chip.tip = tip_text(item, time_line, look);
+    return chip;
+}
+
+} // namespace tavix::commands

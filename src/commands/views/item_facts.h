@@ -1,0 +1,38 @@
+#pragma once
+
+#include "commands/views/view_prefs.h"
+#include "core/item.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the List, the calendar and the detail all say about an item. Times are on the item's own clock.
+namespace tavix::commands {
+
+/// The next start of a repeating reminder whose current occurrence has come up and is not done yet.
+std::optional<DateTime> upcoming_occurrence(const core::Item& item, DateTime now);
+
+/// Whether a change to the item has to ask which part of its series is meant.
+bool is_marked_as_repeating(const core::Item& item);
+
+/// The minutes until `start`, rounded up; none unless it lies ahead.
+std::optional<std::int64_t> minutes_ahead(std::optional<DateTime> start, DateTime now);
+
+/// The description on one line.
+std::string note_text(const core::Item& item);
+
+/// For an item in another zone than the PC's: "Bangkok · 04:00 here".
+std::string zone_text(const ViewPrefs& prefs, const core::Item& item, DateTime start);
+
+/// "Every 2 weeks on Monday, until 5 Mar 2027".
+std::string row_repeat_sentence(const core::Item& item);
+
+/// "until 09:30"; empty for an item that is not snoozed.
+std::string snooze_text(const core::Item& item, DateTime now);
+
+/// The item's alerts in words, the earliest first.
+std::vector<std::string> alert_texts(const core::Item& item);
+
+} // namespace tavix::commands

@@ -1,0 +1,63 @@
+#include "commands/views/neighbour.h"
+
+#include "base/civil_text.h"
+#include "commands/views/span_lanes.h"
+
+#include <algorithm>
+#include <set>
+
+namespace tavix::commands {
+
+namespace {
+
+constexpr int months_searched = 13;
+
+/// An item, and a start on its clock.
+using Mark = std::pair<const store::ItemEntry*, DateTime>;
+
+/// The occurrences that the month view lists and that are not among `seen`, which they join, in its order.
+std::vector<Mark> new_marks(Entries entries, Month month, std::set<Mark>& seen, const ViewPrefs& prefs)
+{
+    const Period period(CalendarView::Month, month);
+    const PeriodOccurrences occurrences(entries, period, prefs);
+    const SpanLanes lanes(occurrences, period);
+
+    std::vector<Mark> marks;
+    for (std::size_t day = 0; day < period.size(); ++day) {
+        for (const auto* occurrence : month_cell(occurrences, lanes, period, day)) {
+            if (const auto [mark, is_new] = seen.emplace(occurrence->entry, occurrence->at); is_new)
+                marks.push_back(*mark);
+        }
+    }
+    return marks;
+}
+
+bool counts(const Mark& mark, const ViewPrefs& prefs)
+{
+    const auto& item = mark.first->item;
+    return !item.repeats() || mark.second == core::occurrence_start(item, prefs.now_for(item));
+}
+
+} // namespace
+
+std::optional<Neighbour> neighbour(Entries entries, const store::ItemEntry& entry, DateTime start, Direction direction,
+                                   const ViewPrefs& prefs)
+{
+    std::set<Mark> seen;
+    Month month(prefs.local_time(entry.item, start));
+    for (int step = 0; step < months_searched && Period::can_show(month); ++step, month += std::to_underlying(direction)) {
+        auto marks = new_marks(entries, month, seen, prefs);
+        if (direction == Direction::Backward)
+            std::ranges::reverse(marks);
+        if (step == 0) {
+            const auto own = std::ranges::find(marks, Mark(&entry, start));
+            marks.erase(marks.begin(), own == marks.end() ? own : own + 1);
+        }
+        const auto found = std::ranges::find_if(marks, [&](const Mark& mark) { return counts(mark, prefs); });
+        if (found != marks.end())
+            return Neighbour{.id = found->first->number, .at = iso_date_time(found->second)};
+    }
+    return std::nullopt;
+}
+
+} // namespace tavix::commands
