@@ -3,7 +3,7 @@
 #include "base/civil_text.h"
 #include "base/json.h"
 #include "base/text.h"
-#include "commands/views/badge_count.h"
+#include "commands/views/badge.h"
 #include "commands/views/list_row.h"
 #include "labels/translate.h"
 
@@ -46,7 +46,7 @@ ListModel list_model(Entries entries, const ViewPrefs& prefs)
         // The address outlasts a sign-out by the server, for the sign-in page to offer.
         .account = state.is_signed_in() ? state.email.value_or("") : "",
         .name = state.name.value_or(""),
-        .badge = badge_count(entries, settings, state, prefs.now()),
+        .badge = count_for_badge(entries, settings, state, prefs.now()),
         .labels = prefs.labels(),
     };
 }

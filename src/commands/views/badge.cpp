@@ -1,4 +1,4 @@
-#include "commands/views/badge_count.h"
+#include "commands/views/badge.h"
 
 #include "core/badge.h"
 
@@ -6,7 +6,7 @@
 
 namespace tavix::commands {
 
-std::size_t badge_count(std::span<const store::ItemEntry> entries, const store::Settings& settings,
+std::size_t count_for_badge(std::span<const store::ItemEntry> entries, const store::Settings& settings,
                         const store::State& sync_state, const core::Now& now)
 {
     const auto reminders = settings.reminder_badge.value_or(core::ReminderBadge{});

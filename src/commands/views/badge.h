@@ -10,7 +10,7 @@
 namespace tavix::commands {
 
 /// The number on the program's icon: how many of the items the badge settings count now.
-std::size_t badge_count(std::span<const store::ItemEntry> entries, const store::Settings& settings,
+std::size_t count_for_badge(std::span<const store::ItemEntry> entries, const store::Settings& settings,
                         const store::State& sync_state, const core::Now& now);
 
 } // namespace tavix::commands

@@ -1,0 +1,182 @@
+#include "commands/views/answers.h"
+#include "support/conventions.h"
+#include "support/items.h"
+#include "support/rig.h"
+
+#include <gmock/gmock.h>
+
+namespace tavix::commands {
+namespace {
+
+using namespace test;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class CalendarGrid : public testing::Test {
+protected:
+    CalendarGrid()
+    {
+        must(m_rig.store().change_settings([](store::Settings& settings) {
+            settings.first_day = Weekday::Monday;
+            settings.week_numbers = true;
+        }));
+    }
+
+    Result<json::Value> ask(const char* view, const char* day)
+    {
+        return m_rig.call("calendar", json::Object{{"view", view}, {"day", day}});
+    }
+
+    json::Value grid(const char* view, const char* day) { return must(ask(view, day)); }
+    json::Value column(const char* day) { return grid("day", day)["days"].at(0); }
+
+    /// Every chip of the month view of March 2026, each after its day of the month.
+    std::vector<std::string> march_chips(std::initializer_list<std::string_view> keys)
+    {
+        std::vector<std::string> chips;
+        const auto march = grid("month", "2026-03-01");
+        for (const auto& day : *march["days"].as_array()) {
+            for (const auto& chip : pick_each(day["chips"], keys))
+                chips.push_back(fmt::format("{}: {}", pick(day, {"day"}), chip));
+        }
+        return chips;
+    }
+
+    void add(const char* due, std::string_view members = {}) { m_rig.add(item(due, members)); }
+
+    void add_event(const char* start, const char* end, std::string_view members = R"("Title":"")")
+    {
+        add(start, fmt::format(R"("Kind":"Event","End":"{}",{})", iso_date_time(at(end)), members));
+    }
+
+    Conventions m_conventions{Language::English};
+    Rig m_rig{"2026-03-10T10:30:00", "Europe/Berlin"};
+};
+
+TEST_F(CalendarGrid, NamesItsPeriodAndItsNeighbours)
+{
+    const std::tuple<const char*, const char*, std::string_view> cases[] = {
+        {"month", "2026-03-31", "March 2026|2026-02-28|2026-04-30|[9,10,11,12,13,14]"},
+        {"week", "2026-03-04", "2 – 8 March 2026|2026-02-25|2026-03-11|[10]"},
+        {"week", "2026-03-01", "23 Feb – 1 Mar 2026|2026-02-22|2026-03-08|[9]"},
+        {"week", "2026-01-01", "29 Dec 2025 – 4 Jan 2026|2025-12-25|2026-01-08|[1]"},
+        {"Month", "2027-01-03", "Sunday 3 January 2027|2027-01-02|2027-01-04|[53]"},
+    };
+    for (const auto& [view, day, expected] : cases)
+        EXPECT_EQ(pick(grid(view, day), {"title", "prev", "next", "weeks"}), expected);
+
+    const auto march = grid("month", "2026-03-15");
+    EXPECT_EQ(pick(march, {"today", "nowHour", "nowPart"}), "2026-03-10|10|0.5");
+    EXPECT_EQ(march["names"].at(0), "Mon");
+    EXPECT_EQ(pick(march["days"].at(0), {"date", "other", "today"}), "2026-02-23|true|false");
+    EXPECT_EQ(pick(march["days"].at(15), {"date", "other", "today"}), "2026-03-10|false|true");
+}
+
+TEST_F(CalendarGrid, AnswersForAFarYearAndRefusesWhatIsNoDate)
+{
+    add_event("2026-03-01T09:00", "2026-03-01T10:00", R"("Repeat":"Daily","Zone":"Europe/Berlin")");
+    EXPECT_THAT(pick_each(column("9999-12-31")["blocks"], {"hours"}), ElementsAre("09:00 – 10:00"));
+    for (const auto* day : {"2026-02-30", "soon", "+200000-01-01"})
+        EXPECT_THAT(error_of(ask("month", day)), HasSubstr(" isn't a date: "));
+}
+
+TEST_F(CalendarGrid, AnEventInAnotherZoneFollowsBothDaylightSavingChanges)
+{
+    // New York changes its clocks on 8 March and 1 November, Berlin on 29 March and 25 October.
+    add_event("2026-01-01T18:30", "2026-01-01T18:45", R"("Repeat":"Daily","Zone":"America/New_York")");
+    const std::pair<const char*, std::vector<std::string>> days[] = {
+        {"2026-03-08", {"2026-03-07T18:30:00|00:30", "2026-03-08T18:30:00|23:30"}},
+        {"2026-03-28", {"2026-03-28T18:30:00|23:30"}},
+        {"2026-03-29", {}},
+        {"2026-03-30", {"2026-03-29T18:30:00|00:30"}},
+        {"2026-10-25", {"2026-10-24T18:30:00|00:30", "2026-10-25T18:30:00|23:30"}},
+        {"2026-11-01", {}},
+        {"2026-11-02", {"2026-11-01T18:30:00|00:30"}},
+    };
+    for (const auto& [day, blocks] : days)
+        EXPECT_EQ(pick_each(column(day)["blocks"], {"at", "time"}), blocks) << day;
+}
+
+TEST_F(CalendarGrid, OverlappingBlocksStandSideBySideAndLeaveRoomForReminders)
+{
+    add_event("2026-03-11T09:00", "2026-03-11T10:00");
+    add_event("2026-03-11T09:30", "2026-03-11T11:00");
+    add_event("2026-03-11T10:00", "2026-03-11T10:30");
+    add_event("2026-03-11T11:00", "2026-03-11T11:00");
+    add_event("2026-03-11T11:10", "2026-03-11T11:15");
+    add_event("2026-03-11T14:00", "2026-03-11T15:00");
+    add("2026-03-11T14:15");
+    add("2026-03-11T12:00");
+
+    const auto day = column("2026-03-11");
+    EXPECT_THAT(pick_each(day["blocks"], {"from", "to", "lane", "cols"}),
+                ElementsAre("540|600|0|2", "570|660|1|2", "600|630|0|2", "660|660|0|2", "670|675|1|2", "840|900|0|2"));
+    EXPECT_THAT(pick_each(day["hours"].at(14), {"time"}), ElementsAre("14:15"));
+    EXPECT_THAT((std::array{day["shares"].at(11), day["shares"].at(12), day["shares"].at(14)}), ElementsAre(1.0, 0.0, 0.5));
+}
+
+TEST_F(CalendarGrid, ANightIsTwoBlocksInAWeekAndASpanInAMonth)
+{
+    add_event("2026-03-11T22:00", "2026-03-12T02:00");
+    add_event("2026-03-13T12:00", "2026-03-14T12:00");
+    add_event("2026-03-15T22:00", "2026-03-16T00:00");
+
+    const auto week = grid("week", "2026-03-11");
+    EXPECT_THAT(pick_each(week["days"].at(2)["blocks"], {"from", "to", "time"}), ElementsAre("1320|1440|22:00"));
+    EXPECT_THAT(pick_each(week["days"].at(3)["blocks"], {"from", "to", "time", "hours"}), ElementsAre("0|120||22:00 – 02:00"));
+    EXPECT_THAT(pick_each(week["days"].at(5)["allDay"], {"id", "span"}), ElementsAre("2|true"));
+    EXPECT_THAT(march_chips({"id", "span"}), ElementsAre("11: 1|true", "12: 1|true", "13: 2|true", "14: 2|true", "15: 3|false"));
+}
+
+TEST_F(CalendarGrid, ASpanGetsALaneInEachWeekRow)
+{
+    add("2026-03-15T08:00");
+    add_event("2026-03-15T09:00", "2026-03-15T09:10", R"("Repeat":"Hourly","Times":3)");
+    add_event("2026-03-15", "2026-03-15", R"("AllDay":true)");
+    add_event("2026-03-14", "2026-03-17", R"("AllDay":true)");
+    add_event("2026-03-13", "2026-03-15", R"("AllDay":true)");
+
+    const auto march = grid("month", "2026-03-01");
+    EXPECT_THAT(pick_each(march["spans"], {"id", "day", "days", "lane", "before", "after"}),
+                ElementsAre("5|18|3|0|false|false", "4|19|2|1|false|true", "4|21|2|0|true|false"));
+    EXPECT_THAT(pick_each(march["days"].at(20)["chips"], {"id"}), ElementsAre("5", "4", "3", "1", "2"));
+    EXPECT_EQ(march["days"].at(20)["lanes"], 2);
+}
+
+TEST_F(CalendarGrid, AnOverdueSeriesShowsTheTimesThatWereMissed)
+{
+    add("2026-03-08T09:00", R"("Status":"Overdue","Repeat":"Daily","NextOnly":true)");
+    EXPECT_THAT(march_chips({"current", "past", "next", "ahead"}),
+                ElementsAre("8: true|false|false|null", "9: false|true|false|null", "10: false|true|false|null",
+                            "11: false|false|true|1350"));
+}
+
+TEST_F(CalendarGrid, MissedTimesStopAtTheCount)
+{
+    add("2026-03-03T09:00", R"("Status":"Overdue","Repeat":"Daily","Times":1)");
+    add("2026-03-04T09:00", R"("Status":"Done","Repeat":"Daily")");
+    EXPECT_THAT(march_chips({"id"}), ElementsAre("3: 1", "4: 2"));
+}
+
+TEST_F(CalendarGrid, AnEventShownNextOnlyKeepsItsPast)
+{
+    add_event("2026-02-25T09:00", "2026-02-25T10:00", R"("Repeat":"Weekly","NextOnly":true,"Skip":["2026-03-04"])");
+    EXPECT_THAT(march_chips({"past"}), ElementsAre("25: true", "11: false"));
+}
+
+TEST_F(CalendarGrid, ATipTellsWhatTheChipHasNoRoomFor)
+{
+    must(m_rig.store().change_settings([](store::Settings& settings) {
+        settings.labels = {{.id = core::LabelId(1), .name = "Work", .color = "pink"}};
+    }));
+    add("2026-03-10T09:00", R"("Title":"Tea","Status":"Snoozed","SnoozeUntil":"2026-03-10T11:00:00","Label":1)");
+    add_event("2026-03-10T16:00", "2026-03-10T17:00",
+              R"("Title":"Call","Zone":"Asia/Bangkok","Country":"TH","Repeat":"Yearly","Location":"Home","Description":"Hi")");
+    EXPECT_THAT(march_chips({"tip", "tint", "onNow"}),
+                ElementsAre("10: Tea\nTue 10 Mar 2026   09:00  ·  Snoozed until 11:00\nLabel: Work|true|false",
+                            "10: Call\nTue 10 Mar 2026   16:00 – 17:00   🇹🇭 Bangkok · 10:00 here\n"
+                            "Every year on 10 March\nHome\n\nHi|false|true"));
+}
+
+} // namespace
+} // namespace tavix::commands

@@ -1,0 +1,151 @@
+#include "commands/views/answers.h"
+#include "support/items.h"
+#include "support/rig.h"
+
+#include <gmock/gmock.h>
+
+namespace tavix::commands {
+namespace {
+
+using namespace test;
+using testing::ElementsAre;
+
+class List : public testing::Test {
+protected:
+    json::Value list() { return must(m_rig.call("list")); }
+    std::vector<std::string> rows(std::initializer_list<std::string_view> keys) { return pick_each(list()["items"], keys); }
+    void add(const char* due, std::string_view members = {}) { m_rig.add(item(due, members)); }
+    void set(auto change) { must(m_rig.store().change_settings(change)); }
+
+    void add_subscribed(std::uint64_t calendar, const char* due, std::string_view title)
+    {
+        m_rig.store().lock_items().add(item(due, fmt::format(R"("Kind":"Event","Title":"{}")", title)),
+                                       core::CalendarId(calendar));
+    }
+
+    Rig m_rig{"2026-03-10T10:00:00", "Europe/Berlin"};
+};
+
+TEST_F(List, IsCompleteWithoutAnyFile)
+{
+    EXPECT_EQ(list(), must(json::parse(R"({"summary":"0 open  ·  0 done","items":[],"today":"2026-03-10",
+        "addEvent":false,"start":"list","filterRow":"","account":"","name":"","badge":0,
+        "labels":[{"Id":0,"Name":"Default","Color":"","Tint":false}]})")));
+}
+
+TEST_F(List, NamesTheAccountOnlyWhileSignedIn)
+{
+    m_rig.sign_in("ann@example.com");
+    EXPECT_EQ(list()["account"], "ann@example.com");
+    must(m_rig.store().change_sync_state([](store::State& state) { state.token.reset(); }));
+    EXPECT_EQ(list()["account"], "");
+}
+
+TEST_F(List, SortsBySectionThenByTheTimeOnThePcsClock)
+{
+    set([](store::Settings& settings) { settings.later_days = 60; });
+    add("2026-03-01T09:00", R"("Title":"done","Status":"Done")");
+    add("2026-05-10T09:00", R"("Title":"61 days")");
+    add("2026-05-09T09:00", R"("Title":"60 days")");
+    add("2026-04-09T09:00", R"("Title":"30 days")");
+    add("2026-03-17T09:00", R"("Title":"7 days")");
+    add("2026-03-10T20:00", R"("Title":"New York","Zone":"America/New_York")");
+    add("2026-03-10T12:00", R"("Title":"first of a tie")");
+    add("2026-03-10T18:00", R"("Title":"second of a tie","Zone":"Asia/Bangkok")");
+    add("2026-03-09T09:00", R"("Title":"under way","Kind":"Event","End":"2026-03-11")");
+    add("2026-03-09T09:00", R"("Title":"daily","Status":"Overdue","Repeat":"Daily")");
+
+    EXPECT_THAT(rows({"title", "section", "beyond"}),
+                ElementsAre("daily|Past|false", "under way|Today|false", "first of a tie|Today|false",
+                            "second of a tie|Today|false", "New York|Tomorrow|false", "daily|Tomorrow|false",
+                            "7 days|Next 7 days|false", "30 days|Next 30 days|false", "60 days|Later|false",
+                            "61 days|Later|true", "done|Done|false"));
+    // The badge's day ends at midnight here, before the reminder in New York.
+    EXPECT_EQ(pick(list(), {"summary", "badge"}), "8 open  ·  1 done|4");
+}
+
+TEST_F(List, AWaitingSeriesAlsoShowsItsNextTime)
+{
+    add("2026-03-10T09:00", R"("Status":"Snoozed","Repeat":"Daily","SnoozeUntil":"2026-03-11T09:30:00",)"
+                            R"("Fired":"2026-03-10T09:00:00")");
+    add("2026-03-09T09:00", R"("Status":"Due","Repeat":"Daily","Times":1)");
+    EXPECT_THAT(rows({"id", "at", "status", "upcoming", "unanswered", "snooze", "alerted", "ahead"}),
+                ElementsAre("2|2026-03-09T09:00:00|Due|false|true|||null",
+                            "1|2026-03-10T09:00:00|Snoozed|false|false|until Wed 11 Mar 09:30|Alerted at 09:00|1410",
+                            "1|2026-03-12T09:00:00|Pending|true|false|||2820"));
+}
+
+TEST_F(List, AFinishedEventStaysUntilMidnightOnlyWhenAskedTo)
+{
+    add("2026-03-08T08:00", R"("Kind":"Event","End":"2026-03-08T09:00:00","Repeat":"Daily","Times":3)");
+    const std::string over = "Over: the List leaves past events out";
+    EXPECT_THAT(rows({"at", "section", "unlisted"}), ElementsAre("2026-03-10T08:00:00|Today|" + over));
+    set([](store::Settings& settings) { settings.keep_finished = true; });
+    EXPECT_THAT(rows({"section", "unlisted"}), ElementsAre("Today|"));
+    m_rig.set_now("2026-03-11T00:00:00");
+    EXPECT_THAT(rows({"section", "unlisted"}), ElementsAre("Past|" + over));
+}
+
+TEST_F(List, ListsOneEventOfANameFromEachSubscribedCalendar)
+{
+    m_rig.store().lock_calendars().records() = {{.id = core::CalendarId(1), .name = "School"},
+                                                {.id = core::CalendarId(8), .name = "Club"},
+                                                {.id = core::CalendarId(9), .name = "Off", .hidden = true}};
+    add_subscribed(1, "2026-03-13", "Maths");
+    add_subscribed(1, "2026-03-12", "Maths");
+    add_subscribed(1, "2026-03-01", "Maths");
+    add_subscribed(8, "2026-03-14", "Maths");
+    add_subscribed(9, "2026-03-15", "Maths");
+    EXPECT_THAT(rows({"calendar", "color", "unlisted"}),
+                ElementsAre("School|teal|Over: the List leaves past events out", "School|teal|",
+                            "School|teal|The List shows only the next of its calendar's events with this name",
+                            "Club|gold|", "Off|teal|Its calendar's “Show its events in the List” is off (Settings)"));
+}
+
+TEST_F(List, TellsHowSoonAnItemStartsAndHowFarAnEventHasRun)
+{
+    add("2026-03-10T09:45", R"("Kind":"Event","End":"2026-03-10T10:45:00")");
+    add("2026-03-10T10:00");
+    add("2026-03-10T10:00:30");
+    add("2026-03-10T11:00");
+    add("2026-03-10T11:00:01");
+    EXPECT_THAT(rows({"onNow", "progress", "unanswered", "soonText", "ahead"}),
+                ElementsAre("true|0.25|false||null", "false|0.0|true||null", "false|0.0|false|In 1 min|1",
+                            "false|0.0|false|In 60 min|60", "false|0.0|false||61"));
+}
+
+TEST_F(List, AnEventsLastAlertShowsOnlyForItsOwnOccurrence)
+{
+    const auto members = R"("Kind":"Event","Repeat":"Daily","Alert":"1d 18:00","Fired":"2026-03-09T18:00:00")";
+    add("2026-03-01T09:00", members);
+    add("2026-03-01T11:00", members);
+    EXPECT_THAT(rows({"at", "alerted"}),
+                ElementsAre("2026-03-10T11:00:00|Alerted Mon 9 Mar at 18:00", "2026-03-11T09:00:00|"));
+}
+
+TEST_F(List, MarksItemsThatAreElsewhere)
+{
+    add("2026-03-11T08:00");
+    add("2026-03-11T09:00", R"("Zone":"Europe/Berlin","Country":"DE")");
+    add("2026-03-11T20:00", R"("Zone":"America/New_York","Country":"US")");
+    add("2026-03-12T18:00", R"("Zone":"Asia/Bangkok")");
+    EXPECT_THAT(rows({"flag", "zoneText"}), ElementsAre("|", "|", "🇺🇸|New York · Thu 01:00 here", "|Bangkok · 12:00 here"));
+    set([](store::Settings& settings) { settings.flags = "Always"; });
+    EXPECT_THAT(rows({"flag"}), ElementsAre("🇩🇪", "🇩🇪", "🇺🇸", ""));
+}
+
+TEST_F(List, ARowCarriesItsTextsLabelAndShare)
+{
+    must(m_rig.store().change_sync_state([](store::State& state) {
+        state.shares = {{.id = "s", .owner = "Bob", .mode = "view", .name = "Home", .color = "sky"}};
+    }));
+    add("2026-03-11", R"("Description":"a\r\nb\nc","Alert":[5,60],"Checklist":"- [x] a\nb","Share":"s",)"
+                      R"("Repeat":"Weekly","Times":3)");
+    add("2026-03-12", R"("Label":77)");
+    EXPECT_THAT(rows({"note", "alertTag", "stepsText", "repeatSentence", "label", "color", "owner", "viewOnly"}),
+                ElementsAre("a b c|1 hour before, 5 minutes before|1/2|Every Wednesday, 3 times|Home (Bob)|sky|Bob|true",
+                            "|||Does not repeat||||false"));
+}
+
+} // namespace
+} // namespace tavix::commands
