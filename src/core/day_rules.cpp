@@ -109,7 +109,10 @@ Date week_start(Date date)
 
 int days_in_month(Month month)
 {
-    return (Date(month + 1) - 1).day();
+    constexpr std::array lengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const auto year = month.year();
+    const bool has_leap_day = month.month() == 2 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return lengths[month.month() - 1] + (has_leap_day ? 1 : 0);
 }
 
 Date add_months(Date date, std::int64_t months)
@@ -142,9 +145,7 @@ Date resolve_nth_day(const NthDay& rule, Month month)
 
 bool nth_day_in_month(const NthDay& rule, Month month)
 {
-    constexpr int in_every_month = 4;
-    const auto weekday = as_weekday(rule.day);
-    return !weekday || rule.n <= in_every_month || Month(nth_weekday(month, rule.n, *weekday)) == month;
+    return is_in_every_month(rule) || Month(resolve_nth_day(rule, month) - rule.offset) == month;
 }
 
 Date weekend_shift(Date date, Weekend weekend)

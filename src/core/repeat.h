@@ -91,6 +91,12 @@ struct Hours {
 /// Whether the rule names a day that months have.
 bool is_valid_day_rule(const NthDay& rule);
 
+/// False only for a fifth weekday.
+constexpr bool is_in_every_month(const NthDay& rule)
+{
+    return !as_weekday(rule.day) || rule.n < 5;
+}
+
 /// The longest interval that a rule of this kind may have.
 std::int32_t max_interval(Repeat kind);
 

@@ -191,45 +191,64 @@ private:
 /// Monthly and Yearly: the days that the rule picks for every n-th month from its anchor.
 class MonthPeriods {
 public:
-    MonthPeriods(const Item& item, std::int64_t limit)
-        : m_item(item), m_anchor(anchor_month(item)),
-          m_months(interval_of(item) * (item.repeat == Repeat::Yearly ? months_per_year : 1)), m_limit(limit)
-    {
-    }
+    MonthPeriods(const Item& item, std::int64_t count_limit)
+        : m_item(item)
+        , m_anchor(anchor_month(item))
+        , m_months(interval_of(item) * (item.repeat == Repeat::Yearly ? months_per_year : 1))
+        , m_count_limit(count_limit)
+    {}
 
     std::optional<DateTime> next(DateTime time) const
     {
-        // The calendar repeats after 400 years, so a rule without a day in that many periods has none.
-        const int most_periods = m_item.repeat == Repeat::Yearly ? 400 : 400 * months_per_year;
-
-        // An offset or a weekend can move a period's day in among those of its neighbours. So the search
-        // begins a period early, and the period after the first hit still gets its say.
-        auto month = m_anchor + ((Month(time) - m_anchor) / m_months - 1) * m_months;
-        for (int period = 0; period < most_periods + 2; ++period, month += m_months) {
-            if (const auto start = first_after(month, time)) {
-                return std::min(*start, first_after(month + m_months, time).value_or(*start));
-            }
-        }
-        return std::nullopt;
+        const auto hit = first_hit(time);
+        if (!hit || m_item.also.empty())
+            return hit ? std::optional(hit->start) : std::nullopt;
+        // An offset or a weekend can move one of a period's days in among those of the next period.
+        return std::min(hit->start, first_after(hit->period + 1, time).value_or(hit->start));
     }
 
-    /// Months are too uneven for arithmetic, but a year has few of them.
     std::int64_t count(DateTime time) const
     {
-        std::int64_t total = 0;
-        for (auto start = next(m_item.due); start && *start <= time && total < m_limit; start = next(*start)) {
-            ++total;
+        if (has_one_day_each()) {
+            const auto first = first_hit(m_item.due);
+            const auto beyond = first_hit(time);
+            return first && beyond ? beyond->period - first->period : 0;
         }
+
+        // Other rules are too uneven for arithmetic, but a year has few of their days.
+        std::int64_t total = 0;
+        for (auto start = next(m_item.due); start && *start <= time && total < m_count_limit; start = next(*start))
+            ++total;
         return total;
     }
 
 private:
-    std::optional<DateTime> first_after(Month month, DateTime time) const
+    struct Hit {
+        std::int64_t period;
+        DateTime start;
+    };
+
+    bool has_one_day_each() const { return m_item.also.empty() && (!m_item.nth || is_in_every_month(*m_item.nth)); }
+
+    /// The first period that has a start after `time`.
+    std::optional<Hit> first_hit(DateTime time) const
     {
-        for (const auto day : month_days(m_item, month)) {
-            if (const auto start = at_time(day, time_of(m_item.due)); start > time) {
+        // The calendar repeats after 400 years, so a rule without a day in that many periods has none.
+        const int cycle = m_item.repeat == Repeat::Yearly ? 400 : 400 * months_per_year;
+        const auto current = (Month(time) - m_anchor) / m_months;
+        // The period before may have a day that lies beyond its own month.
+        for (auto period = current - 1; period <= current + cycle; ++period) {
+            if (const auto start = first_after(period, time))
+                return Hit{period, *start};
+        }
+        return std::nullopt;
+    }
+
+    std::optional<DateTime> first_after(std::int64_t period, DateTime time) const
+    {
+        for (const auto day : month_days(m_item, m_anchor + period * m_months)) {
+            if (const auto start = at_time(day, time_of(m_item.due)); start > time)
                 return start;
-            }
         }
         return std::nullopt;
     }
@@ -237,7 +256,7 @@ private:
     const Item& m_item;
     Month m_anchor;
     std::int64_t m_months;
-    std::int64_t m_limit;
+    std::int64_t m_count_limit;
 };
 
 /// Puts a question to the arithmetic of a repeating item's rule.
