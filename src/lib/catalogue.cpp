@@ -4,6 +4,7 @@
 #include "commands/alerts/bindings.h"
 #include "commands/editing/bindings.h"
 #include "commands/shell/bind.h"
+#include "commands/views/bindings.h"
 
 namespace tavix::lib {
 
@@ -13,6 +14,7 @@ const commands::Registry& catalogue()
         commands::Registry registry;
         commands::bind_window_commands(registry);
         commands::bind_page_operations(registry);
+        commands::bind_views_commands(registry);
         commands::bind_passkey_commands(registry);
         commands::bind_editing_commands(registry);
         commands::bind_alerts_commands(registry);
