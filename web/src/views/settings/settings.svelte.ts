@@ -7,7 +7,7 @@ import {
 } from '../../bridge';
 import { translate } from '../../shell';
 import { matchesAccount, type AskScope, type ScopeAnswer } from './scope-question';
-import { travelling, type TravellingField } from './travelling-settings';
+import { travelling, type Setter, type TravellingField } from './travelling-settings';
 
 /**
  * How a change learns which devices it is for: by asking, by asking once per opening (for controls
@@ -16,8 +16,8 @@ import { travelling, type TravellingField } from './travelling-settings';
 export type Scoping = 'ask' | 'ask-once' | 'all';
 
 /**
- * One opening of the Settings window. The controls show `view`, which takes a value only once the
- * program has stored it; so a refused or cancelled change leaves them as they were.
+ * One opening of the Settings window. The controls show `view`, which takes a new value at once,
+ * so that a quick second click builds on the first, and gives it up when the program refuses it.
  */
 export class Settings {
   view: SettingsView;
@@ -65,12 +65,9 @@ export class Settings {
   set<Field extends keyof SettingsView>(
     field: Field,
     value: SettingsView[Field],
-    setter: (value: SettingsView[Field]) => Promise<unknown>,
+    setter: Setter<SettingsView[Field]>,
   ): Promise<boolean> {
-    return this.attempt(async () => {
-      await setter(value);
-      this.view[field] = value;
-    });
+    return this.attempt(() => showWhileStoring(this.view, field, value, setter));
   }
 
   isOwn(field: TravellingField): boolean {
@@ -155,9 +152,8 @@ export class Settings {
     field: Field,
     value: AccountSettings[Field],
   ): Promise<void> {
-    const stored = await travelling[field].set(value);
     const shown: AccountSettings = this.view;
-    shown[field] = stored ?? value;
+    await showWhileStoring(shown, field, value, travelling[field].set);
   }
 
   async #setOwn(field: TravellingField, own: boolean): Promise<void> {
@@ -165,5 +161,17 @@ export class Settings {
     const { name } = travelling[field];
     await backend.setOwn(name, own);
     this.view.own = [...this.view.own.filter((other) => other !== name), ...(own ? [name] : [])];
+  }
+}
+
+async function showWhileStoring<View, Field extends keyof View>(view: View, field: Field, value: View[Field], setter: Setter<View[Field]>): Promise<void> {
+  const before = view[field];
+  view[field] = value;
+  try {
+    const stored = await setter(value);
+    if (stored !== null) view[field] = stored;
+  } catch (error) {
+    view[field] = before;
+    throw error;
   }
 }

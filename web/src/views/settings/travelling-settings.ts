@@ -5,13 +5,15 @@ import { splitTime } from '../../components/time-box';
 
 export type TravellingField = keyof AccountSettings;
 
+/** Answers the value as stored where the program tidies it, else null. */
+export type Setter<Value> = (value: Value) => Promise<Value | null>;
+
 interface Travelling<Value> {
   /** The name under which the program lists it among this device's own. */
   name: string;
   /** The text key of its display name. */
   title: string;
-  /** Answers the value as stored where the program tidies it, else null. */
-  set(value: Value): Promise<Value | null>;
+  set: Setter<Value>;
 }
 
 export const travelling: { [Field in TravellingField]: Travelling<AccountSettings[Field]> } = {
