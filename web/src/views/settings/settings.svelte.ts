@@ -9,11 +9,8 @@ import { translate } from '../../shell';
 import { matchesAccount, type AskScope, type ScopeAnswer } from './scope-question';
 import { travelling, type Setter, type TravellingField } from './travelling-settings';
 
-/**
- * How a change learns which devices it is for: by asking, by asking once per opening (for controls
- * that take several clicks to set), or without a question, for all of them.
- */
-export type Scoping = 'ask' | 'ask-once' | 'all';
+/** Controls that take several clicks to set ask about their scope only once per opening. */
+export type Scoping = 'ask' | 'ask-once';
 
 /**
  * One opening of the Settings window. The controls show `view`, which takes a new value at once,
@@ -92,7 +89,6 @@ export class Settings {
     valueText: string,
     scoping: Scoping = 'ask',
   ): Promise<ScopeAnswer | undefined> {
-    if (scoping === 'all') return 'all';
     const answer =
       this.#remembered.get(field) ??
       (await this.askScope({

@@ -25,6 +25,9 @@ function accountLook({ Color, Tint = false }: Label): LabelLook {
 
 /** The user's labels, and every change that the Labels section makes to them. */
 export class Labels {
+  /** The id of the label whose deletion awaits confirmation. */
+  deleting = $state<number | null>(null);
+
   #error = $state.raw<{ place: ErrorPlace; text: string } | null>(null);
 
   constructor(
@@ -61,6 +64,7 @@ export class Labels {
   }
 
   remove({ Id }: Label): Promise<boolean> {
+    this.deleting = null;
     return this.#change(Id, async () => {
       // A share left behind would pass to the next label that gets this number.
       await this.shares()?.unshare(Id);

@@ -1,0 +1,78 @@
+import { accountOf, askAnotherDevice, failureText, KeyNotOpened, startNewKey, unlockSync } from '../../../account';
+import type { Settings } from '../settings.svelte';
+
+/** Getting the account's key onto a device that is signed in without it. */
+export class Unlocking {
+  password = $state('');
+  busy = $state(false);
+  error = $state('');
+  /** The password did not open the key, so the other ways are on offer. */
+  notOpened = $state(false);
+  confirmingNewKey = $state(false);
+  /** The code to type on the other device, once that has answered. */
+  approvalCode = $state('');
+
+  #asking = $state.raw<AbortController | null>(null);
+
+  constructor(
+    private readonly settings: Settings,
+    private readonly showRecoveryCode: (code: string) => void,
+  ) {}
+
+  get isAsking(): boolean {
+    return this.#asking !== null;
+  }
+
+  get canStart(): boolean {
+    return this.password !== '' && !this.busy && !this.isAsking;
+  }
+
+  unlock(): Promise<void> {
+    return this.#getKey(unlockSync);
+  }
+
+  startNewKey(): Promise<void> {
+    return this.#getKey(startNewKey);
+  }
+
+  async askAnotherDevice(): Promise<void> {
+    const asking = new AbortController();
+    this.#asking = asking;
+    this.error = this.approvalCode = '';
+    const showCode = (code: string) => {
+      if (!asking.signal.aborted) this.approvalCode = code;
+    };
+    try {
+      await askAnotherDevice(accountOf(this.settings.view), this.password, showCode, asking.signal);
+      await this.#unlocked();
+    } catch (failure) {
+      if (!asking.signal.aborted) this.error = failureText(failure);
+    }
+    if (this.#asking === asking) this.#asking = null;
+  }
+
+  stopAsking(): void {
+    this.#asking?.abort();
+    this.#asking = null;
+  }
+
+  async #getKey(flow: typeof unlockSync): Promise<void> {
+    this.busy = true;
+    this.error = '';
+    try {
+      const recoveryCode = await flow(accountOf(this.settings.view), this.password);
+      if (recoveryCode) this.showRecoveryCode(recoveryCode);
+      await this.#unlocked();
+    } catch (failure) {
+      this.error = failureText(failure);
+      this.notOpened ||= failure instanceof KeyNotOpened;
+    }
+    this.busy = this.confirmingNewKey = false;
+  }
+
+  #unlocked(): Promise<void> {
+    this.password = '';
+    this.notOpened = false;
+    return this.settings.reload();
+  }
+}
