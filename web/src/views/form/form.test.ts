@@ -1,0 +1,170 @@
+import { describe, expect, test, vi } from 'vitest';
+import type { Draft, FormState, FormView, Quick, QuickReading } from '../../bridge';
+import { fakeCommands, type FakeCommands } from '../../testing/fake-commands';
+import { setAllDay, setEvent } from './draft-kind';
+import { Form } from './form.svelte';
+import { toggleWeekday } from './repeat-rules';
+
+const blank = {
+  title: '',
+  event: false,
+  allDay: false,
+  alerts: [],
+  hour: '09',
+  minute: '00',
+  againEvery: '5',
+  againTimes: '10',
+};
+const newItem = {
+  id: null,
+  draft: blank,
+  reminderAlerts: [],
+  eventAlerts: [15],
+  allDayAlerts: [-540],
+  again: [
+    { Every: 5, Times: 10 },
+    { Every: 2, Times: 3 },
+  ],
+} as unknown as FormState;
+
+/** Reads a trailing " 1h" as an event's length, and nothing else. */
+function reading(text: string): QuickReading {
+  const event = text.endsWith(' 1h');
+  const quick = { title: text.replace(/ 1h$/, ''), allDay: false } as Quick;
+  return { quick, event, understood: event ? ['1 hour'] : [] };
+}
+
+const later = <T>(ms: number, value: T) =>
+  new Promise<T>((resolve) => setTimeout(resolve, ms, value));
+
+async function openForm(commands: FakeCommands = {}) {
+  const calls = fakeCommands({
+    form_open: () => newItem,
+    quick_parse: ({ text }) => reading(text),
+    quick_apply: ({ draft }) => draft,
+    ...commands,
+  });
+  const form = await Form.open();
+  return {
+    form,
+    type(title: string) {
+      form.draft.title = title;
+      form.quickAdd.read();
+    },
+    saved: () =>
+      calls.filter(({ command }) => command === 'form_save').map(({ args }) => args.draft as Draft),
+  };
+}
+
+describe('quick add', () => {
+  test('Enter waits for the reading of the last keystroke', async () => {
+    const { form, type, saved } = await openForm({
+      quick_parse: ({ text }) => later(5, reading(text)),
+    });
+    type('Den 1h');
+    await form.quickAdd.titleToSave();
+    type('Dentist 1h');
+    await form.save();
+    expect(saved()).toMatchObject([{ title: 'Dentist', event: true, alerts: [15] }]);
+  });
+
+  test('the typed text is saved when the last reading fails', async () => {
+    const parse = vi.fn().mockReturnValueOnce(reading('Den 1h')).mockRejectedValue('broken');
+    const { form, type, saved } = await openForm({ quick_parse: parse });
+    type('Den 1h');
+    await form.quickAdd.titleToSave();
+    type('Dentist 1h');
+    await form.save();
+    expect(saved()).toMatchObject([{ title: 'Dentist 1h' }]);
+  });
+
+  test('a slow reading of an older text changes nothing', async () => {
+    const slow = vi.fn().mockImplementation(({ draft }) => later(10, draft));
+    const { form, type } = await openForm({ quick_apply: slow });
+    type('Call 1h');
+    await vi.waitUntil(() => slow.mock.calls.length > 0, { interval: 1 });
+    type('Call 1');
+    await form.quickAdd.titleToSave();
+    expect(form.draft.event).toBe(false);
+  });
+
+  test('erasing the words switches the kind back, and "as typed" keeps what was filled in', async () => {
+    const { form, type } = await openForm();
+    for (const [title, event] of [
+      ['Call 1h', true],
+      ['Call', false],
+      ['Call 1h', true],
+    ] as const) {
+      type(title);
+      expect(await form.quickAdd.titleToSave()).toBe('Call');
+      expect(form.draft.event).toBe(event);
+    }
+    form.quickAdd.turnOff();
+    expect(await form.quickAdd.titleToSave()).toBe('Call 1h');
+    expect(form.draft.event).toBe(true);
+  });
+});
+
+describe('saving', () => {
+  test('a second Enter adds nothing, but one after a refusal tries again', async () => {
+    const save = vi.fn().mockRejectedValueOnce('Not a time.');
+    const { form, saved } = await openForm({ form_save: save });
+    expect(await form.save()).toBe(false);
+    expect(form.error).toBe('Not a time.');
+    expect(await Promise.all([form.save(), form.save()])).toEqual([true, false]);
+    expect(saved()).toHaveLength(2);
+  });
+
+  test.each([
+    ['follows a start that was still being typed', false, '15'],
+    ['stays once it was set by hand', true, '10'],
+  ])("an event's end %s", async (_, byHand, toHour) => {
+    const { form, saved } = await openForm({ form_start: () => ({ toHour: '15' }) });
+    form.draft.toHour = '10';
+    if (byHand) form.eventEnd.markSetByHand();
+    form.eventEnd.rememberStart();
+    form.draft.hour = '14';
+    await form.save();
+    expect(saved()).toMatchObject([{ hour: '14', toHour }]);
+  });
+});
+
+test('an older view that arrives late is dropped', async () => {
+  const { form } = await openForm({
+    form_view: ({ draft }) =>
+      later((draft as Draft).hour === '10' ? 10 : 0, { dateText: (draft as Draft).hour }),
+  });
+  form.draft.hour = '10';
+  const older = form.refresh();
+  form.draft.hour = '11';
+  await Promise.all([older, form.refresh()]);
+  expect(form.view.dateText).toBe('11');
+});
+
+test('default alerts follow the kind, and chosen ones stay', () => {
+  const draft = structuredClone(newItem.draft);
+  setEvent(newItem, draft, true);
+  expect(draft).toMatchObject({ alerts: [15], againEvery: '2', againTimes: '3' });
+  setAllDay(newItem, draft, true);
+  expect(draft.alerts).toEqual([-540]);
+
+  draft.alerts.push('2d 09:00');
+  draft.againEvery = '7';
+  setAllDay(newItem, draft, false);
+  setEvent(newItem, draft, false);
+  expect(draft).toMatchObject({ alerts: ['2d 09:00'], againEvery: '7', againTimes: '3' });
+});
+
+test.each([
+  ['the only day that is on stays on', 'Weekly', 'Monday', ['Monday']],
+  ['days are kept in the order of the week', 'Weekly', 'Sunday', ['Sunday', 'Monday']],
+  ['an hourly repeat on every day has no list', 'Hourly', 'Sunday', null],
+] as const)('%s', (_, repeat, toggled, days) => {
+  const week = [
+    { day: 'Sunday', on: false },
+    { day: 'Monday', on: true },
+  ] as FormView['week'];
+  const draft = { repeat, days: ['Monday'] } as Draft;
+  toggleWeekday(draft, week, toggled);
+  expect(draft.days).toEqual(days);
+});
