@@ -6,7 +6,7 @@ export default defineConfig({
   build: {
     // The pages only ever run in the program's own WebKit.
     target: 'safari18',
-    modulePreload: { polyfill: false },
+    modulePreload: false,
     // The content security policy admits fonts as files only.
     assetsInlineLimit: 0,
     reportCompressedSize: false,

@@ -67,7 +67,8 @@ export function firstHour({ days, nowHour }: Grid): number {
   if (days.some((day) => day.today)) return Math.max(0, nowHour - 2);
   const busy = days.flatMap((day) => [
     ...hoursOfDay.filter((hour) => day.hours[hour].length > 0),
-    ...day.blocks.map((block) => Math.floor(block.from / 60)),
+    // A block without a time only runs on from the day before.
+    ...day.blocks.filter(({ chip }) => chip.time).map(({ from }) => Math.floor(from / 60)),
   ]);
   return busy.reduce((first, hour) => Math.min(first, hour), usualFirstHour);
 }
