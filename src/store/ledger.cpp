@@ -62,13 +62,11 @@ Ledger::Differences Ledger::reconcile(std::vector<ItemEntry>& entries, std::int6
             if (auto change = compare(item, *record, now))
                 found.changes.push_back(std::move(*change));
         } else {
-            item.updated = now;
-            m_records.try_emplace(*item.id, item, "", m_pass);
-            found.changes.push_back({.id = *item.id, .edited = m_edited.contains(*item.id)});
+            found.changes.push_back(enter(item, now));
         }
     }
     if (m_records.size() > own)
-        found.removed = take_unclaimed();
+        found.removed = take_unclaimed(now);
     m_edited.clear();
     m_alerted.clear();
     return found;
@@ -88,6 +86,14 @@ Ledger::Record* Ledger::claim(core::Item& item)
     return nullptr;
 }
 
+ItemChange Ledger::enter(core::Item& item, std::int64_t now)
+{
+    const auto removal = m_removed_at.extract(*item.id);
+    item.updated = removal ? std::max(now, just_after(removal.mapped())) : now;
+    m_records.try_emplace(*item.id, item, "", m_pass);
+    return {.id = *item.id, .edited = m_edited.contains(*item.id)};
+}
+
 std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std::int64_t now)
 {
     if (item == record.item)
@@ -95,9 +101,7 @@ std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std:
 
     std::optional<ItemChange> change;
     if (auto fields = changed_fields(record.item, item); !fields.empty()) {
-        // Never at or before the last stamp: neither a second change within the millisecond nor a clock that is
-        // behind another device's may make this change look like the older one.
-        const auto earliest = just_after(record.item.updated);
+        const auto earliest = just_after(std::max(record.item.updated, item.updated));
         item.updated = m_alerted.contains(*item.id) ? earliest : std::max(now, earliest);
         change = ItemChange{*item.id, std::move(fields), m_edited.contains(*item.id)};
     }
@@ -106,14 +110,15 @@ std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std:
     return change;
 }
 
-std::vector<core::Item> Ledger::take_unclaimed()
+std::vector<core::Item> Ledger::take_unclaimed(std::int64_t now)
 {
     std::vector<core::Item> items;
     for (auto record = m_records.begin(); record != m_records.end();) {
         if (record->second.pass == m_pass) {
             ++record;
         } else {
-            items.push_back(std::move(record->second.item));
+            auto& item = items.emplace_back(std::move(record->second.item));
+            item.updated = m_removed_at[record->first] = std::max(now, just_after(item.updated));
             record = m_records.erase(record);
         }
     }

@@ -17,7 +17,7 @@ class Ledger {
 public:
     struct Differences {
         std::vector<ItemChange> changes;
-        /// The items that have left the list, as last committed.
+        /// The items that have left the list, as last committed but stamped with their removal.
         std::vector<core::Item> removed;
     };
 
@@ -33,6 +33,9 @@ public:
     void mark_alerted(const std::string& id) { m_alerted.insert(id); }
 
     /// Gives the own entries their ids and stamps, and takes them as committed. Uses the marks up.
+    ///
+    /// An item's stamps only grow. Otherwise a second change within one millisecond, or one made while this
+    /// clock is behind another device's, would look like the older one and lose.
     Differences reconcile(std::vector<ItemEntry>& entries, std::int64_t now);
 
     /// The text of reminders.json for these items.
@@ -48,10 +51,13 @@ private:
     };
 
     Record* claim(core::Item& item);
+    ItemChange enter(core::Item& item, std::int64_t now);
     std::optional<ItemChange> compare(core::Item& item, Record& record, std::int64_t now);
-    std::vector<core::Item> take_unclaimed();
+    std::vector<core::Item> take_unclaimed(std::int64_t now);
 
     std::unordered_map<std::string, Record> m_records;
+    /// The stamps of this run's removals, which an item that comes back has to outdo.
+    std::unordered_map<std::string, std::int64_t> m_removed_at;
     std::unordered_set<std::string> m_edited;
     std::unordered_set<std::string> m_alerted;
     std::uint64_t m_pass = 0;

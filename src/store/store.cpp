@@ -2,8 +2,6 @@
 
 #include "base/crypto.h"
 
-#include <algorithm>
-
 namespace tavix::store {
 
 namespace {
@@ -87,11 +85,10 @@ void Store::record_changes(std::vector<ItemChange> changes, const std::vector<co
     if (changes.empty() && removed.empty())
         return;
 
-    // A deletion stamped before the item's last change, by a clock that is behind, would lose to it.
     std::vector<StampedId> deletions;
     deletions.reserve(removed.size());
-    for (const auto now = now_ms(); const auto& item : removed)
-        deletions.emplace_back(*item.id, std::max(now, item.updated.value_or(now)));
+    for (const auto& item : removed)
+        deletions.emplace_back(*item.id, *item.updated);
 
     m_state.record([this, changes = std::move(changes), deletions = std::move(deletions)](State& state) {
         if (!state.is_signed_in())

@@ -1,0 +1,139 @@
+#include "commands/account/account_commands.h"
+
+#include "base/log.h"
+#include "base/text.h"
+#include "commands/account/sync_commands.h"
+#include "commands/context.h"
+#include "commands/registry.h"
+#include "desktop/desktop.h"
+#include "labels/translate.h"
+#include "store/store.h"
+#include "sync/device_data.h"
+#include "sync/request.h"
+#include "sync/server.h"
+
+// Each command here changes the sync state under the item lock, so that it never falls between the merging of an
+// answer and its installing.
+namespace tavix::commands {
+
+namespace {
+
+constexpr std::uint32_t first_later_days = 90;
+
+/// An empty key locks the device.
+void store_key(store::State& state, const std::string& key, const std::string& key_id, bool reseal)
+{
+    state.key = key.empty() ? std::nullopt : std::optional(key);
+    state.key_id = key.empty() ? std::nullopt : std::optional(key_id);
+    state.reseal = reseal && !key.empty();
+    state.error.reset();
+}
+
+/// Fails only when the change could not be made at all. One that was not saved holds for this run.
+Result<void> change_account(Context& context, const store::StateChange& change)
+{
+    bool is_made = false;
+    auto saved = context.store.change_sync_state([&](store::State& state) {
+        change(state);
+        is_made = true;
+    });
+    return is_made ? Result<void>{} : saved;
+}
+
+void fill_first_sign_in_settings(store::Store& store, const std::optional<std::string>& row)
+{
+    if (const auto present = store.settings(); present.filter_row && present.later_days)
+        return;
+    const auto saved = store.change_settings([&](store::Settings& settings) {
+        settings.filter_row = settings.filter_row.value_or(row == "Own" ? "Own" : "Same");
+        settings.later_days = settings.later_days.value_or(first_later_days);
+    });
+    if (!saved)
+        log::commands.error("sync: the first sign-in's settings weren't saved: {}", saved.error().text);
+}
+
+Result<void> set_account(Context& context, const std::string& email, const std::string& name, const std::string& token,
+                         const std::string& key, const std::string& key_id, bool reseal, sync::How how,
+                         const std::optional<std::string>& row)
+{
+    fill_first_sign_in_settings(context.store, row);
+
+    const auto items = context.store.lock_items();
+    TRY(change_account(context, [&](store::State& state) {
+        state = {.email = std::string(text::trim(email)), .token = token, .name = name};
+        sync::mark_all_dirty(state, items);
+        store_key(state, key, key_id, reseal);
+    }));
+    context.sync.ask(how);
+    context.store.local_changes().raise();
+    log::commands.info("sync: signed in ({})", sync::log_name(how));
+    context.desktop.events.emit("changed");
+    return {};
+}
+
+Result<void> set_key(Context& context, const std::string& key, const std::string& key_id, bool reseal, bool replace)
+{
+    const auto items = context.store.lock_items();
+    TRY(change_account(context, [&](store::State& state) { store_key(state, key, key_id, reseal); }));
+    context.store.local_changes().raise();
+    log::commands.info("sync: unlocked");
+    if (replace)
+        ask_and_announce(context, sync::How::Account);
+    context.desktop.events.emit("changed");
+    return {};
+}
+
+Result<void> set_name(Context& context, const std::string& name)
+{
+    const auto items = context.store.lock_items();
+    if (const auto state = context.store.sync_state(); !state->is_signed_in() || state->name == name)
+        return {};
+    TRY(change_account(context, [&](store::State& state) { state.name = name; }));
+    context.desktop.events.emit("changed");
+    return {};
+}
+
+Result<void> forget_account_and_data(Context& context)
+{
+    auto items = context.store.lock_items();
+    const auto forgotten = context.store.change_sync_state([](store::State& state) { state = {}; });
+    (void)context.sync.take_ask();
+    log::commands.info("sync: signed out");
+
+    // While sync.json still holds the account, the next run would send the emptied labels and calendars to it.
+    if (!forgotten) {
+        context.desktop.events.emit("changed");
+        return forgotten;
+    }
+    return sync::delete_device_data(context.store, items, context.desktop.events);
+}
+
+Result<void> sign_out(Context& context)
+{
+    if (const auto state = context.store.sync_state(); state->token)
+        sync::post_sign_out(context.store, *state->token);
+    if (const auto done = forget_account_and_data(context); !done)
+        return fail(labels::trf("Signed out, but nothing deleted: {0}.", done.error().text));
+    return {};
+}
+
+Result<std::pair<int, std::string>> server_post(Context& context, std::string url, std::string body,
+                                                std::optional<std::string> token)
+{
+    return sync::pass_through(context.store,
+                              {std::move(url), std::move(body), std::move(token), context.desktop.session.device_name()});
+}
+
+} // namespace
+
+void bind_account_commands(Registry& registry)
+{
+    registry.task("set_account", set_account, {"email", "name", "token", "key", "keyId", "reseal", "how", "row"});
+    registry.task("set_key", set_key, {"key", "keyId", "reseal", "replace"});
+    registry.task("set_name", set_name, {"name"});
+    registry.task("sign_out", sign_out);
+    registry.task("server_post", server_post, {"url", "body", "token"});
+    bind_sync_commands(registry);
+}
+
+} // namespace tavix::commands

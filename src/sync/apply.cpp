@@ -1,0 +1,288 @@
+#include "sync/apply.h"
+
+#include "base/files.h"
+#include "base/json.h"
+#include "base/log.h"
+#include "core/clocks.h"
+#include "labels/translate.h"
+#include "sync/account_settings.h"
+#include "sync/device_data.h"
+#include "sync/merge.h"
+
+#include <algorithm>
+#include <set>
+
+namespace tavix::sync {
+
+namespace {
+
+std::vector<core::Item> own_items(const store::ItemList& items)
+{
+    std::vector<core::Item> copies;
+    copies.reserve(items.entries().size());
+    for (const auto& entry : items) {
+        if (entry.is_own())
+            copies.push_back(entry.item);
+    }
+    return copies;
+}
+
+std::set<ItemNumber> alerting_items(const store::ItemList& items)
+{
+    std::set<ItemNumber> numbers;
+    for (const auto& entry : items) {
+        if (is_alerting(entry))
+            numbers.insert(entry.number);
+    }
+    return numbers;
+}
+
+core::LabelId highest_label(const std::vector<core::Item>& items)
+{
+    return items.empty() ? core::default_label : std::ranges::max_element(items, {}, &core::Item::label)->label;
+}
+
+/// The steps of applying one merged answer.
+class Installer {
+public:
+    Installer(const Device& device, store::ItemList& items, Merged merged)
+        : m_device(device)
+        , m_store(device.store)
+        , m_items(items)
+        , m_merged(std::move(merged))
+    {}
+
+    /// Writes the settings and the items, then takes the new state. A failure leaves the items, the state and the
+    /// labels as they were.
+    Result<void> install(std::optional<How> mode)
+    {
+        if (m_merged.calendars)
+            TRY(m_store.lock_calendars().readable());
+        if (mode == How::Device) {
+            TRY(keep_copies(m_store));
+            log::commands.info("sync: this device replaced with the account's");
+        }
+        TRY(install_settings(mode));
+        note_labels_to_move();
+        if (auto installed = install_items(); !installed) {
+            take_labels_back();
+            return installed;
+        }
+        (void)m_store.change_sync_state([&](store::State& state) { state = std::move(m_merged.state); });
+        return {};
+    }
+
+    /// What follows from the new state. It all has to happen, since the server will not say it again.
+    Result<void> follow_up()
+    {
+        update_recently_deleted();
+        auto relabelled = relabel_items();
+        if (m_merged.calendars)
+            install_calendars(*m_merged.calendars);
+        if (m_merged.needs_another_sync)
+            m_store.local_changes().raise();
+        return relabelled;
+    }
+
+    void announce() const
+    {
+        if (m_merged.invites_grew)
+            m_device.events.emit("invited");
+        if (m_merged.settings || m_merged.labels || m_merged.calendars || m_merged.items.changed ||
+            m_merged.account_changed)
+            m_device.events.emit("changed");
+        m_device.events.emit("sync");
+    }
+
+private:
+    Result<void> install_settings(std::optional<How> mode)
+    {
+        if (!m_merged.labels && !m_merged.settings)
+            return {};
+        TRY(m_store.change_settings([&](store::Settings& settings) {
+            m_settings_before = settings;
+            if (m_merged.labels)
+                put_labels(settings, *m_merged.labels, mode);
+            if (m_merged.settings)
+                put_account_settings(settings, *m_merged.settings);
+        }));
+
+        if (m_merged.settings) {
+            m_device.windows.apply_theme();
+            m_device.events.emit("language", json::to_text(language_code(labels::current_language())));
+            m_device.windows.show_open_count(m_items.open_reminders());
+        }
+        return {};
+    }
+
+    void put_labels(store::Settings& settings, const ReceivedLabels& received, std::optional<How> mode)
+    {
+        auto [labels, moves] = mode == How::Device ? MergedLabels{received.remote}
+                                                   : merge_labels(received.remote, received.base, settings.labels,
+                                                                  highest_label(m_merged.items.items));
+        settings.labels = std::move(labels);
+        move_own_looks(settings.own_labels, moves);
+        m_moves = std::move(moves);
+    }
+
+    static void put_account_settings(store::Settings& settings, const json::Value& document)
+    {
+        if (auto merged = with_account_settings(settings, document))
+            settings = std::move(*merged);
+        else
+            log::commands.error("sync: shared settings: {}", merged.error().text);
+    }
+
+    /// Renumbered labels without their items would put those items under other labels for good.
+    void take_labels_back()
+    {
+        if (m_moves.empty())
+            return;
+        const auto restored = m_store.change_settings([&](store::Settings& settings) {
+            settings.labels = m_settings_before.labels;
+            settings.own_labels = m_settings_before.own_labels;
+        });
+        if (!restored)
+            log::commands.error("sync: {}", restored.error().text);
+    }
+
+    /// An item that is only now arriving means the account's label of that id, so it must not move.
+    void note_labels_to_move()
+    {
+        if (m_moves.empty())
+            return;
+        for (const auto& [item, calendar, number] : m_items) {
+            if (item.id && !item.share && item.label != core::default_label)
+                m_labels_before.emplace(*item.id, item.label);
+        }
+    }
+
+    Result<void> install_items()
+    {
+        if (!m_merged.items.changed)
+            return {};
+        silence_new_shared_items();
+        const auto alerting_before = alerting_items(m_items);
+        TRY(m_items.install(std::move(m_merged.items.items)));
+        log::commands.info("sync: changes from other devices");
+        follow_alerts(alerting_before);
+        m_device.windows.show_open_count(m_items.open_reminders());
+        return {};
+    }
+
+    /// Joining a share must not bring up the alerts of its past.
+    void silence_new_shared_items()
+    {
+        const auto now = m_device.now();
+        for (auto& item : m_merged.items.items) {
+            if (!item.id || !m_merged.items.new_shared.contains(*item.id))
+                continue;
+            if (item.status == core::Status::Due)
+                item.status = core::Status::Pending;
+            item.alerted = std::max(item.alerted, std::optional(core::now_in_zone(item.zone, now)));
+        }
+    }
+
+    /// An alert that was answered elsewhere closes here, and one that is up elsewhere comes up here too.
+    void follow_alerts(std::set<ItemNumber> alerting_before)
+    {
+        for (const auto& entry : m_items) {
+            if (!is_alerting(entry) || alerting_before.erase(entry.number) > 0)
+                continue;
+            log::commands.info("sync: alerting on another device: {}", entry.item.title);
+            m_store.alert_queue().push(entry.number);
+        }
+        std::ranges::for_each(alerting_before, m_device.windows.close_alert);
+    }
+
+    void update_recently_deleted()
+    {
+        const auto deleted = m_items.deleted();
+        deleted.record(m_merged.items.removed);
+        if (m_merged.items.purged.empty())
+            return;
+        if (const auto forgotten = deleted.forget(m_merged.items.purged); !forgotten)
+            log::sync.error("recently deleted: {}", forgotten.error().text);
+    }
+
+    Result<void> relabel_items()
+    {
+        if (m_moves.empty())
+            return {};
+        for (auto& [item, calendar, number] : m_items) {
+            const auto before = item.id ? m_labels_before.find(*item.id) : m_labels_before.end();
+            if (before == m_labels_before.end() || before->second != item.label)
+                continue;
+            if (const auto move = std::ranges::find(m_moves, item.label, &LabelMove::from); move != m_moves.end())
+                item.label = move->to;
+        }
+        return m_items.commit();
+    }
+
+    void install_calendars(const std::vector<store::Shared>& received)
+    {
+        auto calendars = m_store.lock_calendars();
+        auto dropped = std::exchange(calendars.records(), {});
+        for (const auto& shared : received)
+            calendars.records().push_back(take_calendar(dropped, shared));
+        if (const auto saved = calendars.save(); !saved)
+            log::calendars.error("calendars: {}", saved.error().text);
+
+        for (const auto& calendar : dropped) {
+            std::erase_if(m_items.entries(), [&](const auto& entry) { return entry.calendar == calendar.id; });
+            (void)files::remove(m_store.cache_path(calendar.id));
+        }
+        m_store.wake_calendars().raise();
+        m_store.local_changes().raise();
+        m_device.events.emit("calendars");
+    }
+
+    /// The record for a received calendar. The same subscription keeps its fetch state, and leaves `known`.
+    static store::Calendar take_calendar(std::vector<store::Calendar>& known, const store::Shared& shared)
+    {
+        store::Calendar calendar{.id = shared.id, .url = shared.url};
+        const auto same = std::ranges::find_if(
+            known, [&](const store::Calendar& other) { return other.id == shared.id && other.url == shared.url; });
+        if (same != known.end()) {
+            calendar = std::move(*same);
+            known.erase(same);
+        }
+        calendar.name = shared.name;
+        calendar.color = shared.color;
+        calendar.hidden = shared.hidden;
+        return calendar;
+    }
+
+    const Device& m_device;
+    store::Store& m_store;
+    store::ItemList& m_items;
+    Merged m_merged;
+
+    store::Settings m_settings_before;
+    std::vector<LabelMove> m_moves;
+    std::unordered_map<std::string, core::LabelId> m_labels_before;
+};
+
+} // namespace
+
+bool is_alerting(const store::ItemEntry& entry)
+{
+    return entry.is_own() && entry.item.status == core::Status::Due;
+}
+
+Result<void> apply_answer(const Device& device, store::ItemList& items, Message answer, InFlight& flight)
+{
+    auto& store = device.store;
+    const auto settings = store.settings();
+    auto merged =
+        TRY(merge_answer(std::move(answer), flight, own_items(items), *store.sync_state(), settings, store.now_ms()));
+
+    Installer installer(device, items, std::move(merged));
+    TRY(installer.install(flight.mode));
+    flight.mode.reset();
+    TRY(installer.follow_up());
+    installer.announce();
+    return {};
+}
+
+} // namespace tavix::sync

@@ -1,0 +1,56 @@
+#include "sync/device_data.h"
+
+#include "base/files.h"
+#include "base/log.h"
+#include "labels/translate.h"
+
+namespace tavix::sync {
+
+namespace {
+
+Result<void> keep_copy(const files::Path& path)
+{
+    const auto bytes = TRY(files::read_if_exists(path));
+    return bytes ? files::replace(files::with_suffix(path, ".bak"), *bytes) : Result<void>{};
+}
+
+void delete_calendars(store::Store& store)
+{
+    auto calendars = store.lock_calendars();
+    const auto removed = std::exchange(calendars.records(), {});
+    if (const auto saved = calendars.save(); !saved)
+        log::calendars.error("calendars: {}", saved.error().text);
+    store.local_changes().raise();
+    for (const auto& calendar : removed)
+        (void)files::remove(store.cache_path(calendar.id));
+}
+
+} // namespace
+
+Result<void> keep_copies(const store::Store& store)
+{
+    for (const auto& path : {store.items_path(), store.settings_path(), store.calendars_path()}) {
+        if (const auto kept = keep_copy(path); !kept)
+            return fail(labels::trf("couldn't keep a copy of {0} first ({1})", path.string(), kept.error().text));
+    }
+    return {};
+}
+
+Result<void> delete_device_data(store::Store& store, store::ItemList& items, const desktop::Events& events)
+{
+    if (auto ready = items.refusal() ? fail(*items.refusal()) : keep_copies(store); !ready) {
+        events.emit("changed");
+        return ready;
+    }
+    TRY(store.change_settings([](store::Settings& settings) { settings.labels.clear(); }));
+    delete_calendars(store);
+
+    items.entries().clear();
+    log::commands.info("sync: this device's reminders, events, labels and calendars deleted");
+    events.emit("calendars");
+    auto committed = items.commit();
+    (void)files::remove(store.deleted_path());
+    return committed;
+}
+
+} // namespace tavix::sync

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "store/settings.h"
+#include "store/sync_state.h"
+#include "sync/keys.h"
+#include "sync/protocol.h"
+#include "sync/request.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tavix::sync {
+
+/// What an answer does to this device's own items.
+struct MergedItems {
+    std::vector<core::Item> items;
+    bool changed = false;
+    /// The items that this answer brought in a share of another account.
+    std::unordered_set<std::string> new_shared;
+    /// What other devices deleted, as it was here, and the ids of what they forgot for good.
+    std::vector<core::Item> removed;
+    std::vector<std::string> purged;
+};
+
+/// Folds the items of an answer into a copy of this device's, and settles the state's records of what waits to be
+/// sent. Each step costs no more than a look-up for each item.
+class ItemMerge {
+public:
+    ItemMerge(std::vector<core::Item> items, store::State& state, const store::Settings& settings);
+
+    /// What the request carried has arrived, unless it changed again meanwhile.
+    void settle(const InFlight& flight);
+
+    /// Takes one change, unless a newer one waits here.
+    void take(Change change, Keys& keys);
+
+    /// Removes the items that the account no longer holds, except those that it has yet to hear of.
+    void keep_only(const std::vector<std::string>& live);
+
+    /// Writes the records back into the state.
+    MergedItems finish() &&;
+
+private:
+    core::Item* find(const std::string& id);
+    bool is_newer_here(const Change& change);
+    void clear_pending(const std::string& id);
+    std::optional<core::Item> take_out(const std::string& id);
+    void remove(const Change& change);
+    void update(Change change, Keys& keys);
+
+    store::State& m_state;
+    const store::Settings& m_settings;
+    MergedItems m_merged;
+    /// Where each item stands. One that is taken out leaves a gap until the end.
+    std::unordered_map<std::string, std::size_t> m_positions;
+    std::unordered_set<std::size_t> m_gaps;
+    std::unordered_set<std::string> m_dirty;
+    std::unordered_map<std::string, std::int64_t> m_deleted;
+};
+
+} // namespace tavix::sync

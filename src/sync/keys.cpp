@@ -1,0 +1,80 @@
+#include "sync/keys.h"
+
+#include "core/item_json.h"
+#include "sync/sealing.h"
+
+#include <algorithm>
+
+namespace tavix::sync {
+
+namespace {
+
+/// Calls `visit` with each of the five members that holds a text.
+void for_each_text(json::Value& data, const auto& visit)
+{
+    auto* members = data.as_object();
+    if (!members)
+        return;
+    for (const auto field : sealed_fields) {
+        if (auto* value = members->find(field); value && value->as_string())
+            visit(*value);
+    }
+}
+
+} // namespace
+
+Keys::Keys(const crypto::Key& account, const std::vector<store::ShareKey>& shares)
+    : m_account(account)
+{
+    for (const auto& share : shares) {
+        if (const auto key = cipher_from_key(share.key))
+            m_shares.push_back({share.id, share.label, *key});
+    }
+}
+
+std::optional<json::Value> Keys::seal_item(const core::Item& item) const
+{
+    const auto* key = key_for(item);
+    if (!key)
+        return std::nullopt;
+    auto data = core::item_to_json(item);
+    for_each_text(data, [&](json::Value& value) { value = seal_text(*key, value.text()); });
+    return data;
+}
+
+void Keys::open_item(json::Value& data)
+{
+    for_each_text(data, [&](json::Value& value) {
+        note_if_plain(value.text());
+        auto plain = open_text(m_account, value.text());
+        for (auto share = m_shares.begin(); !plain && share != m_shares.end(); ++share)
+            plain = open_text(share->key, value.text());
+        if (plain)
+            value = std::move(*plain);
+    });
+}
+
+void Keys::open_name(std::string& name)
+{
+    note_if_plain(name);
+    if (auto plain = open_text(m_account, name))
+        name = std::move(*plain);
+}
+
+const crypto::Key* Keys::key_for(const core::Item& item) const
+{
+    const auto share = std::ranges::find_if(m_shares, [&](const Share& candidate) {
+        return item.share ? candidate.id == *item.share : candidate.label == item.label;
+    });
+    if (share != m_shares.end())
+        return &share->key;
+    return item.share ? nullptr : &m_account;
+}
+
+void Keys::note_if_plain(std::string_view text)
+{
+    if (!text.empty() && !text.starts_with(lock_prefix))
+        m_met_plain_text = true;
+}
+
+} // namespace tavix::sync

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "base/crypto.h"
+#include "base/json/value.h"
+#include "store/sync_state.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavix::sync {
+
+/// The stored keys of an item whose texts travel sealed.
+inline constexpr std::array<std::string_view, 5> sealed_fields{"Title", "Description", "Location", "Checklist", "Invite"};
+
+/// The account's key and those of its shares, for the length of one request or one answer.
+class Keys {
+public:
+    Keys(const crypto::Key& account, const std::vector<store::ShareKey>& shares);
+
+    const crypto::Key& account() const { return m_account; }
+
+    /// The item's stored form with its texts sealed for those who may read it. None for an item of a received
+    /// share whose key is missing: under any other key its texts would be lost to everybody else.
+    std::optional<json::Value> seal_item(const core::Item& item) const;
+
+    /// Opens the texts of an item's stored form with whichever key fits. What no key opens stays as it is.
+    void open_item(json::Value& data);
+
+    /// Opens a label's name, which only the account's key seals.
+    void open_name(std::string& name);
+
+    /// Whether any text handed in for opening was not sealed at all.
+    bool met_plain_text() const { return m_met_plain_text; }
+
+private:
+    struct Share {
+        std::string id;
+        std::optional<core::LabelId> label;
+        crypto::Key key;
+    };
+
+    const crypto::Key* key_for(const core::Item& item) const;
+    void note_if_plain(std::string_view text);
+
+    crypto::Key m_account;
+    std::vector<Share> m_shares;
+    bool m_met_plain_text = false;
+};
+
+} // namespace tavix::sync

@@ -1,0 +1,118 @@
+#include "sync/merge.h"
+
+#include "base/json.h"
+#include "sync/sealing.h"
+#include "sync/shares.h"
+
+namespace tavix::sync {
+
+namespace {
+
+void merge_account(const Message& answer, const crypto::Key& account_key, Merged& merged)
+{
+    auto& state = merged.state;
+    if (answer.name && std::exchange(state.name, answer.name) != answer.name)
+        merged.account_changed = true;
+    if (answer.shares) {
+        const auto shares = open_shares(*answer.shares, account_key);
+        if (std::exchange(state.shares, shares) != shares)
+            merged.account_changed = true;
+    }
+    if (answer.invites)
+        merged.invites_grew = std::exchange(state.invites, *answer.invites) < *answer.invites;
+}
+
+/// Before the account's data replaces this device's.
+void forget_local_data(store::State& state)
+{
+    state.dirty.clear();
+    state.deleted.clear();
+    state.purged.clear();
+    state.fields.clear();
+    state.edited.clear();
+    state.from.clear();
+    state.labels = state.settings = state.calendars = std::nullopt;
+}
+
+MergedItems merge_items(Message& answer, const InFlight& flight, ItemMerge merge, Keys& keys)
+{
+    merge.settle(flight);
+    for (auto& change : answer.items)
+        merge.take(std::move(change), keys);
+    if (answer.live)
+        merge.keep_only(*answer.live);
+    return std::move(merge).finish();
+}
+
+std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const InFlight& flight, store::State& state,
+                                          Keys& keys)
+{
+    if (!doc) {
+        if (flight.labels)
+            state.labels = flight.labels;
+        return std::nullopt;
+    }
+    for (auto& label : doc->data)
+        keys.open_name(label.name);
+    const auto base = std::exchange(state.labels, json::to_text(doc->data));
+    state.labels_updated = doc->updated;
+    return ReceivedLabels{std::move(doc->data), json::from_text<Labels>(base.value_or("")).value_or(Labels{})};
+}
+
+/// The content of a received document that wins over this device's.
+template <typename Content>
+std::optional<Content> take_document(std::optional<Doc<Content>> doc, const std::optional<std::string>& sent,
+                                     std::optional<std::string>& last_synced, std::int64_t& stamp)
+{
+    if (sent)
+        last_synced = sent;
+    if (!doc || (last_synced && doc->updated < stamp))
+        return std::nullopt;
+
+    last_synced = json::to_text(doc->data);
+    stamp = doc->updated;
+    // Putting in the echo of what was sent could only undo a change made while the request was under way.
+    if (last_synced == sent)
+        return std::nullopt;
+    return std::move(doc->data);
+}
+
+} // namespace
+
+Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<core::Item> items, store::State state,
+                            const store::Settings& settings, std::int64_t now)
+{
+    const auto account_key = cipher_from_key(state.key.value_or(""));
+    if (!account_key)
+        return fail("locked: no key to open the account's items");
+
+    const auto shares_before = state.shares;
+    Merged merged{.state = std::move(state)};
+    auto& next = merged.state;
+    merge_account(answer, *account_key, merged);
+    Keys keys(*account_key, next.shares);
+
+    const bool replaces_device = flight.mode == How::Device;
+    if (replaces_device) {
+        items.clear();
+        forget_local_data(next);
+    }
+    merged.items = merge_items(answer, flight, ItemMerge(std::move(items), next, settings), keys);
+    merged.items.changed |= replaces_device;
+
+    merged.labels = take_labels(std::move(answer.labels), flight, next, keys);
+    merged.settings = take_document(std::move(answer.settings), flight.settings, next.settings, next.settings_updated);
+    merged.calendars =
+        take_document(std::move(answer.calendars), flight.calendars, next.calendars, next.calendars_updated);
+
+    const bool rekeyed = is_received_share_rekeyed(shares_before, next.shares);
+    next.version = rekeyed ? 0 : answer.version;
+    next.synced = now;
+    next.error.reset();
+    if (flight.reseal && !keys.met_plain_text())
+        next.reseal = false;
+    merged.needs_another_sync = mark_for_resealing(next, shares_before, merged.items.items) || rekeyed;
+    return merged;
+}
+
+} // namespace tavix::sync

@@ -1,0 +1,200 @@
+#include "sync/request.h"
+
+#include "base/json.h"
+#include "sync/account_settings.h"
+#include "sync/keys.h"
+#include "sync/protocol.h"
+#include "sync/sealing.h"
+
+#include <limits>
+#include <unordered_set>
+
+namespace tavix::sync {
+
+namespace {
+
+/// The stamps of a document that has never been synced. Both lose to whatever the account holds.
+constexpr std::int64_t first_stamp = 0;
+constexpr std::int64_t first_stamp_when_empty = -1;
+
+/// This device's documents. One whose file cannot be read is missing, so that it is held back and not sent as
+/// empty.
+struct LocalDocuments {
+    std::optional<store::Settings> settings;
+    std::optional<std::vector<store::Shared>> calendars;
+};
+
+LocalDocuments read_documents(store::Store& store)
+{
+    LocalDocuments documents;
+    if (auto settings = store.read_settings())
+        documents.settings = std::move(*settings);
+    if (const auto calendars = store.lock_calendars(); calendars.readable())
+        documents.calendars = store::shared_calendars(calendars.records());
+    return documents;
+}
+
+template <typename Map>
+std::optional<typename Map::mapped_type> entry_of(const Map& map, const std::string& id)
+{
+    const auto found = map.find(id);
+    return found == map.end() ? std::nullopt : std::optional(found->second);
+}
+
+class Composer {
+public:
+    Composer(InFlight flight, std::int64_t now)
+        : m_flight(std::move(flight))
+        , m_now(now)
+    {}
+
+    /// Picks the documents that go, and stamps them in the state.
+    void add_documents(const LocalDocuments& documents, store::State& state)
+    {
+        if (m_flight.mode == How::Account)
+            state.labels = state.settings = state.calendars = std::nullopt;
+
+        if (const auto& settings = documents.settings) {
+            m_request.labels = offer(settings->labels, state.labels, state.labels_updated, m_flight.labels, state.reseal);
+            m_request.settings = offer(json::Value(settings_document(*settings, state.settings)), state.settings,
+                                       state.settings_updated, m_flight.settings);
+            m_flight.reseal = state.reseal;
+        }
+        if (documents.calendars)
+            m_request.calendars = offer(*documents.calendars, state.calendars, state.calendars_updated, m_flight.calendars);
+    }
+
+    void add_items(const store::ItemList& items, const store::State& state, const Keys& keys)
+    {
+        const std::unordered_set<std::string_view> dirty(state.dirty.begin(), state.dirty.end());
+        for (const auto& [item, calendar, number] : items) {
+            if (calendar || !item.id || !dirty.contains(*item.id))
+                continue;
+            if (auto data = keys.seal_item(item))
+                add_item(item, std::move(*data), state);
+        }
+    }
+
+    void add_removals(const store::State& state)
+    {
+        for (const auto& [id, stamp] : state.deleted) {
+            m_request.items.push_back({.id = id, .updated = stamp, .deleted = true});
+            m_flight.deletions.push_back(id);
+        }
+        for (const auto& [id, stamp] : state.purged) {
+            m_request.items.push_back(
+                {.id = id, .updated = stamp, .deleted = true, .data = json::Object{{"Purged", true}}});
+            m_flight.purges.push_back(id);
+        }
+    }
+
+    bool has_news() const
+    {
+        return !m_request.items.empty() || m_request.labels || m_request.settings || m_request.calendars;
+    }
+
+    Outgoing finish(const store::State& state, const crypto::Key& account_key) &&
+    {
+        m_request.version = m_flight.mode == How::Device ? 0 : state.version;
+        m_request.replace = m_flight.mode == How::Account;
+        m_request.key_id = state.key_id;
+        if (m_request.labels) {
+            for (auto& label : m_request.labels->data)
+                label.name = seal_text(account_key, label.name);
+        }
+        return {json::to_text(m_request), std::move(m_flight)};
+    }
+
+private:
+    /// The document, when it has to go. The last-synced text changes only with the answer, so after a failure the
+    /// document goes again.
+    template <typename Content>
+    std::optional<Doc<Content>> offer(const Content& content, const std::optional<std::string>& last_synced,
+                                      std::int64_t& stamp, std::optional<std::string>& sent, bool even_unchanged = false)
+    {
+        auto text = json::to_text(content);
+        if (text == last_synced && !even_unchanged)
+            return std::nullopt;
+
+        if (m_flight.mode == How::Account)
+            stamp = m_now;
+        else if (!last_synced)
+            stamp = text == "[]" || text == "{}" ? first_stamp_when_empty : first_stamp;
+        else if (stamp < std::numeric_limits<std::int64_t>::max())
+            stamp = std::max(m_now, stamp + 1); // also when this clock is behind that of the last change
+        sent = std::move(text);
+        return Doc<Content>{stamp, content};
+    }
+
+    void add_item(const core::Item& item, json::Value data, const store::State& state)
+    {
+        Change change{
+            .id = *item.id,
+            .updated = item.updated.value_or(0),
+            .data = std::move(data),
+            .fields = entry_of(state.fields, *item.id),
+            .edited = entry_of(state.edited, *item.id),
+            .from = entry_of(state.from, *item.id),
+        };
+        if (change.edited && change.edited->empty())
+            change.edited.reset();
+        m_flight.items.emplace_back(change.id, change.updated);
+        m_request.items.push_back(std::move(change));
+    }
+
+    SyncRequest m_request;
+    InFlight m_flight;
+    std::int64_t m_now;
+};
+
+void stamp_all(store::ItemList& items, std::int64_t now)
+{
+    for (auto& entry : items) {
+        if (entry.is_own())
+            entry.item.updated = now;
+    }
+}
+
+} // namespace
+
+void mark_all_dirty(store::State& state, const store::ItemList& items)
+{
+    state.fields.clear();
+    state.dirty.clear();
+    for (const auto& entry : items) {
+        if (entry.is_own() && entry.item.id)
+            state.dirty.push_back(*entry.item.id);
+    }
+}
+
+std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemList& items, std::optional<How> mode,
+                                             Pull pull)
+{
+    const auto account = store.sync_state();
+    const auto account_key = cipher_from_key(account->key.value_or(""));
+    if (!account->token || !account_key)
+        return std::nullopt;
+
+    const auto now = store.now_ms();
+    Composer composer({mode, *account->token, *account->key, store.files_set_aside()}, now);
+    if (mode == How::Device)
+        return std::move(composer).finish(*account, *account_key);
+    if (mode == How::Account)
+        stamp_all(items, now);
+
+    const auto documents = read_documents(store);
+    (void)store.change_sync_state([&](store::State& state) {
+        if (mode == How::Account || state.reseal)
+            mark_all_dirty(state, items);
+        composer.add_documents(documents, state);
+    });
+
+    const auto state = store.sync_state();
+    composer.add_items(items, *state, Keys(*account_key, state->shares));
+    composer.add_removals(*state);
+    if (pull == Pull::IfNeeded && state->synced && !composer.has_news())
+        return std::nullopt;
+    return std::move(composer).finish(*state, *account_key);
+}
+
+} // namespace tavix::sync

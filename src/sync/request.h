@@ -1,0 +1,51 @@
+#pragma once
+
+#include "store/store.h"
+#include "sync/controls.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavix::sync {
+
+/// What a request carried, which its answer or its failure is read against.
+struct InFlight {
+    std::optional<How> mode;
+
+    /// The request was made as this device, with this key, and after this many damaged files.
+    std::string token;
+    std::string key;
+    unsigned files_set_aside = 0;
+
+    /// The changed items with their stamps, and the ids of the deletions and the purges.
+    std::vector<store::StampedId> items;
+    std::vector<std::string> deletions;
+    std::vector<std::string> purges;
+
+    /// The documents that went, as compact JSON with nothing sealed.
+    std::optional<std::string> labels;
+    std::optional<std::string> settings;
+    std::optional<std::string> calendars;
+
+    /// Every text went, freshly sealed.
+    bool reseal = false;
+};
+
+struct Outgoing {
+    std::string body;
+    InFlight flight;
+};
+
+/// Whether a request is worth making when there is nothing to send.
+enum class Pull : bool { IfNeeded, Always };
+
+/// The next request: what the server has not seen yet, sealed. None when there is no reason or no key for one.
+/// It stamps the documents that changed, in the sync state.
+std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemList& items, std::optional<How> mode,
+                                             Pull pull);
+
+/// Makes every own item wait to be sent whole.
+void mark_all_dirty(store::State& state, const store::ItemList& items);
+
+} // namespace tavix::sync

@@ -1,0 +1,125 @@
+#include "sync/server.h"
+
+#include "base/http.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "calendars/http_client.h"
+#include "desktop/product.h"
+#include "labels/translate.h"
+
+#include <algorithm>
+
+namespace tavix::sync {
+
+namespace {
+
+constexpr std::chrono::seconds request_timeout{30};
+constexpr std::chrono::seconds sign_out_timeout{10};
+
+std::string api(std::string_view route)
+{
+    return fmt::format("{}/api/{}", desktop::server_base(), route);
+}
+
+http::Header bearer(const std::string& token)
+{
+    return {"Authorization", "Bearer " + token};
+}
+
+http::Header json_content()
+{
+    return {"Content-Type", "application/json"};
+}
+
+http::Request post(std::string url, std::vector<http::Header> headers, std::string body)
+{
+    return {std::move(url), std::move(headers), std::move(body), http::Redirects::Refuse};
+}
+
+/// Whether a "." or ".." in any spelling could lead the path out of where it begins.
+bool has_dot_segment(std::string_view path)
+{
+    auto plain = text::ascii_lower(path.substr(0, path.find_first_of("?#")));
+    plain = text::replace_all(plain, "%2e", ".");
+    for (const auto* separator : {"%2f", "%5c", "\\"})
+        plain = text::replace_all(plain, separator, "/");
+    return std::ranges::any_of(text::split(plain, '/'), [](auto segment) { return segment == "." || segment == ".."; });
+}
+
+std::string percent_encoded(std::string_view text)
+{
+    constexpr std::string_view unreserved = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+    std::string encoded;
+    for (const char byte : text) {
+        if (unreserved.contains(byte))
+            encoded += byte;
+        else
+            encoded += fmt::format("%{:02X}", static_cast<unsigned char>(byte));
+    }
+    return encoded;
+}
+
+std::unexpected<Failure> failure(std::string_view text, int status = 0)
+{
+    return std::unexpected(Failure{std::string(text), status});
+}
+
+} // namespace
+
+Exchange post_sync_message(store::Store& store, const std::string& token, std::string body)
+{
+    const auto client = calendars::http_client(store, request_timeout);
+    if (!client)
+        return failure(client.error().text);
+
+    auto response = client->send(post(api("sync"), {bearer(token), json_content()}, std::move(body)));
+    if (!response) {
+        switch (response.error().kind) {
+        case http::Failure::Kind::TimedOut: return failure(labels::tr("couldn't reach the server (no answer in 30 s)"));
+        case http::Failure::Kind::TooLarge: return failure(response.error().text);
+        default: return failure(labels::tr("couldn't reach the server"));
+        }
+    }
+    if (!response->is_success())
+        return failure(labels::trf("the server answered {0}", response->status), response->status);
+    return std::move(response->body);
+}
+
+void post_sign_out(store::Store& store, const std::string& token)
+{
+    const auto client = calendars::http_client(store, sign_out_timeout);
+    if (!client)
+        return;
+    if (const auto response = client->send(post(api("signout"), {bearer(token)}, "")); !response)
+        log::commands.error("sync: the server wasn't told of the sign-out ({})", response.error().text);
+}
+
+Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost page)
+{
+    const auto root = api("");
+    if (!page.url.starts_with(root) || has_dot_segment(std::string_view(page.url).substr(root.size())))
+        return fail("not Tavix's server: {}", page.url);
+
+    const auto client = TRY(calendars::http_client(store, request_timeout));
+    const auto device = utf8::is_valid(page.device_name) ? percent_encoded(page.device_name) : "";
+    std::vector headers{json_content(), http::Header{"X-Tavix-Device", device}};
+    if (page.token)
+        headers.push_back(bearer(*page.token));
+
+    const auto response = client.send(post(std::move(page.url), std::move(headers), std::move(page.body)));
+    if (!response)
+        return fail(response.error().text);
+    return std::pair{response->status, utf8::repaired(response->body)};
+}
+
+std::string live_address()
+{
+    constexpr std::string_view scheme = "http";
+    auto address = desktop::server_base();
+    if (const auto start = address.find(scheme); start != std::string::npos)
+        address.replace(start, scheme.size(), "ws");
+    return address + "/api/live";
+}
+
+} // namespace tavix::sync

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/crypto.h"
+#include "store/sync_state.h"
+#include "sync/protocol.h"
+
+#include <vector>
+
+namespace tavix::sync {
+
+using Shares = std::vector<store::ShareKey>;
+
+/// The shares of an answer with their keys and names opened. One whose key does not open is left out.
+Shares open_shares(const std::vector<ShareIn>& shares, const crypto::Key& account_key);
+
+/// Whether a share of another account has a new key, under which its items have to be fetched again.
+bool is_received_share_rekeyed(const Shares& before, const Shares& after);
+
+/// Makes the own items of each label that was shared, unshared or rekeyed since `before` wait to be sent again, so
+/// that they get the key that applies now. Says whether there were any.
+bool mark_for_resealing(store::State& state, const Shares& before, const std::vector<core::Item>& items);
+
+} // namespace tavix::sync

@@ -1,0 +1,118 @@
+#include "sync/syncer.h"
+
+#include "base/json.h"
+#include "sync/apply.h"
+#include "sync/failure.h"
+
+#include <algorithm>
+
+namespace tavix::sync {
+
+namespace {
+
+constexpr std::chrono::seconds usual_interval{15};
+/// An alert that is up should close soon after it is answered elsewhere.
+constexpr std::chrono::seconds interval_while_alerting{2};
+/// The live connection tells of every change, so asking is only a safeguard.
+constexpr std::chrono::seconds interval_while_live{900};
+
+std::expected<Message, Failure> read_answer(const Exchange& exchange)
+{
+    if (!exchange)
+        return std::unexpected(exchange.error());
+    auto message = json::from_text<Message>(*exchange);
+    if (!message)
+        return std::unexpected(Failure{"the server's answer: " + message.error().text});
+    return std::move(*message);
+}
+
+} // namespace
+
+Syncer::Syncer(Device device, Controls& controls, const Clock& clock, Transport transport)
+    : m_device(std::move(device))
+    , m_controls(controls)
+    , m_clock(clock)
+    , m_transport(transport ? std::move(transport) : std::bind_front(post_sync_message, std::ref(m_device.store)))
+{}
+
+void Syncer::tick()
+{
+    if (!m_last_pull || m_clock.steady() - *m_last_pull >= interval() || m_controls.take_asked()) {
+        attempt(Pull::Always);
+        m_last_pull = m_clock.steady();
+        return;
+    }
+    const bool data_changed = m_device.store.local_changes().take();
+    const bool settings_changed = m_device.store.settings_changed().take();
+    if (data_changed || settings_changed)
+        attempt(Pull::IfNeeded);
+}
+
+std::chrono::seconds Syncer::interval()
+{
+    if (m_controls.is_live() && !m_last_attempt_failed)
+        return interval_while_live;
+    const auto items = m_device.store.lock_items();
+    return std::ranges::any_of(items.entries(), is_alerting) ? interval_while_alerting : usual_interval;
+}
+
+void Syncer::attempt(Pull pull)
+{
+    auto outgoing = compose(pull);
+    if (!outgoing)
+        return;
+    const auto exchange = m_transport(outgoing->flight.token, std::move(outgoing->body));
+    take_outcome(exchange, std::move(outgoing->flight));
+}
+
+std::optional<Outgoing> Syncer::compose(Pull pull)
+{
+    auto items = m_device.store.lock_items();
+    const auto state = m_device.store.sync_state();
+    // A list that could not be read is not this device's data: nothing may be concluded from it.
+    if (items.refusal() || m_controls.is_held() || !state->token || !state->key)
+        return std::nullopt;
+
+    const auto mode = m_controls.take_ask();
+    if (!mode && m_controls.is_manual())
+        return std::nullopt;
+    return compose_sync_message(m_device.store, items, mode, mode ? Pull::Always : pull);
+}
+
+void Syncer::take_outcome(const Exchange& exchange, InFlight flight)
+{
+    auto answer = read_answer(exchange);
+    auto items = m_device.store.lock_items();
+    if (drop_if_overtaken(flight))
+        return;
+
+    std::optional<Failure> failure;
+    if (!answer)
+        failure = answer.error();
+    else if (const auto applied = apply_answer(m_device, items, std::move(*answer), flight); !applied)
+        failure = Failure{applied.error().text};
+
+    m_last_attempt_failed = failure.has_value();
+    if (failure)
+        handle_sync_failure(m_device, items, m_controls, *failure, flight.mode);
+}
+
+/// An outcome belongs to the sign-in, the key and the files that its request was made from. Once one of them has
+/// changed it says nothing about this device any more.
+bool Syncer::drop_if_overtaken(const InFlight& flight)
+{
+    auto& store = m_device.store;
+    (void)store.settings(); // finds the file damaged now, not halfway through the answer
+    const auto state = store.sync_state();
+    if (state->token != flight.token)
+        return true;
+    if (state->key == flight.key && store.files_set_aside() == flight.files_set_aside)
+        return false;
+
+    if (flight.mode)
+        m_controls.give_back(*flight.mode);
+    m_controls.wake();
+    return true;
+}
+
+} // namespace tavix::sync
