@@ -1,0 +1,229 @@
+#include "store_fixture.h"
+
+namespace tavix::store {
+namespace {
+
+using namespace std::chrono_literals;
+
+using Load = StoreFixture;
+using Commit = StoreFixture;
+using Install = StoreFixture;
+using RecentlyDeleted = StoreFixture;
+
+TEST_F(Load, CompletesItemsOnceAndWritesThemBack)
+{
+    put("settings.json", R"({"RemindersNextOnly":true})");
+    put("reminders.json", "\xEF\xBB\xBF\xEF\xBB\xBF"
+                          R"([{"Title":"a","Due":"2026-03-01","Repeat":"Daily"},
+                              {"Title":"b","Due":"2026-03-01","Id":"twin","Updated":5},
+                              {"Title":"c","Due":"2026-03-01","Id":"twin","Updated":5}])");
+    restart();
+    const std::array loaded{item(ItemNumber{1}), item(ItemNumber{2}), item(ItemNumber{3})};
+    EXPECT_EQ(loaded[0].next_only, true);
+    EXPECT_EQ(loaded[0].updated, start_ms);
+    EXPECT_EQ(loaded[1].id, "twin");
+    EXPECT_EQ(loaded[1].updated, 5);
+    EXPECT_NE(loaded[2].id, "twin");
+
+    clock.advance(1h);
+    restart();
+    EXPECT_EQ(item(ItemNumber{1}), loaded[0]);
+    EXPECT_EQ(item(ItemNumber{3}), loaded[2]);
+}
+
+TEST_F(Load, SetsAnyDamagedFileAsideAndStartsEmpty)
+{
+    for (const auto& bytes : {std::string(), std::string("\xFF\xFE["), std::string("{}"), std::string(100'000, '['),
+                              std::string(R"([{"Due":"2026-03-01"},])"),
+                              std::string(R"([{"Due":"2026-03-01"},{"Title":"no due"}])")}) {
+        put("reminders.json", bytes);
+        restart();
+        EXPECT_THAT(titles(), IsEmpty());
+        EXPECT_EQ(bytes_of("reminders.json.bad"), bytes);
+        add("saves again");
+    }
+}
+
+TEST_F(Load, RefusesEverySaveOverAFileThatIsTheOnlyCopy)
+{
+    const auto expect_refusal = [&] {
+        restart();
+        announced.clear();
+        auto items = store->lock_items();
+        items.add(test::item("2026-03-02"));
+        EXPECT_THAT(error_of(items.commit()), StartsWith("Tavix couldn't read your reminders ("));
+        EXPECT_FALSE(items.install({}));
+        EXPECT_THAT(announced, IsEmpty());
+    };
+
+    add("precious");
+    {
+        const test::Unreadable fault(store->items_path());
+        expect_refusal();
+    }
+    restart();
+    EXPECT_THAT(titles(), ElementsAre("precious"));
+
+    put("reminders.json", "damaged");
+    const test::Unwritable fault(folder / "reminders.json.bad");
+    expect_refusal();
+    EXPECT_EQ(bytes_of("reminders.json"), "damaged");
+}
+
+TEST_F(Load, CopiesTheOlderFileOnceAndTriesAgainAfterAFailure)
+{
+    put("older.json", R"([{"Title":"old","Due":"2026-03-01"}])");
+    {
+        const test::Unwritable fault(store->items_path());
+        restart(folder / "older.json");
+        EXPECT_TRUE(store->lock_items().refusal());
+    }
+    restart(folder / "older.json");
+    EXPECT_THAT(titles(), ElementsAre("old"));
+
+    remove(ItemNumber{1});
+    restart(folder / "older.json");
+    EXPECT_THAT(titles(), IsEmpty());
+}
+
+TEST_F(Commit, WritesTheStoredFormByteForByte)
+{
+    must(store->lock_items().commit());
+    EXPECT_EQ(bytes_of("reminders.json"), "\xEF\xBB\xBF[]");
+
+    add("\U0001F600 é", R"("Id":"a")");
+    EXPECT_EQ(bytes_of("reminders.json"),
+              "\xEF\xBB\xBF[\r\n  {\r\n    \"Title\": \"\\uD83D\\uDE00 é\",\r\n    \"Due\": \"2026-03-02T15:00:00\",\r\n"
+              "    \"Status\": \"Pending\",\r\n    \"Repeat\": \"None\",\r\n    \"SnoozeUntil\": null,\r\n"
+              "    \"Id\": \"a\",\r\n    \"Updated\": 1772452800000\r\n  }\r\n]");
+
+    // Texts are kept from one commit to the next; the file must still be what a fresh write would give.
+    const auto second = add("second", R"("Alert":[5,10])");
+    change(second, [](ItemList&, ItemEntry& entry) { entry.item.title = "renamed"; });
+    change(second, [](ItemList&, ItemEntry& entry) { entry.item.updated = 7; });
+    EXPECT_EQ(bytes_of("reminders.json"),
+              json::to_text(std::vector{item(ItemNumber{1}), item(second)}, json::Style::File));
+}
+
+TEST_F(Commit, StampsOnlyWhatChangedAndAlwaysLater)
+{
+    const auto first = add("first");
+    const auto second = add("second");
+    clock.advance(1s);
+    change(first, [](ItemList&, ItemEntry& entry) { entry.item.title = "changed"; });
+    EXPECT_EQ(item(first).updated, start_ms + 1000);
+    EXPECT_EQ(item(second).updated, start_ms);
+
+    clock.set(from_unix_ms(start_ms - 5000));
+    change(first, [](ItemList&, ItemEntry& entry) { entry.item.title = "with the clock set back"; });
+    EXPECT_EQ(item(first).updated, start_ms + 1001);
+
+    clock.advance(1h);
+    change(second, [](ItemList& items, ItemEntry& entry) {
+        entry.item.status = core::Status::Due;
+        items.mark_alerted(entry);
+    });
+    EXPECT_EQ(item(second).updated, start_ms + 1);
+}
+
+TEST_F(Commit, GivesTheLaterOfTwoEntriesWithOneIdItsOwn)
+{
+    const auto original = add("original");
+    const auto id = *item(original).id;
+    const auto twin = add("twin", fmt::format(R"("Id":"{}")", id));
+    EXPECT_EQ(item(original).id, id);
+    EXPECT_NE(item(twin).id, id);
+    EXPECT_EQ(item(original).updated, start_ms);
+}
+
+TEST_F(Commit, LeavesCalendarEventsAloneAndCountsOpenReminders)
+{
+    const auto subscribed = store->lock_items().add(test::item("2026-03-02", R"("Kind":"Event")"), core::CalendarId{1}).number;
+    add("done", R"("Status":"Done")");
+    add("snoozed", R"("Status":"Snoozed")");
+    add("event", R"("Kind":"Event")");
+    EXPECT_THAT(announced, ElementsAre(0, 1, 1));
+    EXPECT_EQ(item(subscribed).id, std::nullopt);
+
+    restart();
+    EXPECT_THAT(titles(), ElementsAre("done", "snoozed", "event"));
+}
+
+TEST_F(Commit, KeepsTheOldFileAndTheNewChangeWhenTheWriteFails)
+{
+    sign_in();
+    add("saved");
+    const auto before = bytes_of("reminders.json");
+    {
+        const test::Unwritable fault(store->items_path());
+        auto items = store->lock_items();
+        items.add(test::item("2026-03-02", R"("Title":"unsaved")"));
+        EXPECT_THAT(error_of(items.commit()), StartsWith("Your reminders couldn't be saved (" + store->items_path().string()));
+    }
+    EXPECT_EQ(bytes_of("reminders.json"), before);
+    EXPECT_THAT(announced, ElementsAre(1, 2));
+    EXPECT_EQ(store->sync_state()->dirty.size(), 2);
+
+    must(store->lock_items().commit());
+    restart();
+    EXPECT_THAT(titles(), ElementsAre("saved", "unsaved"));
+}
+
+TEST_F(Install, KeepsNumbersAndIsNoChangeOfThisDevice)
+{
+    const auto dropped = add("dropped");
+    const auto kept = add("kept");
+    store->lock_items().add(test::item("2026-03-02", R"("Title":"subscribed")"), core::CalendarId{1});
+    sign_in();
+    auto renamed = item(kept);
+    renamed.title = "renamed";
+    const std::vector merged{test::item("2026-03-03", R"("Title":"new","Id":"n","Updated":3)"), renamed};
+    {
+        const test::Unwritable fault(store->items_path());
+        EXPECT_FALSE(store->lock_items().install(merged));
+        EXPECT_EQ(item(dropped).title, "dropped");
+    }
+
+    must(store->lock_items().install(merged));
+    must(store->lock_items().commit());
+    EXPECT_THAT(titles(), ElementsAre("new", "renamed", "subscribed"));
+    EXPECT_EQ(item(kept), renamed);
+    EXPECT_THAT(store->sync_state()->dirty, IsEmpty());
+    EXPECT_THAT(store->sync_state()->deleted, IsEmpty());
+}
+
+TEST_F(RecentlyDeleted, KeepsOwnItemsOnceEachForThirtyDays)
+{
+    remove(add("shared", R"("Share":"s")"));
+    EXPECT_FALSE(exists("deleted.json"));
+
+    remove(add("first time", R"("Id":"a")"));
+    clock.advance(1h);
+    remove(add("second time", R"("Id":"a")"));
+    clock.advance(std::chrono::days{30} - 1ms);
+    const auto gone = store->lock_items().deleted().load();
+    ASSERT_EQ(gone.size(), 1);
+    EXPECT_EQ(json::to_text(gone[0]), R"({"At":1772456400000,"Item":{"Due":"2026-03-02T15:00:00","Id":"a",)"
+                                      R"("Repeat":"None","SnoozeUntil":null,"Status":"Pending","Title":"second time"}})");
+
+    clock.advance(1ms);
+    EXPECT_THAT(store->lock_items().deleted().load(), IsEmpty());
+}
+
+TEST_F(RecentlyDeleted, IsNotWrittenOverWhileItCannotBeRead)
+{
+    remove(add("a", R"("Id":"a")"));
+    remove(add("b", R"("Id":"b")"));
+    {
+        const test::Unreadable fault(store->deleted_path());
+        remove(add("c"));
+        EXPECT_FALSE(store->lock_items().deleted().forget({"a"}));
+    }
+    must(store->lock_items().deleted().forget({"a"}));
+    const auto gone = store->lock_items().deleted().load();
+    ASSERT_EQ(gone.size(), 1);
+    EXPECT_EQ(gone[0].id(), "b");
+}
+
+} // namespace
+} // namespace tavix::store

@@ -1,0 +1,117 @@
+#include "store_fixture.h"
+
+#include <thread>
+
+namespace tavix::store {
+namespace {
+
+using SettingsInStore = StoreFixture;
+
+TEST(SettingsForm, ReadsLenientlyAndWritesOneWay)
+{
+    const std::pair<std::string_view, std::string_view> cases[]{
+        {R"({"theme":"Dark","Notify":null,"NextFrom":"Due","KeepFinished":false,"Own":[],"Deep":[[{}]]})", "{}"},
+        {R"([null,"Dark","fr"])", R"({"Theme":"Dark","Language":"fr"})"},
+        {R"({"Notify":false,"EventAlerts":[],"NextFrom":{"Done":null}})",
+         R"({"NextFrom":"Done","EventAlerts":[],"Notify":false})"},
+        {R"({"EventAlerts":[15,"nonsense","1d 9:5"]})", R"({"EventAlerts":[15,"1d 09:05"]})"},
+        {R"({"OwnLabels":{"12":{"Tint":true},"7":{"Color":"sky","Tint":null}}})",
+         R"({"OwnLabels":{"7":{"Color":"sky"},"12":{"Tint":true}}})"},
+        {R"({"Window":[1,2,0.5,1],"Labels":[{"Id":1,"Name":"a"}]})",
+         R"({"Window":{"MonitorLeft":1,"MonitorTop":2,"X":0.5,"Y":1.0,"Width":0.0,"Height":0.0},)"
+         R"("Labels":[{"Id":1,"Name":"a","Color":""}]})"},
+    };
+    for (const auto& [given, written] : cases)
+        EXPECT_EQ(json::to_text(must(parse_settings(given))), written);
+
+    const auto widgets = *must(parse_settings(R"({"Widgets":{"Small":{}}})")).widgets;
+    EXPECT_THAT(widgets.small.headings, ElementsAre(0, 1, 2, 3, 4, 5));
+    EXPECT_THAT(widgets.large.headings, ElementsAre(0, 1, 2, 3));
+}
+
+TEST(SettingsForm, RefusesTheWholeRecordForOneWrongValue)
+{
+    for (const auto* text : {R"({"KeepFinished":null})", R"({"LaterDays":-1})", R"({"LaterDays":30.0})",
+                             R"({"Theme":"a","Theme":"b"})", R"({"Picked":{"Zone":"UTC"}})", R"({"EventAlerts":[true]})",
+                             R"({"OwnLabels":{"x":{}}})", R"({"LockScreen":{"Headings":[256]}})",
+                             R"({"EventButtons":{"Left":"Done","Right":"None"}})", R"({"Labels":null})", "{} {}"})
+        EXPECT_FALSE(parse_settings(text)) << text;
+}
+
+TEST_F(SettingsInStore, AreTidiedAndPutInForceByReadingThem)
+{
+    put("settings.json", R"({"Language":"pt-BR","ReminderAgain":{"Every":15},
+        "EventAlerts":[15,45,45,"1d 09:00"],"ReminderAlerts":[15],"AllDayAlerts":[1440,2880],
+        "Labels":[{"Id":5,"Name":"a"},{"Id":6,"Name":"b"}],
+        "OwnLabels":{"0":{"Tint":true},"5":{"Tint":true},"6":{},"9":{"Tint":true}}})");
+    store->set_system_first_day(Weekday::Saturday);
+    const auto settings = store->settings();
+
+    EXPECT_EQ(json::to_text(settings.event_alert_choices), R"([45,"1d 09:00"])");
+    EXPECT_EQ(settings.reminder_alert_choices, std::nullopt);
+    EXPECT_EQ(settings.all_day_alert_choices, std::vector{2880});
+    EXPECT_EQ(json::to_text(settings.own_labels), R"({"0":{"Tint":true},"5":{"Tint":true}})");
+    EXPECT_EQ(labels::current_language(), Language::Portuguese);
+    EXPECT_EQ(core::first_day_of_week(), Weekday::Saturday);
+    EXPECT_EQ(default_again(test::item("2026-03-02")), (core::Again{15, 10}));
+    EXPECT_EQ(default_again(test::item("2026-03-02", R"("Kind":"Event")")), core::Again{});
+}
+
+TEST_F(SettingsInStore, LoseNoneOfManyChangesAtOnce)
+{
+    constexpr std::uint32_t count = 16;
+    {
+        std::vector<std::jthread> threads;
+        for (std::uint32_t index = 0; index < count; ++index) {
+            threads.emplace_back([&] {
+                EXPECT_TRUE(store->change_settings([](Settings& all) { all.later_days = all.later_days.value_or(0) + 1; }));
+            });
+        }
+    }
+    EXPECT_EQ(store->settings().later_days, count);
+    EXPECT_TRUE(store->settings_changed().take());
+}
+
+TEST_F(SettingsInStore, StayAsTheyWereWhenAChangeCannotBeSaved)
+{
+    must(store->change_settings([](Settings& settings) { settings.proxy_password = "hunter2"; }));
+    store->settings_changed().take();
+    const auto before = bytes_of("settings.json");
+    EXPECT_THAT(before, HasSubstr("\"dpapi:"));
+
+    const auto expect_failure = [&] {
+        EXPECT_FALSE(store->change_settings([](Settings& settings) { settings.language = "fr"; }));
+        EXPECT_EQ(labels::current_language(), Language::English);
+        EXPECT_FALSE(store->settings_changed().take());
+    };
+    {
+        const test::Unwritable fault(store->settings_path());
+        expect_failure();
+    }
+    {
+        const test::Unreadable fault(store->settings_path());
+        expect_failure();
+    }
+    keyring.is_locked = true;
+    restart();
+    expect_failure();
+    EXPECT_EQ(bytes_of("settings.json"), before);
+
+    keyring.is_locked = false;
+    EXPECT_EQ(store->settings().proxy_password, "hunter2");
+}
+
+TEST_F(SettingsInStore, MayBeWrittenOverOnlyOnceTheDamagedFileIsCopied)
+{
+    const auto change_theme = [&] { return store->change_settings([](Settings& settings) { settings.theme = "Dark"; }); };
+    put("settings.json", "damaged");
+    {
+        const test::Unwritable fault(folder / "settings.json.bad");
+        EXPECT_THAT(error_of(change_theme()), HasSubstr("and no .bad copy"));
+    }
+    must(change_theme());
+    EXPECT_EQ(bytes_of("settings.json.bad"), "damaged");
+}
+
+} // namespace
+} // namespace tavix::store
