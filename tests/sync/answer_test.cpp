@@ -1,0 +1,220 @@
+#include "scripted_device.h"
+
+namespace tavix::sync {
+namespace {
+
+using Answer = ScriptedDevice;
+using Refusal = ScriptedDevice;
+
+TEST_F(Answer, ReplacesAddsDeletesAndPurges)
+{
+    for (const auto* id : {"changed", "deleted", "purged", "expired"})
+        add(id);
+    sync();
+    meanwhile = [&] { add("made meanwhile"); };
+    answer(fmt::format(R"("Live":["changed","new"],"Items":[{},{},{{"Id":"deleted","Updated":1,"Deleted":true}},
+                          {{"Id":"purged","Updated":1,"Deleted":true,"Data":{{"Purged":true}}}},
+                          {{"Id":"unreadable","Updated":1,"Data":{{}}}}])",
+                       change("new", 1, "arrived"), change("changed", now + 1, "renamed")));
+
+    restart();
+    EXPECT_THAT(titles(), ElementsAre("renamed", "made meanwhile", "arrived"));
+    EXPECT_THAT(state().dirty, ElementsAre("made meanwhile"));
+    const auto gone = store().lock_items().deleted().load();
+    EXPECT_THAT(gone, ElementsAre(testing::Property(&store::Gone::id, "deleted"),
+                                  testing::Property(&store::Gone::id, "expired")));
+}
+
+TEST_F(Answer, NeverUndoesWhatWasChangedWhileItWasUnderWay)
+{
+    add("edited");
+    const auto deleted = add("deleted");
+    change_settings([](auto& settings) { settings.theme = "Dark"; });
+    meanwhile = [&] {
+        retitle("edited", "newer");
+        change_settings([](auto& settings) { settings.theme = "Light"; });
+        auto items = store().lock_items();
+        items.remove(deleted);
+        must(items.commit());
+    };
+    answer(fmt::format(R"("Items":[{},{}],"Settings":{{"Updated":{},"Data":{{"LaterDays":90,"Theme":"Dark"}}}})",
+                       change("edited", now, "edited"), change("deleted", now, "deleted"), now));
+
+    EXPECT_THAT(titles(), ElementsAre("newer"));
+    EXPECT_EQ(store().settings().theme, "Light");
+    EXPECT_THAT(state().dirty, ElementsAre("edited"));
+    EXPECT_EQ(state().deleted.size(), 1);
+}
+
+TEST_F(Answer, KeepsAlertsInStepButRaisesNoneForAShareJustJoined)
+{
+    const auto answered = add("answered", R"("Status":"Due")");
+    add("still up", R"("Status":"Due")");
+    store().alert_queue().take();
+    answer(fmt::format(R"("Items":[{},{},{}])", change("answered", now + 1, "", R"("Status":"Done")"),
+                       change("up there", 1, "", R"("Status":"Due")"),
+                       change("shared", 1, "", R"("Status":"Due","Share":"s")")));
+
+    EXPECT_THAT(closed_alerts, ElementsAre(answered));
+    EXPECT_THAT(store().alert_queue().take(), ElementsAre(store().lock_items().find_by_id("up there")->number));
+    EXPECT_EQ(item("shared").status, core::Status::Pending);
+    EXPECT_EQ(item("shared").alerted, test::at("2026-03-02T12:00"));
+}
+
+TEST_F(Answer, MovesOnlyThisDevicesItemsToARenumberedLabelAndAllOrNothing)
+{
+    change_settings([](auto& settings) { settings.labels = {{core::LabelId{1}, "Home"}}; });
+    add("laundry", R"("Label":1)");
+    const auto members = fmt::format(R"("Labels":{{"Updated":5,"Data":[{{"Id":1,"Name":"{}"}}]}},"Items":[{}])",
+                                     seal_text(key, "Work"), change("report", 1, "report", R"("Label":1)"));
+    {
+        const test::Unwritable fault(store().items_path());
+        controls().ask(How::Both);
+        answer(members);
+        EXPECT_THAT(titles(), ElementsAre("laundry"));
+        EXPECT_EQ(state().version, 1);
+        EXPECT_THAT(state().error.value(), StartsWith(store().items_path().string()));
+        EXPECT_EQ(controls().take_ask(), How::Both);
+    }
+
+    answer(members);
+    EXPECT_EQ(json::to_text(store().settings().labels),
+              R"([{"Id":1,"Name":"Work","Color":""},{"Id":2,"Name":"Home","Color":""}])");
+    EXPECT_EQ(item("laundry").label.value, 2);
+    EXPECT_EQ(item("report").label.value, 1);
+    EXPECT_THAT(state().dirty, ElementsAre("laundry"));
+    EXPECT_THAT(state().deleted, IsEmpty());
+}
+
+TEST_F(Answer, KeepsWhatWasFetchedOfACalendarUnlessItsAddressChanges)
+{
+    for (const core::CalendarId id : {core::CalendarId{1}, core::CalendarId{2}}) {
+        store().lock_calendars().records().push_back({.id = id, .url = "old", .etag = "tag"});
+        store().lock_items().add(test::item("2026-03-03", fmt::format(R"("Title":"of {}")", id)), id);
+        must(files::replace(store().cache_path(id), "cached"));
+    }
+    answer(fmt::format(R"("Calendars":{{"Updated":{},"Data":[{{"Id":1,"Name":"Renamed","Url":"old","Hidden":true}},
+                                                            {{"Id":2,"Name":"","Url":"new","Hidden":false}}]}})",
+                       now));
+
+    EXPECT_THAT(store().lock_calendars().records(),
+                ElementsAre(store::Calendar{core::CalendarId{1}, "Renamed", "old", {}, true, "tag"},
+                            store::Calendar{core::CalendarId{2}, "", "new"}));
+    EXPECT_THAT(titles(), ElementsAre("of 1"));
+    EXPECT_FALSE(std::filesystem::exists(store().cache_path(core::CalendarId{2})));
+    EXPECT_TRUE(store().wake_calendars().take());
+    EXPECT_THAT(rig.take_event_names(), ElementsAre("calendars", "changed", "sync"));
+}
+
+TEST_F(Answer, TellsTheWindowsOnlyWhatChanged)
+{
+    answer(R"("Name":"Ann","Shares":[],"Invites":0,"Settings":{"Updated":-5,"Data":{}},"Newer":1)");
+    EXPECT_THAT(rig.take_event_names(), ElementsAre("sync"));
+
+    answer(R"("Invites":1,"Settings":{"Updated":9,"Data":{"Theme":"Dark"}})");
+    EXPECT_THAT(rig.take_event_names(), ElementsAre("language", "invited", "changed", "sync"));
+}
+
+TEST_F(Answer, ResealsALabelWhoseSharingChangedAndRefetchesARekeyedShare)
+{
+    add("labelled", R"("Label":3)");
+    add("other");
+    const auto mine = share(crypto::Key::random(), R"("Id":"m","Label":3)");
+    answer(fmt::format(R"("Shares":[{},{}])", mine, share(crypto::Key::random(), R"("Id":"t")")));
+    EXPECT_THAT(state().dirty, ElementsAre("labelled"));
+    EXPECT_EQ(state().version, 2);
+
+    answer(fmt::format(R"("Shares":[{},{}])", mine, share(crypto::Key::random(), R"("Id":"t")")));
+    EXPECT_THAT(state().dirty, IsEmpty());
+    EXPECT_EQ(state().version, 0);
+}
+
+TEST_F(Answer, ReplacesTheDeviceOnlyAfterKeepingCopies)
+{
+    add("unsent");
+    const auto members = fmt::format(R"("Items":[{}])", change("a", 1, "the account's"));
+    const auto copy = files::with_suffix(store().items_path(), ".bak");
+    controls().ask(How::Device);
+    {
+        const test::Unwritable fault(copy);
+        answer(members);
+        EXPECT_THAT(titles(), ElementsAre("unsent"));
+        EXPECT_THAT(state().dirty, ElementsAre("unsent"));
+    }
+
+    answer(members);
+    EXPECT_EQ(json::to_text(requests.back()),
+              R"({"Calendars":null,"Items":[],"Key":"kid","Labels":null,"Settings":null,"Version":0})");
+    EXPECT_THAT(titles(), ElementsAre("the account's"));
+    EXPECT_THAT(state().dirty, IsEmpty());
+    EXPECT_TRUE(must(files::read(copy)).contains("unsent"));
+}
+
+TEST_F(Answer, ThatIsMalformedChangesNothingButTheStatus)
+{
+    add("a");
+    auto expected = state();
+    for (const auto& text : {std::string(), std::string("<html>"), std::string(R"({"Live":[]})"),
+                             std::string(R"({"Version":2,"Items":null})"), std::string(R"({"Version":2,"Version":3})"),
+                             std::string(R"({"Version":2,"Calendars":{"Updated":1,"Data":[{"Id":1}]}})"),
+                             R"({"Version":2,"X":)" + std::string(100'000, '[')}) {
+        sync(text);
+        expected.error = state().error;
+        EXPECT_THAT(expected.error.value(), StartsWith("the server's answer: "));
+        EXPECT_EQ(state(), expected);
+    }
+}
+
+TEST_F(Answer, IsDroppedWhenAFileWasFoundDamagedMeanwhile)
+{
+    meanwhile = [&] { must(files::replace(store().settings_path(), "damaged")); };
+    answer(R"("Name":"Ann")");
+    tick();
+    EXPECT_EQ(requests.back()["Version"], 0);
+    EXPECT_EQ(requests.back()["Settings"]["Updated"], -1);
+}
+
+TEST_F(Refusal, With401SignsOutButKeepsTheData)
+{
+    add("a");
+    rig.take_events();
+    controls().ask(How::Account);
+    refuse(401);
+    EXPECT_EQ(state(), (store::State{.email = "ann@example.com", .name = "Ann",
+                                     .error = "Signed out by the server: sign in again.",
+                                     .key = base64::encode(key.bytes()), .key_id = "kid"}));
+    EXPECT_THAT(titles(), ElementsAre("a"));
+    EXPECT_EQ(controls().take_ask(), std::nullopt);
+    EXPECT_THAT(rig.take_event_names(), ElementsAre("sync", "changed"));
+}
+
+TEST_F(Refusal, With410RemovesTheDataUnlessItComesTooLate)
+{
+    add("precious");
+    const auto copy = files::with_suffix(store().items_path(), ".bak");
+    meanwhile = [&] { sign_in("a newer token"); };
+    refuse(410);
+    EXPECT_EQ(state().token, "a newer token");
+    EXPECT_THAT(titles(), ElementsAre("precious"));
+
+    refuse(410);
+    EXPECT_FALSE(state().is_signed_in());
+    EXPECT_THAT(titles(), IsEmpty());
+    EXPECT_TRUE(must(files::read(copy)).contains("precious"));
+}
+
+TEST_F(Refusal, With423LocksAndKeepsTheAskUnlessANewerOneWaits)
+{
+    controls().ask(How::Account);
+    meanwhile = [&] { controls().ask(How::Device); };
+    refuse(423);
+    EXPECT_TRUE(state().is_locked());
+    EXPECT_THAT(rig.take_event_names(), ElementsAre("sync", "locked"));
+
+    sync();
+    EXPECT_EQ(requests.size(), 1);
+    EXPECT_EQ(controls().take_ask(), How::Device);
+}
+
+} // namespace
+} // namespace tavix::sync
