@@ -17,6 +17,9 @@ class Authenticator;
 namespace tavix::store {
 class Store;
 }
+namespace tavix::sync {
+class Controls;
+}
 namespace tavix::updates {
 class Updater;
 }
@@ -42,6 +45,7 @@ struct Context {
     const updates::Updater& updater;
     UndoStack& undo;
     FormSession& form;
+    sync::Controls& sync;
 
     /// The present, and the zone that the PC is in.
     core::Now now() const;

@@ -1,5 +1,6 @@
 #include "lib/catalogue.h"
 
+#include "commands/account/account_commands.h"
 #include "commands/account/passkeys.h"
 #include "commands/alerts/bindings.h"
 #include "commands/editing/bindings.h"
@@ -15,6 +16,7 @@ const commands::Registry& catalogue()
         commands::bind_window_commands(registry);
         commands::bind_page_operations(registry);
         commands::bind_views_commands(registry);
+        commands::bind_account_commands(registry);
         commands::bind_passkey_commands(registry);
         commands::bind_editing_commands(registry);
         commands::bind_alerts_commands(registry);

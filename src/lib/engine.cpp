@@ -41,9 +41,24 @@ void Engine::connect()
     m_windows.ui().on_alert_closed = [this](ItemNumber number) { commands::alert_closed(m_context, number); };
 }
 
+sync::Device Engine::sync_device()
+{
+    return {
+        .store = m_store,
+        .events = m_desktop.events,
+        .windows = {
+            .close_alert = [this](ItemNumber number) { m_windows.destroy(windows::alert_label(number)); },
+            .apply_theme = [this] { m_windows.apply_theme(); },
+            .show_open_count = [this](std::size_t count) { m_windows.set_tray_tooltip(count); },
+        },
+        .now = [this] { return m_context.now(); },
+    };
+}
+
 void Engine::load()
 {
     m_store.load_items(m_desktop.folders.older_data / m_store.items_path().filename());
+    m_sync_controls.set_manual(m_store.settings().manual_sync);
     m_subscriptions.load_cached();
     m_windows.set_tray_tooltip(m_store.lock_items().open_reminders());
 }
@@ -53,6 +68,7 @@ void Engine::start_threads()
     m_threads.emplace_back(0s, here::Here::tick_pause, [this] { m_here.tick(); });
     m_threads.emplace_back(updates::Updater::tick_pause, updates::Updater::tick_pause, [this] { m_updater.tick(); });
     m_threads.emplace_back(0s, commands::AlertsThread::pause, [this] { m_alerts.tick(); });
+    m_threads.emplace_back(0s, sync::Syncer::pause, [this] { m_syncer.tick(); });
 }
 
 void Engine::start(Start how)

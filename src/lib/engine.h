@@ -12,6 +12,7 @@
 #include "lib/window_events.h"
 #include "passkey/authenticator.h"
 #include "store/store.h"
+#include "sync/syncer.h"
 #include "updates/updater.h"
 #include "windows/windows.h"
 
@@ -48,7 +49,11 @@ public:
 
     commands::Context& context() { return m_context; }
     commands::AlertsThread& alerts() { return m_alerts; }
+    sync::Syncer& syncer() { return m_syncer; }
     Dispatcher& dispatcher() { return m_dispatcher; }
+
+    /// This program as sync sees it.
+    sync::Device sync_device();
 
 private:
     void connect();
@@ -66,6 +71,7 @@ private:
                                [this] { return m_windows.any_visible(); }};
     commands::UndoStack m_undo;
     commands::FormSession m_form;
+    sync::Controls m_sync_controls{m_clock};
 
     commands::Context m_context{
         .clock = m_clock,
@@ -78,8 +84,10 @@ private:
         .updater = m_updater,
         .undo = m_undo,
         .form = m_form,
+        .sync = m_sync_controls,
     };
     commands::AlertsThread m_alerts{m_context};
+    sync::Syncer m_syncer{sync_device(), m_sync_controls, m_clock};
 
     // These run threads on everything above, so they come last and go first.
     Dispatcher m_dispatcher;

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "calendars/merge.h"
 #include "core/clocks.h"
 #include "labels/translate.h"
 #include "sync/account_settings.h"
@@ -229,7 +230,7 @@ private:
             log::calendars.error("calendars: {}", saved.error().text);
 
         for (const auto& calendar : dropped) {
-            std::erase_if(m_items.entries(), [&](const auto& entry) { return entry.calendar == calendar.id; });
+            calendars::remove_events(m_items, calendar.id);
             (void)files::remove(m_store.cache_path(calendar.id));
         }
         m_store.wake_calendars().raise();

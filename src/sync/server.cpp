@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "calendars/answer_text.h"
 #include "calendars/http_client.h"
 #include "desktop/product.h"
 #include "labels/translate.h"
@@ -110,7 +111,7 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
     const auto response = client.send(post(std::move(page.url), std::move(headers), std::move(page.body)));
     if (!response)
         return fail(response.error().text);
-    return std::pair{response->status, utf8::repaired(response->body)};
+    return std::pair{response->status, calendars::body_text(*response)};
 }
 
 std::string live_address()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/base64.h"
+#include "lib/engine.h"
 #include "support/file_faults.h"
 #include "support/items.h"
 #include "support/rig.h"
@@ -16,7 +17,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::StartsWith;
 
-/// A signed-in device that has synced once, whose requests the test answers.
+/// A signed-in device that is in step, whose requests the test answers.
 class ScriptedDevice : public testing::Test {
 protected:
     ScriptedDevice()
@@ -24,6 +25,8 @@ protected:
         start();
         sign_in("token");
         sync();
+        sync();
+        tick(); // takes the flags that signing in raised
         requests.clear();
         rig.take_events();
     }
@@ -34,9 +37,13 @@ protected:
 
     void sign_in(std::string_view token)
     {
-        must(rig.call("set_account", json::Object{{"email", "ann@example.com"}, {"name", "Ann"}, {"token", token},
-                                                  {"key", base64::encode(key.bytes())}, {"keyId", "kid"},
-                                                  {"reseal", false}, {"how", "both"}}));
+        must(rig.call("set_account", json::Object{{"email", "ann@example.com"},
+                                                  {"name", "Ann"},
+                                                  {"token", token},
+                                                  {"key", base64::encode(key.bytes())},
+                                                  {"keyId", "kid"},
+                                                  {"reseal", false},
+                                                  {"how", "both"}}));
     }
 
     void restart()
@@ -111,14 +118,14 @@ protected:
 private:
     void start()
     {
-        const WindowActions windows{[this](ItemNumber number) { closed_alerts.push_back(number); }, [] {}, [](auto) {}};
-        syncer.emplace(Device{store(), rig.desktop().events, windows, [this] { return rig.context().now(); }},
-                       controls(), rig.clock(), [this](const std::string&, const std::string& body) {
-                           requests.push_back(must(json::parse(body)));
-                           if (meanwhile)
-                               std::exchange(meanwhile, {})();
-                           return std::exchange(next_outcome, R"({"Version":1})");
-                       });
+        auto device = rig.engine().sync_device();
+        device.windows.close_alert = [this](ItemNumber number) { closed_alerts.push_back(number); };
+        syncer.emplace(std::move(device), controls(), rig.clock(), [this](const std::string&, const std::string& body) {
+            requests.push_back(must(json::parse(body)));
+            if (meanwhile)
+                std::exchange(meanwhile, {})();
+            return std::exchange(next_outcome, R"({"Version":1})");
+        });
     }
 
     Exchange next_outcome = R"({"Version":1})";
