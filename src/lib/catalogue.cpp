@@ -3,7 +3,9 @@
 #include "commands/account/account_commands.h"
 #include "commands/account/passkeys.h"
 #include "commands/alerts/bindings.h"
+#include "commands/calendars/bindings.h"
 #include "commands/editing/bindings.h"
+#include "commands/settings/bindings.h"
 #include "commands/shell/bind.h"
 #include "commands/views/bindings.h"
 
@@ -20,6 +22,8 @@ const commands::Registry& catalogue()
         commands::bind_passkey_commands(registry);
         commands::bind_editing_commands(registry);
         commands::bind_alerts_commands(registry);
+        commands::bind_calendars_commands(registry);
+        commands::bind_settings_commands(registry);
         return registry;
     }();
     return all;

@@ -1,0 +1,55 @@
+// The file dialogs through which the pages read an export and save any text.
+
+#include "base/files.h"
+#include "base/log.h"
+#include "base/utf8.h"
+#include "commands/calendars/bindings.h"
+#include "commands/context.h"
+#include "commands/registry.h"
+#include "desktop/desktop.h"
+#include "labels/translate.h"
+
+namespace tavix::commands {
+namespace {
+
+desktop::FileFilter export_filter()
+{
+    return {std::string(labels::tr("Tavix export")), "json"};
+}
+
+desktop::FileFilter filter_for(std::string_view name)
+{
+    if (name.ends_with(".ics"))
+        return {std::string(labels::tr("Calendar file")), "ics"};
+    if (name.ends_with(".txt"))
+        return {std::string(labels::tr("Text file")), "txt"};
+    return export_filter();
+}
+
+/// Answers the empty text when the user cancels.
+Result<std::string> open_export(Context& context, const Caller& caller)
+{
+    const auto path = context.desktop.dialogs.pick_file_to_open(caller.label, export_filter());
+    return path ? utf8::repaired(TRY(files::read(*path))) : "";
+}
+
+/// Answers false when the user cancels.
+Result<bool> save_export(Context& context, const Caller& caller, const std::string& name, const std::string& text)
+{
+    const auto path = context.desktop.dialogs.pick_file_to_save(caller.label, filter_for(name), name);
+    if (!path)
+        return false;
+    TRY(files::write(*path, text));
+    log::commands.info("export saved to {}", path->string());
+    return true;
+}
+
+} // namespace
+
+void bind_export_files(Registry& registry)
+{
+    registry.task("open_export", open_export);
+    registry.task("save_export", save_export, {"name", "text"});
+}
+
+} // namespace tavix::commands

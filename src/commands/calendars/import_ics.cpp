@@ -1,0 +1,105 @@
+// Importing the events of an iCalendar file as the user's own.
+
+#include "base/files.h"
+#include "base/log.h"
+#include "base/utf8.h"
+#include "commands/calendars/bindings.h"
+#include "commands/context.h"
+#include "commands/editing/item_access.h"
+#include "commands/registry.h"
+#include "desktop/desktop.h"
+#include "ics/component.h"
+#include "ics/reader.h"
+#include "labels/translate.h"
+#include "store/store.h"
+#include "zones/places.h"
+
+#include <unordered_set>
+
+namespace tavix::commands {
+namespace {
+
+struct Counts {
+    std::size_t imported = 0;
+    std::size_t there_already = 0;
+    std::size_t simplified = 0;
+};
+
+std::string summary(const Counts& counts)
+{
+    auto text = labels::tr_count(static_cast<std::int64_t>(counts.imported), "1 event imported", "{0} events imported");
+    if (counts.there_already > 0)
+        text += labels::trf(", {0} there already", counts.there_already);
+    if (counts.simplified > 0)
+        text += labels::trf("; {0} with a repeat Tavix can't follow, kept as their first time", counts.simplified);
+    return text.append(labels::tr("."));
+}
+
+std::unordered_set<std::string> own_uids(const store::ItemList& items)
+{
+    std::unordered_set<std::string> uids;
+    for (const auto& entry : items) {
+        if (entry.is_own() && entry.item.event && entry.item.event->uid)
+            uids.insert(*entry.item.event->uid);
+    }
+    return uids;
+}
+
+/// Ties an event on the PC's clock to the PC's present zone, so that it stays put when the user travels.
+void place_here(core::Item& item, zones::Zone pc_zone)
+{
+    if (item.zone || pc_zone.name().empty())
+        return;
+    if (!item.is_all_day())
+        item.zone = pc_zone;
+    item.country = zones::zone_country(pc_zone.name());
+}
+
+Result<std::string> import_ics_text(Context& context, const std::string& name, const std::string& text)
+{
+    const auto now = context.now();
+    auto calendar = TRY(ics::parse_calendar(text, now.pc_zone));
+    if (calendar.event_items.empty())
+        return fail(labels::tr("That file has no events in it."));
+
+    auto items = context.store.lock_items();
+    const auto present = own_uids(items);
+    Counts counts{.simplified = calendar.simplified_count};
+    for (auto& item : calendar.event_items) {
+        if (item.event->uid && present.contains(*item.event->uid)) {
+            ++counts.there_already;
+            continue;
+        }
+        place_here(item, now.pc_zone);
+        const auto item_now = core::now_in_zone(item.zone, now);
+        append_item(items, std::move(item), item_now);
+        ++counts.imported;
+    }
+
+    log::commands.info("import {}: {} events, {} there already, {} repeats simplified", name, counts.imported,
+                       counts.there_already, counts.simplified);
+    TRY(items.commit());
+    return summary(counts);
+}
+
+Result<std::optional<std::string>> import_ics(Context& context, const Caller& caller)
+{
+    const auto path = context.desktop.dialogs.pick_file_to_open(caller.label, {std::string(labels::tr("Calendar")), "ics"});
+    if (!path)
+        return std::nullopt;
+
+    std::error_code error;
+    if (const auto size = std::filesystem::file_size(*path, error); !error && size > ics::max_calendar_bytes)
+        return fail(labels::tr("that calendar is too large to read"));
+    return import_ics_text(context, path->string(), utf8::repaired(TRY(files::read(*path))));
+}
+
+} // namespace
+
+void bind_import_ics(Registry& registry)
+{
+    registry.task("import_ics", import_ics);
+    registry.task("import_ics_text", import_ics_text, {"name", "text"});
+}
+
+} // namespace tavix::commands
