@@ -1,6 +1,7 @@
 #include "commands/views/chip.h"
 
 #include "base/civil_text.h"
+#include "commands/editing/series.h"
 #include "commands/views/item_facts.h"
 #include "core/due.h"
 #include "labels/date_texts.h"
@@ -104,7 +105,7 @@ Chip chip_of(const Occurrence& occurrence, Date day, const ViewPrefs& prefs)
         .title = item.title,
         .note = note_text(item),
         .at = iso_date_time(occurrence.at),
-        .repeats = is_marked_as_repeating(item),
+        .repeats = edits_by_occurrence(item),
         .calendar = look.calendar,
         .color = look.color,
         .tint = look.tint,

@@ -24,11 +24,6 @@ std::optional<DateTime> upcoming_occurrence(const core::Item& item, DateTime now
     return core::is_last_occurrence(item, after) ? std::nullopt : core::next_unskipped(item, after);
 }
 
-bool is_marked_as_repeating(const core::Item& item)
-{
-    return item.repeats() && (item.is_event() || (item.repeat != core::Repeat::Hourly && item.status != Status::Done));
-}
-
 std::optional<std::int64_t> minutes_ahead(std::optional<DateTime> start, DateTime now)
 {
     if (!start || *start <= now)
@@ -54,7 +49,8 @@ std::string zone_text(const ViewPrefs& prefs, const core::Item& item, DateTime s
 
 std::string row_repeat_sentence(const core::Item& item)
 {
-    return labels::capitalize_first(labels::repeat_sentence(item) + labels::repeat_end_text(item, labels::Count::Total));
+    return labels::capitalize_first(labels::repeat_sentence(item) +
+                                    labels::repeat_end_text(item, labels::Count::Total));
 }
 
 std::string snooze_text(const core::Item& item, DateTime now)
@@ -62,7 +58,8 @@ std::string snooze_text(const core::Item& item, DateTime now)
     if (!item.snooze_until)
         return {};
     const bool is_today = Date(*item.snooze_until) == Date(now);
-    return labels::trf("until {0}", labels::format_date_time(*item.snooze_until, is_today ? "%H:%M" : "%a %-d %b %H:%M"));
+    return labels::trf("until {0}",
+                       labels::format_date_time(*item.snooze_until, is_today ? "%H:%M" : "%a %-d %b %H:%M"));
 }
 
 std::vector<std::string> alert_texts(const core::Item& item)

@@ -14,9 +14,6 @@ namespace tavix::commands {
 /// The next start of a repeating reminder whose current occurrence has come up and is not done yet.
 std::optional<DateTime> upcoming_occurrence(const core::Item& item, DateTime now);
 
-/// Whether a change to the item has to ask which part of its series is meant.
-bool is_marked_as_repeating(const core::Item& item);
-
 /// The minutes until `start`, rounded up; none unless it lies ahead.
 std::optional<std::int64_t> minutes_ahead(std::optional<DateTime> start, DateTime now);
 

@@ -2,6 +2,7 @@
 
 #include "base/civil_text.h"
 #include "base/text.h"
+#include "commands/editing/series.h"
 #include "commands/views/item_facts.h"
 #include "core/due.h"
 #include "core/occurrences.h"
@@ -62,11 +63,12 @@ void describe_item(ListRow& row, const store::ItemEntry& entry, const ViewPrefs&
     row.repeat_tag = labels::repeat_tag(item);
     row.repeat_sentence = row_repeat_sentence(item);
     row.series = item.is_event() && item.repeats();
-    row.repeats = is_marked_as_repeating(item);
+    row.repeats = edits_by_occurrence(item);
 
     row.checklist = core::checklist_steps(item.checklist);
     if (!row.checklist.empty())
-        row.steps_text = fmt::format("{}/{}", std::ranges::count_if(row.checklist, &core::Step::done), row.checklist.size());
+        row.steps_text =
+            fmt::format("{}/{}", std::ranges::count_if(row.checklist, &core::Step::done), row.checklist.size());
 }
 
 /// What holds only for the occurrence that the item is at.
