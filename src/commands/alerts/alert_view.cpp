@@ -7,6 +7,7 @@
 #include "commands/editing/overlaps.h"
 #include "commands/editing/series.h"
 #include "commands/registry.h"
+#include "commands/views/item_facts.h"
 #include "core/completing.h"
 #include "core/occurrences.h"
 #include "labels/date_texts.h"
@@ -46,11 +47,14 @@ struct AlertView {
     }
 };
 
-std::string when_text(const core::Item& item, DateTime start)
+std::string when_text(const core::Item& item, DateTime start, const ViewPrefs& prefs)
 {
     constexpr std::string_view separator = "   ·   ";
 
     auto when = labels::span_text(item, start);
+    const auto place = prefs.flag_text(item) + " " + zone_text(prefs, item, start);
+    if (const auto shown = text::trim(place); !shown.empty())
+        when.append("   ").append(shown);
     if (item.event && !item.event->location.empty()) {
         when.append(separator).append(item.event->location);
     } else if (!item.event && item.repeats()) {
@@ -86,7 +90,7 @@ Result<AlertView> alert(Context& context, const Caller& caller)
     AlertView view{.title = item.title,
                    .description = item.description,
                    .location = item.event ? item.event->location : "",
-                   .when = when_text(item, start),
+                   .when = when_text(item, start, view_prefs(context.store, now)),
                    .next = next_text(item, start, item_now),
                    .snooze_hour = two_digits(in_an_hour.hour()),
                    .snooze_minute = two_digits(in_an_hour.minute()),

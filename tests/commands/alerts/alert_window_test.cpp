@@ -1,0 +1,162 @@
+#include "commands/alerts/alert_rig.h"
+
+namespace tavix::test {
+namespace {
+
+std::string choice(std::string_view mode, std::string_view amount, std::string_view hour = "", bool before = false)
+{
+    return fmt::format(R"({{"id":1,"mode":"{}","amount":"{}","hour":"{}","minute":"00","before":{}}})", mode, amount,
+                       hour, before);
+}
+
+TEST(AlertWindow, ShowsTheOccurrenceThatAlerts)
+{
+    AlertRig rig;
+    rig.add_item("2026-02-23T12:10", R"("Kind":"Event","End":"2026-02-23T13:00:00","Repeat":"Weekly","Times":2,
+        "Location":"Hall","Alert":10)");
+    rig.add_item("2026-03-02T21:10", R"("Repeat":"Daily","Alert":10,"Zone":"Asia/Tokyo","Country":"JP")");
+    EXPECT_EQ(rig.tick(), 2);
+    EXPECT_TRUE(has(must(rig.answer("alert")), R"("when":"Mon 2 Mar 2026   12:10 – 13:00   ·   Hall","event":true,
+        "next":"This is the last one","start":"Today at 12:10","starting":"","snoozeHour":"13","busy":null)"));
+    EXPECT_TRUE(has(must(rig.call("alert", "{}", "alert-2")), R"("early":true,"next":"Next: Tomorrow at 21:10",
+        "when":"Mon 2 Mar 2026   21:10   🇯🇵 Tokyo · 12:10 here   ·   repeats every day")"));
+
+    rig.tick_at("12:10:59");
+    EXPECT_TRUE(has(must(rig.answer("alert")), R"("start":"","starting":"Starting now")"));
+    rig.tick_at("12:11");
+    EXPECT_EQ(must(rig.answer("alert"))["starting"], "Already started");
+    EXPECT_EQ(must(rig.call("alert", "{}", "alert-2"))["busy"]["at"], "13:00");
+    EXPECT_EQ(error_of(rig.call("alert")), "not an alert window");
+}
+
+class AlertingReminder : public testing::Test {
+protected:
+    AlertingReminder()
+    {
+        rig.add_item("2026-03-02T09:00", R"("Repeat":"Daily")");
+        rig.tick();
+    }
+
+    AlertRig rig;
+};
+
+TEST_F(AlertingReminder, IsDoneWhenItsWindowIsClosed)
+{
+    rig.context().windows.close("alert-1");
+    rig.settle();
+    EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-03-03T09:00:00","Status":"Pending")"));
+}
+
+TEST_F(AlertingReminder, LosesItsWindowToAnyAnswerAndGetsItBackByUndo)
+{
+    const std::pair<std::string_view, std::string> answers[] = {
+        {"alert_done", "{}"},
+        {"alert_dismiss", "{}"},
+        {"alert_snooze", choice("hours", "1")},
+        {"snooze_item", choice("hours", "1")},
+        {"complete", R"({"ids":[1]})"},
+        {"delete", R"({"ids":[1]})"},
+        {"delete_occurrence", R"({"id":1,"at":"2026-03-02T09:00:00","scope":"This"})"},
+    };
+    for (const auto& [command, arguments] : answers) {
+        must(rig.answer(command, arguments));
+        EXPECT_FALSE(rig.has_window()) << command;
+        rig.undo(rig.notice());
+        EXPECT_EQ(rig.tick(), 1) << command;
+        EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-03-02T09:00:00","Status":"Due")"));
+    }
+}
+
+TEST_F(AlertingReminder, IsNotTouchedByAStaleWindow)
+{
+    must(rig.call("complete", R"({"ids":[1]})"));
+    const auto completed = rig.items();
+    for (const auto* const command : {"alert_done", "alert_dismiss", "alert_snooze"}) {
+        rig.context().windows.show_alert(ItemNumber(1));
+        must(rig.answer(command, choice("hours", "1")));
+        EXPECT_FALSE(rig.has_window());
+        EXPECT_EQ(rig.items(), completed) << command;
+    }
+}
+
+TEST_F(AlertingReminder, SaysWhenASnoozeWouldEnd)
+{
+    rig.set_now("2026-03-02T14:20:37");
+    const std::pair<std::string, std::string_view> cases[] = {
+        {choice("whatever", "010"), "Alerts again at 14:30:37"},
+        {choice("until", "", "9"), "Alerts again tomorrow at 09:00:00"},
+        {choice("days", "3"), "Alerts again Thu 5 Mar at 14:20:37"},
+        {choice("minutes", "+5"), ""},
+    };
+    for (const auto& [arguments, hint] : cases)
+        EXPECT_EQ(must(rig.answer("snooze_hint", arguments)), hint);
+    must(rig.store().change_settings([](store::Settings& settings) { settings.snooze_from = "Minute"; }));
+    EXPECT_EQ(must(rig.answer("snooze_hint", choice("hours", "1"))), "Alerts again at 15:20:00");
+
+    EXPECT_EQ(must(rig.call("snooze_past", choice("until", "", "9"))), "Tomorrow at 09:00");
+    EXPECT_EQ(must(rig.call("snooze_past", choice("until", "", "8"))), "");
+    EXPECT_EQ(must(rig.call("snooze_shift", R"({"hour":"23","minute":"50","by":15})")), parsed(R"(["00","05"])"));
+}
+
+TEST(Snooze, CountsBackFromAnEventsStartOrRefusesAndKeepsTheWindow)
+{
+    AlertRig rig;
+    rig.add_item("2026-03-02T22:00", R"("Kind":"Event","Alert":60,"Zone":"Asia/Tokyo")");
+    rig.tick();
+    EXPECT_EQ(error_of(rig.answer("alert_snooze", choice("minutes", "70", "", true))),
+              "That's already past: choose less time before its start.");
+    EXPECT_EQ(error_of(rig.answer("alert_snooze", choice("minutes", "1000"))), "Enter a number from 1 to 999.");
+    EXPECT_EQ(error_of(rig.answer("alert_snooze", choice("until", "", "24"))), "Enter a time like 14:30.");
+    EXPECT_EQ(error_of(rig.call("snooze_item", choice("hours", "1"))), "Only a reminder still to do can be snoozed.");
+    EXPECT_TRUE(rig.has_window());
+
+    must(rig.answer("alert_snooze", choice("minutes", "15", "", true)));
+    EXPECT_EQ(rig.row(0)["SnoozeUntil"], "2026-03-02T21:45:00");
+    EXPECT_EQ(rig.tick_at("12:44"), 0);
+    EXPECT_EQ(rig.tick_at("12:45"), 1);
+}
+
+TEST(CustomAlert, SaysWhenItFiresOrWhatIsWrong)
+{
+    struct Case {
+        /// Changes to a reminder today at 15:00; none for no draft.
+        std::optional<std::string_view> draft;
+        std::string_view mode, amount, hour, expected;
+    };
+    const Case cases[] = {
+        {"", "minutes", "30", "", "30: Alerts at 14:30 (30 minutes before)"},
+        {"", "hours", "40", "", "2400: Alerts 2 days before at 23:00 (1 day 16 hours before)"},
+        {"", "hours", "673", "", "An alert can be up to 4 weeks before."},
+        {"", "until", "", "15", "1440: Alerts the day before at 15:00 (1 day before)"},
+        {R"("event":true)", "until", "", "15", "0: Alerts at 15:00 (At the start)"},
+        {R"("event":true)", "days", "0", "15", R"("0d 15:00": Alerts today at 15:00)"},
+        {"", "days", "0", "15", "On the day, it has to be before its time: an earlier time, or 1 day before."},
+        {R"("picked":"2026-03-10")", "weeks", "+1", "9", R"("7d 09:00": Alerts tomorrow at 09:00)"},
+        {R"("event":true,"allDay":true)", "days", "2", "9", "2340: Alerts Sat 28 Feb at 09:00"},
+        {"", "months", "13", "9", "Enter a number of months from 1 to 12."},
+        {R"("hour":"")", "minutes", "5", "", "Enter its time first."},
+        {std::nullopt, "minutes", "90", "", "90: 1 hour 30 minutes before"},
+        {std::nullopt, "weeks", "3", "", "4320: 3 days before"},
+        {std::nullopt, "days", "29", "", "Enter a number of days from 1 to 28."},
+    };
+    FormRig rig;
+    for (const auto& each : cases) {
+        const auto answer =
+            rig.call_with("custom_alert", each.draft ? rig.draft(*each.draft) : json::Value(),
+                          fmt::format(R"("allDay":true,"mode":"{}","amount":"{}","hour":"{}","minute":"00")", each.mode,
+                                      each.amount, each.hour));
+        EXPECT_EQ(answer ? fmt::format("{}: {}", json::to_text((*answer)["alert"]), (*answer)["text"].text())
+                         : error_of(answer),
+                  each.expected);
+    }
+
+    const auto shifted = [&](std::int64_t by) {
+        return must(
+            rig.call_with("custom_alert_shift", rig.draft(), fmt::format(R"("hour":"14","minute":"55","by":{})", by)));
+    };
+    EXPECT_TRUE(has(shifted(10), R"("alert":1,"hour":"14","minute":"59")"));
+    EXPECT_TRUE(has(shifted(-5000), R"("alert":1440,"hour":"15","minute":"00")"));
+}
+
+} // namespace
+} // namespace tavix::test

@@ -1,0 +1,233 @@
+#include "commands/alerts/alert_rig.h"
+#include "windows/labels.h"
+
+namespace tavix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Alerts, PopOnceForEachOfAReminderTimes)
+{
+    AlertRig rig;
+    rig.add_item("2026-03-02T13:00", R"("Alert":15)");
+    EXPECT_EQ(rig.tick_at("12:44:59"), 0);
+    EXPECT_EQ(rig.tick_at("12:45"), 1);
+    EXPECT_TRUE(has(rig.row(0), R"("Status":"Due","Fired":"2026-03-02T12:45:00")"));
+    must(rig.answer("alert_dismiss"));
+    EXPECT_FALSE(rig.has_window());
+    EXPECT_EQ(rig.tick_at("12:59"), 0);
+    EXPECT_EQ(rig.tick_at("13:00"), 1);
+    EXPECT_EQ(rig.tick_at("13:30"), 0);
+    must(rig.answer("alert_dismiss"));
+    EXPECT_EQ(rig.row(0)["Status"], "Overdue");
+    EXPECT_EQ(rig.tick_at("14:00"), 0);
+}
+
+TEST(Alerts, ComeBackAsOftenAsAskedAndAgainAfterASnooze)
+{
+    AlertRig rig;
+    rig.add_item("2026-03-02T12:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+    const auto pops_in_half_an_hour = [&] {
+        int pops = 0;
+        for (int cycle = 0; cycle < 30 * 60 / 7; ++cycle, rig.advance(7s))
+            pops += rig.tick();
+        return pops;
+    };
+    EXPECT_EQ(pops_in_half_an_hour(), 3);
+    must(rig.answer("alert_snooze", R"({"mode":"minutes","amount":"5","hour":"","minute":"","before":false})"));
+    EXPECT_EQ(pops_in_half_an_hour(), 3);
+}
+
+TEST(Alerts, WaitWhileTheSessionIsLockedUnlessToldNotTo)
+{
+    AlertRig rig;
+    rig.add_item("2026-03-02T12:00");
+    rig.add_item("2026-03-02T12:00", R"("Kind":"Event","End":"2026-03-02T12:30:00","Alert":0)");
+    rig.desktop().session.locked = true;
+    rig.take_events();
+    EXPECT_EQ(rig.tick_at("12:10:00") + rig.tick_at("12:10:02") + rig.tick_at("12:11"), 0);
+    EXPECT_EQ(rig.take_event_names(), (std::vector<std::string>{"changed", "changed"}));
+
+    must(rig.store().change_settings([](store::Settings& settings) { settings.wait_locked = false; }));
+    EXPECT_EQ(rig.tick_at("12:40"), 1);
+    EXPECT_TRUE(rig.has_window());
+}
+
+TEST(Alerts, KeepQuietHoursAndMutedShares)
+{
+    AlertRig rig;
+    rig.receive_share("muted", "view");
+    rig.add_item("2026-03-02T23:00");
+    rig.add_item("2026-03-02T23:00", R"("Loud":true)");
+    const auto muted = rig.item(rig.add_item("2026-03-01T23:00", R"("Share":"muted","Repeat":"Daily")"));
+    must(rig.store().change_settings([](store::Settings& settings) { settings.quiet_on = true; }));
+    EXPECT_EQ(rig.tick_at("23:30"), 1);
+    EXPECT_EQ(rig.tick_at("2026-03-03T06:59"), 0);
+    EXPECT_EQ(rig.tick_at("2026-03-03T07:00"), 1);
+    EXPECT_EQ(rig.items()[2], muted);
+}
+
+TEST(Alerts, CatchUpAfterALongSleepWithOneAlertEach)
+{
+    AlertRig rig;
+    rig.add_item("2026-03-03T09:00", R"("Repeat":"Daily","Times":9,"Skip":["2026-03-04"])");
+    rig.add_item("2026-03-03T09:00", R"("Repeat":"Daily","Times":1)");
+    rig.add_item("2016-03-03T09:30", R"("Repeat":"Hourly","Status":"Overdue","EndDate":"2026-03-05")");
+    EXPECT_EQ(rig.tick_at("2026-03-06T10:00"), 3);
+    EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-03-06T09:00:00","Times":7,"Status":"Due")"));
+    EXPECT_EQ(rig.row(1)["Due"], "2026-03-03T09:00:00");
+    EXPECT_EQ(rig.row(2)["Due"], "2026-03-05T23:30:00");
+    EXPECT_EQ(rig.tick(), 0);
+    EXPECT_EQ(rig.tick_at("2026-03-07T09:00"), 1);
+}
+
+TEST(Alerts, GetTheirWindowsBackAfterARestart)
+{
+    AlertRig rig;
+    rig.add_item("2026-03-02T12:00", R"("Kind":"Event","Repeat":"Daily","Alert":0)");
+    EXPECT_EQ(rig.tick(), 1);
+    rig.restart();
+    EXPECT_EQ(rig.tick_at("15:00"), 1);
+    EXPECT_EQ(rig.tick(), 0);
+    must(rig.answer("alert_dismiss"));
+    EXPECT_EQ(rig.tick_at("2026-03-03T12:00"), 1);
+}
+
+TEST(Alerts, AllPopOnceOnAFullDisk)
+{
+    AlertRig rig;
+    for (int count = 0; count < 50; ++count)
+        rig.add_item("2026-03-02T12:00");
+    const Unwritable full_disk(rig.store().items_path());
+    EXPECT_EQ(rig.tick(), 50);
+    EXPECT_TRUE(rig.has_window("alert-50"));
+    EXPECT_FALSE(rig.answer("alert_done"));
+    EXPECT_FALSE(rig.has_window());
+    EXPECT_EQ(rig.tick(), 0);
+}
+
+TEST(Alerts, DoNotComeTwiceWhenTheClockIsTurnedBack)
+{
+    for (const auto* const members : {R"("Alert":5)", R"("Kind":"Event","End":"2026-03-02T14:00:00","Alert":0)"}) {
+        AlertRig rig;
+        rig.add_item("2026-03-02T13:00", members);
+        EXPECT_EQ(rig.tick_at("13:00"), 1);
+        EXPECT_EQ(rig.tick_at("12:10"), 0);
+        must(rig.answer("alert_dismiss"));
+        EXPECT_EQ(rig.tick_at("12:56") + rig.tick_at("13:00"), 0) << members;
+    }
+}
+
+TEST(Alerts, FollowAnItemsOwnZoneOrElseThePcs)
+{
+    AlertRig rig;
+    rig.add_item("2026-03-02T15:00");
+    rig.add_item("2026-03-02T15:00", R"("Zone":"Europe/London")");
+    rig.desktop().session.zone = "Asia/Bangkok";
+    EXPECT_EQ(rig.tick(), 1);
+    EXPECT_TRUE(rig.has_window("alert-1"));
+    EXPECT_EQ(rig.tick_at("22:00"), 1);
+}
+
+TEST(Alerts, OfSubscribedEventsAreRememberedByTheirCalendar)
+{
+    AlertRig rig;
+    const core::CalendarId calendar(3);
+    rig.store().lock_calendars().records().push_back({.id = calendar});
+    rig.store().lock_items().add(item("2026-03-02T12:05", R"("Kind":"Event","Uid":"u","Alert":10)"), calendar);
+    EXPECT_EQ(rig.tick(), 1);
+    must(rig.answer("alert_dismiss"));
+    EXPECT_FALSE(rig.has_window());
+    rig.restart();
+    EXPECT_EQ(rig.store().lock_calendars().find(calendar)->alerted.at("u"), "2026-03-02T12:00:00");
+}
+
+/// One series of the simulated year, and the wall-clock times at which it must alert.
+struct Series {
+    std::string zone;
+    std::string due;
+    std::string members;
+    std::function<bool(Date)> on_day;
+    std::vector<TimeOfDay> times;
+};
+
+/// The instant at which a zone's clocks first show that time, or spring over it.
+Instant first_reached(zones::Zone zone, DateTime time)
+{
+    while (!zone.first_instant(time))
+        time += 60;
+    return *zone.first_instant(time);
+}
+
+TEST(Alerts, EachPopsExactlyOnceInAYearAcrossZonesAndRestarts)
+{
+    const auto on = [](Weekday weekday) { return [=](Date day) { return weekday_of(day) == weekday; }; };
+    // Clocks change on Sunday nights, so most of these lie in the hours that are skipped or repeated.
+    const std::vector<Series> all{
+        {"Europe/Berlin", "2026-01-04T02:30", R"("Repeat":"Weekly")", on(Weekday::Sunday), {{2, 30}}},
+        {"Europe/Berlin",
+         "2026-01-04T02:30",
+         R"("Kind":"Event","Repeat":"Weekly","Alert":0)",
+         on(Weekday::Sunday),
+         {{2, 30}}},
+        {"America/New_York",
+         "2026-01-04T01:30",
+         R"("Zone":"America/New_York","Repeat":"Weekly","Alert":60)",
+         on(Weekday::Sunday),
+         {{0, 30}, {1, 30}}},
+        {"Australia/Sydney",
+         "2026-01-04T03:00",
+         R"("Zone":"Australia/Sydney","Kind":"Event","End":"2026-01-04T04:00:00","Repeat":"Weekly","Alert":[30,120])",
+         on(Weekday::Sunday),
+         {{1, 0}, {2, 30}}},
+        {"Asia/Kolkata",
+         "2026-01-31T09:00",
+         R"("Zone":"Asia/Kolkata","Repeat":"Monthly","MonthDay":31)",
+         [](Date day) { return (day + 1).day() == 1; },
+         {{9, 0}}},
+        {"Europe/Berlin",
+         "2026-01-08",
+         R"("Kind":"Event","AllDay":true,"Repeat":"Weekly","Alert":900)",
+         on(Weekday::Wednesday),
+         {{9, 0}}},
+    };
+
+    AlertRig rig("2026-01-01T00:00:00", "Europe/Berlin");
+    const auto end = rig.clock().now() + 365 * 24h;
+    std::vector<std::vector<std::int64_t>> expected(all.size());
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const auto& series = all[index];
+        rig.add_item(series.due, series.members);
+        for (Date day(2026, 1, 1); day.year() == 2026; ++day) {
+            for (const auto time : series.on_day(day) ? series.times : std::vector<TimeOfDay>{})
+                expected[index].push_back(
+                    to_unix_ms(first_reached(*zones::Zone::find(series.zone), at_time(day, time))));
+        }
+    }
+
+    // Every alert is answered a cycle late, so that some answers fall into a repeated hour or after a restart.
+    std::vector<std::vector<std::int64_t>> popped(all.size());
+    for (int cycle = 0; rig.clock().now() < end; ++cycle, rig.advance(30min)) {
+        if (cycle % 211 == 0) {
+            const auto open = rig.desktop().windows.labels();
+            rig.advance(-1min);
+            rig.restart();
+            rig.tick();
+            ASSERT_EQ(rig.desktop().windows.labels().size(), open.size());
+            rig.advance(1min);
+        }
+        for (const auto& label : rig.desktop().windows.labels()) {
+            const auto view = must(rig.call("alert", "{}", label));
+            must(rig.call(view["early"] == true || cycle % 3 == 0 ? "alert_dismiss" : "alert_done", "{}", label));
+        }
+        rig.tick();
+        rig.take_events();
+        for (const auto& label : rig.desktop().windows.labels())
+            popped.at(windows::alert_window_number(label)->value - 1).push_back(rig.clock().now_ms());
+    }
+    for (std::size_t index = 0; index < all.size(); ++index)
+        EXPECT_EQ(popped[index], expected[index]) << all[index].members;
+}
+
+} // namespace
+} // namespace tavix::test

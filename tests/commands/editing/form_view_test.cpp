@@ -1,0 +1,163 @@
+#include "commands/editing/form_rig.h"
+
+namespace tavix::test {
+namespace {
+
+json::Value view_of(FormRig& rig, std::string_view changes, std::string_view arguments = R"("calFor":"date")")
+{
+    return must(rig.call_with("form_view", rig.draft(changes), arguments));
+}
+
+TEST(FormView, DescribesTheDraft)
+{
+    FormRig rig;
+    auto view =
+        view_of(rig, R"("repeat":"Weekly","interval":"2","days":["Tuesday"],"end":"Times","times":"1","alerts":[15])");
+    EXPECT_TRUE(has(view, R"("shown":"2026-03-03","dateText":"Tomorrow","toText":"Today","repeatText":"Every week",
+        "unitText":"weeks","endsText":"After","timesUnit":"time","ruleText":"Every 2 weeks on Tuesday, 1 time",
+        "alertTexts":["15 minutes before"],"calendar":null,"kinds":[],"nextOnly":false,"placeText":"The PC's time zone")"));
+    EXPECT_EQ(view["week"].at(2), parsed(R"({"day":"Tuesday","abbr":"Tue","on":true})"));
+
+    view = view_of(rig, R"("nextFrom":"Done","nextOnly":false,"zone":"Asia/Tokyo")");
+    EXPECT_TRUE(has(view, R"("nextOnly":true,"nextOnlyFixed":true,"placeText":"Tokyo's time zone")"));
+}
+
+TEST(FormView, OffersDayRulesThatKeepTheirMeaning)
+{
+    FormRig rig;
+    auto view = view_of(rig, R"("repeat":"Yearly")");
+    EXPECT_EQ(view["whichText"], "2 Mar");
+    EXPECT_EQ(view["which"].at(6), parsed(R"({"label":"Last","nth":{"N":-1,"Day":"Monday","Offset":0,"Month":3}})"));
+
+    view = view_of(rig, R"("repeat":"Monthly","nth":{"N":2,"Day":"Friday","Offset":1},"also":[{"N":15,"Day":"Day"}])");
+    EXPECT_TRUE(has(view, R"("whichText":"2nd","kindText":"Friday","shiftText":"Saturday after","showShift":true,
+        "showWeekend":false)"));
+    EXPECT_EQ(view["kinds"].at(3)["nth"], parsed(R"({"N":2,"Day":"Wednesday","Offset":3})"));
+    EXPECT_EQ(view["kinds"].at(8)["nth"], parsed(R"({"N":2,"Day":"WorkDay","Offset":0})"));
+    std::vector<std::int64_t> offsets;
+    for (const auto& shift : *view["shifts"].as_array())
+        offsets.push_back(*shift["nth"]["Offset"].as_int());
+    EXPECT_EQ(offsets, (std::vector<std::int64_t>{-5, 2, -4, 3, -3, 4, -2, 5, -1, 6, -7, 7, -6, 1, 0}));
+
+    const auto also = view["also"].at(0);
+    EXPECT_TRUE(has(also, R"("byDate":true,"whichText":"Day","months":[])"));
+    EXPECT_EQ(also["which"].at(0)["nth"]["N"], 15);
+    EXPECT_EQ(also["which"].at(1)["nth"]["Day"], "Saturday");
+}
+
+TEST(FormView, EnablesOnlyTheDaysThatCanBePicked)
+{
+    FormRig rig;
+    const auto enabled = [&](std::string_view picker) {
+        const auto view = view_of(rig, R"("repeat":"Weekly","days":["Friday"])",
+                                  fmt::format(R"("month":"2026-03-20","calFor":"{}")", picker));
+        EXPECT_TRUE(has(view["calendar"], R"("title":"March 2026","prev":"2026-02-01","next":"2026-04-01",
+            "chips":["2026-03-02","2026-03-03","2026-03-09"])"));
+        return std::ranges::count(*view["calendar"]["days"].as_array(), true,
+                                  [](const json::Value& day) { return day["enabled"]; });
+    };
+    EXPECT_EQ(enabled("date"), 6);
+    EXPECT_EQ(enabled("to"), 41);
+    EXPECT_EQ(enabled("end"), 37);
+}
+
+TEST(FormSteps, AdjustTheFieldsThatDependOnAChange)
+{
+    struct Case {
+        std::string_view command, draft, arguments, expected;
+    };
+    const Case cases[] = {
+        {"form_start", R"("hour":"23","toMinute":"30")", R"("hour":"15","minute":"00")",
+         R"("toDay":"2026-03-03","toHour":"00","toMinute":"30")"},
+        {"form_start", R"("hour":"18")", R"("hour":"17","minute":"00")", R"("toHour":"16")"},
+        {"form_move", R"("toDay":"2026-03-03")", R"("day":"2026-02-27")",
+         R"("picked":"2026-02-27","toDay":"2026-02-28")"},
+        {"form_repeat", R"("interval":"30")", R"("repeat":"Hourly")",
+         R"("repeat":"Hourly","interval":"1","days":null)"},
+        {"form_repeat", R"("picked":"2026-03-07","repeat":"Weekdays","days":null)", R"("repeat":"Weekly")",
+         R"("days":["Monday"])"},
+        {"form_repeat", R"("repeat":"Monthly","nth":{"N":1,"Day":"Sunday"})", R"("repeat":"Yearly")",
+         R"("nth":{"N":1,"Day":"Sunday","Offset":0,"Month":4})"},
+        {"form_add_day", R"("repeat":"Yearly")", "",
+         R"("nth":{"N":2,"Day":"Day","Offset":0,"Month":3},"also":[{"N":16,"Day":"Day","Offset":0,"Month":9}])"},
+        {"form_add_day", R"("nth":{"N":1},"also":[{"N":3},{"N":4}])", "",
+         R"("also":[{"N":3,"Day":"Sunday","Offset":0},{"N":4,"Day":"Sunday","Offset":0},{"N":2,"Day":"Sunday","Offset":0}])"},
+    };
+    FormRig rig;
+    for (const auto& each : cases)
+        EXPECT_TRUE(has(must(rig.call_with(each.command, rig.draft(each.draft), each.arguments)), each.expected));
+}
+
+/// The title field of a new item's form.
+class QuickAdd : public testing::Test {
+protected:
+    const json::Value& type(std::string_view sentence)
+    {
+        const auto quick = must(rig.call("quick_parse", json::Object{{"text", sentence}}))["quick"];
+        draft = must(
+            rig.call("quick_apply", json::Object{{"draft", draft}, {"base", base}, {"quick", quick}, {"last", last}}));
+        last = quick;
+        return draft;
+    }
+
+    FormRig rig;
+    json::Value base = rig.draft();
+    json::Value draft = base;
+    json::Value last;
+};
+
+TEST_F(QuickAdd, FillsTheFormAndEmptiesItAgain)
+{
+    must(rig.call("add_label", R"({"name":"Health"})"));
+    EXPECT_TRUE(has(type("Dentist tomorrow 9am 90 min @Clinic #health every 3 weeks"),
+                    R"("picked":"2026-03-03","hour":"09","toHour":"10","toMinute":"30","location":"Clinic","label":1,
+                       "repeat":"Weekly","interval":"3","days":["Tuesday"])"));
+    EXPECT_TRUE(has(type("Party 11pm-1am"), R"("picked":"2026-03-02","toDay":"2026-03-03","toHour":"01")"));
+    EXPECT_EQ(type("Party"), base);
+}
+
+TEST_F(QuickAdd, LeavesWhatTheUserChangedByHand)
+{
+    type("Lunch 1pm");
+    draft = with(draft, R"("minute":"15")");
+    EXPECT_TRUE(has(type("Lunch 1pm @Roma"), R"("hour":"13","minute":"15","location":"Roma")"));
+}
+
+TEST_F(QuickAdd, MovesImpliedDaysWithTheDate)
+{
+    EXPECT_TRUE(has(type("Gym weekly"), R"("days":["Monday"])"));
+    EXPECT_TRUE(has(type("Gym weekly on friday"), R"("days":["Friday"])"));
+    draft = with(draft, R"("days":["Friday","Saturday"])");
+    EXPECT_TRUE(has(type("Gym weekly on friday 7am"), R"("days":["Friday","Saturday"])"));
+}
+
+TEST(Overlaps, NamesTheFirstOtherEventOnThePcsClock)
+{
+    FormRig rig;
+    rig.add_item("2026-03-02T14:00", R"("Kind":"Event","End":"2026-03-02T15:00:00")");
+    rig.add_item("2026-03-02T15:30");
+    rig.add_item("2026-03-02", R"("Kind":"Event","AllDay":true)");
+    const auto warning = [&](std::string_view arguments = {}) {
+        return must(rig.call_with("overlaps", rig.draft(R"("event":true)"), arguments));
+    };
+    EXPECT_EQ(warning(), "");
+
+    rig.add_item("2026-02-23T15:45", R"("Kind":"Event","End":"2026-02-23T17:00:00","Repeat":"Weekly")");
+    rig.add_item("2026-03-03T00:15",
+                 R"("Title":"Call","Kind":"Event","End":"2026-03-03T00:45:00","Zone":"Asia/Tokyo")");
+    EXPECT_EQ(warning(), "Overlaps “Call” 15:15 – 15:45 and 1 more");
+    EXPECT_EQ(warning(R"("id":5)"), "Overlaps “Tea” 15:45 – 17:00");
+}
+
+TEST(BusyUntil, NamesTheRunningEventThatEndsFirstWithinADay)
+{
+    FormRig rig;
+    rig.add_item("2026-03-02T11:00", R"("Kind":"Event","End":"2026-03-03T12:00:00")");
+    rig.add_item("2026-03-02T12:10", R"("Kind":"Event","End":"2026-03-02T12:20:00")");
+    const auto running = rig.add_item("2026-03-02T11:00", R"("Kind":"Event","End":"2026-03-02T12:30:00")");
+    EXPECT_EQ(must(rig.call("busy_until", R"({"id":9})")), parsed(R"({"title":"Tea","at":"12:30"})"));
+    EXPECT_TRUE(must(rig.call("busy_until", json::Object{{"id", running.value}})).is_null());
+}
+
+} // namespace
+} // namespace tavix::test

@@ -1,0 +1,257 @@
+#include "commands/editing/form_rig.h"
+
+namespace tavix::test {
+namespace {
+
+std::vector<core::Item> unstamped(std::vector<core::Item> items)
+{
+    for (auto& item : items)
+        item.updated.reset();
+    std::ranges::sort(items, {}, &core::Item::id);
+    return items;
+}
+
+TEST(Undo, StepsBackThroughEveryKindOfChangeExactly)
+{
+    FormRig rig;
+    rig.add_item("2026-03-02T09:00", R"("Repeat":"Daily","Times":9,"Checklist":"- [x] a")");
+    rig.add_item("2026-03-03T09:00",
+                 R"("Kind":"Event","End":"2026-03-03T10:00:00","Repeat":"Weekly","Skip":["2026-03-10"])");
+    const std::pair<std::string_view, std::string_view> changes[] = {
+        {"complete", R"({"ids":[1,2]})"},
+        {"snooze_item", R"({"id":1,"mode":"hours","amount":"1","hour":"","minute":""})"},
+        {"move_item", R"({"id":2,"at":"2026-03-03T09:00:00","by":1440,"scope":"All","grow":false})"},
+        {"move_item", R"({"id":2,"at":"2026-03-25T09:00:00","by":30,"scope":"Following","grow":true})"},
+        {"delete_occurrence", R"({"id":1,"at":"2026-03-05T09:00:00","scope":"This"})"},
+        {"delete", R"({"ids":[1,2,3]})"},
+    };
+
+    // The clock stands still, so all of these fall into one millisecond.
+    std::vector<std::pair<std::vector<core::Item>, json::Value>> steps;
+    std::vector<std::string> texts;
+    for (const auto& [command, arguments] : changes) {
+        const auto before = unstamped(rig.items());
+        must(rig.call(command, arguments));
+        steps.emplace_back(before, rig.notice());
+        texts.emplace_back(steps.back().second["text"].text());
+    }
+    EXPECT_EQ(text::join(texts, ", "),
+              "“Tea” marked done, “Tea” snoozed, “Tea” moved, “Tea” saved, “Tea” deleted, 3 deleted");
+
+    for (; !steps.empty(); steps.pop_back()) {
+        rig.undo(steps.back().second);
+        EXPECT_EQ(unstamped(rig.items()), steps.back().first) << steps.size();
+    }
+}
+
+TEST(Undo, LeavesWhatHasChangedOrReturnedSince)
+{
+    FormRig rig;
+    rig.add_item("2026-03-02T09:00", R"("Checklist":"a")");
+    rig.add_item("2026-03-02T09:00");
+    must(rig.call("complete", R"({"ids":[1,2]})"));
+    const auto done = rig.notice();
+    must(rig.call("tick", R"({"id":1,"step":0,"done":true})"));
+    rig.undo(done);
+    EXPECT_TRUE(has(rig.row(0), R"("Status":"Done","Checklist":"- [x] a")"));
+    EXPECT_TRUE(has(rig.row(1), R"("Status":"Pending")"));
+
+    const auto id = rig.row(1)["Id"];
+    must(rig.call("delete", R"({"ids":[2]})"));
+    const auto deleted = rig.notice();
+    must(rig.call("restore", json::Object{{"id", id}}));
+    rig.undo(deleted);
+    EXPECT_EQ(rig.items().size(), 2U);
+}
+
+TEST(Undo, KeepsTheLastTwentyChangesThatChangedSomething)
+{
+    FormRig rig;
+    std::vector<json::Value> notices;
+    for (int count = 0; count < 21; ++count) {
+        must(rig.call_with("form_save", rig.draft()));
+        notices.push_back(rig.notice());
+    }
+    must(rig.call("complete", R"({"ids":[99]})"));
+    EXPECT_TRUE(rig.notice().is_null());
+    rig.undo(notices[0]);
+    EXPECT_EQ(rig.items().size(), 21U);
+    rig.undo(notices[1]);
+    rig.undo(notices[1]);
+    EXPECT_EQ(rig.items().size(), 20U);
+}
+
+TEST(Delete, PassesOverWhatCannotBeEdited)
+{
+    FormRig rig;
+    rig.receive_share("seen", "view");
+    rig.add_item("2026-03-03T09:00", R"("Share":"seen")");
+    rig.store().lock_items().add(item("2026-03-03T09:00", R"("Kind":"Event")"), core::CalendarId(1));
+    rig.add_item("2026-03-03T09:00", R"("Title":"Mine")");
+    must(rig.call("delete", R"({"ids":[1,2,3]})"));
+    EXPECT_EQ(rig.items().size(), 2U);
+    EXPECT_EQ(rig.notice()["text"], "“Mine” deleted");
+    EXPECT_TRUE(error_of(rig.call("tick", R"({"id":2,"step":0,"done":true})")).starts_with("That event comes from"));
+}
+
+TEST(Delete, AsksInWordsThatFitTheSelection)
+{
+    FormRig rig;
+    rig.add_item("2026-03-03T09:00");
+    rig.add_item("2026-03-03T09:00", R"("Repeat":"Weekly")");
+    rig.add_item("2026-03-03T09:00", R"("Kind":"Event","Repeat":"Weekly")");
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {R"({"ids":[1,1]})", "Delete reminder? Tea will be removed."},
+        {R"({"ids":[3]})", "Delete event? Tea and all its repeats will be removed."},
+        {R"({"ids":[3],"scope":"Following"})", "Delete event? Tea from this day on will be removed."},
+        {R"({"ids":[1,2]})",
+         "Delete 2 reminders? 2 reminders, including future repeats of recurring ones, will be removed."},
+        {R"({"ids":[1,3],"scope":"This"})", "Delete 2 items? 2 items on this day only will be removed."},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        const auto asked = must(rig.call("delete_text", arguments));
+        EXPECT_EQ(fmt::format("{} {}{}", asked["title"].text(), asked["name"].text(), asked["message"].text()),
+                  expected);
+    }
+}
+
+TEST(DeleteOccurrence, CutsTheSeriesOrRemovesWhatIsLeftOfIt)
+{
+    struct Case {
+        std::string_view members, scope, at, expected;
+    };
+    const Case cases[] = {
+        {R"("Kind":"Event")", "Following", "2026-02-27", "gone"},
+        {R"("Kind":"Event","Times":10)", "Following", "2026-03-01", R"("Times":2,"EndDate":"2026-02-28")"},
+        {R"("Kind":"Event")", "This", "2026-03-01", R"("Skip":["2026-03-01"])"},
+        {R"("Times":5)", "This", "2026-03-04", R"("Times":4,"Skip":["2026-03-04"])"},
+        {R"("Times":1)", "This", "2026-03-04", R"("Times":1)"},
+        {R"("Times":1)", "This", "2026-02-27", "gone"},
+        {R"("NextFrom":"Done")", "This", "2026-02-27", R"("Due":"2026-03-03T09:00:00","NextFrom":"Done")"},
+        {R"("EndDate":"2026-03-01")", "This", "2026-02-27", "gone"},
+        {R"("EndDate":"2026-03-01","KeepMissed":true)", "This", "2026-02-27", R"("Due":"2026-02-28T09:00:00")"},
+    };
+    for (const auto& each : cases) {
+        FormRig rig;
+        rig.add_item("2026-02-27T09:00", fmt::format(R"("Repeat":"Daily",{})", each.members));
+        must(rig.call("delete_occurrence",
+                      fmt::format(R"({{"id":1,"at":"{}T09:00:00","scope":"{}"}})", each.at, each.scope)));
+        if (each.expected == "gone")
+            EXPECT_TRUE(rig.items().empty()) << each.members;
+        else
+            EXPECT_TRUE(has(rig.row(0), each.expected));
+    }
+}
+
+Result<json::Value> drag(FormRig& rig, std::string_view from, std::int64_t by, std::string_view scope = "All",
+                         bool grow = false)
+{
+    return rig.call("move_item", json::Object{{"id", 1}, {"at", from}, {"by", by}, {"scope", scope}, {"grow", grow}});
+}
+
+TEST(MoveItem, TakesASeriesDaysAndGapsAlong)
+{
+    FormRig rig;
+    rig.add_item("2026-03-07T09:00", R"("Kind":"Event","End":"2026-03-07T10:00:00","Repeat":"Weekly",
+        "Days":["Monday","Saturday"],"Skip":["2026-03-14"],"Label":4)");
+    must(drag(rig, "2026-03-09T09:00:00", 1440 + 30));
+    EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-03-08T09:30:00","End":"2026-03-08T10:30:00","Days":["Sunday","Tuesday"],
+        "Skip":["2026-03-15"],"Label":4)"));
+
+    must(drag(rig, "2026-03-10T09:30:00", 1440, "This"));
+    EXPECT_TRUE(has(rig.row(0), R"("Skip":["2026-03-15","2026-03-10"])"));
+    EXPECT_TRUE(has(rig.row(1), R"("Due":"2026-03-11T09:30:00","Repeat":"None")"));
+}
+
+TEST(MoveItem, CountsMinutesOnThePcsClockAndDaysOnTheItems)
+{
+    // New York springs forward at 07:00 UTC on 8 March.
+    FormRig rig;
+    rig.add_item("2026-03-08T01:30", R"("Zone":"America/New_York")");
+    must(drag(rig, "2026-03-08T01:30:00", 90));
+    EXPECT_EQ(rig.items()[0].due, at("2026-03-08T04:00"));
+    must(drag(rig, "2026-03-08T04:00:00", -1440));
+    EXPECT_EQ(rig.items()[0].due, at("2026-03-07T04:00"));
+}
+
+TEST(MoveItem, StretchesAnEventThatAWeekendHasShifted)
+{
+    FormRig rig;
+    rig.add_item("2026-08-03T09:00",
+                 R"("Kind":"Event","End":"2026-08-03T10:00:00","Repeat":"Monthly","MonthDay":1,"Weekend":"After")");
+    must(drag(rig, "2026-08-03T09:00:00", 30, "All", true));
+    EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-08-03T09:00:00","End":"2026-08-03T10:30:00","MonthDay":1)"));
+}
+
+TEST(MoveItem, RefusesWhatCannotBeAndChangesNothing)
+{
+    FormRig rig;
+    const std::string start = "2026-03-10T09:00:00";
+    rig.add_item(start,
+                 R"("Kind":"Event","End":"2026-03-10T10:00:00","Repeat":"Monthly","Nth":{"N":2,"Day":"Tuesday"})");
+    const auto before = rig.items();
+    EXPECT_EQ(error_of(drag(rig, start, 1440)),
+              "“Tea” doesn't repeat on Wednesday 11 March: change its repeat in the form to move it there.");
+    EXPECT_EQ(error_of(drag(rig, start, -60, "All", true)), "An event has to end after it starts.");
+    for (const auto by :
+         {std::numeric_limits<std::int64_t>::min(), std::int64_t{5'000'000'000}, std::int64_t{-2'000'000'001}})
+        EXPECT_FALSE(drag(rig, start, by, "This")) << by;
+    EXPECT_EQ(rig.items(), before);
+}
+
+class RecentlyDeleted : public testing::Test {
+protected:
+    RecentlyDeleted()
+    {
+        rig.add_item("2026-03-02T09:00", R"("Id":"a","Status":"Due")");
+        rig.add_item("2026-03-02T09:00", R"("Id":"b","Title":"Cake")");
+        must(rig.call("delete", R"({"ids":[1]})"));
+        must(rig.call("delete", R"({"ids":[2]})"));
+    }
+
+    std::string listed()
+    {
+        std::string ids;
+        for (const auto rows = must(rig.call("deleted")); const auto& row : *rows.as_array())
+            ids += row["id"].text();
+        return ids;
+    }
+
+    FormRig rig;
+};
+
+TEST_F(RecentlyDeleted, ListsTheNewestFirstAndRestoresUndoably)
+{
+    EXPECT_TRUE(
+        has(must(rig.call("deleted")).at(0), R"("title":"Cake","event":false,"deleted":"Deleted today at 12:00")"));
+    must(rig.call("restore", R"({"id":"a"})"));
+    EXPECT_EQ(listed(), "b");
+    EXPECT_TRUE(has(rig.row(0), R"("Id":"a","Status":"Pending")"));
+    rig.undo(rig.notice());
+    EXPECT_EQ(listed(), "ab");
+}
+
+TEST_F(RecentlyDeleted, KeepsTheEntryWhenTheSaveFails)
+{
+    {
+        const Unwritable full_disk(rig.store().items_path());
+        EXPECT_FALSE(rig.call("restore", R"({"id":"a"})"));
+        EXPECT_FALSE(rig.call("restore", R"({"id":"a"})"));
+        EXPECT_EQ(listed(), "ba");
+    }
+    rig.restart();
+    must(rig.call("restore", R"({"id":"a"})"));
+    EXPECT_EQ(rig.items().size(), 1U);
+}
+
+TEST_F(RecentlyDeleted, ForgetsAllButWhatIsBackAndTellsSync)
+{
+    rig.undo(rig.notice());
+    rig.sign_in();
+    must(rig.call("forget", R"({"id":null})"));
+    EXPECT_EQ(listed(), "");
+    EXPECT_EQ(rig.store().sync_state()->purged, (std::vector<store::StampedId>{{"a", rig.clock().now_ms()}}));
+}
+
+} // namespace
+} // namespace tavix::test
