@@ -94,7 +94,8 @@ export function watchWindow(refit: () => unknown = fitWindow): Unlisten {
 
 /** An attachment for the content of `main`: fits the window whenever that content changes size. */
 export function fitsWindow(content: Element): () => void {
-  const observer = new ResizeObserver(() => void fitWindow());
+  // Not from within the observer's turn: fitting can add a scroll bar, which resizes the content.
+  const observer = new ResizeObserver(() => setTimeout(fitWindow));
   observer.observe(content);
   return () => observer.disconnect();
 }

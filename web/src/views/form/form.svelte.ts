@@ -111,6 +111,7 @@ export class Form {
   async save(): Promise<boolean> {
     if (this.#saving) return false;
     this.#saving = true;
+    this.error = '';
     try {
       // Enter can come before the last keystrokes have had their effect on the other fields.
       await this.eventEnd.follow();
