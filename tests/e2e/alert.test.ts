@@ -1,0 +1,30 @@
+import { expect, test } from 'vitest';
+import { inMinutes, startTavix } from './harness/journey';
+
+test('an alert pops without taking the focus, is snoozed, pops again and is marked done', async () => {
+  const app = await startTavix({ items: [{ Title: 'Tea', Due: inMinutes(-1) }] });
+  const stored = () => app.read<{ Status: string; SnoozeUntil: string }[]>('reminders.json')[0];
+  const main = await app.window('main');
+
+  const alert = await app.window('alert-1');
+  await alert.waitForText('Alerts again');
+  await main.waitForFocus();
+
+  await alert.click({ text: 'How many minutes' });
+  await alert.type('0');
+  await alert.press('Return');
+  await alert.waitForText('Enter a number from 1 to 999.');
+
+  await alert.click({ text: '+15 min' });
+  await alert.click({ text: 'Snooze' });
+  await alert.waitUntilHidden();
+  expect(stored().Status).toBe('Snoozed');
+  const minutesLeft = (Date.parse(`${stored().SnoozeUntil}Z`) - Date.now()) / 60_000;
+  expect(minutesLeft).toBeCloseTo(15, 0);
+
+  // The program's clock cannot be turned forward, but undoing a snooze brings the alert back too.
+  await main.click({ text: 'Undo' });
+  await (await app.window('alert-1')).click({ text: 'Mark done' });
+  await alert.waitUntilHidden();
+  expect(stored().Status).toBe('Done');
+});

@@ -1,0 +1,77 @@
+import { expect, test } from 'vitest';
+import { onDay, startTavix, type Page, type Tavix } from './harness/journey';
+
+const storedItems = (app: Tavix) => () => app.read<object[]>('reminders.json');
+
+/** Opens the field's pop-up window, which is a window of its own beside the form. */
+async function openPopup(app: Tavix, form: Page, field: string): Promise<Page> {
+  await form.click({ text: field, is: '[role="combobox"]' });
+  return app.window('popup');
+}
+
+test('a typed sentence and Enter make an event, and Undo takes it back', async () => {
+  const app = await startTavix();
+  const main = await app.window('main');
+  await main.find({ text: 'Settings' });
+  await main.press('ctrl+n');
+
+  const form = await app.window('form');
+  await form.type('Dentist tomorrow 3pm 1h @Clinic');
+  await form.press('Return');
+  await form.waitUntilHidden();
+
+  await main.waitForText('15:00 – 16:00');
+  expect(storedItems(app)()).toMatchObject([
+    { Title: 'Dentist', Kind: 'Event', Due: onDay(1, '15:00'), End: onDay(1, '16:00'), Location: 'Clinic' },
+  ]);
+
+  await main.click({ text: 'Undo' });
+  await expect.poll(storedItems(app)).toEqual([]);
+});
+
+test('an event is edited through the date picker, a menu and the place search', async () => {
+  const app = await startTavix({
+    items: [{ Title: 'Choir', Kind: 'Event', Due: onDay(1, '18:00'), End: onDay(1, '19:30') }],
+  });
+  const main = await app.window('main');
+  await main.hover({ text: 'Choir' });
+  await main.click({ text: 'Edit' });
+  const form = await app.window('form');
+
+  const popup = await openPopup(app, form, 'STARTS');
+  await popup.click({ text: 'Next week' });
+  await popup.waitUntilHidden();
+
+  await openPopup(app, form, 'Repeat');
+  await popup.press('Down', 'Down', 'Return');
+  await form.waitForText('Every day');
+
+  await openPopup(app, form, 'TIME ZONE');
+  await popup.type('tokyo');
+  await popup.press('Return');
+  await form.waitForText('Japan');
+
+  await form.click({ text: 'Start hour' });
+  await form.type('715');
+  await form.press('Return');
+  await form.waitUntilHidden();
+  expect(storedItems(app)()).toMatchObject([
+    { Due: onDay(7, '07:15'), End: onDay(7, '08:45'), Repeat: 'Daily', Zone: 'Asia/Tokyo' },
+  ]);
+});
+
+test('Delete in the form of one occurrence leaves the rest of its series', async () => {
+  const Due = onDay(1, '09:00');
+  const app = await startTavix({
+    items: [{ Title: 'Swim', Kind: 'Event', Due, End: onDay(1, '10:00'), Repeat: 'Daily' }],
+  });
+  const at = onDay(3, '09:00');
+  await (await app.window('main')).invoke('open_form', { id: 1, copy: false, at, scope: 'This' });
+
+  const form = await app.window('form');
+  await form.click({ text: 'Delete' });
+  await form.waitForText('on this day only will be removed');
+  await form.press('Return');
+  await form.waitUntilHidden();
+  expect(storedItems(app)()).toMatchObject([{ Due, Skip: [expect.stringContaining(at.slice(0, 10))] }]);
+});

@@ -1,0 +1,96 @@
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { expect, onTestFinished, test } from 'vitest';
+import { onDay, startTavix, type Page, type Tavix } from './harness/journey';
+
+const storedSettings = (app: Tavix) => () => app.read<object>('settings.json');
+
+async function openSettings(app: Tavix, section: string): Promise<Page> {
+  await (await app.window('main')).click({ text: 'Settings' });
+  const settings = await app.window('settings');
+  await settings.click({ text: section, within: 'nav' });
+  return settings;
+}
+
+/** Serves a calendar with one event tomorrow, and gives its address. */
+async function serveCalendar(): Promise<string> {
+  const start = onDay(1, '10:00').replace(/[-:]/g, '');
+  const event = ['BEGIN:VEVENT', 'UID:1', 'SUMMARY:Cup final', `DTSTART:${start}Z`, 'DURATION:PT2H', 'END:VEVENT'];
+  const calendar = ['BEGIN:VCALENDAR', 'X-WR-CALNAME:Fixtures', ...event, 'END:VCALENDAR'];
+  const server = createServer((_, response) => response.end(calendar.join('\r\n')));
+  await new Promise<void>((listening) => server.listen(0, '127.0.0.1', listening));
+  onTestFinished(() => void server.close());
+  return `http://127.0.0.1:${(server.address() as AddressInfo).port}/fixtures.ics`;
+}
+
+test('a theme for this device turns every window dark; a refused or cancelled change goes back', async () => {
+  const app = await startTavix();
+  const settings = await openSettings(app, 'General');
+  const main = await app.page('main');
+
+  await settings.click({ text: 'Dark' });
+  await settings.click({ text: 'Only this device', within: 'dialog' });
+  await expect.poll(() => main.evaluate(() => matchMedia('(prefers-color-scheme: dark)').matches)).toBe(true);
+  const before = storedSettings(app)();
+  expect(before).toMatchObject({ Theme: 'Dark', Own: ['Theme'] });
+
+  const input = (label: string) =>
+    settings.evaluate((name) => {
+      const { checked, value } = document.querySelector<HTMLInputElement>(`[aria-label="${name}"]`)!;
+      return { checked, value };
+    }, label);
+  await settings.click({ text: 'Week numbers', is: 'input' });
+  await settings.click({ text: 'Cancel' });
+  await expect.poll(() => input('Week numbers')).toMatchObject({ checked: false });
+
+  await settings.fill({ text: 'Proxy address' }, 'ann:secret@proxy:8080');
+  await settings.press('Return');
+  await settings.waitForText('Give the proxy as host:port');
+  expect(await input('Proxy address')).toMatchObject({ value: '' });
+  expect(storedSettings(app)()).toEqual(before);
+});
+
+test('labels are added, coloured and dragged into order', async () => {
+  const app = await startTavix();
+  const settings = await openSettings(app, 'Labels');
+  for (const name of ['Work', 'Home']) {
+    await settings.fill({ text: 'New label' }, name);
+    await settings.press('Return');
+    await settings.find({ text: `Move ${name}` });
+  }
+
+  await settings.click({ text: "Home's colour" });
+  await settings.click({ text: 'Gold' });
+  await settings.click({ text: 'All your devices' });
+  await settings.drag({ text: 'Move Home' }, { x: 0, y: -200 });
+
+  await expect.poll(storedSettings(app)).toMatchObject({
+    Labels: [{ Name: 'Default' }, { Name: 'Home', Color: 'gold' }, { Name: 'Work' }],
+  });
+});
+
+test("a subscribed calendar's events come into the List, and go with it", async () => {
+  const app = await startTavix();
+  const settings = await openSettings(app, 'Calendars');
+  const main = await app.page('main');
+
+  await settings.fill({ text: 'Calendar address' }, await serveCalendar());
+  await settings.click({ text: 'Subscribe' });
+  await main.waitForText('Cup final');
+
+  await settings.click({ text: 'Unsubscribe from Fixtures' });
+  await settings.click({ text: 'Unsubscribe' });
+  await expect.poll(() => main.text()).not.toContain('Cup final');
+});
+
+test('a deleted reminder is restored from Recently deleted', async () => {
+  const tea = { Title: 'Tea', Due: onDay(1, '09:00') };
+  const app = await startTavix({ items: [tea] });
+  const settings = await openSettings(app, 'Recently deleted');
+  await settings.waitForText('Nothing deleted');
+
+  await (await app.page('main')).invoke('delete', { ids: [1] });
+  await settings.click({ text: 'Restore' });
+  await settings.waitForText('Nothing deleted');
+  expect(app.read('reminders.json')).toMatchObject([tea]);
+});
