@@ -1,0 +1,231 @@
+#include "base/files.h"
+#include "base/log.h"
+#include "calendars/subscriptions.h"
+#include "support/child_process.h"
+#include "support/file_faults.h"
+#include "support/items.h"
+#include "support/rig.h"
+#include "support/web_server.h"
+
+#include <gmock/gmock.h>
+
+namespace tavix::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+constexpr core::CalendarId first{1};
+
+/// A calendar with an event for each name, which is also its UID.
+http::Response feed(std::initializer_list<std::string_view> names, std::string_view more = "")
+{
+    auto text = fmt::format("BEGIN:VCALENDAR\n{}\n", more);
+    for (const auto name : names)
+        text += fmt::format("BEGIN:VEVENT\nUID:{0}\nSUMMARY:{0}\nDTSTART:20260302T150000\nEND:VEVENT\n", name);
+    return {.status = 200, .headers = {{"etag", fmt::format("\"{}\"", std::hash<std::string>{}(text))}}, .body = text};
+}
+
+struct Subscriptions : testing::Test {
+    calendars::Subscriptions& subscriptions() { return rig.context().subscriptions; }
+    store::Calendar record() { return rig.store().lock_calendars().records().at(0); }
+    bool has_no_calendar() { return rig.store().lock_calendars().records().empty(); }
+
+    void subscribe_to(http::Response page)
+    {
+        server.serve("/secret.ics", std::move(page));
+        must(subscriptions().subscribe(server.url("/secret.ics")));
+    }
+
+    Result<void> refresh_to(http::Response page)
+    {
+        server.serve("/secret.ics", std::move(page));
+        return subscriptions().refresh(first);
+    }
+
+    std::vector<std::string> titles()
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : rig.store().lock_items())
+            found.push_back(entry.item.title);
+        return found;
+    }
+
+    Rig rig;
+    WebServer server;
+};
+
+TEST_F(Subscriptions, ShowTheirEventsAgainAfterARestartWithoutTheNetwork)
+{
+    subscribe_to(feed({"a", "b"}, "X-WR-CALNAME:Team\nREFRESH-INTERVAL:PT90M"));
+    EXPECT_THAT(rig.take_event_names(), ElementsAre("changed", "calendars"));
+    EXPECT_THAT(server.take_requests(), ElementsAre(HasSubstr("User-Agent: Tavix/")));
+    EXPECT_TRUE(rig.store().local_changes().take());
+
+    rig.advance(1h);
+    rig.restart();
+    EXPECT_THAT(titles(), ElementsAre("a", "b"));
+    EXPECT_THAT(server.take_requests(), IsEmpty());
+    EXPECT_EQ(record().name, "Team");
+    EXPECT_EQ(record().every, 90);
+    EXPECT_EQ(rig.store().lock_items().entries().at(0).item.alerted, at("2026-03-02T12:00"));
+}
+
+TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
+{
+    server.serve("/page", "<html>");
+    const std::pair<std::string, std::string> cases[] = {
+        {"HTTPS://example.org", "Give the calendar's address, starting with https://, http:// or webcal://."},
+        {server.url("/gone"), "Couldn't subscribe: the server answered 404 Not Found."},
+        {server.url("/page"), "Couldn't subscribe: that address doesn't give a calendar (.ics)."},
+        {server.url("/page", "webcals"), "Couldn't subscribe: couldn't reach " + server.url("/page", "https") + "."},
+    };
+    for (const auto& [url, error] : cases)
+        EXPECT_EQ(error_of(subscriptions().subscribe(url)), error);
+    rig.restart();
+    EXPECT_TRUE(has_no_calendar());
+}
+
+TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
+{
+    WebServer forged(WebServer::Tls::SelfSigned);
+    forged.serve("/a", feed({"a"}));
+    EXPECT_THAT(error_of(subscriptions().subscribe(forged.url("/a", "webcal"))), HasSubstr("couldn't reach https://"));
+    EXPECT_THAT(forged.take_requests(), IsEmpty());
+
+    server.serve("/a", feed({"a"}));
+    must(subscriptions().subscribe(" " + server.url("/a", "webcal")));
+    EXPECT_EQ(record().name, fmt::format("127.0.0.1:{}", server.port()));
+    EXPECT_EQ(error_of(subscriptions().subscribe(server.url("/a", "https"))),
+              "You're subscribed to that calendar already.");
+}
+
+TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
+{
+    auto page = feed({"Caf\xE9 \x80"});
+    subscribe_to(page);
+    EXPECT_THAT(titles(), ElementsAre("Caf\uFFFD \uFFFD"));
+    page.headers = {{"content-type", "text/calendar; Charset=\"iso-8859-1\""}};
+    must(refresh_to(page));
+    EXPECT_THAT(titles(), ElementsAre("Café €"));
+}
+
+TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
+{
+    subscribe_to(feed({"a"}));
+    const auto before = record();
+    rig.advance(59min);
+    server.serve("/secret.ics", {.status = 599});
+    subscriptions().refresh_due();
+    EXPECT_EQ(record(), before);
+
+    rig.advance(1min);
+    subscriptions().refresh_due();
+    EXPECT_EQ(record().error, "the server answered 599 <unknown status code>");
+    EXPECT_EQ(record().synced, before.synced);
+    EXPECT_THAT(titles(), ElementsAre("a"));
+
+    server.serve("/secret.ics", feed({"a"}));
+    rig.advance(15min);
+    subscriptions().refresh_due();
+    EXPECT_THAT(server.take_requests().back(), HasSubstr("If-None-Match"));
+    EXPECT_EQ(record().error, std::nullopt);
+    EXPECT_EQ(record().synced, "2026-03-02T13:15:00");
+}
+
+TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedChanges)
+{
+    subscribe_to(feed({"a", "twin", "twin", "gone"}));
+    std::vector<ItemNumber> numbers;
+    for (auto& entry : rig.store().lock_items()) {
+        entry.item.status = core::Status::Snoozed;
+        entry.item.snooze_until = at("2026-03-02T14:00");
+        numbers.push_back(entry.number);
+    }
+
+    must(refresh_to(feed({"a", "twin", "twin", "gone"}, "X-CHANGED:1")));
+    EXPECT_EQ(rig.item(numbers[1]).status, core::Status::Snoozed) << "the same events are left alone";
+
+    rig.advance(1h);
+    must(refresh_to(feed({"new", "twin", "a"})));
+    EXPECT_EQ(rig.item(numbers[0]).title, "a");
+    EXPECT_EQ(rig.item(numbers[0]).status, core::Status::Snoozed);
+    EXPECT_EQ(rig.item(numbers[0]).snooze_until, at("2026-03-02T14:00"));
+    EXPECT_EQ(rig.store().lock_items().entries().at(1).item.status, core::Status::Pending) << "which twin was it?";
+    EXPECT_EQ(record().alerted,
+              (std::map<std::string, std::string>{
+                  {"a", "2026-03-02T12:00:00"}, {"new", "2026-03-02T13:00:00"}, {"twin", "2026-03-02T12:00:00"}}));
+}
+
+TEST_F(Subscriptions, UseValidatorsOnlyWithAGoodCachedCopy)
+{
+    subscribe_to(feed({"a"}));
+    must(files::write(rig.store().cache_path(first), ""));
+    rig.restart();
+    must(subscriptions().refresh(first));
+    EXPECT_THAT(titles(), ElementsAre("a"));
+
+    const Unwritable fault(rig.store().cache_path(first));
+    must(refresh_to(feed({"b"})));
+    EXPECT_EQ(record().etag, std::nullopt);
+    rig.restart();
+    must(subscriptions().refresh(first));
+    EXPECT_THAT(titles(), ElementsAre("b"));
+}
+
+TEST_F(Subscriptions, AnswerAFailedSave)
+{
+    subscribe_to(feed({"a"}));
+    const Unwritable fault(rig.store().calendars_path());
+    for (const auto& outcome : {subscriptions().subscribe(server.url("/other")), subscriptions().refresh(first),
+                                subscriptions().set_listed(first, false), subscriptions().set_color(first, "sky"),
+                                subscriptions().unsubscribe(first)})
+        EXPECT_THAT(error_of(outcome), HasSubstr("calendars.json"));
+}
+
+TEST_F(Subscriptions, LogNoAddress)
+{
+    std::string lines;
+    must(log::start({.listener = [&](std::string_view line) { lines += line; }}));
+    subscribe_to(feed({"a"}));
+    EXPECT_FALSE(subscriptions().subscribe("https://ann:secret@127.0.0.1:1?secret"));
+    must(log::start({}));
+    EXPECT_THAT(lines, HasSubstr("calendar 2 (127.0.0.1:1): couldn't reach"));
+    EXPECT_THAT(lines, Not(HasSubstr("secret")));
+}
+
+TEST_F(Subscriptions, GoThroughTheProxyInSettingsWithItsPassword)
+{
+    const auto port = WebServer().port();
+    const TempFolder folder;
+    must(files::write(folder / "conf", fmt::format("Listen 127.0.0.1\nPort {}\nBasicAuth ann pw-1\n", port)));
+    const ChildProcess proxy({"tinyproxy", "-d", "-c", folder / "conf"});
+    for (int tries = 0; tries < 1000 && !http::Client{1s}.send({fmt::format("http://127.0.0.1:{}/", port)}); ++tries)
+        std::this_thread::sleep_for(10ms);
+
+    const auto use_proxy = [&](const std::string& address, const std::string& password) {
+        must(rig.store().change_settings([&](store::Settings& settings) {
+            settings.proxy = address;
+            settings.proxy_user = "ann";
+            settings.proxy_password = password;
+        }));
+    };
+    use_proxy(fmt::format("127.0.0.1:{}", port), "pw-1");
+    subscribe_to(feed({"a"}));
+    EXPECT_THAT(server.take_requests(), ElementsAre(HasSubstr("tinyproxy")));
+
+    use_proxy(fmt::format("HTTP://127.0.0.1:{}", port), "wrong");
+    EXPECT_THAT(error_of(subscriptions().refresh(first)), HasSubstr("the server answered 40"));
+    use_proxy("socks5://127.0.0.1:1080", "");
+    EXPECT_EQ(error_of(subscriptions().refresh(first)), "the proxy in Settings isn't one Tavix can use");
+
+    must(rig.store().change_settings([](store::Settings& settings) { settings.proxy_off = true; }));
+    must(subscriptions().refresh(first));
+    EXPECT_THAT(server.take_requests(), ElementsAre(Not(HasSubstr("tinyproxy"))));
+}
+
+} // namespace
+} // namespace tavix::test

@@ -1,0 +1,131 @@
+#include "base/files.h"
+#include "support/items.h"
+#include "support/paths.h"
+#include "support/rig.h"
+
+#include <gmock/gmock.h>
+
+namespace tavix::test {
+namespace {
+
+using testing::StartsWith;
+
+TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
+{
+    Rig rig("2026-03-02T12:00:00", "Asia/Bangkok");
+    const TempFolder folder;
+    must(files::write(folder / "a.ics", "BEGIN:VEVENT\nUID:a\nSUMMARY:T\xFF\nDTSTART:20260310T020000Z\nEND:VEVENT\n"
+                                        "BEGIN:VEVENT\nDTSTART:20260311\nRRULE:FREQ=DAILY;BYHOUR=9\nEND:VEVENT\n"));
+    rig.desktop().dialogs.files = {folder / "a.ics", folder / "a.ics", folder / "missing.ics"};
+    EXPECT_EQ(must(rig.call("import_ics")),
+              "2 events imported; 1 with a repeat Tavix can't follow, kept as their first time.");
+    EXPECT_THAT(must(rig.call("import_ics")).text(), StartsWith("1 event imported, 1 there already; 1 with"));
+    EXPECT_THAT(error_of(rig.call("import_ics")), StartsWith(folder / "missing.ics: "));
+    EXPECT_TRUE(must(rig.call("import_ics")).is_null());
+    EXPECT_EQ(error_of(rig.call("import_ics_text", R"({"name":"x","text":"hello"})")),
+              "That file has no events in it.");
+
+    rig.restart();
+    const auto timed = rig.item(ItemNumber(1));
+    EXPECT_EQ(timed.title, "T\uFFFD");
+    EXPECT_EQ(timed.due, at("2026-03-10T09:00"));
+    EXPECT_EQ(timed.zone, zones::Zone::find("Asia/Bangkok"));
+    EXPECT_EQ(timed.alerted, at("2026-03-02T12:00"));
+    EXPECT_EQ(rig.item(ItemNumber(2)).zone, std::nullopt);
+    EXPECT_EQ(rig.item(ItemNumber(2)).country, "TH");
+}
+
+void set_labels(Rig& rig, std::string_view labels)
+{
+    must(rig.store().change_settings([&](store::Settings& settings) {
+        settings.labels = must(json::from_text<std::vector<store::Label>>(labels));
+    }));
+}
+
+std::string import_text(Rig& rig, std::string_view text)
+{
+    const auto counts = rig.call("import_items", {{"text", text}});
+    return counts ? json::to_text(*counts) : counts.error().text;
+}
+
+TEST(Export, HoldsTheChosenLabelsOwnItemsAndImportsAsTheSame)
+{
+    Rig rig;
+    set_labels(rig, R"([{"Id":1,"Name":"Home","Color":"sky"},{"Id":2,"Name":"Work"}])");
+    rig.add(R"({"Title":"Tea","Due":"2026-03-02T11:00:00","Status":"Due","Label":1,"Id":"t","Repeat":"Daily"})");
+    rig.add(R"({"Title":"Other label","Due":"2026-03-03","Label":2})");
+    rig.add(R"({"Title":"Not mine","Due":"2026-03-03","Share":"s"})");
+    must(rig.call("import_ics_text", {{"name", ""}, {"text", must(files::read(test_file("fuzz/seeds/team.ics")))}}));
+
+    const std::string text(must(rig.call("export_items", R"({"labels":[0,1]})")).text());
+    EXPECT_THAT(text, StartsWith(R"({"Items":[{"Due":"2026-03-02T11:00:00","Id":"t","Label":1,)"));
+    EXPECT_THAT(text, testing::EndsWith(R"("Labels":[{"Color":"sky","Id":1,"Name":"Home","Tint":true}],"Tavix":1})"));
+
+    const auto before = must(files::read(rig.store().items_path()));
+    EXPECT_EQ(import_text(rig, "\uFEFF" + text), R"({"added":0,"kept":0,"made":[],"same":6,"total":6,"updated":0})");
+    EXPECT_EQ(must(files::read(rig.store().items_path())), before);
+
+    Rig other;
+    EXPECT_EQ(import_text(other, text), R"({"added":6,"kept":0,"made":["Home"],"same":0,"total":6,"updated":0})");
+    EXPECT_EQ(other.item(ItemNumber(1)).status, core::Status::Pending);
+    EXPECT_EQ(other.item(ItemNumber(1)).alerted, at("2026-03-02T12:00"));
+}
+
+TEST(Import, MatchesLabelsByNameAndReplacesOnlyOlderOwnItems)
+{
+    Rig rig;
+    set_labels(rig, R"([{"Id":1,"Name":"Été"}])");
+    const auto older = rig.add(R"({"Id":"older","Due":"2026-03-03","Label":4})");
+    const auto newer = rig.add(R"({"Id":"newer","Due":"2026-03-03"})");
+    const auto shared = rig.add(R"({"Id":"shared","Due":"2026-03-03","Share":"s"})");
+
+    EXPECT_EQ(import_text(rig, R"({"Tavix":1,
+        "Labels":[{"Id":7,"Name":" ÉTÉ "},{"Id":8,"Name":"Gym","Color":"red"},{"Id":9,"Name":"gym"}],
+        "Items":[{"Id":"older","Title":"x","Due":"2026-03-03","Updated":9000000000000,"Label":7},
+                 {"Id":"newer","Title":"x","Due":"2026-03-03","Updated":1},
+                 {"Id":"shared","Title":"x","Due":"2026-03-03","Updated":9000000000000},
+                 {"Id":"twice","Due":"2026-03-03","Label":9,"Share":"s"},
+                 {"Id":"twice","Due":"2026-03-03","Label":8},
+                 {"Due":"2026-03-03","Label":1}]})"),
+              R"({"added":2,"kept":2,"made":["Gym"],"same":1,"total":6,"updated":1})");
+
+    EXPECT_EQ(rig.item(older).label, core::LabelId(1));
+    EXPECT_EQ(rig.item(newer).title, "");
+    EXPECT_EQ(rig.item(shared).title, "");
+    EXPECT_EQ(rig.item(ItemNumber(4)).share, std::nullopt);
+    EXPECT_EQ(rig.item(ItemNumber(4)).label, core::LabelId(5));
+    EXPECT_EQ(rig.item(ItemNumber(5)).label, core::default_label);
+    EXPECT_EQ(rig.store().settings().labels.back(), (store::Label{core::LabelId(5), "Gym", ""}));
+}
+
+TEST(Import, ChangesNothingWhenItRefuses)
+{
+    Rig rig;
+    for (const auto* text : {"", "[[],[],1]", R"({"Tavix":1})", R"({"Tavix":1,"Items":[],"Items":[]})",
+                             R"({"Tavix":1,"Items":[],"Labels":[{"Id":1}]})", R"({"Tavix":1,"Items":[]} x)"})
+        EXPECT_EQ(import_text(rig, text), "That isn't a Tavix export.") << text;
+    EXPECT_EQ(import_text(rig, R"({"Tavix":2,"Items":[7]})"),
+              "That export comes from a newer Tavix: update this one first.");
+    EXPECT_EQ(import_text(rig, R"({"Tavix":1,"Labels":[{"Id":1,"Name":"A"}],"Items":[{"Due":"2026-03-03"},{}]})"),
+              "That export has an item Tavix can't read (a reminder has no Due).");
+    EXPECT_TRUE(rig.store().lock_items().entries().empty());
+    EXPECT_TRUE(rig.store().settings().labels.empty());
+}
+
+TEST(ExportFiles, AreSavedAndOpenedThroughTheDialogs)
+{
+    Rig rig;
+    const TempFolder folder;
+    auto& dialogs = rig.desktop().dialogs;
+    dialogs.files = {folder / "out", folder / "out"};
+    EXPECT_EQ(must(rig.call("save_export", R"({"name":"Tea.ics","text":"é"})")), true);
+    EXPECT_EQ(dialogs.last_filter, (desktop::FileFilter{"Calendar file", "ics"}));
+    EXPECT_EQ(must(rig.call("open_export")), "é");
+
+    EXPECT_EQ(must(rig.call("save_export", R"({"name":"Tea.ICS","text":""})")), false);
+    EXPECT_EQ(dialogs.last_filter.extension, "json");
+    EXPECT_EQ(must(rig.call("open_export")), "");
+}
+
+} // namespace
+} // namespace tavix::test

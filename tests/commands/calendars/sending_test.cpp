@@ -1,0 +1,62 @@
+#include "base/civil_text.h"
+#include "support/rig.h"
+
+#include <gmock/gmock.h>
+
+namespace tavix::test {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(Send, GivesTheComingOccurrenceInUtc)
+{
+    Rig rig("2026-03-02T12:00:00", "Asia/Bangkok");
+    rig.add(R"({"Title":" a/b:\u0085c ","Kind":"Event","Due":"2026-01-06T09:00:00","End":"2026-01-06T10:30:00",
+                "Repeat":"Weekly","Zone":"Europe/Berlin","Location":"Hall"})");
+    const auto sent = must(rig.call("send", R"({"id":1})"));
+    EXPECT_EQ(sent["google"], "20260303T080000Z/20260303T093000Z");
+    EXPECT_EQ(sent["start"], "2026-03-03T08:00:00Z");
+    EXPECT_EQ(sent["place"], "Hall");
+    EXPECT_EQ(sent["file"], "a-b--c.ics");
+    EXPECT_EQ(sent["expires"], to_unix_ms(zones::utc_instant(DateTime(2026, 4, 2, 9, 30, 0))));
+
+    EXPECT_EQ(must(rig.call("send", R"({"id":1,"at":"2026-07-07T09:00:00"})"))["end"], "2026-07-07T08:30:00Z");
+    EXPECT_THAT(error_of(rig.call("send", R"({"id":1,"at":"2026-13-07T09:00:00"})")), HasSubstr("isn't a time"));
+    EXPECT_EQ(error_of(rig.call("send", R"({"id":9})")), "That reminder has been deleted.");
+}
+
+TEST(Send, GivesDatesForAnAllDayEventAndThePcsClockWithoutAZone)
+{
+    Rig rig("2026-03-02T12:00:00", "Asia/Bangkok");
+    rig.add(R"({"Title":" ","Kind":"Event","AllDay":true,"Due":"2026-03-10","End":"2026-03-11"})");
+    rig.add(R"({"Due":"2026-03-10T09:00:00"})");
+
+    const auto all_day = must(rig.call("send", R"({"id":1})"));
+    EXPECT_EQ(all_day["google"], "20260310/20260312");
+    EXPECT_EQ(all_day["end"], "2026-03-12");
+    EXPECT_EQ(all_day["file"], "Tavix.ics");
+
+    const auto floating = must(rig.call("send", R"({"id":2})"));
+    EXPECT_EQ(floating["start"], "2026-03-10T02:00:00Z");
+    EXPECT_THAT(floating["ics"].text(), HasSubstr("DTSTART:20260310T090000\r\n"));
+}
+
+TEST(Invite, IsStoredOnlyWhenItIsALink)
+{
+    Rig rig;
+    const auto number = rig.add(R"({"Due":"2026-03-10T09:00:00"})");
+    const auto set_invite = [&](const std::string& link) {
+        return rig.call("set_invite", {{"id", 1}, {"invite", link}});
+    };
+    const auto link = std::string(22, 'a') + '.' + std::string(43, 'b');
+
+    must(set_invite(link));
+    EXPECT_EQ(error_of(set_invite('.' + link.substr(1))), "not an invitation's link");
+    rig.restart();
+    EXPECT_EQ(rig.item(number).invite, link);
+    must(set_invite(""));
+    EXPECT_EQ(rig.item(number).invite, "");
+}
+
+} // namespace
+} // namespace tavix::test

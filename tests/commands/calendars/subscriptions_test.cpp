@@ -1,0 +1,82 @@
+#include "lib/engine.h"
+#include "support/rig.h"
+#include "support/web_server.h"
+
+#include <gmock/gmock.h>
+
+namespace tavix::test {
+namespace {
+
+TEST(Calendars, AreListedWithTheirStateInWords)
+{
+    Rig rig;
+    rig.store().lock_calendars().records() = {
+        {.id = core::CalendarId(10), .name = "New", .url = "https://a", .hidden = true},
+        {.synced = "2026-03-02T09:05:00"},
+        {.synced = "2026-03-01T09:05:00", .every = 90},
+        {.synced = "2026-03-02T09:05:00", .every = 1440},
+        {.synced = "2026-03-01T09:05:00", .tried = "2026-03-02T11:00:00", .error = "no way"},
+    };
+    const auto list = must(rig.call("calendars"));
+    EXPECT_EQ(list.at(0), must(json::parse(R"({"id":10,"name":"New","url":"https://a","status":"Not fetched yet",
+                                               "failed":false,"color":"sky","listed":false})")));
+    EXPECT_EQ(list.at(1)["status"], "0 events · fetched today at 09:05 · hourly");
+    EXPECT_EQ(list.at(2)["status"], "0 events · fetched Sun 1 Mar at 09:05 · every 90 minutes");
+    EXPECT_EQ(list.at(3)["status"], "0 events · fetched today at 09:05 · every 24 hours");
+    EXPECT_EQ(list.at(4)["status"], "Couldn't fetch it today at 11:00: no way");
+}
+
+TEST(Calendars, AreSubscribedColouredAndRemovedWithoutATrace)
+{
+    Rig rig;
+    WebServer server;
+    for (const auto* path : {"/a", "/b"}) {
+        server.serve(path, "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20260310\n");
+        must(rig.call("subscribe", {{"url", server.url(path)}}));
+    }
+    EXPECT_EQ(must(rig.call("calendars")).at(1)["color"], "sky");
+    EXPECT_FALSE(rig.call("set_calendar_color", R"({"id":2,"color":"Pink"})"));
+    must(rig.call("set_calendar_color", R"({"id":2,"color":"#AABBCC"})"));
+    must(rig.call("set_calendar_listed", R"({"id":2,"listed":false})"));
+    must(rig.call("set_badge", R"({"events":{"Calendars":[1,2]}})"));
+
+    must(rig.call("unsubscribe", R"({"id":1})"));
+    EXPECT_EQ(rig.store().lock_items().entries().size(), 1U);
+    EXPECT_FALSE(std::filesystem::exists(rig.store().cache_path(core::CalendarId(1))));
+    EXPECT_THAT(rig.store().settings().event_badge->calendars, testing::ElementsAre(core::CalendarId(2)));
+    EXPECT_EQ(error_of(rig.call("fetch_calendar", R"({"id":1})")), "That calendar has been removed.");
+
+    rig.restart();
+    const auto left = must(rig.call("calendars")).at(0);
+    EXPECT_EQ(left["status"], "1 event · fetched today at 12:00 · hourly");
+    EXPECT_EQ(left["color"], "#aabbcc");
+    EXPECT_EQ(left["listed"], false);
+}
+
+TEST(Calendars, BringASnoozedAlertBackAfterTheFeedChanged)
+{
+    using namespace std::chrono_literals;
+    Rig rig;
+    WebServer server;
+    const std::string feed = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T130000\n"
+                             "BEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n";
+    const auto alert_is_up_after = [&](std::chrono::minutes wait) {
+        rig.advance(wait);
+        rig.engine().alerts().tick();
+        rig.settle();
+        return rig.desktop().windows.find("alert-1") != nullptr;
+    };
+    server.serve("/a", feed);
+    must(rig.call("subscribe", {{"url", server.url("/a")}}));
+    ASSERT_TRUE(alert_is_up_after(30min));
+    must(rig.call("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})",
+                  "alert-1"));
+
+    server.serve("/a", feed + "BEGIN:VEVENT\nDTSTART:20260310\n");
+    must(rig.call("fetch_calendar", R"({"id":1})"));
+    EXPECT_FALSE(alert_is_up_after(9min));
+    EXPECT_TRUE(alert_is_up_after(1min));
+}
+
+} // namespace
+} // namespace tavix::test
