@@ -1,4 +1,6 @@
+#include "desktop/linux/keyring.h"
 #include "desktop/linux/linux_desktop.h"
+#include "desktop/linux/local_server.h"
 #include "desktop/linux/single_instance.h"
 #include "desktop/system_process.h"
 #include "desktop/system_session.h"
@@ -19,6 +21,19 @@ using namespace tavix;
 
 constexpr std::chrono::seconds longest_wait_for_older_copy(10);
 
+core::Now now_by(const Clock& clock)
+{
+    return {clock.now(), zones::Zone::of_pc(desktop::SystemSession().zone_name())};
+}
+
+Result<std::string> dump(const desktop::Folders& folders, const Clock& clock)
+{
+    desktop::SealedSecrets secrets(folders.state, std::make_unique<desktop::Keyring>());
+    store::Store store(folders.data, clock, secrets);
+    store.set_system_first_day(Weekday::Sunday + desktop::SystemSession().first_weekday());
+    return lib::dump_list(store, now_by(clock));
+}
+
 /// Returns only when the program does not start: because another copy runs, or with the reason.
 Result<void> run_program(const lib::CommandLine& line, const desktop::Folders& folders, const Clock& clock)
 {
@@ -29,9 +44,10 @@ Result<void> run_program(const lib::CommandLine& line, const desktop::Folders& f
     if (!instance)
         return {};
 
-    TRY(lib::start_log(folders.logs(), {clock.now(), zones::Zone::of_pc(desktop::SystemSession().zone_name())}));
+    TRY(lib::start_log(folders.logs(), now_by(clock)));
     desktop::SystemProcess process;
     lib::install_crash_hook(process, clock);
+    desktop::start_local_server(process.executable());
 
     desktop::LinuxDesktop desktop(folders, process, embedded::pages());
     lib::Engine engine(desktop.services(), clock, desktop.secrets());
@@ -66,7 +82,7 @@ int main(int count, char** arguments)
     if (line.mode == lib::CommandLine::Mode::Help)
         return print(std::string(lib::usage));
     if (line.mode == lib::CommandLine::Mode::Dump)
-        return print(lib::dump_list(folders, clock));
+        return print(dump(folders, clock));
 
     if (const auto started = run_program(line, folders, clock); !started) {
         fmt::print(stderr, "Tavix couldn't start: {}\n", started.error().text);

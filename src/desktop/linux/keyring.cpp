@@ -4,6 +4,8 @@
 #include "desktop/linux/gobject.h"
 #include "desktop/product.h"
 
+#include <libsecret/secret.h>
+
 #include <utility>
 
 namespace tavix::desktop {
@@ -24,8 +26,12 @@ Attributes no_attributes()
 Result<Ref<SecretCollection>> default_collection()
 {
     GlibError error;
-    Ref<SecretCollection> collection(secret_collection_for_alias_sync(nullptr, SECRET_COLLECTION_DEFAULT,
-                                                                      SECRET_COLLECTION_NONE, nullptr, error.out()));
+    const Ref<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, error.out()));
+    Ref<SecretCollection> collection;
+    if (service) {
+        collection.reset(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
+                                                          SECRET_COLLECTION_NONE, nullptr, error.out()));
+    }
     if (!collection)
         return fail("the keyring isn't available: {}", error.text());
     return collection;
@@ -44,6 +50,21 @@ Result<Ref<SecretItem>> find_item()
     return item;
 }
 
+/// The failure for a locked item or collection. With `on_answer`, the user is asked to unlock it.
+std::unexpected<Error> locked(gpointer object, std::function<void()> on_answer)
+{
+    if (on_answer) {
+        const auto answered = [](GObject*, GAsyncResult*, gpointer data) {
+            const std::unique_ptr<std::function<void()>> action(static_cast<std::function<void()>*>(data));
+            (*action)();
+        };
+        // The answer comes through the default main context, which is the UI thread's.
+        GList objects{.data = object};
+        secret_service_unlock(nullptr, &objects, nullptr, answered, new std::function(std::move(on_answer)));
+    }
+    return fail("the keyring is locked");
+}
+
 } // namespace
 
 bool Keyring::is_present()
@@ -58,12 +79,12 @@ Result<std::optional<crypto::Key>> Keyring::find()
     if (!item) {
         const auto collection = TRY(default_collection());
         if (secret_collection_get_locked(collection.get()))
-            return std::unexpected(ask_to_unlock(collection.get()));
+            return locked(collection.get(), std::exchange(m_on_unlock_answered, {}));
         return std::nullopt;
     }
     const OwnedValue value(secret_item_get_secret(item.get()));
     if (!value)
-        return std::unexpected(ask_to_unlock(item.get()));
+        return locked(item.get(), std::exchange(m_on_unlock_answered, {}));
     gsize size = 0;
     const char* text = secret_value_get(value.get(), &size);
     return crypto::Key::from_bytes(base64::decode({text, size}).value_or(""));
@@ -77,21 +98,6 @@ Result<void> Keyring::keep(const crypto::Key& key)
                                      base64::encode(key.bytes()).c_str(), nullptr, error.out()))
         return fail("the keyring didn't keep the key: {}", error.text());
     return {};
-}
-
-Error Keyring::ask_to_unlock(gpointer locked_object)
-{
-    if (!std::exchange(m_asked_to_unlock, true)) {
-        m_loop.post([&events = m_events, object = g_object_ref(locked_object)] {
-            const auto on_answer = [](GObject*, GAsyncResult*, gpointer data) {
-                static_cast<Events*>(data)->emit("changed");
-            };
-            GList objects{.data = object};
-            secret_service_unlock(nullptr, &objects, nullptr, on_answer, &events);
-            g_object_unref(object);
-        });
-    }
-    return {"the keyring is locked"};
 }
 
 } // namespace tavix::desktop

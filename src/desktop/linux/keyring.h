@@ -1,22 +1,19 @@
 #pragma once
 
-#include "desktop/events.h"
-#include "desktop/main_loop.h"
 #include "desktop/sealed_secrets.h"
 
-#include <libsecret/secret.h>
+#include <functional>
 
 namespace tavix::desktop {
 
 /// The user's key in the Secret Service.
 ///
-/// It never waits for a person, since alerts must pop meanwhile: a locked keyring is an error, and the
-/// user is asked once to unlock it. The pages then hear "changed".
+/// It never waits for a person, since alerts must pop meanwhile: a locked keyring is an error. Given
+/// `on_unlock_answered`, it then asks the user, once, to unlock it, and calls that on the UI thread.
 class Keyring final : public KeySource {
 public:
-    Keyring(MainLoop& loop, Events& events)
-        : m_loop(loop)
-        , m_events(events)
+    explicit Keyring(std::function<void()> on_unlock_answered = {})
+        : m_on_unlock_answered(std::move(on_unlock_answered))
     {}
 
     bool is_present() override;
@@ -24,11 +21,7 @@ public:
     Result<void> keep(const crypto::Key& key) override;
 
 private:
-    Error ask_to_unlock(gpointer locked_object);
-
-    MainLoop& m_loop;
-    Events& m_events;
-    bool m_asked_to_unlock = false;
+    std::function<void()> m_on_unlock_answered;
 };
 
 } // namespace tavix::desktop

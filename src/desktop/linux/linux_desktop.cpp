@@ -68,7 +68,7 @@ struct LinuxDesktop::Members {
     NativeDialogs dialogs{loop, windows};
     Autostart autostart{folders.autostart, process.executable()};
     LoginSession session{bus.get()};
-    SealedSecrets secrets{folders.state, bus ? std::make_unique<Keyring>(loop, events) : nullptr};
+    SealedSecrets secrets{folders.state, std::make_unique<Keyring>([this] { events.emit("changed"); })};
 
     Desktop services{folders,  loop,   events,  windows,   tray,    global_key,
                      notifier, opener, dialogs, autostart, session, process};

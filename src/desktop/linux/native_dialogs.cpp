@@ -25,6 +25,7 @@ public:
             gtk_file_filter_add_pattern(filter, pattern.c_str());
         }
         gtk_file_chooser_add_filter(chooser(), filter);
+        gtk_file_chooser_set_current_folder(chooser(), g_get_home_dir());
         if (save_as) {
             gtk_file_chooser_set_current_name(chooser(), save_as->c_str());
             gtk_file_chooser_set_do_overwrite_confirmation(chooser(), TRUE);

@@ -26,7 +26,7 @@ export interface TavixOptions {
 }
 
 /** A port on which nothing listens. */
-const noServer = 'http://localhost:1';
+const noServer = 'http://localhost:2';
 
 /** The real program, on a private desktop and in a home folder of its own. */
 export class Tavix {
@@ -58,6 +58,10 @@ export class Tavix {
 
   get dataFolder(): string {
     return join(this.desktop.home, '.local/share/com.pelko.tavix');
+  }
+
+  get stateFolder(): string {
+    return join(this.desktop.home, '.local/state/com.pelko.tavix');
   }
 
   /** All that the program has printed: its log, and the consoles of its pages. */
@@ -98,9 +102,14 @@ export class Tavix {
   /** Ends the program, if it still runs, and starts it on the same files. */
   async restart(args: string[] = []): Promise<void> {
     await this.running.stop();
+    await this.detach();
+    await this.launch(args);
+  }
+
+  /** Lets go of the pages, as is needed once their process has died. The next `page` attaches anew. */
+  async detach(): Promise<void> {
     await this.driver?.then((driver) => driver.stop());
     this.driver = undefined;
-    await this.launch(args);
   }
 
   async stop(): Promise<void> {

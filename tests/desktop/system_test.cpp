@@ -1,0 +1,76 @@
+#include "base/files.h"
+#include "desktop/autostart.h"
+#include "desktop/page_files.h"
+#include "desktop/system_session.h"
+#include "desktop/web_address.h"
+#include "support/results.h"
+#include "support/temp_folder.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+namespace tavix::desktop {
+namespace {
+
+using test::must;
+using testing::HasSubstr;
+
+TEST(WebAddress, IsPlainHttpWithNothingThatCouldEndIt)
+{
+    for (const auto* good : {"http://a", "https://example.com/ä?x=1&y=$(z)"})
+        EXPECT_TRUE(is_web_address(good)) << good;
+    for (const auto* bad : {"", "https://", "HTTPS://a", " http://a", "file:///etc/passwd", "http://a b", "http://a\t",
+                            "http://a\u00A0b", "http://a\u0090", "http://a\"b", "http://a\u3000"})
+        EXPECT_FALSE(is_web_address(bad)) << bad;
+}
+
+TEST(Autostart, IsOnOnlyForThisProgramAndUntilTheUserTurnsItOff)
+{
+    const test::TempFolder folder;
+    const auto file = folder / "autostart/com.pelko.tavix.desktop";
+    const Autostart autostart(folder / "autostart", R"(/my "apps"/100%/$x\tavix)");
+    EXPECT_FALSE(autostart.is_enabled());
+
+    must(autostart.set_enabled(true));
+    const auto entry = must(files::read(file));
+    EXPECT_THAT(entry, HasSubstr(R"(Exec="/my \\"apps\\"/100%%/\\$x\\\\tavix" --hidden)"));
+    EXPECT_TRUE(autostart.is_enabled());
+    EXPECT_FALSE(Autostart(folder / "autostart", "/another/tavix").is_enabled());
+
+    must(files::write(file, entry + "Hidden=true\n"));
+    EXPECT_FALSE(autostart.is_enabled());
+    must(autostart.set_enabled(true));
+    EXPECT_TRUE(autostart.is_enabled());
+    must(autostart.set_enabled(false));
+    EXPECT_FALSE(exists(file));
+}
+
+TEST(SystemZone, IsNamedByTheVariableOrByTheLinkThatItNames)
+{
+    const test::TempFolder folder;
+    create_symlink("/usr/share/zoneinfo/Europe/Oslo", folder / "localtime");
+    const std::pair<std::string, std::string> cases[] = {
+        {"Asia/Bangkok", "Asia/Bangkok"},
+        {":America/Lima", "America/Lima"},
+        {":" + (folder / "localtime").native(), "Europe/Oslo"},
+        {"", "UTC"},
+    };
+    for (const auto& [variable, name] : cases) {
+        setenv("TZ", variable.c_str(), 1);
+        EXPECT_EQ(SystemSession().zone_name(), name);
+    }
+    unsetenv("TZ");
+}
+
+TEST(PagePolicy, NamesTheServerInEffectAndNothingThatItsAddressSmugglesIn)
+{
+    EXPECT_THAT(content_security_policy("https://sync.example.com:8443/base"),
+                HasSubstr("connect-src 'self' https://sync.example.com:8443 wss://sync.example.com:8443 "));
+    EXPECT_EQ(content_security_policy("https://a;script-src *"), content_security_policy(""));
+    EXPECT_TRUE(is_frame_address("https://challenges.cloudflare.com/widget"));
+    EXPECT_FALSE(is_frame_address("https://challenges.cloudflare.com.example.com/"));
+}
+
+} // namespace
+} // namespace tavix::desktop

@@ -1,0 +1,162 @@
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { expect, test } from 'vitest';
+import { Desktop, onDay, startTavix, until, type Tavix } from './harness/journey';
+import { Tray, startKeyring, startNotifications } from './harness/services';
+
+const tea = { Title: 'Tea', Due: onDay(1, '09:00') };
+
+const account = async (app: Tavix) =>
+  (await (await app.page('main')).invoke<{ account: string }>('list')).account;
+
+test('one copy runs: a second start shows the first, and --dump leaves it alone', async () => {
+  const app = await startTavix({ items: [tea], args: ['--hidden'] });
+  const main = await app.page('main');
+
+  const dump = app.startAgain('--dump');
+  expect(await dump.exited).toBe(0);
+  await dump.printed(/"title": "Tea"/);
+  expect(await main.isVisible()).toBe(false);
+
+  expect(await app.startAgain('--hidden').exited).toBe(0);
+  await main.waitForFocus();
+  await main.waitForText('Tea');
+
+  const successor = app.startAgain('--hidden', '--after', String(app.running.pid));
+  expect(await app.running.stop()).toBe(0);
+  await successor.printed(/1 reminders loaded/);
+});
+
+test('the program lives on in the tray, also in one that starts after it', async () => {
+  const app = await startTavix({ items: [tea] });
+  const main = await app.window('main');
+  const notifications = await startNotifications(app.desktop);
+  const tray = await Tray.start(app.desktop);
+  expect(await tray.tooltip()).toContain('Tavix - 1 open');
+  expect([...(await tray.menu()).keys()]).toEqual(['Open Tavix', 'Settings', 'Quit']);
+
+  await main.close();
+  await main.waitUntilHidden();
+  await expect.poll(notifications).toContain('Tavix is still running');
+
+  await tray.choose('Settings');
+  await (await app.window('settings')).close();
+  await until('a click on the icon to show the window', () =>
+    tray.click().then(() => main.isVisible()),
+  );
+
+  await tray.choose('Quit');
+  expect(await app.running.exited).toBe(0);
+});
+
+test('Ctrl+Alt+R asks for a new item from anywhere, with Num Lock on too', async () => {
+  const app = await startTavix({ args: ['--hidden'] });
+  await (await app.page('main')).waitForText('Nothing yet');
+  await app.desktop.press('Num_Lock', 'ctrl+alt+r');
+  await (await app.window('form')).waitForFocus();
+  expect(app.log.match(/its key pressed/g)).toHaveLength(1);
+});
+
+test('the frameless window is moved and resized by the mouse, and comes back there', async () => {
+  const app = await startTavix({ signedOut: true });
+  const main = await app.window('main');
+  const start = await main.bounds();
+  await main.drag({ x: start.x + 200, y: start.y + 15 }, { x: -120, y: -80 });
+  const moved = { ...start, x: start.x - 120, y: start.y - 80 };
+  await expect.poll(() => main.bounds()).toEqual(moved);
+
+  await main.drag(
+    { x: moved.x + moved.width - 2, y: moved.y + moved.height - 2 },
+    { x: 80, y: -300 },
+  );
+  const resized = { ...moved, width: moved.width + 80, height: 420 };
+  await expect.poll(() => main.bounds()).toEqual(resized);
+
+  await main.click({ text: 'Close' });
+  expect(await app.running.exited).toBe(0);
+  await app.restart();
+  expect(await (await app.window('main')).bounds()).toEqual(resized);
+});
+
+test('only the top frame calls commands, and no window leaves its page', async () => {
+  const app = await startTavix({ items: [tea] });
+  const main = await app.window('main');
+  await main.evaluate(async () => {
+    const frame = Object.assign(document.createElement('iframe'), { srcdoc: 'foreign' });
+    frame.sandbox.add('allow-scripts');
+    await new Promise((loaded) => (document.body.appendChild(frame).onload = loaded));
+  });
+  const attempt = await main.evaluateInFrame(async () => {
+    type Handlers = Record<string, { postMessage(text: string): Promise<string> }>;
+    const { messageHandlers } = Reflect.get(globalThis, 'webkit') as { messageHandlers: Handlers };
+    const answer = await messageHandlers.tavix.postMessage('\ndelete\n{"ids":[1]}').catch(String);
+    return { host: typeof globalThis.tavixHost, answer };
+  });
+  expect(attempt).toEqual({ host: 'undefined', answer: 'Error: This frame may not call commands' });
+
+  for (const address of ['file:///etc/passwd', 'http://localhost:1/', 'data:text/html,x']) {
+    await main.evaluate(async (to) => {
+      window.open(to);
+      location.href = to;
+      await new Promise((done) => setTimeout(done, 300));
+    }, address);
+  }
+  expect(await main.evaluate(() => document.querySelectorAll('iframe').length)).toBe(1);
+  await main.waitForText('Tea');
+});
+
+test('the pages come back when their process dies, and a crash is logged', async () => {
+  const app = await startTavix({ items: [tea] });
+  await app.window('main');
+  const pages = await app.desktop.run('pgrep', '-P', app.running.pid, 'WebKitWeb');
+  process.kill(Number(pages), 'SIGKILL');
+  await app.running.printed(/main window: its page ended/);
+  await app.detach();
+  await (await app.window('main')).waitForText('Tea');
+
+  expect(await app.running.stop('SIGSEGV')).toBe(101);
+  const log = readFileSync(join(app.stateFolder, 'logs/Tavix.log'), 'utf8');
+  expect(log).toMatch(/\[ERROR\]\[tavix_lib\] crashed: Segmentation fault/);
+  expect(log).not.toContain('restarting');
+});
+
+test.for([{ keyring: true }, { keyring: false }])(
+  'secrets are protected: %o',
+  async ({ keyring }) => {
+    const desktop = await Desktop.start();
+    const lock = keyring ? await startKeyring(desktop) : undefined;
+    const app = await startTavix({ desktop });
+    await (await app.window('main')).invoke('set_name', { name: 'Ann' });
+    const token = () => app.read<{ Token: string }>('sync.json').Token;
+    expect(token()).toMatch(/^dpapi:/);
+    expect(existsSync(join(app.stateFolder, 'secrets.key'))).toBe(!keyring);
+    await app.restart();
+    expect(await account(app)).toBe('ann@example.com');
+    if (!lock) return;
+
+    // A locked keyring is not an empty one: what it protects must stay as it is.
+    await lock();
+    const before = token();
+    await app.restart();
+    expect(await account(app)).toBe('');
+    await (await app.page('main')).invoke('set_name', { name: 'Bo' }).catch(() => null);
+    expect(token()).toBe(before);
+  },
+);
+
+test('a file dialog waits for its answer while the pages go on', async () => {
+  const app = await startTavix();
+  const main = await app.window('main');
+  await main.evaluate(() => void tavixHost?.call('save_export', '{"name":"a.txt","text":"kept"}'));
+  await until(
+    'the dialog',
+    async () => (await app.desktop.focusedWindow()) === 'GtkFileChooserDialog',
+  );
+  expect(await account(app)).toBe('ann@example.com');
+
+  const file = join(app.desktop.home, 'saved.txt');
+  await app.desktop.press('ctrl+a');
+  await app.desktop.type(file);
+  await app.desktop.press('Return');
+  await expect.poll(() => readFileSync(file, 'utf8')).toBe('kept');
+});

@@ -1,0 +1,89 @@
+/** The optional parts of a desktop, each a real program. */
+
+import { cpSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { harnessFolder, type Desktop } from './desktop';
+import { until } from './until';
+
+/** Calls a method over the session bus and gives the answer as gdbus prints it. */
+export function callBus(
+  desktop: Desktop,
+  name: string,
+  path: string,
+  method: string,
+  ...args: string[]
+) {
+  return desktop.run('gdbus', 'call', '-e', '-d', name, '-o', path, '-m', method, '--', ...args);
+}
+
+async function waitForName(desktop: Desktop, name: string): Promise<void> {
+  await desktop.run('gdbus', 'wait', '--session', '--timeout', 30, name);
+}
+
+/** A panel with a tray. */
+export class Tray {
+  private constructor(private readonly desktop: Desktop) {}
+
+  static async start(desktop: Desktop): Promise<Tray> {
+    const settings = join(desktop.home, '.config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml');
+    cpSync(join(harnessFolder, 'panel.xml'), settings);
+    const service = readFileSync('/usr/share/dbus-1/services/org.xfce.Xfconf.service', 'utf8');
+    desktop.launch([/^Exec=(.*)$/m.exec(service)![1]]);
+    await waitForName(desktop, 'org.xfce.Xfconf');
+    desktop.launch(['xfce4-panel', '--sm-client-disable']);
+    await waitForName(desktop, 'org.kde.StatusNotifierWatcher');
+    return new Tray(desktop);
+  }
+
+  tooltip(): Promise<string> {
+    const get = 'org.freedesktop.DBus.Properties.Get';
+    return this.callItem('', get, 'org.kde.StatusNotifierItem', 'ToolTip');
+  }
+
+  /** The texts of the menu, each with the number by which it is chosen. */
+  async menu(): Promise<Map<string, string>> {
+    const layout = await this.callItem(
+      '/Menu',
+      'com.canonical.dbusmenu.GetLayout',
+      '0',
+      '1',
+      "['label']",
+    );
+    const entries = [...layout.matchAll(/\((\d+), \{'label': <'(.*?)'>/g)];
+    return new Map(entries.filter(([, id]) => id !== '0').map(([, id, text]) => [text, id]));
+  }
+
+  async choose(text: string): Promise<void> {
+    const id = await until(`"${text}" in the tray menu`, async () => (await this.menu()).get(text));
+    // "Quit" may end the program before it has answered.
+    await this.callItem('/Menu', 'com.canonical.dbusmenu.Event', id, 'clicked', '<0>', '0').catch(
+      () => '',
+    );
+  }
+
+  async click(): Promise<void> {
+    await this.desktop.run('xdotool', 'mousemove', 14, 16, 'click', 1);
+  }
+
+  private callItem(path: string, method: string, ...args: string[]): Promise<string> {
+    return callBus(this.desktop, 'com.pelko.tavix', `/StatusNotifierItem${path}`, method, ...args);
+  }
+}
+
+/** Starts a notification service, and gives a way to read all that it has shown. */
+export async function startNotifications(desktop: Desktop): Promise<() => string> {
+  const service = desktop.launch(['stdbuf', '-oL', 'dunst', '-print']);
+  await waitForName(desktop, 'org.freedesktop.Notifications');
+  return () => service.output;
+}
+
+/** Starts an unlocked keyring, and gives a way to lock it. */
+export async function startKeyring(desktop: Desktop): Promise<() => Promise<unknown>> {
+  const daemon = ['gnome-keyring-daemon', '--foreground', '--components=secrets', '--unlock'];
+  desktop.launch(daemon).child.stdin?.end('password');
+  const [name, path] = ['org.freedesktop.secrets', '/org/freedesktop/secrets'];
+  const service = (method: string, argument: string) =>
+    callBus(desktop, name, path, `org.freedesktop.Secret.Service.${method}`, argument);
+  await until('the keyring', async () => (await service('ReadAlias', 'default')).includes('login'));
+  return () => service('Lock', `['${path}/collection/login']`);
+}

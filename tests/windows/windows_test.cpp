@@ -1,0 +1,309 @@
+#include "lib/engine.h"
+#include "support/rig.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+namespace tavix::windows {
+namespace {
+
+using namespace std::chrono_literals;
+using desktop::Point;
+using desktop::Rect;
+using test::must;
+using testing::Contains;
+using testing::ElementsAre;
+
+class Shell : public testing::Test {
+protected:
+    desktop::MemoryWindows& screen() { return rig.desktop().windows; }
+
+    desktop::MemoryWindow& window(std::string_view label)
+    {
+        rig.settle();
+        if (auto* found = screen().find(label))
+            return *found;
+        throw std::runtime_error(fmt::format("there is no window {}", label));
+    }
+
+    /// Does what a page does when it hears "open".
+    void answer_open(const std::string& label)
+    {
+        EXPECT_EQ(must(rig.call("take_open", "{}", label)), true);
+        must(rig.call("shown", "{}", label));
+    }
+
+    void open(const std::string& label, std::string_view arguments = "{}")
+    {
+        must(rig.call("open_" + label, arguments));
+        answer_open(label);
+    }
+
+    void close(std::string_view label)
+    {
+        screen().observer->on_close_requested(window(label));
+        rig.settle();
+    }
+
+    std::vector<std::string> tray_menu()
+    {
+        rig.settle();
+        std::vector<std::string> texts;
+        for (const auto& item : rig.desktop().tray.menu)
+            texts.push_back(item.text);
+        return texts;
+    }
+
+    void change_scale(double scale)
+    {
+        screen().screens[0].scale = scale;
+        screen().observer->on_display_changed();
+    }
+
+    test::Rig rig;
+};
+
+TEST_F(Shell, ShowsTheMainWindowOnceItsPageIsReadyAndThenPrewarmsTheOthers)
+{
+    rig.engine().summon_main();
+    rig.engine().summon_main();
+    EXPECT_FALSE(window("main").is_visible());
+    EXPECT_THAT(screen().labels(), ElementsAre("main"));
+
+    must(rig.call("shown"));
+    EXPECT_TRUE(window("main").is_focused());
+    EXPECT_THAT(screen().labels(), ElementsAre("main", "settings", "profile", "form", "popup", "detail"));
+    EXPECT_EQ(window("popup").owner, "form");
+    EXPECT_FALSE(window("form").is_visible());
+    EXPECT_EQ(must(rig.call("take_open", "{}", "form")), false);
+}
+
+TEST_F(Shell, PrewarmsNothingWhileAnAskedWindowIsOnItsWay)
+{
+    rig.engine().summon_main();
+    must(rig.call("open_profile"));
+    must(rig.call("shown"));
+    EXPECT_THAT(screen().labels(), ElementsAre("main", "profile"));
+
+    rig.advance(3s);
+    EXPECT_EQ(screen().labels().size(), 6U);
+}
+
+TEST_F(Shell, SignedOutClosingTheMainWindowEndsTheProgramAndKeepsThePlace)
+{
+    rig.show_main();
+    window("main").resize({700, 500});
+    window("main").move({123, 45});
+    window("main").toggle_maximized();
+    window("main").move({0, 0});
+    close("main");
+    EXPECT_EQ(rig.desktop().loop.exit_code(), 0);
+
+    rig.restart();
+    rig.show_main();
+    EXPECT_EQ(window("main").bounds(), (Rect{{123, 45}, {700, 500}}));
+}
+
+TEST_F(Shell, SignedInClosingTheMainWindowHidesItAndHintsOnceEver)
+{
+    rig.sign_in();
+    for (const std::size_t hints : {1, 0}) {
+        rig.show_main();
+        close("main");
+        rig.desktop().tray.click();
+        close("main");
+        EXPECT_EQ(rig.desktop().loop.exit_code(), std::nullopt);
+        EXPECT_FALSE(window("main").is_visible());
+        EXPECT_THAT(screen().labels(), ElementsAre("main"));
+        EXPECT_EQ(rig.desktop().notifier.shown.size(), hints);
+        rig.restart();
+    }
+}
+
+TEST_F(Shell, TheMainWindowWaitsForASecondaryOne)
+{
+    rig.show_main();
+    window("main").move({100, 100});
+    open("profile");
+    EXPECT_EQ(must(rig.call("take_open", "{}", "profile")), false);
+    EXPECT_EQ(window("profile").bounds().origin, (Point{150, 170}));
+    EXPECT_FALSE(window("main").enabled);
+
+    screen().focused = "another program";
+    rig.engine().summon_main();
+    EXPECT_TRUE(window("profile").is_focused());
+
+    close("profile");
+    EXPECT_FALSE(window("profile").is_visible());
+    EXPECT_TRUE(window("main").enabled);
+    EXPECT_TRUE(window("main").is_focused());
+}
+
+TEST_F(Shell, TheDetailLetsTheSecondClickOfADoubleClickThrough)
+{
+    rig.show_main();
+    open("detail", R"({"id":7,"at":null})");
+    EXPECT_EQ(rig.context().windows.detail_request()->number, ItemNumber(7));
+    EXPECT_TRUE(window("main").enabled);
+
+    screen().focused = "main";
+    rig.advance(screen().double_click_time());
+    EXPECT_FALSE(window("main").enabled);
+    EXPECT_TRUE(window("detail").is_focused());
+
+    close("detail");
+    EXPECT_THAT(rig.take_event_names(), Contains("detail-closed"));
+}
+
+TEST_F(Shell, SettingsFromTheTrayStandsAlone)
+{
+    rig.sign_in();
+    rig.restart();
+    rig.show_main();
+    rig.desktop().tray.menu.at(1).action();
+    answer_open("settings");
+    EXPECT_EQ(window("settings").owner, "");
+    EXPECT_TRUE(window("main").enabled);
+
+    close("main");
+    EXPECT_THAT(screen().labels(), ElementsAre("main", "settings"));
+    close("settings");
+    EXPECT_THAT(screen().labels(), ElementsAre("main"));
+
+    rig.engine().summon_main();
+    open("settings");
+    EXPECT_EQ(window("settings").owner, "main");
+}
+
+TEST_F(Shell, ThePopupIsCloakedUntilItsOwnReveal)
+{
+    const auto show = [&] { must(rig.call("popup_show", R"({"anchor":[0,0,9,9],"width":80,"height":60})", "popup")); };
+    rig.show_main();
+    must(rig.call("shown", "{}", "form"));
+    show();
+    rig.advance(200ms);
+    close("popup");
+    EXPECT_TRUE(window("form").is_focused());
+
+    show();
+    rig.advance(200ms);
+    EXPECT_TRUE(window("popup").cloaked);
+    rig.advance(100ms);
+    EXPECT_FALSE(window("popup").cloaked);
+
+    close("popup");
+    show();
+    must(rig.call("popup_reveal", "{}", "popup"));
+    show();
+    EXPECT_FALSE(window("popup").cloaked);
+}
+
+TEST_F(Shell, AnAlertWindowComesOnTopWithoutTheFocusAndOnlyClosingItCompletes)
+{
+    rig.show_main();
+    const auto number = rig.add(R"({"Title":"Tea","Due":"2026-03-02T11:00:00","Status":"Due"})");
+    const auto label = alert_label(number);
+    rig.context().windows.show_alert(number);
+    must(rig.call("shown", "{}", label));
+    EXPECT_TRUE(window(label).topmost);
+    EXPECT_EQ(window(label).bounds().origin, (Point{760, 370}));
+    EXPECT_TRUE(window("main").is_focused());
+
+    must(rig.call("plugin:destroy", "{}", label));
+    EXPECT_EQ(rig.item(number).status, core::Status::Due);
+
+    rig.context().windows.show_alert(number);
+    close(label);
+    EXPECT_EQ(screen().find(label), nullptr);
+    EXPECT_EQ(rig.item(number).status, core::Status::Done);
+}
+
+TEST_F(Shell, TheQuickKeySummonsAndAsksForAnItem)
+{
+    must(rig.store().change_sync_state([](store::State& state) { state.token = "without a key"; }));
+    rig.show_main();
+    rig.desktop().global_key.press();
+    EXPECT_THAT(rig.take_events(),
+                ElementsAre(desktop::Event{"locked", std::nullopt, "null"}, desktop::Event{"add", "main", "null"}));
+
+    must(rig.store().change_settings([](store::Settings& settings) { settings.quick_key = false; }));
+    rig.restart();
+    EXPECT_FALSE(rig.desktop().global_key.is_grabbed());
+}
+
+TEST_F(Shell, NoForcedFocusLeavesTheFocusAlone)
+{
+    setenv("NO_FORCED_FOCUS", "", 1);
+    rig.show_main();
+    open("settings");
+    unsetenv("NO_FORCED_FOCUS");
+    EXPECT_TRUE(window("settings").is_visible());
+    EXPECT_EQ(screen().focused, "");
+}
+
+TEST_F(Shell, TheTrayFollowsTheAccountTheLanguageAndTheOpenReminders)
+{
+    EXPECT_THAT(tray_menu(), ElementsAre("Open Tavix", "", "Quit"));
+    EXPECT_EQ(rig.desktop().tray.tooltip, "Tavix - 0 open");
+
+    rig.sign_in();
+    rig.add(R"({"Title":"Tea","Due":"2026-03-02T15:00:00"})");
+    EXPECT_THAT(tray_menu(), ElementsAre("Open Tavix", "Settings", "", "Quit"));
+    EXPECT_EQ(rig.desktop().tray.tooltip, "Tavix - 1 open");
+
+    must(rig.call("set_language", R"({"language":"de"})"));
+    EXPECT_EQ(tray_menu().at(1), "Einstellungen");
+}
+
+TEST_F(Shell, TheBadgeIsOnBothIconsAndStopsAtNinetyNinePlus)
+{
+    rig.show_main();
+    const auto icons_for = [&](std::size_t count) {
+        rig.context().windows.set_badge(count);
+        rig.settle();
+        return std::pair(rig.desktop().tray.icon, window("main").icon);
+    };
+    const auto plain = icons_for(0);
+    const auto seven = icons_for(7);
+    EXPECT_NE(seven.first, plain.first);
+    EXPECT_NE(seven.second, plain.second);
+    EXPECT_NE(icons_for(99), icons_for(100));
+    EXPECT_EQ(icons_for(100), icons_for(5000));
+    EXPECT_EQ(icons_for(0), plain);
+}
+
+TEST_F(Shell, AChangeOfScaleRemakesTheHiddenWindowsOnceItHasSettled)
+{
+    rig.sign_in();
+    rig.show_main();
+    open("profile");
+    std::vector<std::string> destroyed;
+    screen().on_change = [&](std::string_view change, const std::string& label) {
+        if (change == "destroyed")
+            destroyed.push_back(label);
+    };
+
+    change_scale(1.005);
+    rig.advance(1900ms);
+    change_scale(1.1);
+    rig.advance(900ms);
+    change_scale(1.25);
+    rig.advance(900ms);
+    EXPECT_THAT(destroyed, testing::IsEmpty());
+    rig.advance(100ms);
+    EXPECT_THAT(destroyed, ElementsAre("settings", "popup", "form", "detail"));
+    EXPECT_EQ(screen().labels().size(), 6U);
+
+    close("profile");
+    close("main");
+    change_scale(2);
+    rig.advance(1s);
+    EXPECT_EQ(destroyed.back(), "main");
+    rig.engine().summon_main();
+    EXPECT_FALSE(window("main").is_visible()) << "its new page is not ready yet";
+    screen().on_change = nullptr;
+}
+
+} // namespace
+} // namespace tavix::windows
