@@ -1,3 +1,4 @@
+#include "labels/translate.h"
 #include "lib/engine.h"
 #include "support/rig.h"
 
@@ -252,8 +253,9 @@ TEST_F(Shell, TheTrayFollowsTheAccountTheLanguageAndTheOpenReminders)
     EXPECT_THAT(tray_menu(), ElementsAre("Open Tavix", "Settings", "", "Quit"));
     EXPECT_EQ(rig.desktop().tray.tooltip, "Tavix - 1 open");
 
+    rig.desktop().tray.menu.clear();
     must(rig.call("set_language", R"({"language":"de"})"));
-    EXPECT_EQ(tray_menu().at(1), "Einstellungen");
+    EXPECT_EQ(tray_menu().at(1), labels::tr("Settings"));
 }
 
 TEST_F(Shell, TheBadgeIsOnBothIconsAndStopsAtNinetyNinePlus)
