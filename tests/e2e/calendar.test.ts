@@ -1,0 +1,65 @@
+import { expect, test } from 'vitest';
+import { onDay, startTavix, type Page, type Tavix } from './harness/journey';
+
+/** In pixels, while the window is at its first size and no hour is crowded. */
+const hourHeight = 34;
+const soon = { timeout: 30_000 };
+
+const day = (date: string) => `[data-date="${date}"]`;
+
+function review(date: string) {
+  return { Title: 'Review', Kind: 'Event', Due: `${date}T10:00:00`, End: `${date}T12:00:00` };
+}
+
+function times(app: Tavix): string[] {
+  const events = app.read<{ Due: string; End: string }[]>('reminders.json');
+  return events.map(
+    ({ Due, End }) => `${Due.slice(0, 10)} ${Due.slice(11, 16)} ${End.slice(11, 16)}`,
+  );
+}
+
+const undo = (main: Page) => main.click({ text: 'Undo', is: '.notice:not(.covered) button' });
+
+test('an event is dragged and stretched in the week, and each is undone', async () => {
+  const nextWeeks = (weekday: number) =>
+    onDay(7 + weekday - new Date().getUTCDay(), '00:00').slice(0, 10);
+  const [tuesday, wednesday] = [nextWeeks(2), nextWeeks(3)];
+  const settings = { Start: 'Week', FirstDay: 'Sunday' };
+  const app = await startTavix({ items: [review(tuesday)], settings });
+  const main = await app.window('main');
+  await main.press('Right');
+  await main.find('.block');
+  const column = await main.evaluate(
+    (css) => document.querySelector(css)!.clientWidth,
+    day(tuesday),
+  );
+
+  await main.drag('.block', { x: column, y: 1.5 * hourHeight });
+  await expect.poll(() => times(app), soon).toEqual([`${wednesday} 11:30 13:30`]);
+  await undo(main);
+  await expect.poll(() => times(app), soon).toEqual([`${tuesday} 10:00 12:00`]);
+
+  await main.drag(`${day(tuesday)} .block .handle`, { x: 0, y: hourHeight + 4 });
+  await expect.poll(() => times(app), soon).toEqual([`${tuesday} 10:00 13:00`]);
+  await undo(main);
+  await expect.poll(() => times(app), soon).toEqual([`${tuesday} 10:00 12:00`]);
+
+  // Neither drag ended in a click on the event.
+  expect(await app.desktop.visibleWindow('detail')).toBeUndefined();
+  await main.click('.block');
+  await (await app.window('detail')).waitForText('Review');
+});
+
+test('dragging one occurrence in a picked month asks about the series', async () => {
+  const march = (date: number) => `${new Date().getUTCFullYear() + 1}-03-${date}`;
+  const items = [{ ...review(march(12)), Repeat: 'Weekly', Times: 2 }];
+  const app = await startTavix({ items, settings: { Start: 'Month' } });
+  const main = await app.window('main');
+  for (const text of ['Go to a month', 'Next year', 'Mar']) await main.click({ text });
+
+  const [from, to] = [await main.find(`${day(march(19))} .chip`), await main.find(day(march(28)))];
+  await main.drag(from, { x: to.x - from.x, y: to.y - from.y });
+  await main.click({ text: 'Move', within: 'dialog' });
+  await main.find(`${day(march(28))} .chip`);
+  expect(times(app).sort()).toEqual([`${march(12)} 10:00 12:00`, `${march(28)} 10:00 12:00`]);
+});
