@@ -15,8 +15,8 @@ export async function startTavix(options: TavixOptions = {}): Promise<Tavix> {
 }
 
 /** Starts a sync server for the running test. */
-export async function startServer(): Promise<SyncServer> {
-  const server = await SyncServer.start();
+export async function startServer(options?: { mail: boolean }): Promise<SyncServer> {
+  const server = await SyncServer.start(options);
   onTestFinished(() => server.stop());
   return server;
 }

@@ -1,3 +1,4 @@
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,9 +12,11 @@ export class SyncServer {
     readonly running: Running,
   ) {}
 
-  static async start(): Promise<SyncServer> {
+  /** Without `mail` it is a server that sends none, like the one that ./run starts. */
+  static async start({ mail = true } = {}): Promise<SyncServer> {
     const folder = mkdtempSync(join(tmpdir(), 'tavix-server-'));
-    const places = ['--data', join(folder, 'data'), '--mail-dir', join(folder, 'mail')];
+    const places = ['--data', join(folder, 'data')];
+    if (mail) places.push('--mail-dir', join(folder, 'mail'));
     const running = new Running(
       [builtProgram('tavix-server'), '--port', '0', ...places],
       process.env,
@@ -23,14 +26,29 @@ export class SyncServer {
 
   /** The texts of the mails that it has sent, in the order of their file names. */
   mails(): string[] {
-    const folder = join(this.folder, 'mail');
-    return readdirSync(folder)
-      .sort()
-      .map((name) => readFileSync(join(folder, name), 'utf8'));
+    return this.filesIn('mail');
+  }
+
+  /** Everything that it has stored, to look for what must not be there. */
+  storedText(): string {
+    return this.filesIn('data').join('\n');
+  }
+
+  /** What the operator would hand to someone who forgot their password. */
+  resetCode(email: string): string {
+    const args = ['--data', join(this.folder, 'data'), 'reset-code', email];
+    return execFileSync(builtProgram('tavix-server'), args, { encoding: 'utf8' }).trim();
   }
 
   async stop(): Promise<void> {
     await this.running.stop();
     rmSync(this.folder, { recursive: true, force: true });
+  }
+
+  private filesIn(name: string): string[] {
+    const folder = join(this.folder, name);
+    return readdirSync(folder)
+      .sort()
+      .map((file) => readFileSync(join(folder, file), 'utf8'));
   }
 }

@@ -3,7 +3,7 @@ import { createDecipheriv, createECDH, createHash, hkdfSync } from 'node:crypto'
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { answerAsk, askAnotherDevice, pledgeOf } from './approval';
 import type { KeyAsk } from './protocol';
-import { scripted } from './scripted';
+import { scripted } from '../testing/scripted';
 
 const never = new AbortController().signal;
 const origin = { agent: '', name: '', country: '', at: 0 };

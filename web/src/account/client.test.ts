@@ -4,7 +4,7 @@ import { deviceText } from './devices';
 import { failureText } from './failure';
 import { passkeyFailure, passkeySite } from './passkey-prompt';
 import { signInWithPasskey } from './passkeys';
-import { Reply, scripted } from './scripted';
+import { Reply, scripted } from '../testing/scripted';
 import { signInOrUp } from './sign-in';
 
 const deviceLimit = new Reply(409, { user: 'u', ticket: 't', devices: [{ id: 'old' }] });

@@ -9,7 +9,7 @@ import { linkSecretAndKey } from './export-links';
 import { importPrivateKey, unwrapWithPrivateKey } from './key-agreement';
 import { deriveLogin, isRecoveryCode, makeRecoveryCode } from './keys';
 import { usePasskey } from './passkey-prompt';
-import { scripted } from './scripted';
+import { scripted } from '../testing/scripted';
 import { openWithKey, unwrapKey } from './sealing';
 import { calendarIdOf, shareIdAndKey, wrapForCalendar } from './share-link';
 

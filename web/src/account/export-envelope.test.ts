@@ -6,7 +6,7 @@ import {
   importExportText,
   sealExport,
 } from './export-envelope';
-import { scripted } from './scripted';
+import { scripted } from '../testing/scripted';
 
 const plain = '{"Tavix":1,"Items":[{"Title":"ทดสอบ 🔒"}],"Labels":[]}';
 const damaged = "That file is damaged: it doesn't open.";

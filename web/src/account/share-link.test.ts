@@ -1,6 +1,6 @@
 import { expect, it } from 'vitest';
 import { randomBytes, toBase64 } from './bytes';
-import { scripted, scriptedServer } from './scripted';
+import { scripted, scriptedServer } from '../testing/scripted';
 import { idOnlyLink, keyedLink, readShareLink, secretLink, shareIdAndKey } from './share-link';
 import { subscribeByLink } from './subscribing';
 

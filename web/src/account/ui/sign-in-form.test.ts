@@ -1,6 +1,7 @@
 import { afterEach, expect, it, vi } from 'vitest';
 import type { How } from '../../bridge';
-import { scripted, scriptedServer } from '../scripted';
+import { fakeHost } from '../../testing/fake-host';
+import { scripted, scriptedServer } from '../../testing/scripted';
 import { SignInForm } from './sign-in-form.svelte';
 import { leadText } from './sign-in-texts';
 
@@ -17,10 +18,8 @@ function page(script: Script, ownData?: How) {
     calendars: () => [],
     ...script,
   });
-  const call = async (name: string, args: string) =>
-    JSON.stringify((await invoke(name, JSON.parse(args))) ?? null);
-  vi.stubGlobal('tavixHost', { call }).stubGlobal('document', { activeElement: null });
-  vi.stubGlobal('HTMLElement', class {});
+  fakeHost(({ command, args }) => invoke(command, args));
+  vi.stubGlobal('document', { activeElement: null }).stubGlobal('HTMLElement', class {});
 
   const view = {
     askAboutOwnData: vi.fn(async () => ownData),

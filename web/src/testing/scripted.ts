@@ -1,6 +1,7 @@
-// For tests: a program and a server that answer as they are told to.
+/** A program and a sync server for unit tests, which answer as they are told to. */
+
 import { accountCommandsOver, type Invoke } from '../bridge/account';
-import { accountOf, type Account } from './client';
+import { accountOf, type Account } from '../account/client';
 
 type Fields = Record<string, unknown>;
 type Script = Record<string, (fields: Fields) => unknown>;

@@ -1,0 +1,71 @@
+import { EventEmitter } from 'node:events';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { builtProgram, Running } from '../e2e/harness/programs';
+
+interface Line {
+  id?: number;
+  ok?: unknown;
+  error?: string;
+  event?: string;
+  payload?: unknown;
+}
+
+/** A `tavix-headless` with data of its own: one device, without its windows. */
+export class Headless {
+  /** The program's events, by their names. */
+  readonly events = new EventEmitter();
+
+  readonly #folder = mkdtempSync(join(tmpdir(), 'tavix-device-'));
+  readonly #waiting = new Map<number, (answer: Line) => void>();
+  readonly #running: Running;
+  #lastId = 0;
+
+  constructor(server: string, deviceName = 'TEST') {
+    const env = {
+      ...process.env,
+      APPDATA: join(this.#folder, 'data'),
+      LOCALAPPDATA: join(this.#folder, 'state'),
+      COMPUTERNAME: deviceName,
+      TAVIX_SERVER: server,
+      TZ: 'UTC',
+    };
+    this.#running = new Running([builtProgram('tavix-headless')], env);
+    createInterface(this.#running.child.stdout!).on('line', (text) => this.#take(JSON.parse(text)));
+    void this.#running.exited.then((code) => {
+      for (const settle of this.#waiting.values()) settle({ error: `it ended with ${code}` });
+    });
+  }
+
+  /** Calls a command as a page would; a failure rejects with its text. */
+  readonly invoke = <Answer = null>(command: string, args: object = {}): Promise<Answer> =>
+    this.#send({ window: 'main', command, args }) as Promise<Answer>;
+
+  /** Answers the next PIN dialog. One that finds no answer waiting is cancelled. */
+  async typePin(pin: string): Promise<void> {
+    await this.#send({ pin });
+  }
+
+  async stop(): Promise<void> {
+    await this.#running.stop();
+    rmSync(this.#folder, { recursive: true, force: true });
+  }
+
+  #send(request: object): Promise<unknown> {
+    const id = ++this.#lastId;
+    return new Promise((resolve, reject) => {
+      if (!this.#running.isRunning) return reject('it has been stopped');
+      this.#waiting.set(id, ({ ok, error }) => (error === undefined ? resolve(ok) : reject(error)));
+      this.#running.child.stdin!.write(`${JSON.stringify({ id, ...request })}\n`);
+    });
+  }
+
+  #take(line: Line): void {
+    if (line.event) this.events.emit(line.event, line.payload);
+    if (line.id === undefined) return;
+    this.#waiting.get(line.id)?.(line);
+    this.#waiting.delete(line.id);
+  }
+}

@@ -1,0 +1,106 @@
+// Export links and invitations: what the server holds for whoever has an address.
+import { JSDOM } from 'jsdom';
+import { expect, vi } from 'vitest';
+import { exportNeedsPassword, importExportText } from '../../web/src/account/export-envelope';
+import {
+  fetchExportLink,
+  listExportLinks,
+  makeExportLink,
+} from '../../web/src/account/export-links';
+import { invitedEvent, publishInvitation, stopInvitation } from '../../web/src/account/invitation';
+import type { Sendable } from '../../web/src/bridge';
+import { it } from './world';
+
+it('carries an export to another account, until its link is deleted', async ({ world }) => {
+  const ann = await world.person('ann');
+  await ann.add('Renew the passport');
+  const owner = await ann.account();
+  const open = await makeExportLink(owner, [0], 'Default', '', 1);
+  const guarded = await makeExportLink(owner, [0], 'Default', 'sesame', 24);
+  const note = 'Default: 1 reminder or event';
+  expect(await listExportLinks(owner)).toEqual(
+    expect.arrayContaining([
+      expect.objectContaining({ ...open, note, sealed: false }),
+      expect.objectContaining({ ...guarded, note, sealed: true }),
+    ]),
+  );
+  expect(world.server.storedText()).not.toContain(open.url.replace('tavix://', ''));
+
+  const bob = await world.person('bob');
+  const account = await bob.account();
+  const first = await fetchExportLink(open.url);
+  expect(await importExportText(account, first.text, '', first.key)).toMatchObject({ added: 1 });
+  expect(await bob.titles()).toEqual(['Renew the passport']);
+
+  const second = await fetchExportLink(guarded.url);
+  expect(await exportNeedsPassword(account, second.text)).toBe(true);
+  expect(await importExportText(account, second.text, 'sesame')).toMatchObject({ total: 1 });
+
+  expect(await listExportLinks(account, open.id)).toEqual([]);
+  await fetchExportLink(open.url);
+  expect(await listExportLinks(owner, open.id)).toHaveLength(1);
+  await expect(fetchExportLink(open.url)).rejects.toThrow('That link has run out');
+});
+
+/** Opens the guest page as the server serves it, in a browser with storage of its own. */
+async function visit(url: string) {
+  const served = async (path: string) => (await fetch(new URL(path, url))).text();
+  const { window } = new JSDOM(await served(url), { url, runScripts: 'outside-only' });
+  const { document } = window;
+  Object.defineProperty(window, 'crypto', { value: crypto });
+  Object.assign(window, {
+    TextEncoder,
+    TextDecoder,
+    fetch: (path: string, request: RequestInit) => fetch(new URL(path, url), request),
+  });
+  window.eval(await served(document.scripts[0].src));
+  await vi.waitUntil(() => document.querySelector('article:not([hidden]), #problem:not([hidden])'), 10_000);
+
+  const text = (id: string) => document.getElementById(id)?.textContent;
+  async function answer(name: string, choice: string) {
+    document.querySelector('input')!.value = name;
+    const button = document.querySelector<HTMLElement>(`button[value="${choice}"]`)!;
+    button.click();
+    await vi.waitUntil(() => button.getAttribute('aria-pressed') === 'true', 10_000);
+  }
+  return { document, text, answer };
+}
+
+it('invites guests by a link, and reads their sealed answers', async ({ world }) => {
+  const ann = await world.person('ann');
+  const title = '<b>Housewarming</b>';
+  await ann.add(title, { event: true, allDay: true, location: 'Elm Street' });
+  const event = await ann.invoke<Sendable>('send', { id: (await ann.row(title)).id, at: null });
+  const account = await ann.account();
+  const shown = { ...invitedEvent(event, 'Ann'), outlook: 'javascript:alert(1)' };
+  const publish = (link: string) => publishInvitation(account, shown, event.expires, link);
+  const { url, link } = await publish('');
+  await ann.invoke('set_invite', { id: (await ann.row(title)).id, invite: link });
+
+  const guest = await visit(url);
+  expect(['from', 'title', 'place'].map(guest.text)).toEqual(['Ann invites you', title, 'Elm Street']);
+  expect(guest.text('when')).not.toContain('–');
+  expect([...guest.document.links].map((anchor) => anchor.id)).toEqual(['google']);
+  await guest.answer('Bartholomew', 'maybe');
+  await guest.answer('Bartholomew', 'yes');
+  await (await visit(url)).answer(` ${'K'.repeat(70)}`, 'no');
+
+  const [user, id] = url.split('#')[1].split('/');
+  const junk = { user, id, guest: 'A'.repeat(22), reply: btoa('not sealed with the right key at all') };
+  await ann.program.serverPost(`${account.server}/api/guest`, JSON.stringify(junk));
+  await stopInvitation(await (await world.person('eve')).account(), link).catch(() => {});
+
+  expect(await publish(link)).toEqual({
+    url,
+    link,
+    answers: [
+      { name: 'Bartholomew', answer: 'yes' },
+      { name: 'K'.repeat(60), answer: 'no' },
+    ],
+  });
+  expect(world.server.storedText()).not.toMatch(/Housewarming|Bartholomew|Elm Street/);
+  expect((await visit(url.slice(0, -4))).text('problem')).toContain("doesn't open it");
+
+  await stopInvitation(account, link);
+  expect((await visit(url)).text('problem')).toBe('This invitation has ended, or its link was stopped.');
+});

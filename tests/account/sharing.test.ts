@@ -1,0 +1,180 @@
+import { expect } from 'vitest';
+import { callSignedIn } from '../../web/src/account/client';
+import type { ShareMode } from '../../web/src/account/protocol';
+import { shareList } from '../../web/src/account/share-list';
+import {
+  addPerson,
+  removePerson,
+  setShareIcs,
+  shareLabel,
+  stopSharing,
+  unshareLabel,
+} from '../../web/src/account/sharing';
+import {
+  invitationNotices,
+  leaveShare,
+  setShareAlerts,
+  subscribeByLink,
+  subscribeInvited,
+} from '../../web/src/account/subscribing';
+import { it, type Device, type World } from './world';
+
+/** Ann shares the label "Family", which has one item; another item of hers is not in it. */
+async function family(world: World, mode: ShareMode, isPublic = true) {
+  const ann = await world.person('ann');
+  const label = await ann.addLabel('Family');
+  await ann.add('Picnic', { label: label.Id });
+  await ann.add('Private');
+  await ann.sync();
+  const owner = await ann.account();
+  const [share] = (await shareLabel(owner, label, { public: isPublic, mode })).shares;
+
+  async function subscriber(name: string): Promise<Device> {
+    const device = await world.person(name);
+    await subscribeByLink(await device.account(), share.url);
+    await device.shows('Picnic');
+    return device;
+  }
+  return { ann, owner, label, share, subscriber };
+}
+
+it('lets two accounts edit and add to a label, until one leaves', async ({ world }) => {
+  const { ann, share, subscriber } = await family(world, 'add');
+  const bob = await subscriber('bob');
+  const account = await bob.account();
+  expect((await setShareAlerts(account, share.id, false)).subs).toMatchObject([
+    { name: 'Family', ownerName: 'ann', joined: true, alerts: false },
+  ]);
+
+  await bob.rename('Picnic', 'Picnic at noon');
+  const offered = (await bob.offeredLabels()).find((label) => label.Name.startsWith('Family'));
+  await bob.add('Bring lemonade', { label: offered?.Id });
+  await ann.shows('Picnic at noon', 'Bring lemonade', 'Private');
+  expect((await ann.row('Bring lemonade')).label).toBe('Family');
+  expect(world.server.storedText()).not.toMatch(/Picnic|lemonade|Family/);
+
+  await ann.invoke('delete', { ids: [(await ann.row('Picnic at noon')).id] });
+  await bob.shows('Bring lemonade');
+
+  await leaveShare(account, share.id);
+  await bob.shows();
+  await ann.shows('Bring lemonade', 'Private');
+});
+
+it('keeps a view-only subscriber from writing, even past the program', async ({ world }) => {
+  const { ann, share, subscriber } = await family(world, 'view');
+  const bob = await subscriber('bob');
+  await expect(bob.rename('Picnic', 'Mine now')).rejects.toContain('to view only');
+
+  const { server, token, keyId } = await bob.account();
+  const sync = async (Items: object[]) => {
+    const body = JSON.stringify({ Version: 0, Items, Key: keyId });
+    return JSON.parse((await bob.program.serverPost(`${server}/api/sync`, body, token))[1]);
+  };
+  const [{ Id, Data }] = (await sync([])).Items;
+  const Updated = Date.now() + 1000;
+  await sync([{ Id, Updated, Deleted: false, Data: { ...Data, Title: 'Mine' }, Fields: ['Title'] }]);
+  await sync([{ Id: 'new', Updated, Deleted: false, Data: { ...Data, Id: 'new', Title: 'More' } }]);
+  await sync([{ Id, Updated: Updated + 1, Deleted: true }]);
+
+  const intruder = await bob.account();
+  const { id } = share;
+  await stopSharing(intruder, id).catch(() => {});
+  await addPerson(intruder, id, 'eve@example.org').catch(() => {});
+  await ann.sync();
+  expect(await ann.titles()).toEqual(['Picnic', 'Private']);
+  expect((await shareList(await ann.account())).shares).toMatchObject([
+    { people: [{ email: 'bob@example.org' }] },
+  ]);
+});
+
+it('re-keys when a person is removed: they get nothing new, the others stay', async ({ world }) => {
+  const { ann, owner, label, share, subscriber } = await family(world, 'edit');
+  const [bob, eve] = [await subscriber('bob'), await subscriber('eve')];
+
+  const [rekeyed] = (await removePerson(owner, share.id, 'eve@example.org')).shares;
+  expect(rekeyed.url).not.toBe(share.url);
+  await ann.sync();
+  await ann.add('Surprise party', { label: label.Id });
+  await ann.sync();
+
+  await eve.shows();
+  await expect(subscribeByLink(await eve.account(), share.url)).rejects.toThrow('out of date');
+
+  // Bob's device is told to fetch the new key, as his main window does on "invited".
+  await bob.sync();
+  expect((await shareList(await bob.account())).subs).toMatchObject([{ name: 'Family' }]);
+  await bob.shows('Picnic', 'Surprise party');
+  await bob.rename('Picnic', 'Picnic, still');
+  await ann.shows('Picnic, still', 'Surprise party', 'Private');
+
+  const newcomer = await world.person('kim');
+  await subscribeByLink(await newcomer.account(), rekeyed.url);
+  await newcomer.shows('Picnic, still', 'Surprise party');
+});
+
+it('admits only the people added, once their key is there to wrap to', async ({ world }) => {
+  const { owner, share } = await family(world, 'view', false);
+  const personOf = async () => (await shareList(owner)).shares[0].people[0];
+  await addPerson(owner, share.id, 'Bob@Example.org');
+  expect(await personOf()).toMatchObject({ user: false });
+
+  const eve = await (await world.person('eve')).account();
+  await expect(subscribeByLink(eve, share.url)).rejects.toThrow('shared with other people only');
+
+  const bob = await world.person('bob');
+  const account = await bob.account();
+  const seen = new Map<string, string>();
+  const storage = {
+    getItem: (key: string) => seen.get(key) ?? null,
+    setItem: (key: string, value: string) => void seen.set(key, value),
+  };
+  expect(await invitationNotices(account, storage)).toEqual([]);
+  expect((await personOf()).wrapped).toBeTruthy();
+  expect(await invitationNotices(account, storage)).toEqual([
+    'ann shares “Family” with you: subscribe in Settings, Labels.',
+  ]);
+  expect(await invitationNotices(account, storage)).toEqual([]);
+
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  await bob.shows('Picnic');
+});
+
+it('shuts everyone out when a public label becomes one for chosen people', async ({ world }) => {
+  const { owner, label, share, subscriber } = await family(world, 'view');
+  const bob = await subscriber('bob');
+  const [closed] = (await shareLabel(owner, label, { public: false, mode: 'view' }, share)).shares;
+  expect(closed.people).toEqual([]);
+  await bob.shows();
+  await expect(subscribeByLink(await bob.account(), share.url)).rejects.toThrow();
+});
+
+it("serves the label's calendar address through a re-key, until it is off", async ({ world }) => {
+  const { ann, owner, share, subscriber } = await family(world, 'view');
+  await subscriber('bob');
+  const [{ ics }] = (await setShareIcs(owner, share, true)).shares;
+  const calendar = async () => (await fetch(ics)).text();
+  expect(await calendar()).toContain('SUMMARY:Picnic');
+  expect(await calendar()).not.toContain('Private');
+
+  const [rekeyed] = (await removePerson(owner, share.id, 'bob@example.org')).shares;
+  await ann.sync();
+  expect(await calendar()).toContain('SUMMARY:Picnic');
+
+  await setShareIcs(owner, rekeyed, false);
+  expect((await fetch(ics)).ok).toBe(false);
+});
+
+it('does not hand the next label to the subscribers of a deleted one', async ({ world }) => {
+  const { ann, owner, label, subscriber } = await family(world, 'view');
+  const bob = await subscriber('bob');
+  // This device has not seen the share: another one made it.
+  await unshareLabel(owner, label.Id, { shares: [], subs: [] });
+  await ann.invoke('delete_label', { id: label.Id });
+  await ann.add('Diary', { label: (await ann.addLabel('Secrets')).Id });
+  await ann.sync();
+
+  await bob.shows();
+  expect((await callSignedIn(owner, 'share', { do: 'list' })).shares).toEqual([]);
+  await (await world.anotherDeviceOf('ann')).shows('Diary', 'Picnic', 'Private');
+});

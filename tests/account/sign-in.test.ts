@@ -1,0 +1,192 @@
+import { execFileSync } from 'node:child_process';
+import { expect, vi } from 'vitest';
+import { deviceLabel, sessionsCall } from '../../web/src/account/devices';
+import {
+  askOwnResetCode,
+  changePassword,
+  deleteAccount,
+  newRecoveryCode,
+  setPasswordWithCode,
+  syncProfile,
+  twoStepOff,
+  twoStepOn,
+  twoStepSetup,
+} from '../../web/src/account/profile';
+import type { OfferedDevice } from '../../web/src/account/protocol';
+import { askResetCode, signInOrUp } from '../../web/src/account/sign-in';
+import { pickGroupedCode } from '../../web/src/account/typed-codes';
+import { KeyNotOpened, startNewKey, unlockSync } from '../../web/src/account/unlock';
+import { it, newPassword, password, type World } from './world';
+
+const ann = 'ann@example.org';
+
+function lastMail({ server }: World): string {
+  return server.mails().at(-1) ?? '';
+}
+
+function codeIn(mail: string): string {
+  return mail.match(/Your Tavix code: (\d{3} ?\d{3})/)?.[1] ?? '';
+}
+
+it('creates an account whose texts the server cannot read, and signs in again', async ({ world }) => {
+  const first = world.device();
+  const { recoveryCode = '' } = await first.signUp(ann);
+  await first.add('Water the aspidistra');
+  await first.sync();
+  const { key, token } = await first.settings();
+  const stored = world.server.storedText();
+  for (const secret of ['aspidistra', password, recoveryCode, key, token.split('.')[1]]) {
+    expect(stored).not.toContain(secret);
+  }
+
+  await first.program.signOut();
+  expect(await first.titles()).toEqual([]);
+  await expect(first.signIn(ann, newPassword)).rejects.toThrow("That email and password don't match.");
+  await expect(first.signUp(ann)).rejects.toThrow("There's an account with that email: sign in.");
+  expect(await first.signIn(' Ann@Example.org ')).toEqual({});
+  await first.shows('Water the aspidistra');
+});
+
+it('checks the address, and resets the password, by e-mailed codes', async ({ mailWorld: world }) => {
+  const device = world.device();
+  expect(await device.signUp(ann)).toEqual({ needs: 'verify' });
+  const code = codeIn(lastMail(world));
+  const wrong = code.startsWith('0') ? '111111' : '000000';
+  await expect(device.signUp(ann, wrong)).rejects.toThrow("That code isn't right");
+  expect(await device.signUp(ann, code)).toHaveProperty('recoveryCode');
+
+  const account = await device.account();
+  await askOwnResetCode(account);
+  await setPasswordWithCode(account, pickGroupedCode(lastMail(world)), newPassword);
+  const second = world.device();
+  await second.signIn(ann, newPassword);
+  expect((await second.settings()).key).toBe(account.key);
+
+  // Nobody learns this way who has an account.
+  await askResetCode(await world.device().account(), 'nobody@example.org', '');
+  expect(world.server.mails().join()).not.toContain('nobody@');
+});
+
+it('keeps the key through a changed password and a recovery code, used once', async ({ world }) => {
+  const first = world.device();
+  const { recoveryCode: original = '' } = await first.signUp(ann);
+  const account = await first.account();
+  const between = 'a password in between';
+  await expect(changePassword(account, between, between)).rejects.toThrow("That isn't your password.");
+  await changePassword(account, password, between);
+  const current = await newRecoveryCode(account, between);
+
+  const second = world.device();
+  const refused = "That recovery code isn't right for this email.";
+  await expect(second.reset(ann, original)).rejects.toThrow(refused);
+  const next = await second.reset(ann, current.toLowerCase().replaceAll('-', ' '));
+  expect(next).toHaveLength(29);
+  expect((await second.settings()).key).toBe(account.key);
+  await expect(world.device().reset(ann, current)).rejects.toThrow(refused);
+});
+
+it('stays locked after a reset code, until a device with the key uses the password', async ({ world }) => {
+  const first = await world.person('ann');
+  const second = world.device();
+  await expect(second.reset(ann, 'AAAA-BBBB-CCCC')).rejects.toThrow("That reset code isn't right");
+  expect(await second.reset(ann, world.server.resetCode(ann))).toBeUndefined();
+  expect(await second.settings()).toMatchObject({ account: ann, key: '' });
+  await expect(unlockSync(await second.account(), newPassword)).rejects.toThrow(KeyNotOpened);
+
+  await unlockSync(await first.account(), newPassword);
+  await unlockSync(await second.account(), newPassword);
+  expect((await second.settings()).key).toBe((await first.settings()).key);
+});
+
+it('starts a new key, which locks the other devices until they give the password', async ({ world }) => {
+  const first = await world.person('ann');
+  await first.sync();
+  const second = world.device();
+  await second.reset(ann, world.server.resetCode(ann));
+  await second.add('Under the new key');
+  await startNewKey(await second.account(), newPassword);
+  await second.sync();
+
+  await first.program.askSync('both');
+  await vi.waitUntil(async () => !(await first.settings()).key, 10_000);
+  await unlockSync(await first.account(), newPassword);
+  await first.shows('Under the new key');
+});
+
+it('asks for the code of an independent authenticator, and takes each once', async ({ world }) => {
+  const account = await (await world.person('ann')).account();
+  const { secret, uri } = await twoStepSetup(account, password);
+  expect(new URL(uri).searchParams.get('secret')).toBe(secret);
+  const codeAt = (time: string) =>
+    execFileSync('oathtool', ['--totp', '--base32', '--now', time, secret]).toString().trim();
+
+  await expect(twoStepOn(account, codeAt('1 hour ago'))).rejects.toThrow("That code isn't right");
+  await twoStepOn(account, codeAt('now'));
+  expect(await syncProfile(account)).toMatchObject({ twostep: true });
+
+  const [second, third] = [world.device(), world.device()];
+  expect(await second.signIn(ann)).toEqual({ needs: 'twostep' });
+  const code = codeAt('30 seconds').replace(/^.../, '$& ');
+  expect(await second.signIn(ann, password, code)).toEqual({});
+  await expect(third.signIn(ann, password, code)).rejects.toThrow('it was used already');
+
+  await twoStepOff(account, password);
+  expect(await third.signIn(ann)).toEqual({});
+});
+
+it('signs another device out, whose data then goes', async ({ world }) => {
+  const first = await world.person('ann');
+  await first.add('Kept by the account');
+  const second = await world.anotherDeviceOf('ann', "Zoë's PC");
+  await second.shows('Kept by the account');
+
+  const account = await first.account();
+  const other = (await sessionsCall(account)).find((device) => !device.here)!;
+  expect(deviceLabel(other)).toContain("(Zoë's PC)");
+  const renamed = await sessionsCall(account, { do: 'rename', id: other.id, name: 'Laptop' });
+  expect(renamed.map((device) => device.name)).toContain('Laptop');
+
+  const stranger = await (await world.person('eve')).account();
+  await sessionsCall(stranger, { do: 'out', id: other.id }).catch(() => {});
+  expect(await sessionsCall(account)).toHaveLength(2);
+
+  expect(await sessionsCall(account, { do: 'out', id: other.id })).toMatchObject([{ here: true }]);
+  await second.shows();
+  expect((await second.settings()).syncStatus).toContain('Signed out from another device');
+  await first.shows('Kept by the account');
+});
+
+it('lets the user choose which device gives way at the limit', async ({ world }) => {
+  const account = await (await world.person('ann')).account();
+  const { devices: limit } = await syncProfile(account);
+  const device = world.device();
+  // The server cannot tell that these sign-ins are one program's.
+  for (let count = 1; count < limit; count++) await device.signIn(ann);
+
+  const chooseDeviceToReplace = vi.fn(async (offered: OfferedDevice[]) => {
+    expect(offered).toHaveLength(limit);
+    return (await sessionsCall(account)).find((session) => !session.here)!.id;
+  });
+  const last = world.device();
+  const client = { ...(await last.account()), chooseDeviceToReplace };
+  await signInOrUp(client, { email: ann, password, how: 'both' });
+  expect(chooseDeviceToReplace).toHaveBeenCalledOnce();
+  expect((await last.settings()).key).toBe(account.key);
+  expect(await sessionsCall(account)).toHaveLength(limit);
+});
+
+it('deletes the account, while its other devices keep their data', async ({ world }) => {
+  const first = await world.person('ann');
+  await first.add('Still here');
+  const second = await world.anotherDeviceOf('ann');
+  await second.shows('Still here');
+
+  const account = await first.account();
+  await expect(deleteAccount(account, newPassword)).rejects.toThrow("That isn't your password.");
+  await deleteAccount(account, password);
+  expect(await first.titles()).toEqual([]);
+  await second.program.askSync('both');
+  await vi.waitUntil(async () => !(await second.settings()).token, 10_000);
+  expect(await second.titles()).toEqual(['Still here']);
+  await expect(first.signIn(ann)).rejects.toThrow();
+});

@@ -1,0 +1,141 @@
+// Each test has a world of its own: a server, and the devices that it makes.
+import { once } from 'node:events';
+import { test, vi } from 'vitest';
+import { accountOf, type Account } from '../../web/src/account/client';
+import { resetPassword, signInOrUp } from '../../web/src/account/sign-in';
+import { accountCommandsOver } from '../../web/src/bridge';
+import type { FormState, Label, ListModel, ListRow, SettingsView } from '../../web/src/bridge';
+import { SyncServer } from '../e2e/harness/server';
+import { Headless } from './headless';
+
+export const password = 'correct horse battery';
+export const newPassword = 'another staple entirely';
+
+export class Device extends Headless {
+  readonly program = accountCommandsOver(this.invoke);
+
+  settings(): Promise<SettingsView> {
+    return this.invoke('settings');
+  }
+
+  /** What a page would pass to a flow now. */
+  async account(): Promise<Account> {
+    return accountOf(await this.settings(), this.program);
+  }
+
+  async signUp(email: string, secondCode = '') {
+    const create = { name: email.replace(/@.*/, ''), captcha: '' };
+    return signInOrUp(await this.account(), { email, password, how: 'both', create, secondCode });
+  }
+
+  async signIn(email: string, typed = password, secondCode = '') {
+    return signInOrUp(await this.account(), { email, password: typed, how: 'both', secondCode });
+  }
+
+  async reset(email: string, code: string) {
+    return resetPassword(await this.account(), { email, password: newPassword, how: 'both' }, code);
+  }
+
+  async addLabel(name: string): Promise<Label> {
+    const labels = await this.invoke<Label[]>('add_label', { name });
+    return labels.find((label) => label.Name === name)!;
+  }
+
+  /** The labels that the form offers, those shared by others included. */
+  async offeredLabels(): Promise<Label[]> {
+    return (await this.#form(null)).labels;
+  }
+
+  /** Adds a reminder, or whatever `draft` makes of it, far enough ahead not to alert. */
+  add(title: string, draft: object = {}): Promise<void> {
+    return this.#save(null, { title, picked: farDay(), toDay: farDay(), ...draft });
+  }
+
+  async rename(title: string, next: string): Promise<void> {
+    await this.#save((await this.row(title)).id, { title: next });
+  }
+
+  async row(title: string): Promise<ListRow> {
+    const row = (await this.invoke<ListModel>('list')).items.find((row) => row.title === title);
+    if (!row) throw new Error(`"${title}" is not in the List`);
+    return row;
+  }
+
+  async titles(): Promise<string[]> {
+    return (await this.invoke<ListModel>('list')).items.map((row) => row.title).sort();
+  }
+
+  /** Resolves after an attempt that began after this call, however it went. */
+  async sync(): Promise<void> {
+    // The first to end may have been under way already.
+    for (let attempts = 0; attempts < 2; attempts++) {
+      await Promise.all([once(this.events, 'sync'), this.program.askSync('both')]);
+    }
+  }
+
+  /** Syncs until the List has exactly these titles. */
+  async shows(...titles: string[]): Promise<void> {
+    const check = async () => {
+      await this.program.askSync('both');
+      const [shown, { syncStatus }] = [await this.titles(), await this.settings()];
+      if (String(shown) !== String(titles.sort())) throw new Error(`shows [${shown}]: ${syncStatus}`);
+    };
+    await vi.waitFor(check, { timeout: 20_000, interval: 300 });
+  }
+
+  async #form(id: number | null): Promise<FormState> {
+    await this.invoke('open_form', { id, copy: false, event: false });
+    return this.invoke('form_open');
+  }
+
+  async #save(id: number | null, changes: object): Promise<void> {
+    const { draft } = await this.#form(id);
+    await this.invoke('form_save', { id, draft: { ...draft, ...changes }, scope: 'All', at: null });
+  }
+}
+
+export class World {
+  readonly #devices: Device[] = [];
+
+  constructor(readonly server: SyncServer) {}
+
+  /** A device that is signed out. */
+  device(name?: string): Device {
+    const device = new Device(this.server.url, name);
+    this.#devices.push(device);
+    return device;
+  }
+
+  /** The first device of a new account, whose address is the name at example.org. */
+  async person(name: string): Promise<Device> {
+    const device = this.device();
+    await device.signUp(`${name}@example.org`);
+    return device;
+  }
+
+  async anotherDeviceOf(name: string, deviceName?: string): Promise<Device> {
+    const device = this.device(deviceName);
+    await device.signIn(`${name}@example.org`);
+    return device;
+  }
+
+  async end(): Promise<void> {
+    await Promise.all(this.#devices.map((device) => device.stop()));
+    await this.server.stop();
+  }
+}
+
+function farDay(): string {
+  return new Date(Date.now() + 10 * 86_400_000).toISOString().slice(0, 10);
+}
+
+async function inWorld(options: { mail: boolean }, use: (world: World) => Promise<void>) {
+  const world = new World(await SyncServer.start(options));
+  await use(world);
+  await world.end();
+}
+
+export const it = test.extend<{ world: World; mailWorld: World }>({
+  world: ({}, use) => inWorld({ mail: false }, use),
+  mailWorld: ({}, use) => inWorld({ mail: true }, use),
+});
