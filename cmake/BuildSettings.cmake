@@ -5,7 +5,20 @@ set(TAVIX_TRACE_URL "https://www.cloudflare.com/cdn-cgi/trace" CACHE STRING
     "A service that names the caller's country in a line loc=XX; empty for no lookups")
 set(TAVIX_UPDATE_KEY "" CACHE STRING "The base64 text of the minisign public key file for updates; empty for no updates")
 set(TAVIX_WEB_DOMAIN "" CACHE STRING "Sync servers under this domain share one site for passkeys; empty for none")
+set(TAVIX_ALTERNATIVE_SERVER "" CACHE STRING "Another origin of the default server, whose shares' links count as its own")
+set(TAVIX_CAPTCHA_ORIGIN "https://challenges.cloudflare.com" CACHE STRING
+    "Where the captcha's script comes from, when a server asks for one")
+set(TAVIX_EXPORT_APP_KEY "tavix-export-app-key" CACHE STRING
+    "Its SHA-256 seals export files without a password; builds open each other's only when they share it")
 set(TAVIX_BUILD_ID "0000000" CACHE STRING "Seven characters that tell the builds of one version apart")
+
+# The pages read these in web/src/account/build-settings.ts.
+set(TAVIX_PAGE_SETTINGS
+    VITE_ALTERNATIVE_SERVER=${TAVIX_ALTERNATIVE_SERVER}
+    VITE_CAPTCHA_ORIGIN=${TAVIX_CAPTCHA_ORIGIN}
+    VITE_DEFAULT_SERVER=${TAVIX_DEFAULT_SERVER}
+    VITE_EXPORT_APP_KEY=${TAVIX_EXPORT_APP_KEY}
+    VITE_WEB_DOMAIN=${TAVIX_WEB_DOMAIN})
 
 set(TAVIX_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 configure_file(${PROJECT_SOURCE_DIR}/src/base/build_settings.h.in ${TAVIX_GENERATED_DIR}/base/build_settings.h @ONLY)

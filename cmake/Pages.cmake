@@ -11,7 +11,8 @@ function(tavix_embed_pages target)
     add_custom_command(
         OUTPUT ${built}/index.html
         COMMAND sh -c "[ '${installed}' -nt package-lock.json ] || npm ci --no-audit --no-fund"
-        COMMAND npm run --silent build -- --outDir ${built} --emptyOutDir --logLevel warn
+        COMMAND ${CMAKE_COMMAND} -E env ${TAVIX_PAGE_SETTINGS}
+                npm run --silent build -- --outDir ${built} --emptyOutDir --logLevel warn
         DEPENDS ${sources} ${root}/web/index.html ${root}/web/vite.config.ts ${root}/package-lock.json
         WORKING_DIRECTORY ${root}
         COMMENT "Building the pages"

@@ -1,5 +1,6 @@
 #include "desktop/page_files.h"
 
+#include "base/build_settings.h"
 #include "base/files.h"
 #include "base/url.h"
 
@@ -8,8 +9,6 @@
 namespace tavix::desktop {
 
 namespace {
-
-constexpr std::string_view captcha_origin = "https://challenges.cloudflare.com";
 
 const char* content_type(std::string_view name)
 {
@@ -65,13 +64,13 @@ std::string content_security_policy(std::string_view server)
                        "object-src 'none'; "
                        "base-uri 'none'; "
                        "form-action 'self'",
-                       captcha_origin, server_sources(server));
+                       build_settings::captcha_origin, server_sources(server));
 }
 
 bool is_frame_address(std::string_view address)
 {
     const auto url = Url::parse(address);
-    return address == "about:blank" || address == "about:srcdoc" || (url && url->origin() == captcha_origin);
+    return address == "about:blank" || address == "about:srcdoc" || (url && url->origin() == build_settings::captcha_origin);
 }
 
 } // namespace tavix::desktop

@@ -95,7 +95,7 @@ async function keyWrappedForUs(account: Account, owner: string, id: string): Pro
 
 function mainOriginOf(server: string): string {
   const { origin } = new URL(server);
-  return origin === buildSettings.alternativeOrigin ? buildSettings.mainOrigin : origin;
+  return origin === buildSettings.alternativeServer ? buildSettings.defaultServer : origin;
 }
 
 /** Browser storage may be full or switched off; an invitation is then announced again. */

@@ -1,0 +1,139 @@
+import { expect, it } from 'vitest';
+import { onDay, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+
+const email = 'ann@example.org';
+const password = 'correct horse battery';
+const tea = { Title: 'Tea with Marguerite', Due: onDay(1, '16:00') };
+
+const field = (name: string) => `input[name="${name}"]`;
+const inDialog = (text: string) => ({ text, within: 'dialog[open]' });
+
+async function createAccount(app: Tavix): Promise<Page> {
+  const main = await app.window('main');
+  await main.click({ text: 'Create an account' });
+  await main.fill(field('name'), 'Ann Lee');
+  await main.fill(field('email'), email);
+  await main.fill(field('password'), password);
+  await main.fill(field('password-again'), password);
+  await main.press('Return');
+
+  await main.waitForText('Your recovery code');
+  expect(await main.text('dialog[open] code')).toMatch(/^\w{4}(-\w{4}){5}$/);
+  await main.click(inDialog('OK'));
+  await until('the first sync', () => app.read<{ Synced?: unknown }>('sync.json').Synced);
+  return main;
+}
+
+async function signIn(main: Page, typed = password): Promise<void> {
+  await main.fill(field('email'), email);
+  await main.fill(field('password'), typed);
+  await main.press('Return');
+}
+
+async function openProfile(app: Tavix, main: Page): Promise<Page> {
+  await main.click({ text: 'Profile: Ann Lee' });
+  return app.window('profile');
+}
+
+async function signOut(profile: Page): Promise<void> {
+  await profile.click({ text: 'Sign out' });
+  await profile.click(inDialog('Sign out'));
+  await profile.waitUntilHidden();
+}
+
+/** Types into each box of the native PIN dialog, and accepts it. */
+async function givePin(app: Tavix, ...boxes: string[]): Promise<void> {
+  await until('the PIN dialog', async () => (await app.desktop.focusedWindow()) === 'pin');
+  await app.desktop.type(boxes.join('\t'));
+  await app.desktop.press('Return');
+}
+
+it('creates an account, signs out, and gets its items back on signing in', async () => {
+  const app = await startTavix({ server: await startServer({ mail: false }), items: [tea] });
+  const main = await createAccount(app);
+  await main.waitForText(tea.Title);
+
+  await signOut(await openProfile(app, main));
+  await main.waitForText('Sign in to see your reminders and events');
+  expect(app.read('reminders.json')).toEqual([]);
+
+  await signIn(main, 'not the password');
+  await main.waitForText("That email and password don't match.");
+  await signIn(main);
+  await main.waitForText(tea.Title);
+});
+
+it('shows a change on a second device over the live connection', async ({ annotate }) => {
+  const server = await startServer({ mail: false });
+  const [first, second] = await Promise.all([startTavix({ server }), startTavix({ server })]);
+  const here = await createAccount(first);
+  const there = await second.window('main');
+  await signIn(there);
+  await until('its first sync', () => second.read<{ Synced?: unknown }>('sync.json').Synced);
+
+  // Without the connection only the first could be in time for a poll, which comes every 15 s.
+  const delays = [];
+  for (const title of ['First', 'Second', 'Third', 'Fourth', 'Fifth']) {
+    const file = { Tavix: 1, Labels: [], Items: [{ ...tea, Id: title, Title: title }] };
+    await here.invoke('import_items', { text: JSON.stringify(file) });
+    const changed = Date.now();
+    await until(title, async () => (await there.text()).includes(title), 10_000);
+    delays.push(Date.now() - changed);
+  }
+  await annotate(`shown after ${delays.join(', ')} ms`);
+});
+
+it('unlocks a device by approving it on another', async () => {
+  const server = await startServer({ mail: false });
+  const [first, second] = await Promise.all([
+    startTavix({ server, items: [tea] }),
+    startTavix({ server, env: { COMPUTERNAME: 'LAPTOP' } }),
+  ]);
+  const approver = await createAccount(first);
+
+  const newPassword = 'another staple entirely';
+  const locked = await second.window('main');
+  await locked.click({ text: 'Forgot your password?' });
+  await locked.fill(field('email'), email);
+  await locked.fill(field('code'), server.resetCode(email));
+  await locked.fill(field('password'), newPassword);
+  await locked.fill(field('password-again'), newPassword);
+  await locked.press('Return');
+  await locked.waitForText('Sync is locked on this device');
+  await approver.waitForText('Your password was reset');
+
+  await locked.invoke('open_settings');
+  const settings = await second.window('settings');
+  await settings.click({ text: 'Sync', within: 'nav' });
+  await settings.fill({ text: 'Password', is: 'input' }, newPassword);
+  await settings.press('Return');
+  await settings.click({ text: 'Ask another device' });
+
+  await approver.waitForText('(LAPTOP) asked');
+  await approver.click(inDialog('Approve'));
+  const code = await until('the code', async () => (await settings.text()).match(/\d{3} \d{3}/)?.[0]);
+  await approver.fill('dialog[open] input', code === '000 000' ? '111111' : '000000');
+  await approver.press('Return');
+  await approver.waitForText("That isn't the code the new device shows.");
+  await approver.fill('dialog[open] input', code);
+  await approver.press('Return');
+
+  await approver.waitForText('The new device is approved');
+  await locked.waitForText(tea.Title);
+});
+
+it('adds a passkey behind a PIN, and signs in with it alone', async () => {
+  const app = await startTavix({ server: await startServer({ mail: false }), items: [tea] });
+  const main = await createAccount(app);
+  const profile = await openProfile(app, main);
+  await profile.click({ text: 'Add…' });
+  await profile.fill({ text: 'Password', is: 'input' }, password);
+  await profile.press('Return');
+  await givePin(app, '4711', '4711');
+  await profile.waitForText('Added ');
+
+  await signOut(profile);
+  await main.click({ text: 'Sign in with a passkey' });
+  await givePin(app, '4711');
+  await main.waitForText(tea.Title);
+});
