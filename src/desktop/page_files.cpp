@@ -70,7 +70,8 @@ std::string content_security_policy(std::string_view server)
 bool is_frame_address(std::string_view address)
 {
     const auto url = Url::parse(address);
-    return address == "about:blank" || address == "about:srcdoc" || (url && url->origin() == build_settings::captcha_origin);
+    return address == "about:blank" || address == "about:srcdoc" ||
+           (url && url->origin() == build_settings::captcha_origin);
 }
 
 } // namespace tavix::desktop

@@ -110,8 +110,8 @@ std::optional<std::size_t> Authenticator::forget(std::string_view site, const By
 
 std::optional<std::string> Authenticator::choose_pin(std::string_view owner, const CreateRequest& request)
 {
-    auto question = pin_question(tr("Add a passkey"), trf("Choose a PIN for the passkey of {0}.", request.user_name),
-                                 tr("Cancel"));
+    auto question =
+        pin_question(tr("Add a passkey"), trf("Choose a PIN for the passkey of {0}.", request.user_name), tr("Cancel"));
     question.repeat_label = tr("PIN again");
     for (;;) {
         auto pin = m_dialogs.ask_pin(owner, question);

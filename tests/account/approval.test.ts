@@ -16,7 +16,12 @@ async function asking(world: World, tamper = (account: Account) => account) {
   await locked.reset(ann, world.server.resetCode(ann));
 
   const showCode = vi.fn<(code: string) => void>();
-  const outcome = askAnotherDevice(tamper(await locked.account()), newPassword, showCode, never).then(
+  const outcome = askAnotherDevice(
+    tamper(await locked.account()),
+    newPassword,
+    showCode,
+    never,
+  ).then(
     () => 'unlocked',
     (failure: Error) => failure.message,
   );
@@ -69,7 +74,9 @@ it('hands the key to a locked device that shows the same code', async ({ world }
   expect((await third.settings()).key).toBe(account.key);
 });
 
-it('tells the new device that it was declined, and shows the ask to nobody else', async ({ world }) => {
+it('tells the new device that it was declined, and shows the ask to nobody else', async ({
+  world,
+}) => {
   const { account, ask, outcome } = await asking(world);
   const stranger = await (await world.person('eve')).account();
   expect((await getAsk(stranger)).ask).toBeFalsy();

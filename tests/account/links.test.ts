@@ -54,7 +54,10 @@ async function visit(url: string) {
     fetch: (path: string, request: RequestInit) => fetch(new URL(path, url), request),
   });
   window.eval(await served(document.scripts[0].src));
-  await vi.waitUntil(() => document.querySelector('article:not([hidden]), #problem:not([hidden])'), 10_000);
+  await vi.waitUntil(
+    () => document.querySelector('article:not([hidden]), #problem:not([hidden])'),
+    10_000,
+  );
 
   const text = (id: string) => document.getElementById(id)?.textContent;
   async function answer(name: string, choice: string) {
@@ -78,7 +81,11 @@ it('invites guests by a link, and reads their sealed answers', async ({ world })
   await ann.invoke('set_invite', { id: (await ann.row(title)).id, invite: link });
 
   const guest = await visit(url);
-  expect(['from', 'title', 'place'].map(guest.text)).toEqual(['Ann invites you', title, 'Elm Street']);
+  expect(['from', 'title', 'place'].map(guest.text)).toEqual([
+    'Ann invites you',
+    title,
+    'Elm Street',
+  ]);
   expect(guest.text('when')).not.toContain('–');
   expect([...guest.document.links].map((anchor) => anchor.id)).toEqual(['google']);
   await guest.answer('Bartholomew', 'maybe');
@@ -86,7 +93,12 @@ it('invites guests by a link, and reads their sealed answers', async ({ world })
   await (await visit(url)).answer(` ${'K'.repeat(70)}`, 'no');
 
   const [user, id] = url.split('#')[1].split('/');
-  const junk = { user, id, guest: 'A'.repeat(22), reply: btoa('not sealed with the right key at all') };
+  const junk = {
+    user,
+    id,
+    guest: 'A'.repeat(22),
+    reply: btoa('not sealed with the right key at all'),
+  };
   await ann.program.serverPost(`${account.server}/api/guest`, JSON.stringify(junk));
   await stopInvitation(await (await world.person('eve')).account(), link).catch(() => {});
 
@@ -102,5 +114,7 @@ it('invites guests by a link, and reads their sealed answers', async ({ world })
   expect((await visit(url.slice(0, -4))).text('problem')).toContain("doesn't open it");
 
   await stopInvitation(account, link);
-  expect((await visit(url)).text('problem')).toBe('This invitation has ended, or its link was stopped.');
+  expect((await visit(url)).text('problem')).toBe(
+    'This invitation has ended, or its link was stopped.',
+  );
 });

@@ -48,7 +48,12 @@ it('makes and uses passkeys that an independent verifier accepts', async ({ worl
     user: { id: 'dXNlcg', name: 'ann', displayName: 'Ann' },
     exclude: [],
   });
-  const head = { id: made.id, rawId: made.id, type: 'public-key', clientExtensionResults: {} } as const;
+  const head = {
+    id: made.id,
+    rawId: made.id,
+    type: 'public-key',
+    clientExtensionResults: {},
+  } as const;
   const { registrationInfo } = await verifyRegistrationResponse({
     ...expected,
     response: {
@@ -109,11 +114,14 @@ it('refuses an answer that was changed, replayed or made for no challenge', asyn
   const answer = async (challenge?: string) => {
     await device.typePin(pin);
     const asked = await callServer(account, 'passkey', {});
-    return (await usePasskey(account, { ...asked, challenge: challenge ?? asked.challenge }, [])).assertion;
+    return (await usePasskey(account, { ...asked, challenge: challenge ?? asked.challenge }, []))
+      .assertion;
   };
 
   const [first, second, third] = [await answer(), await answer(), await answer('bWFkZS11cA')];
-  await expect(callServer(account, 'passkey', { ...second, signature: first.signature })).rejects.toThrow();
+  await expect(
+    callServer(account, 'passkey', { ...second, signature: first.signature }),
+  ).rejects.toThrow();
   await expect(callServer(account, 'passkey', third)).rejects.toThrow();
   expect(await callServer(account, 'passkey', first)).toHaveProperty('token');
   await expect(callServer(account, 'passkey', first)).rejects.toThrow();

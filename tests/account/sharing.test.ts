@@ -73,7 +73,9 @@ it('keeps a view-only subscriber from writing, even past the program', async ({ 
   };
   const [{ Id, Data }] = (await sync([])).Items;
   const Updated = Date.now() + 1000;
-  await sync([{ Id, Updated, Deleted: false, Data: { ...Data, Title: 'Mine' }, Fields: ['Title'] }]);
+  await sync([
+    { Id, Updated, Deleted: false, Data: { ...Data, Title: 'Mine' }, Fields: ['Title'] },
+  ]);
   await sync([{ Id: 'new', Updated, Deleted: false, Data: { ...Data, Id: 'new', Title: 'More' } }]);
   await sync([{ Id, Updated: Updated + 1, Deleted: true }]);
 

@@ -28,7 +28,9 @@ function codeIn(mail: string): string {
   return mail.match(/Your Tavix code: (\d{3} ?\d{3})/)?.[1] ?? '';
 }
 
-it('creates an account whose texts the server cannot read, and signs in again', async ({ world }) => {
+it('creates an account whose texts the server cannot read, and signs in again', async ({
+  world,
+}) => {
   const first = world.device();
   const { recoveryCode = '' } = await first.signUp(ann);
   await first.add('Water the aspidistra');
@@ -41,13 +43,17 @@ it('creates an account whose texts the server cannot read, and signs in again', 
 
   await first.program.signOut();
   expect(await first.titles()).toEqual([]);
-  await expect(first.signIn(ann, newPassword)).rejects.toThrow("That email and password don't match.");
+  await expect(first.signIn(ann, newPassword)).rejects.toThrow(
+    "That email and password don't match.",
+  );
   await expect(first.signUp(ann)).rejects.toThrow("There's an account with that email: sign in.");
   expect(await first.signIn(' Ann@Example.org ')).toEqual({});
   await first.shows('Water the aspidistra');
 });
 
-it('checks the address, and resets the password, by e-mailed codes', async ({ mailWorld: world }) => {
+it('checks the address, and resets the password, by e-mailed codes', async ({
+  mailWorld: world,
+}) => {
   const device = world.device();
   expect(await device.signUp(ann)).toEqual({ needs: 'verify' });
   const code = codeIn(lastMail(world));
@@ -72,7 +78,9 @@ it('keeps the key through a changed password and a recovery code, used once', as
   const { recoveryCode: original = '' } = await first.signUp(ann);
   const account = await first.account();
   const between = 'a password in between';
-  await expect(changePassword(account, between, between)).rejects.toThrow("That isn't your password.");
+  await expect(changePassword(account, between, between)).rejects.toThrow(
+    "That isn't your password.",
+  );
   await changePassword(account, password, between);
   const current = await newRecoveryCode(account, between);
 
@@ -85,7 +93,9 @@ it('keeps the key through a changed password and a recovery code, used once', as
   await expect(world.device().reset(ann, current)).rejects.toThrow(refused);
 });
 
-it('stays locked after a reset code, until a device with the key uses the password', async ({ world }) => {
+it('stays locked after a reset code, until a device with the key uses the password', async ({
+  world,
+}) => {
   const first = await world.person('ann');
   const second = world.device();
   await expect(second.reset(ann, 'AAAA-BBBB-CCCC')).rejects.toThrow("That reset code isn't right");
@@ -98,7 +108,9 @@ it('stays locked after a reset code, until a device with the key uses the passwo
   expect((await second.settings()).key).toBe((await first.settings()).key);
 });
 
-it('starts a new key, which locks the other devices until they give the password', async ({ world }) => {
+it('starts a new key, which locks the other devices until they give the password', async ({
+  world,
+}) => {
   const first = await world.person('ann');
   await first.sync();
   const second = world.device();

@@ -78,7 +78,8 @@ export class Device extends Headless {
     const check = async () => {
       await this.program.askSync('both');
       const [shown, { syncStatus }] = [await this.titles(), await this.settings()];
-      if (String(shown) !== String(titles.sort())) throw new Error(`shows [${shown}]: ${syncStatus}`);
+      if (String(shown) !== String(titles.sort()))
+        throw new Error(`shows [${shown}]: ${syncStatus}`);
     };
     await vi.waitFor(check, { timeout: 20_000, interval: 300 });
   }

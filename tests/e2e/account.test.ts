@@ -111,7 +111,10 @@ it('unlocks a device by approving it on another', async () => {
 
   await approver.waitForText('(LAPTOP) asked');
   await approver.click(inDialog('Approve'));
-  const code = await until('the code', async () => (await settings.text()).match(/\d{3} \d{3}/)?.[0]);
+  const code = await until(
+    'the code',
+    async () => (await settings.text()).match(/\d{3} \d{3}/)?.[0],
+  );
   await approver.fill('dialog[open] input', code === '000 000' ? '111111' : '000000');
   await approver.press('Return');
   await approver.waitForText("That isn't the code the new device shows.");

@@ -47,7 +47,8 @@ export async function askAnotherDevice(
 
   const waitFor = <Found>(pick: (state: KeyAskState) => Found | undefined, whenGone: string) =>
     poll(signal, async () => {
-      if (Date.now() > deadline) throw new Failure('No device approved it in 10 minutes: ask again.');
+      if (Date.now() > deadline)
+        throw new Failure('No device approved it in 10 minutes: ask again.');
       const state = await callSignedIn(account, 'keyask', { do: 'state', id });
       if (state.gone) throw new Failure(whenGone);
       return pick(state);

@@ -1,13 +1,7 @@
 // The request layer: typed calls of the sync server, through the program's `server_post`.
 import { accountCommands, type AccountCommands } from '../bridge/account';
 import { failedWith, Failure } from './failure';
-import type {
-  AccountRoutes,
-  Call,
-  DeviceLimitAnswer,
-  OfferedDevice,
-  OpenRoutes,
-} from './protocol';
+import type { AccountRoutes, Call, DeviceLimitAnswer, OfferedDevice, OpenRoutes } from './protocol';
 
 /** The account key as base64 and its id; both empty while sync is locked on this device. */
 export interface DeviceKey {

@@ -135,7 +135,8 @@ async function openEnvelope(envelope: Envelope, sealing: Sealing): Promise<Bytes
 }
 
 async function lockFor({ Salt, Rounds = passwordRounds, App }: Envelope, sealing: Sealing) {
-  if (Salt) return lockOf(await stretchPassword(sealing.password, fromBase64(Salt), Rounds, keySize));
+  if (Salt)
+    return lockOf(await stretchPassword(sealing.password, fromBase64(Salt), Rounds, keySize));
   if (App) return lockOf(await sha256(buildSettings.exportAppKey));
   return lockOf(fromBase64Url(sealing.linkKey ?? ''));
 }

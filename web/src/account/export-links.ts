@@ -74,7 +74,10 @@ async function downloadOf(link: string): Promise<{ address: string; key: Base64U
   const server = await revealServer(bytes.slice(ownerSize + seedSize), seed);
   if (!server) throw new Failure("That isn't a Tavix link: paste it whole, as copied.");
   const { secret, key } = await linkSecretAndKey(seed);
-  return { address: `${server}/api/export/${bytesToUuid(bytes.slice(0, ownerSize))}/${secret}`, key };
+  return {
+    address: `${server}/api/export/${bytesToUuid(bytes.slice(0, ownerSize))}/${secret}`,
+    key,
+  };
 }
 
 async function download(address: string) {

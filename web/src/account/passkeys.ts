@@ -49,7 +49,8 @@ export async function signInWithPasskey(
     if (password === undefined) return finishWith(noKey);
     const account = signedIn(client, email, answer);
     const opened = await openAccountKey(account, password);
-    if (secret) await letPasskeyUnlock({ ...account, ...opened }, assertion.id, secret).catch(ignore);
+    if (secret)
+      await letPasskeyUnlock({ ...account, ...opened }, assertion.id, secret).catch(ignore);
     return finishWith(opened);
   }
   return { email, secret: !!secret, finish };

@@ -46,7 +46,7 @@ export function checkPasswordStrength(password: string, email: string): void {
 /** What is left without the words, the runs of a sequence and the repeats of one character. */
 function unguessedPart(password: string, words: string[]): string {
   let kept = '';
-  for (let rest = password; rest; ) {
+  for (let rest = password; rest;) {
     const guessed = guessedLength(rest, words);
     const next = rest.charAt(0);
     if (!guessed && !kept.endsWith(next)) kept += next;

@@ -22,7 +22,9 @@ export async function syncProfile(account: Account, name?: string): Promise<Prof
 
 export async function changePassword(account: Account, current: string, next: string) {
   if (!account.key) {
-    throw new Failure("Unlock sync on this device first: the new password locks the account's key.");
+    throw new Failure(
+      "Unlock sync on this device first: the new password locks the account's key.",
+    );
   }
   checkPasswordStrength(next, account.email);
   const [old, login] = await Promise.all([

@@ -117,7 +117,9 @@ export async function stopSharing(account: Account, id: string) {
  * only when that fails does a `known` list stand in.
  */
 export async function unshareLabel(account: Account, label: number, known?: ShareList) {
-  const { shares } = await fetchShares(account).catch((failure) => known ?? Promise.reject(failure));
+  const { shares } = await fetchShares(account).catch(
+    (failure) => known ?? Promise.reject(failure),
+  );
   const share = shares.find((share) => share.label === label);
   return share ? stopSharing(account, share.id) : known;
 }

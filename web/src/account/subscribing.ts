@@ -78,7 +78,11 @@ export async function invitationNotices(
   const seen = [...subs.filter(wasSeen), ...fresh].map((sub) => sub.share);
   attempt(() => storage.setItem(seenInvitationsKey, JSON.stringify(seen)));
   return fresh.map((sub) =>
-    translate('{0} shares “{1}” with you: subscribe in Settings, Labels.', ownerNameOf(sub), sub.name),
+    translate(
+      '{0} shares “{1}” with you: subscribe in Settings, Labels.',
+      ownerNameOf(sub),
+      sub.name,
+    ),
   );
 }
 

@@ -61,7 +61,8 @@ export class ApprovalPrompt {
 
   async submitCode(): Promise<void> {
     if (!this.#shown || !this.#answered) return;
-    if (!sameDigits(this.typed, this.#answered.code)) return this.#refuseCode(++this.#shown.wrongCodes);
+    if (!sameDigits(this.typed, this.#answered.code))
+      return this.#refuseCode(++this.#shown.wrongCodes);
     try {
       await this.#answered.send(accountOf(await backend.settings()));
       this.state = 'done';

@@ -67,7 +67,9 @@ export class SignInForm {
     if (this.step) return isSixDigits(this.secondCode);
     if (this.mode === 'in') return true;
     if (!this.passwordAgain) return false;
-    return this.mode === 'create' ? !!this.name.trim() && !this.waitsForCaptcha : !!this.code.trim();
+    return this.mode === 'create'
+      ? !!this.name.trim() && !this.waitsForCaptcha
+      : !!this.code.trim();
   }
 
   async load(): Promise<void> {

@@ -22,7 +22,9 @@ export function leadText({ pending, step, resent, mode, email, config }: SignInF
   if (mode === 'in') return translate('Sign in to see your reminders and events');
   if (mode === 'create') {
     return translate(
-      config.mail ? 'A new account: Tavix emails you a code to check the address' : 'Create an account',
+      config.mail
+        ? 'A new account: Tavix emails you a code to check the address'
+        : 'Create an account',
     );
   }
   return translate(
