@@ -55,7 +55,11 @@ Device device_of(SoupServerMessage* message)
     };
     const std::unique_ptr<char, decltype(&g_free)> name(
         g_uri_unescape_string(std::string(header(message, "X-Tavix-Device")).c_str(), nullptr), g_free);
-    return {clean(name ? name.get() : ""), clean(header(message, "User-Agent"))};
+    // The program's agent, unlike a browser's, does not name its system.
+    std::string agent(header(message, "User-Agent"));
+    if (const auto system = header(message, "X-Tavix-System"); !system.empty())
+        agent += fmt::format(" ({})", system);
+    return {clean(name ? name.get() : ""), clean(agent)};
 }
 
 Request::Method method_of(SoupServerMessage* message)

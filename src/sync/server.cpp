@@ -104,7 +104,8 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
 
     const auto client = TRY(calendars::http_client(store, request_timeout));
     const auto device = utf8::is_valid(page.device_name) ? percent_encoded(page.device_name) : "";
-    std::vector headers{json_content(), http::Header{"X-Tavix-Device", device}};
+    std::vector headers{json_content(), http::Header{"X-Tavix-Device", device},
+                        http::Header{"X-Tavix-System", std::string(desktop::system_name)}};
     if (page.token)
         headers.push_back(bearer(*page.token));
 

@@ -154,7 +154,7 @@ it('signs another device out, whose data then goes', async ({ world }) => {
 
   const account = await first.account();
   const other = (await sessionsCall(account)).find((device) => !device.here)!;
-  expect(deviceLabel(other)).toContain("(Zoë's PC)");
+  expect(deviceLabel(other)).toBe("Linux (Zoë's PC)");
   const renamed = await sessionsCall(account, { do: 'rename', id: other.id, name: 'Laptop' });
   expect(renamed.map((device) => device.name)).toContain('Laptop');
 
