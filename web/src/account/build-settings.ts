@@ -6,6 +6,8 @@ export const buildSettings = {
   defaultServer: env.VITE_DEFAULT_SERVER ?? '',
   alternativeServer: env.VITE_ALTERNATIVE_SERVER ?? '',
   captchaOrigin: env.VITE_CAPTCHA_ORIGIN ?? 'https://challenges.cloudflare.com',
+  /** Tells the builds of one version apart. */
+  buildId: env.VITE_BUILD_ID ?? '0000000',
   exportAppKey: env.VITE_EXPORT_APP_KEY ?? 'tavix-export-app-key',
   webDomain: env.VITE_WEB_DOMAIN ?? '',
 };

@@ -8,7 +8,7 @@ import {
   type PickerMonth,
   type Repeat,
 } from '../../bridge';
-import { isTouchFirst } from '../../shell';
+import { isTouchFirst, languageCode } from '../../shell';
 import { EventEnd } from './event-end';
 import { popup } from './popup';
 import type { OpeningClick } from './popup-client';
@@ -64,7 +64,11 @@ export class Form {
 
   /** Changes whenever the view has to be refreshed, which typing a title or a note never needs. */
   get viewInputs(): string {
-    return JSON.stringify([{ ...this.draft, title: '', description: '' }, this.#picker]);
+    return JSON.stringify([
+      { ...this.draft, title: '', description: '' },
+      this.#picker,
+      languageCode(),
+    ]);
   }
 
   async refresh(): Promise<void> {
