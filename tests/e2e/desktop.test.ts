@@ -78,6 +78,21 @@ test('the frameless window is moved and resized by the mouse, and comes back the
   expect(await (await app.window('main')).bounds()).toEqual(resized);
 });
 
+test("windows fit their pages under the desktop's text scaling", async () => {
+  const desktop = await Desktop.start('1900x1400');
+  const resources = 'RESOURCE_MANAGER';
+  await desktop.run('xprop', '-root', '-f', resources, '8s', '-set', resources, 'Xft.dpi: 144\n');
+  const app = await startTavix({ desktop });
+  await (await app.window('main')).click({ text: 'Add' });
+  const form = await app.window('form');
+  expect((await form.bounds()).width).toBe(480 * 1.5);
+  const hiddenHeight = () => {
+    const content = document.querySelector('main')!;
+    return content.scrollHeight - content.clientHeight;
+  };
+  expect(await form.evaluate(hiddenHeight)).toBeLessThanOrEqual(1);
+});
+
 test('only the top frame calls commands, and no window leaves its page', async () => {
   const app = await startTavix({ items: [tea] });
   const main = await app.window('main');

@@ -1,26 +1,8 @@
 /** How long the main window takes to paint. Run it with: scripts/drive tests/e2e/paint.bench.ts */
 
 import { setTimeout as sleep } from 'node:timers/promises';
-import { Tavix, onDay, type Page } from './harness';
-
-/** A busy person's items over four years: half of them events, one in five repeating. */
-function workload(size: number): object[] {
-  const repeats = ['Daily', 'Weekly', 'Weekly', 'Monthly', 'Monthly', 'Yearly', 'Yearly'];
-  return Array.from({ length: size }, (_, index) => {
-    const day = ((index * 617) % 1460) - 730;
-    const at = (hour: number) => onDay(day, `${String(hour + (index % 13)).padStart(2, '0')}:00`);
-    const event = { Kind: 'Event', End: at(8), Location: 'Room 4' };
-    return {
-      Id: `00000000-0000-4000-8000-${String(index).padStart(12, '0')}`,
-      Title: `Meeting about topic ${index}`,
-      Description: index % 3 === 0 ? 'Bring the notes from last time' : '',
-      Due: at(7),
-      Repeat: index % 5 === 0 ? repeats[index % repeats.length] : 'None',
-      // Past reminders have had their alerts, so that no alert window disturbs the measuring.
-      ...(index % 2 === 0 ? event : { Status: day <= 0 ? 'Done' : 'Pending' }),
-    };
-  });
-}
+import { Tavix, type Page } from './harness';
+import { workload } from './harness/workload';
 
 function report(what: string, times: number[]): void {
   const sorted = times.toSorted((a, b) => a - b).map(Math.round);

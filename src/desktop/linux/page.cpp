@@ -39,11 +39,21 @@ std::string js_string(std::string_view text)
     return json::to_text(std::string(text));
 }
 
-void add_host_script(WebKitUserContentManager* scripts, const std::string& label, const std::string& pass)
+/// WebKit zooms a page by the desktop's text scaling, but leaves that out of the two numbers by which the
+/// pages size their windows.
+constexpr auto scale_script = R"js({{
+  const unzoomed = (globalThis.tavixUnzoomed ??= {{
+    ratio: Object.getOwnPropertyDescriptor(globalThis, 'devicePixelRatio').get.bind(globalThis),
+    height: Object.getOwnPropertyDescriptor(Screen.prototype, 'availHeight').get.bind(screen),
+  }});
+  const define = (object, name, get) => Object.defineProperty(object, name, {{ get, configurable: true }});
+  define(globalThis, 'devicePixelRatio', () => {0});
+  define(screen, 'availHeight', () => (unzoomed.height() * unzoomed.ratio()) / {0});
+}})js";
+
+/// Runs in the top frame of the program's page, before the page's own scripts.
+void add_script(WebKitUserContentManager* scripts, const std::string& source)
 {
-    const auto source =
-        fmt::format(host_script, fmt::arg("label", js_string(label)), fmt::arg("server", js_string(server_base())),
-                    fmt::arg("version", js_string(build_settings::version)), fmt::arg("pass", js_string(pass)));
     const auto pattern = fmt::format("{}/*", page_origin);
     const std::array<const char*, 2> own_pages{pattern.c_str(), nullptr};
     WebKitUserScript* script =
@@ -106,7 +116,10 @@ Page::Page(WebContext& context, MainLoop& loop, const WindowOptions& options, Li
     , m_pass(crypto::random_uuid())
     , m_scripts(webkit_user_content_manager_new())
 {
-    add_host_script(m_scripts.get(), m_label, m_pass);
+    add_script(m_scripts.get(), fmt::format(host_script, fmt::arg("label", js_string(m_label)),
+                                            fmt::arg("server", js_string(server_base())),
+                                            fmt::arg("version", js_string(build_settings::version)),
+                                            fmt::arg("pass", js_string(m_pass))));
     connect<&Page::on_message>(m_scripts.get(), "script-message-with-reply-received::tavix", this);
     webkit_user_content_manager_register_script_message_handler_with_reply(m_scripts.get(), "tavix", nullptr);
 
@@ -128,12 +141,23 @@ void Page::load()
     webkit_web_view_load_uri(m_view.get(), page_address);
 }
 
-void Page::deliver(const Event& event)
+void Page::run(const std::string& script)
 {
-    const auto script =
-        fmt::format("void globalThis.tavixHost?.onEvent?.({}, {})", js_string(event.name), js_string(event.payload));
     webkit_web_view_evaluate_javascript(m_view.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
+}
+
+void Page::deliver(const Event& event)
+{
+    run(fmt::format("void globalThis.tavixHost?.onEvent?.({}, {})", js_string(event.name), js_string(event.payload)));
+}
+
+void Page::set_scale(double scale)
+{
+    const auto script = fmt::format(scale_script, scale);
+    add_script(m_scripts.get(), script);
+    if (webkit_web_view_get_uri(m_view.get()))
+        run(script + "void 0");
 }
 
 void Page::set_dark(bool dark)

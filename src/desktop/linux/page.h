@@ -30,10 +30,14 @@ public:
 
     void load();
     void deliver(const Event& event);
+    /// Tells the page how many physical pixels one of its own takes.
+    void set_scale(double scale);
     /// Sets the colour behind the page, which shows wherever it has not painted yet.
     void set_dark(bool dark);
 
 private:
+    void run(const std::string& script);
+
     gboolean on_message(JSCValue* message, WebKitScriptMessageReply* reply);
     gboolean on_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     gboolean on_permission(WebKitPermissionRequest* request);

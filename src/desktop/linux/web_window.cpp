@@ -66,6 +66,7 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     connect<&WebWindow::report_size>(m_window, "notify::is-maximized", this);
     connect<&WebWindow::check_scale>(m_window, "notify::scale-factor", this);
     connect<&WebWindow::on_page_press>(m_page.widget(), "button-press-event", this);
+    m_page.set_scale(m_scale);
     m_page.load();
 }
 
@@ -237,8 +238,10 @@ void WebWindow::set_icon(std::span<const Image> sizes)
 void WebWindow::check_scale()
 {
     const double now = scale();
-    if (std::exchange(m_scale, now) == now)
+    if (now == m_scale)
         return;
+    resize(scaled(m_bounds.size, now / std::exchange(m_scale, now)));
+    m_page.set_scale(now);
     tell_page("window:scale", fmt::format("{}", now));
     m_system.observer().on_scale_changed(*this);
 }
