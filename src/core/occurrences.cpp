@@ -16,10 +16,33 @@ std::int64_t allowed_count(const Item& item)
     return item.times ? *item.times : unlimited;
 }
 
-bool is_skipped(const Item& item, DateTime start)
-{
-    return std::ranges::find(item.skip, Date(start)) != item.skip.end();
-}
+/// An item's skipped dates during one search. A scan is fastest for the usual one or two questions, but a
+/// subscribed calendar can skip a hundred thousand days in a row.
+class SkippedDates {
+public:
+    explicit SkippedDates(const Item& item)
+        : m_dates(item.skip)
+    {}
+
+    bool contain(DateTime start)
+    {
+        constexpr int most_scans = 16;
+        if (m_scans < most_scans) {
+            ++m_scans;
+            return std::ranges::find(m_dates, Date(start)) != m_dates.end();
+        }
+        if (m_sorted.empty()) {
+            m_sorted = m_dates;
+            std::ranges::sort(m_sorted);
+        }
+        return std::ranges::binary_search(m_sorted, Date(start));
+    }
+
+private:
+    const std::vector<Date>& m_dates;
+    std::vector<Date> m_sorted;
+    int m_scans = 0;
+};
 
 bool is_past_end(const Item& item, DateTime start)
 {
@@ -71,8 +94,9 @@ Span occurrence_span(const Item& item, DateTime start)
 
 std::optional<DateTime> next_unskipped(const Item& item, DateTime after)
 {
+    SkippedDates skipped(item);
     auto start = step_occurrence(item, after);
-    while (start && is_skipped(item, *start)) {
+    while (start && skipped.contain(*start)) {
         start = step_occurrence(item, *start);
     }
     return start;
@@ -85,6 +109,7 @@ Occurrences::Occurrences(const Item& item, DateTime from)
 
 std::optional<DateTime> Occurrences::next()
 {
+    SkippedDates skipped(*m_item);
     while (m_left > 0) {
         const auto start = m_after < m_item->due ? m_item->due : step_occurrence(*m_item, m_after);
         if (!start || is_past_end(*m_item, *start)) {
@@ -92,7 +117,7 @@ std::optional<DateTime> Occurrences::next()
         }
         m_after = *start;
         --m_left;
-        if (!is_skipped(*m_item, *start)) {
+        if (!skipped.contain(*start)) {
             return start;
         }
     }

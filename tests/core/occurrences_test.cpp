@@ -121,6 +121,18 @@ TEST(Occurrences, ACountIsSpentFromNowOn)
     EXPECT_EQ(starts_between(overdue, at("2025-03-12"), at("2025-04-01"), at("2025-03-10")), times("2025-03-12"));
 }
 
+TEST(Occurrences, GoOnAfterAVeryLongRunOfSkippedDates)
+{
+    constexpr int skipped_days = 100'000;
+    auto daily = item("2025-03-01", R"("Repeat":"Daily")");
+    for (int day = skipped_days - 1; day >= 0; --day) {
+        daily.skip.push_back(Date(daily.due) + day);
+    }
+    const DateTime first_left = Date(daily.due) + skipped_days;
+    EXPECT_EQ(next_unskipped(daily, daily.due), first_left);
+    EXPECT_EQ(Occurrences(daily, daily.due).next(), first_left);
+}
+
 TEST(Occurrences, ARunningEventIsItsOwnNextOccurrence)
 {
     const auto timed = item("2025-03-01T10:00", R"("Kind":"Event","End":"2025-03-01T11:00:00","Repeat":"Daily")");
