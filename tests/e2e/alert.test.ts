@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { inMinutes, startTavix } from './harness/journey';
+import { inMinutes, startTavix, until } from './harness/journey';
 
 test('an alert pops without taking the focus, is snoozed, pops again and is marked done', async () => {
   const app = await startTavix({ items: [{ Title: 'Tea', Due: inMinutes(-1) }] });
@@ -27,4 +27,19 @@ test('an alert pops without taking the focus, is snoozed, pops again and is mark
   await (await app.window('alert-1')).click({ text: 'Mark done' });
   await alert.waitUntilHidden();
   expect(stored().Status).toBe('Done');
+});
+
+test('fifty alerts of one minute all get their windows, and the program still answers', async () => {
+  const numbers = Array.from({ length: 50 }, (_, index) => index + 1);
+  const app = await startTavix({
+    items: numbers.map((number) => ({ Title: `Pill ${number}`, Due: inMinutes(-1) })),
+  });
+  const main = await app.window('main');
+  const windowsBesideMain = async () =>
+    (await app.desktop.run('wmctrl', '-l')).trim().split('\n').length - 1;
+  await until('fifty alert windows', async () => (await windowsBesideMain()) === 50, 60_000);
+
+  await main.invoke('complete', { ids: numbers });
+  await main.waitForText('50 marked done');
+  await until('the alert windows to go', async () => (await windowsBesideMain()) === 0);
 });
