@@ -24,6 +24,9 @@ public:
         gtk_dialog_set_default_response(m_dialog, GTK_RESPONSE_ACCEPT);
         gtk_container_set_border_width(GTK_CONTAINER(m_rows), margin);
         gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(m_dialog)), m_rows);
+        auto* buttons = gtk_widget_get_parent(gtk_dialog_get_widget_for_response(m_dialog, GTK_RESPONSE_ACCEPT));
+        gtk_widget_set_margin_end(buttons, margin);
+        gtk_widget_set_margin_bottom(buttons, margin);
 
         add_text(question.message);
         m_pin = add_box(question.pin_label);

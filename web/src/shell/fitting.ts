@@ -7,6 +7,7 @@ import { taskQueue } from './queue';
 const largestShareOfScreen = 0.85;
 const resizeAttempts = 4;
 const scrollBarInset = 4;
+const roomAroundDialog = 48;
 
 const enqueue = taskQueue();
 
@@ -34,6 +35,14 @@ function neededHeight(main: HTMLElement): number | null {
   const padding = parseFloat(getComputedStyle(main).paddingBottom);
   const roomBelow = Math.max(0, innerHeight - main.getBoundingClientRect().bottom);
   return contentEnd + padding + roomBelow;
+}
+
+/** The height in which the open dialog, if any, need not scroll. */
+function heightForDialog(): number {
+  const body = document.querySelector('dialog[open] .body');
+  const dialog = body?.closest('dialog');
+  if (!body || !dialog) return 0;
+  return dialog.offsetHeight - body.clientHeight + body.scrollHeight + roomAroundDialog;
 }
 
 /** Gives the window this inner height, and answers the height it really took. */
@@ -67,7 +76,7 @@ export function fitWindow(minimumHeight = 0): Promise<void> {
     const content = neededHeight(main);
     if (content === null) return;
 
-    const needed = Math.ceil(Math.max(content, minimumHeight));
+    const needed = Math.ceil(Math.max(content, minimumHeight, heightForDialog()));
     const target = Math.min(needed, tallestWindow());
     setScrolling(main, needed > target);
     const height = await resize(target);
@@ -92,10 +101,18 @@ export function watchWindow(refit: () => unknown = fitWindow): Unlisten {
   return () => stops.forEach((stop) => stop());
 }
 
-/** An attachment for the content of `main`: fits the window whenever that content changes size. */
+/** An attachment for the content of `main`: fits the window whenever it or a dialog changes size. */
 export function fitsWindow(content: Element): () => void {
   // Not from within the observer's turn: fitting can add a scroll bar, which resizes the content.
   const observer = new ResizeObserver(() => setTimeout(fitWindow));
   observer.observe(content);
-  return () => observer.disconnect();
+  const dialogs = new MutationObserver((changes) => {
+    const inDialog = ({ target }: MutationRecord) => (target as Element).closest('dialog');
+    if (changes.some(inDialog)) void fitWindow();
+  });
+  dialogs.observe(document.body, { subtree: true, childList: true, attributeFilter: ['open'] });
+  return () => {
+    observer.disconnect();
+    dialogs.disconnect();
+  };
 }
