@@ -13,7 +13,7 @@ import { travelling, type Setter, type TravellingField } from './travelling-sett
 export type Scoping = 'ask' | 'ask-once';
 
 /**
- * One opening of the Settings window. The controls show `view`, which takes a new value at once,
+ * What the Settings window shows. The controls show `view`, which takes a new value at once,
  * so that a quick second click builds on the first, and gives it up when the program refuses it.
  */
 export class Settings {
@@ -21,6 +21,8 @@ export class Settings {
   calendars: SubscribedCalendar[];
   /** The last failure, shown with whichever section is open. */
   error = $state('');
+  /** Counts the window's openings, each of which drops what was typed or asked before. */
+  opening = $state(1);
 
   #remembered = new Map<TravellingField, ScopeAnswer>();
 
@@ -36,6 +38,14 @@ export class Settings {
   ) {
     this.view = $state(view);
     this.calendars = $state.raw(calendars);
+  }
+
+  /** Starts afresh for another opening of the window. */
+  async reopen(): Promise<void> {
+    await Promise.all([this.reload(), this.reloadCalendars()]);
+    this.error = '';
+    this.#remembered.clear();
+    this.opening++;
   }
 
   async reload(): Promise<void> {
@@ -160,7 +170,12 @@ export class Settings {
   }
 }
 
-async function showWhileStoring<View, Field extends keyof View>(view: View, field: Field, value: View[Field], setter: Setter<View[Field]>): Promise<void> {
+async function showWhileStoring<View, Field extends keyof View>(
+  view: View,
+  field: Field,
+  value: View[Field],
+  setter: Setter<View[Field]>,
+): Promise<void> {
   const before = view[field];
   view[field] = value;
   try {

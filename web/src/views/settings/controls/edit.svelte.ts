@@ -1,3 +1,5 @@
+import { atEachOpening } from '../context.svelte';
+
 /**
  * The text of a box over a stored value. What the user types stays, whatever syncs meanwhile, until
  * it has been committed; from then on the box shows the stored value again, taken or refused.
@@ -8,7 +10,9 @@ export class Edit {
   constructor(
     private readonly stored: () => string,
     private readonly store: (typed: string) => unknown,
-  ) {}
+  ) {
+    atEachOpening(() => (this.#typed = undefined));
+  }
 
   get text(): string {
     return this.#typed ?? this.stored();
