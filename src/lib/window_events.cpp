@@ -12,6 +12,7 @@ void WindowEvents::on_call(desktop::PageCall call)
 void WindowEvents::on_page_loaded(desktop::Window& window)
 {
     m_windows.ui().prewarm.on_page_loaded(window.label());
+    m_windows.ui().alerts.on_page_loaded(window.label());
 }
 
 void WindowEvents::on_close_requested(desktop::Window& window)

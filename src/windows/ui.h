@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windows/alert_windows.h"
 #include "windows/display_watch.h"
 #include "windows/popup.h"
 #include "windows/windows.h"
@@ -22,6 +23,7 @@ struct Windows::Ui {
     Prewarm prewarm{book, desktop.loop};
     SecondaryWindows secondary{desktop, book, prewarm};
     Popup popup{book, desktop.loop};
+    AlertWindows alerts{book, desktop.loop};
     MainWindow main{desktop, store, book, secondary, prewarm};
     TrayIcon tray{desktop, store, main, secondary};
     DisplayWatch display_watch{desktop.loop, book, main, prewarm, tray};

@@ -78,10 +78,7 @@ std::optional<DetailRequest> Windows::detail_request() const
 void Windows::show_alert(store::ItemNumber number)
 {
     m_loop.post([this, label = alert_label(number)] {
-        if (auto* window = m_ui->book.find(label))
-            window->show_topmost();
-        else
-            m_ui->book.create(label);
+        m_ui->alerts.show(label);
         m_ui->desktop.windows.beep();
     });
 }
@@ -100,7 +97,10 @@ void Windows::close(std::string_view label)
 
 void Windows::destroy(std::string_view label)
 {
-    post_for(label, [this](desktop::Window& window) { m_ui->book.destroy(window.label()); });
+    m_loop.post([this, label = std::string(label)] {
+        m_ui->alerts.cancel(label);
+        m_ui->book.destroy(label);
+    });
 }
 
 void Windows::apply_theme()
@@ -136,7 +136,7 @@ Result<void> Windows::register_quick_key(bool on)
 bool Windows::any_visible()
 {
     bool visible = true;
-    m_loop.run_and_wait([&] { visible = m_ui->book.any_visible(); });
+    m_loop.run_and_wait([&] { visible = m_ui->book.any_visible() || m_ui->alerts.is_busy(); });
     return visible;
 }
 

@@ -62,7 +62,7 @@ public:
     /// Takes or releases Ctrl+Alt+R. Waits for the UI thread.
     Result<void> register_quick_key(bool on);
 
-    /// Whether any window is on screen. Waits for the UI thread.
+    /// Whether any window is on screen, or an alert on its way there. Waits for the UI thread.
     bool any_visible();
 
     /// A page has drawn its view: places and shows its window.

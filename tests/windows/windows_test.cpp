@@ -220,6 +220,16 @@ TEST_F(Shell, AnAlertWindowComesOnTopWithoutTheFocusAndOnlyClosingItCompletes)
     EXPECT_EQ(rig.item(number).status, core::Status::Done);
 }
 
+TEST_F(Shell, AlertWindowsAskedTogetherAllComeUnlessHandledMeanwhile)
+{
+    auto& windows = rig.context().windows;
+    for (const std::uint64_t number : {1, 2, 3, 2, 4})
+        windows.show_alert(ItemNumber(number));
+    windows.destroy("alert-3");
+    rig.settle();
+    EXPECT_THAT(screen().labels(), ElementsAre("alert-1", "alert-2", "alert-4"));
+}
+
 TEST_F(Shell, TheQuickKeySummonsAndAsksForAnItem)
 {
     must(rig.store().change_sync_state([](store::State& state) { state.token = "without a key"; }));
