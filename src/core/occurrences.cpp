@@ -103,9 +103,10 @@ std::optional<DateTime> next_unskipped(const Item& item, DateTime after)
 }
 
 Occurrences::Occurrences(const Item& item, DateTime from)
-    : m_item(&item), m_after(from - 1), m_left(item.times ? *item.times - starts_before(item, from) : unlimited)
-{
-}
+    : m_item(&item)
+    , m_after(from - 1)
+    , m_left(item.times ? *item.times - starts_before(item, from) : unlimited)
+{}
 
 std::optional<DateTime> Occurrences::next()
 {
@@ -127,7 +128,10 @@ std::optional<DateTime> Occurrences::next()
 
 std::optional<Span> next_occurrence(const Item& item, DateTime time)
 {
-    Occurrences walk(item, time - first_span(item).seconds());
+    const auto own = first_span(item);
+    if (!item.repeats() && own.end <= time)
+        return std::nullopt;
+    Occurrences walk(item, own.start > time ? item.due : time - own.seconds());
     while (const auto start = walk.next()) {
         if (const auto span = occurrence_span(item, *start); span.end > time) {
             return span;

@@ -44,7 +44,8 @@ void write_field(Writer& writer, const T& record, const Field& field)
         if (has_default(record, field.member))
             return;
     }
-    write_member(writer, field.key, record.*field.member);
+    writer.plain_key(field.key);
+    write(writer, record.*field.member);
 }
 
 } // namespace detail

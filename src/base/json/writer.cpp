@@ -3,12 +3,15 @@
 #include "base/utf8.h"
 
 #include <fmt/core.h>
+#include <sys/mman.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace tavix::json {
 
@@ -24,6 +27,23 @@ constexpr auto is_plain = [] {
         plain[byte] = byte != '"' && byte != '\\';
     return plain;
 }();
+
+/// The text up to its first byte that is not plain.
+std::string_view plain_prefix(std::string_view text)
+{
+    const auto* const end = std::ranges::find_if_not(text, [](unsigned char byte) { return is_plain[byte]; });
+    return {text.begin(), end};
+}
+
+/// Filling a buffer of many megabytes is mostly page faults, and a huge page takes one where others take 512.
+void ask_for_huge_pages(std::string& buffer)
+{
+    constexpr std::size_t huge_page = std::size_t{2} << 20;
+    void* start = buffer.data();
+    auto size = buffer.size();
+    if (size > 2 * huge_page && std::align(huge_page, huge_page, start, size) != nullptr)
+        madvise(start, size / huge_page * huge_page, MADV_HUGEPAGE);
+}
 
 std::string escape_of(char32_t character)
 {
@@ -48,18 +68,30 @@ TextWriter::TextWriter(Style style)
         put(utf8::byte_order_mark);
 }
 
-inline char* TextWriter::room_for(std::size_t count)
+void TextWriter::grow(std::size_t size)
 {
-    if (m_buffer.size() - m_size < count) [[unlikely]] {
-        // Unlike resize(), this leaves the pages that are never written untouched.
-        const auto size = (m_size + count) * 2 + 64;
-        m_buffer.resize(m_size);
-        m_buffer.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
-    }
+    // Unlike resize(), this leaves the pages that are never written untouched.
+    std::string larger;
+    larger.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
+    ask_for_huge_pages(larger);
+    m_buffer.copy(larger.data(), m_size);
+    m_buffer = std::move(larger);
+}
+
+void TextWriter::expect(std::size_t bytes)
+{
+    if (m_buffer.size() - m_size < bytes)
+        grow(m_size + bytes);
+}
+
+[[gnu::always_inline]] inline char* TextWriter::room_for(std::size_t count)
+{
+    if (m_buffer.size() - m_size < count) [[unlikely]]
+        grow((m_size + count) * 2 + 64);
     return m_buffer.data() + m_size;
 }
 
-inline void TextWriter::put(std::string_view bytes)
+[[gnu::always_inline]] inline void TextWriter::put(std::string_view bytes)
 {
     std::memcpy(room_for(bytes.size()), bytes.data(), bytes.size());
     m_size += bytes.size();
@@ -72,7 +104,7 @@ void TextWriter::new_line()
     m_size += m_depth * indent;
 }
 
-inline void TextWriter::separate()
+[[gnu::always_inline]] inline void TextWriter::separate()
 {
     if (m_after == After::Value)
         put(",");
@@ -85,6 +117,12 @@ void TextWriter::raw(std::string_view json)
 {
     separate();
     put(json);
+}
+
+void TextWriter::boolean(bool truth)
+{
+    separate();
+    truth ? put("true") : put("false");
 }
 
 void TextWriter::integer(std::int64_t number)
@@ -103,6 +141,8 @@ void TextWriter::fraction(double number)
 {
     if (!std::isfinite(number))
         return null();
+    if (number == 0 && !std::signbit(number)) // by far the commonest
+        return raw("0.0");
     auto digits = fmt::format("{}", number);
     if (digits.find_first_of(".e") == std::string::npos)
         digits += ".0"; // so that it reads back as the same kind
@@ -115,14 +155,28 @@ void TextWriter::string(std::string_view text)
     quote(text);
 }
 
+[[gnu::always_inline]] inline void TextWriter::end_key()
+{
+    m_style == Style::Compact ? put(":") : put(": ");
+    m_after = After::Nothing;
+}
+
 void TextWriter::key(std::string_view name)
 {
     separate();
     quote(name);
-    put(":");
-    if (m_style != Style::Compact)
-        put(" ");
-    m_after = After::Nothing;
+    end_key();
+}
+
+void TextWriter::plain_key(std::string_view name)
+{
+    separate();
+    auto* const out = room_for(name.size() + 2);
+    out[0] = '"';
+    out[name.size() + 1] = '"';
+    m_size += name.size() + 2;
+    std::memcpy(out + 1, name.data(), name.size());
+    end_key();
 }
 
 void TextWriter::open(char bracket)
@@ -146,11 +200,9 @@ void TextWriter::quote(std::string_view text)
 {
     put("\"");
     for (std::size_t offset = 0; offset < text.size();) {
-        auto* const start = room_for(text.size() - offset);
-        auto* out = start;
-        while (offset < text.size() && is_plain[static_cast<unsigned char>(text[offset])])
-            *out++ = text[offset++];
-        m_size += static_cast<std::size_t>(out - start);
+        const auto plain = plain_prefix(text.substr(offset));
+        put(plain);
+        offset += plain.size();
         if (offset < text.size())
             put_special(text, offset);
     }

@@ -27,6 +27,12 @@ public:
     virtual void begin_object() = 0;
     virtual void key(std::string_view name) = 0;
     virtual void end_object() = 0;
+
+    /// A key that is known to need no escapes, as a record's are.
+    virtual void plain_key(std::string_view name) { key(name); }
+
+    /// A hint that about this many more bytes of text are coming.
+    virtual void expect(std::size_t /*bytes*/) {}
 };
 
 enum class Style {
@@ -41,7 +47,7 @@ public:
     explicit TextWriter(Style style = Style::Compact);
 
     void null() override { raw("null"); }
-    void boolean(bool truth) override { raw(truth ? "true" : "false"); }
+    void boolean(bool truth) override;
     void integer(std::int64_t number) override;
     void unsigned_integer(std::uint64_t number) override;
     void fraction(double number) override;
@@ -51,6 +57,8 @@ public:
     void begin_object() override { open('{'); }
     void key(std::string_view name) override;
     void end_object() override { close('}'); }
+    void plain_key(std::string_view name) override;
+    void expect(std::size_t bytes) override;
 
     /// Puts in a value that is JSON text already.
     void raw(std::string_view json);
@@ -68,7 +76,9 @@ private:
     void quote(std::string_view text);
     void put_special(std::string_view text, std::size_t& offset);
     void put(std::string_view bytes);
+    void end_key();
     char* room_for(std::size_t count);
+    void grow(std::size_t size);
 
     Style m_style;
     After m_after = After::Nothing;

@@ -22,13 +22,28 @@ std::string summary_text(Entries entries)
     return labels::trf("{0} open  ·  {1} done", open, done);
 }
 
+/// The rows visit the items in no order that the processor could guess, so it is told which comes next.
+void prefetch(const store::ItemEntry& entry)
+{
+    constexpr std::size_t cache_line = 64;
+    const auto bytes = std::as_bytes(std::span(&entry, 1));
+    for (std::size_t offset = 0; offset < bytes.size(); offset += cache_line)
+        __builtin_prefetch(&bytes[offset]);
+}
+
 } // namespace
 
 void to_json(json::Writer& writer, const ListRows& rows)
 {
+    constexpr std::size_t bytes_per_row = 1000;
+    const auto& places = rows.places;
+    writer.expect(places.size() * bytes_per_row);
     writer.begin_array();
-    for (const auto& place : rows.places)
-        json::write(writer, list_row(place, *rows.prefs));
+    for (std::size_t index = 0; index < places.size(); ++index) {
+        if (index + 1 < places.size())
+            prefetch(*places[index + 1].entry);
+        json::write(writer, list_row(places[index], *rows.prefs));
+    }
     writer.end_array();
 }
 

@@ -28,19 +28,21 @@ Section section_for_date(Date date, Date today)
 RowPlace place_at(const store::ItemEntry& entry, DateTime start, const ViewPrefs& prefs)
 {
     const auto local_start = prefs.local_time(entry.item, start);
-    return {.entry = &entry, .start = start, .local_start = local_start,
+    return {.entry = &entry,
+            .start = start,
+            .local_start = local_start,
             .section = section_for_date(Date(local_start), prefs.today())};
 }
 
 RowPlace event_place(const store::ItemEntry& entry, const ViewPrefs& prefs)
 {
-    const auto now = prefs.now_for(entry.item);
-    auto place = place_at(entry, core::occurrence_start(entry.item, now), prefs);
+    const auto& item = entry.item;
+    const auto now = prefs.now_for(item);
+    const auto next = core::next_occurrence(item, now);
+    auto place = place_at(entry, next ? next->start : core::occurrence_start(item, now), prefs);
 
-    const auto end = core::occurrence_span(entry.item, place.start).end;
-    const bool happens = end > now && core::next_occurrence(entry.item, now);
-    const auto start_of_today = now - time_of(prefs.local_now()).second_of_day();
-    const bool reaches_today = happens || core::next_occurrence(entry.item, start_of_today);
+    const bool happens = next.has_value();
+    const bool reaches_today = happens || core::next_occurrence(item, now - time_of(prefs.local_now()).second_of_day());
     if (reaches_today)
         place.section = std::max(place.section, Section::Today);
     if (!(prefs.settings().keep_finished ? reaches_today : happens))
@@ -48,28 +50,20 @@ RowPlace event_place(const store::ItemEntry& entry, const ViewPrefs& prefs)
     return place;
 }
 
-/// A stable sort that moves only small keys about.
-void sort_places(std::vector<RowPlace>& places)
+/// What the rows are ordered by. Rows that tie follow their items' main rows, and those the item list.
+struct Rank {
+    /// The section and the local start in one number.
+    std::int64_t own;
+    std::int64_t of_main_row;
+    std::size_t index;
+
+    auto operator<=>(const Rank&) const = default;
+};
+
+std::int64_t position_of(const RowPlace& place)
 {
-    struct Key {
-        Section section;
-        std::int64_t local_start;
-        std::size_t index;
-
-        auto operator<=>(const Key&) const = default;
-    };
-
-    std::vector<Key> keys;
-    keys.reserve(places.size());
-    for (const auto& place : places)
-        keys.push_back({place.section, place.local_start - DateTime(), keys.size()});
-    std::ranges::stable_sort(keys);
-
-    std::vector<RowPlace> sorted;
-    sorted.reserve(places.size());
-    for (const auto& key : keys)
-        sorted.push_back(places[key.index]);
-    places = std::move(sorted);
+    constexpr std::int64_t section_width = std::int64_t{1} << 50; // more seconds than any two dates are apart
+    return std::to_underlying(place.section) * section_width + (place.local_start - DateTime());
 }
 
 /// A subscribed calendar holds each lesson of a course as an event of its own, so only the first of a name is listed.
@@ -118,23 +112,27 @@ RowPlace main_place(const store::ItemEntry& entry, const ViewPrefs& prefs)
 
 std::vector<RowPlace> row_places(Entries entries, const ViewPrefs& prefs)
 {
-    std::vector<RowPlace> mains;
-    mains.reserve(entries.size());
-    for (const auto& entry : entries)
-        mains.push_back(main_place(entry, prefs));
-    sort_places(mains);
-    unlist_calendar_events(mains, prefs);
-
     std::vector<RowPlace> places;
-    places.reserve(mains.size());
-    for (const auto& main : mains) {
-        places.push_back(main);
-        const auto& item = main.entry->item;
-        if (const auto start = item.repeats() ? upcoming_occurrence(item, prefs.now_for(item)) : std::nullopt)
-            places.emplace_back(place_at(*main.entry, *start, prefs)).upcoming = true;
+    std::vector<Rank> ranks;
+    places.reserve(2 * entries.size());
+    ranks.reserve(2 * entries.size());
+    for (const auto& entry : entries) {
+        const auto main_position = position_of(places.emplace_back(main_place(entry, prefs)));
+        ranks.push_back({main_position, main_position, ranks.size()});
+        const auto& item = entry.item;
+        if (const auto start = item.repeats() ? upcoming_occurrence(item, prefs.now_for(item)) : std::nullopt) {
+            places.emplace_back(place_at(entry, *start, prefs)).upcoming = true;
+            ranks.push_back({position_of(places.back()), main_position, ranks.size()});
+        }
     }
-    sort_places(places);
-    return places;
+    std::ranges::sort(ranks);
+
+    std::vector<RowPlace> sorted;
+    sorted.reserve(ranks.size());
+    for (const auto& rank : ranks)
+        sorted.push_back(places[rank.index]);
+    unlist_calendar_events(sorted, prefs);
+    return sorted;
 }
 
 } // namespace tavix::commands
