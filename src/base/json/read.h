@@ -76,6 +76,7 @@ Status read_record(Node node, T& record)
     static constexpr auto is_required = form.with_fields([](const auto&... fields) {
         return std::array<bool, sizeof...(fields)>{(fields.presence == Presence::Required)...};
     });
+    constexpr bool requires_any = is_required != std::array<bool, form.count>{};
 
     std::bitset<form.count> seen;
     std::size_t index = 0;
@@ -98,7 +99,7 @@ Status read_record(Node node, T& record)
         return wrong_record(node, form.name, form.count);
     }
 
-    for (index = 0; index < form.count; ++index) {
+    for (index = 0; requires_any && index < form.count; ++index) {
         if (is_required[index] && !seen[index]) {
             return node.is(Kind::Object) ? wrong_field(node, "missing", form.keys[index])
                                          : wrong_record(node, form.name, form.count);
@@ -130,9 +131,13 @@ Status read_list(Node node, T& list)
     if constexpr (requires { list.reserve(0); })
         list.reserve(node.size());
     for (const auto element : node.elements()) {
-        typename T::value_type value{};
-        TRY(read(element, value));
-        list.insert(list.end(), std::move(value));
+        if constexpr (requires { &list.emplace_back(); }) {
+            TRY(read(element, list.emplace_back()));
+        } else {
+            typename T::value_type value{};
+            TRY(read(element, value));
+            list.insert(list.end(), std::move(value));
+        }
     }
     return {};
 }

@@ -45,8 +45,8 @@ ListRow detail_row(RowPlace place, DateTime at, const ViewPrefs& prefs)
     const auto& item = place.entry->item;
     place.start = at;
     place.unlisted = Unlisted::No;
+    place.beyond = false;
     auto row = list_row(place, prefs);
-    row.beyond = false;
     if (upcoming_occurrence(item, prefs.now_for(item)) == at)
         row.status = Status::Pending;
     return row;

@@ -113,8 +113,7 @@ ListRow list_row(const RowPlace& place, const ViewPrefs& prefs)
     row.section = section_name(place.section);
     row.unlisted = unlisted_reason(place.unlisted);
     row.upcoming = place.upcoming;
-    if (const auto days = prefs.settings().later_days; days && place.section == Section::Later)
-        row.beyond = Date(place.local_start) - prefs.today() > *days;
+    row.beyond = place.beyond;
     return row;
 }
 

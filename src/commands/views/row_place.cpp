@@ -7,15 +7,16 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <tuple>
 
 namespace tavix::commands {
 
 namespace {
 
-Section section_for_date(Date date, Date today)
+/// The section of a date that many days after today.
+Section section_for(std::int64_t days)
 {
     constexpr int days_per_month = 30;
-    const auto days = date - today;
     if (days < 0)
         return Section::Past;
     if (days <= 1)
@@ -25,13 +26,23 @@ Section section_for_date(Date date, Date today)
     return days <= days_per_month ? Section::NextMonth : Section::Later;
 }
 
-RowPlace place_at(const store::ItemEntry& entry, DateTime start, const ViewPrefs& prefs)
+/// The place of an occurrence, in the section of its date or, when that comes earlier, in `earliest`.
+RowPlace place_at(const store::ItemEntry& entry, DateTime start, Section earliest, const ViewPrefs& prefs)
 {
+    constexpr std::int64_t ranks_per_section = std::int64_t{1} << 50; // more seconds than any two dates are apart
     const auto local_start = prefs.local_time(entry.item, start);
-    return {.entry = &entry,
-            .start = start,
-            .local_start = local_start,
-            .section = section_for_date(Date(local_start), prefs.today())};
+    const auto days_ahead = Date(local_start) - prefs.today();
+    const auto section = std::max(section_for(days_ahead), earliest);
+    const auto rank = std::to_underlying(section) * ranks_per_section + (local_start - prefs.local_now());
+    const auto later_days = prefs.settings().later_days;
+    return {
+        .entry = &entry,
+        .start = start,
+        .rank = rank,
+        .main_rank = rank,
+        .section = section,
+        .beyond = section == Section::Later && later_days && days_ahead > *later_days,
+    };
 }
 
 RowPlace event_place(const store::ItemEntry& entry, const ViewPrefs& prefs)
@@ -39,31 +50,26 @@ RowPlace event_place(const store::ItemEntry& entry, const ViewPrefs& prefs)
     const auto& item = entry.item;
     const auto now = prefs.now_for(item);
     const auto next = core::next_occurrence(item, now);
-    auto place = place_at(entry, next ? next->start : core::occurrence_start(item, now), prefs);
+    const auto start_of_today = now - time_of(prefs.local_now()).second_of_day();
+    const bool reaches_today = next || core::next_occurrence(item, start_of_today);
 
-    const bool happens = next.has_value();
-    const bool reaches_today = happens || core::next_occurrence(item, now - time_of(prefs.local_now()).second_of_day());
-    if (reaches_today)
-        place.section = std::max(place.section, Section::Today);
-    if (!(prefs.settings().keep_finished ? reaches_today : happens))
+    const auto start = next ? next->start : core::occurrence_start(item, now);
+    auto place = place_at(entry, start, reaches_today ? Section::Today : Section::Past, prefs);
+    if (!next && !(reaches_today && prefs.settings().keep_finished))
         place.unlisted = Unlisted::Over;
     return place;
 }
 
-/// What the rows are ordered by. Rows that tie follow their items' main rows, and those the item list.
-struct Rank {
-    /// The section and the local start in one number.
-    std::int64_t own;
-    std::int64_t of_main_row;
-    std::size_t index;
-
-    auto operator<=>(const Rank&) const = default;
-};
-
-std::int64_t position_of(const RowPlace& place)
+std::optional<RowPlace> upcoming_place(const RowPlace& main, const ViewPrefs& prefs)
 {
-    constexpr std::int64_t section_width = std::int64_t{1} << 50; // more seconds than any two dates are apart
-    return std::to_underlying(place.section) * section_width + (place.local_start - DateTime());
+    const auto& item = main.entry->item;
+    const auto start = item.repeats() ? upcoming_occurrence(item, prefs.now_for(item)) : std::nullopt;
+    if (!start)
+        return std::nullopt;
+    auto place = place_at(*main.entry, *start, Section::Past, prefs);
+    place.main_rank = main.rank;
+    place.upcoming = true;
+    return place;
 }
 
 /// A subscribed calendar holds each lesson of a course as an event of its own, so only the first of a name is listed.
@@ -104,35 +110,24 @@ RowPlace main_place(const store::ItemEntry& entry, const ViewPrefs& prefs)
 {
     if (entry.item.is_event())
         return event_place(entry, prefs);
-    auto place = place_at(entry, entry.item.due, prefs);
-    if (entry.item.status == core::Status::Done)
-        place.section = Section::Done;
-    return place;
+    return place_at(entry, entry.item.due, entry.item.status == core::Status::Done ? Section::Done : Section::Past,
+                    prefs);
 }
 
 std::vector<RowPlace> row_places(Entries entries, const ViewPrefs& prefs)
 {
     std::vector<RowPlace> places;
-    std::vector<Rank> ranks;
     places.reserve(2 * entries.size());
-    ranks.reserve(2 * entries.size());
     for (const auto& entry : entries) {
-        const auto main_position = position_of(places.emplace_back(main_place(entry, prefs)));
-        ranks.push_back({main_position, main_position, ranks.size()});
-        const auto& item = entry.item;
-        if (const auto start = item.repeats() ? upcoming_occurrence(item, prefs.now_for(item)) : std::nullopt) {
-            places.emplace_back(place_at(entry, *start, prefs)).upcoming = true;
-            ranks.push_back({position_of(places.back()), main_position, ranks.size()});
-        }
+        if (const auto upcoming = upcoming_place(places.emplace_back(main_place(entry, prefs)), prefs))
+            places.push_back(*upcoming);
     }
-    std::ranges::sort(ranks);
-
-    std::vector<RowPlace> sorted;
-    sorted.reserve(ranks.size());
-    for (const auto& rank : ranks)
-        sorted.push_back(places[rank.index]);
-    unlist_calendar_events(sorted, prefs);
-    return sorted;
+    // The entries lie in memory in the order of the item list.
+    std::ranges::sort(places, {}, [](const RowPlace& place) {
+        return std::tie(place.rank, place.main_rank, place.entry, place.upcoming);
+    });
+    unlist_calendar_events(places, prefs);
+    return places;
 }
 
 } // namespace tavix::commands

@@ -23,12 +23,16 @@ struct RowPlace {
     const store::ItemEntry* entry = nullptr;
     /// On the item's clock.
     DateTime start;
-    /// The same on the PC's clock.
-    DateTime local_start;
+    /// The section and the start on the PC's clock in one number, by which the rows are ordered.
+    std::int64_t rank = 0;
+    /// The rank of the item's main row, which settles ties.
+    std::int64_t main_rank = 0;
     Section section = Section::Past;
     Unlisted unlisted = Unlisted::No;
     /// It is the occurrence after a reminder's current one, which is still to be done.
     bool upcoming = false;
+    /// It lies further ahead than the List shows at first.
+    bool beyond = false;
 };
 
 /// The place of an item's main row, by itself. Only `Unlisted::Over` can be told without the other rows.
