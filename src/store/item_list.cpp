@@ -49,12 +49,6 @@ ItemEntry* find_entry(std::vector<ItemEntry>& entries, Predicate predicate)
 
 } // namespace
 
-/// Reads a stored item straight into its entry, which spares a second list of large records.
-static json::Status from_json(json::Node node, ItemEntry& entry)
-{
-    return json::read(node, entry.item);
-}
-
 Result<std::vector<core::Item>> read_items(const std::filesystem::path& path)
 {
     DataFile file(path);
@@ -173,7 +167,7 @@ Result<void> ItemList::install(std::vector<core::Item> merged)
 void ItemList::load(const std::filesystem::path& older_file)
 {
     const auto copied = copy_once(older_file, m_contents.file.path());
-    auto items = copied ? read_json<std::vector<ItemEntry>>(m_contents.file) : std::unexpected(copied.error());
+    auto items = copied ? read_json<Items>(m_contents.file) : std::unexpected(copied.error());
     if (!items) {
         log::commands.error("reminders: {}", items.error().text);
         m_contents.refusal = labels::trf("Tavix couldn't read your reminders ({0}), so it won't save any change over "
@@ -182,9 +176,9 @@ void ItemList::load(const std::filesystem::path& older_file)
         return;
     }
 
-    entries() = *std::move(items);
-    for (auto& entry : entries())
-        entry.number = ItemNumber(m_contents.next_number.value++);
+    entries().reserve(items->size());
+    for (auto& item : *items)
+        add(std::move(item));
     log::commands.info("{} reminders loaded", entries().size());
 
     bool completed = fill_next_only();
