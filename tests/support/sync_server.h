@@ -1,0 +1,42 @@
+#pragma once
+
+#include "support/temp_folder.h"
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace tavix::test {
+
+/// A running tavix-server with one account. While it lives, TAVIX_SERVER names it.
+class SyncServer {
+public:
+    /// The account's key and that key's id, as the pages hand them to the program.
+    static constexpr const char* key = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
+    static constexpr const char* key_id = "kid";
+
+    SyncServer();
+    SyncServer(const SyncServer&) = delete;
+    SyncServer& operator=(const SyncServer&) = delete;
+    ~SyncServer();
+
+    const std::string& url() const { return m_url; }
+
+    /// Signs one more device in, and gives its token.
+    std::string sign_in();
+
+    /// Ends the server without warning, and starts it again on the same data and another port.
+    void kill();
+    void start();
+
+    /// The bytes of all its files.
+    std::string stored_bytes() const;
+
+private:
+    TempFolder m_folder;
+    pid_t m_process = 0;
+    std::string m_url;
+    bool m_has_account = false;
+};
+
+} // namespace tavix::test

@@ -1,0 +1,328 @@
+// Several devices of one account, against the real server.
+
+#include "lib/engine.h"
+#include "support/file_faults.h"
+#include "support/items.h"
+#include "support/rig.h"
+#include "support/sync_server.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+#include <random>
+
+namespace tavix::sync {
+namespace {
+
+using namespace std::chrono_literals;
+using test::must;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+enum class Network { Works, DropsRequest, DropsAnswer };
+
+/// One device, on a network that the test controls.
+class Pc {
+public:
+    void sign_in(test::SyncServer& server, std::string_view how = "both")
+    {
+        must(rig.call("set_account", json::Object{{"email", "ann@example.com"}, {"name", ""}, {"token", server.sign_in()},
+                                                  {"key", server.key}, {"keyId", server.key_id}, {"reseal", false},
+                                                  {"how", how}}));
+    }
+
+    /// Makes one request. `meanwhile` runs when the server has answered and the device has not heard yet.
+    void sync(Network network = Network::Works, const std::function<void()>& meanwhile = [] {})
+    {
+        const auto transport = [&](const std::string& token, std::string body) -> Exchange {
+            if (network == Network::DropsRequest)
+                return std::unexpected(Failure{"dropped"});
+            auto exchange = post_sync_message(store(), token, std::move(body));
+            meanwhile();
+            return network == Network::Works ? exchange : std::unexpected(Failure{"dropped"});
+        };
+        Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), transport).tick();
+    }
+
+    store::Store& store() { return rig.store(); }
+
+    void add(const std::string& id, core::LabelId label = core::default_label)
+    {
+        auto item = test::item("2027-01-01");
+        item.id = id;
+        item.title = "secret " + id;
+        item.label = label;
+        rig.add(std::move(item));
+    }
+
+    core::LabelId add_label(std::string_view name)
+    {
+        must(rig.call("add_label", json::Object{{"name", name}}));
+        return store().settings().labels.back().id;
+    }
+
+    void change(const std::string& id, const std::function<void(core::Item&)>& how)
+    {
+        auto items = store().lock_items();
+        how(items.find_by_id(id)->item);
+        must(items.commit());
+    }
+
+    void remove(const std::string& id)
+    {
+        auto items = store().lock_items();
+        items.remove(items.find_by_id(id)->number);
+        must(items.commit());
+    }
+
+    std::map<std::string, core::Item> items()
+    {
+        std::map<std::string, core::Item> by_id;
+        for (const auto& entry : store().lock_items())
+            by_id.emplace(*entry.item.id, entry.item);
+        return by_id;
+    }
+
+    std::vector<std::string> ids()
+    {
+        std::vector<std::string> all;
+        for (const auto& [id, item] : items())
+            all.push_back(id);
+        return all;
+    }
+
+    std::string label_name(core::LabelId id)
+    {
+        const auto labels = store().settings().labels;
+        const auto found = std::ranges::find(labels, id, &store::Label::id);
+        return found == labels.end() ? "" : found->name;
+    }
+
+    test::Rig rig;
+};
+
+class Devices : public testing::Test {
+protected:
+    void sign_in_all()
+    {
+        for (auto& pc : pcs)
+            pc.sign_in(server);
+    }
+
+    void pass(std::chrono::milliseconds time)
+    {
+        for (auto& pc : pcs)
+            pc.rig.clock().advance(time);
+    }
+
+    /// Syncs in turn, often enough for a merge on one device to call for one on each of the others.
+    void settle()
+    {
+        for (int round = 0; round < 8; ++round) {
+            for (auto& pc : pcs) {
+                pass(10ms);
+                pc.sync();
+                ASSERT_EQ(pc.store().sync_state()->error, std::nullopt);
+            }
+        }
+    }
+
+    test::SyncServer server;
+    std::array<Pc, 3> pcs;
+    Pc& first = pcs[0];
+    Pc& second = pcs[1];
+};
+
+TEST_F(Devices, KeepEditsOfDifferentKeysMadeWhileTheServerWasDown)
+{
+    sign_in_all();
+    first.add("a");
+    settle();
+
+    server.kill();
+    first.change("a", [](core::Item& item) { item.title = "renamed"; });
+    pass(1s);
+    second.change("a", [](core::Item& item) { item.snooze_until = test::at("2027-01-02"); });
+    first.sync();
+    EXPECT_EQ(first.store().sync_state()->error, "couldn't reach the server");
+
+    server.start();
+    settle();
+    EXPECT_EQ(first.items(), second.items());
+    EXPECT_EQ(first.items()["a"].title, "renamed");
+    EXPECT_EQ(first.items()["a"].snooze_until, test::at("2027-01-02"));
+}
+
+TEST_F(Devices, KeepBothSidesAtAFirstSignIn)
+{
+    for (auto [pc, name] : {std::pair{&first, "Work"}, std::pair{&second, "Home"}}) {
+        pc->add(name, pc->add_label(name));
+        auto calendars = pc->store().lock_calendars();
+        calendars.records() = {{.id = core::CalendarId{1}, .url = name}};
+        must(calendars.save());
+    }
+    must(first.rig.store().change_settings([](auto& settings) { settings.theme = "Dark"; }));
+    sign_in_all();
+    settle();
+
+    for (auto& pc : pcs) {
+        for (const auto* name : {"Work", "Home"})
+            EXPECT_EQ(pc.label_name(pc.items()[name].label), name);
+        EXPECT_EQ(pc.store().lock_calendars().records().size(), 2);
+        EXPECT_EQ(pc.store().settings().theme, "Dark");
+    }
+}
+
+TEST_F(Devices, ReplaceOneSideByTheOtherWhenAsked)
+{
+    for (auto [pc, how] : {std::pair{&first, "both"}, std::pair{&second, "account"}, std::pair{&pcs[2], "device"}}) {
+        pc->add(how);
+        pc->sign_in(server, how);
+        pass(1s);
+        pc->sync();
+    }
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_THAT(pc.ids(), ElementsAre("account"));
+}
+
+TEST_F(Devices, GetTheAccountsDataBackAfterTheirFilesWereDamaged)
+{
+    sign_in_all();
+    first.add("a", first.add_label("Work"));
+    settle();
+    must(first.store().change_settings([](auto& settings) { settings.theme = "Dark"; }));
+    first.store().lock_calendars().records() = {{.id = core::CalendarId{1}, .url = "feed"}};
+    settle();
+
+    for (const auto& path : {second.store().items_path(), second.store().settings_path(), second.store().calendars_path()})
+        must(files::replace(path, "damaged"));
+    second.rig.restart();
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.label_name(pc.items()["a"].label), "Work");
+        EXPECT_EQ(pc.store().settings().theme, "Dark");
+        EXPECT_EQ(pc.store().lock_calendars().records().size(), 1);
+    }
+}
+
+TEST_F(Devices, PassDeletionsAndPurgesOnButNotASignOut)
+{
+    sign_in_all();
+    first.add("deleted");
+    first.add("kept");
+    settle();
+    first.remove("deleted");
+    settle();
+    EXPECT_EQ(second.store().lock_items().deleted().load().size(), 1);
+
+    must(first.rig.call("forget", R"({"id":null})"));
+    settle();
+    EXPECT_THAT(second.store().lock_items().deleted().load(), IsEmpty());
+
+    const auto token = *first.store().sync_state()->token;
+    must(first.rig.call("sign_out"));
+    EXPECT_FALSE(post_sync_message(first.store(), token, R"({"Version":0,"Key":"kid"})"));
+    first.sign_in(server);
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_THAT(pc.ids(), ElementsAre("kept"));
+}
+
+/// Each device writes a text of its own in every item, so that no change has to give way to another and the end
+/// result is known exactly.
+class RandomDevices : public Devices, public testing::WithParamInterface<unsigned> {
+protected:
+    struct Expected {
+        std::array<std::string, 3> texts;
+        std::string label;
+    };
+
+    static constexpr std::array texts{&core::Item::description, &core::Item::checklist, &core::Item::invite};
+
+    std::size_t below(std::size_t limit) { return random() % limit; }
+    std::string fresh_name() { return fmt::format("secret-{}", ++names_used); }
+
+    void make_change(std::size_t device)
+    {
+        auto& pc = pcs[device];
+        pass(1ms);
+        auto ids = pc.ids();
+        std::erase_if(ids, [&](const std::string& id) { return !expected.contains(id); });
+        const auto id = ids.empty() ? "" : ids[below(ids.size())];
+
+        if (const auto roll = below(10); id.empty() || roll < 2) {
+            const auto label = below(3) == 0 ? fresh_name() : "";
+            const auto new_id = fmt::format("item-{}", ++names_used);
+            pc.add(new_id, label.empty() ? core::default_label : pc.add_label(label));
+            expected[new_id].label = label;
+        } else if (roll == 2 && expected[id].label.empty()) {
+            pc.remove(id);
+            expected.erase(id);
+        } else if (expected[id].label.empty()) { // an item whose label is renumbered goes whole, over other edits
+            pc.change(id, [&](core::Item& item) { item.*texts[device] = expected[id].texts[device] = fresh_name(); });
+        }
+    }
+
+    void step()
+    {
+        pass(std::chrono::milliseconds{5 + below(2000)});
+        const auto device = below(pcs.size());
+        auto& pc = pcs[device];
+        switch (below(16)) {
+        case 0: return pc.sync(Network::DropsRequest);
+        case 1: return pc.sync(Network::DropsAnswer);
+        case 2: return pc.sync(Network::Works, [&] { make_change(device); });
+        case 3:
+        case 4:
+        case 5: return pc.sync();
+        case 6: return pc.rig.restart();
+        case 7: {
+            const test::Unwritable full_disk(pc.store().items_path());
+            return pc.sync();
+        }
+        default: return make_change(device);
+        }
+    }
+
+    std::mt19937 random{GetParam()};
+    int names_used = 0;
+    std::map<std::string, Expected> expected;
+};
+
+TEST_P(RandomDevices, EndEqualWithNothingLostAndNothingReadableOnTheServer)
+{
+    sign_in_all();
+    for (int round = 0; round < 3; ++round) {
+        for (int steps = 0; steps < 100; ++steps)
+            step();
+        server.kill();
+        server.start();
+    }
+    settle();
+
+    auto items = first.items();
+    EXPECT_EQ(items.size(), expected.size());
+    for (const auto& [id, wanted] : expected) {
+        ASSERT_TRUE(items.contains(id)) << id;
+        for (std::size_t device = 0; device < texts.size(); ++device)
+            EXPECT_EQ(items[id].*texts[device], wanted.texts[device]) << id;
+        EXPECT_EQ(first.label_name(items[id].label), wanted.label) << id;
+    }
+    for (auto& pc : pcs) {
+        pc.rig.restart();
+        EXPECT_EQ(pc.items(), items);
+        EXPECT_EQ(pc.store().settings().labels, first.store().settings().labels);
+        EXPECT_THAT(pc.store().sync_state()->dirty, IsEmpty());
+    }
+
+    const auto stored = server.stored_bytes();
+    EXPECT_TRUE(stored.contains(items.begin()->first)) << "these are the files that hold the items";
+    EXPECT_FALSE(stored.contains("secret"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomDevices, testing::Range(1U, 61U));
+
+} // namespace
+} // namespace tavix::sync
