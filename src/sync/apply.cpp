@@ -38,9 +38,9 @@ std::set<ItemNumber> alerting_items(const store::ItemList& items)
     return numbers;
 }
 
-core::LabelId highest_label(const std::vector<core::Item>& items)
+bool has_own_label(const core::Item& item)
 {
-    return items.empty() ? core::default_label : std::ranges::max_element(items, {}, &core::Item::label)->label;
+    return !item.share && item.label != core::default_label;
 }
 
 /// The steps of applying one merged answer.
@@ -63,8 +63,9 @@ public:
             TRY(keep_copies(m_store));
             log::commands.info("sync: this device replaced with the account's");
         }
+        if (m_merged.labels)
+            note_labels_carried();
         TRY(install_settings(mode));
-        note_labels_to_move();
         if (auto installed = install_items(); !installed) {
             take_labels_back();
             return installed;
@@ -120,7 +121,7 @@ private:
     {
         auto [labels, moves] = mode == How::Device ? MergedLabels{received.remote}
                                                    : merge_labels(received.remote, received.base, settings.labels,
-                                                                  highest_label(m_merged.items.items));
+                                                                  labels_on_items());
         settings.labels = std::move(labels);
         move_own_looks(settings.own_labels, moves);
         m_moves = std::move(moves);
@@ -147,15 +148,30 @@ private:
             log::commands.error("sync: {}", restored.error().text);
     }
 
-    /// An item that is only now arriving means the account's label of that id, so it must not move.
-    void note_labels_to_move()
+    void note_labels_carried()
     {
-        if (m_moves.empty())
-            return;
         for (const auto& [item, calendar, number] : m_items) {
-            if (item.id && !item.share && item.label != core::default_label)
+            if (item.id && has_own_label(item))
                 m_labels_before.emplace(*item.id, item.label);
         }
+    }
+
+    /// Only then does the item's label id mean this device's label. On an item that just arrived it is another's.
+    bool carried_its_label_here(const core::Item& item) const
+    {
+        const auto before = item.id ? m_labels_before.find(*item.id) : m_labels_before.end();
+        return before != m_labels_before.end() && before->second == item.label;
+    }
+
+    LabelsOnItems labels_on_items() const
+    {
+        LabelsOnItems labels;
+        for (const auto& item : m_merged.items.items) {
+            labels.highest = std::max(labels.highest, item.label);
+            if (has_own_label(item) && !carried_its_label_here(item))
+                labels.arriving.insert(item.label);
+        }
+        return labels;
     }
 
     Result<void> install_items()
@@ -211,8 +227,7 @@ private:
         if (m_moves.empty())
             return {};
         for (auto& [item, calendar, number] : m_items) {
-            const auto before = item.id ? m_labels_before.find(*item.id) : m_labels_before.end();
-            if (before == m_labels_before.end() || before->second != item.label)
+            if (!carried_its_label_here(item))
                 continue;
             if (const auto move = std::ranges::find(m_moves, item.label, &LabelMove::from); move != m_moves.end())
                 item.label = move->to;

@@ -60,24 +60,25 @@ void add_new_label(MergedLabels& merged, Label label, bool id_is_taken, core::La
 
 } // namespace
 
-MergedLabels merge_labels(const Labels& remote, const Labels& base, const Labels& local, core::LabelId highest_in_use)
+MergedLabels merge_labels(const Labels& remote, const Labels& base, const Labels& local, const LabelsOnItems& on_items)
 {
-    MergedLabels merged{.labels = remote};
-    const auto highest_known = std::max(highest_id(local), highest_in_use);
-    for (const auto& label : local) {
-        const auto* before = find(base, label.id);
-        const auto* theirs = find(remote, label.id);
-        if (!before)
-            add_new_label(merged, label, theirs != nullptr, highest_known);
-        else if (theirs && *theirs == *before)
-            merged.labels[position(remote, label.id)] = label;
-    }
-
+    // These go first: a label that was deleted and made again must not be folded into the one that goes.
     const auto deleted_only_here = [&](const Label& label) {
         const auto* before = find(base, label.id);
         return before && *before == label && !find(local, label.id);
     };
+    MergedLabels merged{.labels = remote};
     std::erase_if(merged.labels, deleted_only_here);
+
+    const auto highest_known = std::max({highest_id(remote), highest_id(local), on_items.highest});
+    for (const auto& label : local) {
+        const auto* before = find(base, label.id);
+        const auto* theirs = find(remote, label.id);
+        if (!before)
+            add_new_label(merged, label, theirs || on_items.arriving.contains(label.id), highest_known);
+        else if (theirs && *theirs == *before)
+            merged.labels[position(merged.labels, label.id)] = label;
+    }
 
     const bool reordered_here = common_ids(base, local) != common_ids(local, base);
     if (reordered_here)

@@ -2,6 +2,7 @@
 
 #include "store/label.h"
 
+#include <set>
 #include <vector>
 
 namespace tavix::sync {
@@ -21,10 +22,17 @@ struct MergedLabels {
     std::vector<LabelMove> moves;
 };
 
+/// The label ids that the items carry once an answer is merged.
+struct LabelsOnItems {
+    core::LabelId highest;
+    /// Those that other devices have just put on items. Such an item can arrive before its label does.
+    std::set<core::LabelId> arriving;
+};
+
 /// Merges the account's labels with this device's, which both began as `base`. Where both changed one label, the
 /// account wins. A label made here is folded into one of the same name, or, when its id was taken meanwhile, gets
-/// an id above every label's and above `highest_in_use`.
-MergedLabels merge_labels(const Labels& remote, const Labels& base, const Labels& local, core::LabelId highest_in_use);
+/// an id that no label and no item has.
+MergedLabels merge_labels(const Labels& remote, const Labels& base, const Labels& local, const LabelsOnItems& on_items);
 
 /// Lets this device's own looks follow their labels.
 void move_own_looks(store::OwnLabels& looks, const std::vector<LabelMove>& moves);

@@ -59,6 +59,16 @@ std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const In
     return ReceivedLabels{std::move(doc->data), json::from_text<Labels>(base.value_or("")).value_or(Labels{})};
 }
 
+/// A label made while the request was under way may have the id of one that an arriving item brings. So it is
+/// merged even though the account's labels have not changed.
+std::optional<ReceivedLabels> unchanged_labels(const store::State& state, const Labels& local)
+{
+    const auto synced = json::from_text<Labels>(state.labels.value_or(""));
+    if (!synced || *synced == local)
+        return std::nullopt;
+    return ReceivedLabels{*synced, *synced};
+}
+
 /// The content of a received document that wins over this device's.
 template <typename Content>
 std::optional<Content> take_document(std::optional<Doc<Content>> doc, const std::optional<std::string>& sent,
@@ -101,6 +111,8 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     merged.items.changed |= replaces_device;
 
     merged.labels = take_labels(std::move(answer.labels), flight, next, keys);
+    if (!merged.labels && merged.items.changed && !settings.labels.empty())
+        merged.labels = unchanged_labels(next, settings.labels);
     merged.settings = take_document(std::move(answer.settings), flight.settings, next.settings, next.settings_updated);
     merged.calendars =
         take_document(std::move(answer.calendars), flight.calendars, next.calendars, next.calendars_updated);

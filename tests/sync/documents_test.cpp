@@ -40,17 +40,19 @@ TEST(LabelMerge, KeepsBothSidesChanges)
         {"deleted elsewhere, renamed here", "1a", "1b", "", ""},
         {"deleted here", "1a 2b", "2b", "1a 2b", "2b"},
         {"deleted here, renamed elsewhere", "1a", "", "1c", "1c"},
+        {"deleted and made again here", "1a", "2a", "1a", "2a"},
         {"added on both sides", "", "1a", "2b", "2b 1a"},
         {"the same name in another case", "", "2ÄRGER", "1ärger", "1ärger 2>1"},
         {"one id for two labels", "", "1Home 2Car", "1Work", "1Work 8Home 2Car 1>8"},
+        {"an id on another device's item, before its label", "", "6Home", "", "8Home 6>8"},
         {"swapped ids", "", "1a 2b", "1b 2a", "1b 2a 1>2 2>1"},
         {"Default renamed on both sides", "", "0a", "0b", "0b"},
         {"reordered here", "1a 2b", "2b 1a", "3c 1a 2b", "2b 1a 3c"},
         {"reordered elsewhere", "1a 2b", "1a 2b", "2b 1a", "2b 1a"},
     };
-    const core::LabelId highest_on_items{7};
+    const LabelsOnItems on_items{.highest = core::LabelId{7}, .arriving = {core::LabelId{6}}};
     for (const auto& [what, base, local, remote, merged] : cases)
-        EXPECT_EQ(describe(merge_labels(labels_of(remote), labels_of(base), labels_of(local), highest_on_items)), merged) << what;
+        EXPECT_EQ(describe(merge_labels(labels_of(remote), labels_of(base), labels_of(local), on_items)), merged) << what;
 }
 
 TEST(LabelMerge, OwnLooksFollowLabelsThatSwapIds)
