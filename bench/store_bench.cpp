@@ -4,6 +4,7 @@
 #include "workload.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 
@@ -19,22 +20,37 @@ rapidjson::Document parse_rows(const files::Path& path)
     return rows;
 }
 
+/// Times `work` as at the start of the program, on memory that has not been touched yet.
+void measure_cold(benchmark::State& state, const auto& prepare, const auto& work)
+{
+    for ([[maybe_unused]] auto pass : state) {
+        prepare();
+        malloc_trim(0);
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 void store_load(benchmark::State& state)
 {
     ScratchStore scratch(workload());
-    for ([[maybe_unused]] auto pass : state) {
-        scratch.restart();
-        state.PauseTiming();
-        scratch.stop();
-        state.ResumeTiming();
-    }
+    measure_cold(state, [&] { scratch.stop(); }, [&] { scratch.restart(); });
 }
 
 void store_load_yardstick_rapidjson_parse(benchmark::State& state)
 {
     ScratchStore scratch(workload());
-    for ([[maybe_unused]] auto pass : state)
-        benchmark::DoNotOptimize(parse_rows(scratch.store().items_path()).Size());
+    const auto path = scratch.store().items_path();
+    std::optional<rapidjson::Document> rows;
+    measure_cold(state, [&] { rows.reset(); }, [&] { rows.emplace(parse_rows(path)); });
+}
+
+/// The first commit of a run also parses what the file held at the start, and serialises every item.
+void store_commit_first_of_run(benchmark::State& state)
+{
+    ScratchStore scratch(workload());
+    measure_cold(state, [&] { scratch.restart(); }, [&] { scratch.store().lock_items().commit().value(); });
 }
 
 void store_commit_one_change(benchmark::State& state)
@@ -42,6 +58,7 @@ void store_commit_one_change(benchmark::State& state)
     ScratchStore scratch(workload());
     scratch.sign_in();
     auto items = scratch.store().lock_items();
+    items.commit().value();
     for ([[maybe_unused]] auto pass : state) {
         items.entries()[workload_size / 2].item.title += '.';
         items.commit().value();
@@ -88,8 +105,9 @@ void store_read_sync_state(benchmark::State& state)
         benchmark::DoNotOptimize(scratch.store().sync_state()->is_signed_in());
 }
 
-BENCHMARK(store_load)->Unit(benchmark::kMillisecond);
-BENCHMARK(store_load_yardstick_rapidjson_parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(store_load)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(store_load_yardstick_rapidjson_parse)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(store_commit_first_of_run)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(store_commit_one_change)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(store_commit_yardstick_rapidjson_write_and_flush)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(store_add_then_delete_all)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);

@@ -12,15 +12,17 @@ DataFile::DataFile(std::filesystem::path path, std::function<void()> on_set_asid
     , m_on_set_aside(std::move(on_set_aside))
 {}
 
-Result<void> DataFile::read(const Parser& parse)
+Result<std::string> DataFile::read(const Parser& parse)
 {
-    const auto bytes = TRY(files::read_if_exists(m_path));
+    auto bytes = TRY(files::read_if_exists(m_path));
     if (!bytes)
         return {};
-    if (const auto parsed = parse(utf8::without_marks(*bytes)); !parsed)
-        return keep_bad_copy(*bytes, parsed.error().text);
+    if (const auto parsed = parse(utf8::without_marks(*bytes)); !parsed) {
+        TRY(keep_bad_copy(*bytes, parsed.error().text));
+        return {};
+    }
     m_digest_set_aside.clear();
-    return {};
+    return std::move(*bytes);
 }
 
 Result<void> DataFile::write(std::string_view text)

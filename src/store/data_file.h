@@ -20,10 +20,10 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
 
-    /// Hands the file's text to `parse`, unless there is no file. One that `parse` refuses is copied to
-    /// "<name>.bad" and then counts as missing. An error means that the file may be the only copy of its
-    /// data, so it must not be written.
-    Result<void> read(const Parser& parse);
+    /// Hands the file's text to `parse` and gives its bytes, which are empty when there is no file. One that `parse`
+    /// refuses is copied to "<name>.bad" and then counts as missing. An error means that the file may be the only copy
+    /// of its data, so it must not be written.
+    Result<std::string> read(const Parser& parse);
 
     /// Replaces the file. Whatever happens, it holds all of its old text or all of the new.
     Result<void> write(std::string_view text);

@@ -9,13 +9,13 @@
 #include "store/store.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavix::store {
 
 namespace {
-
-using Items = std::vector<core::Item>;
 
 Result<void> copy_once(const files::Path& older, const files::Path& path)
 {
@@ -49,10 +49,16 @@ ItemEntry* find_entry(std::vector<ItemEntry>& entries, Predicate predicate)
 
 } // namespace
 
+/// Lets a stored item be read straight into its entry, which spares a second list of large records.
+static json::Status from_json(json::Node node, ItemEntry& entry)
+{
+    return json::read(node, entry.item);
+}
+
 Result<std::vector<core::Item>> read_items(const std::filesystem::path& path)
 {
     DataFile file(path);
-    return read_json<Items>(file);
+    return read_json<std::vector<core::Item>>(file);
 }
 
 ItemList::ItemList(Store& store, Contents& contents)
@@ -166,34 +172,53 @@ Result<void> ItemList::install(std::vector<core::Item> merged)
 
 void ItemList::load(const std::filesystem::path& older_file)
 {
-    const auto copied = copy_once(older_file, m_contents.file.path());
-    auto items = copied ? read_json<Items>(m_contents.file) : std::unexpected(copied.error());
-    if (!items) {
-        log::commands.error("reminders: {}", items.error().text);
+    auto bytes = read_entries(older_file);
+    if (!bytes) {
+        log::commands.error("reminders: {}", bytes.error().text);
         m_contents.refusal = labels::trf("Tavix couldn't read your reminders ({0}), so it won't save any change over "
                                          "them. Quit Tavix and start it again.",
-                                         items.error().text);
+                                         bytes.error().text);
         return;
     }
-
-    entries().reserve(items->size());
-    for (auto& item : *items)
-        add(std::move(item));
+    for (auto& entry : entries())
+        entry.number = ItemNumber{m_contents.next_number.value++};
     log::commands.info("{} reminders loaded", entries().size());
 
-    bool completed = fill_next_only();
-    m_contents.ledger.reserve(entries().size());
-    for (auto& entry : entries()) {
-        while (!entry.item.id || !m_contents.ledger.adopt(entry.item)) {
-            entry.item.id = crypto::random_uuid();
-            entry.item.updated = m_store.now_ms();
-            completed = true;
-        }
-    }
-    if (!completed)
+    const bool filled = fill_next_only();
+    if (!give_ids() && !filled) {
+        m_contents.ledger.start_from(std::move(*bytes));
         return;
+    }
+    for (const auto& entry : entries())
+        m_contents.ledger.replace(entry.item);
     if (const auto saved = write(own_items(entries())); !saved)
         log::commands.error("reminders: {}", saved.error().text);
+}
+
+/// Gives the bytes that the entries came from.
+Result<std::string> ItemList::read_entries(const std::filesystem::path& older_file)
+{
+    TRY(copy_once(older_file, m_contents.file.path()));
+    return m_contents.file.read([&](std::string_view text) -> Result<void> {
+        entries() = TRY(json::from_text<std::vector<ItemEntry>>(text));
+        return {};
+    });
+}
+
+/// Gives a new id to each item without one, or with that of an earlier item. Says whether there was any.
+bool ItemList::give_ids()
+{
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_set<std::string_view> taken(entries().size(), &arena);
+    bool given = false;
+    for (auto& [item, calendar, number] : entries()) {
+        if (item.id && taken.insert(*item.id).second)
+            continue;
+        item.id = crypto::random_uuid();
+        item.updated = m_store.now_ms();
+        given = true;
+    }
+    return given;
 }
 
 bool ItemList::fill_next_only()

@@ -95,6 +95,8 @@ private:
     ItemList(Store&, Contents&);
 
     void load(const std::filesystem::path& older_file);
+    Result<std::string> read_entries(const std::filesystem::path& older_file);
+    bool give_ids();
     bool fill_next_only();
     Result<void> write(const std::vector<const core::Item*>& items);
 

@@ -34,23 +34,34 @@ std::int64_t just_after(std::optional<std::int64_t> stamp)
 
 } // namespace
 
-bool Ledger::adopt(const core::Item& item)
+void Ledger::parse_start()
 {
-    return m_records.try_emplace(*item.id, item).second;
+    if (m_unparsed.empty())
+        return;
+    const auto bytes = std::exchange(m_unparsed, {});
+    auto items = json::from_text<std::vector<core::Item>>(utf8::without_marks(bytes)).value();
+    m_records.reserve(items.size());
+    for (auto& item : items) {
+        auto id = *item.id;
+        m_records.try_emplace(std::move(id), std::move(item));
+    }
 }
 
 void Ledger::replace(const core::Item& item)
 {
+    parse_start();
     m_records.insert_or_assign(*item.id, Record{item});
 }
 
 void Ledger::forget(const std::string& id)
 {
+    parse_start();
     m_records.erase(id);
 }
 
 Ledger::Differences Ledger::reconcile(std::vector<ItemEntry>& entries, std::int64_t now)
 {
+    parse_start();
     ++m_pass;
     Differences found;
     std::size_t own = 0;
@@ -127,7 +138,10 @@ std::vector<core::Item> Ledger::take_unclaimed(std::int64_t now)
 
 std::string Ledger::file_text(const std::vector<const core::Item*>& items)
 {
-    std::string text(utf8::byte_order_mark);
+    parse_start();
+    std::string text;
+    text.reserve(m_last_size + m_last_size / 8);
+    text += utf8::byte_order_mark;
     text += '[';
     for (const auto* item : items) {
         if (item != items.front())
@@ -145,6 +159,7 @@ std::string Ledger::file_text(const std::vector<const core::Item*>& items)
         text += row;
     }
     text += items.empty() ? "]" : after_rows;
+    m_last_size = text.size();
     return text;
 }
 

@@ -21,13 +21,13 @@ public:
         std::vector<core::Item> removed;
     };
 
-    /// Takes an item as committed. Says false, and does nothing, when its id is taken already.
-    bool adopt(const core::Item& item);
+    /// Takes the items in these bytes of reminders.json as committed; each has an id of its own. They are parsed only
+    /// when something is first written, which keeps a second copy of every item out of the program's start.
+    void start_from(std::string file_bytes) { m_unparsed = std::move(file_bytes); }
 
     /// Takes an item as committed, in place of the one with its id.
     void replace(const core::Item& item);
     void forget(const std::string& id);
-    void reserve(std::size_t count) { m_records.reserve(count); }
 
     void mark_edited(const std::string& id) { m_edited.insert(id); }
     void mark_alerted(const std::string& id) { m_alerted.insert(id); }
@@ -50,17 +50,20 @@ private:
         std::uint64_t pass = 0;
     };
 
+    void parse_start();
     Record* claim(core::Item& item);
     ItemChange enter(core::Item& item, std::int64_t now);
     std::optional<ItemChange> compare(core::Item& item, Record& record, std::int64_t now);
     std::vector<core::Item> take_unclaimed(std::int64_t now);
 
+    std::string m_unparsed;
     std::unordered_map<std::string, Record> m_records;
     /// The stamps of this run's removals, which an item that comes back has to outdo.
     std::unordered_map<std::string, std::int64_t> m_removed_at;
     std::unordered_set<std::string> m_edited;
     std::unordered_set<std::string> m_alerted;
     std::uint64_t m_pass = 0;
+    std::size_t m_last_size = 0;
 };
 
 } // namespace tavix::store
