@@ -11,5 +11,6 @@ export default defineConfig({
     assetsInlineLimit: 0,
     reportCompressedSize: false,
   },
-  test: { include: ['src/**/*.test.ts'] },
+  // Stretching a password takes a while on a busy machine.
+  test: { include: ['src/**/*.test.ts'], testTimeout: 30_000 },
 });

@@ -180,3 +180,13 @@ it('does not hand the next label to the subscribers of a deleted one', async ({ 
   expect((await callSignedIn(owner, 'share', { do: 'list' })).shares).toEqual([]);
   await (await world.anotherDeviceOf('ann')).shows('Diary', 'Picnic', 'Private');
 });
+
+it('lets only a label that is not shared go while the server is away', async ({ world }) => {
+  const { ann, owner, label } = await family(world, 'view');
+  const other = await ann.addLabel('Errands');
+  await ann.sync();
+  await world.server.running.stop();
+
+  await expect(unshareLabel(owner, label.Id)).rejects.toThrow("Couldn't reach the server");
+  await unshareLabel(owner, other.Id);
+});

@@ -7,6 +7,8 @@
 #include "store/store.h"
 #include "sync/server.h"
 
+#include <algorithm>
+
 namespace tavix::commands {
 
 namespace {
@@ -55,6 +57,13 @@ void live_up(Context& context, bool up)
     context.sync.report_live(up);
 }
 
+/// As of the last sync, for when the server cannot be asked.
+bool is_label_shared(Context& context, core::LabelId label)
+{
+    const auto state = context.store.sync_state();
+    return std::ranges::any_of(state->shares, [&](const store::ShareKey& share) { return share.label == label; });
+}
+
 } // namespace
 
 void ask_and_announce(Context& context, sync::How how)
@@ -70,6 +79,7 @@ void bind_sync_commands(Registry& registry)
     registry.task("set_auto_sync", set_auto_sync, {"on"});
     registry.task("hold_sync", hold_sync, {"ms"});
     registry.task("sync_now", sync_now);
+    registry.task("is_label_shared", is_label_shared, {"id"});
     registry.task("live", live);
     registry.immediate("live_up", live_up, {"up"});
 }

@@ -60,7 +60,7 @@ describe('imports nothing of', async () => {
     ['data that unpacks to too much', `{"TavixExport":1,"Data":"${bomb}"}`, '', '', damaged],
     ['a link without its key', linked, '', '', 'That link is missing its end'],
     ['a link with another key', linked, '', 'B'.repeat(42) + 'A', "from # on, doesn't open it"],
-  ])('%s', { timeout: 30_000 }, async (_, text, password, linkKey, message) => {
+  ])('%s', async (_, text, password, linkKey, message) => {
     const { account, calls } = program();
     await expect(importExportText(account, text, password, linkKey)).rejects.toThrow(message);
     expect(calls).toEqual([]);

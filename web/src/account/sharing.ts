@@ -113,14 +113,16 @@ export async function stopSharing(account: Account, id: string) {
 
 /**
  * To be awaited before a label is deleted: a share left behind would seal the next label to get
- * that number for the old subscribers. Asks the server, since another device may have shared it;
- * only when that fails does a `known` list stand in.
+ * that number for the old subscribers. Asks the server, since another device may have shared it.
+ * Without the server, it fails only for a label that this device knows to be shared.
  */
 export async function unshareLabel(account: Account, label: number, known?: ShareList) {
-  const { shares } = await fetchShares(account).catch(
-    (failure) => known ?? Promise.reject(failure),
-  );
-  const share = shares.find((share) => share.label === label);
+  const isItsShare = (share: ShareRecord) => share.label === label;
+  const list = await fetchShares(account).catch(async (failure) => {
+    if (known?.shares.some(isItsShare) || (await account.program.isLabelShared(label)))
+      throw failure;
+  });
+  const share = list?.shares.find(isItsShare);
   return share ? stopSharing(account, share.id) : known;
 }
 

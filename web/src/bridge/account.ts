@@ -87,6 +87,7 @@ export function accountCommandsOver(call: Invoke) {
     askSync: (how: How) => call<null>('ask_sync', { how }),
     syncNow: () => call<null>('sync_now'),
     holdSync: (ms: number) => call<null>('hold_sync', { ms }),
+    isLabelShared: (id: number) => call<boolean>('is_label_shared', { id }),
     live: () => call<LiveAddress | null>('live'),
     liveUp: (up: boolean) => call<null>('live_up', { up }),
 

@@ -1,0 +1,46 @@
+import { expect, it, vi } from 'vitest';
+import { fakeHost } from '../../testing/fake-host';
+import { scripted, scriptedServer } from '../../testing/scripted';
+import { pledgeOf } from '../approval';
+import { toBase64 } from '../bytes';
+import { makeKeyPair } from '../key-agreement';
+import { ApprovalPrompt } from './approval-prompt.svelte';
+
+/** A device with this key, on which an ask and the note of a reset are waiting. */
+async function asked(key: string) {
+  const half = { ...(await makeKeyPair('ephemeral')), nonce: new Uint8Array(16) };
+  const origin = { agent: 'Tavix/1.1.0', name: 'NEW', country: 'XX', at: 0 };
+  const revealed = { a: toBase64(half.publicKey), na: toBase64(half.nonce) };
+  const ask = { ...origin, ...revealed, id: 'ask', pledge: await pledgeOf(half) };
+  const { invoke, calls } = scripted({
+    settings: () => ({ server: scriptedServer, token: 'user.secret', key }),
+    times: () => ['today'],
+    '/keyask': () => ({ ask, notes: [origin] }),
+  });
+  fakeHost(({ command, args }) => invoke(command, args));
+
+  const view = { open: vi.fn(), close: vi.fn(), warn: vi.fn() };
+  const prompt = new ApprovalPrompt(view);
+  await prompt.check();
+  return { prompt, view, sent: () => calls.map(({ fields }) => fields.do).filter(Boolean) };
+}
+
+it('tells a locked device of the reset, but does not ask it to approve', async () => {
+  const { view } = await asked('');
+  expect(view.warn).toHaveBeenCalledWith(expect.stringContaining('reset today on Windows (NEW)'));
+  expect(view.open).not.toHaveBeenCalled();
+});
+
+it('sends nothing for a wrong code, and cancels the ask at the third', async () => {
+  const { prompt, view, sent } = await asked(btoa('the key'));
+  await prompt.approve();
+  prompt.typed = '1234567';
+  await prompt.submitCode();
+  await prompt.submitCode();
+  expect(prompt.error).toBe("That isn't the code the new device shows.");
+  expect(view.close).not.toHaveBeenCalled();
+
+  await prompt.submitCode();
+  expect(view.close).toHaveBeenCalled();
+  await vi.waitFor(() => expect(sent()).toEqual(['get', 'answer', 'get', 'cancel']));
+});
