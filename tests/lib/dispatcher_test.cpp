@@ -22,16 +22,16 @@ constexpr std::string_view task_commands =
     "add_label alert alert_dismiss alert_done alert_snooze ask_sync busy_until calendar calendars complete "
     "custom_alert custom_alert_shift delete delete_label delete_occurrence delete_text deleted detail export_items "
     "fetch_calendar forget form_add_day form_move form_open form_repeat form_save form_start form_view hold_sync "
-    "import_ics import_ics_text import_items language lengths list live move_item now_text open_detail open_export "
-    "open_form open_link open_logs open_profile open_settings order_labels overlaps passkey_create passkey_forget "
-    "passkey_get places popup_show quick_apply quick_parse quick_times restore save_export send server_post "
-    "set_account set_add set_again set_alert_choices set_all_day_alerts set_all_day_at set_auto_sync set_badge "
-    "set_buttons set_calendar_color set_calendar_listed set_design set_filter_row set_first_day set_flags set_invite "
-    "set_keep_finished set_keep_missed set_key set_label set_language set_later_days set_lock_screen set_name "
-    "set_new_alerts set_next_from set_next_only set_notify set_offline_place set_own set_own_label set_proxy "
-    "set_proxy_on set_proxy_sign_in set_quick_key set_quick_times set_quiet set_snooze_from set_start "
-    "set_start_with_windows set_summary set_theme set_wait_locked set_week_numbers settings shown sign_out "
-    "snooze_hint snooze_item snooze_past snooze_shift subscribe sync_now tick times undo unsubscribe ";
+    "import_ics import_ics_text import_items is_label_shared language lengths list live move_item now_text "
+    "open_detail open_export open_form open_link open_logs open_profile open_settings order_labels overlaps "
+    "passkey_create passkey_forget passkey_get places popup_show quick_apply quick_parse quick_times restore "
+    "save_export send server_post set_account set_add set_again set_alert_choices set_all_day_alerts set_all_day_at "
+    "set_auto_sync set_badge set_buttons set_calendar_color set_calendar_listed set_design set_filter_row "
+    "set_first_day set_flags set_invite set_keep_finished set_keep_missed set_key set_label set_language "
+    "set_later_days set_lock_screen set_name set_new_alerts set_next_from set_next_only set_notify set_offline_place "
+    "set_own set_own_label set_proxy set_proxy_on set_proxy_sign_in set_quick_key set_quick_times set_quiet "
+    "set_snooze_from set_start set_start_with_windows set_summary set_theme set_wait_locked set_week_numbers settings "
+    "shown sign_out snooze_hint snooze_item snooze_past snooze_shift subscribe sync_now tick times undo unsubscribe ";
 
 std::vector<std::string_view> commands_of(Registry::Kind kind)
 {
