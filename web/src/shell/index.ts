@@ -1,5 +1,6 @@
 /** What the page offers to every view. */
 
+export * from './beat';
 export * from './calendar-links';
 export * from './colors';
 export * from './device';

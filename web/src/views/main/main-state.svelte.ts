@@ -23,6 +23,11 @@ export interface DaySelection {
   hour: number | null;
 }
 
+/** Where the user is, as it is carried over a reload of the page. */
+export interface Place extends DaySelection {
+  view: View;
+}
+
 /** What the main window shows: the List model, the view and the selected day. */
 export class MainState {
   model = $state.raw(emptyModel);
@@ -36,6 +41,16 @@ export class MainState {
 
   #running: Promise<void> = Promise.resolve();
   #waiting: Promise<void> | null = null;
+  readonly #keptView: View | undefined;
+
+  constructor(kept?: Place) {
+    this.#keptView = kept?.view;
+    if (kept) this.selection = { day: kept.day, hour: kept.hour };
+  }
+
+  get place(): Place {
+    return { view: this.view, ...this.selection };
+  }
 
   get signedIn(): boolean {
     return this.model.account !== '';
@@ -79,7 +94,7 @@ export class MainState {
   async #fetch(): Promise<void> {
     const oldToday = this.model.today;
     this.model = await backend.list();
-    if (!this.loaded) this.show(this.#startView());
+    if (!this.loaded) this.show(this.#keptView ?? this.#startView());
     this.loaded = true;
     if (['', oldToday].includes(this.selection.day)) this.selection.day = this.model.today;
   }
