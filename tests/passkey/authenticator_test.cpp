@@ -1,4 +1,4 @@
-// What the authenticator signs is checked by an independent verifier, in web/tests/passkeys.test.ts.
+// What the authenticator signs is checked by an independent verifier, in tests/account/passkeys.test.ts.
 
 #include "base/files.h"
 #include "desktop/dialogs.h"
