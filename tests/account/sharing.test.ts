@@ -61,6 +61,19 @@ it('lets two accounts edit and add to a label, until one leaves', async ({ world
   await ann.shows('Bring lemonade', 'Private');
 });
 
+it('leaves each person their own progress with a shared item', async ({ world }) => {
+  const { ann, subscriber } = await family(world, 'edit');
+  const bob = await subscriber('bob');
+  await bob.invoke('complete', { ids: [(await bob.row('Picnic')).id] });
+  await bob.sync();
+  await ann.rename('Picnic', 'Picnic at noon');
+
+  await bob.shows('Picnic at noon');
+  await ann.sync();
+  expect((await bob.row('Picnic at noon')).status).toBe('Done');
+  expect((await ann.row('Picnic at noon')).status).toBe('Pending');
+});
+
 it('keeps a view-only subscriber from writing, even past the program', async ({ world }) => {
   const { ann, share, subscriber } = await family(world, 'view');
   const bob = await subscriber('bob');
