@@ -1,5 +1,6 @@
 import { expect, it } from 'vitest';
 import { onDay, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+import { signUp } from './harness/sign-up';
 
 const email = 'ann@example.org';
 const password = 'correct horse battery';
@@ -10,14 +11,7 @@ const inDialog = (text: string) => ({ text, within: 'dialog[open]' });
 
 async function createAccount(app: Tavix): Promise<Page> {
   const main = await app.window('main');
-  await main.click({ text: 'Create an account' });
-  await main.fill(field('name'), 'Ann Lee');
-  await main.fill(field('email'), email);
-  await main.fill(field('password'), password);
-  await main.fill(field('password-again'), password);
-  await main.press('Return');
-
-  await main.waitForText('Your recovery code');
+  await signUp(main, email, password);
   expect(await main.text('dialog[open] code')).toMatch(/^\w{4}(-\w{4}){5}$/);
   await main.click(inDialog('OK'));
   await until('the first sync', () => app.read<{ Synced?: unknown }>('sync.json').Synced);

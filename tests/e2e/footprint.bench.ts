@@ -1,12 +1,13 @@
 /**
  * What the program costs while it waits: memory, and processor time. Run it with:
- * scripts/build tavix bare-window && scripts/drive tests/e2e/footprint.bench.ts
+ * scripts/build tavix tavix-server bare-window && scripts/drive tests/e2e/footprint.bench.ts
  */
 
 import { readFileSync, readdirSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { Desktop, Tavix } from './harness';
+import { Desktop, SyncServer, Tavix } from './harness';
 import { builtProgram } from './harness/programs';
+import { signUp } from './harness/sign-up';
 import { workload } from './harness/workload';
 
 const settleSeconds = 30;
@@ -24,11 +25,25 @@ function family(pid: string | number): string[] {
   return [String(pid), ...children.flatMap(family)];
 }
 
-function megabytes(pid: number, kind: string): number {
-  const line = new RegExp(`^${kind}: +(\\d+)`, 'm');
-  return (
-    sum(family(pid).map((each) => Number(line.exec(read(`${each}/smaps_rollup`))?.[1]))) / 1024
-  );
+/**
+ * The PSS in megabytes that the processes have when no other program shares their libraries: all their
+ * own pages, and each file once. The kernel's figure would fall with every other WebKit on the machine.
+ */
+function megabytesAlone(pid: number): number {
+  const field = (name: string, text: string) =>
+    Number(new RegExp(`^${name}: +(\\d+)`, 'm').exec(text)?.[1]);
+  const fileParts = new Map<string, number>();
+  let own = 0;
+  for (const mapping of family(pid).flatMap((each) =>
+    read(`${each}/smaps`).split(/\n(?=\w+-\w+ )/),
+  )) {
+    const [, , offset, , inode] = mapping.split(' ', 5);
+    const part = `${inode} ${offset}`;
+    const fromFile = field('Rss', mapping) - field('Anonymous', mapping);
+    fileParts.set(part, Math.max(fromFile, fileParts.get(part) ?? 0));
+    own += field('Anonymous', mapping);
+  }
+  return (own + sum([...fileParts.values()])) / 1024;
 }
 
 function processorSeconds(pid: number): number {
@@ -37,12 +52,11 @@ function processorSeconds(pid: number): number {
   return sum(family(pid).flatMap(userAndSystem).map(Number)) / ticksPerSecond;
 }
 
-/** Other WebKit programs share libraries with the measured one, which lowers its PSS but not its own part. */
 async function reportMemory(what: string, pid: number): Promise<number> {
   await sleep(settleSeconds * 1000);
-  const [all, own] = [megabytes(pid, 'Pss'), megabytes(pid, 'Pss_Anon')];
-  console.log(`${what}: ${all.toFixed(0)} MB (PSS), of which ${own.toFixed(0)} MB are not files`);
-  return all;
+  const alone = megabytesAlone(pid);
+  console.log(`${what}: ${alone.toFixed(0)} MB`);
+  return alone;
 }
 
 /** As a user runs it. */
@@ -60,10 +74,18 @@ const prewarmed = await reportMemory('Every window, empty List', empty.running.p
 console.log(`Ratio: ${(prewarmed / bare).toFixed(2)}`);
 await empty.stop();
 
-const busy = await Tavix.start({ items: workload(1000), env: withoutAutomation });
+const server = await SyncServer.start();
+const env = {};
+const busy = await Tavix.start({ items: workload(1000), server, env });
+await signUp(await busy.window('main'), 'ann@example.org', 'correct horse battery');
+Object.assign(env, withoutAutomation);
+await busy.restart();
 await sleep(settleSeconds * 1000);
 const before = processorSeconds(busy.running.pid);
 await sleep(idleSeconds * 1000);
 const share = (processorSeconds(busy.running.pid) - before) / idleSeconds;
-console.log(`Idle with 1,000 items: ${(share * 100).toFixed(2)} % of a core`);
+console.log(
+  `Idle with 1,000 items, synced, List on screen: ${(share * 100).toFixed(2)} % of a core`,
+);
 await busy.stop();
+await server.stop();
