@@ -10,8 +10,8 @@ export interface EmojiSplit {
 
 export function splitLeadingEmoji(text: string): EmojiSplit {
   const lead: EmojiSplit['lead'] = [];
-  // Most titles have none, and segmenting is slow beside this test.
-  if (!emoji.test(text)) return { lead, rest: text };
+  // Most titles begin with a plain letter, and segmenting is slow.
+  if (text < '\u0080' || !emoji.test(text)) return { lead, rest: text };
   for (const { segment, index } of graphemes.segment(text)) {
     const isEmoji = emoji.test(segment);
     if (!isEmoji && segment.trim() !== '') return { lead, rest: text.slice(index) };

@@ -1,4 +1,5 @@
-import { backend, type CalendarView, type ListModel, type View } from '../../bridge';
+import type { CalendarView, ListModel, View } from '../../bridge';
+import { fetchList } from './early-list';
 
 export const views: View[] = ['list', 'day', 'week', 'month'];
 
@@ -93,7 +94,7 @@ export class MainState {
 
   async #fetch(): Promise<void> {
     const oldToday = this.model.today;
-    this.model = await backend.list();
+    this.model = await fetchList();
     if (!this.loaded) this.show(this.#keptView ?? this.#startView());
     this.loaded = true;
     if (['', oldToday].includes(this.selection.day)) this.selection.day = this.model.today;

@@ -1,6 +1,7 @@
 import { beforeEach, expect, test, vi } from 'vitest';
 import type { ListModel } from '../../bridge';
 import { fakeHost } from '../../testing/fake-host';
+import { askForListEarly } from './early-list';
 import { MainState } from './main-state.svelte';
 
 let model: Partial<ListModel>;
@@ -54,6 +55,13 @@ test('signing out resets the views, and signing in is noticed once', async () =>
 
   model.account = 'ada@example.com';
   expect([await main.refresh(), await main.refresh()]).toEqual([true, false]);
+});
+
+test('a List asked for early is not used once the items have changed', async () => {
+  askForListEarly();
+  model = { ...model, summary: 'newer' };
+  tavixHost?.onEvent?.('changed', 'null');
+  expect((await loaded()).model.summary).toBe('newer');
 });
 
 test('a burst of changes shares its loads', async () => {
