@@ -82,7 +82,7 @@ std::string_view delete_message(const std::vector<const core::Item*>& selected, 
     if (scope == Scope::Following)
         return " from this day on will be removed.";
     if (std::ranges::none_of(selected, &core::Item::repeats))
-        return " will be removed.";
+        return selected.size() > 1 ? " will be removed.|several" : " will be removed.";
     if (selected.size() > 1)
         return ", including future repeats of recurring ones, will be removed.";
     return selected.front()->is_event() ? " and all its repeats will be removed."
