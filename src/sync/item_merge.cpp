@@ -34,7 +34,7 @@ void ItemMerge::settle(const InFlight& flight)
 
 void ItemMerge::take(Change change, Keys& keys)
 {
-    if (is_newer_here(change))
+    if (keeps_local(change))
         return;
     clear_pending(change.id);
     m_deleted.erase(change.id);
@@ -82,10 +82,14 @@ core::Item* ItemMerge::find(const std::string& id)
     return found == m_positions.end() ? nullptr : &m_merged.items[found->second];
 }
 
-bool ItemMerge::is_newer_here(const Change& change)
+bool ItemMerge::keeps_local(const Change& change)
 {
-    if (const auto* item = find(change.id); item && m_dirty.contains(change.id))
-        return item->updated.value_or(0) > change.updated;
+    if (const auto* item = find(change.id); item && m_dirty.contains(change.id)) {
+        // Keys that were changed while the request was under way go next, and come back merged with this change.
+        const bool merges_later = !change.deleted && m_state.fields.contains(change.id);
+        const auto stamp = item->updated.value_or(0);
+        return stamp > change.updated || (merges_later && stamp < change.updated);
+    }
     const auto deletion = m_deleted.find(change.id);
     return deletion != m_deleted.end() && deletion->second > change.updated;
 }

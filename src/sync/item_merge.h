@@ -44,7 +44,7 @@ public:
 
 private:
     core::Item* find(const std::string& id);
-    bool is_newer_here(const Change& change);
+    bool keeps_local(const Change& change);
     void clear_pending(const std::string& id);
     std::optional<core::Item> take_out(const std::string& id);
     void remove(const Change& change);

@@ -55,13 +55,15 @@ public:
             state.labels = state.settings = state.calendars = std::nullopt;
 
         if (const auto& settings = documents.settings) {
-            m_request.labels = offer(settings->labels, state.labels, state.labels_updated, m_flight.labels, state.reseal);
+            m_request.labels =
+                offer(settings->labels, state.labels, state.labels_updated, m_flight.labels, state.reseal);
             m_request.settings = offer(json::Value(settings_document(*settings, state.settings)), state.settings,
                                        state.settings_updated, m_flight.settings);
             m_flight.reseal = state.reseal;
         }
         if (documents.calendars)
-            m_request.calendars = offer(*documents.calendars, state.calendars, state.calendars_updated, m_flight.calendars);
+            m_request.calendars =
+                offer(*documents.calendars, state.calendars, state.calendars_updated, m_flight.calendars);
     }
 
     void add_items(const store::ItemList& items, const store::State& state, const Keys& keys)
@@ -110,7 +112,8 @@ private:
     /// document goes again.
     template <typename Content>
     std::optional<Doc<Content>> offer(const Content& content, const std::optional<std::string>& last_synced,
-                                      std::int64_t& stamp, std::optional<std::string>& sent, bool even_unchanged = false)
+                                      std::int64_t& stamp, std::optional<std::string>& sent,
+                                      bool even_unchanged = false)
     {
         auto text = json::to_text(content);
         if (text == last_synced && !even_unchanged)
@@ -146,6 +149,21 @@ private:
     InFlight m_flight;
     std::int64_t m_now;
 };
+
+/// A commit notes a deletion before it writes the list. When the program ended between the two, the item is still
+/// here, and the account keeps it too.
+void withdraw_unfinished_deletions(store::State& state, const store::ItemList& items)
+{
+    std::unordered_set<std::string> deleted;
+    for (const auto& [id, stamp] : state.deleted)
+        deleted.insert(id);
+    for (const auto& entry : items) {
+        if (!entry.is_own() || !entry.item.id || !deleted.contains(*entry.item.id))
+            continue;
+        std::erase_if(state.deleted, [&](const store::StampedId& gone) { return gone.first == entry.item.id; });
+        state.dirty.push_back(*entry.item.id);
+    }
+}
 
 void stamp_all(store::ItemList& items, std::int64_t now)
 {
@@ -184,6 +202,8 @@ std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemLis
 
     const auto documents = read_documents(store);
     (void)store.change_sync_state([&](store::State& state) {
+        if (!state.deleted.empty())
+            withdraw_unfinished_deletions(state, items);
         if (mode == How::Account || state.reseal)
             mark_all_dirty(state, items);
         composer.add_documents(documents, state);

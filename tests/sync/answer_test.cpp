@@ -46,6 +46,18 @@ TEST_F(Answer, NeverUndoesWhatWasChangedWhileItWasUnderWay)
     EXPECT_EQ(state().deleted.size(), 1);
 }
 
+TEST_F(Answer, LeavesAnEditMadeMeanwhileForTheServerToMerge)
+{
+    add("edited");
+    sync();
+    meanwhile = [&] { retitle("edited", "mine"); };
+    answer(fmt::format(R"("Items":[{}])", change("edited", now + 1000, "edited", R"("Status":"Done")")));
+
+    sync();
+    EXPECT_EQ(item("edited").title, "mine");
+    EXPECT_EQ(requests.back()["Items"].at(0)["Fields"], json::Array{"Title"});
+}
+
 TEST_F(Answer, KeepsAlertsInStepButRaisesNoneForAShareJustJoined)
 {
     const auto answered = add("answered", R"("Status":"Due")");
@@ -180,9 +192,11 @@ TEST_F(Refusal, With401SignsOutButKeepsTheData)
     rig.take_events();
     controls().ask(How::Account);
     refuse(401);
-    EXPECT_EQ(state(), (store::State{.email = "ann@example.com", .name = "Ann",
+    EXPECT_EQ(state(), (store::State{.email = "ann@example.com",
+                                     .name = "Ann",
                                      .error = "Signed out by the server: sign in again.",
-                                     .key = base64::encode(key.bytes()), .key_id = "kid"}));
+                                     .key = base64::encode(key.bytes()),
+                                     .key_id = "kid"}));
     EXPECT_THAT(titles(), ElementsAre("a"));
     EXPECT_EQ(controls().take_ask(), std::nullopt);
     EXPECT_THAT(rig.take_event_names(), ElementsAre("sync", "changed"));

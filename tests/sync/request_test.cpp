@@ -161,5 +161,24 @@ TEST_F(Request, ResealsEverythingUntilNoPlainTextComesBack)
     EXPECT_FALSE(state().reseal);
 }
 
+using Deletion = ScriptedDevice;
+
+TEST_F(Deletion, ThatNeverReachedTheFileIsNotSent)
+{
+    const auto number = add("kept");
+    sync();
+    {
+        const test::Unwritable full_disk(store().items_path());
+        auto items = store().lock_items();
+        items.remove(number);
+        EXPECT_FALSE(items.commit());
+    }
+    restart();
+    sync();
+
+    EXPECT_THAT(titles(), ElementsAre("kept"));
+    EXPECT_EQ(requests.back()["Items"].at(0)["Deleted"], false);
+}
+
 } // namespace
 } // namespace tavix::sync
