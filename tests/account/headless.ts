@@ -2,8 +2,7 @@ import { EventEmitter } from 'node:events';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { builtProgram, Running } from '../e2e/harness/programs';
+import { builtProgram, Running, type Environment } from '../e2e/harness/programs';
 
 interface Line {
   id?: number;
@@ -20,11 +19,12 @@ export class Headless {
 
   readonly #folder = mkdtempSync(join(tmpdir(), 'tavix-device-'));
   readonly #waiting = new Map<number, (answer: Line) => void>();
-  readonly #running: Running;
+  readonly #env: Environment;
+  #running: Running;
   #lastId = 0;
 
   constructor(server: string, deviceName = 'TEST') {
-    const env = {
+    this.#env = {
       ...process.env,
       APPDATA: join(this.#folder, 'data'),
       LOCALAPPDATA: join(this.#folder, 'state'),
@@ -32,11 +32,7 @@ export class Headless {
       TAVIX_SERVER: server,
       TZ: 'UTC',
     };
-    this.#running = new Running([builtProgram('tavix-headless')], env);
-    createInterface(this.#running.child.stdout!).on('line', (text) => this.#take(JSON.parse(text)));
-    void this.#running.exited.then((code) => {
-      for (const settle of this.#waiting.values()) settle({ error: `it ended with ${code}` });
-    });
+    this.#running = this.#start();
   }
 
   /** Calls a command as a page would; a failure rejects with its text. */
@@ -48,9 +44,30 @@ export class Headless {
     await this.#send({ pin });
   }
 
+  /** Kills it wherever it is, and starts it again on the same data. */
+  async crash(): Promise<void> {
+    await this.#running.stop('SIGKILL');
+    this.#running = this.#start();
+  }
+
   async stop(): Promise<void> {
     await this.#running.stop();
     rmSync(this.#folder, { recursive: true, force: true });
+  }
+
+  #start(): Running {
+    const running = new Running([builtProgram('tavix-headless')], this.#env);
+    running.child.stdin!.on('error', () => {}); // a call that meets a dead program fails below
+    let unfinished = '';
+    running.child.stdout!.on('data', (text: string) => {
+      const lines = (unfinished + text).split('\n');
+      unfinished = lines.pop()!;
+      for (const line of lines) this.#take(JSON.parse(line));
+    });
+    void running.exited.then((code) => {
+      for (const settle of this.#waiting.values()) settle({ error: `it ended with ${code}` });
+    });
+    return running;
   }
 
   #send(request: object): Promise<unknown> {

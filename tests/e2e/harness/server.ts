@@ -4,12 +4,19 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Running, builtProgram } from './programs';
 
+const listening = /listening on (\S+)\n/;
+
+function launch(port: string, places: string[]): Running {
+  return new Running([builtProgram('tavix-server'), '--port', port, ...places], process.env);
+}
+
 /** A real tavix-server on a free port, with no accounts. */
 export class SyncServer {
   private constructor(
     readonly url: string,
     private readonly folder: string,
-    readonly running: Running,
+    private readonly places: string[],
+    public running: Running,
   ) {}
 
   /** Without `mail` it is a server that sends none, like the one that ./run starts. */
@@ -17,11 +24,15 @@ export class SyncServer {
     const folder = mkdtempSync(join(tmpdir(), 'tavix-server-'));
     const places = ['--data', join(folder, 'data')];
     if (mail) places.push('--mail-dir', join(folder, 'mail'));
-    const running = new Running(
-      [builtProgram('tavix-server'), '--port', '0', ...places],
-      process.env,
-    );
-    return new SyncServer(await running.printed(/listening on (\S+)\n/), folder, running);
+    const running = launch('0', places);
+    return new SyncServer(await running.printed(listening), folder, places, running);
+  }
+
+  /** Kills it wherever it is, and starts it again on the same port and data. */
+  async crash(): Promise<void> {
+    await this.running.stop('SIGKILL');
+    this.running = launch(new URL(this.url).port, this.places);
+    await this.running.printed(listening);
   }
 
   /** The texts of the mails that it has sent, in the order of their file names. */
