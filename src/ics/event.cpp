@@ -26,8 +26,7 @@ public:
         : m_vevent(vevent)
         , m_table(table)
         , m_clock(clock)
-    {
-    }
+    {}
 
     TimeReader reader(const Property& property) const { return {property, m_table, m_clock}; }
 
@@ -80,8 +79,8 @@ private:
 std::optional<core::AlertOffset> read_alarm(const Component& valarm, bool all_day)
 {
     const auto* trigger = find_property(valarm, "TRIGGER");
-    if (!trigger || find_param(*trigger, "RELATED").value_or("START") != "START"
-        || find_param(*trigger, "VALUE").value_or("DURATION") != "DURATION")
+    if (!trigger || find_param(*trigger, "RELATED").value_or("START") != "START" ||
+        find_param(*trigger, "VALUE").value_or("DURATION") != "DURATION")
         return std::nullopt;
 
     const auto offset = parse_duration(trigger->value);
@@ -115,7 +114,7 @@ bool is_cancelled(const Component& vevent)
     return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
 }
 
-}  // namespace
+} // namespace
 
 std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone)
 {
@@ -145,9 +144,10 @@ std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable&
     if (const auto* rule = find_property(vevent, "RRULE"))
         parsed.simplified = !repeat_from_rule(rule->value, {*start, start_reader, times.reader(*rule)}, item);
     parsed.recurrence = times.time_of("RECURRENCE-ID");
+    parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
     parsed.uid = text_value(vevent, "UID").value_or("");
     parsed.cancelled = is_cancelled(vevent);
     return parsed;
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -18,6 +18,8 @@ struct ParsedEvent {
     std::string uid;
     /// For a separately written occurrence of a series: the start that it replaces.
     std::optional<DateTime> recurrence;
+    /// The property that gave `recurrence`, for reading it again on the clock of the series.
+    const Property* recurrence_id = nullptr;
     bool cancelled = false;
     /// It has a repeat rule that we cannot follow, and is kept as its first time.
     bool simplified = false;
@@ -27,4 +29,4 @@ struct ParsedEvent {
 /// any other goes on the clock of `pc_zone`.
 std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -3,6 +3,7 @@
 #include "ics/component.h"
 #include "ics/event.h"
 #include "ics/stamps.h"
+#include "ics/time_reader.h"
 #include "ics/values.h"
 
 #include <algorithm>
@@ -34,10 +35,11 @@ std::optional<std::int64_t> refresh_minutes(const Component& calendar)
 /// Puts series and their separately written occurrences together, whichever the file has first.
 class EventCollector {
 public:
-    explicit EventCollector(ParsedCalendar& calendar)
+    EventCollector(ParsedCalendar& calendar, const ZoneTable& table, zones::Zone pc_zone)
         : m_calendar(calendar)
-    {
-    }
+        , m_table(table)
+        , m_pc_zone(pc_zone)
+    {}
 
     void add(ParsedEvent event)
     {
@@ -51,7 +53,7 @@ public:
     {
         for (auto& occurrence : m_occurrences) {
             if (const auto series = m_series_by_uid.find(occurrence.uid); series != m_series_by_uid.end())
-                m_calendar.event_items[series->second].skip.emplace_back(*occurrence.recurrence);
+                leave_out(m_calendar.event_items[series->second], occurrence);
             if (!occurrence.cancelled)
                 add_occurrence(std::move(occurrence));
         }
@@ -68,6 +70,14 @@ private:
         m_calendar.event_items.push_back(std::move(event.item));
     }
 
+    /// An occurrence may have moved to another zone, where the start that it replaces falls on another date.
+    void leave_out(core::Item& series, const ParsedEvent& occurrence) const
+    {
+        const auto& id = *occurrence.recurrence_id;
+        const auto start = TimeReader(id, m_table, series.zone.value_or(m_pc_zone)).parse_when(id.value);
+        series.skip.emplace_back(start && !series.is_all_day() ? start->local : *occurrence.recurrence);
+    }
+
     void add_occurrence(ParsedEvent event)
     {
         event.item.event->uid = event.uid + "/" + time_stamp(*event.recurrence);
@@ -81,11 +91,13 @@ private:
     }
 
     ParsedCalendar& m_calendar;
+    const ZoneTable& m_table;
+    zones::Zone m_pc_zone;
     std::unordered_map<std::string, std::size_t> m_series_by_uid;
     std::vector<ParsedEvent> m_occurrences;
 };
 
-}  // namespace
+} // namespace
 
 Result<ParsedCalendar> parse_calendar(std::string_view text, zones::Zone pc_zone)
 {
@@ -98,7 +110,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, zones::Zone pc_zone
         .refresh_minutes = refresh_minutes(calendar),
     };
     parsed.event_items.reserve(calendar.children.size());
-    EventCollector collector(parsed);
+    EventCollector collector(parsed, table, pc_zone);
     for (const auto& child : calendar.children) {
         if (auto event = child.name == "VEVENT" ? parse_event(child, table, pc_zone) : std::nullopt)
             collector.add(std::move(*event));
@@ -107,4 +119,4 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, zones::Zone pc_zone
     return parsed;
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

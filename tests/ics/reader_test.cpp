@@ -10,7 +10,9 @@ using Case = std::pair<std::string_view, std::string_view>;
 TEST(Reader, UnfoldsLinesAndForgivesTheirFaults)
 {
     const Case cases[] = {
-        {"\xEF\xBB\xBF\xEF\xBB\xBF" "BEGIN:VEVENT\nDTSTART:20240310|SUMMARY:ab\n cd|\tef|  gh\nEND:VEVENT", "Title:abcdef gh"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "BEGIN:VEVENT\nDTSTART:20240310|SUMMARY:ab\n cd|\tef|  gh\nEND:VEVENT",
+         "Title:abcdef gh"},
         {" begin:vevent|\xC2\xA0|dtstart:20240310|no colon|summary: a\\, b\\;\\nc\\|END:VTODO", "Title:a, b;\\nc"},
         {"END:X|BEGIN:VEVENT|DTSTART:20240310|SUMMARY;ALTREP=\"cid:x;y\":a:b", "Title:a:b"},
         {"BEGIN:VEVENT|DTSTART:20240310|SUMMARY:  ", "Title:(No title)"},
@@ -39,9 +41,9 @@ TEST(Reader, TakesTheCalendarsNameAndRefreshInterval)
     EXPECT_EQ(read_lines("BEGIN:VCALENDAR|X-WR-CALNAME:  ").calendar_name, std::nullopt);
 
     const std::pair<std::string_view, std::optional<std::int64_t>> cases[] = {
-        {"REFRESH-INTERVAL:PT5M", 15},        {"REFRESH-INTERVAL:-PT2H", 15},
-        {"REFRESH-INTERVAL:P1W", 1440},       {"X-PUBLISHED-TTL:PT2H|REFRESH-INTERVAL:PT1H30M15S", 90},
-        {"X-PUBLISHED-TTL:PT2H", 120},        {"REFRESH-INTERVAL:abc|X-PUBLISHED-TTL:PT2H", {}},
+        {"REFRESH-INTERVAL:PT5M", 15},  {"REFRESH-INTERVAL:-PT2H", 15},
+        {"REFRESH-INTERVAL:P1W", 1440}, {"X-PUBLISHED-TTL:PT2H|REFRESH-INTERVAL:PT1H30M15S", 90},
+        {"X-PUBLISHED-TTL:PT2H", 120},  {"REFRESH-INTERVAL:abc|X-PUBLISHED-TTL:PT2H", {}},
     };
     for (const auto& [lines, minutes] : cases)
         EXPECT_EQ(read_lines(lines).refresh_minutes, minutes) << lines;
@@ -50,9 +52,20 @@ TEST(Reader, TakesTheCalendarsNameAndRefreshInterval)
 TEST(Reader, ReadsDurations)
 {
     const std::pair<std::string_view, std::optional<std::int64_t>> cases[] = {
-        {"-PT15M", -900}, {" ++P1D", 86'400}, {"P1DT2H", 93'600}, {"P2W", 1'209'600}, {"P", 0},
-        {"P1DT3", 86'400}, {"P1T2H", 43'200}, {"P1M", {}}, {"PT1D", {}}, {"1D", {}}, {"PTH", {}},
-        {"P9223372036854775807W", {}}, {"PT9223372036854775S1S", {}}, {"PT99999999999999999999S", {}},
+        {"-PT15M", -900},
+        {" ++P1D", 86'400},
+        {"P1DT2H", 93'600},
+        {"P2W", 1'209'600},
+        {"P", 0},
+        {"P1DT3", 86'400},
+        {"P1T2H", 43'200},
+        {"P1M", {}},
+        {"PT1D", {}},
+        {"1D", {}},
+        {"PTH", {}},
+        {"P9223372036854775807W", {}},
+        {"PT9223372036854775S1S", {}},
+        {"PT99999999999999999999S", {}},
     };
     for (const auto& [value, seconds] : cases)
         EXPECT_EQ(ics::parse_duration(value).transform(&std::chrono::seconds::count), seconds) << value;
@@ -81,7 +94,8 @@ TEST(Reader, PlacesStartsAndEnds)
         {"DTSTART:99991231T230000Z", "dropped"},
     };
     for (const auto& [lines, expected] : cases) {
-        EXPECT_EQ(stored(read_lines(vevent(lines), "Asia/Bangkok"), {"Due", "End", "AllDay", "Zone", "Country"}), expected)
+        EXPECT_EQ(stored(read_lines(vevent(lines), "Asia/Bangkok"), {"Due", "End", "AllDay", "Zone", "Country"}),
+                  expected)
             << lines;
     }
 }
@@ -94,7 +108,8 @@ TEST(Reader, KeepsAlarmsRelativeToTheStartInAlertOrder)
             lines += fmt::format("|BEGIN:VALARM|TRIGGER{}|END:VALARM", trigger);
         return stored(read_lines(vevent(lines)), {"Alert"});
     };
-    EXPECT_EQ(alerts("20240310T090000", {":-P30D", ":-PT15M", ":PT0S", ";RELATED=START:-PT15M30S"}), "Alert:[0,15,40320]");
+    EXPECT_EQ(alerts("20240310T090000", {":-P30D", ":-PT15M", ":PT0S", ";RELATED=START:-PT15M30S"}),
+              "Alert:[0,15,40320]");
     EXPECT_EQ(alerts("20240310T090000", {";RELATED=END:-PT5M", ";VALUE=DATE-TIME:20240101T080000Z", ":PT10M"}), "");
     EXPECT_EQ(alerts("20240310", {":-P1D", ":PT9H", ":P1D"}), "Alert:[-540,1440]");
 }
@@ -116,6 +131,14 @@ TEST(Reader, TakesSeparateOccurrencesOutOfTheirSeries)
                                             "Repeat:None", "Uid:u/20240110T090000 Repeat:None",
                                             "Uid:other/20240101T000000 Repeat:None"));
     EXPECT_EQ(calendar.simplified_count, 1U);
+}
+
+TEST(Reader, SkipsTheSeriesOwnDateForAnOccurrenceMovedToAnotherZone)
+{
+    const auto calendar = read_lines(
+        vevent("UID:u|DTSTART;TZID=America/New_York:20240103T180000|RRULE:FREQ=DAILY") +
+        vevent("UID:u|RECURRENCE-ID;TZID=America/New_York:20240110T180000|DTSTART;TZID=Asia/Tokyo:20240111T100000"));
+    EXPECT_EQ(stored(calendar.event_items.at(0), {"Skip"}), "Skip:[2024-01-10]");
 }
 
 std::string block(std::string_view onset, std::string_view offset, std::string_view more = "")
