@@ -144,12 +144,16 @@ std::expected<Response, Failure> Client::send(const Request& request) const
     }
     use_proxy(curl, proxy, *url);
 
-    if (const auto code = curl_easy_perform(curl); code != CURLE_OK)
-        return std::unexpected(failure_of(code));
+    const auto code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     transfer.response.status = static_cast<int>(status);
-    return std::move(transfer.response);
+    if (code == CURLE_OK)
+        return std::move(transfer.response);
+
+    auto failure = failure_of(code);
+    failure.in_body = transfer.response.is_success();
+    return std::unexpected(std::move(failure));
 }
 
 void give_up_on(std::stop_token stop)

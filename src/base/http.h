@@ -49,6 +49,8 @@ struct Failure {
 
     Kind kind;
     std::string text;
+    /// A successful answer had begun, and its body did not arrive whole.
+    bool in_body = false;
 };
 
 struct Client {

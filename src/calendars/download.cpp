@@ -17,9 +17,10 @@ using Failure = http::Failure;
 constexpr std::chrono::seconds timeout{30};
 constexpr int not_modified = 304;
 
-http::Request request_for(std::string url, const Validators& known)
+http::Request request_for(std::string_view url, const Validators& known)
 {
-    http::Request request{.url = std::move(url), .largest_answer = ics::max_calendar_bytes};
+    // People copy addresses as a browser shows them, blanks and all.
+    http::Request request{.url = text::replace_all(url, " ", "%20"), .largest_answer = ics::max_calendar_bytes};
     if (known.etag)
         request.headers.push_back({"If-None-Match", *known.etag});
     if (known.last_modified)
@@ -32,16 +33,18 @@ http::Request request_for(std::string url, const Validators& known)
 bool may_try_plain_http(std::string_view typed_url, const Failure& failure)
 {
     return text::trim(typed_url).starts_with("webcal://") && failure.kind != Failure::Kind::Certificate &&
-           failure.kind != Failure::Kind::TooLarge;
+           !failure.in_body;
 }
 
 std::string failure_text(const Failure& failure, std::string_view url)
 {
-    switch (failure.kind) {
-    case Failure::Kind::TooLarge: return std::string(labels::tr("that calendar is too large to read"));
-    case Failure::Kind::TimedOut: return labels::trf("couldn't reach {0} (no answer in 30 s)", url);
-    default: return labels::trf("couldn't reach {0}", url);
-    }
+    if (failure.kind == Failure::Kind::TooLarge)
+        return std::string(labels::tr("that calendar is too large to read"));
+    if (failure.in_body)
+        return failure.text;
+    if (failure.kind == Failure::Kind::TimedOut)
+        return labels::trf("couldn't reach {0} (no answer in 30 s)", url);
+    return labels::trf("couldn't reach {0}", url);
 }
 
 Result<http::Response> get(const http::Client& client, std::string_view typed_url, const Validators& known)
@@ -50,7 +53,7 @@ Result<http::Response> get(const http::Client& client, std::string_view typed_ur
     auto answer = client.send(request_for(url, known));
     if (!answer && may_try_plain_http(typed_url, answer.error())) {
         auto plain = client.send(request_for("http" + url.substr(url.find(':')), known));
-        if (plain || plain.error().kind == Failure::Kind::TooLarge)
+        if (plain || plain.error().in_body)
             answer = std::move(plain);
     }
     if (!answer)

@@ -86,8 +86,12 @@ Result<void> Subscriptions::subscribe(std::string_view typed_url)
 {
     const auto id = TRY(add_record(text::trim(typed_url)));
     if (const auto fetched = refresh(id); !fetched) {
+        // Only a fetch that failed at its save has shown events.
+        const bool had_events = !holds_events(m_store.lock_items(), id, {});
         (void)remove(id);
-        announce();
+        if (had_events)
+            m_events.emit("changed");
+        m_events.emit("calendars");
         return fail(labels::trf("Couldn't subscribe: {0}.", fetched.error().text));
     }
     log::commands.info("subscribe: {} at {}", m_store.lock_calendars().name_of(id), address_host(typed_url));

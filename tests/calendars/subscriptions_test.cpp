@@ -77,10 +77,12 @@ TEST_F(Subscriptions, ShowTheirEventsAgainAfterARestartWithoutTheNetwork)
 TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
 {
     server.serve("/page", "<html>");
+    server.serve("/cut", {.status = 200, .headers = {{"content-length", "900"}}, .body = "BEGIN:VCALENDAR\n"});
     const std::pair<std::string, std::string> cases[] = {
         {"HTTPS://example.org", "Give the calendar's address, starting with https://, http:// or webcal://."},
         {server.url("/gone"), "Couldn't subscribe: the server answered 404 Not Found."},
         {server.url("/page"), "Couldn't subscribe: that address doesn't give a calendar (.ics)."},
+        {server.url("/cut", "webcal"), "Couldn't subscribe: Transferred a partial file."},
         {server.url("/page", "webcals"), "Couldn't subscribe: couldn't reach " + server.url("/page", "https") + "."},
     };
     for (const auto& [url, error] : cases)
@@ -101,6 +103,12 @@ TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
     EXPECT_EQ(record().name, fmt::format("127.0.0.1:{}", server.port()));
     EXPECT_EQ(error_of(subscriptions().subscribe(server.url("/a", "https"))),
               "You're subscribed to that calendar already.");
+}
+
+TEST_F(Subscriptions, TakeAnAddressAsABrowserShowsIt)
+{
+    server.serve("/My%20caf%c3%a9.ics", feed({"a"}));
+    must(subscriptions().subscribe(server.url("/My café.ics")));
 }
 
 TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)

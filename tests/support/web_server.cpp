@@ -104,8 +104,9 @@ void WebServer::answer(int connection)
     }
 
     const auto page = page_for(read_head(connection));
-    auto reply =
-        fmt::format("HTTP/1.1 {} -\r\nConnection: close\r\nContent-Length: {}\r\n", page.status, page.body.size());
+    auto reply = fmt::format("HTTP/1.1 {} -\r\nConnection: close\r\n", page.status);
+    if (!page.header("content-length"))
+        reply += fmt::format("Content-Length: {}\r\n", page.body.size());
     for (const auto& [name, value] : page.headers)
         reply += fmt::format("{}: {}\r\n", name, value);
     reply.append("\r\n").append(page.body);
