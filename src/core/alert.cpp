@@ -57,7 +57,7 @@ json::Status from_json(json::Node node, AlertOffset& alert)
             return json::mismatch(node, parsed.error().text);
         alert = *parsed;
     } else if (!json::read(node, alert.amount)) {
-        return json::mismatch(node, "data did not match any form of AlertJson");
+        return json::mismatch(node, "data did not match any variant of untagged enum AlertJson");
     }
     return {};
 }
@@ -98,8 +98,8 @@ std::optional<AlertOffset> normalize_alert(AlertOffset alert, ItemKind kind)
         const bool in_range = alert.amount >= least_minutes(kind) && alert.amount <= max_alert_minutes;
         return in_range ? std::optional(alert) : std::nullopt;
     }
-    if (alert.amount < 0 || alert.amount > max_alert_days || alert.minute_of_day < 0
-        || alert.minute_of_day >= minutes_per_day)
+    if (alert.amount < 0 || alert.amount > max_alert_days || alert.minute_of_day < 0 ||
+        alert.minute_of_day >= minutes_per_day)
         return std::nullopt;
 
     // An all-day event starts at midnight, so a day and a time say the same as a number of minutes.
@@ -131,7 +131,9 @@ std::int64_t alert_lead(AlertOffset alert)
 
 void sort_alerts(std::vector<AlertOffset>& alerts, DateTime start)
 {
-    const auto order = [&](AlertOffset alert) { return std::pair(start - alert_time(alert, start), alert_lead(alert)); };
+    const auto order = [&](AlertOffset alert) {
+        return std::pair(start - alert_time(alert, start), alert_lead(alert));
+    };
     if (!std::ranges::is_sorted(alerts, {}, order)) // spares the buffer that a stable sort allocates
         std::ranges::stable_sort(alerts, {}, order);
     alerts.erase(std::unique(alerts.begin(), alerts.end()), alerts.end());

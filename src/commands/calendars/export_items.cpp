@@ -105,7 +105,8 @@ struct LabelMatch {
 };
 
 /// Matches labels by name. A new label's id is one that neither a label nor an item has.
-LabelMatch match_labels(const std::vector<Label>& exported, const store::Settings& settings, const store::ItemList& items)
+LabelMatch match_labels(const std::vector<Label>& exported, const store::Settings& settings,
+                        const store::ItemList& items)
 {
     LabelMatch match{.labels = labels_with_default(settings.labels)};
     std::unordered_map<std::string, LabelId> by_name;
@@ -124,7 +125,8 @@ LabelMatch match_labels(const std::vector<Label>& exported, const store::Setting
         const auto [named, is_new] = by_name.emplace(text::lower(name), LabelId(highest.value + 1));
         if (is_new) {
             highest = named->second;
-            match.labels.push_back({highest, name, check_color(label.color, EmptyColor::Allowed).value_or(""), label.tint});
+            match.labels.push_back(
+                {highest, name, check_color(label.color, EmptyColor::Allowed).value_or(""), label.tint});
             match.made.push_back(name);
         }
         match.local_ids[label.id] = named->second;
@@ -191,11 +193,10 @@ void merge_items(store::ItemList& items, std::vector<core::Item> imported, const
 Result<ImportCounts> import_items(Context& context, const std::string& text)
 {
     const auto exported = TRY(read_export(text));
-    auto imported = TRY(read_items(exported));
-
     auto items = context.store.lock_items();
     if (items.refusal())
         return fail(*items.refusal());
+    auto imported = TRY(read_items(exported));
     auto match = TRY(import_labels(context.store, exported.labels, items));
     for (auto& item : imported) {
         item.label = match.local_ids[item.label]; // Default, for a label that did not come along.

@@ -120,9 +120,12 @@ bool is_invitation_link(std::string_view link)
 Result<void> set_invite(Context& context, ItemNumber number, const std::string& invite)
 {
     auto items = context.store.lock_items();
-    auto& entry = *TRY(find_editable(context.store, items, number));
+    if (const auto* const listed = items.find(number))
+        TRY(check_editable(context.store, *listed));
     if (!invite.empty() && !is_invitation_link(invite))
         return fail("not an invitation's link");
+
+    auto& entry = *TRY(find_item(items, number));
     entry.item.invite = invite;
     items.mark_edited(entry);
     return items.commit();

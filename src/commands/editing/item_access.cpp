@@ -19,18 +19,24 @@ std::optional<std::string> view_only_owner(const store::State& state, const core
     return share->owner.value_or("");
 }
 
-Result<store::ItemEntry*> find_editable(store::Store& store, store::ItemList& items, ItemNumber number)
+Result<void> check_editable(store::Store& store, const store::ItemEntry& entry)
 {
-    auto* const entry = TRY(find_item(items, number));
-    if (entry->calendar) {
+    if (entry.calendar) {
         return fail(labels::trf(
             "That event comes from the calendar “{0}”: change it there. Duplicate it to have a copy of your own.",
-            store.lock_calendars().name_of(*entry->calendar)));
+            store.lock_calendars().name_of(*entry.calendar)));
     }
-    if (const auto owner = view_only_owner(*store.sync_state(), entry->item)) {
+    if (const auto owner = view_only_owner(*store.sync_state(), entry.item)) {
         return fail(
             labels::trf("{0} shares that label with you to view only. Duplicate it to have one of your own.", *owner));
     }
+    return {};
+}
+
+Result<store::ItemEntry*> find_editable(store::Store& store, store::ItemList& items, ItemNumber number)
+{
+    auto* const entry = TRY(find_item(items, number));
+    TRY(check_editable(store, *entry));
     return entry;
 }
 

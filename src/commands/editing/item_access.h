@@ -15,8 +15,10 @@ Result<store::ItemEntry*> find_item(store::ItemList& items, ItemNumber number);
 /// The owner of the item's share, when it is shared for viewing only.
 std::optional<std::string> view_only_owner(const store::State& state, const core::Item& item);
 
-/// `find_item` for a change: it also refuses, saying why, an event of a subscribed calendar and an item
-/// that is shared for viewing only.
+/// Refuses, saying why, an event of a subscribed calendar and an item that is shared for viewing only.
+Result<void> check_editable(store::Store& store, const store::ItemEntry& entry);
+
+/// `find_item` for a change, with `check_editable`.
 Result<store::ItemEntry*> find_editable(store::Store& store, store::ItemList& items, ItemNumber number);
 
 /// Adds a pending item whose alerts before `now`, a time on its own clock, count as past.
