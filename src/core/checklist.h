@@ -15,7 +15,7 @@ struct Step {
 
     static constexpr auto json_form()
     {
-        return json::record("Step", json::field("text", &Step::text), json::field("done", &Step::done));
+        return json::record("Step", json::required("text", &Step::text), json::required("done", &Step::done));
     }
 
     bool operator==(const Step&) const = default;

@@ -1,6 +1,7 @@
 #include "commands/editing/draft.h"
 
 #include "base/civil_text.h"
+#include "base/json/read.h"
 #include "base/text.h"
 #include "labels/translate.h"
 
@@ -17,6 +18,11 @@ Result<DateTime> read_moment(std::string_view day, std::string_view hour, std::s
 {
     const auto date = TRY(parse_date(day));
     return at_time(date, TRY(hour_minute_time(hour, minute)));
+}
+
+json::Status require_object(json::Node node)
+{
+    return node.is(json::Kind::Object) ? json::Status() : json::invalid_type(node, "a map");
 }
 
 } // namespace
@@ -58,6 +64,21 @@ Result<DateTime> Draft::read_start() const
 Result<DateTime> Draft::read_end() const
 {
     return read_moment(to_day, to_hour, to_minute);
+}
+
+json::Status from_json(json::Node node, Draft& draft)
+{
+    TRY(require_object(node));
+    TRY(json::detail::read_record(node, draft));
+    for (const auto [key, value] : node.members()) {
+        if (key == "nth" && draft.nth) {
+            TRY(require_object(value));
+        } else if (key == "also" || key == "checklist") {
+            for (const auto element : value.elements())
+                TRY(require_object(element));
+        }
+    }
+    return {};
 }
 
 std::string two_digits(int number)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/json/document.h"
 #include "base/json/form.h"
 #include "base/result.h"
 #include "core/checklist.h"
@@ -97,6 +98,9 @@ struct Draft {
             field("keepMissed", &Draft::keep_missed));
     }
 };
+
+/// Unlike stored records, a draft and the records inside it are read from objects only.
+json::Status from_json(json::Node node, Draft& draft);
 
 /// An hour or a minute as the pages' time fields hold it: "07".
 std::string two_digits(int number);

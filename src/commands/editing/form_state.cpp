@@ -62,6 +62,8 @@ AlertOffset all_day_alert(std::int64_t minutes_before, const store::Settings& se
 Result<void> start_new_item(FormState& form, Context& context, const FormRequest& request,
                             const store::Settings& settings)
 {
+    if (request.at)
+        TRY(parse_at(*request.at));
     const auto place = default_place(context, settings);
     const auto now = core::now_in_zone(place ? zones::Zone::find(place->zone) : std::nullopt, context.now());
     const bool event = request.event.value_or(settings.add.has_value());

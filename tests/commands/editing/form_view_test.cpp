@@ -88,6 +88,25 @@ TEST(FormSteps, AdjustTheFieldsThatDependOnAChange)
         EXPECT_TRUE(has(must(rig.call_with(each.command, rig.draft(each.draft), each.arguments)), each.expected));
 }
 
+TEST(Draft, RefusesWhatIsNotItsForm)
+{
+    constexpr std::pair<std::string_view, std::string_view> cases[] = {
+        {R"("checklist":[{"text":"a"}])", "missing field `done`"},
+        {R"("checklist":[{}])", "missing field `text`"},
+        {R"("checklist":[["a",true]])", "invalid type"},
+        {R"("nth":[])", "invalid type"},
+        {R"("also":[[1,"Day"]])", "invalid type"},
+        {R"("location":null)", "invalid type"},
+        {R"("alerts":["13m 09:00"])", "not an alert: 13m 09:00"},
+    };
+    FormRig rig;
+    for (const auto& [members, reason] : cases) {
+        const auto error = error_of(rig.call_with("form_add_day", rig.draft(members)));
+        EXPECT_TRUE(error.starts_with(fmt::format("invalid args `draft` for command `form_add_day`: {}", reason)))
+            << members << ": " << error;
+    }
+}
+
 /// The title field of a new item's form.
 class QuickAdd : public testing::Test {
 protected:
