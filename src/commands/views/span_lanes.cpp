@@ -12,8 +12,8 @@ namespace {
 bool is_span(const Occurrence& event, CalendarView view)
 {
     // With hours to draw in, a night's event is better shown as a block on both days.
-    const bool long_enough = view == CalendarView::Month || event.item().is_all_day()
-        || event.local.seconds() >= seconds_per_day;
+    const bool long_enough =
+        view == CalendarView::Month || event.item().is_all_day() || event.local.seconds() >= seconds_per_day;
     return long_enough && event.first_day() < event.last_day();
 }
 
@@ -34,7 +34,7 @@ std::vector<const Occurrence*> ordered_spans(const PeriodOccurrences& occurrence
 } // namespace
 
 SpanLanes::SpanLanes(const PeriodOccurrences& occurrences, const Period& period)
-    : m_taken(period.size())
+    : m_days(period.size())
 {
     for (const auto* event : ordered_spans(occurrences, period.view())) {
         const auto last = period.index_of(std::min(event->last_day(), period.last()));
@@ -52,17 +52,23 @@ std::optional<std::size_t> SpanLanes::lane_of(const Occurrence& event, std::size
     return found == m_lanes.end() ? std::nullopt : std::optional(found->second);
 }
 
+void SpanLanes::DayLanes::take(std::size_t lane)
+{
+    taken.resize(std::max(taken.size(), lane + 1));
+    taken[lane] = true;
+    while (is_taken(first_free))
+        ++first_free;
+}
+
 void SpanLanes::place(const Occurrence& event, std::size_t first, std::size_t last)
 {
-    const auto days = std::span(m_taken).subspan(first, last - first + 1);
-    std::size_t lane = 0;
-    while (std::ranges::any_of(days, [&](const auto& taken) { return lane < taken.size() && taken[lane]; }))
+    const auto days = std::span(m_days).subspan(first, last - first + 1);
+    auto lane = std::ranges::max_element(days, {}, &DayLanes::first_free)->first_free;
+    while (std::ranges::any_of(days, [&](const DayLanes& day) { return day.is_taken(lane); }))
         ++lane;
 
-    for (auto& taken : days) {
-        taken.resize(std::max(taken.size(), lane + 1));
-        taken[lane] = true;
-    }
+    for (auto& day : days)
+        day.take(lane);
     m_pieces.push_back({.event = &event, .first = first, .last = last, .lane = lane});
     m_lanes[{&event, first / days_per_week}] = lane;
 }
@@ -82,7 +88,8 @@ std::vector<const Occurrence*> month_cell(const PeriodOccurrences& occurrences, 
             if (!taken.insert(occurrence->entry->number).second)
                 continue;
             const auto lane = lanes.lane_of(*occurrence, day).value_or(std::numeric_limits<std::size_t>::max());
-            const auto minute = occurrence->item().is_all_day() ? -1 : minutes_into(period.day(day), occurrence->local.start);
+            const auto minute =
+                occurrence->item().is_all_day() ? -1 : minutes_into(period.day(day), occurrence->local.start);
             listed.push_back({{lane, minute}, occurrence});
         }
     }

@@ -29,14 +29,22 @@ public:
     std::optional<std::size_t> lane_of(const Occurrence& event, std::size_t day) const;
 
     /// The highest lane taken on that day, plus one.
-    std::size_t lanes_on(std::size_t day) const { return m_taken[day].size(); }
+    std::size_t lanes_on(std::size_t day) const { return m_days[day].taken.size(); }
 
 private:
+    struct DayLanes {
+        std::vector<bool> taken;
+        /// Where a search for a lane can start, which keeps it short on a day that thousands of spans cross.
+        std::size_t first_free = 0;
+
+        bool is_taken(std::size_t lane) const { return lane < taken.size() && taken[lane]; }
+        void take(std::size_t lane);
+    };
+
     void place(const Occurrence& event, std::size_t first, std::size_t last);
 
     std::vector<SpanPiece> m_pieces;
-    /// For each day, which lanes are taken.
-    std::vector<std::vector<bool>> m_taken;
+    std::vector<DayLanes> m_days;
     /// By event and week row.
     std::map<std::pair<const Occurrence*, std::size_t>, std::size_t> m_lanes;
 };
