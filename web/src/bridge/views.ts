@@ -39,6 +39,7 @@ export interface Occurrence extends ItemRef {
   calendar: string;
   color: string;
   flag: string;
+  /** It is a repeating event. */
   series: boolean;
   /** A change to it must ask which part of the series is meant. */
   repeats: boolean;

@@ -48,6 +48,17 @@ test('one repeating row asks about its series; several rows ask once for their i
   expect(dialogs.confirmDelete.mock.calls).toEqual([[[5, 6]]]);
 });
 
+test('an hourly event asks about its series only when it is deleted', async () => {
+  const { actions, dialogs } = setUp();
+  const hourly = chip({ event: true, series: true });
+  await Promise.all([
+    actions.edit(hourly),
+    actions.move(hourly, 60, false),
+    actions.remove([hourly]),
+  ]);
+  expect(dialogs.askSeries.mock.calls).toEqual([[hourly, { kind: 'delete' }]]);
+});
+
 test('a refused move becomes a failure notice', async () => {
   const { actions, notify } = setUp(() => Promise.reject('Not a time.'));
   expect(await actions.move(chip(), 15, true)).toBe(false);

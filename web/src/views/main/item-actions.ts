@@ -158,7 +158,9 @@ export class ItemActions {
       this.#notify(whyNotEditable(item));
       return false;
     }
-    return item.repeats ? this.#dialogs.askSeries(item, change) : changeSingle();
+    // An hourly event is edited and moved as a whole, but single days can be deleted from it.
+    const inParts = item.repeats || (item.series && change.kind === 'delete');
+    return inParts ? this.#dialogs.askSeries(item, change) : changeSingle();
   }
 }
 
