@@ -132,6 +132,24 @@ std::vector<Weekday> rule_weekdays(const Item& item)
     return {weekday_of(Date(item.due))};
 }
 
+std::optional<std::vector<Weekday>> distinct_days(const std::vector<Weekday>& days)
+{
+    std::vector<Weekday> distinct;
+    for (const auto weekday : days) {
+        if (std::ranges::find(distinct, weekday) == distinct.end())
+            distinct.push_back(weekday);
+    }
+    return distinct.empty() ? std::nullopt : std::optional(std::move(distinct));
+}
+
+NthDay day_rule_of(Date date, Repeat repeat)
+{
+    NthDay rule{.n = date.day(), .day = Day::Day};
+    if (repeat == Repeat::Yearly)
+        rule.month = date.month();
+    return rule;
+}
+
 Date resolve_nth_day(const NthDay& rule, Month month)
 {
     if (const auto weekday = as_weekday(rule.day)) {
@@ -211,17 +229,12 @@ bool is_rule_day(const Item& item, Date date)
 {
     switch (item.repeat) {
     case Repeat::None:
-    case Repeat::Daily:
-        return true;
+    case Repeat::Daily: return true;
     case Repeat::Hourly:
-    case Repeat::Weekly:
-        return is_listed(rule_weekdays(item), date);
-    case Repeat::Weekdays:
-        return !is_weekend(weekday_of(date));
-    case Repeat::Monthly:
-        return !item.nth || is_picked_day(item, date);
-    case Repeat::Yearly:
-        return !item.nth || !item.nth->month || is_picked_day(item, date);
+    case Repeat::Weekly: return is_listed(rule_weekdays(item), date);
+    case Repeat::Weekdays: return !is_weekend(weekday_of(date));
+    case Repeat::Monthly: return !item.nth || is_picked_day(item, date);
+    case Repeat::Yearly: return !item.nth || !item.nth->month || is_picked_day(item, date);
     }
     return false;
 }

@@ -22,6 +22,12 @@ Date add_months(Date date, std::int64_t months);
 /// The weekdays of a weekly or hourly rule: `days`, else all seven (hourly) or the weekday of `due`.
 std::vector<Weekday> rule_weekdays(const Item& item);
 
+/// The weekdays as an item keeps them: each once, in the given order, and none for an empty list.
+std::optional<std::vector<Weekday>> distinct_days(const std::vector<Weekday>& days);
+
+/// The day rule "on this date": its day of the month and, for a yearly repeat, its month.
+NthDay day_rule_of(Date date, Repeat repeat);
+
 /// The date that the rule names in a month. An offset or a missing fifth weekday can leave the month.
 Date resolve_nth_day(const NthDay& rule, Month month);
 

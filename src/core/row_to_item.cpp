@@ -1,4 +1,5 @@
 #include "base/civil_text.h"
+#include "core/day_rules.h"
 #include "core/row.h"
 
 #include <algorithm>
@@ -46,16 +47,6 @@ Result<void> take_event(const Row& row, Item& item)
     take_text(row.uid, event.uid);
     event.all_day = row.all_day.value_or(false);
     return {};
-}
-
-std::optional<std::vector<Weekday>> distinct_days(const std::vector<Weekday>& stored)
-{
-    std::vector<Weekday> days;
-    for (const auto weekday : stored) {
-        if (std::ranges::find(days, weekday) == days.end())
-            days.push_back(weekday);
-    }
-    return days.empty() ? std::nullopt : std::optional(std::move(days));
 }
 
 std::optional<Hours> window_of(const RowHours& stored)

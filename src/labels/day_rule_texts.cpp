@@ -19,8 +19,8 @@ using core::NthDay;
 bool needs_full_weekday_names()
 {
     const auto language = current_language();
-    return joins_without_space() || language == Language::Korean || language == Language::Hindi
-        || language == Language::Arabic;
+    return joins_without_space() || language == Language::Korean || language == Language::Hindi ||
+           language == Language::Arabic;
 }
 
 std::string counted_day_text(const NthDay& rule, Length length)
@@ -49,19 +49,6 @@ std::string day_of_year_text(int day, int month, Length length)
         return std::to_string(day).append(" ").append(month_name(month));
     }
     return format_date(date, length == Length::Long ? "%-d %B" : "%-d %b");
-}
-
-NthDay main_rule(const core::Item& item)
-{
-    if (item.nth) {
-        return *item.nth;
-    }
-    const auto date = core::anchor_date(item);
-    NthDay rule{.n = date.day(), .day = Day::Day};
-    if (item.repeat == core::Repeat::Yearly) {
-        rule.month = date.month();
-    }
-    return rule;
 }
 
 } // namespace
@@ -103,7 +90,7 @@ std::string rule_text(const NthDay& rule, core::Repeat kind, Length length)
 
 std::vector<NthDay> day_rules(const core::Item& item)
 {
-    std::vector<NthDay> rules{main_rule(item)};
+    std::vector<NthDay> rules{item.nth ? *item.nth : core::day_rule_of(core::anchor_date(item), item.repeat)};
     rules.insert(rules.end(), item.also.begin(), item.also.end());
     if (rules.size() > 1 && std::ranges::all_of(rules, [](const NthDay& rule) { return rule.day == Day::Day; })) {
         std::ranges::stable_sort(

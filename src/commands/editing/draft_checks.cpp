@@ -3,6 +3,7 @@
 #include "base/civil_text.h"
 #include "base/text.h"
 #include "commands/editing/draft_rule.h"
+#include "core/day_rules.h"
 #include "core/stepping.h"
 #include "labels/repeat_texts.h"
 #include "labels/translate.h"
@@ -17,18 +18,6 @@ using labels::tr;
 
 constexpr std::int32_t max_times = 999;
 
-std::optional<std::vector<Weekday>> distinct_days(const std::optional<std::vector<Weekday>>& days)
-{
-    if (!days || days->empty())
-        return std::nullopt;
-    std::vector<Weekday> distinct;
-    for (const auto day : *days) {
-        if (std::ranges::count(distinct, day) == 0)
-            distinct.push_back(day);
-    }
-    return distinct;
-}
-
 /// The form remembers the fields of every kind of repeat; an item keeps only those of its own.
 core::Item without_unused_fields(const core::Item& rule)
 {
@@ -37,8 +26,8 @@ core::Item without_unused_fields(const core::Item& rule)
     item.repeat = rule.repeat;
     if (item.repeats())
         item.end_date = rule.end_date;
-    if (item.repeat == Repeat::Hourly || item.repeat == Repeat::Weekly)
-        item.days = distinct_days(rule.days);
+    if (rule.days && (item.repeat == Repeat::Hourly || item.repeat == Repeat::Weekly))
+        item.days = core::distinct_days(*rule.days);
     if (core::counts_months(item.repeat)) {
         item.nth = rule.nth;
         item.also = rule.also;

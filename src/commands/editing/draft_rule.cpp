@@ -43,7 +43,7 @@ Result<core::Item> rule_from_draft(const Draft& draft)
     if (draft.nth && core::is_valid_day_rule(*draft.nth))
         rule.nth = draft.nth;
     else if (core::counts_months(draft.repeat) && !rule.also.empty())
-        rule.nth = day_rule_of(picked, draft.repeat);
+        rule.nth = core::day_rule_of(picked, draft.repeat);
 
     if (draft.end == RepeatEnd::Times)
         rule.times = positive_number(draft.times);
@@ -62,14 +62,6 @@ Result<DateTime> draft_start(const Draft& draft)
     if (const auto time = parse_hour_minute(draft.hour, draft.minute))
         return at_time(Date(first), *time);
     return fail(labels::tr("Enter its time first."));
-}
-
-core::NthDay day_rule_of(Date date, core::Repeat repeat)
-{
-    core::NthDay rule{.n = date.day(), .day = core::Day::Day};
-    if (repeat == core::Repeat::Yearly)
-        rule.month = date.month();
-    return rule;
 }
 
 } // namespace tavix::commands

@@ -12,7 +12,4 @@ Result<core::Item> rule_from_draft(const Draft& draft);
 /// When the draft's first occurrence starts, on its own clock; an all-day event starts at midnight.
 Result<DateTime> draft_start(const Draft& draft);
 
-/// The day rule "on this date": its day of the month and, for a yearly repeat, its month.
-core::NthDay day_rule_of(Date date, core::Repeat repeat);
-
 } // namespace tavix::commands

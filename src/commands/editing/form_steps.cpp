@@ -3,6 +3,7 @@
 #include "commands/editing/bindings.h"
 #include "commands/editing/draft_rule.h"
 #include "commands/registry.h"
+#include "core/day_rules.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ Result<Draft> form_repeat(Draft draft, Repeat repeat)
     if (repeat == Repeat::Weekly && draft.repeat != repeat)
         draft.days = {weekday_of(first)};
     if (draft.nth && (repeat != Repeat::Yearly || !draft.nth->month))
-        draft.nth->month = day_rule_of(first, repeat).month;
+        draft.nth->month = core::day_rule_of(first, repeat).month;
     draft.repeat = repeat;
     return draft;
 }
@@ -74,7 +75,7 @@ Result<Draft> form_add_day(Draft draft)
     constexpr int weeks_in_every_month = 4;
 
     const auto picked = TRY(parse_date(draft.picked));
-    draft.nth = draft.nth.value_or(day_rule_of(picked, draft.repeat));
+    draft.nth = draft.nth.value_or(core::day_rule_of(picked, draft.repeat));
     auto rule = opposite_rule(*draft.nth, draft.repeat);
     const auto is_taken = [&] { return rule == draft.nth || std::ranges::count(draft.also, rule) > 0; };
     for (int tried = 0; tried < longest_month && is_taken(); ++tried)

@@ -111,7 +111,7 @@ void describe_day_rule(FormView& view, const core::Item& rule, Date picked)
     const Date first(rule.due);
     const auto by_date = rule.repeat == core::Repeat::Yearly ? labels::format_date(picked, "%-d %b")
                                                              : labels::trf("Day {0}", picked.day());
-    auto by_weekday = day_rule_of(first, rule.repeat);
+    auto by_weekday = core::day_rule_of(first, rule.repeat);
     by_weekday.day = core::as_day(weekday_of(first));
     view.which = which_choices({by_date}, rule.nth.value_or(by_weekday));
     view.which_text = by_date;
@@ -150,7 +150,8 @@ std::string place_text(const Draft& draft, const core::Now& now)
     if (draft.zone && draft.country)
         return zones::zone_text({.country = *draft.country, .zone = *draft.zone}, language, now.instant);
     const auto zone = draft.known_zone();
-    const auto whose = zone && zone != now.pc_zone ? zones::city_name(zone->name(), language) : std::string(tr("the PC"));
+    const auto whose =
+        zone && zone != now.pc_zone ? zones::city_name(zone->name(), language) : std::string(tr("the PC"));
     return labels::capitalize_first(labels::trf("{0}'s time zone", whose));
 }
 
@@ -187,7 +188,8 @@ Result<FormView> form_view(Context& context, const Draft& draft, const std::opti
     else if (picker == "end")
         view.calendar = month_picker(*shown_month, end_date, today, [&](Date day) { return day >= first; });
     else
-        view.calendar = month_picker(*shown_month, first, today, [&](Date day) { return core::is_rule_day(rule, day); });
+        view.calendar =
+            month_picker(*shown_month, first, today, [&](Date day) { return core::is_rule_day(rule, day); });
     return view;
 }
 
