@@ -6,16 +6,20 @@
 #include "commands/settings/defaults.h"
 #include "commands/settings/setter.h"
 
+#include <algorithm>
+
 namespace tavix::commands {
 namespace {
 
 using Alerts = std::vector<core::AlertOffset>;
 
-/// The alerts that such an item can have, each once, in the order they would have on an ordinary day.
+/// The alerts that such an item can have, each once, in the order in which they would ring on an ordinary day.
 core::AlertList cleaned(const Alerts& alerts, core::ItemKind kind)
 {
     constexpr DateTime ordinary_start(2026, 1, 15, 12, 0, 0);
-    return core::normalize_alerts(alerts, kind, ordinary_start);
+    auto kept = core::normalize_alerts(alerts, kind, ordinary_start);
+    std::ranges::stable_sort(kept, {}, [&](core::AlertOffset alert) { return core::alert_time(alert, ordinary_start); });
+    return kept;
 }
 
 /// All-day events alert whole days before.
