@@ -74,7 +74,7 @@ const prewarmed = await reportMemory('Every window, empty List', empty.running.p
 console.log(`Ratio: ${(prewarmed / bare).toFixed(2)}`);
 await empty.stop();
 
-const server = await SyncServer.start();
+const server = await SyncServer.start({ mail: false });
 const env = {};
 const busy = await Tavix.start({ items: workload(1000), server, env });
 await signUp(await busy.window('main'), 'ann@example.org', 'correct horse battery');
