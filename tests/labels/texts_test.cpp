@@ -122,6 +122,19 @@ TEST(RepeatTexts, GiveATagAndASentence)
     EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden werktag");
 }
 
+TEST(RepeatTexts, PutTheMonthFirstInEastAsianLanguages)
+{
+    const auto yearly = item("2026-03-10", R"("Repeat":"Yearly","Nth":[2,"Tuesday",-1,11])");
+    const std::pair<Language, std::string_view> cases[] = {
+        {Language::Japanese, "毎年 11月の第2火曜日の前の月曜日"},
+        {Language::Korean, "매년 11월 둘째 화요일 직전 월요일"},
+    };
+    for (const auto& [language, sentence] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(repeat_sentence(yearly), sentence);
+    }
+}
+
 TEST(RepeatTexts, TellHowASeriesEnds)
 {
     const auto end = [](std::string_view members, Count count) {
