@@ -62,11 +62,16 @@ test('a long List draws only the rows in view, and the keys reach its end', asyn
     Title: `Item ${index}`,
     Due: onDay(2, '09:00'),
   }));
-  const main = await (await startTavix({ items })).window('main');
+  const app = await startTavix({ items });
+  const main = await app.window('main');
   await main.waitForText('Item 0');
-  await main.press('Up');
+  await main.press('Tab', 'Up');
   await expect.poll(() => titles(main, '[aria-selected="true"]'), soon).toEqual(['Item 1999']);
   expect((await titles(main)).length).toBeLessThan(40);
+
+  // Enter is now the row's, although Tab had put the focus on a button.
+  await main.press('Return');
+  await (await app.window('detail')).waitForText('Item 1999');
 });
 
 test('the detail window ticks a step and hands its actions to the main window', async () => {
