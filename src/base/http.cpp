@@ -60,8 +60,11 @@ bool breaks_the_line(const Header& header)
 HeaderList header_list(const std::vector<Header>& headers)
 {
     auto* list = curl_slist_append(nullptr, "Expect:"); // spares a round trip before a large body
+    if (std::ranges::find(headers, "Content-Type", &Header::name) == headers.end())
+        list = curl_slist_append(list, "Content-Type:"); // or curl would call every body a form
+    // To curl, "Name:" takes a header away, and "Name;" sends it without a value.
     for (const auto& [name, value] : headers)
-        list = curl_slist_append(list, fmt::format("{}: {}", name, value).c_str());
+        list = curl_slist_append(list, (value.empty() ? name + ";" : fmt::format("{}: {}", name, value)).c_str());
     return {list, curl_slist_free_all};
 }
 

@@ -42,5 +42,12 @@ TEST_F(ServerRequests, NameTheDeviceOnlyForThePages)
                     AllOf(HasSubstr("X-Tavix-Device: Zo%C3%AB%27s%20PC\r\n"), Not(HasSubstr("Authorization")))));
 }
 
+TEST_F(ServerRequests, SendAnEmptyDeviceNameAndNoTypeForAnEmptyBody)
+{
+    test::must(pass_through(rig.store(), {.url = server.url("/api/signin")}));
+    post_sign_out(rig.store(), "token");
+    EXPECT_THAT(server.take_requests(), ElementsAre(HasSubstr("X-Tavix-Device:\r\n"), Not(HasSubstr("Content-Type"))));
+}
+
 } // namespace
 } // namespace tavix::sync
