@@ -4,6 +4,7 @@ import { signUp } from './harness/sign-up';
 
 const email = 'ann@example.org';
 const password = 'correct horse battery';
+const newPassword = 'another staple entirely';
 const tea = { Title: 'Tea with Marguerite', Due: onDay(1, '16:00') };
 
 const field = (name: string) => `input[name="${name}"]`;
@@ -22,6 +23,26 @@ async function signIn(main: Page, typed = password): Promise<void> {
   await main.fill(field('email'), email);
   await main.fill(field('password'), typed);
   await main.press('Return');
+}
+
+async function resetPassword(main: Page, code: string): Promise<void> {
+  await main.click({ text: 'Forgot your password?' });
+  await main.fill(field('email'), email);
+  await main.fill(field('code'), code);
+  await main.fill(field('password'), newPassword);
+  await main.fill(field('password-again'), newPassword);
+  await main.press('Return');
+}
+
+/** Types the new password into Settings, once the device says that it is locked. */
+async function tryToUnlock(app: Tavix, main: Page): Promise<Page> {
+  await main.waitForText('Sync is locked on this device');
+  await main.invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Sync', within: 'nav' });
+  await settings.fill({ text: 'Password', is: 'input' }, newPassword);
+  await settings.press('Return');
+  return settings;
 }
 
 async function openProfile(app: Tavix, main: Page): Promise<Page> {
@@ -85,22 +106,10 @@ it('unlocks a device by approving it on another', async () => {
   ]);
   const approver = await createAccount(first);
 
-  const newPassword = 'another staple entirely';
   const locked = await second.window('main');
-  await locked.click({ text: 'Forgot your password?' });
-  await locked.fill(field('email'), email);
-  await locked.fill(field('code'), server.resetCode(email));
-  await locked.fill(field('password'), newPassword);
-  await locked.fill(field('password-again'), newPassword);
-  await locked.press('Return');
-  await locked.waitForText('Sync is locked on this device');
+  await resetPassword(locked, server.resetCode(email));
   await approver.waitForText('Your password was reset');
-
-  await locked.invoke('open_settings');
-  const settings = await second.window('settings');
-  await settings.click({ text: 'Sync', within: 'nav' });
-  await settings.fill({ text: 'Password', is: 'input' }, newPassword);
-  await settings.press('Return');
+  const settings = await tryToUnlock(second, locked);
   await settings.click({ text: 'Ask another device' });
 
   await approver.waitForText('(LAPTOP) asked');
@@ -117,6 +126,29 @@ it('unlocks a device by approving it on another', async () => {
 
   await approver.waitForText('The new device is approved');
   await locked.waitForText(tea.Title);
+});
+
+it('starts a new key on a locked device, and the other unlocks with the password', async () => {
+  const server = await startServer({ mail: false });
+  const coffee = { ...tea, Title: 'Coffee with Bea' };
+  const [first, second] = await Promise.all([
+    startTavix({ server, items: [tea] }),
+    startTavix({ server, items: [coffee] }),
+  ]);
+  const other = await createAccount(first);
+
+  const locked = await second.window('main');
+  await resetPassword(locked, server.resetCode(email));
+  await locked.click(inDialog('Set new password'));
+  const settings = await tryToUnlock(second, locked);
+  await settings.click({ text: 'Start a new key…' });
+  await settings.click({ text: 'Start a new key' });
+  await settings.waitForText('Your recovery code');
+
+  await tryToUnlock(first, other);
+  // Sooner than a poll, which comes 15 s after the sync that found the device locked.
+  await until('its items', async () => (await other.text()).includes(coffee.Title), 10_000);
+  expect(await other.invoke('deleted')).toMatchObject([{ title: tea.Title }]);
 });
 
 it('adds a passkey behind a PIN, and signs in with it alone', async () => {

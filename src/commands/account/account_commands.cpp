@@ -76,6 +76,7 @@ Result<void> set_key(Context& context, const std::string& key, const std::string
     const auto items = context.store.lock_items();
     TRY(change_account(context, [&](store::State& state) { store_key(state, key, key_id, reseal); }));
     context.store.local_changes().raise();
+    context.sync.wake(); // to fetch what changed while it was locked, even with nothing to send
     log::commands.info("sync: unlocked");
     if (replace)
         ask_and_announce(context, sync::How::Account);
@@ -120,8 +121,8 @@ Result<void> sign_out(Context& context)
 Result<std::pair<int, std::string>> server_post(Context& context, std::string url, std::string body,
                                                 std::optional<std::string> token)
 {
-    return sync::pass_through(context.store,
-                              {std::move(url), std::move(body), std::move(token), context.desktop.session.device_name()});
+    return sync::pass_through(
+        context.store, {std::move(url), std::move(body), std::move(token), context.desktop.session.device_name()});
 }
 
 } // namespace
