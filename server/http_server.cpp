@@ -92,8 +92,11 @@ void on_chunk(SoupServerMessage* message, GBytes*, gpointer)
     respond(message, Service::too_large(path_of(message)));
 }
 
-void on_headers(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer)
+void on_headers(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front)
 {
+    // A sync may be large, and one whose token is no good will be refused unread.
+    if (path_of(message) == "/api/sync" && !static_cast<Front*>(front)->service.listener(bearer_token(message)))
+        soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
     g_signal_connect(message, "got-chunk", G_CALLBACK(on_chunk), nullptr);
 }
 
@@ -151,7 +154,7 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
 
     const char* protocols[] = {"tavix", nullptr};
     for (const auto* path : {"/", live_path})
-        soup_server_add_early_handler(server, path, on_headers, nullptr, nullptr);
+        soup_server_add_early_handler(server, path, on_headers, &front, nullptr);
     soup_server_add_handler(server, "/", on_request, &front, nullptr);
     soup_server_add_handler(server, live_path, on_live_request, &front, nullptr);
     soup_server_add_websocket_handler(server, live_path, nullptr, const_cast<char**>(protocols), on_socket, &front,

@@ -104,6 +104,16 @@ bool has_readable_documents(const SyncRequest& request)
            (!request.settings || request.settings->data.as_object());
 }
 
+LabelIds stored_label_ids(Call& call)
+{
+    LabelIds ids;
+    if (const auto stored = load(call, labels)) {
+        for (const auto& label : *stored->document.data.as_array())
+            ids.insert(label["Id"].as_int().value_or(0));
+    }
+    return ids;
+}
+
 json::Object exchange_documents(Call& call, const SyncRequest& request)
 {
     return {

@@ -2,14 +2,18 @@
 #include "server/items/item_exchange.h"
 #include "server/items/item_table.h"
 #include "server/routes.h"
+#include "server/sharing/membership.h"
 #include "server/sharing/share_views.h"
+
+#include <algorithm>
 
 namespace tavix::server {
 
 namespace {
 
-constexpr std::size_t longest_id = 200;
+constexpr std::int64_t default_label = 0;
 
+/// Any text is an item's id: an imported item keeps its own, and refusing one would stop all of the device's syncs.
 Outcome<SyncRequest> read_request(Call& call)
 {
     constexpr auto malformed = "That isn't a sync.";
@@ -19,24 +23,53 @@ Outcome<SyncRequest> read_request(Call& call)
     for (auto& change : request->items) {
         change.data.erase("Id");
         change.data.erase("Updated");
-        if (change.id.empty() || change.id.size() > longest_id || (!change.deleted && change.data.empty()))
+        if (!change.deleted && change.data.empty())
             return refuse(malformed);
     }
     return *std::move(request);
 }
 
+/// Whether the request has one of the share's items under the share's label.
+bool knows_label_of(Call& call, const SyncRequest& request, const Share& share)
+{
+    return std::ranges::any_of(request.items, [&](const Change& change) {
+        const auto item =
+            change.data.get("Label") == share.label ? find_item(call, share.owner, change.id) : std::nullopt;
+        return item && share.holds(share.owner, *item);
+    });
+}
+
+/// A share names its label only by number. It ends when that label is deleted, or when a device with other labels
+/// replaces the account's, or the subscribers would get the items of the next label to have the number.
+void stop_shares_of_lost_labels(Call& call, const Account& account, const SyncRequest& request,
+                                const LabelIds& labels_before)
+{
+    const auto labels = stored_label_ids(call);
+    const bool is_first_sync = request.version == 0;
+    for (const auto& share : shares_owned_by(call, account)) {
+        const bool is_deleted = labels_before.contains(share.label) && !labels.contains(share.label);
+        const bool is_replaced = request.replace && is_first_sync && !knows_label_of(call, request, share);
+        if (share.label != default_label && (is_deleted || is_replaced))
+            stop_share(call, share);
+    }
+}
+
 Reply sync(Call& call)
 {
-    auto request = TRY(read_request(call));
+    const auto request = TRY(read_request(call));
     const auto account = own_account(call);
     if (request.key != account.kid)
         return refuse("The account's key changed on another device: unlock sync here.", Status::Locked);
 
-    // A device is ahead only of a server that was put back from a backup. It then needs everything.
+    // A device is ahead only of a server that was put back from a backup. Taking the stored items would undo
+    // its later edits, and it would never send what is missing here. Signing in again merges the two sides.
     if (request.version > version_of(call, account.id))
-        request.version = 0;
+        return refuse("Sign in first.", Status::SignedOut);
 
+    const auto labels_before = stored_label_ids(call);
     auto answer = exchange_documents(call, request);
+    if (request.labels)
+        stop_shares_of_lost_labels(call, account, request, labels_before);
     answer["Items"] = exchange_items(call, account, request);
     answer["Version"] = version_of(call, account.id);
     answer["Name"] = account.name;

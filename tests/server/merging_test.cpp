@@ -81,6 +81,20 @@ TEST_F(Merging, LabelsLoseToOnesThatTheSenderHasNotSeen)
     EXPECT_EQ(sync(first)["Labels"]["Updated"], 20);
 }
 
+TEST_F(Merging, AnImportedItemMayHaveAnyId)
+{
+    for (const auto& id : {std::string(), std::string(300, 'x')}) {
+        sync(first, fmt::format(R"("Items":[{{"Id":"{}","Updated":1,"Data":{{"Title":"a"}}}}])", id));
+        EXPECT_EQ(data(second, id)["Title"], "a");
+    }
+}
+
+TEST_F(Merging, ADeviceThatIsAheadOfARestoredServerSignsInAgain)
+{
+    send(first, 10, R"("Data":{"Title":"as in the backup"})");
+    EXPECT_EQ(post("sync", value(R"({"Version":2,"Key":"kid"})"), first).status, Status::SignedOut);
+}
+
 TEST_F(Merging, ARefusedRequestChangesNothing)
 {
     const std::pair<std::string, Status> cases[] = {

@@ -122,5 +122,34 @@ TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)
     EXPECT_EQ(act(member, "join").status, Status::Forbidden);
 }
 
+TEST_F(Sharing, AShareEndsWithItsLabel)
+{
+    share("view");
+    const auto shares_after = [&](std::string_view labels) {
+        const auto answer = sync(owner, fmt::format(R"("Labels":{{"Updated":1,"Data":[{}]}})", labels));
+        return answer["Shares"].at(0)["Id"];
+    };
+    EXPECT_EQ(shares_after(""), SHARE_ID) << "its label has yet to arrive";
+    EXPECT_EQ(shares_after(R"({"Id":1,"Name":"Family"})"), SHARE_ID);
+    EXPECT_NE(shares_after(""), SHARE_ID);
+    EXPECT_EQ(data(member), nullptr);
+    EXPECT_EQ(data(owner)["Title"], "a");
+}
+
+TEST_F(Sharing, ADeviceThatReplacesTheAccountDoesNotShareItsOwnLabelOfThatNumber)
+{
+    share("view");
+    const auto replace_with = [&](std::string_view id) {
+        auto device = sign_in("ann@example.org");
+        sync(device, fmt::format(R"("Replace":true,"Labels":{{"Updated":50,"Data":[{{"Id":1,"Name":"n"}}]}},
+            "Items":[{{"Id":"{}","Updated":50,"Data":{{"Title":"b","Label":1}}}}])",
+                                 id));
+    };
+    replace_with("i");
+    EXPECT_EQ(data(member)["Title"], "b") << "this device had the shared label itself";
+    replace_with("private");
+    EXPECT_EQ(data(member, "private"), nullptr);
+}
+
 } // namespace
 } // namespace tavix::server
