@@ -135,6 +135,29 @@ TEST(RepeatTexts, PutTheMonthFirstInEastAsianLanguages)
     }
 }
 
+TEST(RepeatTexts, JoinTheirPiecesInEuropeanLanguages)
+{
+    constexpr auto weekly = R"("Repeat":"Weekly","Interval":2,"Days":["Monday","Thursday"])";
+    constexpr auto monthly = R"("Repeat":"Monthly")";
+    constexpr auto shifted = R"("Repeat":"Monthly","Nth":[2,"Tuesday",-1])";
+    constexpr auto yearly = R"("Repeat":"Yearly")";
+    const std::tuple<Language, std::string_view, std::string_view> cases[] = {
+        {Language::German, weekly, "alle 2 Wochen, jeweils Montag und Donnerstag"},
+        {Language::German, monthly, "jeden Monat, jeweils am 10."},
+        {Language::German, shifted, "jeden Monat, jeweils am Montag vor dem 2. Dienstag"},
+        {Language::German, yearly, "jedes Jahr, jeweils am 10. März"},
+        {Language::French, shifted, "tous les mois, le lundi précédant le 2e mardi"},
+        {Language::French, yearly, "tous les ans, le 10 mars"},
+        {Language::Spanish, monthly, "cada mes el día 10"},
+        {Language::Spanish, shifted, "cada mes el lunes anterior al 2.º martes"},
+        {Language::Portuguese, weekly, "a cada 2 semanas, segunda-feira e quinta-feira"},
+    };
+    for (const auto& [language, rule, sentence] : cases) {
+        const Conventions conventions(language, Weekday::Monday);
+        EXPECT_EQ(repeat_sentence(item("2026-03-10", rule)), sentence);
+    }
+}
+
 TEST(RepeatTexts, TellHowASeriesEnds)
 {
     const auto end = [](std::string_view members, Count count) {
