@@ -29,6 +29,23 @@ test('an alert pops without taking the focus, is snoozed, pops again and is mark
   expect(stored().Status).toBe('Done');
 });
 
+test('Enter snoozes again after the question about a passed time was cancelled', async () => {
+  const items = [{ Title: 'Stretch', Due: inMinutes(-1), Repeat: 'Daily' }];
+  const app = await startTavix({ items });
+  const alert = await app.window('alert-1');
+  await alert.click({ text: 'Days' });
+  // With the last press outside the snooze area, only the focus makes Enter snooze.
+  await alert.click({ text: 'Stretch', is: '.selectable' });
+  await alert.evaluate(() => document.querySelector('input')!.focus());
+
+  for (let round = 0; round < 2; round++) {
+    await alert.press('Return');
+    await alert.waitForText('Snooze anyway');
+    await alert.press('Escape');
+    await alert.waitForText('Until a time');
+  }
+});
+
 test('fifty alerts of one minute all get their windows, and the program still answers', async () => {
   const numbers = Array.from({ length: 50 }, (_, index) => index + 1);
   const app = await startTavix({

@@ -74,11 +74,6 @@ export function listen<Payload = null>(
   return () => void named.delete(listener);
 }
 
-/** Sends an event to every window, this one included. */
-export async function emit(event: string, payload: unknown = null): Promise<void> {
-  await invoke('plugin:emit', { event, payload });
-}
-
 /** Sends an event to the window with this label only. */
 export async function emitTo(to: string, event: string, payload: unknown = null): Promise<void> {
   await invoke('plugin:emit', { to, event, payload });
