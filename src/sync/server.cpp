@@ -76,11 +76,12 @@ Exchange post_sync_message(store::Store& store, const std::string& token, std::s
 
     auto response = client->send(post(api("sync"), {bearer(token), json_content()}, std::move(body)));
     if (!response) {
-        switch (response.error().kind) {
-        case http::Failure::Kind::TimedOut: return failure(labels::tr("couldn't reach the server (no answer in 30 s)"));
-        case http::Failure::Kind::TooLarge: return failure(response.error().text);
-        default: return failure(labels::tr("couldn't reach the server"));
-        }
+        const auto& error = response.error();
+        if (error.in_body)
+            return failure(error.text);
+        if (error.kind == http::Failure::Kind::TimedOut)
+            return failure(labels::tr("couldn't reach the server (no answer in 30 s)"));
+        return failure(labels::tr("couldn't reach the server"));
     }
     if (!response->is_success())
         return failure(labels::trf("the server answered {0}", response->status), response->status);
