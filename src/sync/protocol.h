@@ -13,6 +13,13 @@
 // What POST /api/sync sends and answers. Stamps are Unix milliseconds.
 namespace tavix::sync {
 
+/// A record that is read only from an object. A stored one may also be the array of its values, but here that
+/// would take `["id", 1]` for a deletion.
+constexpr auto object_form(std::string_view name, auto... fields)
+{
+    return json::record(name, fields...).with_shortest_array(sizeof...(fields) + 1);
+}
+
 /// One of the account's three documents.
 template <typename Content>
 struct Doc {
@@ -21,7 +28,7 @@ struct Doc {
 
     static constexpr auto json_form()
     {
-        return json::record("Doc", json::required("Updated", &Doc::updated), json::required("Data", &Doc::data));
+        return object_form("Doc", json::required("Updated", &Doc::updated), json::required("Data", &Doc::data));
     }
 };
 
@@ -45,10 +52,10 @@ struct Change {
 
     static constexpr auto json_form()
     {
-        return json::record("Change", json::required("Id", &Change::id), json::required("Updated", &Change::updated),
-                            json::field("Deleted", &Change::deleted), json::sparse("Data", &Change::data),
-                            json::sparse("Fields", &Change::fields), json::sparse("Edited", &Change::edited),
-                            json::sparse("From", &Change::from));
+        return object_form("Change", json::required("Id", &Change::id), json::required("Updated", &Change::updated),
+                           json::field("Deleted", &Change::deleted), json::sparse("Data", &Change::data),
+                           json::sparse("Fields", &Change::fields), json::sparse("Edited", &Change::edited),
+                           json::sparse("From", &Change::from));
     }
 };
 
@@ -81,7 +88,7 @@ struct Meta {
 
     static constexpr auto json_form()
     {
-        return json::record("Meta", json::required("Name", &Meta::name), json::required("Color", &Meta::color));
+        return object_form("Meta", json::required("Name", &Meta::name), json::required("Color", &Meta::color));
     }
 };
 
@@ -98,10 +105,10 @@ struct ShareIn {
 
     static constexpr auto json_form()
     {
-        return json::record("ShareIn", json::required("Id", &ShareIn::id), json::required("Key", &ShareIn::key),
-                            json::required("Mode", &ShareIn::mode), json::field("Label", &ShareIn::label),
-                            json::field("Owner", &ShareIn::owner), json::field("Meta", &ShareIn::meta),
-                            json::field("Alerts", &ShareIn::alerts));
+        return object_form("ShareIn", json::required("Id", &ShareIn::id), json::required("Key", &ShareIn::key),
+                           json::required("Mode", &ShareIn::mode), json::field("Label", &ShareIn::label),
+                           json::field("Owner", &ShareIn::owner), json::field("Meta", &ShareIn::meta),
+                           json::field("Alerts", &ShareIn::alerts));
     }
 };
 
@@ -124,12 +131,12 @@ struct Message {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("Message", json::required("Version", &Message::version), field("Items", &Message::items),
-                            field("Labels", &Message::labels), field("Settings", &Message::settings),
-                            field("Calendars", &Message::calendars), field("Replace", &Message::replace),
-                            field("Key", &Message::key_id), field("Name", &Message::name),
-                            field("Shares", &Message::shares), field("Invites", &Message::invites),
-                            field("Live", &Message::live));
+        return object_form("Message", json::required("Version", &Message::version), field("Items", &Message::items),
+                           field("Labels", &Message::labels), field("Settings", &Message::settings),
+                           field("Calendars", &Message::calendars), field("Replace", &Message::replace),
+                           field("Key", &Message::key_id), field("Name", &Message::name),
+                           field("Shares", &Message::shares), field("Invites", &Message::invites),
+                           field("Live", &Message::live));
     }
 };
 

@@ -166,7 +166,8 @@ TEST_F(Answer, ThatIsMalformedChangesNothingButTheStatus)
 {
     add("a");
     auto expected = state();
-    for (const auto& text : {std::string(), std::string("<html>"), std::string(R"({"Live":[]})"),
+    for (const auto& text : {std::string(), std::string("<html>"), std::string(R"({"Live":[]})"), std::string("[2]"),
+                             std::string(R"({"Version":2,"Items":[["a",1]]})"),
                              std::string(R"({"Version":2,"Items":null})"), std::string(R"({"Version":2,"Version":3})"),
                              std::string(R"({"Version":2,"Calendars":{"Updated":1,"Data":[{"Id":1}]}})"),
                              R"({"Version":2,"X":)" + std::string(100'000, '[')}) {
