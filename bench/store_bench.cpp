@@ -46,8 +46,8 @@ void store_load_yardstick_rapidjson_parse(benchmark::State& state)
     measure_cold(state, [&] { rows.reset(); }, [&] { rows.emplace(parse_rows(path)); });
 }
 
-/// The first commit of a run also parses what the file held at the start, and serialises every item.
-void store_commit_first_of_run(benchmark::State& state)
+/// In a run's first seconds a commit also parses what the file held at the start, and serialises every item.
+void store_commit_unprepared(benchmark::State& state)
 {
     ScratchStore scratch(workload());
     measure_cold(state, [&] { scratch.restart(); }, [&] { scratch.store().lock_items().commit().value(); });
@@ -107,7 +107,7 @@ void store_read_sync_state(benchmark::State& state)
 
 BENCHMARK(store_load)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(store_load_yardstick_rapidjson_parse)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(store_commit_first_of_run)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(store_commit_unprepared)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(store_commit_one_change)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(store_commit_yardstick_rapidjson_write_and_flush)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(store_add_then_delete_all)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);

@@ -69,6 +69,8 @@ void Engine::start_threads()
     m_threads.emplace_back(updates::Updater::tick_pause, updates::Updater::tick_pause, [this] { m_updater.tick(); });
     m_threads.emplace_back(0s, commands::AlertsThread::pause, [this] { m_alerts.tick(); });
     m_threads.emplace_back(0s, sync::Syncer::pause, [this] { m_syncer.tick(); });
+    // Not at once: painting the List comes first.
+    m_desktop.loop.post_after(3s, [this] { m_store.lock_items().prepare_commits(); });
 }
 
 void Engine::start(Start how)

@@ -111,6 +111,11 @@ DeletedItems ItemList::deleted() const
     return {m_contents.deleted_file, m_store.now_ms()};
 }
 
+void ItemList::prepare_commits()
+{
+    m_contents.ledger.prepare();
+}
+
 Result<void> ItemList::commit()
 {
     if (refusal())

@@ -70,6 +70,9 @@ public:
     /// refusal none of that has happened.
     Result<void> commit();
 
+    /// Does on another thread what the first commit of a run would otherwise have to do itself.
+    void prepare_commits();
+
     /// Replaces the own items by those that sync merged, which keep their numbers by id. This is no
     /// commit: nothing is stamped, recorded or announced. The file is written first, and a failure
     /// changes nothing.

@@ -34,34 +34,52 @@ std::int64_t just_after(std::optional<std::int64_t> stamp)
 
 } // namespace
 
-void Ledger::parse_start()
+Ledger::Records Ledger::records_in(std::string_view file_bytes)
 {
-    if (m_unparsed.empty())
-        return;
-    const auto bytes = std::exchange(m_unparsed, {});
-    auto items = json::from_text<std::vector<core::Item>>(utf8::without_marks(bytes)).value();
-    m_records.reserve(items.size());
+    auto items = json::from_text<std::vector<core::Item>>(utf8::without_marks(file_bytes)).value();
+    Records records;
+    records.reserve(items.size());
     for (auto& item : items) {
         auto id = *item.id;
-        m_records.try_emplace(std::move(id), std::move(item));
+        auto text = row_text(item);
+        records.try_emplace(std::move(id), std::move(item), std::move(text));
     }
+    return records;
+}
+
+void Ledger::start_from(std::string file_bytes)
+{
+    if (!file_bytes.empty())
+        m_start = std::async(std::launch::deferred, records_in, std::move(file_bytes));
+}
+
+void Ledger::prepare()
+{
+    if (m_start.valid())
+        m_start = std::async(std::launch::async, [start = std::move(m_start)]() mutable { return start.get(); });
+}
+
+void Ledger::take_start()
+{
+    if (m_start.valid())
+        m_records = m_start.get();
 }
 
 void Ledger::replace(const core::Item& item)
 {
-    parse_start();
+    take_start();
     m_records.insert_or_assign(*item.id, Record{item});
 }
 
 void Ledger::forget(const std::string& id)
 {
-    parse_start();
+    take_start();
     m_records.erase(id);
 }
 
 Ledger::Differences Ledger::reconcile(std::vector<ItemEntry>& entries, std::int64_t now)
 {
-    parse_start();
+    take_start();
     ++m_pass;
     Differences found;
     std::size_t own = 0;
@@ -138,7 +156,7 @@ std::vector<core::Item> Ledger::take_unclaimed(std::int64_t now)
 
 std::string Ledger::file_text(const std::vector<const core::Item*>& items)
 {
-    parse_start();
+    take_start();
     std::string text;
     text.reserve(m_last_size + m_last_size / 8);
     text += utf8::byte_order_mark;

@@ -4,6 +4,7 @@
 #include "store/item_entry.h"
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,7 +24,10 @@ public:
 
     /// Takes the items in these bytes of reminders.json as committed; each has an id of its own. They are parsed only
     /// when something is first written, which keeps a second copy of every item out of the program's start.
-    void start_from(std::string file_bytes) { m_unparsed = std::move(file_bytes); }
+    void start_from(std::string file_bytes);
+
+    /// Does that parsing on another thread now, so that the first commit is as quick as the others.
+    void prepare();
 
     /// Takes an item as committed, in place of the one with its id.
     void replace(const core::Item& item);
@@ -50,14 +54,17 @@ private:
         std::uint64_t pass = 0;
     };
 
-    void parse_start();
+    using Records = std::unordered_map<std::string, Record>;
+
+    static Records records_in(std::string_view file_bytes);
+    void take_start();
     Record* claim(core::Item& item);
     ItemChange enter(core::Item& item, std::int64_t now);
     std::optional<ItemChange> compare(core::Item& item, Record& record, std::int64_t now);
     std::vector<core::Item> take_unclaimed(std::int64_t now);
 
-    std::string m_unparsed;
-    std::unordered_map<std::string, Record> m_records;
+    std::future<Records> m_start;
+    Records m_records;
     /// The stamps of this run's removals, which an item that comes back has to outdo.
     std::unordered_map<std::string, std::int64_t> m_removed_at;
     std::unordered_set<std::string> m_edited;
