@@ -73,6 +73,8 @@ TEST(AlertTexts, TellDurations)
     EXPECT_EQ(duration_text(2881), "2 days 1 minute");
     const Conventions japanese(Language::Japanese);
     EXPECT_EQ(duration_text(90), "1時間30分");
+    const Conventions arabic(Language::Arabic);
+    EXPECT_EQ(duration_text(90), "ساعة و30 دقيقة");
 }
 
 TEST(AlertTexts, TellAnAllDayEventsMinutesAsADayAndATime)
@@ -120,6 +122,20 @@ TEST(RepeatTexts, GiveATagAndASentence)
     const Conventions german(Language::German);
     EXPECT_EQ(repeat_tag(item("2026-03-15", R"("Repeat":"Monthly","Nth":[15,"Day"])")), "am 15.");
     EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden werktag");
+}
+
+TEST(RepeatTexts, PlaceTheOrdinalAsTheLanguageDoes)
+{
+    const auto monthly = item("2026-03-10", R"("Repeat":"Monthly","Nth":[2,"Tuesday"])");
+    const std::pair<Language, std::string_view> cases[] = {
+        {Language::Arabic, "كل شهر في الثلاثاء الثاني"},
+        {Language::Hindi, "हर महीने, दूसरा मंगलवार"},
+        {Language::Thai, "ทุกเดือน ในวันอังคารที่ 2"},
+    };
+    for (const auto& [language, sentence] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(repeat_sentence(monthly), sentence);
+    }
 }
 
 TEST(RepeatTexts, PutTheMonthFirstInEastAsianLanguages)
