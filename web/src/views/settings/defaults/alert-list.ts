@@ -46,7 +46,12 @@ export class AlertList {
   async select(alert: AlertValue, on: boolean): Promise<boolean> {
     const others = this.#selected.filter((other) => other !== alert);
     const text = translate(on ? '{0} on' : '{0} off', shortAlertText(alert));
-    return this.settings.change(this.field, inAlertOrder(on ? [...others, alert] : others), text, 'ask-once');
+    return this.settings.change(
+      this.field,
+      inAlertOrder(on ? [...others, alert] : others),
+      text,
+      'ask-once',
+    );
   }
 
   async addChoice(alert: AlertValue): Promise<void> {
@@ -76,6 +81,8 @@ export class AlertList {
   }
 
   #setChoices(choices: AlertValue[]): Promise<boolean> {
-    return this.settings.set(fields[this.kind].choices, choices, () => backend.setAlertChoices(this.kind, choices));
+    return this.settings.set(fields[this.kind].choices, choices, () =>
+      backend.setAlertChoices(this.kind, choices),
+    );
   }
 }

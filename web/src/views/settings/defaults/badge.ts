@@ -4,7 +4,12 @@ import { optionsOf } from '../controls/options';
 
 /** How many days count as "to come". */
 export function aheadOptions() {
-  return optionsOf<number>([1, 'today'], [2, 'today or tomorrow'], [7, 'in the next 7 days'], [0, 'any time']);
+  return optionsOf<number>(
+    [1, 'today'],
+    [2, 'today or tomorrow'],
+    [7, 'in the next 7 days'],
+    [0, 'any time'],
+  );
 }
 
 /** Words a switched rule for the scope question. */
@@ -17,7 +22,11 @@ export function toggled(ids: number[], id: number): number[] {
 }
 
 /** Names the labels and calendars whose events the badge counts. */
-export function countedText(badge: EventBadge, labels: Label[], calendars: SubscribedCalendar[]): string {
+export function countedText(
+  badge: EventBadge,
+  labels: Label[],
+  calendars: SubscribedCalendar[],
+): string {
   const counted = labels.filter(({ Id }) => !badge.Leave.includes(Id)).map(({ Name }) => Name);
   const names = [
     ...(counted.length === labels.length ? [translate('All labels')] : counted),

@@ -20,7 +20,12 @@ export function hasSnooze({ Left, Right }: NotificationButtons): boolean {
 }
 
 /** The buttons with one side changed. The two never do the same: the other side gives way. */
-export function withAction(buttons: NotificationButtons, side: Side, action: ButtonAction, forEvents: boolean): NotificationButtons {
+export function withAction(
+  buttons: NotificationButtons,
+  side: Side,
+  action: ButtonAction,
+  forEvents: boolean,
+): NotificationButtons {
   const changed = { ...buttons, [side]: action };
   const other = side === 'Left' ? 'Right' : 'Left';
   if (buttons[other] === action) {

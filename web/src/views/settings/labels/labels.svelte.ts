@@ -76,12 +76,18 @@ export class Labels {
     if (from === to) return;
     const before = this.list;
     this.settings.view.labels = moved(before, from, to);
-    const ordered = await this.#change('section', () => backend.orderLabels(this.list.map(({ Id }) => Id)));
+    const ordered = await this.#change('section', () =>
+      backend.orderLabels(this.list.map(({ Id }) => Id)),
+    );
     if (!ordered) this.settings.view.labels = before;
   }
 
   /** Changes a label's colour or tint, on this device alone or on all of them as the user answers. */
-  async setLook<Part extends keyof LabelLook>(label: Label, part: Part, value: LabelLook[Part]): Promise<void> {
+  async setLook<Part extends keyof LabelLook>(
+    label: Label,
+    part: Part,
+    value: LabelLook[Part],
+  ): Promise<void> {
     const own = this.isOwn(label, part);
     const theirs = accountLook(label)[part];
     const tintKey = value ? '{0}: tint its items on' : '{0}: tint its items off';
@@ -116,7 +122,11 @@ export class Labels {
     return this.#change(Id, () => backend.setLabel(Id, Name, Color, Tint));
   }
 
-  async #keepOwn<Part extends keyof LabelLook>(label: Label, part: Part, value: LabelLook[Part] | null): Promise<void> {
+  async #keepOwn<Part extends keyof LabelLook>(
+    label: Label,
+    part: Part,
+    value: LabelLook[Part] | null,
+  ): Promise<void> {
     await this.#attempt('section', async () => {
       this.settings.view.ownLabels = await backend.setOwnLabel(label.Id, part, value);
     });

@@ -27,7 +27,8 @@ export class Reordering {
 
   follow(y: number): void {
     const { drag } = this;
-    if (drag && !drag.settling) this.drag = { ...drag, ...dragPosition(drag.rows, drag.from, y - drag.startY) };
+    if (drag && !drag.settling)
+      this.drag = { ...drag, ...dragPosition(drag.rows, drag.from, y - drag.startY) };
   }
 
   async drop(): Promise<void> {

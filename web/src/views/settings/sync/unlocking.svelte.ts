@@ -1,4 +1,11 @@
-import { accountOf, askAnotherDevice, failureText, KeyNotOpened, startNewKey, unlockSync } from '../../../account';
+import {
+  accountOf,
+  askAnotherDevice,
+  failureText,
+  KeyNotOpened,
+  startNewKey,
+  unlockSync,
+} from '../../../account';
 import type { Settings } from '../settings.svelte';
 
 /** Getting the account's key onto a device that is signed in without it. */

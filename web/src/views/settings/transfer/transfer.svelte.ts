@@ -1,5 +1,12 @@
 import {
-  accountOf, exportFileText, exportNeedsPassword, failureText, fetchExportLink, importExportText, listExportLinks, makeExportLink,
+  accountOf,
+  exportFileText,
+  exportNeedsPassword,
+  failureText,
+  fetchExportLink,
+  importExportText,
+  listExportLinks,
+  makeExportLink,
   type ExportLink,
 } from '../../../account';
 import { backend, type ImportCounts } from '../../../bridge';
@@ -26,7 +33,8 @@ export interface Incoming {
 }
 
 /** How an import stands once it needs the user again. */
-export type ImportStep = { locked: Incoming } | { source: Incoming['source']; counts: ImportCounts } | { error: string };
+export type ImportStep =
+  { locked: Incoming } | { source: Incoming['source']; counts: ImportCounts } | { error: string };
 
 /**
  * The addresses of the links made here, by their account's token and their id. The server keeps
@@ -76,7 +84,10 @@ export class Transfer {
   /** Answers whether the file was saved. */
   saveFile({ labels, password, hours }: ExportRequest): Promise<boolean> {
     return this.#export('save-file', async () =>
-      backend.saveFile('Tavix export.json', await exportFileText(this.#account, labels, password, hours)),
+      backend.saveFile(
+        'Tavix export.json',
+        await exportFileText(this.#account, labels, password, hours),
+      ),
     );
   }
 
@@ -109,13 +120,18 @@ export class Transfer {
     }
   }
 
-  async #import(source: Incoming['source'], take: () => Promise<{ text: string | null; key: string }>): Promise<ImportStep | null> {
+  async #import(
+    source: Incoming['source'],
+    take: () => Promise<{ text: string | null; key: string }>,
+  ): Promise<ImportStep | null> {
     this.running = source;
     try {
       const { text, key } = await take();
       if (text === null) return null;
       const incoming = { source, text, key };
-      return (await exportNeedsPassword(this.#account, text)) ? { locked: incoming } : await this.open(incoming);
+      return (await exportNeedsPassword(this.#account, text))
+        ? { locked: incoming }
+        : await this.open(incoming);
     } catch (failure) {
       return { error: failureText(failure) };
     } finally {
