@@ -1,10 +1,8 @@
 #include "desktop/linux/page.h"
 
-#include "base/build_settings.h"
 #include "base/crypto.h"
 #include "base/json.h"
 #include "base/log.h"
-#include "desktop/product.h"
 
 #include <fmt/format.h>
 
@@ -25,8 +23,6 @@ constexpr auto reload_delay = 500ms;
 constexpr auto host_script = R"js(
 globalThis.tavixHost = {{
   label: {label},
-  server: {server},
-  version: {version},
   call: ((handler, pass) => (command, args) =>
     handler.postMessage(`${{pass}}\n${{command}}\n${{args}}`).catch((error) => {{
       throw error.message;
@@ -116,10 +112,8 @@ Page::Page(WebContext& context, MainLoop& loop, const WindowOptions& options, Li
     , m_pass(crypto::random_uuid())
     , m_scripts(webkit_user_content_manager_new())
 {
-    add_script(m_scripts.get(), fmt::format(host_script, fmt::arg("label", js_string(m_label)),
-                                            fmt::arg("server", js_string(server_base())),
-                                            fmt::arg("version", js_string(build_settings::version)),
-                                            fmt::arg("pass", js_string(m_pass))));
+    add_script(m_scripts.get(),
+               fmt::format(host_script, fmt::arg("label", js_string(m_label)), fmt::arg("pass", js_string(m_pass))));
     connect<&Page::on_message>(m_scripts.get(), "script-message-with-reply-received::tavix", this);
     webkit_user_content_manager_register_script_message_handler_with_reply(m_scripts.get(), "tavix", nullptr);
 

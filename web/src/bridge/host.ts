@@ -3,8 +3,6 @@
 /** What the program puts into the top frame of each of its windows before any script runs. */
 export interface Host {
   readonly label: string;
-  readonly server: string;
-  readonly version: string;
   /** Runs a command on JSON text. Resolves with the answer's JSON text, rejects with its error. */
   call(command: string, args: string): Promise<string>;
   /** The program calls this for every event that reaches the window. */
@@ -45,16 +43,6 @@ function deliver(name: string, payload: string): void {
 /** The label of this page's window: "main", "form", "alert-7" and so on. */
 export function windowLabel(): string {
   return host().label;
-}
-
-/** The base address of the sync server in effect, without a trailing slash. */
-export function serverBase(): string {
-  return host().server;
-}
-
-/** The program's version, such as "1.1.0". */
-export function appVersion(): string {
-  return host().version;
 }
 
 /** Calls a command. A failure rejects with the command's error text, a plain string. */

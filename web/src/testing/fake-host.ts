@@ -10,8 +10,6 @@ export function fakeHost(answer: (call: Call) => unknown = () => null): Call[] {
   const calls: Call[] = [];
   globalThis.tavixHost = {
     label: 'main',
-    server: 'http://localhost',
-    version: '0.0.0',
     async call(command, args) {
       const call = { command, args: JSON.parse(args) };
       calls.push(call);
