@@ -37,7 +37,8 @@ private:
     SystemClock m_clock;
     desktop::Events m_events;
     sync::Controls m_controls{m_clock};
-    sync::Syncer m_syncer{{store(), m_events, {[](ItemNumber) {}, [] {}, [](std::size_t) {}}, workload_now}, m_controls, m_clock};
+    sync::Syncer m_syncer{
+        {store(), m_events, {[](ItemNumber) {}, [] {}, [](std::size_t) {}}, workload_now}, m_controls, m_clock};
 };
 
 /// Does the page's part: it wakes sync whenever the server says something over the live connection.

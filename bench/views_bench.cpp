@@ -109,7 +109,8 @@ void calendar_yardstick_libical_expand(benchmark::State& state)
     const auto from = ical_time(this_month().first());
     const auto to = ical_time(this_month().last() + 1);
     const std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> calendar(
-        icalparser_parse_string(ics::write_calendar("Workload", events(), workload_now().instant).c_str()), icalcomponent_free);
+        icalparser_parse_string(ics::write_calendar("Workload", events(), workload_now().instant).c_str()),
+        icalcomponent_free);
 
     int occurrences = 0;
     const auto count = [](icalcomponent*, icaltime_span*, void* total) { ++*static_cast<int*>(total); };

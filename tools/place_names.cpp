@@ -45,7 +45,8 @@ Result<std::vector<Place>> read_places(const std::string& path, std::size_t key_
             continue;
         const auto columns = text::split(line, '\t');
         const auto name = columns.at(name_column);
-        places.push_back({std::string(columns.at(key_column)), text::replace_all(name.substr(name.rfind('/') + 1), "_", " ")});
+        places.push_back(
+            {std::string(columns.at(key_column)), text::replace_all(name.substr(name.rfind('/') + 1), "_", " ")});
     }
     return places;
 }

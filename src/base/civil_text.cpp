@@ -18,7 +18,9 @@ constexpr std::string_view too_long = "trailing input";
 /// which every further read gives 0.
 class FieldReader {
 public:
-    explicit FieldReader(std::string_view text) : m_rest(text) {}
+    explicit FieldReader(std::string_view text)
+        : m_rest(text)
+    {}
 
     Date date()
     {

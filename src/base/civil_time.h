@@ -43,8 +43,7 @@ public:
     constexpr TimeOfDay() = default;
     constexpr TimeOfDay(int hour, int minute, int second = 0)
         : m_seconds((hour * minutes_per_hour + minute) * 60 + second)
-    {
-    }
+    {}
 
     /// The time that many minutes after midnight, wrapping around the day in both directions.
     static constexpr TimeOfDay from_minutes(std::int64_t minutes)

@@ -10,7 +10,8 @@ namespace tavix::calendars {
 Result<std::optional<Fetched>> fetch(store::Store& store, const store::Calendar& calendar, zones::Zone pc_zone)
 {
     // "Not modified" is no use as an answer unless we still have what it refers to.
-    const auto known = cached_copy(store, calendar.id) ? Validators{calendar.etag, calendar.last_modified} : Validators{};
+    const auto known =
+        cached_copy(store, calendar.id) ? Validators{calendar.etag, calendar.last_modified} : Validators{};
     auto fresh = TRY(download(store, calendar.url, known));
     if (!fresh)
         return std::nullopt;

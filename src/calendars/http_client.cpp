@@ -17,7 +17,8 @@ Result<http::Client> http_client(store::Store& store, std::chrono::seconds timeo
         return fail(labels::tr("the proxy in Settings isn't one Tavix can use"));
     return http::Client{
         .timeout = timeout,
-        .proxy = http::Proxy{.url = *url, .user = settings.proxy_user, .password = settings.proxy_password.value_or("")},
+        .proxy =
+            http::Proxy{.url = *url, .user = settings.proxy_user, .password = settings.proxy_password.value_or("")},
     };
 }
 

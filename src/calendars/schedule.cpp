@@ -13,7 +13,8 @@ bool calendar_is_due(const store::Calendar& calendar, DateTime now)
 {
     constexpr std::int64_t retry_minutes = 15;
     const auto tried = parse_at(calendar.tried.value_or(""));
-    return !tried || (now - *tried) / seconds_per_minute >= (calendar.error ? retry_minutes : refresh_minutes(calendar));
+    return !tried ||
+           (now - *tried) / seconds_per_minute >= (calendar.error ? retry_minutes : refresh_minutes(calendar));
 }
 
 } // namespace tavix::calendars

@@ -72,7 +72,9 @@ void to_json(json::Writer& writer, const AlertOffset& alert);
 /// A stored list of alerts. Reading one leaves out the texts that are no alert.
 struct AlertList : std::vector<AlertOffset> {
     AlertList() = default;
-    AlertList(std::vector<AlertOffset> alerts) : vector(std::move(alerts)) {}
+    AlertList(std::vector<AlertOffset> alerts)
+        : vector(std::move(alerts))
+    {}
 };
 
 json::Status from_json(json::Node node, AlertList& alerts);

@@ -17,12 +17,9 @@ bool is_near(const Item& item, DateTime start, std::uint32_t days, const Now& no
 bool overdue_counts(std::int64_t seconds_overdue, const ReminderBadge& options)
 {
     switch (options.overdue_for) {
-    case OverdueFor::Less:
-        return seconds_overdue < options.days * seconds_per_day;
-    case OverdueFor::More:
-        return seconds_overdue > options.days * seconds_per_day;
-    case OverdueFor::Any:
-        break;
+    case OverdueFor::Less: return seconds_overdue < options.days * seconds_per_day;
+    case OverdueFor::More: return seconds_overdue > options.days * seconds_per_day;
+    case OverdueFor::Any: break;
     }
     return true;
 }

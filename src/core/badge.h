@@ -29,7 +29,11 @@ struct ReminderBadge {
 
     static constexpr auto json_form()
     {
-        return json::record("ReminderBadge", json::field("Overdue", &ReminderBadge::overdue), json::field("OverdueFor", &ReminderBadge::overdue_for), json::field("Days", &ReminderBadge::days), json::field("Snoozed", &ReminderBadge::snoozed), json::field("ToCome", &ReminderBadge::to_come), json::field("Ahead", &ReminderBadge::ahead));
+        return json::record("ReminderBadge", json::field("Overdue", &ReminderBadge::overdue),
+                            json::field("OverdueFor", &ReminderBadge::overdue_for),
+                            json::field("Days", &ReminderBadge::days), json::field("Snoozed", &ReminderBadge::snoozed),
+                            json::field("ToCome", &ReminderBadge::to_come),
+                            json::field("Ahead", &ReminderBadge::ahead));
     }
 
     bool operator==(const ReminderBadge&) const = default;
@@ -48,7 +52,10 @@ struct EventBadge {
 
     static constexpr auto json_form()
     {
-        return json::record("EventBadge", json::field("Now", &EventBadge::now), json::field("ToCome", &EventBadge::to_come), json::field("Ahead", &EventBadge::ahead), json::field("AllDay", &EventBadge::all_day), json::field("Leave", &EventBadge::leave), json::field("Calendars", &EventBadge::calendars));
+        return json::record("EventBadge", json::field("Now", &EventBadge::now),
+                            json::field("ToCome", &EventBadge::to_come), json::field("Ahead", &EventBadge::ahead),
+                            json::field("AllDay", &EventBadge::all_day), json::field("Leave", &EventBadge::leave),
+                            json::field("Calendars", &EventBadge::calendars));
     }
 
     bool operator==(const EventBadge&) const = default;

@@ -74,7 +74,8 @@ struct NthDay {
 
     static constexpr auto json_form()
     {
-        return json::record("NthDay", json::field("N", &NthDay::n), json::field("Day", &NthDay::day), json::field("Offset", &NthDay::offset), json::sparse("Month", &NthDay::month));
+        return json::record("NthDay", json::field("N", &NthDay::n), json::field("Day", &NthDay::day),
+                            json::field("Offset", &NthDay::offset), json::sparse("Month", &NthDay::month));
     }
 
     bool operator==(const NthDay&) const = default;

@@ -14,7 +14,9 @@ namespace tavix::core {
 /// A text borrowed from the document being read or the item being written.
 struct RowText : std::string_view {
     RowText() = default;
-    RowText(std::string_view text) : std::string_view(text) {}
+    RowText(std::string_view text)
+        : std::string_view(text)
+    {}
 };
 
 json::Status from_json(json::Node node, RowText& text);

@@ -21,7 +21,8 @@ std::int64_t interval_of(const Item& item)
 class WeekPattern {
 public:
     WeekPattern(const Item& item, std::int64_t every)
-        : m_first_week(week_start(Date(item.due))), m_days_per_cycle(every * days_per_week)
+        : m_first_week(week_start(Date(item.due)))
+        , m_days_per_cycle(every * days_per_week)
     {
         for (int position = 0; position < days_per_week; ++position) {
             m_days[position] = has_weekday(item, weekday_of(m_first_week) + position);
@@ -78,7 +79,10 @@ private:
 /// A start every so many seconds from `due`: Daily, and the candidates of Hourly.
 class EvenSteps {
 public:
-    EvenSteps(const Item& item, std::int64_t unit) : m_due(item.due), m_step(interval_of(item) * unit) {}
+    EvenSteps(const Item& item, std::int64_t unit)
+        : m_due(item.due)
+        , m_step(interval_of(item) * unit)
+    {}
 
     std::optional<DateTime> next(DateTime time) const { return time + (m_step - (time - m_due) % m_step); }
     std::int64_t count(DateTime time) const { return (time - m_due) / m_step; }
@@ -92,9 +96,10 @@ private:
 class HourSteps {
 public:
     explicit HourSteps(const Item& item)
-        : m_item(item), m_steps(item, seconds_per_hour), m_days(item, 1)
-    {
-    }
+        : m_item(item)
+        , m_steps(item, seconds_per_hour)
+        , m_days(item, 1)
+    {}
 
     std::optional<DateTime> next(DateTime time) const
     {
@@ -142,17 +147,19 @@ class DayGrid {
 public:
     /// Once a day, at the time of `due`.
     DayGrid(const Item& item, std::int64_t every_weeks)
-        : m_due(item.due), m_days(item, every_weeks), m_first(time_of(item.due).second_of_day())
-    {
-    }
+        : m_due(item.due)
+        , m_days(item, every_weeks)
+        , m_first(time_of(item.due).second_of_day())
+    {}
 
     /// Every `interval` hours through the window.
     DayGrid(const Item& item, Hours window)
-        : m_due(item.due), m_days(item, 1), m_first(window.from.second_of_day()),
-          m_step(interval_of(item) * seconds_per_hour),
-          m_per_day(std::max<std::int64_t>(window.to.second_of_day() - m_first, 0) / m_step + 1)
-    {
-    }
+        : m_due(item.due)
+        , m_days(item, 1)
+        , m_first(window.from.second_of_day())
+        , m_step(interval_of(item) * seconds_per_hour)
+        , m_per_day(std::max<std::int64_t>(window.to.second_of_day() - m_first, 0) / m_step + 1)
+    {}
 
     std::optional<DateTime> next(DateTime time) const
     {
@@ -263,18 +270,13 @@ private:
 auto ask_rule(const Item& item, std::int64_t count_limit, const auto& question)
 {
     switch (item.repeat) {
-    case Repeat::Hourly:
-        return item.hours ? question(DayGrid(item, *item.hours)) : question(HourSteps(item));
-    case Repeat::Weekdays:
-        return question(DayGrid(item, 1));
-    case Repeat::Weekly:
-        return question(DayGrid(item, interval_of(item)));
+    case Repeat::Hourly: return item.hours ? question(DayGrid(item, *item.hours)) : question(HourSteps(item));
+    case Repeat::Weekdays: return question(DayGrid(item, 1));
+    case Repeat::Weekly: return question(DayGrid(item, interval_of(item)));
     case Repeat::Monthly:
-    case Repeat::Yearly:
-        return question(MonthPeriods(item, count_limit));
+    case Repeat::Yearly: return question(MonthPeriods(item, count_limit));
     case Repeat::None:
-    case Repeat::Daily:
-        break;
+    case Repeat::Daily: break;
     }
     return question(EvenSteps(item, seconds_per_day));
 }

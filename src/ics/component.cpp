@@ -52,8 +52,7 @@ class TreeBuilder {
 public:
     explicit TreeBuilder(std::span<char> lines)
         : m_lines(lines)
-    {
-    }
+    {}
 
     Result<Component> build()
     {
@@ -119,7 +118,7 @@ std::string_view without_quotes(std::string_view value)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 Result<Document> Document::parse(std::string_view text)
 {
@@ -148,4 +147,4 @@ std::optional<std::string_view> find_param(const Property& property, std::string
     return std::nullopt;
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -14,14 +14,14 @@ inline constexpr std::size_t max_calendar_bytes = std::size_t{64} * 1024 * 1024;
 
 /// One content line. Its texts point into the `Document` that it came from.
 struct Property {
-    std::string_view name;    ///< Trimmed and in upper case.
-    std::string_view params;  ///< As written, without the leading ";". See `find_param`.
-    std::string_view value;   ///< As written: neither trimmed nor unescaped.
+    std::string_view name;   ///< Trimmed and in upper case.
+    std::string_view params; ///< As written, without the leading ";". See `find_param`.
+    std::string_view value;  ///< As written: neither trimmed nor unescaped.
 };
 
 /// What stands between a BEGIN line and its END line.
 struct Component {
-    std::string_view name;  ///< Trimmed and in upper case; empty for the root.
+    std::string_view name; ///< Trimmed and in upper case; empty for the root.
     std::vector<Property> properties;
     std::vector<Component> children;
 };
@@ -52,4 +52,4 @@ const Property* find_property(const Component& component, std::string_view name)
 /// The value of the first parameter called `name` (given in upper case), without its quotes.
 std::optional<std::string_view> find_param(const Property& property, std::string_view name);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -40,8 +40,8 @@ constexpr auto entities = std::to_array<std::pair<std::string_view, std::string_
 
 const KnownTag* find_known_tag(std::string_view tag)
 {
-    const auto name_end = std::ranges::find_if_not(
-        tag, [](char c) { return text::is_ascii_letter(c) || text::is_digit(c) || c == '-'; });
+    const auto name_end =
+        std::ranges::find_if_not(tag, [](char c) { return text::is_ascii_letter(c) || text::is_digit(c) || c == '-'; });
     const auto name = text::ascii_lower(std::string_view(tag.begin(), name_end));
     const auto* found = std::ranges::find(known_tags, name, &KnownTag::name);
     return found == known_tags.end() ? nullptr : found;
@@ -147,7 +147,7 @@ bool is_separator(std::string_view line)
     return trimmed.starts_with(separator_start) && trimmed.ends_with("::-");
 }
 
-}  // namespace
+} // namespace
 
 std::string clean_description(std::string description)
 {
@@ -178,4 +178,4 @@ std::string strip_meeting_block(std::string description)
     return std::string(text::trim_end(kept));
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

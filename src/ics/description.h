@@ -11,4 +11,4 @@ std::string clean_description(std::string description);
 /// Removes the framed block of dial-in details that invitations carry, but for its meeting link.
 std::string strip_meeting_block(std::string description);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

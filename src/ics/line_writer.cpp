@@ -20,7 +20,7 @@ std::size_t fitting_bytes(std::string_view line, std::size_t room)
     return size;
 }
 
-}  // namespace
+} // namespace
 
 void LineWriter::add(std::string_view line)
 {
@@ -48,4 +48,4 @@ void LineWriter::add_text(std::string_view name, std::string_view value)
     add(line);
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

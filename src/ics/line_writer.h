@@ -20,4 +20,4 @@ private:
     std::string m_text;
 };
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

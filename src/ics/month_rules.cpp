@@ -58,8 +58,8 @@ DayRules days_of_year(const Rule& rule, Date start)
 void put_main_rule_first(DayRules& days, Date start)
 {
     const auto main = std::ranges::find_if(days, [&](const NthDay& day) {
-        return (!day.month || std::cmp_equal(*day.month, start.month()))
-            && core::resolve_nth_day(day, Month(start)) == start;
+        return (!day.month || std::cmp_equal(*day.month, start.month())) &&
+               core::resolve_nth_day(day, Month(start)) == start;
     });
     if (main != days.end())
         std::rotate(days.begin(), main, main + 1);
@@ -102,7 +102,7 @@ std::optional<NthDay> shifted(NthDay day, int shift, bool alone)
     return day;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<DayRules> month_rules(const Rule& rule, core::Repeat kind, const When& start)
 {
@@ -127,4 +127,4 @@ std::optional<DayRules> month_rules(const Rule& rule, core::Repeat kind, const W
     return days;
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

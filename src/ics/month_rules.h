@@ -13,4 +13,4 @@ namespace tavix::ics {
 /// first. None when day rules cannot say what the RRULE says.
 std::optional<std::vector<core::NthDay>> month_rules(const Rule& rule, core::Repeat kind, const When& start);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

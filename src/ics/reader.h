@@ -28,4 +28,4 @@ struct ParsedCalendar {
 /// deeper than any real calendar.
 Result<ParsedCalendar> parse_calendar(std::string_view text, zones::Zone pc_zone);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

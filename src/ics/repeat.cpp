@@ -74,7 +74,8 @@ std::optional<Pattern> month_pattern(const Rule& rule, Repeat kind, const When& 
     const auto& main = days->front();
     Pattern pattern{.repeat = kind, .also = {days->begin() + 1, days->end()}};
     // A bare day of the month has no month of its own: a yearly repeat takes the start's.
-    const bool needs_its_month = main.month && (days->size() > 1 || std::cmp_not_equal(*main.month, start.local.month()));
+    const bool needs_its_month =
+        main.month && (days->size() > 1 || std::cmp_not_equal(*main.month, start.local.month()));
     if (main.day == core::Day::Day && main.n >= 1 && !needs_its_month)
         pattern.month_day = static_cast<std::uint32_t>(main.n);
     else
@@ -141,7 +142,7 @@ void end_series(core::Item& item, const When& until, const RuleContext& context)
         item.end_date = date;
 }
 
-}  // namespace
+} // namespace
 
 bool repeat_from_rule(std::string_view value, const RuleContext& context, core::Item& item)
 {
@@ -162,4 +163,4 @@ bool repeat_from_rule(std::string_view value, const RuleContext& context, core::
     return true;
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -18,4 +18,4 @@ struct RuleContext {
 /// cannot follow leaves the item as it is and gives false.
 bool repeat_from_rule(std::string_view value, const RuleContext& context, core::Item& item);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

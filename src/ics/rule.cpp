@@ -34,7 +34,7 @@ bool read_list(std::optional<std::string_view> part, std::optional<T> (*parse)(s
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool Rule::on_work_days() const
 {
@@ -59,9 +59,9 @@ std::optional<Rule> parse_rule(std::string_view value)
         return std::nullopt;
 
     Rule rule;
-    if (!read_list(find_part(parts, "BYDAY"), parse_weekday_entry, rule.by_day)
-        || !read_list(find_part(parts, "BYMONTHDAY"), text::to_number<std::int32_t>, rule.by_month_day)
-        || !read_list(find_part(parts, "BYMONTH"), text::to_number<std::int32_t>, rule.by_month))
+    if (!read_list(find_part(parts, "BYDAY"), parse_weekday_entry, rule.by_day) ||
+        !read_list(find_part(parts, "BYMONTHDAY"), text::to_number<std::int32_t>, rule.by_month_day) ||
+        !read_list(find_part(parts, "BYMONTH"), text::to_number<std::int32_t>, rule.by_month))
         return std::nullopt;
 
     const auto position = find_part(parts, "BYSETPOS");
@@ -77,4 +77,4 @@ std::optional<Rule> parse_rule(std::string_view value)
     return rule;
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -30,4 +30,4 @@ struct Rule {
 /// quietly.
 std::optional<Rule> parse_rule(std::string_view value);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t code_size = 2;
 constexpr std::array<std::string_view, days_per_week> weekday_codes{"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
-}  // namespace
+} // namespace
 
 RuleParts rule_parts(std::string_view rule)
 {
@@ -50,4 +50,4 @@ std::string_view weekday_code(Weekday weekday)
     return weekday_codes[std::to_underlying(weekday)];
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

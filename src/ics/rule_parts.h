@@ -21,7 +21,7 @@ std::optional<std::string_view> find_part(const RuleParts& parts, std::string_vi
 
 /// One item of BYDAY: "MO", "2TU" or "-1FR".
 struct WeekdayEntry {
-    std::int32_t ordinal = 0;  ///< 0 when it has none.
+    std::int32_t ordinal = 0; ///< 0 when it has none.
     Weekday weekday = Weekday::Sunday;
 };
 
@@ -30,4 +30,4 @@ std::optional<WeekdayEntry> parse_weekday_entry(std::string_view entry);
 /// "SU" to "SA".
 std::string_view weekday_code(Weekday weekday);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -26,9 +26,9 @@ std::optional<std::string> day_in_month(const core::Item& item)
 {
     const auto month_day = static_cast<std::int32_t>(item.month_day.value_or(item.due.day()));
     const auto day = item.nth.value_or(core::NthDay{.n = month_day, .day = Day::Day});
-    if (!item.also.empty() || item.weekend != core::Weekend::Keep || day.offset != 0
-        || core::main_month_day(item, Month(item.due)) != Date(item.due)
-        || (day.month && std::cmp_not_equal(*day.month, item.due.month())))
+    if (!item.also.empty() || item.weekend != core::Weekend::Keep || day.offset != 0 ||
+        core::main_month_day(item, Month(item.due)) != Date(item.due) ||
+        (day.month && std::cmp_not_equal(*day.month, item.due.month())))
         return std::nullopt;
 
     if (day.day == Day::WorkDay)
@@ -43,7 +43,7 @@ std::optional<std::string> day_in_month(const core::Item& item)
     return day.n == 31 || item.repeat == Repeat::Yearly ? std::optional<std::string>("BYMONTHDAY=-1") : std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> write_rule(const core::Item& item)
 {
@@ -70,4 +70,4 @@ std::optional<std::string> write_rule(const core::Item& item)
     return std::nullopt;
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

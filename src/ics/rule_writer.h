@@ -11,4 +11,4 @@ namespace tavix::ics {
 /// repeat. None when there is no such rule.
 std::optional<std::string> write_rule(const core::Item& item);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

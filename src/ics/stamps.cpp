@@ -22,7 +22,7 @@ int two_digits(std::string_view digits, std::size_t position)
     return (digits[position] - '0') * 10 + (digits[position + 1] - '0');
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Date> parse_date_stamp(std::string_view stamp)
 {
@@ -68,4 +68,4 @@ bool fits_a_stamp(DateTime time)
     return time.year() >= 0 && time.year() <= 9999;
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

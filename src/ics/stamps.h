@@ -19,4 +19,4 @@ std::string time_stamp(DateTime time);
 /// Whether the time's year has four digits, as that of a stamp must.
 bool fits_a_stamp(DateTime time);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

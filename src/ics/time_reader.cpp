@@ -65,4 +65,4 @@ std::optional<Instant> TimeReader::instant_of(DateTime written) const
     return offset.transform([&](int seconds) { return zones::utc_instant(written - seconds); });
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

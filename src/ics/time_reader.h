@@ -15,8 +15,8 @@ std::optional<zones::Zone> zone_of_tzid(std::string_view tzid);
 
 /// A date or date-time value. A date stands for its midnight and is never converted.
 struct When {
-    DateTime local;    ///< On the event's clock.
-    DateTime written;  ///< As the file has it.
+    DateTime local;   ///< On the event's clock.
+    DateTime written; ///< As the file has it.
     bool is_date = false;
     bool is_utc = false;
 };
@@ -43,4 +43,4 @@ private:
     const ZoneRules* m_rules = nullptr;
 };
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -66,7 +66,7 @@ std::optional<std::int64_t> total_seconds(std::string_view parts)
     return total;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> text_value(const Component& component, std::string_view name)
 {
@@ -104,4 +104,4 @@ std::string_view without_plus_signs(std::string_view value)
     return value;
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

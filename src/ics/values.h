@@ -18,4 +18,4 @@ std::optional<std::chrono::seconds> parse_duration(std::string_view value);
 /// `value` without the plus signs that it begins with.
 std::string_view without_plus_signs(std::string_view value);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

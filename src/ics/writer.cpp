@@ -84,7 +84,7 @@ public:
     {
         const auto span = core::occurrence_span(item, start);
         const auto uid = fmt::format("{}-{}T{:02}{:02}", identity(item), date_stamp(Date(span.start)),
-            span.start.hour(), span.start.minute());
+                                     span.start.hour(), span.start.minute());
         begin_event(uid);
         add_span(item, span, fixed_time);
         end_event(item, span.start);
@@ -120,7 +120,8 @@ private:
     {
         const Date today(zones::utc_clock(m_now));
         // The past of an hourly series would use up the count before its future begins.
-        const auto first_day = item.repeat == core::Repeat::Hourly ? today - 1 : core::add_months(today, -past_months_listed);
+        const auto first_day =
+            item.repeat == core::Repeat::Hourly ? today - 1 : core::add_months(today, -past_months_listed);
         const auto last_day = core::add_months(today, future_months_listed);
 
         core::Occurrences walk(item, first_day);
@@ -171,7 +172,7 @@ private:
     LineWriter m_lines;
 };
 
-}  // namespace
+} // namespace
 
 std::string write_occurrence(const core::Item& item, DateTime start, Instant now)
 {
@@ -191,4 +192,4 @@ std::string write_calendar(std::string_view name, std::span<const core::Item> it
     return writer.finish();
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -17,4 +17,4 @@ std::string write_occurrence(const core::Item& item, DateTime start, Instant now
 /// `now` until two years after.
 std::string write_calendar(std::string_view name, std::span<const core::Item> items, Instant now);
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

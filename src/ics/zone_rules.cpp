@@ -37,7 +37,7 @@ std::optional<Date> last_change_date(const RuleParts& rule)
     return parse_date_stamp(text::take_until(until, 'T')).transform([](Date date) { return date + 1; });
 }
 
-}  // namespace
+} // namespace
 
 ZoneRules::ZoneRules(const Component& vtimezone)
 {
@@ -132,4 +132,4 @@ ZoneTable zone_table(const Component& calendar)
     return table;
 }
 
-}  // namespace tavix::ics
+} // namespace tavix::ics

@@ -66,12 +66,10 @@ std::string alert_text(std::optional<core::AlertOffset> alert, core::ItemKind ki
     }
     const auto time = TimeOfDay::from_minutes(alert->minute_of_day);
     switch (alert->kind) {
-    case core::AlertOffset::Kind::DaysBeforeAt:
-        return with_time(days_before_text(alert->amount), time);
+    case core::AlertOffset::Kind::DaysBeforeAt: return with_time(days_before_text(alert->amount), time);
     case core::AlertOffset::Kind::MonthsBeforeAt:
         return with_time(tr_count(alert->amount, "1 month before", "{0} months before"), time);
-    case core::AlertOffset::Kind::MinutesBefore:
-        break;
+    case core::AlertOffset::Kind::MinutesBefore: break;
     }
     return minutes_before_text(alert->amount, kind);
 }

@@ -25,30 +25,15 @@ bool append_field(std::string& text, char letter, DateTime time, std::size_t wid
 {
     switch (letter) {
     case 'A':
-    case 'a':
-        text += weekday_name(weekday_of(Date(time)), letter == 'A' ? Length::Long : Length::Short);
-        return true;
+    case 'a': text += weekday_name(weekday_of(Date(time)), letter == 'A' ? Length::Long : Length::Short); return true;
     case 'B':
-    case 'b':
-        text += month_name(time.month(), letter == 'B' ? Length::Long : Length::Short);
-        return true;
-    case 'Y':
-        append_number(text, time.year(), 4);
-        return true;
-    case 'm':
-        append_number(text, time.month(), width);
-        return true;
-    case 'd':
-        append_number(text, time.day(), width);
-        return true;
-    case 'H':
-        append_number(text, time.hour(), width);
-        return true;
-    case 'M':
-        append_number(text, time.minute(), width);
-        return true;
-    default:
-        return false;
+    case 'b': text += month_name(time.month(), letter == 'B' ? Length::Long : Length::Short); return true;
+    case 'Y': append_number(text, time.year(), 4); return true;
+    case 'm': append_number(text, time.month(), width); return true;
+    case 'd': append_number(text, time.day(), width); return true;
+    case 'H': append_number(text, time.hour(), width); return true;
+    case 'M': append_number(text, time.minute(), width); return true;
+    default: return false;
     }
 }
 

@@ -138,19 +138,17 @@ std::string repeat_tag(const Item& item)
 std::string repeat_sentence(const Item& item)
 {
     switch (item.repeat) {
-    case Repeat::Hourly:
-        return hourly_sentence(item);
-    case Repeat::Daily:
-        return how_often(item);
+    case Repeat::Hourly: return hourly_sentence(item);
+    case Repeat::Daily: return how_often(item);
     case Repeat::Weekly:
         return item.interval > 1 ? trf("{0} on {1}", how_often(item), weekdays_text(item))
                                  : trf("every {0}", weekdays_text(item));
     case Repeat::Monthly:
     case Repeat::Yearly:
-        return trf("{0} on {1}", how_often(item), join_and(rule_texts(item, Length::Long))).append(weekend_clause(item));
+        return trf("{0} on {1}", how_often(item), join_and(rule_texts(item, Length::Long)))
+            .append(weekend_clause(item));
     case Repeat::None:
-    case Repeat::Weekdays:
-        break;
+    case Repeat::Weekdays: break;
     }
     return text::lower(repeat_kind_text(item.repeat));
 }

@@ -40,8 +40,8 @@ std::string fill_placeholders(std::string_view pattern, std::span<const std::str
     for (auto open = pattern.find('{'); open != std::string_view::npos; open = pattern.find('{')) {
         const auto close = pattern.find('}', open);
         const auto index = close == std::string_view::npos
-            ? std::nullopt
-            : text::to_number<std::size_t>(pattern.substr(open + 1, close - open - 1));
+                               ? std::nullopt
+                               : text::to_number<std::size_t>(pattern.substr(open + 1, close - open - 1));
         if (index && *index < values.size()) {
             filled.append(pattern.substr(0, open)).append(values[*index]);
             pattern.remove_prefix(close + 1);

@@ -40,8 +40,8 @@ std::string placeholder_text(std::integral auto number)
 /// `tr`, with the placeholders filled by texts and whole numbers: `trf("{0} of {1}", 2, name)`.
 std::string trf(std::string_view key, const auto&... values)
 {
-    return fill_placeholders(
-        tr(key), std::array<std::string_view, sizeof...(values)>{detail::placeholder_text(values)...});
+    return fill_placeholders(tr(key),
+                             std::array<std::string_view, sizeof...(values)>{detail::placeholder_text(values)...});
 }
 
 /// `tr(one)` when the count is exactly 1, else `trf(many, count)`.

@@ -46,8 +46,8 @@ std::string_view english_suffix(int number)
 bool joins_without_space()
 {
     const auto language = current_language();
-    return language == Language::Japanese || language == Language::SimplifiedChinese
-        || language == Language::TraditionalChinese;
+    return language == Language::Japanese || language == Language::SimplifiedChinese ||
+           language == Language::TraditionalChinese;
 }
 
 std::string join_and(std::span<const std::string> texts)

@@ -39,8 +39,8 @@ bool in_n_units(const Match& match, QuickState& state, DateTime now)
         return fill(state.date, days_ahead(Date(now), *count, unit));
 
     const DateTime moment = now + *count * *seconds;
-    return moment.year() <= last_year && fill(state.time, TimeOfDay(moment.hour(), moment.minute()))
-        && fill(state.date, Date(moment));
+    return moment.year() <= last_year && fill(state.time, TimeOfDay(moment.hour(), moment.minute())) &&
+           fill(state.date, Date(moment));
 }
 
 bool day_after_tomorrow(const Match&, QuickState& state, DateTime now)
@@ -105,8 +105,7 @@ std::vector<Rule> date_rules()
          in_n_units},
         {R"(\b(?:the\s+)?day\s+after\s+tomorrow\b|มะรืน(?:นี้)?)", day_after_tomorrow},
         {R"(\b(today|tonight|tomorrow|tmrw|tmr)\b|(วันนี้|คืนนี้|พรุ่งนี้))", today_or_tomorrow},
-        {R"(\b(on\s+)?(?:(next|this)\s+)?({EN_DAYS})\b|(?:วัน)({TH_DAYS})(หน้า|นี้)?|({TH_DAYS})หน้า)",
-         named_weekday},
+        {R"(\b(on\s+)?(?:(next|this)\s+)?({EN_DAYS})\b|(?:วัน)({TH_DAYS})(หน้า|นี้)?|({TH_DAYS})หน้า)", named_weekday},
         {R"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b)", year_month_day},
         {R"(\b(?:on\s+)?(\d{1,2})(?:st|nd|rd|th)?\s+({EN_MONTHS})\b\.?(?:\s+(\d{4}))?)"
          R"(|(\d{1,2})\s*({TH_MONTHS})(?:\s*(\d{4}))?)",

@@ -16,17 +16,14 @@ struct WordList {
 
 // The first alternative that matches wins, so a long form stands before its abbreviations.
 constexpr std::array word_lists{
-    WordList{"{EN_DAYS}",
-             "monday|mon|tuesday|tues|tue|wednesday|weds|wed|thursday|thurs|thur|thu|friday|fri|"
-             "saturday|sat|sunday|sun"},
+    WordList{"{EN_DAYS}", "monday|mon|tuesday|tues|tue|wednesday|weds|wed|thursday|thurs|thur|thu|friday|fri|"
+                          "saturday|sat|sunday|sun"},
     WordList{"{TH_DAYS}", "จันทร์|อังคาร|พุธ|พฤหัสบดี|พฤหัส|ศุกร์|เสาร์|อาทิตย์"},
-    WordList{"{EN_MONTHS}",
-             "january|jan|february|feb|march|mar|april|apr|may|june|jun|july|jul|august|aug|"
-             "september|sept|sep|october|oct|november|nov|december|dec"},
-    WordList{"{TH_MONTHS}",
-             R"(มกราคม|ม\.ค\.?|กุมภาพันธ์|ก\.พ\.?|มีนาคม|มี\.ค\.?|เมษายน|เม\.ย\.?|)"
-             R"(พฤษภาคม|พ\.ค\.?|มิถุนายน|มิ\.ย\.?|กรกฎาคม|ก\.ค\.?|สิงหาคม|ส\.ค\.?|)"
-             R"(กันยายน|ก\.ย\.?|ตุลาคม|ต\.ค\.?|พฤศจิกายน|พ\.ย\.?|ธันวาคม|ธ\.ค\.?)"},
+    WordList{"{EN_MONTHS}", "january|jan|february|feb|march|mar|april|apr|may|june|jun|july|jul|august|aug|"
+                            "september|sept|sep|october|oct|november|nov|december|dec"},
+    WordList{"{TH_MONTHS}", R"(มกราคม|ม\.ค\.?|กุมภาพันธ์|ก\.พ\.?|มีนาคม|มี\.ค\.?|เมษายน|เม\.ย\.?|)"
+                            R"(พฤษภาคม|พ\.ค\.?|มิถุนายน|มิ\.ย\.?|กรกฎาคม|ก\.ค\.?|สิงหาคม|ส\.ค\.?|)"
+                            R"(กันยายน|ก\.ย\.?|ตุลาคม|ต\.ค\.?|พฤศจิกายน|พ\.ย\.?|ธันวาคม|ธ\.ค\.?)"},
     WordList{"{TH_N}", R"(\d{1,2}|สิบเอ็ด|สิบสอง|สิบ|หนึ่ง|สอง|สาม|สี่|ห้า|หก|เจ็ด|แปด|เก้า)"},
     WordList{"{TIME}", R"(\d{1,2}(?:[:.]\d{2})?\s*(?:am|pm|a\.m\.|p\.m\.)?)"},
 };
@@ -55,12 +52,10 @@ void Pattern::for_each_match(std::string_view text, const std::function<void(con
     const int count = m_expression->NumberOfCapturingGroups() + 1;
     std::array<re2::StringPiece, Match::max_groups + 1> groups;
     std::size_t from = 0;
-    while (from < text.size()
-           && m_expression->Match(text, from, text.size(), RE2::UNANCHORED, groups.data(), count)) {
+    while (from < text.size() && m_expression->Match(text, from, text.size(), RE2::UNANCHORED, groups.data(), count)) {
         Match match;
-        std::ranges::transform(groups, match.m_groups.begin(), [](re2::StringPiece group) {
-            return std::string_view(group.data(), group.size());
-        });
+        std::ranges::transform(groups, match.m_groups.begin(),
+                               [](re2::StringPiece group) { return std::string_view(group.data(), group.size()); });
         visit(match);
         from = static_cast<std::size_t>(match[0].data() - text.data()) + std::max<std::size_t>(match[0].size(), 1);
     }

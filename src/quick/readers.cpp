@@ -65,8 +65,8 @@ std::optional<double> group_float(std::string_view text)
 
 std::optional<std::uint32_t> thai_number(std::string_view text)
 {
-    static constexpr std::array<std::string_view, 12> words{
-        "หนึ่ง", "สอง", "สาม", "สี่", "ห้า", "หก", "เจ็ด", "แปด", "เก้า", "สิบ", "สิบเอ็ด", "สิบสอง"};
+    static constexpr std::array<std::string_view, 12> words{"หนึ่ง", "สอง", "สาม", "สี่",  "ห้า",    "หก",
+                                                            "เจ็ด", "แปด", "เก้า", "สิบ", "สิบเอ็ด", "สิบสอง"};
     if (const auto word = std::ranges::find(words, text); word != words.end())
         return static_cast<std::uint32_t>(word - words.begin()) + 1;
     return group_number(text);

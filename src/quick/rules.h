@@ -15,8 +15,7 @@ struct Rule {
     Rule(std::string_view source, Handler handler)
         : pattern(source)
         , handle(handler)
-    {
-    }
+    {}
 
     Pattern pattern;
     Handler handle;

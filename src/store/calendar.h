@@ -43,13 +43,12 @@ struct Calendar {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("Calendar", field("Id", &Calendar::id), field("Name", &Calendar::name),
-                            field("Url", &Calendar::url), field("Color", &Calendar::color),
-                            field("Hidden", &Calendar::hidden), field("Etag", &Calendar::etag),
-                            field("LastModified", &Calendar::last_modified), field("Synced", &Calendar::synced),
-                            field("Tried", &Calendar::tried), field("Error", &Calendar::error),
-                            field("Every", &Calendar::every), field("Alerted", &Calendar::alerted),
-                            field("Fired", &Calendar::fired));
+        return json::record(
+            "Calendar", field("Id", &Calendar::id), field("Name", &Calendar::name), field("Url", &Calendar::url),
+            field("Color", &Calendar::color), field("Hidden", &Calendar::hidden), field("Etag", &Calendar::etag),
+            field("LastModified", &Calendar::last_modified), field("Synced", &Calendar::synced),
+            field("Tried", &Calendar::tried), field("Error", &Calendar::error), field("Every", &Calendar::every),
+            field("Alerted", &Calendar::alerted), field("Fired", &Calendar::fired));
     }
 };
 

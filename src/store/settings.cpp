@@ -65,7 +65,8 @@ void prune_own_labels(Settings& settings)
     const auto exists = [&](core::LabelId id) {
         return id == core::default_label || std::ranges::find(settings.labels, id, &Label::id) != settings.labels.end();
     };
-    std::erase_if(settings.own_labels, [&](const auto& look) { return !exists(look.first) || look.second == OwnLabel{}; });
+    std::erase_if(settings.own_labels,
+                  [&](const auto& look) { return !exists(look.first) || look.second == OwnLabel{}; });
 }
 
 void keep_custom_alert_choices(Settings& settings)

@@ -14,8 +14,8 @@ std::vector<ShareKey> State::received_shares() const
 
 const ShareKey* State::find_share_key(std::string_view share_id) const
 {
-    const auto found =
-        std::ranges::find_if(shares, [&](const ShareKey& share) { return share.is_received() && share.id == share_id; });
+    const auto found = std::ranges::find_if(
+        shares, [&](const ShareKey& share) { return share.is_received() && share.id == share_id; });
     return found == shares.end() ? nullptr : &*found;
 }
 

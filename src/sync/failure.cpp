@@ -14,7 +14,11 @@ constexpr int key_changed = 423;
 
 void end_sign_in(store::State& state, std::string_view reason)
 {
-    state = {.email = state.email, .name = state.name, .error = std::string(reason), .key = state.key, .key_id = state.key_id};
+    state = {.email = state.email,
+             .name = state.name,
+             .error = std::string(reason),
+             .key = state.key,
+             .key_id = state.key_id};
 }
 
 void record(store::State& state, const Failure& failure)

@@ -12,7 +12,8 @@
 namespace tavix::sync {
 
 /// The stored keys of an item whose texts travel sealed.
-inline constexpr std::array<std::string_view, 5> sealed_fields{"Title", "Description", "Location", "Checklist", "Invite"};
+inline constexpr std::array<std::string_view, 5> sealed_fields{"Title", "Description", "Location", "Checklist",
+                                                               "Invite"};
 
 /// The account's key and those of its shares, for the length of one request or one answer.
 class Keys {

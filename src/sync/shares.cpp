@@ -50,7 +50,9 @@ Shares open_shares(const std::vector<ShareIn>& shares, const crypto::Key& accoun
 bool is_received_share_rekeyed(const Shares& before, const Shares& after)
 {
     return std::ranges::any_of(after, [&](const store::ShareKey& share) {
-        const auto had_other_key = [&](const store::ShareKey& old) { return old.id == share.id && old.key != share.key; };
+        const auto had_other_key = [&](const store::ShareKey& old) {
+            return old.id == share.id && old.key != share.key;
+        };
         return share.is_received() && std::ranges::any_of(before, had_other_key);
     });
 }

@@ -78,7 +78,8 @@ std::string offset_text(std::string_view zone_name, Instant now)
         return {};
     const auto offset = zone->offset_at(now);
     const auto minutes = std::abs(offset) / seconds_per_minute;
-    return fmt::format("UTC{}{:02}:{:02}", offset < 0 ? "−" : "+", minutes / minutes_per_hour, minutes % minutes_per_hour);
+    return fmt::format("UTC{}{:02}:{:02}", offset < 0 ? "−" : "+", minutes / minutes_per_hour,
+                       minutes % minutes_per_hour);
 }
 
 } // namespace
@@ -149,7 +150,8 @@ std::string zone_text(const ZoneEntry& place, Language language, Instant now)
     if (language == Language::English && !place.comment.empty())
         city.append(", ").append(place.comment);
     return fmt::format("{} {} · {} ({})", flag_emoji(place.country),
-                       country_name(place.country, language).value_or(place.country), city, offset_text(place.zone, now));
+                       country_name(place.country, language).value_or(place.country), city,
+                       offset_text(place.zone, now));
 }
 
 } // namespace tavix::zones

@@ -44,7 +44,9 @@ cctz::time_point<cctz::seconds> whole_second(Instant instant)
 class Zone::Rules {
 public:
     /// An empty name stands for the process's local time.
-    explicit Rules(std::string_view name) : m_name(name) {}
+    explicit Rules(std::string_view name)
+        : m_name(name)
+    {}
 
     const std::string& name() const { return m_name; }
 
@@ -85,7 +87,8 @@ public:
     const Rules& local() const { return m_local; }
 
 private:
-    Database() : m_utc(&add("UTC"))
+    Database()
+        : m_utc(&add("UTC"))
     {
         const auto source = files::read(database_folder() + "/tzdata.zi");
         if (!source) {

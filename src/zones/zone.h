@@ -38,7 +38,9 @@ private:
     class Rules;
     class Database;
 
-    explicit Zone(const Rules& rules) : m_rules(&rules) {}
+    explicit Zone(const Rules& rules)
+        : m_rules(&rules)
+    {}
 
     const Rules* m_rules;
 };

@@ -21,8 +21,9 @@ TEST(Description, TurnsKnownHtmlIntoPlainText)
 
 TEST(Description, KeepsOnlyTheLinkOfAMeetingBlock)
 {
-    EXPECT_EQ(strip_meeting_block("Agenda\r\n-::~:~::-\nJoin: https://meet.google.com/abc\nDial 555\n -::~:~::- \nBye\n"),
-              "Agenda\nJoin: https://meet.google.com/abc\nBye");
+    EXPECT_EQ(
+        strip_meeting_block("Agenda\r\n-::~:~::-\nJoin: https://meet.google.com/abc\nDial 555\n -::~:~::- \nBye\n"),
+        "Agenda\nJoin: https://meet.google.com/abc\nBye");
     EXPECT_EQ(strip_meeting_block("Agenda\n-::~:~::-\nDial 555\n"), "Agenda\n-::~:~::-\nDial 555\n");
 }
 

@@ -20,7 +20,8 @@ void expect_repeats(std::initializer_list<Case> cases, std::string_view pc_zone 
 {
     for (const auto& [start, rule, expected] : cases) {
         const auto calendar = read_rule(start, rule, pc_zone);
-        EXPECT_EQ(stored(calendar, {"Repeat", "Interval", "Days", "MonthDay", "Nth", "Also", "Times", "EndDate"}), expected)
+        EXPECT_EQ(stored(calendar, {"Repeat", "Interval", "Days", "MonthDay", "Nth", "Also", "Times", "EndDate"}),
+                  expected)
             << rule;
         EXPECT_EQ(calendar.simplified_count, expected == "Repeat:None" ? 1U : 0U) << rule;
     }
@@ -47,13 +48,32 @@ TEST(Repeat, BecomesTheItemsOwnFields)
 TEST(Repeat, IsNeverApproximated)
 {
     for (const auto* rule : {
-             "FREQ=daily", "FREQ=MINUTELY", "INTERVAL=2", "FREQ=WEEKLY;BYHOUR=9", "FREQ=DAILY;INTERVAL=0",
-             "FREQ=DAILY;INTERVAL=x", "FREQ=DAILY;INTERVAL=10000", "FREQ=HOURLY;INTERVAL=24", "FREQ=WEEKLY;INTERVAL=100",
-             "FREQ=HOURLY;BYDAY=MO", "FREQ=DAILY;INTERVAL=2;BYDAY=MO", "FREQ=WEEKLY;BYDAY=", "FREQ=WEEKLY;BYDAY=+MO",
-             "FREQ=WEEKLY;BYDAY=1MO", "FREQ=WEEKLY;BYSETPOS=1", "FREQ=MONTHLY;BYMONTH=1", "FREQ=MONTHLY;BYDAY=MO",
-             "FREQ=MONTHLY;BYDAY=-2SU", "FREQ=MONTHLY;BYMONTHDAY=-3", "FREQ=MONTHLY;BYMONTHDAY=1, 15",
-             "FREQ=MONTHLY;BYMONTHDAY=13;BYDAY=FR", "FREQ=MONTHLY;BYSETPOS=1", "FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=1",
-             "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=1,2", "FREQ=YEARLY;BYMONTH=13", "FREQ=YEARLY;BYMONTH=-1",
+             "FREQ=daily",
+             "FREQ=MINUTELY",
+             "INTERVAL=2",
+             "FREQ=WEEKLY;BYHOUR=9",
+             "FREQ=DAILY;INTERVAL=0",
+             "FREQ=DAILY;INTERVAL=x",
+             "FREQ=DAILY;INTERVAL=10000",
+             "FREQ=HOURLY;INTERVAL=24",
+             "FREQ=WEEKLY;INTERVAL=100",
+             "FREQ=HOURLY;BYDAY=MO",
+             "FREQ=DAILY;INTERVAL=2;BYDAY=MO",
+             "FREQ=WEEKLY;BYDAY=",
+             "FREQ=WEEKLY;BYDAY=+MO",
+             "FREQ=WEEKLY;BYDAY=1MO",
+             "FREQ=WEEKLY;BYSETPOS=1",
+             "FREQ=MONTHLY;BYMONTH=1",
+             "FREQ=MONTHLY;BYDAY=MO",
+             "FREQ=MONTHLY;BYDAY=-2SU",
+             "FREQ=MONTHLY;BYMONTHDAY=-3",
+             "FREQ=MONTHLY;BYMONTHDAY=1, 15",
+             "FREQ=MONTHLY;BYMONTHDAY=13;BYDAY=FR",
+             "FREQ=MONTHLY;BYSETPOS=1",
+             "FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=1",
+             "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=1,2",
+             "FREQ=YEARLY;BYMONTH=13",
+             "FREQ=YEARLY;BYMONTH=-1",
          })
         expect_repeats({{"20240115", rule, "Repeat:None"}});
 }
@@ -110,10 +130,23 @@ TEST(Repeat, GivesTheSameStartsAsLibical)
 {
     core::set_first_day_of_week(Weekday::Monday);
     const std::string patterns[] = {
-        "HOURLY", "DAILY", "WEEKLY", "WEEKLY;BYDAY=TU,TH,SA", "MONTHLY", "MONTHLY;BYMONTHDAY=1,15,-1",
-        "MONTHLY;BYMONTHDAY=9,20", "MONTHLY;BYDAY=2TU", "MONTHLY;BYDAY=5FR", "MONTHLY;BYDAY=1MO,-1SU",
-        "MONTHLY;BYDAY=WE;BYSETPOS=-1", "MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=3", "YEARLY", "YEARLY;BYMONTH=2,9",
-        "YEARLY;BYMONTH=3;BYDAY=-1SU", "YEARLY;BYMONTH=4,10;BYDAY=1MO,3FR", "YEARLY;BYMONTH=12;BYMONTHDAY=31",
+        "HOURLY",
+        "DAILY",
+        "WEEKLY",
+        "WEEKLY;BYDAY=TU,TH,SA",
+        "MONTHLY",
+        "MONTHLY;BYMONTHDAY=1,15,-1",
+        "MONTHLY;BYMONTHDAY=9,20",
+        "MONTHLY;BYDAY=2TU",
+        "MONTHLY;BYDAY=5FR",
+        "MONTHLY;BYDAY=1MO,-1SU",
+        "MONTHLY;BYDAY=WE;BYSETPOS=-1",
+        "MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=3",
+        "YEARLY",
+        "YEARLY;BYMONTH=2,9",
+        "YEARLY;BYMONTH=3;BYDAY=-1SU",
+        "YEARLY;BYMONTH=4,10;BYDAY=1MO,3FR",
+        "YEARLY;BYMONTH=12;BYMONTHDAY=31",
     };
     for (const auto& pattern : patterns) {
         for (const auto* more : {"", ";INTERVAL=3;COUNT=7", ";INTERVAL=2;UNTIL=20300612T045959Z"}) {

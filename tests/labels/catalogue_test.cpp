@@ -22,7 +22,8 @@ std::set<std::string> placeholders(std::string_view text)
 
 TEST(Catalogue, EveryTranslationHasAListedKeyAndItsPlaceholders)
 {
-    const auto keys = test::must(json::from_text<std::set<std::string>>(embedded::translations().find("keys.json").value()));
+    const auto keys =
+        test::must(json::from_text<std::set<std::string>>(embedded::translations().find("keys.json").value()));
     for (const auto code : language_codes) {
         for (const auto& [key, text] : Catalogue::of(language_from_code(code).value()).texts()) {
             EXPECT_TRUE(keys.contains(std::string(key))) << code << ": " << key;

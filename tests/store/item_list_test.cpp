@@ -33,9 +33,9 @@ TEST_F(Load, CompletesItemsOnceAndWritesThemBack)
 
 TEST_F(Load, SetsAnyDamagedFileAsideAndStartsEmpty)
 {
-    for (const auto& bytes : {std::string(), std::string("\xFF\xFE["), std::string("{}"), std::string(100'000, '['),
-                              std::string(R"([{"Due":"2026-03-01"},])"),
-                              std::string(R"([{"Due":"2026-03-01"},{"Title":"no due"}])")}) {
+    for (const auto& bytes :
+         {std::string(), std::string("\xFF\xFE["), std::string("{}"), std::string(100'000, '['),
+          std::string(R"([{"Due":"2026-03-01"},])"), std::string(R"([{"Due":"2026-03-01"},{"Title":"no due"}])")}) {
         put("reminders.json", bytes);
         restart();
         EXPECT_THAT(titles(), IsEmpty());
@@ -92,10 +92,11 @@ TEST_F(Commit, WritesTheStoredFormByteForByte)
     EXPECT_EQ(bytes_of("reminders.json"), "\xEF\xBB\xBF[]");
 
     add("\U0001F600 é", R"("Id":"a")");
-    EXPECT_EQ(bytes_of("reminders.json"),
-              "\xEF\xBB\xBF[\r\n  {\r\n    \"Title\": \"\\uD83D\\uDE00 é\",\r\n    \"Due\": \"2026-03-02T15:00:00\",\r\n"
-              "    \"Status\": \"Pending\",\r\n    \"Repeat\": \"None\",\r\n    \"SnoozeUntil\": null,\r\n"
-              "    \"Id\": \"a\",\r\n    \"Updated\": 1772452800000\r\n  }\r\n]");
+    EXPECT_EQ(
+        bytes_of("reminders.json"),
+        "\xEF\xBB\xBF[\r\n  {\r\n    \"Title\": \"\\uD83D\\uDE00 é\",\r\n    \"Due\": \"2026-03-02T15:00:00\",\r\n"
+        "    \"Status\": \"Pending\",\r\n    \"Repeat\": \"None\",\r\n    \"SnoozeUntil\": null,\r\n"
+        "    \"Id\": \"a\",\r\n    \"Updated\": 1772452800000\r\n  }\r\n]");
 
     // Texts are kept from one commit to the next; the file must still be what a fresh write would give.
     const auto second = add("second", R"("Alert":[5,10])");
@@ -138,7 +139,8 @@ TEST_F(Commit, GivesTheLaterOfTwoEntriesWithOneIdItsOwn)
 
 TEST_F(Commit, LeavesCalendarEventsAloneAndCountsOpenReminders)
 {
-    const auto subscribed = store->lock_items().add(test::item("2026-03-02", R"("Kind":"Event")"), core::CalendarId{1}).number;
+    const auto subscribed =
+        store->lock_items().add(test::item("2026-03-02", R"("Kind":"Event")"), core::CalendarId{1}).number;
     add("done", R"("Status":"Done")");
     add("snoozed", R"("Status":"Snoozed")");
     add("event", R"("Kind":"Event")");
@@ -158,7 +160,8 @@ TEST_F(Commit, KeepsTheOldFileAndTheNewChangeWhenTheWriteFails)
         const test::Unwritable fault(store->items_path());
         auto items = store->lock_items();
         items.add(test::item("2026-03-02", R"("Title":"unsaved")"));
-        EXPECT_THAT(error_of(items.commit()), StartsWith("Your reminders couldn't be saved (" + store->items_path().string()));
+        EXPECT_THAT(error_of(items.commit()),
+                    StartsWith("Your reminders couldn't be saved (" + store->items_path().string()));
     }
     EXPECT_EQ(bytes_of("reminders.json"), before);
     EXPECT_THAT(announced, ElementsAre(1, 2));
@@ -203,8 +206,9 @@ TEST_F(RecentlyDeleted, KeepsOwnItemsOnceEachForThirtyDays)
     clock.advance(std::chrono::days{30} - 1ms);
     const auto gone = store->lock_items().deleted().load();
     ASSERT_EQ(gone.size(), 1);
-    EXPECT_EQ(json::to_text(gone[0]), R"({"At":1772456400000,"Item":{"Due":"2026-03-02T15:00:00","Id":"a",)"
-                                      R"("Repeat":"None","SnoozeUntil":null,"Status":"Pending","Title":"second time"}})");
+    EXPECT_EQ(json::to_text(gone[0]),
+              R"({"At":1772456400000,"Item":{"Due":"2026-03-02T15:00:00","Id":"a",)"
+              R"("Repeat":"None","SnoozeUntil":null,"Status":"Pending","Title":"second time"}})");
 
     clock.advance(1ms);
     EXPECT_THAT(store->lock_items().deleted().load(), IsEmpty());

@@ -31,10 +31,11 @@ TEST(SettingsForm, ReadsLenientlyAndWritesOneWay)
 
 TEST(SettingsForm, RefusesTheWholeRecordForOneWrongValue)
 {
-    for (const auto* text : {R"({"KeepFinished":null})", R"({"LaterDays":-1})", R"({"LaterDays":30.0})",
-                             R"({"Theme":"a","Theme":"b"})", R"({"Picked":{"Zone":"UTC"}})", R"({"EventAlerts":[true]})",
-                             R"({"OwnLabels":{"x":{}}})", R"({"LockScreen":{"Headings":[256]}})",
-                             R"({"EventButtons":{"Left":"Done","Right":"None"}})", R"({"Labels":null})", "{} {}"})
+    for (const auto* text :
+         {R"({"KeepFinished":null})", R"({"LaterDays":-1})", R"({"LaterDays":30.0})", R"({"Theme":"a","Theme":"b"})",
+          R"({"Picked":{"Zone":"UTC"}})", R"({"EventAlerts":[true]})", R"({"OwnLabels":{"x":{}}})",
+          R"({"LockScreen":{"Headings":[256]}})", R"({"EventButtons":{"Left":"Done","Right":"None"}})",
+          R"({"Labels":null})", "{} {}"})
         EXPECT_FALSE(parse_settings(text)) << text;
 }
 
@@ -64,7 +65,8 @@ TEST_F(SettingsInStore, LoseNoneOfManyChangesAtOnce)
         std::vector<std::jthread> threads;
         for (std::uint32_t index = 0; index < count; ++index) {
             threads.emplace_back([&] {
-                EXPECT_TRUE(store->change_settings([](Settings& all) { all.later_days = all.later_days.value_or(0) + 1; }));
+                EXPECT_TRUE(
+                    store->change_settings([](Settings& all) { all.later_days = all.later_days.value_or(0) + 1; }));
             });
         }
     }
@@ -103,7 +105,9 @@ TEST_F(SettingsInStore, StayAsTheyWereWhenAChangeCannotBeSaved)
 
 TEST_F(SettingsInStore, MayBeWrittenOverOnlyOnceTheDamagedFileIsCopied)
 {
-    const auto change_theme = [&] { return store->change_settings([](Settings& settings) { settings.theme = "Dark"; }); };
+    const auto change_theme = [&] {
+        return store->change_settings([](Settings& settings) { settings.theme = "Dark"; });
+    };
     put("settings.json", "damaged");
     {
         const test::Unwritable fault(folder / "settings.json.bad");

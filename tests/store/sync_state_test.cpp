@@ -94,8 +94,9 @@ TEST_F(SyncState, IsWrittenOnlyWhenItChangesAndWithItsSecretsProtected)
     EXPECT_FALSE(bytes_of("sync.json").contains("secret-"));
 
     restart();
-    EXPECT_EQ(*store->sync_state(),
-              (State{.token = "secret-1", .version = 4, .key = "secret-2", .shares = {{.id = "s", .key = "secret-3"}}}));
+    EXPECT_EQ(
+        *store->sync_state(),
+        (State{.token = "secret-1", .version = 4, .key = "secret-2", .shares = {{.id = "s", .key = "secret-3"}}}));
 
     keyring.key = crypto::Key::random();
     restart();

@@ -26,8 +26,12 @@ class Pc {
 public:
     void sign_in(test::SyncServer& server, std::string_view how = "both")
     {
-        must(rig.call("set_account", json::Object{{"email", "ann@example.com"}, {"name", ""}, {"token", server.sign_in()},
-                                                  {"key", server.key}, {"keyId", server.key_id}, {"reseal", false},
+        must(rig.call("set_account", json::Object{{"email", "ann@example.com"},
+                                                  {"name", ""},
+                                                  {"token", server.sign_in()},
+                                                  {"key", server.key},
+                                                  {"keyId", server.key_id},
+                                                  {"reseal", false},
                                                   {"how", how}}));
     }
 
@@ -195,7 +199,8 @@ TEST_F(Devices, GetTheAccountsDataBackAfterTheirFilesWereDamaged)
     first.store().lock_calendars().records() = {{.id = core::CalendarId{1}, .url = "feed"}};
     settle();
 
-    for (const auto& path : {second.store().items_path(), second.store().settings_path(), second.store().calendars_path()})
+    for (const auto& path :
+         {second.store().items_path(), second.store().settings_path(), second.store().calendars_path()})
         must(files::replace(path, "damaged"));
     second.rig.restart();
     settle();
@@ -250,7 +255,8 @@ protected:
     {
         const auto state = pc.store().sync_state();
         const bool waits_whole = std::ranges::count(state->dirty, id) > 0 && !state->fields.contains(id);
-        const auto holders = std::ranges::count_if(pcs, [&](Pc& other) { return other.store().lock_items().find_by_id(id); });
+        const auto holders =
+            std::ranges::count_if(pcs, [&](Pc& other) { return other.store().lock_items().find_by_id(id); });
         return !expected[id].label.empty() || (waits_whole && holders > 1);
     }
 

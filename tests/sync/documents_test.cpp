@@ -52,12 +52,14 @@ TEST(LabelMerge, KeepsBothSidesChanges)
     };
     const LabelsOnItems on_items{.highest = core::LabelId{7}, .arriving = {core::LabelId{6}}};
     for (const auto& [what, base, local, remote, merged] : cases)
-        EXPECT_EQ(describe(merge_labels(labels_of(remote), labels_of(base), labels_of(local), on_items)), merged) << what;
+        EXPECT_EQ(describe(merge_labels(labels_of(remote), labels_of(base), labels_of(local), on_items)), merged)
+            << what;
 }
 
 TEST(LabelMerge, OwnLooksFollowLabelsThatSwapIds)
 {
-    auto looks = must(json::from_text<store::OwnLabels>(R"({"1":{"Color":"sky"},"2":{"Color":"gold"},"3":{"Tint":true}})"));
+    auto looks =
+        must(json::from_text<store::OwnLabels>(R"({"1":{"Color":"sky"},"2":{"Color":"gold"},"3":{"Tint":true}})"));
     move_own_looks(looks, {{core::LabelId{1}, core::LabelId{2}}, {core::LabelId{2}, core::LabelId{1}}});
     EXPECT_EQ(json::to_text(looks), R"({"1":{"Color":"gold"},"2":{"Color":"sky"},"3":{"Tint":true}})");
 }

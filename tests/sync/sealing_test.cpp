@@ -1,8 +1,7 @@
-#include "sync/sealing.h"
-
 #include "base/files.h"
 #include "support/paths.h"
 #include "support/results.h"
+#include "sync/sealing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,8 @@ namespace {
 
 /// The pages' tests read the same table.
 struct Sealing : testing::Test {
-    json::Value vectors = test::must(json::parse(test::must(files::read(test::test_file("vectors/sealed_texts.json")))));
+    json::Value vectors =
+        test::must(json::parse(test::must(files::read(test::test_file("vectors/sealed_texts.json")))));
     crypto::Key key = cipher_from_key(vectors["key"].text()).value();
 };
 

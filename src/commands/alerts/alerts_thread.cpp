@@ -71,7 +71,8 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
 /// The events of subscribed calendars are not saved, so their calendars remember that they have alerted.
 void record_calendar_alerts(store::Store& store, Entries raised)
 {
-    std::erase_if(raised, [](const auto* entry) { return entry->is_own() || !entry->item.event || !entry->item.event->uid; });
+    std::erase_if(raised,
+                  [](const auto* entry) { return entry->is_own() || !entry->item.event || !entry->item.event->uid; });
     if (raised.empty())
         return;
 

@@ -73,7 +73,8 @@ Result<CustomAlert> describe_minutes_before(std::optional<DateTime> start, std::
     const auto days = Date(*start) - Date(fire);
     const auto time = hour_minute_text(time_of(fire));
     if (days > 1)
-        return firing_at(plain.alert, trf("Alerts {0} days before at {1} ({2})", days, time, plain.text), time_of(fire));
+        return firing_at(plain.alert, trf("Alerts {0} days before at {1} ({2})", days, time, plain.text),
+                         time_of(fire));
     const auto* const wording = days == 0 ? "Alerts at {0} ({1})" : "Alerts the day before at {0} ({1})";
     return firing_at(plain.alert, trf(wording, time, plain.text), time_of(fire));
 }

@@ -48,7 +48,7 @@ Result<Snooze> read_choice(Context& context, const Choice& choice)
         return Snooze{base, at_time(Date(base) + (*time > time_of(base) ? 0 : 1), *time)};
     }
     const auto amount = TRY(parse_span_amount(choice.amount));
-    const auto unit = choice.mode == "days" ? seconds_per_day
+    const auto unit = choice.mode == "days"    ? seconds_per_day
                       : choice.mode == "hours" ? seconds_per_hour
                                                : seconds_per_minute;
     return Snooze{base, base + amount * unit, choice.before};
@@ -94,8 +94,8 @@ Result<string> hint_text(Context& context, const Caller& caller, const Choice& c
 }
 
 /// When a choice would alert again; empty while it is not a valid one.
-string snooze_hint(Context& context, const Caller& caller, const string& mode, const string& amount,
-                   const string& hour, const string& minute, bool before)
+string snooze_hint(Context& context, const Caller& caller, const string& mode, const string& amount, const string& hour,
+                   const string& minute, bool before)
 {
     return hint_text(context, caller, {mode, amount, hour, minute, before}).value_or("");
 }

@@ -56,7 +56,8 @@ std::string refresh_text(std::int64_t minutes)
 std::string status_text(const store::Calendar& calendar, std::ptrdiff_t event_count, Date today)
 {
     if (calendar.error)
-        return labels::trf("Couldn't fetch it {0}: {1}", fetched_text(calendar.tried, today).value_or(""), *calendar.error);
+        return labels::trf("Couldn't fetch it {0}: {1}", fetched_text(calendar.tried, today).value_or(""),
+                           *calendar.error);
 
     const auto fetched = fetched_text(calendar.synced, today);
     if (!fetched)

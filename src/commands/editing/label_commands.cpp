@@ -42,7 +42,8 @@ Result<std::string> check_label_name(const Labels& labels, std::string_view type
     if (name.empty())
         return fail(labels::tr("A label needs a name."));
     const auto lower = text::lower(name);
-    if (std::ranges::any_of(labels, [&](const Label& other) { return other.id != editing && text::lower(other.name) == lower; }))
+    if (std::ranges::any_of(
+            labels, [&](const Label& other) { return other.id != editing && text::lower(other.name) == lower; }))
         return fail("There's a label named “{}” already.", name);
     return std::string(name);
 }
@@ -79,15 +80,15 @@ Result<Labels> add_label(Context& context, const std::string& typed_name)
 Result<Labels> set_label(Context& context, LabelId id, const std::string& name, const std::string& color, bool tint)
 {
     return announced(context, change_labels(context, [&](Settings& settings) -> Result<void> {
-        Label changed{.id = id, .tint = tint};
-        changed.name = TRY(check_label_name(settings.labels, name, id));
-        changed.color = TRY(check_color(color, EmptyColor::Allowed));
-        const auto label = std::ranges::find(settings.labels, id, &Label::id);
-        if (label == settings.labels.end())
-            return fail(labels::tr("That label has been deleted."));
-        *label = std::move(changed);
-        return {};
-    }));
+                         Label changed{.id = id, .tint = tint};
+                         changed.name = TRY(check_label_name(settings.labels, name, id));
+                         changed.color = TRY(check_color(color, EmptyColor::Allowed));
+                         const auto label = std::ranges::find(settings.labels, id, &Label::id);
+                         if (label == settings.labels.end())
+                             return fail(labels::tr("That label has been deleted."));
+                         *label = std::move(changed);
+                         return {};
+                     }));
 }
 
 Result<void> move_items_to_default(store::ItemList items, LabelId label)
@@ -124,11 +125,12 @@ Result<Labels> delete_label(Context& context, LabelId id)
 Result<Labels> order_labels(Context& context, const std::vector<LabelId>& ids)
 {
     return announced(context, change_labels(context, [&](Settings& settings) -> Result<void> {
-        std::ranges::stable_sort(settings.labels, {}, [&](const Label& label) {
-            return label.id == core::default_label ? -1 : std::ranges::find(ids, label.id) - ids.begin();
-        });
-        return {};
-    }));
+                         std::ranges::stable_sort(settings.labels, {}, [&](const Label& label) {
+                             return label.id == core::default_label ? -1
+                                                                    : std::ranges::find(ids, label.id) - ids.begin();
+                         });
+                         return {};
+                     }));
 }
 
 /// Sets this device's own "Color" or "Tint" of a label, or with null goes back to the account's.

@@ -12,8 +12,8 @@ constexpr std::string_view default_name = "Default";
 
 bool is_hex_color(std::string_view color)
 {
-    return color.size() == 7 && color.front() == '#'
-           && color.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos;
+    return color.size() == 7 && color.front() == '#' &&
+           color.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos;
 }
 
 template <typename Id>
@@ -80,8 +80,8 @@ std::vector<store::Label> all_labels(const store::Settings& settings, const stor
 
 Result<std::string> check_color(std::string_view color, EmptyColor empty)
 {
-    if (is_hex_color(color) || std::ranges::count(store::palette, color) > 0
-        || (color.empty() && empty == EmptyColor::Allowed))
+    if (is_hex_color(color) || std::ranges::count(store::palette, color) > 0 ||
+        (color.empty() && empty == EmptyColor::Allowed))
         return text::ascii_lower(color);
     return fail(labels::trf("“{0}” isn't a colour: give it as #rrggbb.", color));
 }

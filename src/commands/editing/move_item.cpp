@@ -80,7 +80,8 @@ Result<void> move_item(Context& context, ItemNumber number, const std::string& a
     const auto now = context.now();
     auto items = context.store.lock_items();
     const auto& old = TRY(find_editable(context.store, items, number))->item;
-    auto [draft, used_scope, occurrence] = open_item(old, scope.value_or(Scope::All), at, context.store.settings(), now);
+    auto [draft, used_scope, occurrence] =
+        open_item(old, scope.value_or(Scope::All), at, context.store.settings(), now);
 
     const auto shift = shift_on_item_clock(old, at, by, now);
     std::int64_t days = 0;

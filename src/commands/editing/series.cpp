@@ -62,8 +62,8 @@ Result<DateTime> parse_occurrence(std::string_view at)
 
 bool edits_by_occurrence(const core::Item& item)
 {
-    return item.repeats() && item.repeat != core::Repeat::Hourly
-           && (item.is_event() || item.status != core::Status::Done);
+    return item.repeats() && item.repeat != core::Repeat::Hourly &&
+           (item.is_event() || item.status != core::Status::Done);
 }
 
 bool has_occurrence_before(const core::Item& item, DateTime at)

@@ -9,7 +9,6 @@
 namespace tavix::commands {
 namespace {
 
-
 /// Takes one change back, item by item. Whatever has changed again since is left as it is.
 class Undoing {
 public:

@@ -18,7 +18,8 @@ core::AlertList cleaned(const Alerts& alerts, core::ItemKind kind)
 {
     constexpr DateTime ordinary_start(2026, 1, 15, 12, 0, 0);
     auto kept = core::normalize_alerts(alerts, kind, ordinary_start);
-    std::ranges::stable_sort(kept, {}, [&](core::AlertOffset alert) { return core::alert_time(alert, ordinary_start); });
+    std::ranges::stable_sort(kept, {},
+                             [&](core::AlertOffset alert) { return core::alert_time(alert, ordinary_start); });
     return kept;
 }
 
@@ -54,9 +55,11 @@ Result<std::string> set_all_day_at(Context& context, const std::string& hour, co
 Result<void> set_alert_choices(Context& context, const std::string& kind, const Alerts& choices)
 {
     if (kind == "reminders")
-        return save(context, &Settings::reminder_alert_choices, unless_default(cleaned(choices, core::ItemKind::Reminder)));
+        return save(context, &Settings::reminder_alert_choices,
+                    unless_default(cleaned(choices, core::ItemKind::Reminder)));
     if (kind == "events")
-        return save(context, &Settings::event_alert_choices, unless_default(cleaned(choices, core::ItemKind::TimedEvent)));
+        return save(context, &Settings::event_alert_choices,
+                    unless_default(cleaned(choices, core::ItemKind::TimedEvent)));
 
     std::vector<std::int32_t> minutes;
     for (const auto& choice : choices) {

@@ -7,7 +7,7 @@
 namespace tavix::commands {
 
 std::size_t count_for_badge(std::span<const store::ItemEntry> entries, const store::Settings& settings,
-                        const store::State& sync_state, const core::Now& now)
+                            const store::State& sync_state, const core::Now& now)
 {
     const auto reminders = settings.reminder_badge.value_or(core::ReminderBadge{});
     const auto events = settings.event_badge.value_or(core::EventBadge{});

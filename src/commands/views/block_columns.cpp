@@ -28,7 +28,8 @@ void lay_out_group(std::span<GridBlock* const> group, int end, GridDay& day)
 
     const auto first_hour = group.front()->from / minutes_per_hour;
     const auto hours = (std::min(end, minutes_per_day) - 1) / minutes_per_hour - first_hour + 1;
-    const bool has_reminders = !std::ranges::all_of(std::span(day.hours).subspan(first_hour, hours), &std::vector<Chip>::empty);
+    const bool has_reminders =
+        !std::ranges::all_of(std::span(day.hours).subspan(first_hour, hours), &std::vector<Chip>::empty);
     const auto columns = lane_ends.size() + (has_reminders ? 1 : 0);
     for (auto* block : group)
         block->cols = columns;

@@ -2,6 +2,7 @@
 
 #include "base/json/form.h"
 #include "commands/views/period_occurrences.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +12,9 @@ namespace tavix::commands {
 /// One occurrence on one day of the calendar.
 struct Chip {
     ItemNumber id;
-    std::string time; ///< Empty for an event that has no start time on this day.
+    std::string time;     ///< Empty for an event that has no start time on this day.
     bool current = false; ///< An event, or the occurrence that a reminder is at.
-    bool next = false; ///< A reminder's upcoming occurrence.
+    bool next = false;    ///< A reminder's upcoming occurrence.
     core::Status status = core::Status::Pending;
     bool done = false;
     std::string_view title;
@@ -30,7 +31,7 @@ struct Chip {
     bool tint = false;
     std::string flag;
     bool view_only = false;
-    bool span = false; ///< It is drawn as part of a span on this day.
+    bool span = false;       ///< It is drawn as part of a span on this day.
     bool unanswered = false; ///< Its alert is up.
     bool on_now = false;
     std::optional<std::int64_t> ahead; ///< Minutes until it starts.
@@ -38,7 +39,15 @@ struct Chip {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("Chip", field("id", &Chip::id), field("time", &Chip::time), field("current", &Chip::current), field("next", &Chip::next), field("status", &Chip::status), field("done", &Chip::done), field("title", &Chip::title), field("note", &Chip::note), field("tip", &Chip::tip), field("event", &Chip::event), field("past", &Chip::past), field("at", &Chip::at), field("when", &Chip::when), field("series", &Chip::series), field("repeats", &Chip::repeats), field("calendar", &Chip::calendar), field("color", &Chip::color), field("tint", &Chip::tint), field("flag", &Chip::flag), field("viewOnly", &Chip::view_only), field("span", &Chip::span), field("unanswered", &Chip::unanswered), field("onNow", &Chip::on_now), field("ahead", &Chip::ahead));
+        return json::record(
+            "Chip", field("id", &Chip::id), field("time", &Chip::time), field("current", &Chip::current),
+            field("next", &Chip::next), field("status", &Chip::status), field("done", &Chip::done),
+            field("title", &Chip::title), field("note", &Chip::note), field("tip", &Chip::tip),
+            field("event", &Chip::event), field("past", &Chip::past), field("at", &Chip::at),
+            field("when", &Chip::when), field("series", &Chip::series), field("repeats", &Chip::repeats),
+            field("calendar", &Chip::calendar), field("color", &Chip::color), field("tint", &Chip::tint),
+            field("flag", &Chip::flag), field("viewOnly", &Chip::view_only), field("span", &Chip::span),
+            field("unanswered", &Chip::unanswered), field("onNow", &Chip::on_now), field("ahead", &Chip::ahead));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "base/json/writer.h"
 #include "commands/views/list_row.h"
 #include "commands/views/neighbour.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,10 @@ struct Detail {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("Detail", field("alerts", &Detail::alerts), field("place", &Detail::place), field("canComplete", &Detail::can_complete), field("canSnooze", &Detail::can_snooze), field("history", &Detail::history), field("prev", &Detail::prev), field("next", &Detail::next));
+        return json::record("Detail", field("alerts", &Detail::alerts), field("place", &Detail::place),
+                            field("canComplete", &Detail::can_complete), field("canSnooze", &Detail::can_snooze),
+                            field("history", &Detail::history), field("prev", &Detail::prev),
+                            field("next", &Detail::next));
     }
 };
 

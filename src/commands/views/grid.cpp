@@ -130,7 +130,8 @@ Grid calendar_grid(Entries entries, const Period& period, const ViewPrefs& prefs
         .next = iso_date(period.date_after(1)),
         .today = iso_date(prefs.today()),
         .now_hour = now.hour(),
-        .now_part = static_cast<double>(now.second()) / seconds_per_hour + static_cast<double>(now.minute()) / minutes_per_hour,
+        .now_part =
+            static_cast<double>(now.second()) / seconds_per_hour + static_cast<double>(now.minute()) / minutes_per_hour,
     };
     for (const auto weekday : labels::week_days_in_order())
         grid.names.push_back(labels::weekday_name(weekday, labels::Length::Short));

@@ -3,6 +3,7 @@
 #include "base/json/form.h"
 #include "commands/views/chip.h"
 #include "commands/views/period.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,9 @@ struct GridBlock {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("GridBlock", field("chip", &GridBlock::chip), field("from", &GridBlock::from), field("to", &GridBlock::to), field("hours", &GridBlock::hours), field("lane", &GridBlock::lane), field("cols", &GridBlock::cols));
+        return json::record("GridBlock", field("chip", &GridBlock::chip), field("from", &GridBlock::from),
+                            field("to", &GridBlock::to), field("hours", &GridBlock::hours),
+                            field("lane", &GridBlock::lane), field("cols", &GridBlock::cols));
     }
 };
 
@@ -32,12 +35,14 @@ struct GridSpan {
     std::size_t days = 0;
     std::size_t lane = 0;
     bool before = false; ///< It began before this row.
-    bool after = false; ///< It goes on after this row.
+    bool after = false;  ///< It goes on after this row.
 
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("GridSpan", field("chip", &GridSpan::chip), field("day", &GridSpan::day), field("days", &GridSpan::days), field("lane", &GridSpan::lane), field("before", &GridSpan::before), field("after", &GridSpan::after));
+        return json::record("GridSpan", field("chip", &GridSpan::chip), field("day", &GridSpan::day),
+                            field("days", &GridSpan::days), field("lane", &GridSpan::lane),
+                            field("before", &GridSpan::before), field("after", &GridSpan::after));
     }
 };
 
@@ -53,12 +58,16 @@ struct GridDay {
     std::vector<Chip> all_day;
     std::vector<GridBlock> blocks;
     std::vector<double> shares; ///< For each hour, the part of the width that blocks take.
-    std::size_t lanes = 0; ///< How many lanes of spans cross it.
+    std::size_t lanes = 0;      ///< How many lanes of spans cross it.
 
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("GridDay", field("date", &GridDay::date), field("day", &GridDay::day), field("name", &GridDay::name), field("other", &GridDay::other), field("today", &GridDay::today), field("chips", &GridDay::chips), field("hours", &GridDay::hours), field("allDay", &GridDay::all_day), field("blocks", &GridDay::blocks), field("shares", &GridDay::shares), field("lanes", &GridDay::lanes));
+        return json::record(
+            "GridDay", field("date", &GridDay::date), field("day", &GridDay::day), field("name", &GridDay::name),
+            field("other", &GridDay::other), field("today", &GridDay::today), field("chips", &GridDay::chips),
+            field("hours", &GridDay::hours), field("allDay", &GridDay::all_day), field("blocks", &GridDay::blocks),
+            field("shares", &GridDay::shares), field("lanes", &GridDay::lanes));
     }
 };
 
@@ -78,7 +87,10 @@ struct Grid {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("Grid", field("title", &Grid::title), field("names", &Grid::names), field("days", &Grid::days), field("spans", &Grid::spans), field("prev", &Grid::prev), field("next", &Grid::next), field("today", &Grid::today), field("nowHour", &Grid::now_hour), field("nowPart", &Grid::now_part), field("weeks", &Grid::weeks));
+        return json::record("Grid", field("title", &Grid::title), field("names", &Grid::names),
+                            field("days", &Grid::days), field("spans", &Grid::spans), field("prev", &Grid::prev),
+                            field("next", &Grid::next), field("today", &Grid::today), field("nowHour", &Grid::now_hour),
+                            field("nowPart", &Grid::now_part), field("weeks", &Grid::weeks));
     }
 };
 

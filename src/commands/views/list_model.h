@@ -3,6 +3,7 @@
 #include "base/json/form.h"
 #include "base/json/writer.h"
 #include "commands/views/row_place.h"
+
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct ListModel {
     ListRows items;
     std::string today;
     bool add_event = false; ///< The add button makes an event, not a reminder.
-    std::string start; ///< The view that the main window opens with.
+    std::string start;      ///< The view that the main window opens with.
     std::string filter_row;
     std::string account; ///< Empty while signed out.
     std::string name;
@@ -32,7 +33,11 @@ struct ListModel {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("ListModel", field("summary", &ListModel::summary), field("items", &ListModel::items), field("today", &ListModel::today), field("addEvent", &ListModel::add_event), field("start", &ListModel::start), field("filterRow", &ListModel::filter_row), field("account", &ListModel::account), field("name", &ListModel::name), field("badge", &ListModel::badge), field("labels", &ListModel::labels));
+        return json::record("ListModel", field("summary", &ListModel::summary), field("items", &ListModel::items),
+                            field("today", &ListModel::today), field("addEvent", &ListModel::add_event),
+                            field("start", &ListModel::start), field("filterRow", &ListModel::filter_row),
+                            field("account", &ListModel::account), field("name", &ListModel::name),
+                            field("badge", &ListModel::badge), field("labels", &ListModel::labels));
     }
 };
 

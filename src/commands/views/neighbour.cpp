@@ -45,7 +45,8 @@ std::optional<Neighbour> neighbour(Entries entries, const store::ItemEntry& entr
 {
     std::set<Mark> seen;
     Month month(prefs.local_time(entry.item, start));
-    for (int step = 0; step < months_searched && Period::can_show(month); ++step, month += std::to_underlying(direction)) {
+    for (int step = 0; step < months_searched && Period::can_show(month);
+         ++step, month += std::to_underlying(direction)) {
         auto marks = new_marks(entries, month, seen, prefs);
         if (direction == Direction::Backward)
             std::ranges::reverse(marks);

@@ -2,6 +2,7 @@
 
 #include "base/json/form.h"
 #include "commands/views/view_prefs.h"
+
 #include <optional>
 #include <string>
 

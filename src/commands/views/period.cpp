@@ -22,7 +22,8 @@ int iso_week(Date date)
 std::string week_title(Date first, Date last)
 {
     const auto range = [&](std::string_view first_pattern, std::string_view last_pattern) {
-        return fmt::format("{} – {}", labels::format_date(first, first_pattern), labels::format_date(last, last_pattern));
+        return fmt::format("{} – {}", labels::format_date(first, first_pattern),
+                           labels::format_date(last, last_pattern));
     };
     if (Month(first) == Month(last))
         return range("%-d|week start, the same month", "%-d %B %Y|week end, the same month");

@@ -105,9 +105,8 @@ PeriodOccurrences::PeriodOccurrences(Entries entries, const Period& period, cons
             expander.add_reminder(entry, m_reminders);
     }
 
-    std::ranges::stable_sort(m_events, {}, [](const Occurrence& event) {
-        return std::pair(!event.item().is_all_day(), event.local.start);
-    });
+    std::ranges::stable_sort(
+        m_events, {}, [](const Occurrence& event) { return std::pair(!event.item().is_all_day(), event.local.start); });
     for (const auto& event : m_events) {
         const auto last = period.index_of(std::min(event.last_day(), period.last()));
         for (auto index = period.index_of(std::max(event.first_day(), period.first())); index <= last; ++index)

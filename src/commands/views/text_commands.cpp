@@ -50,8 +50,9 @@ LanguageTexts language()
 PlaceRow place_row(const zones::ZoneEntry& entry, Language language, Instant now)
 {
     auto label = zones::zone_text(entry, language, now);
-    auto search = fmt::format("{} {} {} {}", label, zones::country_name(entry.country, Language::English).value_or(entry.country),
-                              zones::city_from_zone(entry.zone), entry.comment);
+    auto search =
+        fmt::format("{} {} {} {}", label, zones::country_name(entry.country, Language::English).value_or(entry.country),
+                    zones::city_from_zone(entry.zone), entry.comment);
     return {.label = std::move(label), .search = std::move(search), .country = entry.country, .zone = entry.zone};
 }
 

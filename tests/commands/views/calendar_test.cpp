@@ -112,7 +112,8 @@ TEST_F(CalendarGrid, OverlappingBlocksStandSideBySideAndLeaveRoomForReminders)
     EXPECT_THAT(pick_each(day["blocks"], {"from", "to", "lane", "cols"}),
                 ElementsAre("540|600|0|2", "570|660|1|2", "600|630|0|2", "660|660|0|2", "670|675|1|2", "840|900|0|2"));
     EXPECT_THAT(pick_each(day["hours"].at(14), {"time"}), ElementsAre("14:15"));
-    EXPECT_THAT((std::array{day["shares"].at(11), day["shares"].at(12), day["shares"].at(14)}), ElementsAre(1.0, 0.0, 0.5));
+    EXPECT_THAT((std::array{day["shares"].at(11), day["shares"].at(12), day["shares"].at(14)}),
+                ElementsAre(1.0, 0.0, 0.5));
 }
 
 TEST_F(CalendarGrid, ANightIsTwoBlocksInAWeekAndASpanInAMonth)
@@ -123,9 +124,11 @@ TEST_F(CalendarGrid, ANightIsTwoBlocksInAWeekAndASpanInAMonth)
 
     const auto week = grid("week", "2026-03-11");
     EXPECT_THAT(pick_each(week["days"].at(2)["blocks"], {"from", "to", "time"}), ElementsAre("1320|1440|22:00"));
-    EXPECT_THAT(pick_each(week["days"].at(3)["blocks"], {"from", "to", "time", "hours"}), ElementsAre("0|120||22:00 – 02:00"));
+    EXPECT_THAT(pick_each(week["days"].at(3)["blocks"], {"from", "to", "time", "hours"}),
+                ElementsAre("0|120||22:00 – 02:00"));
     EXPECT_THAT(pick_each(week["days"].at(5)["allDay"], {"id", "span"}), ElementsAre("2|true"));
-    EXPECT_THAT(march_chips({"id", "span"}), ElementsAre("11: 1|true", "12: 1|true", "13: 2|true", "14: 2|true", "15: 3|false"));
+    EXPECT_THAT(march_chips({"id", "span"}),
+                ElementsAre("11: 1|true", "12: 1|true", "13: 2|true", "14: 2|true", "15: 3|false"));
 }
 
 TEST_F(CalendarGrid, ASpanGetsALaneInEachWeekRow)
@@ -170,8 +173,9 @@ TEST_F(CalendarGrid, ATipTellsWhatTheChipHasNoRoomFor)
         settings.labels = {{.id = core::LabelId(1), .name = "Work", .color = "pink"}};
     }));
     add("2026-03-10T09:00", R"("Title":"Tea","Status":"Snoozed","SnoozeUntil":"2026-03-10T11:00:00","Label":1)");
-    add_event("2026-03-10T16:00", "2026-03-10T17:00",
-              R"("Title":"Call","Zone":"Asia/Bangkok","Country":"TH","Repeat":"Yearly","Location":"Home","Description":"Hi")");
+    add_event(
+        "2026-03-10T16:00", "2026-03-10T17:00",
+        R"("Title":"Call","Zone":"Asia/Bangkok","Country":"TH","Repeat":"Yearly","Location":"Home","Description":"Hi")");
     EXPECT_THAT(march_chips({"tip", "tint", "onNow"}),
                 ElementsAre("10: Tea\nTue 10 Mar 2026   09:00  ·  Snoozed until 11:00\nLabel: Work|true|false",
                             "10: Call\nTue 10 Mar 2026   16:00 – 17:00   🇹🇭 Bangkok · 10:00 here\n"

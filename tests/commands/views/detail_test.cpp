@@ -47,7 +47,9 @@ TEST_F(ItemDetail, OnlyTheCurrentOccurrenceCanBeCompletedOrSnoozed)
 {
     add("2026-03-09T09:00", R"("Status":"Overdue","Repeat":"Daily")");
     add("2026-03-10T09:00", R"("Status":"Due")");
-    const auto actions = [&](int id, json::Value at) { return pick(must(ask(id, std::move(at))), {"status", "canComplete", "canSnooze"}); };
+    const auto actions = [&](int id, json::Value at) {
+        return pick(must(ask(id, std::move(at))), {"status", "canComplete", "canSnooze"});
+    };
     EXPECT_EQ(actions(1, "2026-03-09T09:00:00"), "Overdue|true|true");
     EXPECT_EQ(actions(1, "2026-03-11T09:00:00"), "Pending|false|false");
     EXPECT_EQ(actions(2, nullptr), "Due|true|false");
@@ -55,8 +57,9 @@ TEST_F(ItemDetail, OnlyTheCurrentOccurrenceCanBeCompletedOrSnoozed)
 
 TEST_F(ItemDetail, TellsTheHistoryAlertsAndPlace)
 {
-    add("2026-03-11T09:00", R"("Zone":"Asia/Bangkok","Country":"TH","Alert":[5,60],"History":[)"
-                            R"(["2026-03-07","2026-03-08"],["2026-03-09","2026-03-09"],["2026-03-10","2026-03-10T15:00:00"]])");
+    add("2026-03-11T09:00",
+        R"("Zone":"Asia/Bangkok","Country":"TH","Alert":[5,60],"History":[)"
+        R"(["2026-03-07","2026-03-08"],["2026-03-09","2026-03-09"],["2026-03-10","2026-03-10T15:00:00"]])");
     EXPECT_EQ(pick(must(ask(1)), {"history", "alerts", "place"}),
               R"(Done 3 times  ·  2 on time in a row  ·  last today at 09:00|["1 hour before","5 minutes before"]|)"
               "🇹🇭 Thailand · Bangkok (UTC+07:00)");

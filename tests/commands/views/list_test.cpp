@@ -13,7 +13,10 @@ using testing::ElementsAre;
 class List : public testing::Test {
 protected:
     json::Value list() { return must(m_rig.call("list")); }
-    std::vector<std::string> rows(std::initializer_list<std::string_view> keys) { return pick_each(list()["items"], keys); }
+    std::vector<std::string> rows(std::initializer_list<std::string_view> keys)
+    {
+        return pick_each(list()["items"], keys);
+    }
     void add(const char* due, std::string_view members = {}) { m_rig.add(item(due, members)); }
     void set(auto change) { must(m_rig.store().change_settings(change)); }
 
@@ -129,7 +132,8 @@ TEST_F(List, MarksItemsThatAreElsewhere)
     add("2026-03-11T09:00", R"("Zone":"Europe/Berlin","Country":"DE")");
     add("2026-03-11T20:00", R"("Zone":"America/New_York","Country":"US")");
     add("2026-03-12T18:00", R"("Zone":"Asia/Bangkok")");
-    EXPECT_THAT(rows({"flag", "zoneText"}), ElementsAre("|", "|", "🇺🇸|New York · Thu 01:00 here", "|Bangkok · 12:00 here"));
+    EXPECT_THAT(rows({"flag", "zoneText"}),
+                ElementsAre("|", "|", "🇺🇸|New York · Thu 01:00 here", "|Bangkok · 12:00 here"));
     set([](store::Settings& settings) { settings.flags = "Always"; });
     EXPECT_THAT(rows({"flag"}), ElementsAre("🇩🇪", "🇩🇪", "🇺🇸", ""));
 }
@@ -142,9 +146,10 @@ TEST_F(List, ARowCarriesItsTextsLabelAndShare)
     add("2026-03-11", R"("Description":"a\r\nb\nc","Alert":[5,60],"Checklist":"- [x] a\nb","Share":"s",)"
                       R"("Repeat":"Weekly","Times":3)");
     add("2026-03-12", R"("Label":77)");
-    EXPECT_THAT(rows({"note", "alertTag", "stepsText", "repeatSentence", "label", "color", "owner", "viewOnly"}),
-                ElementsAre("a b c|1 hour before, 5 minutes before|1/2|Every Wednesday, 3 times|Home (Bob)|sky|Bob|true",
-                            "|||Does not repeat||||false"));
+    EXPECT_THAT(
+        rows({"note", "alertTag", "stepsText", "repeatSentence", "label", "color", "owner", "viewOnly"}),
+        ElementsAre("a b c|1 hour before, 5 minutes before|1/2|Every Wednesday, 3 times|Home (Bob)|sky|Bob|true",
+                    "|||Does not repeat||||false"));
 }
 
 } // namespace

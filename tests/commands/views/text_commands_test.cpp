@@ -32,7 +32,8 @@ TEST(TextCommands, WordTimesAndLengths)
 {
     Rig rig("2026-03-10T09:30:00", "Europe/Berlin");
     EXPECT_EQ(must(rig.call("now_text")), "Tue 10 Mar 2026   09:30");
-    EXPECT_EQ(json::to_text(must(rig.call("times", R"({"ms":[0,9000000000000000000]})"))), R"(["1 Jan 1970 at 01:00",""])");
+    EXPECT_EQ(json::to_text(must(rig.call("times", R"({"ms":[0,9000000000000000000]})"))),
+              R"(["1 Jan 1970 at 01:00",""])");
     EXPECT_EQ(json::to_text(must(rig.call("lengths", R"({"minutes":[90,0]})"))), R"(["1 hour 30 minutes",""])");
     EXPECT_THAT(error_of(rig.call("lengths", R"({"minutes":[1.5]})")), testing::StartsWith("invalid args"));
 }
