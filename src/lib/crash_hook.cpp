@@ -1,6 +1,7 @@
 #include "lib/crash_hook.h"
 
 #include "base/log.h"
+#include "base/spare_stack.h"
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -114,11 +115,7 @@ void install_crash_hook(const desktop::SystemProcess& process, const Clock& cloc
     hook.clock = &clock;
     hook.installed = clock.steady();
     std::set_terminate(on_terminate);
-
-    // Room for the handler when it is this thread's stack that ran out.
-    static std::array<char, 256 * 1024> spare_stack;
-    const stack_t stack{.ss_sp = spare_stack.data(), .ss_size = spare_stack.size()};
-    sigaltstack(&stack, nullptr);
+    static const SpareStack spare_stack;
 
     struct sigaction action{};
     action.sa_handler = on_fatal_signal;

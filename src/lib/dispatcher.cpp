@@ -1,5 +1,6 @@
 #include "lib/dispatcher.h"
 
+#include "base/spare_stack.h"
 #include "commands/shell/bind.h"
 
 namespace tavix::lib {
@@ -22,7 +23,10 @@ void Dispatcher::dispatch(desktop::PageCall call)
     };
     if (is_task) {
         std::erase_if(m_tasks, has_ended);
-        m_tasks.push_back(std::async(std::launch::async, std::move(answer)));
+        m_tasks.push_back(std::async(std::launch::async, [answer = std::move(answer)] {
+            const SpareStack spare_stack;
+            answer();
+        }));
     } else {
         answer();
     }
