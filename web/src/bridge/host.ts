@@ -50,6 +50,19 @@ export async function invoke<Answer = null>(command: string, args: object = {}):
   return JSON.parse(await host().call(command, JSON.stringify(args))) as Answer;
 }
 
+/**
+ * A call for a large answer that seldom differs from the last. While it does not, it is the very same
+ * object, so that nothing is parsed or drawn again.
+ */
+export function steadyCall<Answer>(command: string): () => Promise<Answer> {
+  let last: { text: string; answer: Answer } | undefined;
+  return async () => {
+    const text = await host().call(command, '{}');
+    if (text !== last?.text) last = { text, answer: JSON.parse(text) as Answer };
+    return last.answer;
+  };
+}
+
 /** Listens, from now on, to an event sent to every window or to this one. */
 export function listen<Payload = null>(
   name: string,

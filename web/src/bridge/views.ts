@@ -1,6 +1,6 @@
 /** The commands whose answers the List, the calendar and the detail window draw. */
 
-import { invoke } from './host';
+import { invoke, steadyCall } from './host';
 
 export type Status = 'Pending' | 'Due' | 'Snoozed' | 'Done' | 'Overdue';
 export type Repeat = 'None' | 'Hourly' | 'Daily' | 'Weekdays' | 'Weekly' | 'Monthly' | 'Yearly';
@@ -165,7 +165,7 @@ export interface Grid {
 }
 
 export const viewCommands = {
-  list: () => invoke<ListModel>('list'),
+  list: steadyCall<ListModel>('list'),
   calendar: (view: CalendarView, day: string) => invoke<Grid>('calendar', { view, day }),
   /** Without an item, answers for the one that `openDetail` last named. */
   detail: (item: ItemRef | null, around: boolean) =>
