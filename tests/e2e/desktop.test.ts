@@ -1,4 +1,4 @@
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from 'vitest';
 import { Desktop, onDay, startTavix, until, type Tavix } from './harness/journey';
@@ -174,4 +174,30 @@ test('a file dialog waits for its answer while the pages go on', async () => {
   await app.desktop.type(file);
   await app.desktop.press('Return');
   await expect.poll(() => readFileSync(file, 'utf8')).toBe('kept');
+});
+
+test("links and the logs folder go to the desktop's own programs, as they stand", async () => {
+  const desktop = await Desktop.start();
+  const opened = join(desktop.home, 'opened');
+  const handler = join(desktop.home, 'handler');
+  const script = `#!/bin/sh\nprintf '%s\\n' "$@" $JSC_useFTLJIT $GDK_GL >> ${opened}\n`;
+  writeFileSync(handler, script, { mode: 0o700 });
+  const entries = join(desktop.home, '.local/share/applications');
+  mkdirSync(entries, { recursive: true });
+  writeFileSync(
+    join(entries, 'handler.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Handler\nExec=${handler} %u\n`,
+  );
+  writeFileSync(
+    join(entries, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=handler.desktop\ninode/directory=handler.desktop\n',
+  );
+  const app = await startTavix({ desktop });
+  const main = await app.window('main');
+
+  const url = "https://example.org/a?b=$(id)&c=`id`;'%41%u#top";
+  await main.invoke('open_link', { url });
+  await expect.poll(() => readFileSync(opened, 'utf8')).toBe(`${url}\n`);
+  await main.invoke('open_logs');
+  await expect.poll(() => readFileSync(opened, 'utf8')).toBe(`${url}\n${app.stateFolder}/logs\n`);
 });

@@ -1,6 +1,7 @@
 #include "desktop/linux/gio_opener.h"
 
 #include "desktop/linux/gobject.h"
+#include "desktop/linux/toolkit_tuning.h"
 
 #include <gio/gio.h>
 
@@ -8,8 +9,10 @@ namespace tavix::desktop {
 
 Result<void> GioOpener::open_link(const std::string& url)
 {
+    const Ref<GAppLaunchContext> launch(g_app_launch_context_new());
+    leave_out_tuning(launch.get());
     GlibError error;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, error.out()))
+    if (!g_app_info_launch_default_for_uri(url.c_str(), launch.get(), error.out()))
         return fail("The desktop didn't open it (" + error.text() + ")");
     return {};
 }

@@ -7,6 +7,7 @@
 #include "desktop/linux/login_session.h"
 #include "desktop/linux/native_dialogs.h"
 #include "desktop/linux/status_notifier.h"
+#include "desktop/linux/toolkit_tuning.h"
 #include "desktop/linux/web_windows.h"
 #include "desktop/linux/x11_key.h"
 #include "desktop/product.h"
@@ -33,6 +34,7 @@ std::filesystem::path pages_folder()
 
 Result<void> start_toolkit()
 {
+    tune_toolkit();
     // The desktop finds the program's entry, and so its name and icon, by this.
     g_set_prgname(identifier.data());
     gdk_set_program_class(identifier.data());
