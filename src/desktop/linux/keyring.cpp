@@ -23,6 +23,15 @@ Attributes no_attributes()
     return Attributes(g_hash_table_new(g_str_hash, g_str_equal));
 }
 
+/// Starts the service if the bus can. Where there is none, libsecret trips over itself and prints warnings.
+bool service_answers()
+{
+    const Ref<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    return bus && OwnedVariant(g_dbus_connection_call_sync(
+                      bus.get(), "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.DBus.Peer",
+                      "Ping", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+}
+
 Result<Ref<SecretCollection>> default_collection()
 {
     GlibError error;
@@ -70,7 +79,7 @@ std::unexpected<Error> locked(gpointer object, std::function<void()> on_answer)
 bool Keyring::is_present()
 {
     // Without a default collection, keeping the key would ask the user to set a keyring up.
-    return default_collection().has_value();
+    return service_answers() && default_collection().has_value();
 }
 
 Result<std::optional<crypto::Key>> Keyring::find()
