@@ -15,6 +15,8 @@ export type DetailAction = 'edit' | 'done' | 'snooze' | 'duplicate' | 'send' | '
 /** Each event's payload. */
 export interface Events {
   add: null;
+  /** Automatic sync was turned on or off in Settings. */
+  'auto-sync': null;
   calendars: null;
   changed: null;
   detail: { action: DetailAction; item: Detail };

@@ -1,3 +1,4 @@
+import { send } from './events';
 import type { Again, AlertValue, NextFrom, Weekday } from './form';
 import { invoke } from './host';
 import type { OwnLabels } from './labels';
@@ -175,7 +176,11 @@ export const settingsCommands = {
   setWaitLocked: (on: boolean) => invoke('set_wait_locked', { on }),
   setReminderButtons: (reminders: NotificationButtons) => invoke('set_buttons', { reminders }),
   setEventButtons: (events: NotificationButtons) => invoke('set_buttons', { events }),
-  setAutoSync: (on: boolean) => invoke('set_auto_sync', { on }),
+  async setAutoSync(on: boolean): Promise<null> {
+    await invoke('set_auto_sync', { on });
+    await send('main', 'auto-sync', null);
+    return null;
+  },
 
   /** Asks for an export file and answers its text; null when the user cancels. */
   openExport: () => invoke<string | null>('open_export'),
