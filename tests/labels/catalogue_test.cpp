@@ -20,12 +20,14 @@ std::set<std::string> placeholders(std::string_view text)
     return found;
 }
 
-TEST(Catalogue, EveryTranslationHasAListedKeyAndItsPlaceholders)
+TEST(Catalogue, EveryLanguageTranslatesEveryKeyWithItsPlaceholders)
 {
     const auto keys =
         test::must(json::from_text<std::set<std::string>>(embedded::translations().find("keys.json").value()));
     for (const auto code : language_codes) {
-        for (const auto& [key, text] : Catalogue::of(language_from_code(code).value()).texts()) {
+        const auto& texts = Catalogue::of(language_from_code(code).value()).texts();
+        EXPECT_EQ(texts.size(), code == "en" ? 0 : keys.size()) << code;
+        for (const auto& [key, text] : texts) {
             EXPECT_TRUE(keys.contains(std::string(key))) << code << ": " << key;
             EXPECT_EQ(placeholders(text), placeholders(key)) << code << ": " << key;
         }
