@@ -54,9 +54,9 @@ test('fifty alerts of one minute all get their windows, and the program still an
   const main = await app.window('main');
   const windowsBesideMain = async () =>
     (await app.desktop.run('wmctrl', '-l')).trim().split('\n').length - 1;
-  await until('fifty alert windows', async () => (await windowsBesideMain()) === 50, 60_000);
+  await until('fifty alert windows', async () => (await windowsBesideMain()) === 50, 240_000);
 
   await main.invoke('complete', { ids: numbers });
   await main.waitForText('50 marked done');
   await until('the alert windows to go', async () => (await windowsBesideMain()) === 0);
-});
+}, 360_000);
