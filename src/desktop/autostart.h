@@ -23,4 +23,4 @@ private:
     std::filesystem::path m_program;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

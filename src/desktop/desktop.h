@@ -32,4 +32,4 @@ struct Desktop {
     Process& process;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

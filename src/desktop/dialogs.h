@@ -43,12 +43,10 @@ public:
     virtual std::optional<std::filesystem::path> pick_file_to_open(std::string_view owner,
                                                                    const FileFilter& filter) = 0;
 
-    virtual std::optional<std::filesystem::path> pick_file_to_save(std::string_view owner,
-                                                                   const FileFilter& filter,
+    virtual std::optional<std::filesystem::path> pick_file_to_save(std::string_view owner, const FileFilter& filter,
                                                                    const std::string& name) = 0;
 
-    virtual std::optional<std::string> ask_pin(std::string_view owner,
-                                               const PinQuestion& question) = 0;
+    virtual std::optional<std::string> ask_pin(std::string_view owner, const PinQuestion& question) = 0;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

@@ -23,4 +23,4 @@ void Events::send(const Event& event) const
         listener(event);
 }
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

@@ -30,8 +30,7 @@ public:
     void emit(std::string_view name, std::string payload_json = "null") const;
 
     /// Sends an event to the window with this label only.
-    void emit_to(std::string_view label, std::string_view name,
-                 std::string payload_json = "null") const;
+    void emit_to(std::string_view label, std::string_view name, std::string payload_json = "null") const;
 
     /// Adds a listener for good. Only while the program is being put together, before any thread.
     void listen(Listener listener);
@@ -42,4 +41,4 @@ private:
     std::vector<Listener> m_listeners;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

@@ -25,10 +25,9 @@ fs::path home_folder()
     return variable_or("HOME", user ? user->pw_dir : "");
 }
 
-}  // namespace
+} // namespace
 
-Folders Folders::under(const fs::path& data_home, const fs::path& state_home,
-                       const fs::path& config_home)
+Folders Folders::under(const fs::path& data_home, const fs::path& state_home, const fs::path& config_home)
 {
     return {
         .data = data_home / identifier,
@@ -46,4 +45,4 @@ Folders Folders::of_user()
                  variable_or("XDG_CONFIG_HOME", home / ".config"));
 }
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

@@ -18,12 +18,11 @@ struct Folders {
     std::filesystem::path logs() const { return state / "logs"; }
 
     /// The program's folders inside the three per-user bases.
-    static Folders under(const std::filesystem::path& data_home,
-                         const std::filesystem::path& state_home,
+    static Folders under(const std::filesystem::path& data_home, const std::filesystem::path& state_home,
                          const std::filesystem::path& config_home);
 
     /// This user's folders: under APPDATA and LOCALAPPDATA when set, else the XDG homes.
     static Folders of_user();
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

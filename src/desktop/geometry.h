@@ -33,4 +33,4 @@ struct Monitor {
     double scale = 1.0;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

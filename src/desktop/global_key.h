@@ -17,4 +17,4 @@ public:
     virtual bool is_grabbed() const = 0;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

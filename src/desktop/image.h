@@ -13,4 +13,4 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

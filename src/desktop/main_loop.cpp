@@ -21,4 +21,4 @@ void MainLoop::run_and_wait(const Task& task)
     finished.wait();
 }
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

@@ -28,4 +28,4 @@ public:
     void run_and_wait(const Task& task);
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

@@ -13,4 +13,4 @@ public:
     virtual void notify(const std::string& title, const std::string& body) = 0;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

@@ -19,4 +19,4 @@ public:
     virtual Result<void> open_folder(const std::filesystem::path& folder) = 0;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

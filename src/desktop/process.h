@@ -19,4 +19,4 @@ public:
     virtual Result<void> start_successor() = 0;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

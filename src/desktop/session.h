@@ -22,4 +22,4 @@ public:
     virtual std::string device_name() const = 0;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

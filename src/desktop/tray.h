@@ -32,4 +32,4 @@ public:
     virtual void set_menu(std::vector<MenuItem> items) = 0;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

@@ -8,4 +8,4 @@ namespace tavix::desktop {
 /// follows the scheme, and it holds no white space, control character or double quote.
 bool is_web_address(std::string_view text);
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

@@ -50,4 +50,4 @@ public:
     virtual void set_icon(std::span<const Image> sizes) = 0;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

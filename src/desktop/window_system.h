@@ -87,4 +87,4 @@ public:
     virtual void beep() = 0;
 };
 
-}  // namespace tavix::desktop
+} // namespace tavix::desktop

@@ -88,11 +88,12 @@ bool ed25519_verifies(std::string_view message, std::string_view signature, std:
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, as_bytes(public_key), public_key.size()), EVP_PKEY_free);
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    return key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1
-        && EVP_DigestVerify(context.get(), as_bytes(signature), signature.size(), as_bytes(message), message.size()) == 1;
+    return key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+           EVP_DigestVerify(context.get(), as_bytes(signature), signature.size(), as_bytes(message), message.size()) ==
+               1;
 }
 
-}  // namespace
+} // namespace
 
 Result<void> verify_signature(std::string_view package, std::string_view signature, std::string_view public_key)
 {
@@ -114,4 +115,4 @@ Result<void> verify_signature(std::string_view package, std::string_view signatu
     return {};
 }
 
-}  // namespace tavix::updates
+} // namespace tavix::updates

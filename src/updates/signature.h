@@ -10,4 +10,4 @@ namespace tavix::updates {
 /// signature are each the base64 text of the whole file that minisign writes for them.
 Result<void> verify_signature(std::string_view package, std::string_view signature, std::string_view public_key);
 
-}  // namespace tavix::updates
+} // namespace tavix::updates

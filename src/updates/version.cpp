@@ -9,9 +9,8 @@ namespace {
 
 bool is_identifier(std::string_view part)
 {
-    return !part.empty() && std::ranges::all_of(part, [](char c) {
-        return text::is_ascii_letter(c) || text::is_digit(c) || c == '-';
-    });
+    return !part.empty() &&
+           std::ranges::all_of(part, [](char c) { return text::is_ascii_letter(c) || text::is_digit(c) || c == '-'; });
 }
 
 /// Numbers rank below words. They are compared as texts, since they may be of any length.
@@ -24,7 +23,7 @@ std::weak_ordering compare_identifiers(const std::string& left, const std::strin
     return left <=> right;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Version> parse_version(std::string_view version)
 {
@@ -65,7 +64,8 @@ std::weak_ordering compare_precedence(const Version& left, const Version& right)
     if (left.pre_release.empty() || right.pre_release.empty())
         return left.pre_release.empty() <=> right.pre_release.empty();
     return std::lexicographical_compare_three_way(left.pre_release.begin(), left.pre_release.end(),
-        right.pre_release.begin(), right.pre_release.end(), compare_identifiers);
+                                                  right.pre_release.begin(), right.pre_release.end(),
+                                                  compare_identifiers);
 }
 
-}  // namespace tavix::updates
+} // namespace tavix::updates

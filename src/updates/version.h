@@ -12,7 +12,7 @@ namespace tavix::updates {
 
 /// A semantic version, such as "1.2.0-beta.1+a1b2c3d".
 struct Version {
-    std::array<std::uint64_t, 3> numbers{};  ///< Major, minor and patch.
+    std::array<std::uint64_t, 3> numbers{}; ///< Major, minor and patch.
     std::vector<std::string> pre_release;
     std::string build;
 };
@@ -23,4 +23,4 @@ std::optional<Version> parse_version(std::string_view version);
 /// Orders versions by their precedence, in which the build takes no part.
 std::weak_ordering compare_precedence(const Version& left, const Version& right);
 
-}  // namespace tavix::updates
+} // namespace tavix::updates

@@ -17,8 +17,7 @@ inline constexpr std::string_view popup_label = "popup";
 inline constexpr std::string_view detail_label = "detail";
 
 /// The secondary windows, in the order in which they are always handled.
-inline constexpr std::array secondary_labels{settings_label, profile_label, form_label, popup_label,
-                                             detail_label};
+inline constexpr std::array secondary_labels{settings_label, profile_label, form_label, popup_label, detail_label};
 
 inline constexpr std::string_view alert_prefix = "alert-";
 
@@ -28,4 +27,4 @@ std::string alert_label(store::ItemNumber number);
 /// The item that an alert window's label names; none for any other label.
 std::optional<store::ItemNumber> alert_window_number(std::string_view label);
 
-}  // namespace tavix::windows
+} // namespace tavix::windows

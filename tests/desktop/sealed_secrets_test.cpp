@@ -1,5 +1,4 @@
 #include "desktop/sealed_secrets.h"
-
 #include "support/results.h"
 #include "support/temp_folder.h"
 #include "support/test_keyring.h"

@@ -22,7 +22,13 @@ test('a typed sentence and Enter make an event, and Undo takes it back', async (
 
   await main.waitForText('15:00 – 16:00');
   expect(storedItems(app)()).toMatchObject([
-    { Title: 'Dentist', Kind: 'Event', Due: onDay(1, '15:00'), End: onDay(1, '16:00'), Location: 'Clinic' },
+    {
+      Title: 'Dentist',
+      Kind: 'Event',
+      Due: onDay(1, '15:00'),
+      End: onDay(1, '16:00'),
+      Location: 'Clinic',
+    },
   ]);
 
   await main.click({ text: 'Undo' });
@@ -73,5 +79,7 @@ test('Delete in the form of one occurrence leaves the rest of its series', async
   await form.waitForText('on this day only will be removed');
   await form.press('Return');
   await form.waitUntilHidden();
-  expect(storedItems(app)()).toMatchObject([{ Due, Skip: [expect.stringContaining(at.slice(0, 10))] }]);
+  expect(storedItems(app)()).toMatchObject([
+    { Due, Skip: [expect.stringContaining(at.slice(0, 10))] },
+  ]);
 });

@@ -15,7 +15,14 @@ async function openSettings(app: Tavix, section: string): Promise<Page> {
 /** Serves a calendar with one event tomorrow, and gives its address. */
 async function serveCalendar(): Promise<string> {
   const start = onDay(1, '10:00').replace(/[-:]/g, '');
-  const event = ['BEGIN:VEVENT', 'UID:1', 'SUMMARY:Cup final', `DTSTART:${start}Z`, 'DURATION:PT2H', 'END:VEVENT'];
+  const event = [
+    'BEGIN:VEVENT',
+    'UID:1',
+    'SUMMARY:Cup final',
+    `DTSTART:${start}Z`,
+    'DURATION:PT2H',
+    'END:VEVENT',
+  ];
   const calendar = ['BEGIN:VCALENDAR', 'X-WR-CALNAME:Fixtures', ...event, 'END:VCALENDAR'];
   const server = createServer((_, response) => response.end(calendar.join('\r\n')));
   await new Promise<void>((listening) => server.listen(0, '127.0.0.1', listening));
@@ -30,13 +37,17 @@ test('a theme for this device turns every window dark; a refused or cancelled ch
 
   await settings.click({ text: 'Dark' });
   await settings.click({ text: 'Only this device', within: 'dialog' });
-  await expect.poll(() => main.evaluate(() => matchMedia('(prefers-color-scheme: dark)').matches)).toBe(true);
+  await expect
+    .poll(() => main.evaluate(() => matchMedia('(prefers-color-scheme: dark)').matches))
+    .toBe(true);
   const before = storedSettings(app)();
   expect(before).toMatchObject({ Theme: 'Dark', Own: ['Theme'] });
 
   const input = (label: string) =>
     settings.evaluate((name) => {
-      const { checked, value } = document.querySelector<HTMLInputElement>(`[aria-label="${name}"]`)!;
+      const { checked, value } = document.querySelector<HTMLInputElement>(
+        `[aria-label="${name}"]`,
+      )!;
       return { checked, value };
     }, label);
   await settings.click({ text: 'Week numbers', is: 'input' });
