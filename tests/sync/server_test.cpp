@@ -1,4 +1,7 @@
+#include "base/http.h"
+#include "calendars/http_client.h"
 #include "support/rig.h"
+#include "support/sync_server.h"
 #include "support/web_server.h"
 #include "sync/server.h"
 
@@ -30,6 +33,38 @@ TEST_F(ServerRequests, FollowNoRedirect)
     EXPECT_EQ(failure.status, 307);
     EXPECT_EQ(test::must(pass_through(rig.store(), {.url = server.url("/api/sync")})).first, 307);
     EXPECT_THAT(server.take_requests(), testing::Each(StartsWith("POST /api/sync ")));
+}
+
+TEST(Redirects, LeaveTheAuthorizationAtTheOriginThatWasGivenIt)
+{
+    test::Rig rig;
+    test::WebServer first;
+    test::WebServer second;
+    first.serve("/feed", {.status = 302, .headers = {{"Location", first.url("/moved")}}});
+    first.serve("/moved", {.status = 302, .headers = {{"Location", second.url("/feed")}}});
+    second.serve("/feed", "BEGIN:VCALENDAR");
+
+    const auto client = test::must(calendars::http_client(rig.store(), std::chrono::seconds(5)));
+    const auto response = test::must(client.send({first.url("/feed"), {{"Authorization", "Basic c2VjcmV0"}}}));
+    EXPECT_EQ(response.body, "BEGIN:VCALENDAR");
+    const auto authorized = HasSubstr("Authorization: Basic c2VjcmV0\r\n");
+    EXPECT_THAT(first.take_requests(), ElementsAre(authorized, authorized));
+    EXPECT_THAT(second.take_requests(), ElementsAre(Not(HasSubstr("Authorization"))));
+}
+
+TEST(SyncServer, RefusesBodiesOverTheirLimitAndStrangersSyncs)
+{
+    test::SyncServer server;
+    const http::Client client{std::chrono::seconds(30)};
+    const auto status_of = [&](std::string route, std::string token, std::size_t size) {
+        const http::Request request{
+            server.url() + route, {{"Authorization", "Bearer " + token}}, std::string(size, ' ')};
+        return test::must(client.send(request)).status;
+    };
+
+    EXPECT_EQ(status_of("/api/signin", "", 300 * 1024), 413);
+    EXPECT_EQ(status_of("/api/sync", "nobody's", 8 * 1024 * 1024), 401);
+    EXPECT_EQ(status_of("/api/sync", server.sign_in(), 8 * 1024 * 1024), 400);
 }
 
 TEST_F(ServerRequests, NameTheDeviceOnlyForThePages)
