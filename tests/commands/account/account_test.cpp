@@ -126,7 +126,7 @@ TEST_F(Account, PagesReachOnlyTheServersApi)
     EXPECT_FALSE(post(server.url() + "/api/profile", "t\r\nX-Injected: 1"));
 
     for (const auto* rest : {"/api", "/API/config", ".evil.example/api/", "/api/../invite", "/api/%2E%2e/invite",
-                             "/api/a/./b", "/api/..\\invite", "/api/..?x"})
+                             "/api/a/./b", "/api/..\\invite", "/api/..%2Finvite", "/api/..%5cinvite", "/api/..?x"})
         EXPECT_EQ(error_of(post(server.url() + rest)), "not Tavix's server: " + server.url() + rest);
 }
 
