@@ -78,13 +78,17 @@ int main(int count, char** arguments)
         desktop::wait_for_process(*line.after, longest_wait_for_older_copy);
 
     const SystemClock clock;
-    const auto folders = desktop::Folders::of_user();
     if (line.mode == lib::CommandLine::Mode::Help)
         return print(std::string(lib::usage));
+    const auto folders = desktop::Folders::of_user();
+    if (!folders) {
+        fmt::print(stderr, "Tavix couldn't start: {}\n", folders.error().text);
+        return EXIT_FAILURE;
+    }
     if (line.mode == lib::CommandLine::Mode::Dump)
-        return print(dump(folders, clock));
+        return print(dump(*folders, clock));
 
-    if (const auto started = run_program(line, folders, clock); !started) {
+    if (const auto started = run_program(line, *folders, clock); !started) {
         fmt::print(stderr, "Tavix couldn't start: {}\n", started.error().text);
         return lib::crash_exit_code;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <filesystem>
 
 namespace tavix::desktop {
@@ -21,8 +23,9 @@ struct Folders {
     static Folders under(const std::filesystem::path& data_home, const std::filesystem::path& state_home,
                          const std::filesystem::path& config_home);
 
-    /// This user's folders: under APPDATA and LOCALAPPDATA when set, else the XDG homes.
-    static Folders of_user();
+    /// This user's folders: under APPDATA and LOCALAPPDATA when set, else the XDG homes. Only absolute
+    /// values count, and without any there is no answer.
+    static Result<Folders> of_user();
 };
 
 } // namespace tavix::desktop

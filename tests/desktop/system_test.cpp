@@ -1,5 +1,6 @@
 #include "base/files.h"
 #include "desktop/autostart.h"
+#include "desktop/folders.h"
 #include "desktop/page_files.h"
 #include "desktop/system_session.h"
 #include "desktop/web_address.h"
@@ -7,6 +8,8 @@
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -23,6 +26,27 @@ TEST(WebAddress, IsPlainHttpWithNothingThatCouldEndIt)
     for (const auto* bad : {"", "https://", "HTTPS://a", " http://a", "file:///etc/passwd", "http://a b", "http://a\t",
                             "http://a\u00A0b", "http://a\u0090", "http://a\"b", "http://a\u3000"})
         EXPECT_FALSE(is_web_address(bad)) << bad;
+}
+
+TEST(Folders, LieUnderAbsoluteBasesOnly)
+{
+    for (const auto* variable : {"APPDATA", "LOCALAPPDATA", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
+        unsetenv(variable);
+    setenv("HOME", "/home/ann", 1);
+    setenv("XDG_DATA_HOME", "relative/data", 1);
+    setenv("LOCALAPPDATA", "/var/ann", 1);
+    const auto folders = must(Folders::of_user());
+    EXPECT_EQ(folders.data, "/home/ann/.local/share/com.pelko.tavix");
+    EXPECT_EQ(folders.state, "/var/ann/com.pelko.tavix");
+    EXPECT_EQ(folders.autostart, "/home/ann/.config/autostart");
+
+    // A relative home would put the data in whichever folder the program starts in.
+    setenv("HOME", "somewhere", 1);
+    const auto fallback = Folders::of_user();
+    EXPECT_TRUE(fallback ? fallback->data.is_absolute() : !getpwuid(getuid()));
+    setenv("APPDATA", "/data", 1);
+    setenv("XDG_CONFIG_HOME", "/config", 1);
+    EXPECT_EQ(must(Folders::of_user()).data, "/data/com.pelko.tavix");
 }
 
 TEST(Autostart, IsOnOnlyForThisProgramAndUntilTheUserTurnsItOff)

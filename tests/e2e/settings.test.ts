@@ -1,7 +1,10 @@
+import { existsSync, readFileSync, realpathSync } from 'node:fs';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
+import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
 import { onDay, startTavix, type Page, type Tavix } from './harness/journey';
+import { builtProgram } from './harness/programs';
 
 const storedSettings = (app: Tavix) => () => app.read<object>('settings.json');
 
@@ -59,6 +62,22 @@ test('a theme for this device turns every window dark; a refused or cancelled ch
   await settings.waitForText('Give the proxy as host:port');
   expect(await input('Proxy address')).toMatchObject({ value: '' });
   expect(storedSettings(app)()).toEqual(before);
+});
+
+test('starting at sign-in is an autostart entry that starts this very program in the tray', async () => {
+  const app = await startTavix();
+  const settings = await openSettings(app, 'General');
+  const entry = join(app.desktop.home, '.config/autostart/com.pelko.tavix.desktop');
+  const toggle = { text: 'Start with Windows', is: 'input' };
+
+  await settings.click(toggle);
+  await expect.poll(() => existsSync(entry)).toBe(true);
+  expect(readFileSync(entry, 'utf8')).toContain(
+    `Exec="${realpathSync(builtProgram('tavix'))}" --hidden`,
+  );
+  await settings.click(toggle);
+  await expect.poll(() => existsSync(entry)).toBe(false);
+  expect(await settings.text()).not.toContain("couldn't be changed");
 });
 
 test('labels are added, coloured and dragged into order', async () => {

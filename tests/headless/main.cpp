@@ -50,7 +50,12 @@ int main(int count, char** arguments)
     std::cin.tie(nullptr);
     std::ignore = log::start({.console = log::Console::StandardError});
 
-    desktop::MemoryDesktop desktop(desktop::Folders::of_user(), *clock);
+    const auto folders = desktop::Folders::of_user();
+    if (!folders) {
+        std::fprintf(stderr, "%s\n", folders.error().text.c_str());
+        return 2;
+    }
+    desktop::MemoryDesktop desktop(*folders, *clock);
     desktop::SealedSecrets secrets(desktop.folders.state);
     headless::LineProtocol protocol(desktop);
     lib::Engine engine(desktop.services, *clock, secrets);

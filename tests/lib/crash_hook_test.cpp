@@ -42,6 +42,9 @@ TEST(CrashHookDeathTest, LogsAnUncaughtExceptionOfAnyThread)
 
 TEST(CrashHookDeathTest, LogsAStackOverflowOfABackgroundThread)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer takes the overflow's signal before the hook can";
+#endif
     EXPECT_EXIT(run_in_the_background(overflow_stack), testing::ExitedWithCode(crash_exit_code),
                 "crashed: Segmentation fault, at ");
 }

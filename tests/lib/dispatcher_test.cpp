@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <future>
 
 namespace tavix::lib {
@@ -60,6 +61,29 @@ TEST(Dispatcher, RefusesWhatItDoesNotKnow)
                 testing::HasSubstr("an array of length 4"));
     EXPECT_EQ(error_of(rig.call("open_link", R"({"url":"file:///etc"})")), "That isn't a web address.");
     EXPECT_THAT(rig.desktop().opener.opened, testing::IsEmpty());
+}
+
+TEST(Dispatcher, EveryCommandAnswersWhateverItIsGiven)
+{
+    test::Rig rig;
+    rig.show_main();
+    rig.add(R"({"Title":"Tea","Due":"2026-03-02T15:00:00"})");
+    const auto before = rig.store().lock_items().entries().size();
+    const std::array odd_arguments{
+        std::string_view("{}"),
+        std::string_view(R"({"id":"1","ids":7,"draft":[],"day":"2026-02-30","url":"file:///","value":{"a":1},)"
+                         R"("name":null,"text":"\u0000","scope":"Sometimes","at":-1})"),
+    };
+    for (const auto name : commands_of(Registry::Kind::Task)) {
+        if (name == "sign_out" || name == "forget")
+            continue; // they ask nothing and always succeed
+        for (const auto arguments : odd_arguments) {
+            const auto answer = rig.call(name, arguments);
+            EXPECT_TRUE(answer || !answer.error().text.empty()) << name << ' ' << arguments;
+        }
+    }
+    EXPECT_EQ(rig.store().lock_items().entries().size(), before);
+    EXPECT_TRUE(rig.call("list"));
 }
 
 TEST(Dispatcher, ATaskThatWaitsHoldsUpNoOtherCall)
