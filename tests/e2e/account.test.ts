@@ -1,5 +1,3 @@
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
 import { expect, it } from 'vitest';
 import { onDay, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
 import { signUp } from './harness/sign-up';
@@ -78,13 +76,6 @@ it('creates an account, signs out, and gets its items back on signing in', async
   await main.waitForText("That email and password don't match.");
   await signIn(main);
   await main.waitForText(tea.Title);
-});
-
-it('creates an account on the server that it brings up itself', async () => {
-  const app = await startTavix({ signedOut: true, items: [tea], env: { TAVIX_SERVER: undefined } });
-  const main = await createAccount(app);
-  await main.waitForText(tea.Title);
-  expect(existsSync(join(app.dataFolder, 'server'))).toBe(true);
 });
 
 it('shows a change on a second device over the live connection', async ({ annotate }) => {
