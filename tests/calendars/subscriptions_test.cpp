@@ -1,6 +1,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "calendars/subscriptions.h"
+#include "ics/component.h"
 #include "support/child_process.h"
 #include "support/file_faults.h"
 #include "support/items.h"
@@ -78,11 +79,13 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
 {
     server.serve("/page", "<html>");
     server.serve("/cut", {.status = 200, .headers = {{"content-length", "900"}}, .body = "BEGIN:VCALENDAR\n"});
+    server.serve("/huge", "BEGIN:VCALENDAR\n" + std::string(ics::max_calendar_bytes, 'x'));
     const std::pair<std::string, std::string> cases[] = {
         {"HTTPS://example.org", "Give the calendar's address, starting with https://, http:// or webcal://."},
         {server.url("/gone"), "Couldn't subscribe: the server answered 404 Not Found."},
         {server.url("/page"), "Couldn't subscribe: that address doesn't give a calendar (.ics)."},
         {server.url("/cut", "webcal"), "Couldn't subscribe: Transferred a partial file."},
+        {server.url("/huge"), "Couldn't subscribe: that calendar is too large to read."},
         {server.url("/page", "webcals"), "Couldn't subscribe: couldn't reach " + server.url("/page", "https") + "."},
     };
     for (const auto& [url, error] : cases)

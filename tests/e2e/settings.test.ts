@@ -1,9 +1,9 @@
-import { existsSync, readFileSync, realpathSync } from 'node:fs';
+import { existsSync, readFileSync, realpathSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
-import { onDay, startTavix, type Page, type Tavix } from './harness/journey';
+import { onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
 import { builtProgram } from './harness/programs';
 
 const storedSettings = (app: Tavix) => () => app.read<object>('settings.json');
@@ -111,6 +111,31 @@ test("a subscribed calendar's events come into the List, and go with it", async 
   await settings.click({ text: 'Unsubscribe from Fixtures' });
   await settings.click({ text: 'Unsubscribe' });
   await expect.poll(() => main.text()).not.toContain('Cup final');
+});
+
+test("a calendar file's events, picked in the file dialog, become the user's own", async () => {
+  const app = await startTavix();
+  const settings = await openSettings(app, 'Calendars');
+  const file = join(app.desktop.home, 'fixtures.ics');
+  const start = onDay(1, '10:00').replace(/[-:]/g, '');
+  writeFileSync(
+    file,
+    `BEGIN:VEVENT\r\nUID:9\r\nSUMMARY:Cup final\r\nDTSTART:${start}\r\nEND:VEVENT\r\n`,
+  );
+
+  await settings.click({ text: 'Import…' });
+  await until(
+    'the dialog',
+    async () => (await app.desktop.focusedWindow()) === 'GtkFileChooserDialog',
+  );
+  await app.desktop.press('ctrl+a');
+  await app.desktop.type(file);
+  await app.desktop.press('Return');
+  await settings.waitForText('1 event imported.');
+  await (await app.page('main')).waitForText('Cup final');
+  expect(app.read('reminders.json')).toMatchObject([
+    { Title: 'Cup final', Uid: '9', Due: onDay(1, '10:00') },
+  ]);
 });
 
 test('a deleted reminder is restored from Recently deleted', async () => {

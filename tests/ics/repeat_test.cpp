@@ -105,6 +105,12 @@ TEST(Repeat, MovesItsDaysWithAStartThatMovedToAnotherDate)
             {"20240228T230000Z", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28", "Repeat:None"},
         },
         "Asia/Bangkok");
+
+    const auto in_own_zone = read_lines("BEGIN:VTIMEZONE|TZID:Office|BEGIN:STANDARD|DTSTART:19700101T000000|"
+                                        "TZOFFSETTO:+0000|END:STANDARD|END:VTIMEZONE|" +
+                                            vevent("DTSTART;TZID=Office:20240101T230000|RRULE:FREQ=WEEKLY;BYDAY=MO,SA"),
+                                        "Asia/Bangkok");
+    EXPECT_EQ(stored(in_own_zone, {"Due", "Days"}), "Due:2024-01-02T06:00:00 Days:[Tuesday,Sunday]");
 }
 
 /// Reads the rule from a start in UTC on a PC whose clock is `hours` ahead, all year round.
