@@ -48,6 +48,8 @@ TEST(QuickParse, ReadsRepeats)
         {"every 2 weeks", "interval=2 repeat=Weekly"},
         {"ทุก 3 เดือน", "interval=3 repeat=Monthly"},
         {"every 0 days", "title=every 0 days"},
+        {"every mon, wed & fri", "days=[1,3,5] repeat=Weekly"},
+        {"every year", "repeat=Yearly"},
         {"daily", "repeat=Daily"},
         {"annually monthly", "repeat=Yearly title=monthly"},
         {"ทุกปี", "repeat=Yearly"},
@@ -71,6 +73,9 @@ TEST(QuickParse, ReadsDates)
         {"ศุกร์หน้า", "date=2025-02-07"},
         {"sat in the sun", "title=sat in the sun"},
         {"on sat", "date=2025-02-01"},
+        {"this sun", "date=2025-02-02"},
+        {"next sat", "date=2025-02-01"},
+        {"mon", "date=2025-02-03"},
         {"2568-01-15", "date=2025-01-15"},
         {"on 3rd March 2027", "date=2027-03-03"},
         {"15 ม.ค.", "date=2026-01-15"},
@@ -85,12 +90,17 @@ TEST(QuickParse, ReadsDates)
 TEST(QuickParse, ReadsTimes)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"12 pm", "12:00"},         {"12 AM", "00:00"},    {"at 9.15 p.m.", "21:15"}, {"at 6", "18:00"},
-        {"at 7", "07:00"},          {"at 0", "00:00"},     {"14:05", "14:05"},        {"8.30 น.", "08:30"},
-        {"noon", "12:00"},          {"เที่ยงคืน", "00:00"},   {"บ่ายโมง", "13:00"},       {"บ่ายสองครึ่ง", "14:30"},
-        {"หกโมงเช้า", "06:00"},      {"หกโมงเย็น", "18:00"}, {"สิบสองโมงเย็น", "00:00"},  {"สองทุ่ม", "20:00"},
-        {"ตีห้า", "05:00"},           {"18 นาฬิกา", "18:00"}, {"tonight", "20:00"},      {"tonight 9pm", "21:00"},
-        {"today evening", "18:00"},
+        {"12 pm", "12:00"},         {"12 AM", "00:00"},
+        {"at 9.15 p.m.", "21:15"},  {"at 6", "18:00"},
+        {"at 7", "07:00"},          {"at 0", "00:00"},
+        {"14:05", "14:05"},         {"8.30 น.", "08:30"},
+        {"noon", "12:00"},          {"เที่ยงคืน", "00:00"},
+        {"บ่ายโมง", "13:00"},        {"บ่ายสองครึ่ง", "14:30"},
+        {"หกโมงเช้า", "06:00"},      {"หกโมงเย็น", "18:00"},
+        {"สิบสองโมงเย็น", "00:00"},   {"สองทุ่ม", "20:00"},
+        {"ตีห้า", "05:00"},           {"18 นาฬิกา", "18:00"},
+        {"tonight", "20:00"},       {"tonight 9pm", "21:00"},
+        {"today evening", "18:00"}, {"tomorrow evening", "18:00"},
     };
     for (const auto& [typed, time] : cases) {
         EXPECT_EQ(read(typed).time, time) << typed;
@@ -103,6 +113,7 @@ TEST(QuickParse, ReadsRangesAndLengths)
     expect_readings({
         {"3-5pm", "date=2025-01-31 end=17:00 time=15:00"},
         {"11-1pm", "date=2025-01-31 end=13:00 time=11:00"},
+        {"10am-2pm", "date=2025-02-01 end=14:00 time=10:00"},
         {"from 9:00 to 10:15", "date=2025-02-01 end=10:15 time=09:00"},
         {"until 5pm", "end=17:00"},
         {"for 1.5 hours", "minutes=90"},
@@ -126,6 +137,9 @@ TEST(QuickParse, PutsABareTimeOnItsNextReturn)
 {
     EXPECT_EQ(read("at 3", DateTime(2025, 1, 31, 14, 59, 59)).date, "2025-01-31");
     EXPECT_EQ(read("at 3", DateTime(2025, 1, 31, 15, 0, 0)).date, "2025-02-01");
+    EXPECT_EQ(summary(read("in 2 hours", DateTime(2025, 1, 31, 23, 30, 40))), "date=2025-02-01 time=01:30");
+    // The next 29 February is four years off, which no date without a year reaches.
+    EXPECT_EQ(read("29 feb", DateTime(2028, 3, 1, 9, 0, 0)).date, std::nullopt);
 }
 
 TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
