@@ -45,6 +45,7 @@ TEST(QuickParse, ReadsRepeats)
         {"Gym every mon and wed 7am", "days=[1,3] repeat=Weekly time=07:00 title=Gym"},
         {"each Fri, tuesday & mon", "days=[5,2,1] repeat=Weekly"},
         {"ทุกวันจันทร์และวันพฤหัสบดี", "days=[1,4] repeat=Weekly"},
+        {"ทุกวันเสาร์กับวันอาทิตย์", "days=[6,0] repeat=Weekly"},
         {"every 2 weeks", "interval=2 repeat=Weekly"},
         {"ทุก 3 เดือน", "interval=3 repeat=Monthly"},
         {"every 0 days", "title=every 0 days"},
@@ -67,6 +68,9 @@ TEST(QuickParse, ReadsDates)
         {"in 4000000000 months", "date=2025-01-31"},
         {"the day after tomorrow", "date=2025-02-02"},
         {"พรุ่งนี้", "date=2025-02-01"},
+        {"มะรืนนี้", "date=2025-02-02"},
+        {"วันศุกร์นี้", "date=2025-01-31"},
+        {"พรุ่งนี้ตอนเย็น", "date=2025-02-01 time=18:00"},
         {"tmr today", "date=2025-02-01 title=today"},
         {"friday", "date=2025-01-31"},
         {"next Friday", "date=2025-02-07"},
@@ -79,6 +83,7 @@ TEST(QuickParse, ReadsDates)
         {"2568-01-15", "date=2025-01-15"},
         {"on 3rd March 2027", "date=2027-03-03"},
         {"15 ม.ค.", "date=2026-01-15"},
+        {"15 มีนาคม 2568", "date=2025-03-15"},
         {"Sept 5th, 2026", "date=2026-09-05"},
         {"29 feb", "title=29 feb"},
         {"15/1/25", "date=2025-01-15"},
@@ -90,17 +95,29 @@ TEST(QuickParse, ReadsDates)
 TEST(QuickParse, ReadsTimes)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"12 pm", "12:00"},         {"12 AM", "00:00"},
-        {"at 9.15 p.m.", "21:15"},  {"at 6", "18:00"},
-        {"at 7", "07:00"},          {"at 0", "00:00"},
-        {"14:05", "14:05"},         {"8.30 น.", "08:30"},
-        {"noon", "12:00"},          {"เที่ยงคืน", "00:00"},
-        {"บ่ายโมง", "13:00"},        {"บ่ายสองครึ่ง", "14:30"},
-        {"หกโมงเช้า", "06:00"},      {"หกโมงเย็น", "18:00"},
-        {"สิบสองโมงเย็น", "00:00"},   {"สองทุ่ม", "20:00"},
-        {"ตีห้า", "05:00"},           {"18 นาฬิกา", "18:00"},
-        {"tonight", "20:00"},       {"tonight 9pm", "21:00"},
-        {"today evening", "18:00"}, {"tomorrow evening", "18:00"},
+        {"12 pm", "12:00"},
+        {"12 AM", "00:00"},
+        {"at 9.15 p.m.", "21:15"},
+        {"at 6", "18:00"},
+        {"at 7", "07:00"},
+        {"at 0", "00:00"},
+        {"14:05", "14:05"},
+        {"8.30 น.", "08:30"},
+        {"noon", "12:00"},
+        {"เที่ยงคืน", "00:00"},
+        {"บ่ายโมง", "13:00"},
+        {"บ่ายสองครึ่ง", "14:30"},
+        {"หกโมงเช้า", "06:00"},
+        {"หกโมงเย็น", "18:00"},
+        {"สิบสองโมงเย็น", "00:00"},
+        {"สองทุ่ม", "20:00"},
+        {"ตีห้า", "05:00"},
+        {"18 นาฬิกา", "18:00"},
+        {"tonight", "20:00"},
+        {"เวลา 14.30 น.", "14:30"},
+        {"tonight 9pm", "21:00"},
+        {"today evening", "18:00"},
+        {"tomorrow evening", "18:00"},
     };
     for (const auto& [typed, time] : cases) {
         EXPECT_EQ(read(typed).time, time) << typed;
@@ -127,8 +144,8 @@ TEST(QuickParse, ReadsRangesAndLengths)
 
 TEST(QuickParse, LeavesWhatIsNoTimeInTheTitle)
 {
-    for (const std::string_view typed :
-         {"3-5", "13pm", "at 24", "evening", "Order 2 amplifiers", "2 améliorations", "Pack 3-5 ampoules", "ซื้อ ๒ ชิ้น"})
+    for (const std::string_view typed : {"3-5", "13pm", "at 24", "evening", "Order 2 amplifiers", "2 améliorations",
+                                         "Pack 3-5 ampoules", "ซื้อ ๒ ชิ้น", "ตอนเย็น", "บ่ายเจ็ด"})
         EXPECT_EQ(summary(read(typed)), "title=" + std::string(typed));
     EXPECT_EQ(summary(read("3pmที่บ้าน")), "date=2025-01-31 time=15:00 title=ที่บ้าน");
 }
