@@ -45,9 +45,12 @@ TEST(QuickParse, ReadsRepeats)
         {"Gym every mon and wed 7am", "days=[1,3] repeat=Weekly time=07:00 title=Gym"},
         {"each Fri, tuesday & mon", "days=[5,2,1] repeat=Weekly"},
         {"ทุกวันจันทร์และวันพฤหัสบดี", "days=[1,4] repeat=Weekly"},
+        {"ทุกวันเสาร์กับวันอาทิตย์", "days=[6,0] repeat=Weekly"},
         {"every 2 weeks", "interval=2 repeat=Weekly"},
         {"ทุก 3 เดือน", "interval=3 repeat=Monthly"},
         {"every 0 days", "title=every 0 days"},
+        {"every mon, wed & fri", "days=[1,3,5] repeat=Weekly"},
+        {"every year", "repeat=Yearly"},
         {"daily", "repeat=Daily"},
         {"annually monthly", "repeat=Yearly title=monthly"},
         {"ทุกปี", "repeat=Yearly"},
@@ -65,15 +68,22 @@ TEST(QuickParse, ReadsDates)
         {"in 4000000000 months", "date=2025-01-31"},
         {"the day after tomorrow", "date=2025-02-02"},
         {"พรุ่งนี้", "date=2025-02-01"},
+        {"มะรืนนี้", "date=2025-02-02"},
+        {"วันศุกร์นี้", "date=2025-01-31"},
+        {"พรุ่งนี้ตอนเย็น", "date=2025-02-01 time=18:00"},
         {"tmr today", "date=2025-02-01 title=today"},
         {"friday", "date=2025-01-31"},
         {"next Friday", "date=2025-02-07"},
         {"ศุกร์หน้า", "date=2025-02-07"},
         {"sat in the sun", "title=sat in the sun"},
         {"on sat", "date=2025-02-01"},
+        {"this sun", "date=2025-02-02"},
+        {"next sat", "date=2025-02-01"},
+        {"mon", "date=2025-02-03"},
         {"2568-01-15", "date=2025-01-15"},
         {"on 3rd March 2027", "date=2027-03-03"},
         {"15 ม.ค.", "date=2026-01-15"},
+        {"15 มีนาคม 2568", "date=2025-03-15"},
         {"Sept 5th, 2026", "date=2026-09-05"},
         {"29 feb", "title=29 feb"},
         {"15/1/25", "date=2025-01-15"},
@@ -85,12 +95,29 @@ TEST(QuickParse, ReadsDates)
 TEST(QuickParse, ReadsTimes)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"12 pm", "12:00"},         {"12 AM", "00:00"},    {"at 9.15 p.m.", "21:15"}, {"at 6", "18:00"},
-        {"at 7", "07:00"},          {"at 0", "00:00"},     {"14:05", "14:05"},        {"8.30 น.", "08:30"},
-        {"noon", "12:00"},          {"เที่ยงคืน", "00:00"},   {"บ่ายโมง", "13:00"},       {"บ่ายสองครึ่ง", "14:30"},
-        {"หกโมงเช้า", "06:00"},      {"หกโมงเย็น", "18:00"}, {"สิบสองโมงเย็น", "00:00"},  {"สองทุ่ม", "20:00"},
-        {"ตีห้า", "05:00"},           {"18 นาฬิกา", "18:00"}, {"tonight", "20:00"},      {"tonight 9pm", "21:00"},
+        {"12 pm", "12:00"},
+        {"12 AM", "00:00"},
+        {"at 9.15 p.m.", "21:15"},
+        {"at 6", "18:00"},
+        {"at 7", "07:00"},
+        {"at 0", "00:00"},
+        {"14:05", "14:05"},
+        {"8.30 น.", "08:30"},
+        {"noon", "12:00"},
+        {"เที่ยงคืน", "00:00"},
+        {"บ่ายโมง", "13:00"},
+        {"บ่ายสองครึ่ง", "14:30"},
+        {"หกโมงเช้า", "06:00"},
+        {"หกโมงเย็น", "18:00"},
+        {"สิบสองโมงเย็น", "00:00"},
+        {"สองทุ่ม", "20:00"},
+        {"ตีห้า", "05:00"},
+        {"18 นาฬิกา", "18:00"},
+        {"tonight", "20:00"},
+        {"เวลา 14.30 น.", "14:30"},
+        {"tonight 9pm", "21:00"},
         {"today evening", "18:00"},
+        {"tomorrow evening", "18:00"},
     };
     for (const auto& [typed, time] : cases) {
         EXPECT_EQ(read(typed).time, time) << typed;
@@ -103,6 +130,7 @@ TEST(QuickParse, ReadsRangesAndLengths)
     expect_readings({
         {"3-5pm", "date=2025-01-31 end=17:00 time=15:00"},
         {"11-1pm", "date=2025-01-31 end=13:00 time=11:00"},
+        {"10am-2pm", "date=2025-02-01 end=14:00 time=10:00"},
         {"from 9:00 to 10:15", "date=2025-02-01 end=10:15 time=09:00"},
         {"until 5pm", "end=17:00"},
         {"for 1.5 hours", "minutes=90"},
@@ -116,8 +144,8 @@ TEST(QuickParse, ReadsRangesAndLengths)
 
 TEST(QuickParse, LeavesWhatIsNoTimeInTheTitle)
 {
-    for (const std::string_view typed :
-         {"3-5", "13pm", "at 24", "evening", "Order 2 amplifiers", "2 améliorations", "Pack 3-5 ampoules", "ซื้อ ๒ ชิ้น"})
+    for (const std::string_view typed : {"3-5", "13pm", "at 24", "evening", "Order 2 amplifiers", "2 améliorations",
+                                         "Pack 3-5 ampoules", "ซื้อ ๒ ชิ้น", "ตอนเย็น", "บ่ายเจ็ด"})
         EXPECT_EQ(summary(read(typed)), "title=" + std::string(typed));
     EXPECT_EQ(summary(read("3pmที่บ้าน")), "date=2025-01-31 time=15:00 title=ที่บ้าน");
 }
@@ -126,6 +154,9 @@ TEST(QuickParse, PutsABareTimeOnItsNextReturn)
 {
     EXPECT_EQ(read("at 3", DateTime(2025, 1, 31, 14, 59, 59)).date, "2025-01-31");
     EXPECT_EQ(read("at 3", DateTime(2025, 1, 31, 15, 0, 0)).date, "2025-02-01");
+    EXPECT_EQ(summary(read("in 2 hours", DateTime(2025, 1, 31, 23, 30, 40))), "date=2025-02-01 time=01:30");
+    // The next 29 February is four years off, which no date without a year reaches.
+    EXPECT_EQ(read("29 feb", DateTime(2028, 3, 1, 9, 0, 0)).date, std::nullopt);
 }
 
 TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)

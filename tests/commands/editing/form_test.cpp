@@ -76,6 +76,13 @@ TEST(FormSave, LeavesEveryKindOfItemAsItWasWhenNothingIsTouched)
         {"2026-05-03", R"("Kind":"Event","AllDay":true,"End":"2026-05-05","Alert":-540)"},
         {"2026-03-05T09:00", R"("Zone":"Asia/Tokyo")"},
         {"2026-03-05T09:00", R"("Zone":"America/New_York","Country":"US")"},
+        {"2026-03-05T09:00", R"("Kind":"Event","End":"2026-03-05T09:30:00","Repeat":"Hourly","Interval":3,
+            "Hours":{"From":"09:00:00","To":"18:00:00"},"Days":["Thursday","Friday"])"},
+        {"2028-02-29T07:00", R"("Repeat":"Yearly","Interval":4,"Times":3,"MonthDay":29)"},
+        {"2026-03-07T23:30", R"("Kind":"Event","End":"2026-03-08T03:30:00","Zone":"America/New_York",
+            "Country":"US","Repeat":"Weekly","Interval":2,"Days":["Saturday"],"Times":6,"Alert":[0,1440])"},
+        {"2026-03-02", R"("Kind":"Event","AllDay":true,"End":"2026-03-03","Repeat":"Monthly",
+            "Nth":{"N":1,"Day":"WorkDay"},"Alert":[-540,900])"},
     };
     for (const auto& [due, members] : cases) {
         FormRig rig;

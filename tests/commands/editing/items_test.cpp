@@ -17,26 +17,35 @@ TEST(Undo, StepsBackThroughEveryKindOfChangeExactly)
     rig.add_item("2026-03-02T09:00", R"("Repeat":"Daily","Times":9,"Checklist":"- [x] a")");
     rig.add_item("2026-03-03T09:00",
                  R"("Kind":"Event","End":"2026-03-03T10:00:00","Repeat":"Weekly","Skip":["2026-03-10"])");
-    const std::pair<std::string_view, std::string_view> changes[] = {
-        {"complete", R"({"ids":[1,2]})"},
-        {"snooze_item", R"({"id":1,"mode":"hours","amount":"1","hour":"","minute":""})"},
-        {"move_item", R"({"id":2,"at":"2026-03-03T09:00:00","by":1440,"scope":"All","grow":false})"},
-        {"move_item", R"({"id":2,"at":"2026-03-25T09:00:00","by":30,"scope":"Following","grow":true})"},
-        {"delete_occurrence", R"({"id":1,"at":"2026-03-05T09:00:00","scope":"This"})"},
-        {"delete", R"({"ids":[1,2,3]})"},
+    const auto call = [&](std::string_view command, std::string_view arguments) {
+        return [&rig, command, arguments] { return rig.call(command, arguments); };
+    };
+    const auto save = [&](std::string_view request, std::string_view changes) {
+        return [&rig, request, changes] { return rig.save(must(rig.open(request)), changes); };
+    };
+    const std::function<Result<json::Value>()> changes[] = {
+        save(R"("id":2,"scope":"Following","at":"2026-03-17T09:00:00")", R"("location":"Hall")"),
+        save("", R"("title":"Jam")"),
+        call("complete", R"({"ids":[1,2]})"),
+        call("snooze_item", R"({"id":1,"mode":"hours","amount":"1","hour":"","minute":""})"),
+        call("move_item", R"({"id":2,"at":"2026-03-03T09:00:00","by":1440,"scope":"All","grow":false})"),
+        call("move_item", R"({"id":3,"at":"2026-03-24T09:00:00","by":30,"scope":"Following","grow":true})"),
+        call("delete_occurrence", R"({"id":1,"at":"2026-03-05T09:00:00","scope":"This"})"),
+        call("delete", R"({"ids":[1,2,3]})"),
     };
 
     // The clock stands still, so all of these fall into one millisecond.
     std::vector<std::pair<std::vector<core::Item>, json::Value>> steps;
     std::vector<std::string> texts;
-    for (const auto& [command, arguments] : changes) {
+    for (const auto& change : changes) {
         const auto before = unstamped(rig.items());
-        must(rig.call(command, arguments));
+        must(change());
         steps.emplace_back(before, rig.notice());
         texts.emplace_back(steps.back().second["text"].text());
     }
     EXPECT_EQ(text::join(texts, ", "),
-              "“Tea” marked done, “Tea” snoozed, “Tea” moved, “Tea” saved, “Tea” deleted, 3 deleted");
+              "“Tea” saved, “Jam” added, “Tea” marked done, “Tea” snoozed, “Tea” moved, “Tea” saved, “Tea” deleted, "
+              "3 deleted");
 
     for (; !steps.empty(); steps.pop_back()) {
         rig.undo(steps.back().second);

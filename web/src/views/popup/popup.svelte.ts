@@ -41,6 +41,8 @@ export class Popup {
   /** The key of the control whose pop-up is showing. */
   #showing: string | null = null;
   #requests = 0;
+  /** A closed pop-up is still on the screen for a moment, with the pick shown. */
+  #closing = false;
 
   constructor(private readonly frame: () => HTMLElement) {}
 
@@ -56,6 +58,11 @@ export class Popup {
     const request = ++this.#requests;
     if (key !== this.#showing) this.opening++;
     this.#showing = key;
+    // Moved while it is still up, the window would first show the old content at the new place.
+    if (this.#closing) {
+      this.#closing = false;
+      await currentWindow.close();
+    }
     const { width, height } = await this.#draw(content);
     if (request !== this.#requests) return;
 
@@ -79,8 +86,11 @@ export class Popup {
     if (this.content && pick !== undefined) this.content = withPick(this.content, pick);
 
     const request = this.#requests;
+    this.#closing = true;
     await painted();
-    if (request === this.#requests) await currentWindow.close();
+    if (request !== this.#requests) return;
+    this.#closing = false;
+    await currentWindow.close();
   }
 
   async #draw(content: PopupContent): Promise<{ width: number; height: number }> {
