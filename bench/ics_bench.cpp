@@ -24,13 +24,14 @@ std::string event_text(int number)
         const auto date = fmt::format("2026{:02}{:02}", number % 12 + 1, number % 28 + 1);
         return fmt::format(fmt::runtime(times[number % times.size()]), date, of_day);
     };
-    return fmt::format("BEGIN:VEVENT\r\nUID:{0:08}-4c1e-9d3a@example.org\r\nDTSTAMP:20260101T000000Z\r\n"
-                       "DTSTART{1}\r\nDTEND{2}\r\n{3}SUMMARY:Planning meeting {0}\r\nLOCATION:Room {0}\\, 2nd floor\r\n"
-                       "DESCRIPTION:{4}Go through last week's numbers and agree on who does what\r\n"
-                       "  next.\\nBring the notes and the draft of the plan.\r\nSTATUS:CONFIRMED\r\nCATEGORIES:Planning\r\n"
-                       "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n",
-                       number, time("090000"), time("100000"), rules[number % rules.size()],
-                       number % 4 == 0 ? "<b>Agenda</b><br>" : "");
+    return fmt::format(
+        "BEGIN:VEVENT\r\nUID:{0:08}-4c1e-9d3a@example.org\r\nDTSTAMP:20260101T000000Z\r\n"
+        "DTSTART{1}\r\nDTEND{2}\r\n{3}SUMMARY:Planning meeting {0}\r\nLOCATION:Room {0}\\, 2nd floor\r\n"
+        "DESCRIPTION:{4}Go through last week's numbers and agree on who does what\r\n"
+        "  next.\\nBring the notes and the draft of the plan.\r\nSTATUS:CONFIRMED\r\nCATEGORIES:Planning\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n",
+        number, time("090000"), time("100000"), rules[number % rules.size()],
+        number % 4 == 0 ? "<b>Agenda</b><br>" : "");
 }
 
 std::string calendar_text()
