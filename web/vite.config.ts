@@ -12,5 +12,9 @@ export default defineConfig({
     reportCompressedSize: false,
   },
   // Stretching a password takes a while on a busy machine.
-  test: { include: ['src/**/*.test.ts'], testTimeout: 30_000 },
+  test: {
+    include: ['src/**/*.test.ts'],
+    setupFiles: ['src/shell/listed-keys.setup.ts'],
+    testTimeout: 30_000,
+  },
 });

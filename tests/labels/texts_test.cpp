@@ -24,6 +24,13 @@ TEST(Translate, FallsBackToTheKeyWithoutItsNote)
     EXPECT_EQ(tr("No such text|a|b"), "No such text");
 }
 
+TEST(Translate, LetsALanguageReorderThePieces)
+{
+    const Conventions japanese(Language::Japanese);
+    EXPECT_EQ(tr("%a %-d %b"), "%b%-d日(%a)");
+    EXPECT_EQ(trf("overdue {0} {1}", "A", "B"), "期限切れ（BA）");
+}
+
 TEST(Translate, FillsOnlyPlaceholdersThatNameAValue)
 {
     EXPECT_EQ(trf("{1} {0} {+1}", "{1}", 7), "7 {1} 7");
@@ -122,6 +129,46 @@ TEST(RepeatTexts, GiveATagAndASentence)
     const Conventions german(Language::German);
     EXPECT_EQ(repeat_tag(item("2026-03-15", R"("Repeat":"Monthly","Nth":[15,"Day"])")), "am 15.");
     EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden werktag");
+}
+
+TEST(RepeatTexts, WordTheUsualRulesAsDocumented)
+{
+    // An empty text is not checked.
+    const std::array<std::string_view, 3> cases[] = {
+        {R"("Repeat":"Daily")", "Daily", "every day"},
+        {R"("Repeat":"Weekdays")", "Weekdays", "every weekday"},
+        {R"("Repeat":"Weekly","Days":["Monday","Tuesday","Wednesday","Thursday","Friday"])", "Mon–Fri", ""},
+        {R"("Repeat":"Weekly","Interval":2,"Days":["Monday","Wednesday"])", "Every 2 weeks, Mon, Wed", ""},
+        {R"("Repeat":"Weekly","Days":["Monday","Tuesday","Thursday"])", "Mon, Tue, Thu", ""},
+        {R"("Repeat":"Weekly","Days":["Friday"])", "Weekly", ""},
+        {R"("Repeat":"Weekly","Days":["Monday","Tuesday","Wednesday","Thursday","Friday","Saturday","Sunday"])",
+         "Weekly", ""},
+        {R"("Repeat":"Monthly","Nth":[2,"Tuesday"])", "2nd Tue", "every month on the 2nd Tuesday"},
+        {R"("Repeat":"Monthly","Nth":[-1,"Day"])", "Last day", "every month on the last day"},
+        {R"("Repeat":"Monthly","Nth":[15,"Day"])", "15th", "every month on day 15"},
+        {R"("Repeat":"Monthly","Nth":[15,"Day"],"Weekend":"Before")", "",
+         "every month on day 15, or the Friday before when that's a weekend"},
+        {R"("Repeat":"Monthly","Also":[[15,"Day"],[1,"Day"]])", "1st, 10th, 15th",
+         "every month on day 1, day 10 and day 15"},
+        {R"("Repeat":"Yearly","Nth":[5,"Day",0,3])", "5 Mar", "every year on 5 March"},
+        {R"("Repeat":"Hourly","Interval":2,"Hours":["09:00:00","17:00:00"],)"
+         R"("Days":["Monday","Tuesday","Wednesday","Thursday","Friday"])",
+         "", "every 2 hours from 09:00 to 17:00 on Monday, Tuesday, Wednesday, Thursday and Friday"},
+    };
+    const Conventions english(Language::English, Weekday::Monday);
+    for (const auto& [rule, tag, sentence] : cases) {
+        const auto rules = item("2026-03-10", rule);
+        if (!tag.empty()) {
+            EXPECT_EQ(repeat_tag(rules), tag) << rule;
+        }
+        if (!sentence.empty()) {
+            EXPECT_EQ(repeat_sentence(rules), sentence) << rule;
+        }
+    }
+
+    const Conventions sunday_first(Language::English, Weekday::Sunday);
+    EXPECT_EQ(repeat_tag(item("2026-03-10", R"("Repeat":"Weekly","Days":["Saturday","Sunday","Monday"])")),
+              "Sun, Mon, Sat");
 }
 
 TEST(RepeatTexts, PlaceTheOrdinalAsTheLanguageDoes)

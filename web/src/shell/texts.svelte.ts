@@ -9,7 +9,9 @@ let language = $state.raw<Language>({ code: 'en', texts: {} });
 export function translate(key: string, ...values: (string | number)[]): string {
   const text = Object.hasOwn(language.texts, key) ? language.texts[key] : key.split('|')[0];
   if (values.length === 0) return text;
-  return text.replace(/\{(\d+)\}/g, (written, index) => String(values[Number(index)] ?? written));
+  return text.replace(/\{(\+?\d+)\}/g, (written, index) =>
+    String(values[Number(index)] ?? written),
+  );
 }
 
 export function languageCode(): string {

@@ -9,6 +9,7 @@ test('a text drops its context and fills only the placeholders it has values for
   expect(translate('List|view')).toBe('List');
   expect(translate('{0} at {1}', 'Today')).toBe('Today at {1}');
   expect(translate('{0} at {1}', '{1}', '$&')).toBe('{1} at $&');
+  expect(translate('{+1} {-0} {a} {} {0', 'x', 'y')).toBe('y {-0} {a} {} {0');
   expect(translate('constructor')).toBe('constructor');
 });
 
