@@ -13,10 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// A relative folder would put the files wherever the program happens to be started, so it counts as unset.
 fs::path variable_or(const char* name, fs::path fallback)
 {
     const char* value = std::getenv(name);
-    return value && *value ? fs::path(value) : std::move(fallback);
+    return value && fs::path(value).is_absolute() ? fs::path(value) : std::move(fallback);
 }
 
 fs::path home_folder()

@@ -21,7 +21,8 @@ struct Folders {
     static Folders under(const std::filesystem::path& data_home, const std::filesystem::path& state_home,
                          const std::filesystem::path& config_home);
 
-    /// This user's folders: under APPDATA and LOCALAPPDATA when set, else the XDG homes.
+    /// This user's folders: under APPDATA and LOCALAPPDATA when set, else the XDG homes. A variable that is empty or
+    /// names a relative folder counts as unset.
     static Folders of_user();
 };
 

@@ -1,5 +1,6 @@
 #include "base/files.h"
 #include "desktop/autostart.h"
+#include "desktop/folders.h"
 #include "desktop/page_files.h"
 #include "desktop/system_session.h"
 #include "desktop/web_address.h"
@@ -70,6 +71,39 @@ TEST(PagePolicy, NamesTheServerInEffectAndNothingThatItsAddressSmugglesIn)
     EXPECT_EQ(content_security_policy("https://a;script-src *"), content_security_policy(""));
     EXPECT_TRUE(is_frame_address("https://challenges.cloudflare.com/widget"));
     EXPECT_FALSE(is_frame_address("https://challenges.cloudflare.com.example.com/"));
+}
+
+TEST(Folders, FollowTheVariablesThatNameAFolderAndNeverTheCurrentOne)
+{
+    const std::pair<std::vector<std::pair<const char*, const char*>>, std::string_view> cases[]{
+        {{{"APPDATA", "/roaming"}, {"XDG_DATA_HOME", "/xdg"}}, "/roaming/com.pelko.tavix"},
+        {{{"XDG_DATA_HOME", "/xdg"}}, "/xdg/com.pelko.tavix"},
+        {{}, "/home/u/.local/share/com.pelko.tavix"},
+        {{{"APPDATA", ""}, {"XDG_DATA_HOME", "data"}}, "/home/u/.local/share/com.pelko.tavix"},
+        {{{"APPDATA", "."}, {"XDG_DATA_HOME", "/xdg"}}, "/xdg/com.pelko.tavix"},
+    };
+    const std::array names{"HOME", "APPDATA", "LOCALAPPDATA", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"};
+    std::vector<std::optional<std::string>> saved;
+    for (const auto* name : names)
+        saved.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+
+    for (const auto& [variables, data] : cases) {
+        for (const auto* name : names)
+            unsetenv(name);
+        setenv("HOME", "/home/u", 1);
+        for (const auto& [name, value] : variables)
+            setenv(name, value, 1);
+        const auto folders = Folders::of_user();
+        EXPECT_EQ(folders.data, data);
+        EXPECT_EQ(folders.state, "/home/u/.local/state/com.pelko.tavix");
+        EXPECT_EQ(folders.autostart, "/home/u/.config/autostart");
+    }
+    for (std::size_t index = 0; const auto* name : names) {
+        if (const auto& value = saved[index++])
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
 }
 
 } // namespace
