@@ -28,27 +28,6 @@ TEST(WebAddress, IsPlainHttpWithNothingThatCouldEndIt)
         EXPECT_FALSE(is_web_address(bad)) << bad;
 }
 
-TEST(Folders, LieUnderAbsoluteBasesOnly)
-{
-    for (const auto* variable : {"APPDATA", "LOCALAPPDATA", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
-        unsetenv(variable);
-    setenv("HOME", "/home/ann", 1);
-    setenv("XDG_DATA_HOME", "relative/data", 1);
-    setenv("LOCALAPPDATA", "/var/ann", 1);
-    const auto folders = must(Folders::of_user());
-    EXPECT_EQ(folders.data, "/home/ann/.local/share/com.pelko.tavix");
-    EXPECT_EQ(folders.state, "/var/ann/com.pelko.tavix");
-    EXPECT_EQ(folders.autostart, "/home/ann/.config/autostart");
-
-    // A relative home would put the data in whichever folder the program starts in.
-    setenv("HOME", "somewhere", 1);
-    const auto fallback = Folders::of_user();
-    EXPECT_TRUE(fallback ? fallback->data.is_absolute() : !getpwuid(getuid()));
-    setenv("APPDATA", "/data", 1);
-    setenv("XDG_CONFIG_HOME", "/config", 1);
-    EXPECT_EQ(must(Folders::of_user()).data, "/data/com.pelko.tavix");
-}
-
 TEST(Autostart, IsOnOnlyForThisProgramAndUntilTheUserTurnsItOff)
 {
     const test::TempFolder folder;
@@ -94,6 +73,44 @@ TEST(PagePolicy, NamesTheServerInEffectAndNothingThatItsAddressSmugglesIn)
     EXPECT_EQ(content_security_policy("https://a;script-src *"), content_security_policy(""));
     EXPECT_TRUE(is_frame_address("https://challenges.cloudflare.com/widget"));
     EXPECT_FALSE(is_frame_address("https://challenges.cloudflare.com.example.com/"));
+}
+
+TEST(Folders, FollowTheVariablesThatNameAFolderAndNeverTheCurrentOne)
+{
+    const std::pair<std::vector<std::pair<const char*, const char*>>, std::string_view> cases[]{
+        {{{"APPDATA", "/roaming"}, {"XDG_DATA_HOME", "/xdg"}}, "/roaming/com.pelko.tavix"},
+        {{{"XDG_DATA_HOME", "/xdg"}}, "/xdg/com.pelko.tavix"},
+        {{}, "/home/u/.local/share/com.pelko.tavix"},
+        {{{"APPDATA", ""}, {"XDG_DATA_HOME", "data"}}, "/home/u/.local/share/com.pelko.tavix"},
+        {{{"APPDATA", "."}, {"XDG_DATA_HOME", "/xdg"}}, "/xdg/com.pelko.tavix"},
+    };
+    const std::array names{"HOME", "APPDATA", "LOCALAPPDATA", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"};
+    std::vector<std::optional<std::string>> saved;
+    for (const auto* name : names)
+        saved.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+
+    for (const auto& [variables, data] : cases) {
+        for (const auto* name : names)
+            unsetenv(name);
+        setenv("HOME", "/home/u", 1);
+        for (const auto& [name, value] : variables)
+            setenv(name, value, 1);
+        const auto folders = must(Folders::of_user());
+        EXPECT_EQ(folders.data, data);
+        EXPECT_EQ(folders.state, "/home/u/.local/state/com.pelko.tavix");
+        EXPECT_EQ(folders.autostart, "/home/u/.config/autostart");
+    }
+    // A relative home counts as none: the user's own from the system, or no folders at all.
+    setenv("HOME", "somewhere", 1);
+    const auto homeless = Folders::of_user();
+    EXPECT_TRUE(homeless ? homeless->data.is_absolute() : !getpwuid(getuid()));
+
+    for (std::size_t index = 0; const auto* name : names) {
+        if (const auto& value = saved[index++])
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
 }
 
 } // namespace

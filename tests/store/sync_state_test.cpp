@@ -1,3 +1,4 @@
+#include "store/protected_text.h"
 #include "store_fixture.h"
 
 namespace tavix::store {
@@ -5,6 +6,7 @@ namespace {
 
 using SyncState = StoreFixture;
 using Calendars = StoreFixture;
+using ProtectedText = StoreFixture;
 
 /// One item, "a", which the server has already.
 class ChangeRecords : public StoreFixture {
@@ -149,6 +151,30 @@ TEST_F(Calendars, AreReadAgainAfterAnErrorAndNotWrittenUntilThen)
     EXPECT_EQ(calendars.records().at(0).shown_color(), "sky");
     EXPECT_EQ(write_calendar_list(shared_calendars(calendars.records())),
               R"([{"Id":10,"Name":"Holidays","Url":"u","Color":null,"Hidden":false}])");
+}
+
+TEST_F(ProtectedText, KeepsThePrefixAndReadsOlderPlainTexts)
+{
+    EXPECT_EQ(must(protect_secret(*secrets, "")), "");
+    const auto stored = must(protect_secret(*secrets, "hunter2"));
+    EXPECT_THAT(stored, StartsWith("dpapi:"));
+    EXPECT_EQ(must(unprotect_secret(*secrets, stored)), "hunter2");
+
+    const std::pair<std::string_view, std::optional<std::string>> cases[]{{"", ""},
+                                                                          {"plain", "plain"},
+                                                                          {"dpapi", "dpapi"},
+                                                                          {"dpapi:", std::nullopt},
+                                                                          {"dpapi:not base64!", std::nullopt},
+                                                                          {"dpapi:aGk=", std::nullopt}};
+    for (const auto& [text, secret] : cases)
+        EXPECT_EQ(must(unprotect_secret(*secrets, text)), secret) << text;
+
+    keyring.is_locked = true;
+    restart();
+    EXPECT_FALSE(unprotect_secret(*secrets, stored)) << "a locked keyring is no answer";
+    keyring = {.key = crypto::Key::random()};
+    restart();
+    EXPECT_EQ(must(unprotect_secret(*secrets, stored)), std::nullopt) << "another user's";
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+#include "base/files.h"
+#include "support/results.h"
+#include "support/temp_folder.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+
+// The system calls that replacing a file makes, each of which can be made to fail for the files of one folder. These
+// definitions stand before the C library's for everything linked into this program.
+namespace {
+
+enum class Step { Open, Write, FlushFile, Rename, FlushFolder };
+
+std::ostream& operator<<(std::ostream& out, Step step)
+{
+    constexpr std::string_view names[] = {"open", "write", "flush the file", "rename", "flush the folder"};
+    return out << names[static_cast<int>(step)];
+}
+
+struct Fault {
+    std::optional<Step> step;
+    std::filesystem::path folder;
+};
+
+Fault fault;
+
+template <typename Function>
+Function* next(const char* name)
+{
+    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+std::filesystem::path path_of(int descriptor)
+{
+    std::error_code ignored;
+    return std::filesystem::read_symlink(fmt::format("/proc/self/fd/{}", descriptor), ignored);
+}
+
+bool fails(Step step, const std::filesystem::path& path)
+{
+    if (fault.step != step || fault.folder.empty())
+        return false;
+    return path == fault.folder || path.parent_path() == fault.folder;
+}
+
+int failure(int error)
+{
+    errno = error;
+    return -1;
+}
+
+} // namespace
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    if ((flags & O_CREAT) != 0 && fails(Step::Open, path))
+        return failure(EACCES);
+    static auto* const real = next<int(const char*, int, ...)>("open");
+    return real(path, flags, mode);
+}
+
+extern "C" ssize_t write(int descriptor, const void* bytes, size_t size)
+{
+    static auto* const real = next<ssize_t(int, const void*, size_t)>("write");
+    if (fails(Step::Write, path_of(descriptor))) {
+        // The disk fills up halfway.
+        if (size > 1)
+            return real(descriptor, bytes, size / 2);
+        return failure(ENOSPC);
+    }
+    return real(descriptor, bytes, size);
+}
+
+extern "C" int fsync(int descriptor)
+{
+    const auto path = path_of(descriptor);
+    if (fails(std::filesystem::is_directory(path) ? Step::FlushFolder : Step::FlushFile, path))
+        return failure(EIO);
+    static auto* const real = next<int(int)>("fsync");
+    return real(descriptor);
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    if (fails(Step::Rename, from))
+        return failure(EIO);
+    static auto* const real = next<int(const char*, const char*)>("rename");
+    return real(from, to);
+}
+
+namespace tavix {
+namespace {
+
+using test::error_of;
+using test::must;
+using testing::HasSubstr;
+
+TEST(Replace, AFaultAtAnyStepLeavesOneWholeTextAndSaysSo)
+{
+    for (const auto step : {Step::Open, Step::Write, Step::FlushFile, Step::Rename, Step::FlushFolder}) {
+        const test::TempFolder folder;
+        const auto path = folder / "reminders.json";
+        must(files::replace(path, "old text"));
+
+        fault = {step, folder.path()};
+        const auto replaced = files::replace(path, "the new text, longer than the old");
+        fault = {};
+
+        EXPECT_THAT(error_of(replaced), HasSubstr(path.string() + ": ")) << step;
+        // Once renamed the new text is in place, but its name may not yet be on the disk.
+        EXPECT_EQ(must(files::read(path)), step == Step::FlushFolder ? "the new text, longer than the old" : "old text")
+            << step;
+
+        must(files::replace(path, "again"));
+        EXPECT_EQ(must(files::read(path)), "again") << step;
+        EXPECT_EQ(std::filesystem::status(path).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+}
+
+} // namespace
+} // namespace tavix

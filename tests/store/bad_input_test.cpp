@@ -1,0 +1,133 @@
+#include "base/log.h"
+#include "store_fixture.h"
+
+#include <random>
+
+namespace tavix::store {
+namespace {
+
+using testing::Not;
+
+/// One data file: a sample of what it holds, how the program comes to read it and how it writes it.
+struct DataFileCase {
+    std::string_view name;
+    std::string_view sample;
+    std::function<void(Store&)> read;
+    std::function<Result<void>(Store&)> save;
+};
+
+const DataFileCase data_files[] = {
+    {"reminders.json",
+     R"([{"Title":"a","Due":"2025-03-01T09:00:00","Status":"Snoozed","Repeat":"Monthly",)"
+     R"("SnoozeUntil":"2025-03-01T09:05:00","Days":["Friday"],"Nth":{"N":-1,"Day":"Friday","Offset":2},)"
+     R"("Interval":2,"Weekend":"Before","Hours":{"From":"09:00:00","To":"17:30:00"},"EndDate":"2030-01-01",)"
+     R"("Times":3,"Alert":[15,"1d 09:00"],"Skip":["2026-03-01"],"Persistent":true,"Again":{"Every":3,"Times":4},)"
+     R"("Also":[{"N":2,"Day":"Day","Offset":0,"Month":5}],"Zone":"Asia/Bangkok","Label":7,"Checklist":"c",)"
+     R"("History":[["2024-03-01T09:00:00","2024-03-02T10:00:00"]],"Id":"f","Updated":5},)"
+     R"({"Title":"b","Due":"2025-03-01","Kind":"Event","End":"2025-03-02","AllDay":true,"Alert":-540}])",
+     [](Store&) {}, // the store reads it as it starts
+     [](Store& store) {
+         auto items = store.lock_items();
+         items.add(test::item("2026-03-02"));
+         return items.commit();
+     }},
+    {"deleted.json", R"([{"At":1772452800000,"Item":{"Title":"a","Due":"2026-03-02T15:00:00","Id":"a"}}])",
+     [](Store& store) { store.lock_items().deleted().load(); },
+     [](Store& store) { return store.lock_items().deleted().forget({"a"}); }},
+    {"settings.json",
+     R"({"Theme":"Dark","Language":"fr","EventAlerts":[15,"1d 09:00"],"Labels":[{"Id":1,"Name":"a"}],)"
+     R"("OwnLabels":{"1":{"Tint":true}},"Window":{"X":0.5,"Y":1.0}})",
+     [](Store& store) { store.settings(); },
+     [](Store& store) -> Result<void> {
+         TRY(store.change_settings([](Settings& settings) { settings.theme = "Light"; }));
+         return {};
+     }},
+    {"calendars.json", R"([{"Id":10,"Name":"Holidays","Url":"u","Alerted":{"uid":"2026-03-01T09:00:00"}}])",
+     [](Store& store) { store.lock_calendars(); }, [](Store& store) { return store.lock_calendars().save(); }},
+    {"sync.json", R"({"Token":"t","Version":4,"Dirty":["a"],"Shares":[{"Id":"s","Key":"k"}],"Newer":[1]})",
+     [](Store& store) { store.sync_state(); },
+     [](Store& store) { return store.change_sync_state([](State& state) { ++state.version; }); }},
+};
+
+void PrintTo(const DataFileCase& file, std::ostream* out)
+{
+    *out << file.name;
+}
+
+/// Bytes of every kind: noise, and the sample cut short, with a byte changed or added, or nested deep.
+std::vector<std::string> variants_of(std::string_view sample)
+{
+    std::mt19937 random(7);
+    const auto below = [&](std::size_t limit) {
+        return std::uniform_int_distribution<std::size_t>(0, limit - 1)(random);
+    };
+    const auto any_byte = [&] { return static_cast<char>(below(256)); };
+
+    std::vector<std::string> all{std::string(200, '{'), "[" + std::string(sample) + "]",
+                                 std::string(sample) + std::string(sample)};
+    for (int round = 0; round < 30; ++round) {
+        std::string noise(below(64), '\0');
+        std::ranges::generate(noise, any_byte);
+        all.push_back(std::move(noise));
+        all.emplace_back(sample.substr(0, below(sample.size())));
+        auto changed = std::string(sample);
+        changed[below(changed.size())] = round % 2 == 0 ? any_byte() : "0\"[]{},:-e"[below(10)];
+        all.push_back(std::move(changed));
+        auto added = std::string(sample);
+        added.insert(below(added.size()), 1, any_byte());
+        all.push_back(std::move(added));
+    }
+    return all;
+}
+
+class BadInput : public StoreFixture, public testing::WithParamInterface<DataFileCase> {
+protected:
+    BadInput()
+    {
+        must(log::start({.listener = [this](std::string_view line) { m_log += line; }}));
+    }
+    ~BadInput() override { std::ignore = log::start({}); }
+
+    std::string m_log;
+};
+
+// Whatever the file holds, it is either read and written back so that it reads again, or copied aside with a line in
+// the log and then written over. Nothing crashes, and the sanitizers see every byte read.
+TEST_P(BadInput, IsCopiedAsideOrReadsBackAfterASave)
+{
+    const auto& file = GetParam();
+    const auto path = folder / file.name;
+    const auto bad = files::with_suffix(path, ".bad");
+    for (const auto& bytes : variants_of(file.sample)) {
+        put(file.name, bytes);
+        restart();
+        file.read(*store);
+
+        if (exists(bad.filename().string())) {
+            EXPECT_EQ(must(files::read(bad)), bytes);
+            EXPECT_THAT(m_log, HasSubstr("unreadable " + path.string()));
+        } else {
+            EXPECT_THAT(m_log, Not(HasSubstr("unreadable"))) << testing::PrintToString(bytes);
+        }
+        EXPECT_TRUE(file.save(*store)) << testing::PrintToString(bytes);
+
+        must(files::remove(bad));
+        m_log.clear();
+        restart();
+        file.read(*store);
+        EXPECT_FALSE(exists(bad.filename().string()))
+            << "what was written does not read back, from " << testing::PrintToString(bytes);
+        EXPECT_THAT(m_log, Not(HasSubstr("unreadable")));
+
+        must(files::remove(bad));
+        must(files::remove(path));
+        m_log.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, BadInput, testing::ValuesIn(data_files), [](const auto& info) {
+    return std::string(info.param.name.substr(0, info.param.name.find('.')));
+});
+
+} // namespace
+} // namespace tavix::store
