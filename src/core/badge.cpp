@@ -63,6 +63,10 @@ bool BadgeClock::event_counts(const Item& item)
         return false;
     }
     const auto item_now = reading_of(item).now;
+    // Nothing starts before the first occurrence, so a series that begins beyond the days counted needs no walk.
+    if (item.due > item_now && !(m_events.to_come && is_near(item, item.due, m_events.ahead))) {
+        return false;
+    }
     const auto span = next_occurrence(item, item_now);
     if (!span) {
         return false;
