@@ -8,12 +8,6 @@ namespace tavix::core {
 
 namespace {
 
-/// Whether a start lies in the first `days` days from the PC's midnight of today; 0 days is any time.
-bool is_near(const Item& item, DateTime start, std::uint32_t days, const Now& now)
-{
-    return days == 0 || start < to_item_zone(item, today(now), now) + days * seconds_per_day;
-}
-
 bool overdue_counts(std::int64_t seconds_overdue, const ReminderBadge& options)
 {
     switch (options.overdue_for) {
@@ -22,34 +16,6 @@ bool overdue_counts(std::int64_t seconds_overdue, const ReminderBadge& options)
     case OverdueFor::Any: break;
     }
     return true;
-}
-
-bool reminder_counts(const Item& item, const Now& now, const ReminderBadge& options)
-{
-    if (item.status == Status::Snoozed) {
-        return options.snoozed;
-    }
-    if (item.status == Status::Done) {
-        return false;
-    }
-    const auto item_now = now_in_zone(item.zone, now);
-    if (item.due > item_now) {
-        return options.to_come && is_near(item, item.due, options.ahead, now);
-    }
-    return options.overdue && overdue_counts(item_now - item.due, options);
-}
-
-bool event_counts(const Item& item, const Now& now, const EventBadge& options)
-{
-    if (item.is_all_day() && !options.all_day) {
-        return false;
-    }
-    const auto item_now = now_in_zone(item.zone, now);
-    const auto span = next_occurrence(item, item_now);
-    if (!span) {
-        return false;
-    }
-    return span->start <= item_now ? options.now : options.to_come && is_near(item, span->start, options.ahead, now);
 }
 
 } // namespace
@@ -62,9 +28,55 @@ bool passes_badge_filter(const EventBadge& options, LabelId label, std::optional
     return std::ranges::find(options.leave, label) == options.leave.end();
 }
 
-bool is_due_for_badge(const Item& item, const Now& now, const ReminderBadge& reminders, const EventBadge& events)
+bool BadgeClock::counts(const Item& item)
 {
-    return item.is_event() ? event_counts(item, now, events) : reminder_counts(item, now, reminders);
+    return item.is_event() ? event_counts(item) : reminder_counts(item);
+}
+
+const BadgeClock::Reading& BadgeClock::reading_of(const Item& item)
+{
+    const auto known = std::ranges::find(m_readings, item.zone, &Reading::zone);
+    if (known != m_readings.end()) {
+        return *known;
+    }
+    return m_readings.emplace_back(item.zone, now_in_zone(item.zone, m_now), to_item_zone(item, today(m_now), m_now));
+}
+
+bool BadgeClock::reminder_counts(const Item& item)
+{
+    if (item.status == Status::Snoozed) {
+        return m_reminders.snoozed;
+    }
+    if (item.status == Status::Done) {
+        return false;
+    }
+    const auto item_now = reading_of(item).now;
+    if (item.due > item_now) {
+        return m_reminders.to_come && is_near(item, item.due, m_reminders.ahead);
+    }
+    return m_reminders.overdue && overdue_counts(item_now - item.due, m_reminders);
+}
+
+bool BadgeClock::event_counts(const Item& item)
+{
+    if (item.is_all_day() && !m_events.all_day) {
+        return false;
+    }
+    const auto item_now = reading_of(item).now;
+    // Nothing starts before the first occurrence, so a series that begins beyond the days counted needs no walk.
+    if (item.due > item_now && !(m_events.to_come && is_near(item, item.due, m_events.ahead))) {
+        return false;
+    }
+    const auto span = next_occurrence(item, item_now);
+    if (!span) {
+        return false;
+    }
+    return span->start <= item_now ? m_events.now : m_events.to_come && is_near(item, span->start, m_events.ahead);
+}
+
+bool BadgeClock::is_near(const Item& item, DateTime start, std::uint32_t days)
+{
+    return days == 0 || start < reading_of(item).midnight + days * seconds_per_day;
 }
 
 } // namespace tavix::core

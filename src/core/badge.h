@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Which items the count on the program's icon includes.
@@ -64,7 +65,36 @@ struct EventBadge {
 /// Whether the options let this event count at all: by its subscribed calendar, or else by its label.
 bool passes_badge_filter(const EventBadge& options, LabelId label, std::optional<CalendarId> calendar);
 
-/// Whether the item's time makes it count now.
-bool is_due_for_badge(const Item& item, const Now& now, const ReminderBadge& reminders, const EventBadge& events);
+/// Tells, at one moment, which items' times make them count. Thousands of items share a few zones, so it
+/// reads each zone's clock once.
+class BadgeClock {
+public:
+    BadgeClock(const Now& now, ReminderBadge reminders, EventBadge events)
+        : m_now(now)
+        , m_reminders(reminders)
+        , m_events(std::move(events))
+    {}
+
+    bool counts(const Item& item);
+
+private:
+    /// Now, and the PC's midnight of today, on one zone's clock.
+    struct Reading {
+        std::optional<zones::Zone> zone;
+        DateTime now;
+        DateTime midnight;
+    };
+
+    const Reading& reading_of(const Item& item);
+    bool reminder_counts(const Item& item);
+    bool event_counts(const Item& item);
+    /// Whether a start lies in the first `days` days from the PC's midnight of today; 0 days is any time.
+    bool is_near(const Item& item, DateTime start, std::uint32_t days);
+
+    Now m_now;
+    ReminderBadge m_reminders;
+    EventBadge m_events;
+    std::vector<Reading> m_readings;
+};
 
 } // namespace tavix::core

@@ -30,6 +30,10 @@ std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> aft
         return std::nullopt;
     }
     const auto horizon = now + std::ranges::max(item.alerts | std::views::transform(alert_lead));
+    // No occurrence starts before the first.
+    if (item.due > horizon) {
+        return std::nullopt;
+    }
 
     std::optional<DateTime> due_start;
     auto latest_alert = after.value_or(DateTime::min());

@@ -52,20 +52,31 @@ TEST(DueNow, FollowsTheStatus)
         EXPECT_EQ(is_due_now(item("2025-03-01T09:00", members), at("2025-03-01T10:00")), due) << members;
 }
 
-TEST(Badge, TodayEndsAtThePcsMidnight)
+TEST(Badge, TodayEndsAtThePcsMidnightOnEachItemsClock)
 {
     const auto now = now_at("2025-03-01T12:00", "Europe/Berlin");
-    for (const auto* members : {R"("Zone":"Asia/Bangkok")", R"("Zone":"Asia/Bangkok","Kind":"Event")"}) {
-        EXPECT_TRUE(is_due_for_badge(item("2025-03-02T05:59", members), now, {}, {}));
-        EXPECT_FALSE(is_due_for_badge(item("2025-03-02T06:00", members), now, {}, {}));
-        EXPECT_TRUE(is_due_for_badge(item("2030-01-01", members), now, {.ahead = 0}, {.ahead = 0}));
+    // One clock for all, as for a whole list: each zone's midnight is its own.
+    BadgeClock today(now, {}, {});
+    BadgeClock any_time(now, {.ahead = 0}, {.ahead = 0});
+    const std::tuple<std::string_view, std::string_view, bool> cases[] = {
+        {"2025-03-02T05:59", R"("Zone":"Asia/Bangkok")", true},
+        {"2025-03-02T06:00", R"("Zone":"Asia/Bangkok")", false},
+        {"2025-03-01T23:59", "", true},
+        {"2025-03-02T00:00", "", false},
+        {"2025-03-01T17:59", R"("Zone":"America/New_York","Kind":"Event")", true},
+        {"2025-03-01T18:00", R"("Zone":"America/New_York","Kind":"Event")", false},
+        {"2025-03-02T06:00", R"("Zone":"Asia/Bangkok","Kind":"Event")", false},
+    };
+    for (const auto& [due, members, counts] : cases) {
+        EXPECT_EQ(today.counts(item(std::string(due), members)), counts) << due << members;
+        EXPECT_TRUE(any_time.counts(item(std::string(due), members))) << due << members;
     }
 }
 
 TEST(Badge, CountsOverdueRemindersByHowLong)
 {
     const auto counts = [](const char* due, OverdueFor limit) {
-        return is_due_for_badge(item(due), now_at("2025-03-02T12:00"), {.overdue_for = limit}, {});
+        return BadgeClock(now_at("2025-03-02T12:00"), {.overdue_for = limit}, {}).counts(item(due));
     };
     EXPECT_TRUE(counts("2025-03-01T13:00", OverdueFor::Less));
     EXPECT_FALSE(counts("2025-03-01T11:00", OverdueFor::Less));

@@ -29,6 +29,23 @@ test('an alert pops without taking the focus, is snoozed, pops again and is mark
   expect(stored().Status).toBe('Done');
 });
 
+test('an alert stays up when its page dies or the program quits', async () => {
+  const app = await startTavix({ items: [{ Title: 'Tea', Due: inMinutes(-1), Repeat: 'Daily' }] });
+  const status = () => app.read<{ Status: string }[]>('reminders.json')[0].Status;
+  await (await app.window('alert-1')).waitForText('Alerts again');
+
+  const pages = await app.desktop.run('pgrep', '-P', app.running.pid, 'WebKitWeb');
+  process.kill(Number(pages), 'SIGKILL');
+  await app.running.printed(/alert-1 window: its page ended/);
+  await app.detach();
+  await (await app.window('alert-1')).waitForText('Alerts again');
+  expect(status()).toBe('Due');
+
+  await app.restart();
+  await (await app.window('alert-1')).waitForText('Tea');
+  expect(status()).toBe('Due');
+});
+
 test('Enter snoozes again after the question about a passed time was cancelled', async () => {
   const items = [{ Title: 'Stretch', Due: inMinutes(-1), Repeat: 'Daily' }];
   const app = await startTavix({ items });

@@ -26,7 +26,9 @@ TEST(AlertWindow, ShowsTheOccurrenceThatAlerts)
     rig.tick_at("12:11");
     EXPECT_EQ(must(rig.answer("alert"))["starting"], "Already started");
     EXPECT_EQ(must(rig.call("alert", "{}", "alert-2"))["busy"]["at"], "13:00");
-    EXPECT_EQ(error_of(rig.call("alert")), "not an alert window");
+    EXPECT_EQ(must(rig.call("alert", "{}", "alert-+1"))["title"], must(rig.answer("alert"))["title"]);
+    for (const auto* const label : {"main", "alert-", "alert-x", "alert--1", "alert-18446744073709551616"})
+        EXPECT_EQ(error_of(rig.call("alert", "{}", label)), "not an alert window") << label;
 }
 
 class AlertingReminder : public testing::Test {

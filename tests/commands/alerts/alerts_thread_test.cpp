@@ -73,12 +73,17 @@ TEST(Alerts, CatchUpAfterALongSleepWithOneAlertEach)
     rig.add_item("2026-03-03T09:00", R"("Repeat":"Daily","Times":9,"Skip":["2026-03-04"])");
     rig.add_item("2026-03-03T09:00", R"("Repeat":"Daily","Times":1)");
     rig.add_item("2016-03-03T09:30", R"("Repeat":"Hourly","Status":"Overdue","EndDate":"2026-03-05")");
-    EXPECT_EQ(rig.tick_at("2026-03-06T10:00"), 3);
+    // Left up when the program ended: it moves on too, and its window comes once.
+    rig.add_item("2026-03-03T09:00", R"("Repeat":"Daily","Status":"Due","Fired":"2026-03-03T09:00:00",
+        "SnoozeUntil":"2026-03-03T09:10:00")");
+    EXPECT_EQ(rig.tick_at("2026-03-06T10:00"), 4);
+    EXPECT_TRUE(has(rig.row(3), R"("Due":"2026-03-06T09:00:00","Status":"Due","Fired":"2026-03-06T10:00:00")"));
+    EXPECT_TRUE(rig.row(3)["SnoozeUntil"].is_null());
     EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-03-06T09:00:00","Times":7,"Status":"Due")"));
     EXPECT_EQ(rig.row(1)["Due"], "2026-03-03T09:00:00");
     EXPECT_EQ(rig.row(2)["Due"], "2026-03-05T23:30:00");
     EXPECT_EQ(rig.tick(), 0);
-    EXPECT_EQ(rig.tick_at("2026-03-07T09:00"), 1);
+    EXPECT_EQ(rig.tick_at("2026-03-07T09:00"), 2);
 }
 
 TEST(Alerts, GetTheirWindowsBackAfterARestart)
