@@ -151,5 +151,28 @@ TEST_F(Sharing, ADeviceThatReplacesTheAccountDoesNotShareItsOwnLabelOfThatNumber
     EXPECT_EQ(data(member, "private"), nullptr);
 }
 
+TEST_F(Sharing, ACalendarAddressOpensWithTheLabelsThatThePagesDeriveWith)
+{
+    share("view");
+    // What the pages derive from the secret 0, 1, ..., 15: the address's id and the key that wraps the share key.
+    std::string secret(16, '\0');
+    for (std::size_t index = 0; index < secret.size(); ++index)
+        secret[index] = static_cast<char>(index);
+    const auto address_key =
+        crypto::Key::from_bytes(base64::decode("IrsZeM8bfJm7K1szEG+Hw7lacFJObB5u5Z//KxqXMP0=").value()).value();
+    const auto wrapped = base64::encode(address_key.seal(crypto::Key::random().bytes()));
+    const auto feed = json::Object{
+        {"id", SHARE_ID}, {"ics", "hUHwKLqsJWVMa42+VMidQEYgOstg2mgRmWy6Sp7IXpY="}, {"wrapped", wrapped}, {"link", "l"}};
+    ASSERT_EQ(post("share/ics", feed, owner).status, Status::Ok);
+
+    const auto calendar = [&](std::string_view secret) {
+        const auto path = fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(secret));
+        return service.handle({.method = Request::Method::Get, .path = path}).response;
+    };
+    EXPECT_THAT(calendar(secret).body, ::testing::HasSubstr("X-WR-CALNAME:n"));
+    secret.back() = '\x10';
+    EXPECT_EQ(calendar(secret).status, Status::NotFound);
+}
+
 } // namespace
 } // namespace tavix::server
