@@ -174,5 +174,22 @@ TEST_F(Sharing, ACalendarAddressOpensWithTheLabelsThatThePagesDeriveWith)
     EXPECT_EQ(calendar(secret).status, Status::NotFound);
 }
 
+TEST_F(Sharing, AnExportLinkEndsWhenItsTimeIsUp)
+{
+    const std::string secret(32, 's');
+    const auto made =
+        post("export", json::Object{{"text", R"({"TavixExport":1})"}, {"hours", 1}, {"secret", secret}}, owner);
+    ASSERT_EQ(made.status, Status::Ok) << made.error();
+    const auto download = [&] {
+        const auto path = fmt::format("/api/export/{}/{}", owner.account(), secret);
+        return service.handle({.method = Request::Method::Get, .path = path}).response;
+    };
+    EXPECT_EQ(download().body, R"({"TavixExport":1})");
+
+    clock.advance(std::chrono::hours(1));
+    EXPECT_EQ(download().status, Status::NotFound);
+    EXPECT_EQ(post("exports", json::Object{}, owner).body, json::Array{});
+}
+
 } // namespace
 } // namespace tavix::server
