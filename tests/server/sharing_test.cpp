@@ -165,8 +165,8 @@ TEST_F(Sharing, ACalendarAddressOpensWithTheLabelsThatThePagesDeriveWith)
         {"id", SHARE_ID}, {"ics", "hUHwKLqsJWVMa42+VMidQEYgOstg2mgRmWy6Sp7IXpY="}, {"wrapped", wrapped}, {"link", "l"}};
     ASSERT_EQ(post("share/ics", feed, owner).status, Status::Ok);
 
-    const auto calendar = [&](std::string_view secret) {
-        const auto path = fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(secret));
+    const auto calendar = [&](std::string_view address_secret) {
+        const auto path = fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(address_secret));
         return service.handle({.method = Request::Method::Get, .path = path}).response;
     };
     EXPECT_THAT(calendar(secret).body, ::testing::HasSubstr("X-WR-CALNAME:n"));
