@@ -13,7 +13,8 @@ namespace tavix::server {
 
 namespace {
 
-// The pages derive with the same two labels (web/src/account/derivation-labels.ts).
+// The pages derive with the same two labels (web/src/account/derivation-labels.ts); the sharing tests open an
+// address with what the pages derive.
 constexpr std::string_view id_label = "tavix-ics-id:";
 constexpr std::string_view key_label = "tavix-ics-key:";
 

@@ -151,5 +151,45 @@ TEST_F(Sharing, ADeviceThatReplacesTheAccountDoesNotShareItsOwnLabelOfThatNumber
     EXPECT_EQ(data(member, "private"), nullptr);
 }
 
+TEST_F(Sharing, ACalendarAddressOpensWithTheLabelsThatThePagesDeriveWith)
+{
+    share("view");
+    // What the pages derive from the secret 0, 1, ..., 15: the address's id and the key that wraps the share key.
+    std::string secret(16, '\0');
+    for (std::size_t index = 0; index < secret.size(); ++index)
+        secret[index] = static_cast<char>(index);
+    const auto address_key =
+        crypto::Key::from_bytes(base64::decode("IrsZeM8bfJm7K1szEG+Hw7lacFJObB5u5Z//KxqXMP0=").value()).value();
+    const auto wrapped = base64::encode(address_key.seal(crypto::Key::random().bytes()));
+    const auto feed = json::Object{
+        {"id", SHARE_ID}, {"ics", "hUHwKLqsJWVMa42+VMidQEYgOstg2mgRmWy6Sp7IXpY="}, {"wrapped", wrapped}, {"link", "l"}};
+    ASSERT_EQ(post("share/ics", feed, owner).status, Status::Ok);
+
+    const auto calendar = [&](std::string_view address_secret) {
+        const auto path = fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(address_secret));
+        return service.handle({.method = Request::Method::Get, .path = path}).response;
+    };
+    EXPECT_THAT(calendar(secret).body, ::testing::HasSubstr("X-WR-CALNAME:n"));
+    secret.back() = '\x10';
+    EXPECT_EQ(calendar(secret).status, Status::NotFound);
+}
+
+TEST_F(Sharing, AnExportLinkEndsWhenItsTimeIsUp)
+{
+    const std::string secret(32, 's');
+    const auto made =
+        post("export", json::Object{{"text", R"({"TavixExport":1})"}, {"hours", 1}, {"secret", secret}}, owner);
+    ASSERT_EQ(made.status, Status::Ok) << made.error();
+    const auto download = [&] {
+        const auto path = fmt::format("/api/export/{}/{}", owner.account(), secret);
+        return service.handle({.method = Request::Method::Get, .path = path}).response;
+    };
+    EXPECT_EQ(download().body, R"({"TavixExport":1})");
+
+    clock.advance(std::chrono::hours(1));
+    EXPECT_EQ(download().status, Status::NotFound);
+    EXPECT_EQ(post("exports", json::Object{}, owner).body, json::Array{});
+}
+
 } // namespace
 } // namespace tavix::server

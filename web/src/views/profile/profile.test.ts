@@ -1,0 +1,90 @@
+import type { Component } from 'svelte';
+import { render } from 'svelte/server';
+import { describe, expect, it } from 'vitest';
+import type { PasskeyRecord, SessionRecord } from '../../account/protocol';
+import type { SettingsView } from '../../bridge';
+import { fakeHost } from '../../testing/fake-host';
+import AccountSection from './AccountSection.svelte';
+import DevicesSection from './DevicesSection.svelte';
+import PasskeysSection from './PasskeysSection.svelte';
+import { Profile } from './profile.svelte';
+
+const ann = {
+  server: 'http://localhost:47820',
+  token: 'user.secret',
+  name: 'Ann',
+  account: 'ann@example.org',
+};
+
+function profileOf(settings: Partial<SettingsView> = {}): Profile {
+  fakeHost(({ command, args }) =>
+    command === 'times' ? (args as { ms: number[] }).ms.map((ms) => `day ${ms}`) : null,
+  );
+  return new Profile({ ...ann, ...settings } as SettingsView, true);
+}
+
+/** The text that a section shows as it first appears, each element's text apart. */
+function shown(section: Component<{ profile: Profile }>, profile: Profile): string {
+  const { body } = render(section, { props: { profile } });
+  return body
+    .replace(/<!--.*?-->/g, '')
+    .replace(/<[^>]+>/g, '|')
+    .replace(/\s*\|[\s|]*/g, '|');
+}
+
+const device = (id: string, here = false): SessionRecord => ({
+  id,
+  name: '',
+  agent: 'Mozilla/5.0 (X11; Linux x86_64) Firefox/140.0',
+  made: 1,
+  seen: 1,
+  country: 'XX',
+  here,
+});
+
+const passkey = (id: string, rp: string, kid: string): PasskeyRecord => ({
+  id,
+  name: '',
+  aaguid: '',
+  device: '',
+  rp,
+  kid,
+  made: 1,
+  used: 0,
+});
+
+describe('the profile window shows', () => {
+  it.each([
+    [1, false],
+    [2, true],
+  ])('with %i other devices listed, a row for every other one: %s', async (others, offered) => {
+    const profile = profileOf();
+    await profile.showDevices([
+      device('here', true),
+      ...['b', 'c'].slice(0, others).map((id) => device(id)),
+    ]);
+    expect(shown(DevicesSection, profile).includes('|Every other device|')).toBe(offered);
+  });
+
+  it('the site of a passkey made for another server, and whether it unlocks sync', async () => {
+    const profile = profileOf({ key: 'a2V5', keyId: 'kid' });
+    await profile.showPasskeys([
+      passkey('here', 'localhost', 'kid'),
+      passkey('there', 'sync.example.org', ''),
+    ]);
+    const [, mine, theirs] = shown(PasskeysSection, profile).split('A passkey|');
+    expect(mine).toMatch(/^Added day 1\|/);
+    expect(theirs).toMatch(
+      /^for sync\.example\.org · Added day 1 · sync then asks your password\|/,
+    );
+  });
+
+  it.each([
+    ['a2V5', true],
+    ['', false],
+  ])('with the key "%s", the recovery code row: %s', (key, offered) => {
+    const text = shown(AccountSection, profileOf({ key }));
+    expect(text.includes('|Recovery code|')).toBe(offered);
+    expect(text).toContain('|Two-step sign-in|');
+  });
+});
