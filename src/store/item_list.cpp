@@ -123,11 +123,11 @@ Result<void> ItemList::commit()
         return fail(*refusal());
 
     fill_next_only();
-    auto [changes, removed] = m_contents.ledger.reconcile(entries(), m_store.now_ms());
+    auto [changes, removed, text] = m_contents.ledger.reconcile(entries(), m_store.now_ms());
     // The records go first. A crash then leaves a record too many, never a change that sync does not know of.
     deleted().record(removed);
     m_store.record_changes(std::move(changes), removed);
-    const auto saved = write(own_items(entries()));
+    const auto saved = m_contents.file.write(text);
 
     if (m_contents.listener)
         m_contents.listener(open_reminders());
