@@ -2,6 +2,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/json/read_parallel.h"
 #include "base/log.h"
 #include "core/item_json.h"
 #include "labels/translate.h"
@@ -122,11 +123,11 @@ Result<void> ItemList::commit()
         return fail(*refusal());
 
     fill_next_only();
-    auto [changes, removed] = m_contents.ledger.reconcile(entries(), m_store.now_ms());
+    auto [changes, removed, text] = m_contents.ledger.reconcile(entries(), m_store.now_ms());
     // The records go first. A crash then leaves a record too many, never a change that sync does not know of.
     deleted().record(removed);
     m_store.record_changes(std::move(changes), removed);
-    const auto saved = write(own_items(entries()));
+    const auto saved = m_contents.file.write(text);
 
     if (m_contents.listener)
         m_contents.listener(open_reminders());
@@ -205,7 +206,8 @@ Result<std::string> ItemList::read_entries(const std::filesystem::path& older_fi
 {
     TRY(copy_once(older_file, m_contents.file.path()));
     return m_contents.file.read([&](std::string_view text) -> Result<void> {
-        entries() = TRY(json::from_text<std::vector<ItemEntry>>(text));
+        // The items' zones come from a database that is only read, so the rows can be read on several threads.
+        entries() = TRY(json::list_from_text_in_parallel<ItemEntry>(text));
         return {};
     });
 }

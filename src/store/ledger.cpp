@@ -27,6 +27,36 @@ std::string row_text(const core::Item& item)
     return text.substr(text.find('{'));
 }
 
+/// Builds the text of reminders.json row by row.
+class FileText {
+public:
+    explicit FileText(std::size_t expected_size)
+    {
+        m_text.reserve(expected_size);
+        m_text += utf8::byte_order_mark;
+        m_text += '[';
+    }
+
+    void add(std::string_view row)
+    {
+        if (!m_empty)
+            m_text += ',';
+        m_empty = false;
+        m_text += before_row;
+        m_text += row;
+    }
+
+    std::string finish() &&
+    {
+        m_text += m_empty ? "]" : after_rows;
+        return std::move(m_text);
+    }
+
+private:
+    std::string m_text;
+    bool m_empty = true;
+};
+
 std::int64_t just_after(std::optional<std::int64_t> stamp)
 {
     return std::min(stamp.value_or(0), std::numeric_limits<std::int64_t>::max() - 1) + 1;
@@ -82,22 +112,27 @@ Ledger::Differences Ledger::reconcile(std::vector<ItemEntry>& entries, std::int6
     take_start();
     ++m_pass;
     Differences found;
-    std::size_t own = 0;
+    // The records of the own entries in their order, which spares the file's text a second search for each.
+    std::vector<Record*> rows;
+    rows.reserve(entries.size());
     for (auto& [item, calendar, number] : entries) {
         if (calendar)
             continue;
-        ++own;
-        if (auto* record = claim(item)) {
+        auto* record = claim(item);
+        if (record) {
             if (auto change = compare(item, *record, now))
                 found.changes.push_back(std::move(*change));
         } else {
-            found.changes.push_back(enter(item, now));
+            found.changes.push_back(enter(item, now, record));
         }
+        rows.push_back(record);
     }
-    if (m_records.size() > own)
+    // Only the unclaimed records are erased, which leaves those in `rows` where they are.
+    if (m_records.size() > rows.size())
         found.removed = take_unclaimed(now);
     m_edited.clear();
     m_alerted.clear();
+    found.file_text = text_of(rows);
     return found;
 }
 
@@ -115,11 +150,11 @@ Ledger::Record* Ledger::claim(core::Item& item)
     return nullptr;
 }
 
-ItemChange Ledger::enter(core::Item& item, std::int64_t now)
+ItemChange Ledger::enter(core::Item& item, std::int64_t now, Record*& record)
 {
     const auto removal = m_removed_at.extract(*item.id);
     item.updated = removal ? std::max(now, just_after(removal.mapped())) : now;
-    m_records.try_emplace(*item.id, item, "", m_pass);
+    record = &m_records.try_emplace(*item.id, item, "", m_pass).first->second;
     return {.id = *item.id, .edited = m_edited.contains(*item.id)};
 }
 
@@ -157,28 +192,35 @@ std::vector<core::Item> Ledger::take_unclaimed(std::int64_t now)
 std::string Ledger::file_text(const std::vector<const core::Item*>& items)
 {
     take_start();
-    std::string text;
-    text.reserve(m_last_size + m_last_size / 8);
-    text += utf8::byte_order_mark;
-    text += '[';
+    FileText text(m_last_size + m_last_size / 8);
     for (const auto* item : items) {
-        if (item != items.front())
-            text += ',';
-        text += before_row;
-
         const auto found = item->id ? m_records.find(*item->id) : m_records.end();
-        if (found == m_records.end() || found->second.item != *item) {
-            text += row_text(*item);
-            continue;
-        }
-        auto& row = found->second.text;
-        if (row.empty())
-            row = row_text(*item);
-        text += row;
+        if (found == m_records.end() || found->second.item != *item)
+            text.add(row_text(*item));
+        else
+            text.add(row_of(found->second));
     }
-    text += items.empty() ? "]" : after_rows;
-    m_last_size = text.size();
-    return text;
+    auto whole = std::move(text).finish();
+    m_last_size = whole.size();
+    return whole;
+}
+
+/// Each record has just taken its entry's item.
+std::string Ledger::text_of(const std::vector<Record*>& rows)
+{
+    FileText text(m_last_size + m_last_size / 8);
+    for (auto* record : rows)
+        text.add(row_of(*record));
+    auto whole = std::move(text).finish();
+    m_last_size = whole.size();
+    return whole;
+}
+
+const std::string& Ledger::row_of(Record& record)
+{
+    if (record.text.empty())
+        record.text = row_text(record.item);
+    return record.text;
 }
 
 } // namespace tavix::store

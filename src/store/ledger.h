@@ -20,6 +20,8 @@ public:
         std::vector<ItemChange> changes;
         /// The items that have left the list, as last committed but stamped with their removal.
         std::vector<core::Item> removed;
+        /// The text of reminders.json for the own entries, as `file_text` gives it.
+        std::string file_text;
     };
 
     /// Takes the items in these bytes of reminders.json as committed; each has an id of its own. They are parsed only
@@ -59,9 +61,11 @@ private:
     static Records records_in(std::string_view file_bytes);
     void take_start();
     Record* claim(core::Item& item);
-    ItemChange enter(core::Item& item, std::int64_t now);
+    ItemChange enter(core::Item& item, std::int64_t now, Record*& record);
     std::optional<ItemChange> compare(core::Item& item, Record& record, std::int64_t now);
     std::vector<core::Item> take_unclaimed(std::int64_t now);
+    std::string text_of(const std::vector<Record*>& rows);
+    static const std::string& row_of(Record& record);
 
     std::future<Records> m_start;
     Records m_records;

@@ -1,9 +1,11 @@
 #include "base/json.h"
+#include "base/json/read_parallel.h"
 #include "support/results.h"
 
 #include <gmock/gmock.h>
 
 #include <map>
+#include <set>
 
 namespace tavix {
 namespace {
@@ -73,6 +75,42 @@ TEST(JsonRecord, SaysWhatIsWrongAndWhere)
     };
     for (const auto& [text, error] : cases)
         EXPECT_THAT(error_of(json::from_text<Parcel>(text)), HasSubstr(error)) << text.substr(0, 80);
+}
+
+TEST(JsonList, ReadsInParallelAsInOrder)
+{
+    // Long enough to be shared among threads; a bad element fails differently at each place it stands.
+    const auto text_of = [](std::size_t length, const std::set<std::size_t>& bad) {
+        std::string text = "[";
+        for (std::size_t index = 0; index < length; ++index) {
+            text += index == 0 ? "\n" : ",\n";
+            text += bad.contains(index) ? fmt::format(R"({{"Count":{}}})", index)
+                                        : fmt::format(R"({{"Name":"p{}","Count":{}}})", index, index);
+        }
+        return text + "]";
+    };
+    const std::pair<std::size_t, std::set<std::size_t>> cases[] = {
+        {10'000, {}},
+        {10'000, {9'999}},
+        {10'000, {7'000, 2'500, 9'000}},
+        {10'000, {0, 1}},
+        {10'000, {4'999, 5'000}},
+        {3, {}},
+        {3, {2}},
+        {0, {}},
+    };
+    for (const auto& [length, bad] : cases) {
+        const auto text = text_of(length, bad);
+        const auto in_order = json::from_text<std::vector<Parcel>>(text);
+        const auto in_parallel = json::list_from_text_in_parallel<Parcel>(text);
+        ASSERT_EQ(in_parallel.has_value(), bad.empty()) << length << " " << bad.size();
+        if (bad.empty())
+            EXPECT_EQ(*in_parallel, *in_order);
+        else
+            EXPECT_EQ(error_of(in_parallel), error_of(in_order));
+    }
+    EXPECT_EQ(error_of(json::list_from_text_in_parallel<Parcel>(R"({"Name":"a"})")),
+              error_of(json::from_text<std::vector<Parcel>>(R"({"Name":"a"})")));
 }
 
 TEST(JsonText, TheFileStyleIsByteExact)

@@ -44,6 +44,40 @@ TEST_F(Load, SetsAnyDamagedFileAsideAndStartsEmpty)
     }
 }
 
+TEST_F(Load, ReadsALongFileRowForRowAndSetsItAsideForOneBadRow)
+{
+    // Long enough for the rows to be shared among threads, each of which looks zones up.
+    const std::array members{
+        R"("Zone":"Europe/Paris","Alert":[10,"1d 09:00"])",
+        R"("Kind":"Event","End":"2026-03-03T10:00:00","Location":"hall","Zone":"America/New_York")",
+        R"("Repeat":"Weekly","Days":["Monday","Friday"],"Skip":["2026-03-09"],"NextOnly":false,"Zone":"Asia/Tokyo")",
+        R"("Status":"Done","Description":"d")",
+    };
+    const auto rows = [&](std::optional<std::size_t> bad) {
+        std::string text = "[";
+        for (std::size_t index = 0; index < 3'000; ++index) {
+            text += fmt::format(R"({}{{"Title":"t{}","Due":"{}","Id":"i{}","Updated":1,{}}})", index == 0 ? "" : ",\n",
+                                index, index == bad ? "someday" : "2026-03-02T15:00:00", index,
+                                members[index % members.size()]);
+        }
+        return text + "]";
+    };
+
+    put("reminders.json", rows(std::nullopt));
+    restart();
+    const auto in_order = must(json::from_text<std::vector<core::Item>>(rows(std::nullopt)));
+    std::vector<core::Item> loaded;
+    for (const auto& entry : store->lock_items())
+        loaded.push_back(entry.item);
+    EXPECT_EQ(loaded, in_order);
+    EXPECT_FALSE(exists("reminders.json.bad"));
+
+    put("reminders.json", rows(2'999));
+    restart();
+    EXPECT_THAT(titles(), IsEmpty());
+    EXPECT_EQ(bytes_of("reminders.json.bad"), rows(2'999));
+}
+
 TEST_F(Load, RefusesEverySaveOverAFileThatIsTheOnlyCopy)
 {
     const auto expect_refusal = [&] {

@@ -1,6 +1,7 @@
 #include "base/json/document.h"
 
 #include "base/json/value.h"
+#include "base/memory.h"
 #include "base/utf8.h"
 
 #include <rapidjson/error/en.h>
@@ -166,8 +167,10 @@ Result<Document> Document::parse(std::string_view text)
     Document document;
     document.m_text = text;
     document.m_unescaped = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+    memory::prefer_large_pages(document.m_unescaped.get(), text.size() + 1);
     document.m_unescaped[text.copy(document.m_unescaped.get(), text.size())] = '\0';
     document.m_tokens.reserve(text.size() / bytes_per_token + 1);
+    memory::prefer_large_pages(document.m_tokens.data(), document.m_tokens.capacity() * sizeof(Token));
 
     TokenCollector collector(document.m_tokens);
     rapidjson::InsituStringStream stream(document.m_unescaped.get());
