@@ -32,6 +32,24 @@ guint32 present_time(GdkWindow* surface)
     return GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
 }
 
+/// Where a parked window waits: far beyond the top left corner of every monitor.
+constexpr int parked_at = -20000;
+
+/// Whether the window manager has handed the window back to the root, after it was withdrawn. Made
+/// override-redirect before that, it would be put back on screen.
+bool released_by_manager(GdkWindow* surface)
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(surface), &root, &parent, &children, &count))
+        return false;
+    if (children)
+        XFree(children);
+    return parent == root;
+}
+
 } // namespace
 
 WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
@@ -68,11 +86,14 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     connect<&WebWindow::on_page_press>(m_page.widget(), "button-press-event", this);
     m_page.set_scale(m_scale);
     m_page.load();
+    park();
 }
 
 WebWindow::~WebWindow()
 {
     m_system.forget(*this);
+    if (m_park_source)
+        g_source_remove(m_park_source);
     disconnect(m_window, this);
     disconnect(m_page.widget(), this);
     gtk_widget_destroy(widget());
@@ -96,7 +117,55 @@ void WebWindow::apply_role(const WindowOptions& options)
 
 bool WebWindow::is_visible() const
 {
-    return gtk_widget_get_visible(widget());
+    return gtk_widget_get_visible(widget()) && !m_parked && !m_park_source;
+}
+
+bool WebWindow::parks() const
+{
+    return m_role == WindowRole::Dialog && GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget()));
+}
+
+/// WebKit paints a view that was hidden from nothing, which takes longer than the user should wait for a
+/// window. So a dialog that is not shown stays mapped off screen, out of the window manager's hands: in
+/// no task bar, pager or window list, taking no input, and with its page drawn. Showing it hands it to
+/// the window manager at its place, and hiding it takes it back; GTK and WebKit see it mapped all along.
+void WebWindow::park()
+{
+    if (!parks() || m_parked)
+        return;
+    GdkWindow* surface = gtk_widget_get_window(widget());
+    if (!released_by_manager(surface)) {
+        if (!m_park_source)
+            m_park_source = g_timeout_add(20, &WebWindow::park_later, this);
+        return;
+    }
+    m_parked = true;
+    gdk_window_set_override_redirect(surface, TRUE);
+    if (gtk_widget_get_visible(widget())) {
+        gdk_window_move(surface, parked_at, parked_at);
+        gdk_window_show(surface);
+    } else {
+        gtk_window_move(m_window, parked_at, parked_at);
+        gtk_widget_show(widget());
+    }
+}
+
+gboolean WebWindow::park_later(gpointer self)
+{
+    auto* window = static_cast<WebWindow*>(self);
+    window->m_park_source = 0;
+    window->park();
+    return G_SOURCE_REMOVE;
+}
+
+void WebWindow::unpark()
+{
+    GdkWindow* surface = gtk_widget_get_window(widget());
+    m_parked = false;
+    gdk_window_hide(surface);
+    gdk_window_set_override_redirect(surface, FALSE);
+    move(m_bounds.origin);
+    gdk_window_show(surface);
 }
 
 bool WebWindow::is_focused() const
@@ -126,6 +195,15 @@ double WebWindow::scale() const
 
 void WebWindow::show()
 {
+    // Asked for again before the window manager let go of it.
+    if (m_park_source) {
+        g_source_remove(std::exchange(m_park_source, 0));
+        m_parked = true;
+    }
+    if (m_parked) {
+        unpark();
+        return;
+    }
     // A window manager forgets the place of a window that was hidden.
     if (!is_visible())
         move(m_bounds.origin);
@@ -135,7 +213,14 @@ void WebWindow::show()
 
 void WebWindow::hide()
 {
-    gtk_widget_hide(widget());
+    if (m_parked || m_park_source)
+        return;
+    if (!parks()) {
+        gtk_widget_hide(widget());
+        return;
+    }
+    gdk_window_hide(gtk_widget_get_window(widget()));
+    park();
 }
 
 void WebWindow::focus()
@@ -181,7 +266,7 @@ void WebWindow::resize(Size size)
     gtk_window_resize(m_window, area.width, area.height);
 
     // GTK lays out no hidden window, but its page measures itself before it is shown.
-    if (!is_visible()) {
+    if (!gtk_widget_get_visible(widget())) {
         gtk_widget_get_preferred_size(m_page.widget(), nullptr, nullptr);
         gtk_widget_size_allocate(m_page.widget(), &area);
     }

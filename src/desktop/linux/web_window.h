@@ -62,6 +62,11 @@ private:
     gboolean on_page_press(GdkEventButton* event);
     void on_active_changed();
 
+    bool parks() const;
+    void park();
+    void unpark();
+    static gboolean park_later(gpointer self);
+
     WebWindows& m_system;
     std::string m_label;
     WindowRole m_role;
@@ -75,6 +80,10 @@ private:
     std::pair<Size, bool> m_reported_size;
     double m_scale = 1.0;
     bool m_enabled = true;
+    /// Mapped off screen, out of the window manager's hands, so that WebKit keeps its frame painted.
+    bool m_parked = false;
+    /// Parking waits for the window manager to let go of the window.
+    guint m_park_source = 0;
     std::unique_ptr<GdkEvent, Releaser<gdk_event_free>> m_last_press;
 };
 
