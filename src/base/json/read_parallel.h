@@ -59,10 +59,10 @@ Status read_in_parallel(Node node, std::vector<T>& list)
         }
     };
     {
-        std::vector<std::jthread> helpers;
-        helpers.reserve(threads - 1);
+        std::vector<std::jthread> others;
+        others.reserve(threads - 1);
         for (std::size_t share = 1; share < threads; ++share)
-            helpers.emplace_back(read_share, share);
+            others.emplace_back(read_share, share);
         read_share(0);
     }
     for (auto& outcome : outcomes)
