@@ -75,8 +75,8 @@ TEST(Dispatcher, EveryCommandAnswersWhateverItIsGiven)
                          R"("name":null,"text":"\u0000","scope":"Sometimes","at":-1})"),
     };
     for (const auto name : commands_of(Registry::Kind::Task)) {
-        if (name == "sign_out" || name == "forget")
-            continue; // they ask nothing and always succeed
+        if (name == "sign_out")
+            continue; // it takes no arguments, and removing this device's items is its work
         for (const auto arguments : odd_arguments) {
             const auto answer = rig.call(name, arguments);
             EXPECT_TRUE(answer || !answer.error().text.empty()) << name << ' ' << arguments;

@@ -34,6 +34,8 @@ guint32 present_time(GdkWindow* surface)
 
 /// Where a parked window waits: far beyond the top left corner of every monitor.
 constexpr int parked_at = -20000;
+/// How often, 20 ms apart, a withdrawn window is looked at before it is left unparked.
+constexpr int most_park_tries = 100;
 
 /// Whether the window manager has handed the window back to the root, after it was withdrawn. Made
 /// override-redirect before that, it would be put back on screen.
@@ -135,10 +137,17 @@ void WebWindow::park()
         return;
     GdkWindow* surface = gtk_widget_get_window(widget());
     if (!released_by_manager(surface)) {
-        if (!m_park_source)
+        // A window manager that never lets go would keep this timer running: the window then stays an
+        // ordinary hidden one.
+        if (++m_park_tries > most_park_tries) {
+            m_park_tries = 0;
+            gtk_widget_hide(widget());
+        } else if (!m_park_source) {
             m_park_source = g_timeout_add(20, &WebWindow::park_later, this);
+        }
         return;
     }
+    m_park_tries = 0;
     m_parked = true;
     gdk_window_set_override_redirect(surface, TRUE);
     if (gtk_widget_get_visible(widget())) {
@@ -198,6 +207,7 @@ void WebWindow::show()
     // Asked for again before the window manager let go of it.
     if (m_park_source) {
         g_source_remove(std::exchange(m_park_source, 0));
+        m_park_tries = 0;
         m_parked = true;
     }
     if (m_parked) {

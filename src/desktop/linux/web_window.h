@@ -84,6 +84,7 @@ private:
     bool m_parked = false;
     /// Parking waits for the window manager to let go of the window.
     guint m_park_source = 0;
+    int m_park_tries = 0;
     std::unique_ptr<GdkEvent, Releaser<gdk_event_free>> m_last_press;
 };
 
