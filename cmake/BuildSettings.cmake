@@ -1,4 +1,5 @@
-# What a distributor may change with -D. The code reads these from base/build_settings.h.
+# What a distributor may change with -D. The code reads these from base/build_settings.h, and the build id from
+# base/build_id.h.
 
 set(TAVIX_DEFAULT_SERVER "http://localhost:47820" CACHE STRING "The sync server used when TAVIX_SERVER is unset")
 set(TAVIX_TRACE_URL "https://www.cloudflare.com/cdn-cgi/trace" CACHE STRING
