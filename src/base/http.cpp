@@ -112,7 +112,8 @@ std::optional<std::string> Response::header(std::string_view lower_case_name) co
 std::expected<Response, Failure> Client::send(const Request& request) const
 {
     static const auto started = curl_global_init(CURL_GLOBAL_DEFAULT);
-    static const auto user_agent = fmt::format("Tavix/{}", build_settings::version);
+    // The device list of the account tells this program by its agent, and its system by the word in brackets.
+    static const auto user_agent = fmt::format("Tavix/{} (Linux)", build_settings::version);
 
     const auto url = Url::parse(request.url);
     if (!url || std::ranges::any_of(request.headers, breaks_the_line))

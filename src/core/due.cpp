@@ -56,6 +56,14 @@ std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> aft
     return due_start;
 }
 
+bool alert_passed_before_start(const Item& item, DateTime now)
+{
+    const auto start =
+        item.is_event() ? next_occurrence(item, now).transform([](const Span& span) { return span.start; }) : item.due;
+    return start && *start > now &&
+           std::ranges::any_of(item.alerts, [&](AlertOffset alert) { return alert_time(alert, *start) <= now; });
+}
+
 bool is_due_now(const Item& item, DateTime now)
 {
     if (item.status == Status::Due) {

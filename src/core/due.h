@@ -11,6 +11,10 @@ namespace tavix::core {
 /// is after `after` and not after `now`, among those that have not ended. None for a reminder.
 std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now);
 
+/// Whether the item's coming occurrence is still to begin and one of its alert times is not after `now`:
+/// an alert that an item made at `now` would never give.
+bool alert_passed_before_start(const Item& item, DateTime now);
+
 /// Whether the item's alert is up, or a pending or snoozed reminder's time has come.
 bool is_due_now(const Item& item, DateTime now);
 

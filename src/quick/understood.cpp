@@ -1,4 +1,5 @@
 #include "base/civil_text.h"
+#include "core/day_rules.h"
 #include "core/item.h"
 #include "labels/alert_texts.h"
 #include "labels/date_texts.h"
@@ -28,30 +29,34 @@ std::optional<std::string> time_text(const Quick& quick)
     return quick.time ? *quick.time + " · " + length : length;
 }
 
-std::string repeat_text(const Quick& quick, core::Repeat repeat, Date first)
+/// The repeat as the form takes it, from the day that the sentence names.
+core::Item repeat_rule(const Quick& quick, core::Repeat repeat, Date named)
 {
-    core::Item item;
-    item.due = first;
-    item.repeat = repeat;
-    item.interval = capped(quick.interval.value_or(1));
-    item.days = quick.weekdays();
-    return labels::capitalize_first(labels::repeat_sentence(item));
+    core::Item rule;
+    rule.due = named;
+    rule.repeat = repeat;
+    rule.interval = capped(quick.interval.value_or(1));
+    rule.days = quick.weekdays();
+    rule.due = core::first_rule_day(rule, named);
+    return rule;
 }
 
 } // namespace
 
 std::vector<std::string> understood_texts(const Quick& quick, Date today)
 {
+    const auto named = quick.date ? parse_date(*quick.date).value_or(today) : today;
+    // A repeat can move the day on to its first, which is the one that the form shows and saves.
+    const auto rule = quick.repeat.transform([&](core::Repeat repeat) { return repeat_rule(quick, repeat, named); });
     std::vector<std::string> texts;
-    const auto date = quick.date ? parse_date(*quick.date).value_or(today) : today;
     if (quick.date)
-        texts.push_back(labels::day_text(date, today));
+        texts.push_back(labels::day_text(rule ? Date(rule->due) : named, today));
     if (quick.all_day)
         texts.emplace_back(labels::tr("All day"));
     if (auto time = time_text(quick))
         texts.push_back(*std::move(time));
-    if (quick.repeat)
-        texts.push_back(repeat_text(quick, *quick.repeat, date));
+    if (rule)
+        texts.push_back(labels::capitalize_first(labels::repeat_sentence(*rule)));
     if (quick.location)
         texts.push_back("📍 " + *quick.location);
     if (quick.label)

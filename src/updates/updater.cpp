@@ -1,5 +1,6 @@
 #include "updates/updater.h"
 
+#include "base/build_id.h"
 #include "base/build_settings.h"
 #include "base/files.h"
 #include "base/log.h"

@@ -14,6 +14,7 @@ namespace tavix::test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ContainsRegex;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -63,7 +64,7 @@ TEST_F(Subscriptions, ShowTheirEventsAgainAfterARestartWithoutTheNetwork)
 {
     subscribe_to(feed({"a", "b"}, "X-WR-CALNAME:Team\nREFRESH-INTERVAL:PT90M"));
     EXPECT_THAT(rig.take_event_names(), ElementsAre("changed", "calendars"));
-    EXPECT_THAT(server.take_requests(), ElementsAre(HasSubstr("User-Agent: Tavix/")));
+    EXPECT_THAT(server.take_requests(), ElementsAre(ContainsRegex(R"(User-Agent: Tavix/[0-9.]+ \(Linux\))")));
     EXPECT_TRUE(rig.store().local_changes().take());
 
     rig.advance(1h);

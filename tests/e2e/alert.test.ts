@@ -1,4 +1,5 @@
 import { expect, test } from 'vitest';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { inMinutes, startTavix, until } from './harness/journey';
 
 test('an alert pops without taking the focus, is snoozed, pops again and is marked done', async () => {
@@ -27,6 +28,35 @@ test('an alert pops without taking the focus, is snoozed, pops again and is mark
   await (await app.window('alert-1')).click({ text: 'Mark done' });
   await alert.waitUntilHidden();
   expect(stored().Status).toBe('Done');
+});
+
+test('an event added after its alert time alerts at once, and once', async () => {
+  const app = await startTavix();
+  const stored = () =>
+    app.read<{ Title: string; Kind: string; Status: string }[]>('reminders.json');
+  const main = await app.window('main');
+  await main.find({ text: 'Settings' });
+  await main.press('ctrl+n');
+
+  // Events alert 15 minutes before they start: for this one, that time has passed.
+  const form = await app.window('form');
+  await form.type('Call with Lee in 2 minutes');
+  await form.click({ text: 'Event' });
+  await form.waitForText('New event');
+  await form.click({ text: 'Add' });
+  await until('the alert window', () => app.desktop.visibleWindow('alert-1'), 3_000);
+
+  const alert = await app.window('alert-1');
+  await alert.waitForText('Call with Lee');
+  expect(stored()).toMatchObject([{ Title: 'Call with Lee', Kind: 'Event', Status: 'Due' }]);
+  await alert.click({ text: 'Dismiss' });
+  await alert.waitUntilHidden();
+
+  await app.restart();
+  await app.window('main');
+  await sleep(3_000);
+  expect(await app.desktop.visibleWindow('alert-1')).toBeUndefined();
+  expect(stored()[0].Status).toBe('Pending');
 });
 
 test('an alert stays up when its page dies or the program quits', async () => {

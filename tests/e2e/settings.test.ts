@@ -68,7 +68,7 @@ test('starting at sign-in is an autostart entry that starts this very program in
   const app = await startTavix();
   const settings = await openSettings(app, 'General');
   const entry = join(app.desktop.home, '.config/autostart/com.pelko.tavix.desktop');
-  const toggle = { text: 'Start with Windows', is: 'input' };
+  const toggle = { text: 'Start at sign-in', is: 'input' };
 
   await settings.click(toggle);
   await expect.poll(() => existsSync(entry)).toBe(true);

@@ -37,7 +37,7 @@ Result<void> form_save(Context& context, optional<ItemNumber> number, const Draf
     SaveTarget target{number, scope.value_or(Scope::All)};
     if (at)
         target.at = TRY(parse_occurrence(*at));
-    auto item = TRY(prepare_item(context, draft));
+    auto item = TRY(prepare_item(context, draft, number ? Saving::Edited : Saving::New));
 
     const std::scoped_lock lock(context.form.mutex);
     auto items = context.store.lock_items();

@@ -6,6 +6,7 @@
 #include "commands/editing/item_access.h"
 #include "commands/editing/series.h"
 #include "core/day_rules.h"
+#include "core/due.h"
 #include "labels/repeat_texts.h"
 
 #include <algorithm>
@@ -90,9 +91,14 @@ store::ItemEntry* add_entry(store::ItemList& items, Change& change, core::Item i
 
 } // namespace
 
-Result<core::Item> prepare_item(Context& context, const Draft& draft)
+Result<core::Item> prepare_item(Context& context, const Draft& draft, Saving saving)
 {
-    auto item = TRY(item_from_draft(draft, core::now_in_zone(draft.known_zone(), context.now())));
+    const auto now = core::now_in_zone(draft.known_zone(), context.now());
+    auto item = TRY(item_from_draft(draft, now));
+    // An edited item's alerts until now have been answered. A new one has never alerted: an alert that
+    // was due before it existed would otherwise never come, so it comes at once.
+    if (saving == Saving::New && core::alert_passed_before_start(item, now))
+        item.alerted.reset();
     const auto settings = context.store.settings();
     assign_label(item, draft.label, settings, *context.store.sync_state());
     store::fill_next_only(item, settings);

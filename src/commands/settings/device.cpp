@@ -29,10 +29,10 @@ Result<void> set_own(Context& context, const std::string& name, bool own)
 Result<void> set_start_with_windows(Context& context, bool on)
 {
     if (const auto changed = context.desktop.autostart.set_enabled(on); !changed) {
-        log::commands.error("start with Windows: {}", changed.error().text);
-        return fail(labels::trf("Start with Windows couldn't be changed: {0}", changed.error().text));
+        log::commands.error("start at sign-in: {}", changed.error().text);
+        return fail(labels::trf("Start at sign-in couldn't be changed: {0}", changed.error().text));
     }
-    log::commands.info("start with Windows {}", on ? "on" : "off");
+    log::commands.info("start at sign-in {}", on ? "on" : "off");
     return {};
 }
 

@@ -99,7 +99,7 @@ void write_general(Writer& view, Context& context, const Settings& settings)
     write_member(view, "filterRow", settings.filter_row.value_or(""));
     write_first_day(view, settings);
     write_member(view, "systemFirstDay",
-                 labels::trf("As Windows ({0})", labels::weekday_name(context.store.system_first_day())));
+                 labels::trf("As the system ({0})", labels::weekday_name(context.store.system_first_day())));
     write_member(view, "startWithWindows", context.desktop.autostart.is_enabled());
     write_member(view, "quickKey", settings.quick_key.value_or(true));
     write_member(view, "waitLocked", settings.wait_locked.value_or(true));

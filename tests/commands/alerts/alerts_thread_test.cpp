@@ -98,6 +98,76 @@ TEST(Alerts, GetTheirWindowsBackAfterARestart)
     EXPECT_EQ(rig.tick_at("2026-03-03T12:00"), 1);
 }
 
+/// Types a sentence into the title of a new item's form, as its page does, and saves the item.
+void quick_add(AlertRig& rig, std::string_view sentence, std::string_view request)
+{
+    const auto form = must(rig.open(request));
+    const auto reading = must(rig.call("quick_parse", json::Object{{"text", sentence}}))["quick"];
+    const auto filled = must(
+        rig.call("quick_apply", json::Object{{"draft", form["draft"]}, {"base", form["draft"]}, {"quick", reading}}));
+    must(rig.call("form_save", json::Object{{"draft", with(filled, "\"title\":" + json::to_text(reading["title"]))}}));
+}
+
+TEST(Alerts, ComeAtOnceForAnItemAddedAfterItsAlertTime)
+{
+    AlertRig rig;
+    quick_add(rig, "Call with Lee in 2 minutes", R"("event":true)");
+    EXPECT_TRUE(has(rig.row(0), R"("Title":"Call with Lee","Due":"2026-03-02T12:02:00","Alert":15)"));
+    EXPECT_EQ(rig.tick(), 1);
+    EXPECT_TRUE(rig.has_window());
+    EXPECT_EQ(rig.tick_at("12:01"), 0);
+    must(rig.answer("alert_dismiss"));
+    EXPECT_EQ(rig.tick_at("12:02") + rig.tick_at("12:20"), 0);
+}
+
+TEST(Alerts, OfANewItemComeAtOnceOnlyWhileItsOccurrenceIsToBegin)
+{
+    // At noon: the draft's changes, and whether it pops at once.
+    const std::pair<std::string_view, int> cases[] = {
+        {R"("hour":"12","minute":"05","alerts":[15])", 1},
+        {R"("hour":"12","minute":"05","alerts":[30,5])", 1},
+        {R"("hour":"12","minute":"05","alerts":[])", 0},
+        {R"("hour":"11","minute":"00","alerts":[15])", 0},
+        {R"("event":true,"hour":"12","minute":"05","toHour":"12","toMinute":"30","alerts":[15])", 1},
+        {R"("event":true,"hour":"12","minute":"30","toHour":"13","toMinute":"00","alerts":[15])", 0},
+        {R"("event":true,"hour":"11","minute":"50","toHour":"12","toMinute":"30","alerts":[15])", 0},
+        {R"("event":true,"allDay":true,"picked":"2026-03-03","toDay":"2026-03-03","alerts":[900])", 1},
+        {R"("event":true,"picked":"2026-02-23","hour":"11","minute":"50","toHour":"12","toMinute":"30",
+            "repeat":"Daily","alerts":[15])",
+         0},
+    };
+    for (const auto& [changes, pops] : cases) {
+        AlertRig rig;
+        must(rig.call_with("form_save", rig.draft(changes)));
+        EXPECT_EQ(rig.tick(), pops) << changes;
+        EXPECT_EQ(rig.tick_at("12:01"), 0) << changes;
+    }
+}
+
+TEST(Alerts, OfANewItemComeOnceAcrossRestarts)
+{
+    AlertRig rig;
+    quick_add(rig, "Call with Lee in 2 minutes", R"("event":true)");
+    rig.restart();
+    EXPECT_EQ(rig.tick(), 1);
+    must(rig.answer("alert_dismiss"));
+    rig.restart();
+    EXPECT_EQ(rig.tick() + rig.tick_at("12:02"), 0);
+}
+
+TEST(Alerts, OfACopyComeAtOnceButOfAnEditedItemNotAgain)
+{
+    AlertRig rig;
+    rig.add_item("2026-03-02T12:10",
+                 R"("Kind":"Event","End":"2026-03-02T12:40:00","Alert":15,"Alerted":"2026-03-02T11:58:00")");
+    EXPECT_EQ(rig.tick(), 0);
+    must(rig.save(must(rig.open(R"("id":1)")), R"("title":"Stand-up")"));
+    EXPECT_EQ(rig.tick(), 0);
+    must(rig.save(must(rig.open(R"("id":1,"copy":true)"))));
+    EXPECT_EQ(rig.tick(), 1);
+    EXPECT_TRUE(rig.has_window("alert-2"));
+}
+
 TEST(Alerts, AllPopOnceOnAFullDisk)
 {
     AlertRig rig;

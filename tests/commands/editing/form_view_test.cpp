@@ -150,6 +150,16 @@ TEST_F(QuickAdd, MovesImpliedDaysWithTheDate)
     EXPECT_TRUE(has(type("Gym weekly on friday 7am"), R"("days":["Friday","Saturday"])"));
 }
 
+TEST_F(QuickAdd, ReadsTheDayThatTheFormShows)
+{
+    for (const auto* const sentence : {"Call mum tomorrow 6pm every sunday", "Gym saturday 7am every weekday",
+                                       "Rent tomorrow monthly", "Swim friday every 2 weeks on monday and friday"}) {
+        const auto read = must(rig.call("quick_parse", json::Object{{"text", sentence}}))["understood"].at(0);
+        const auto view = must(rig.call_with("form_view", type(sentence), R"("calFor":"")"));
+        EXPECT_EQ(read, view["dateText"]) << sentence;
+    }
+}
+
 TEST(Overlaps, NamesTheFirstOtherEventOnThePcsClock)
 {
     FormRig rig;

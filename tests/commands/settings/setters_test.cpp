@@ -196,7 +196,7 @@ TEST(SettingsView, FillsInEveryDefault)
 {
     Rig rig;
     EXPECT_EQ(must(rig.call("settings")).as_object()->size(), 65U);
-    expect_shown(rig, R"({'theme':'System','firstDay':'','systemFirstDay':'As Windows (Sunday)','quickKey':true,
+    expect_shown(rig, R"({'theme':'System','firstDay':'','systemFirstDay':'As the system (Sunday)','quickKey':true,
         'quietFrom':'22:00','quietTo':'07:00','eventAlerts':[15],'allDayAt':'09:00','allDayAlerts':[1440],
         'eventTimes':['09:30','12:00','18:30','22:00'],'reminderAgain':{'Every':5,'Times':10},
         'eventButtons':{'Left':'Dismiss','Right':'Snooze','Snooze':10},'summary':{'On':true,'At':300},
