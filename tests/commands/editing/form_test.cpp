@@ -164,6 +164,15 @@ TEST(FormSave, SplitsASeriesAtAnOccurrence)
     }
 }
 
+TEST(FormSave, EditsAWholeSeriesWhoseEarlierOccurrencesAreAllSkipped)
+{
+    FormRig rig;
+    rig.add_item("2026-03-02T09:00", R"("Kind":"Event","Repeat":"Weekly","Skip":["2026-03-02"])");
+    must(rig.save(must(rig.open(R"("id":1,"scope":"Following","at":"2026-03-09T09:00:00")")), R"("title":"Gym")"));
+    ASSERT_EQ(rig.items().size(), 1U);
+    EXPECT_TRUE(has(rig.row(0), R"("Title":"Gym","Due":"2026-03-09T09:00:00")"));
+}
+
 TEST(FormSave, SharesACountBetweenTheTwoHalves)
 {
     for (const std::string kind : {R"("Kind":"Event",)", ""}) {
