@@ -11,6 +11,7 @@ namespace tavix::server {
 
 namespace {
 
+using Change = core::ItemChange;
 using State = StoredItem::State;
 
 State state_asked_by(const Change& change)
@@ -26,11 +27,11 @@ bool is_as_sent(const StoredItem& item, const Change& change)
            (!item.is_live() || (item.updated == change.updated && item.data == change.data));
 }
 
-json::Object answer_form(const StoredItem& item)
+Change answer_form(const StoredItem& item)
 {
-    json::Object change{{"Id", item.id}, {"Updated", item.updated}, {"Deleted", !item.is_live()}};
+    Change change{.id = item.id, .updated = item.updated, .deleted = !item.is_live()};
     if (item.state != State::Deleted)
-        change["Data"] = item.is_live() ? item.data : json::Object{{"Purged", true}};
+        change.data = item.is_live() ? item.data : json::Object{{"Purged", true}};
     return change;
 }
 
@@ -183,7 +184,7 @@ json::Array exchange_items(Call& call, const Account& account, const SyncRequest
         if (request.replace && item.is_live() && item.received_from().empty() && !sent.contains(item.id))
             writer.apply({.id = item.id, .updated = call.now, .deleted = true});
         else if (!settled.contains(item.id))
-            answer.emplace_back(answer_form(item));
+            answer.emplace_back(json::to_value(answer_form(item)));
     }
     return answer;
 }

@@ -32,7 +32,7 @@ Outcome<SyncRequest> read_request(Call& call)
 /// Whether the request has one of the share's items under the share's label.
 bool knows_label_of(Call& call, const SyncRequest& request, const Share& share)
 {
-    return std::ranges::any_of(request.items, [&](const Change& change) {
+    return std::ranges::any_of(request.items, [&](const core::ItemChange& change) {
         const auto item =
             change.data.get("Label") == share.label ? find_item(call, share.owner, change.id) : std::nullopt;
         return item && share.holds(share.owner, *item);

@@ -7,16 +7,12 @@
 #include "ics/writer.h"
 #include "server/items/item_table.h"
 #include "server/routes.h"
+#include "server/sharing/calendar_labels.h"
 #include "server/sharing/shares.h"
 
 namespace tavix::server {
 
 namespace {
-
-// The pages derive with the same two labels (web/src/account/derivation-labels.ts); the sharing tests open an
-// address with what the pages derive.
-constexpr std::string_view id_label = "tavix-ics-id:";
-constexpr std::string_view key_label = "tavix-ics-key:";
 
 constexpr std::string_view lock = "\U0001F512";
 constexpr std::string_view extension = ".ics";
@@ -63,8 +59,8 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
     const auto name = file.ends_with(extension) ? file.substr(0, file.size() - extension.size()) : "";
     const auto secret = base64::decode_url(name).value_or("");
     const auto share = call.db.one<Share>("SELECT * FROM shares WHERE owner = ? AND feed_hash = ?", owner,
-                                          hash_of(base64::encode(derive(id_label, secret))));
-    const auto address_key = crypto::Key::from_bytes(derive(key_label, secret)).value();
+                                          hash_of(base64::encode(derive(calendar_labels::id, secret))));
+    const auto address_key = crypto::Key::from_bytes(derive(calendar_labels::key, secret)).value();
     const auto key = crypto::Key::from_bytes(unwrap(address_key, share ? share->feed_key : "").value_or(""));
     if (!key)
         return refuse("That calendar address isn't shared any more.", Status::NotFound);

@@ -32,14 +32,14 @@ void ItemMerge::settle(const InFlight& flight)
     std::erase_if(m_state.purged, [&](const store::StampedId& purge) { return purged.contains(purge.first); });
 }
 
-void ItemMerge::take(Change change, Keys& keys)
+void ItemMerge::take(core::ItemChange change, Keys& keys)
 {
     if (keeps_local(change))
         return;
     clear_pending(change.id);
     m_deleted.erase(change.id);
     m_merged.changed = true;
-    if (change.deleted || !change.data)
+    if (change.deleted || change.data.empty())
         remove(change);
     else
         update(std::move(change), keys);
@@ -82,7 +82,7 @@ core::Item* ItemMerge::find(const std::string& id)
     return found == m_positions.end() ? nullptr : &m_merged.items[found->second];
 }
 
-bool ItemMerge::keeps_local(const Change& change)
+bool ItemMerge::keeps_local(const core::ItemChange& change)
 {
     if (const auto* item = find(change.id); item && m_dirty.contains(change.id)) {
         // Keys that were changed while the request was under way go next, and come back merged with this change.
@@ -111,19 +111,19 @@ std::optional<core::Item> ItemMerge::take_out(const std::string& id)
     return std::move(m_merged.items[position.mapped()]);
 }
 
-void ItemMerge::remove(const Change& change)
+void ItemMerge::remove(const core::ItemChange& change)
 {
     auto item = take_out(change.id);
-    if (change.data && (*change.data)["Purged"].as_bool() == true)
+    if (change.data.get("Purged") == true)
         m_merged.purged.push_back(change.id);
     else if (item)
         m_merged.removed.push_back(std::move(*item));
 }
 
-void ItemMerge::update(Change change, Keys& keys)
+void ItemMerge::update(core::ItemChange change, Keys& keys)
 {
-    keys.open_item(*change.data);
-    auto item = core::item_from_json(*change.data);
+    keys.open_item(change.data);
+    auto item = core::item_from_json(std::move(change.data));
     if (!item) {
         log::sync.error("sync: an item that doesn't read ({})", item.error().text);
         return;

@@ -34,7 +34,7 @@ public:
     void settle(const InFlight& flight);
 
     /// Takes one change, unless a newer one waits here.
-    void take(Change change, Keys& keys);
+    void take(core::ItemChange change, Keys& keys);
 
     /// Removes the items that the account no longer holds, except those that it has yet to hear of.
     void keep_only(const std::vector<std::string>& live);
@@ -44,11 +44,11 @@ public:
 
 private:
     core::Item* find(const std::string& id);
-    bool keeps_local(const Change& change);
+    bool keeps_local(const core::ItemChange& change);
     void clear_pending(const std::string& id);
     std::optional<core::Item> take_out(const std::string& id);
-    void remove(const Change& change);
-    void update(Change change, Keys& keys);
+    void remove(const core::ItemChange& change);
+    void update(core::ItemChange change, Keys& keys);
 
     store::State& m_state;
     const store::Settings& m_settings;

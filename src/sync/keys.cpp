@@ -10,13 +10,10 @@ namespace tavix::sync {
 namespace {
 
 /// Calls `visit` with each of the five members that holds a text.
-void for_each_text(json::Value& data, const auto& visit)
+void for_each_text(json::Object& data, const auto& visit)
 {
-    auto* members = data.as_object();
-    if (!members)
-        return;
     for (const auto field : sealed_fields) {
-        if (auto* value = members->find(field); value && value->as_string())
+        if (auto* value = data.find(field); value && value->as_string())
             visit(*value);
     }
 }
@@ -32,17 +29,17 @@ Keys::Keys(const crypto::Key& account, const std::vector<store::ShareKey>& share
     }
 }
 
-std::optional<json::Value> Keys::seal_item(const core::Item& item) const
+std::optional<json::Object> Keys::seal_item(const core::Item& item) const
 {
     const auto* key = key_for(item);
     if (!key)
         return std::nullopt;
-    auto data = core::item_to_json(item);
+    auto data = std::move(*core::item_to_json(item).as_object());
     for_each_text(data, [&](json::Value& value) { value = seal_text(*key, value.text()); });
     return data;
 }
 
-void Keys::open_item(json::Value& data)
+void Keys::open_item(json::Object& data)
 {
     for_each_text(data, [&](json::Value& value) {
         note_if_plain(value.text());

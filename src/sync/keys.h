@@ -24,10 +24,10 @@ public:
 
     /// The item's stored form with its texts sealed for those who may read it. None for an item of a received
     /// share whose key is missing: under any other key its texts would be lost to everybody else.
-    std::optional<json::Value> seal_item(const core::Item& item) const;
+    std::optional<json::Object> seal_item(const core::Item& item) const;
 
     /// Opens the texts of an item's stored form with whichever key fits. What no key opens stays as it is.
-    void open_item(json::Value& data);
+    void open_item(json::Object& data);
 
     /// Opens a label's name, which only the account's key seals.
     void open_name(std::string& name);

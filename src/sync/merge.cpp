@@ -71,7 +71,7 @@ std::optional<ReceivedLabels> unchanged_labels(const store::State& state, const 
 
 /// The content of a received document that wins over this device's.
 template <typename Content>
-std::optional<Content> take_document(std::optional<Doc<Content>> doc, const std::optional<std::string>& sent,
+std::optional<Content> take_document(std::optional<core::Doc<Content>> doc, const std::optional<std::string>& sent,
                                      std::optional<std::string>& last_synced, std::int64_t& stamp)
 {
     if (sent)

@@ -2,6 +2,7 @@
 
 #include "base/json/form.h"
 #include "base/json/value.h"
+#include "core/exchange.h"
 #include "store/calendar.h"
 #include "store/label.h"
 
@@ -13,56 +14,14 @@
 // What POST /api/sync sends and answers. Stamps are Unix milliseconds.
 namespace tavix::sync {
 
-/// A record that is read only from an object. A stored one may also be the array of its values, but here that
-/// would take `["id", 1]` for a deletion.
-constexpr auto object_form(std::string_view name, auto... fields)
-{
-    return json::record(name, fields...).with_shortest_array(sizeof...(fields) + 1);
-}
-
-/// One of the account's three documents.
-template <typename Content>
-struct Doc {
-    std::int64_t updated = 0;
-    Content data;
-
-    static constexpr auto json_form()
-    {
-        return object_form("Doc", json::required("Updated", &Doc::updated), json::required("Data", &Doc::data));
-    }
-};
-
-using LabelsDoc = Doc<std::vector<store::Label>>;
-using SettingsDoc = Doc<json::Value>;
-using CalendarsDoc = Doc<std::vector<store::Shared>>;
-
-/// One item that was changed, deleted or purged.
-struct Change {
-    std::string id;
-    std::int64_t updated = 0;
-    bool deleted = false;
-    /// The item's stored form with its texts sealed, or {"Purged": true}.
-    std::optional<json::Value> data;
-    /// The keys that changed; without it, all did.
-    std::optional<std::vector<std::string>> fields;
-    /// The keys that the user's own edits changed.
-    std::optional<std::vector<std::string>> edited;
-    /// The item that this one was made from.
-    std::optional<std::string> from;
-
-    static constexpr auto json_form()
-    {
-        return object_form("Change", json::required("Id", &Change::id), json::required("Updated", &Change::updated),
-                           json::field("Deleted", &Change::deleted), json::sparse("Data", &Change::data),
-                           json::sparse("Fields", &Change::fields), json::sparse("Edited", &Change::edited),
-                           json::sparse("From", &Change::from));
-    }
-};
+using LabelsDoc = core::Doc<std::vector<store::Label>>;
+using SettingsDoc = core::Doc<json::Value>;
+using CalendarsDoc = core::Doc<std::vector<store::Shared>>;
 
 struct SyncRequest {
     /// The answer holds what changed after this version.
     std::uint64_t version = 0;
-    std::vector<Change> items;
+    std::vector<core::ItemChange> items;
     std::optional<LabelsDoc> labels;
     std::optional<SettingsDoc> settings;
     std::optional<CalendarsDoc> calendars;
@@ -88,7 +47,7 @@ struct Meta {
 
     static constexpr auto json_form()
     {
-        return object_form("Meta", json::required("Name", &Meta::name), json::required("Color", &Meta::color));
+        return json::object_record("Meta", json::required("Name", &Meta::name), json::required("Color", &Meta::color));
     }
 };
 
@@ -105,17 +64,17 @@ struct ShareIn {
 
     static constexpr auto json_form()
     {
-        return object_form("ShareIn", json::required("Id", &ShareIn::id), json::required("Key", &ShareIn::key),
-                           json::required("Mode", &ShareIn::mode), json::field("Label", &ShareIn::label),
-                           json::field("Owner", &ShareIn::owner), json::field("Meta", &ShareIn::meta),
-                           json::field("Alerts", &ShareIn::alerts));
+        return json::object_record("ShareIn", json::required("Id", &ShareIn::id), json::required("Key", &ShareIn::key),
+                                   json::required("Mode", &ShareIn::mode), json::field("Label", &ShareIn::label),
+                                   json::field("Owner", &ShareIn::owner), json::field("Meta", &ShareIn::meta),
+                                   json::field("Alerts", &ShareIn::alerts));
     }
 };
 
 /// The server's answer. What it leaves out has not changed.
 struct Message {
     std::uint64_t version = 0;
-    std::vector<Change> items;
+    std::vector<core::ItemChange> items;
     std::optional<LabelsDoc> labels;
     std::optional<SettingsDoc> settings;
     std::optional<CalendarsDoc> calendars;
@@ -131,12 +90,12 @@ struct Message {
     static constexpr auto json_form()
     {
         using json::field;
-        return object_form("Message", json::required("Version", &Message::version), field("Items", &Message::items),
-                           field("Labels", &Message::labels), field("Settings", &Message::settings),
-                           field("Calendars", &Message::calendars), field("Replace", &Message::replace),
-                           field("Key", &Message::key_id), field("Name", &Message::name),
-                           field("Shares", &Message::shares), field("Invites", &Message::invites),
-                           field("Live", &Message::live));
+        return json::object_record("Message", json::required("Version", &Message::version),
+                                   field("Items", &Message::items), field("Labels", &Message::labels),
+                                   field("Settings", &Message::settings), field("Calendars", &Message::calendars),
+                                   field("Replace", &Message::replace), field("Key", &Message::key_id),
+                                   field("Name", &Message::name), field("Shares", &Message::shares),
+                                   field("Invites", &Message::invites), field("Live", &Message::live));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "sync/sealing.h"
 
 #include <limits>
+#include <set>
 #include <unordered_set>
 
 namespace tavix::sync {
@@ -34,11 +35,12 @@ LocalDocuments read_documents(store::Store& store)
     return documents;
 }
 
-template <typename Map>
-std::optional<typename Map::mapped_type> entry_of(const Map& map, const std::string& id)
+std::optional<std::set<std::string>> keys_of(const store::KeysById& keys, const std::string& id)
 {
-    const auto found = map.find(id);
-    return found == map.end() ? std::nullopt : std::optional(found->second);
+    const auto found = keys.find(id);
+    if (found == keys.end())
+        return std::nullopt;
+    return std::set<std::string>(found->second.begin(), found->second.end());
 }
 
 class Composer {
@@ -111,9 +113,9 @@ private:
     /// The document, when it has to go. The last-synced text changes only with the answer, so after a failure the
     /// document goes again.
     template <typename Content>
-    std::optional<Doc<Content>> offer(const Content& content, const std::optional<std::string>& last_synced,
-                                      std::int64_t& stamp, std::optional<std::string>& sent,
-                                      bool even_unchanged = false)
+    std::optional<core::Doc<Content>> offer(const Content& content, const std::optional<std::string>& last_synced,
+                                            std::int64_t& stamp, std::optional<std::string>& sent,
+                                            bool even_unchanged = false)
     {
         auto text = json::to_text(content);
         if (text == last_synced && !even_unchanged)
@@ -126,21 +128,20 @@ private:
         else if (stamp < std::numeric_limits<std::int64_t>::max())
             stamp = std::max(m_now, stamp + 1); // also when this clock is behind that of the last change
         sent = std::move(text);
-        return Doc<Content>{stamp, content};
+        return core::Doc<Content>{stamp, content};
     }
 
-    void add_item(const core::Item& item, json::Value data, const store::State& state)
+    void add_item(const core::Item& item, json::Object data, const store::State& state)
     {
-        Change change{
+        const auto from = state.from.find(*item.id);
+        core::ItemChange change{
             .id = *item.id,
             .updated = item.updated.value_or(0),
             .data = std::move(data),
-            .fields = entry_of(state.fields, *item.id),
-            .edited = entry_of(state.edited, *item.id),
-            .from = entry_of(state.from, *item.id),
+            .fields = keys_of(state.fields, *item.id),
+            .edited = keys_of(state.edited, *item.id).value_or(std::set<std::string>()),
+            .from = from == state.from.end() ? std::string() : from->second,
         };
-        if (change.edited && change.edited->empty())
-            change.edited.reset();
         m_flight.items.emplace_back(change.id, change.updated);
         m_request.items.push_back(std::move(change));
     }

@@ -101,11 +101,16 @@ TEST_F(Merging, ARefusedRequestChangesNothing)
         {R"("Key":"another")", Status::Locked},
         {R"("Key":"kid","Labels":{"Updated":1,"Data":[7]})", Status::BadRequest},
         {R"("Key":"kid","Settings":{"Updated":"soon","Data":{}})", Status::BadRequest},
+        // The records of the exchange are objects: an array of their values is not read as one.
+        {R"("Key":"kid","Settings":[1,{}])", Status::BadRequest},
+        {R"("Key":"kid","Calendars":{"Updated":1,"Data":[]},"Labels":[1,[]])", Status::BadRequest},
     };
     for (const auto& [members, status] : cases) {
         const auto body = R"({"Version":0,"Items":[{"Id":"i","Updated":1,"Data":{"Title":"a"}}],)" + members + "}";
         EXPECT_EQ(post("sync", value(body), first).status, status) << members;
     }
+    EXPECT_EQ(post("sync", value(R"({"Version":0,"Key":"kid","Items":[["i",1,false,{"Title":"a"}]]})"), first).status,
+              Status::BadRequest);
     EXPECT_EQ(data(first), nullptr);
 }
 

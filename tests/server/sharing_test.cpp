@@ -1,3 +1,4 @@
+#include "server/sharing/calendar_labels.h"
 #include "server_rig.h"
 
 namespace tavix::server {
@@ -158,6 +159,8 @@ TEST_F(Sharing, ACalendarAddressOpensWithTheLabelsThatThePagesDeriveWith)
     std::string secret(16, '\0');
     for (std::size_t index = 0; index < secret.size(); ++index)
         secret[index] = static_cast<char>(index);
+    EXPECT_EQ(base64::encode(crypto::sha256(std::string(calendar_labels::id) + secret)),
+              "hUHwKLqsJWVMa42+VMidQEYgOstg2mgRmWy6Sp7IXpY=");
     const auto address_key =
         crypto::Key::from_bytes(base64::decode("IrsZeM8bfJm7K1szEG+Hw7lacFJObB5u5Z//KxqXMP0=").value()).value();
     const auto wrapped = base64::encode(address_key.seal(crypto::Key::random().bytes()));

@@ -62,6 +62,14 @@ constexpr auto record(std::string_view name, Fields... fields)
     return Form<sizeof...(Fields), decltype(with_fields)>{name, {fields.key...}, with_fields};
 }
 
+/// A record that is read only from an object. An array of its first values could be something else: read as a
+/// change, `["id", 1]` would be a deletion.
+template <typename... Fields>
+constexpr auto object_record(std::string_view name, Fields... fields)
+{
+    return record(name, fields...).with_shortest_array(sizeof...(Fields) + 1);
+}
+
 template <typename T>
 concept Record = requires { T::json_form(); };
 

@@ -13,7 +13,7 @@ namespace {
 using std::optional;
 
 void open_form(Context& context, optional<ItemNumber> number, bool copy, optional<std::string> day,
-               optional<std::uint32_t> hour, optional<std::string> at, optional<Scope> scope, optional<bool> event,
+               optional<std::int32_t> hour, optional<std::string> at, optional<Scope> scope, optional<bool> event,
                optional<std::string> text)
 {
     {

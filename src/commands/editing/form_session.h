@@ -16,7 +16,8 @@ struct FormRequest {
     bool copy = false;
     /// Where in the calendar a new item starts.
     std::optional<std::string> day;
-    std::optional<std::uint32_t> hour;
+    /// Below 0 or above 23 counts as 23.
+    std::optional<std::int32_t> hour;
     /// The occurrence that the user chose, and how much of the series goes with it.
     std::optional<std::string> at;
     Scope scope = Scope::All;

@@ -48,8 +48,10 @@ Result<DateTime> new_start(const FormRequest& request, DateTime now)
     if (!request.day)
         return now + soon;
     const auto day = TRY(parse_date(*request.day));
-    if (request.hour)
-        return at_time(day, TimeOfDay(static_cast<int>(std::min(*request.hour, 23U)), 0));
+    if (request.hour) {
+        const auto hour = *request.hour;
+        return at_time(day, TimeOfDay(hour < 0 || hour > 23 ? 23 : hour, 0));
+    }
     return day == Date(now) ? now + soon : at_time(day, time_of(now + soon));
 }
 

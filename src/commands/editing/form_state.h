@@ -34,8 +34,8 @@ struct FormState {
     std::vector<AlertChoice> event_choices;
     std::vector<AlertChoice> reminder_choices;
     std::vector<AlertChoice> all_day_choices;
-    /// "22:00 – 07:00", or empty while quiet hours are off.
-    std::string quiet;
+    /// "22:00 – 07:00"; none while quiet hours are off.
+    std::optional<std::string> quiet;
     /// The title came with the request, so quick add should read it at once.
     bool shared = false;
 

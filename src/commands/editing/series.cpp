@@ -68,7 +68,11 @@ bool edits_by_occurrence(const core::Item& item)
 
 bool has_occurrence_before(const core::Item& item, DateTime at)
 {
-    return at > item.due;
+    // A reminder's `due` is its current occurrence; an event's may be skipped, like any after it.
+    if (!item.is_event())
+        return at > item.due;
+    const auto first = core::Occurrences(item, item.due).next();
+    return first && *first < at;
 }
 
 std::int32_t occurrences_before(const core::Item& item, DateTime at, const core::Now& now)

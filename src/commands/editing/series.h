@@ -17,7 +17,8 @@ Result<DateTime> parse_occurrence(std::string_view at);
 /// edited whole, because only whole days can be left out of it.
 bool edits_by_occurrence(const core::Item& item);
 
-/// Whether "this and the following" at `at` leaves anything of the series.
+/// Whether "this and the following" at `at` leaves anything of the series: an occurrence before it that is not
+/// skipped.
 bool has_occurrence_before(const core::Item& item, DateTime at);
 
 /// How much of a counted series lies before `at`.

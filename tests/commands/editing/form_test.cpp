@@ -9,13 +9,14 @@ TEST(FormOpen, StartsANewItemFromTheRequestAndTheSettings)
 {
     FormRig rig("2026-03-02T23:58:00", "Europe/Berlin");
     auto form = must(rig.call("form_open"));
-    EXPECT_TRUE(has(form, R"("id":null,"scope":"All","quiet":"","shared":false,"eventAlerts":[15],"allDayAlerts":[900],
-        "again":[{"Every":5,"Times":10},{"Every":5,"Times":10}])"));
+    EXPECT_TRUE(has(form, R"("id":null,"scope":"All","shared":false,"eventAlerts":[15],"allDayAlerts":[900],
+        "quiet":null,"again":[{"Every":5,"Times":10},{"Every":5,"Times":10}])"));
     EXPECT_TRUE(has(form["draft"], R"("picked":"2026-03-03","hour":"00","minute":"03","toHour":"01","days":["Tuesday"],
         "endDate":"2026-04-03","event":false,"alerts":[],"zone":"Europe/Berlin","country":"DE")"));
     EXPECT_EQ(form["reminderChoices"].at(0), parsed(R"([5,"5 minutes before"])"));
     EXPECT_EQ(form["allDayChoices"].at(0).at(0), -540);
     EXPECT_EQ(must(rig.open(R"("day":"2026-03-02")"))["draft"]["picked"], "2026-03-03");
+    EXPECT_TRUE(has(must(rig.open(R"("day":"2026-03-05","hour":-1)"))["draft"], R"("hour":"23","minute":"00")"));
 
     must(rig.store().change_settings([](store::Settings& settings) {
         settings.add = "Event";
@@ -162,6 +163,15 @@ TEST(FormSave, SplitsASeriesAtAnOccurrence)
         EXPECT_EQ(rig.items().size(), 3U);
         EXPECT_EQ(rig.row(0)["Title"], "All");
     }
+}
+
+TEST(FormSave, EditsAWholeSeriesWhoseEarlierOccurrencesAreAllSkipped)
+{
+    FormRig rig;
+    rig.add_item("2026-03-02T09:00", R"("Kind":"Event","Repeat":"Weekly","Skip":["2026-03-02"])");
+    must(rig.save(must(rig.open(R"("id":1,"scope":"Following","at":"2026-03-09T09:00:00")")), R"("title":"Gym")"));
+    ASSERT_EQ(rig.items().size(), 1U);
+    EXPECT_TRUE(has(rig.row(0), R"("Title":"Gym","Due":"2026-03-09T09:00:00")"));
 }
 
 TEST(FormSave, SharesACountBetweenTheTwoHalves)

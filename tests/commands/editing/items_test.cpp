@@ -132,6 +132,8 @@ TEST(DeleteOccurrence, CutsTheSeriesOrRemovesWhatIsLeftOfIt)
     const Case cases[] = {
         {R"("Kind":"Event")", "Following", "2026-02-27", "gone"},
         {R"("Kind":"Event","Times":10)", "Following", "2026-03-01", R"("Times":2,"EndDate":"2026-02-28")"},
+        {R"("Kind":"Event","Skip":["2026-02-27","2026-02-28"])", "Following", "2026-03-01", "gone"},
+        {R"("Kind":"Event","Skip":["2026-02-28"])", "Following", "2026-03-01", R"("EndDate":"2026-02-28")"},
         {R"("Kind":"Event")", "This", "2026-03-01", R"("Skip":["2026-03-01"])"},
         {R"("Times":5)", "This", "2026-03-04", R"("Times":4,"Skip":["2026-03-04"])"},
         {R"("Times":1)", "This", "2026-03-04", R"("Times":1)"},

@@ -95,6 +95,8 @@ export function accountCommandsOver(call: Invoke) {
     importItems: (text: string) => call<ImportCounts>('import_items', { text }),
     /** Each instant's day and time in the user's language. */
     times: (ms: number[]) => call<string[]>('times', { ms }),
+    /** Each number of minutes as a length of time in words; 0 gives an empty text. */
+    lengths: (minutes: number[]) => call<string[]>('lengths', { minutes }),
 
     passkeySupported: () => call<boolean>('passkey_supported'),
     passkeyCreate: (req: CreateRequest) => call<CreatedPasskey>('passkey_create', { req }),

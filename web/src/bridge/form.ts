@@ -80,8 +80,8 @@ export interface FormState {
   eventChoices?: AlertChoice[];
   reminderChoices?: AlertChoice[];
   allDayChoices?: AlertChoice[];
-  /** The quiet hours in words; empty when they are off. */
-  quiet: string;
+  /** The quiet hours in words; null when they are off. */
+  quiet: string | null;
   /** The title is a text handed to the program, still to be read by quick add. */
   shared: boolean;
 }

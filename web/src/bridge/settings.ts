@@ -182,6 +182,8 @@ export const settingsCommands = {
     return null;
   },
 
+  /** Asks where to save an export file. Answers false when the user cancels. */
+  saveExport: (name: string, text: string) => invoke<boolean>('save_export', { name, text }),
   /** Asks for an export file and answers its text; null when the user cancels. */
   openExport: () => invoke<string | null>('open_export'),
   openLogs: () => invoke('open_logs'),

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/json/form.h"
+#include "base/json/value.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+/// The records of POST /api/sync that the program and the server read alike. Stamps are Unix milliseconds.
+///
+/// The request and the answer around them are declared apart on purpose. The program reads the labels and calendars
+/// in them as the store's records (sync/protocol.h). The server may not include those: it keeps each document as it
+/// came, checks only its outline (server/items/sync_request.h), and writes its answer member by member.
+namespace tavix::core {
+
+/// One of the account's three documents: its labels, its settings or its subscribed calendars.
+template <typename Content>
+struct Doc {
+    /// 0 or -1 from a device that has never synced this document.
+    std::int64_t updated = 0;
+    Content data;
+
+    static constexpr auto json_form()
+    {
+        return json::object_record("Doc", json::required("Updated", &Doc::updated), json::required("Data", &Doc::data));
+    }
+};
+
+/// One item that was changed, deleted or purged, in either direction.
+struct ItemChange {
+    std::string id;
+    std::int64_t updated = 0;
+    bool deleted = false;
+    /// The item's stored form with its texts sealed, or {"Purged": true}; empty for a deletion.
+    json::Object data;
+    /// The keys that changed; without it, all did.
+    std::optional<std::set<std::string>> fields;
+    /// Those that a person changed, rather than an alert or its answer.
+    std::set<std::string> edited;
+    /// The item that this one was split from; empty for most.
+    std::string from;
+
+    static constexpr auto json_form()
+    {
+        using json::sparse;
+        return json::object_record("ItemChange", json::required("Id", &ItemChange::id),
+                                   json::required("Updated", &ItemChange::updated),
+                                   json::field("Deleted", &ItemChange::deleted), sparse("Data", &ItemChange::data),
+                                   sparse("Fields", &ItemChange::fields), sparse("Edited", &ItemChange::edited),
+                                   sparse("From", &ItemChange::from));
+    }
+};
+
+} // namespace tavix::core
