@@ -7,6 +7,7 @@
 #include "ics/values.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 
 namespace tavix::ics {
@@ -32,6 +33,36 @@ std::optional<std::int64_t> refresh_minutes(const Component& calendar)
     return std::clamp<std::int64_t>(interval->count() / seconds_per_minute, min_refresh_minutes, minutes_per_day);
 }
 
+/// Whether `later`, which the file has after `earlier`, is a revision at least as new of the same event.
+bool supersedes(const ParsedEvent& later, const ParsedEvent& earlier)
+{
+    return std::tie(later.sequence, later.revised) >= std::tie(earlier.sequence, earlier.revised);
+}
+
+/// The newest revision of each event that the file has more than once.
+class Revisions {
+public:
+    void add(ParsedEvent event, const std::string& key)
+    {
+        if (key.empty()) {
+            m_events.push_back(std::move(event));
+            return;
+        }
+        const auto [found, is_new] = m_by_key.try_emplace(key, m_events.size());
+        if (is_new)
+            m_events.push_back(std::move(event));
+        else if (supersedes(event, m_events[found->second]))
+            m_events[found->second] = std::move(event);
+    }
+
+    /// In the order in which the file first has each.
+    std::vector<ParsedEvent>& events() { return m_events; }
+
+private:
+    std::vector<ParsedEvent> m_events;
+    std::unordered_map<std::string, std::size_t> m_by_key;
+};
+
 /// Puts series and their separately written occurrences together, whichever the file has first.
 class EventCollector {
 public:
@@ -43,39 +74,56 @@ public:
 
     void add(ParsedEvent event)
     {
-        if (event.recurrence)
-            m_occurrences.push_back(std::move(event));
-        else if (!event.cancelled)
-            add_series(std::move(event));
+        if (event.recurrence) {
+            const auto key = event.uid.empty() ? "" : event.uid + "/" + time_stamp(*event.recurrence);
+            m_occurrences.add(std::move(event), key);
+        } else {
+            const auto key = event.uid;
+            m_series.add(std::move(event), key);
+        }
     }
 
     void finish()
     {
-        for (auto& occurrence : m_occurrences) {
+        for (auto& series : m_series.events()) {
+            if (!series.cancelled)
+                add_series(std::move(series));
+        }
+        for (auto& occurrence : m_occurrences.events()) {
             if (const auto series = m_series_by_uid.find(occurrence.uid); series != m_series_by_uid.end())
-                leave_out(m_calendar.event_items[series->second], occurrence);
+                leave_out(series->second, occurrence);
             if (!occurrence.cancelled)
                 add_occurrence(std::move(occurrence));
         }
     }
 
 private:
+    struct SeriesPlace {
+        std::size_t index = 0;
+        std::int64_t year = 0;
+    };
+
     void add_series(ParsedEvent event)
     {
         if (!event.uid.empty()) {
-            m_series_by_uid[event.uid] = m_calendar.event_items.size();
+            m_series_by_uid[event.uid] = {m_calendar.event_items.size(), event.year};
             event.item.event->uid = std::move(event.uid);
         }
         m_calendar.simplified_count += event.simplified ? 1 : 0;
         m_calendar.event_items.push_back(std::move(event.item));
     }
 
-    /// An occurrence may have moved to another zone, where the start that it replaces falls on another date.
-    void leave_out(core::Item& series, const ParsedEvent& occurrence) const
+    /// An occurrence may have moved to another zone, where the start that it replaces falls on another
+    /// date. That of an all-day series is the date written.
+    void leave_out(SeriesPlace place, const ParsedEvent& occurrence) const
     {
+        auto& series = m_calendar.event_items[place.index];
         const auto& id = *occurrence.recurrence_id;
-        const auto start = TimeReader(id, m_table, series.zone.value_or(m_pc_zone)).parse_when(id.value);
-        series.skip.emplace_back(start && !series.is_all_day() ? start->local : *occurrence.recurrence);
+        const auto start = TimeReader(id, m_table, series.zone.value_or(m_pc_zone), place.year).parse_when(id.value);
+        if (!start)
+            series.skip.emplace_back(*occurrence.recurrence);
+        else
+            series.skip.emplace_back(series.is_all_day() ? start->written : start->local);
     }
 
     void add_occurrence(ParsedEvent event)
@@ -93,8 +141,9 @@ private:
     ParsedCalendar& m_calendar;
     const ZoneTable& m_table;
     zones::Zone m_pc_zone;
-    std::unordered_map<std::string, std::size_t> m_series_by_uid;
-    std::vector<ParsedEvent> m_occurrences;
+    Revisions m_series;
+    Revisions m_occurrences;
+    std::unordered_map<std::string, SeriesPlace> m_series_by_uid;
 };
 
 } // namespace
@@ -103,7 +152,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, zones::Zone pc_zone
 {
     const auto document = TRY(Document::parse(text));
     const auto& calendar = calendar_of(document.root());
-    const auto table = zone_table(calendar);
+    const ZoneTable table(calendar, pc_zone);
 
     ParsedCalendar parsed{
         .calendar_name = text_value(calendar, "X-WR-CALNAME"),

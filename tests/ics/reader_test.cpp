@@ -1,3 +1,4 @@
+#include "base/civil_text.h"
 #include "calendar_texts.h"
 #include "ics/component.h"
 #include "ics/values.h"
@@ -146,12 +147,15 @@ std::string block(std::string_view onset, std::string_view offset, std::string_v
     return fmt::format("BEGIN:STANDARD|DTSTART:{}|TZOFFSETTO:{}|{}|END:STANDARD|", onset, offset, more);
 }
 
-/// The UTC time of a time in a zone that only its blocks describe.
+/// The UTC time of a time in a zone that only its blocks describe, whether the event keeps its own
+/// clock in the zone of the database that agrees with them or goes on the PC's.
 std::string utc_of(std::string_view blocks, std::string_view time)
 {
     const auto lines = fmt::format("BEGIN:VTIMEZONE|TZID:Oslo\\, Rome|{}END:VTIMEZONE|", blocks) +
                        vevent(fmt::format("DTSTART;TZID=\"Oslo, Rome\":{}", time));
-    return stored(read_lines(lines), {"Due"}).substr(4);
+    const auto item = read_lines(lines).event_items.at(0);
+    const auto instant = zones::zone_to_utc(item.zone.value_or(zones::Zone::utc()), item.due);
+    return iso_date_time(zones::utc_clock(instant.value()));
 }
 
 TEST(ZoneRules, FollowYearlyChanges)
