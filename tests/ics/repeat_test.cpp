@@ -78,6 +78,31 @@ TEST(Repeat, IsNeverApproximated)
         expect_repeats({{"20240115", rule, "Repeat:None"}});
 }
 
+TEST(Repeat, NeverFallsOnADayThatTheRuleLacks)
+{
+    expect_repeats({
+        {"20240129", "FREQ=MONTHLY", "Repeat:None"},
+        {"20240131", "FREQ=MONTHLY;INTERVAL=5", "Repeat:None"},
+        {"20240229", "FREQ=YEARLY", "Repeat:None"},
+        {"20240430", "FREQ=YEARLY;BYMONTH=4,5;BYMONTHDAY=31", "Repeat:None"},
+        {"20240131", "FREQ=MONTHLY;INTERVAL=6",
+         "Repeat:Yearly Nth:{Day:Day,Month:1,N:31,Offset:0} Also:[{Day:Day,Month:7,N:31,Offset:0}]"},
+        {"20240131", "FREQ=MONTHLY;BYMONTH=1,3;BYMONTHDAY=31",
+         "Repeat:Yearly Nth:{Day:Day,Month:1,N:31,Offset:0} Also:[{Day:Day,Month:3,N:31,Offset:0}]"},
+        {"20240131", "FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31", "Repeat:None"},
+    });
+}
+
+TEST(Repeat, KeepsTheStartOfASeriesThatEndsBeforeIt)
+{
+    for (const auto* until : {"20240110", "20240114T235959Z", "00010101T000000Z"}) {
+        const auto calendar = read_rule("20240115T090000", fmt::format("FREQ=WEEKLY;BYDAY=MO,FR;UNTIL={}", until));
+        EXPECT_EQ(stored(calendar, {"Due", "Repeat", "Days", "EndDate"}), "Due:2024-01-15T09:00:00 Repeat:None")
+            << until;
+        EXPECT_EQ(calendar.simplified_count, 0U) << until;
+    }
+}
+
 TEST(Repeat, EndsWithTheLastStartThatUntilAllows)
 {
     expect_repeats(
