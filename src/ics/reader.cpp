@@ -7,7 +7,6 @@
 #include "ics/values.h"
 
 #include <algorithm>
-#include <tuple>
 #include <unordered_map>
 
 namespace tavix::ics {
@@ -33,37 +32,14 @@ std::optional<std::int64_t> refresh_minutes(const Component& calendar)
     return std::clamp<std::int64_t>(interval->count() / seconds_per_minute, min_refresh_minutes, minutes_per_day);
 }
 
-/// Whether `later`, which the file has after `earlier`, is a revision at least as new of the same event.
-bool supersedes(const ParsedEvent& later, const ParsedEvent& earlier)
+/// Of two revisions of one event, the higher SEQUENCE, then the later stamp, is the newer.
+std::pair<std::int32_t, std::optional<DateTime>> revision_of(const ParsedEvent& event)
 {
-    return std::tie(later.sequence, later.revised) >= std::tie(earlier.sequence, earlier.revised);
+    return {event.sequence, event.revised};
 }
 
-/// The newest revision of each event that the file has more than once.
-class Revisions {
-public:
-    void add(ParsedEvent event, const std::string& key)
-    {
-        if (key.empty()) {
-            m_events.push_back(std::move(event));
-            return;
-        }
-        const auto [found, is_new] = m_by_key.try_emplace(key, m_events.size());
-        if (is_new)
-            m_events.push_back(std::move(event));
-        else if (supersedes(event, m_events[found->second]))
-            m_events[found->second] = std::move(event);
-    }
-
-    /// In the order in which the file first has each.
-    std::vector<ParsedEvent>& events() { return m_events; }
-
-private:
-    std::vector<ParsedEvent> m_events;
-    std::unordered_map<std::string, std::size_t> m_by_key;
-};
-
-/// Puts series and their separately written occurrences together, whichever the file has first.
+/// Puts series and their separately written occurrences together, whichever the file has first. Of
+/// the revisions of one event, only the newest is kept.
 class EventCollector {
 public:
     EventCollector(ParsedCalendar& calendar, const ZoneTable& table, zones::Zone pc_zone)
@@ -78,44 +54,75 @@ public:
             const auto key = event.uid.empty() ? "" : event.uid + "/" + time_stamp(*event.recurrence);
             m_occurrences.add(std::move(event), key);
         } else {
-            const auto key = event.uid;
-            m_series.add(std::move(event), key);
+            add_series(std::move(event));
         }
     }
 
     void finish()
     {
-        for (auto& series : m_series.events()) {
-            if (!series.cancelled)
-                add_series(std::move(series));
-        }
-        for (auto& occurrence : m_occurrences.events()) {
-            if (const auto series = m_series_by_uid.find(occurrence.uid); series != m_series_by_uid.end())
+        for (const auto& occurrence : m_occurrences.events()) {
+            if (const auto series = m_series.find(occurrence.uid); series != m_series.end())
                 leave_out(series->second, occurrence);
+        }
+        drop_cancelled_series();
+        for (auto& occurrence : m_occurrences.events()) {
             if (!occurrence.cancelled)
                 add_occurrence(std::move(occurrence));
         }
     }
 
 private:
-    struct SeriesPlace {
+    /// What is known of the series of one UID: the revision that `event_items` holds at `index`.
+    struct Series {
         std::size_t index = 0;
+        std::pair<std::int32_t, std::optional<DateTime>> revision;
         std::int64_t year = 0;
+        bool simplified = false;
+        bool cancelled = false;
     };
 
     void add_series(ParsedEvent event)
     {
-        if (!event.uid.empty()) {
-            m_series_by_uid[event.uid] = {m_calendar.event_items.size(), event.year};
-            event.item.event->uid = std::move(event.uid);
+        if (event.uid.empty()) {
+            if (!event.cancelled) {
+                m_calendar.simplified_count += event.simplified ? 1 : 0;
+                m_calendar.event_items.push_back(std::move(event.item));
+            }
+            return;
         }
-        m_calendar.simplified_count += event.simplified ? 1 : 0;
-        m_calendar.event_items.push_back(std::move(event.item));
+        const auto [found, is_new] = m_series.try_emplace(event.uid);
+        auto& series = found->second;
+        // Of equal revisions, the file's last is kept.
+        if (!is_new && revision_of(event) < series.revision)
+            return;
+
+        series = {.index = is_new ? m_calendar.event_items.size() : series.index,
+                  .revision = revision_of(event),
+                  .year = event.year,
+                  .simplified = event.simplified,
+                  .cancelled = event.cancelled};
+        event.item.event->uid = std::move(event.uid);
+        if (is_new)
+            m_calendar.event_items.push_back(std::move(event.item));
+        else
+            m_calendar.event_items[series.index] = std::move(event.item);
+    }
+
+    /// A series whose newest revision is cancelled is left out altogether.
+    void drop_cancelled_series()
+    {
+        std::vector<bool> cancelled(m_calendar.event_items.size());
+        for (const auto& [uid, series] : m_series) {
+            cancelled[series.index] = series.cancelled;
+            m_calendar.simplified_count += series.simplified && !series.cancelled ? 1 : 0;
+        }
+        std::size_t index = 0;
+        std::erase_if(m_calendar.event_items, [&](const core::Item&) { return cancelled[index++]; });
     }
 
     /// An occurrence may have moved to another zone, where the start that it replaces falls on another
     /// date. That of an all-day series is the date written.
-    void leave_out(SeriesPlace place, const ParsedEvent& occurrence) const
+    void leave_out(const Series& place, const ParsedEvent& occurrence) const
     {
         auto& series = m_calendar.event_items[place.index];
         const auto& id = *occurrence.recurrence_id;
@@ -138,12 +145,32 @@ private:
         m_calendar.event_items.push_back(std::move(event.item));
     }
 
+    /// The newest revision of each separately written occurrence.
+    class Occurrences {
+    public:
+        void add(ParsedEvent event, const std::string& key)
+        {
+            const auto [found, is_new] =
+                key.empty() ? std::pair(m_by_key.end(), true) : m_by_key.try_emplace(key, m_events.size());
+            if (is_new)
+                m_events.push_back(std::move(event));
+            else if (revision_of(event) >= revision_of(m_events[found->second]))
+                m_events[found->second] = std::move(event);
+        }
+
+        /// In the order in which the file first has each.
+        std::vector<ParsedEvent>& events() { return m_events; }
+
+    private:
+        std::vector<ParsedEvent> m_events;
+        std::unordered_map<std::string, std::size_t> m_by_key;
+    };
+
     ParsedCalendar& m_calendar;
     const ZoneTable& m_table;
     zones::Zone m_pc_zone;
-    Revisions m_series;
-    Revisions m_occurrences;
-    std::unordered_map<std::string, SeriesPlace> m_series_by_uid;
+    std::unordered_map<std::string, Series> m_series;
+    Occurrences m_occurrences;
 };
 
 } // namespace
