@@ -111,14 +111,13 @@ private:
             log::lib.error("no time zones: {}", source.error().text);
             return;
         }
-        m_source = std::move(*source);
-        for (const auto line : text::lines(m_source)) {
+        for (const auto line : text::lines(*source)) {
             const auto defined = defined_name(line);
             if (!defined || find(defined->name) != nullptr)
                 continue;
-            add(defined->name);
+            const auto& rules = add(defined->name);
             if (!defined->link_target.empty())
-                m_link_targets.emplace(defined->name, defined->link_target);
+                m_link_targets.emplace(rules.name(), defined->link_target);
         }
     }
 
@@ -131,8 +130,7 @@ private:
 
     std::deque<Rules> m_rules;
     std::unordered_map<std::string_view, const Rules*> m_by_name;
-    std::string m_source;
-    std::unordered_map<std::string_view, std::string_view> m_link_targets;
+    std::unordered_map<std::string_view, std::string> m_link_targets;
     const Rules* m_utc;
     Rules m_local{""};
 };
