@@ -1,8 +1,11 @@
 #include "base/civil_text.h"
-#include "base/files.h"
-#include "calendar_texts.h"
+#include "base/text.h"
 #include "core/occurrences.h"
 #include "support/paths.h"
+#include "support/results.h"
+#include "support/rig.h"
+
+#include <gmock/gmock.h>
 
 #include <cstdio>
 #include <memory>
@@ -21,14 +24,18 @@ std::string producer_file(std::string_view name)
     return test_file(fmt::format("ics/producers/{}.ics", name)).string();
 }
 
-/// The starts in 2024 of the events that importing the file on a PC in that zone gives, written as
-/// occurrences.py writes them.
+/// The starts in 2024 of the events that the file gives once imported on a PC in that zone and read
+/// back, written as occurrences.py writes them.
 std::vector<std::string> our_starts(std::string_view name, zones::Zone pc_zone)
 {
-    const auto calendar = must(ics::parse_calendar(must(files::read(producer_file(name))), pc_zone));
+    Rig rig("2024-01-01T00:00:00", pc_zone.name());
+    rig.desktop().dialogs.files = {producer_file(name)};
+    EXPECT_THAT(must(rig.call("import_ics")).text(), testing::Not(testing::HasSubstr("can't follow"))) << name;
+    rig.restart();
+
     std::vector<std::string> starts;
-    for (const auto& item : calendar.event_items) {
-        // The import puts timed events without a zone in the PC's.
+    for (const auto& entry : rig.store().lock_items()) {
+        const auto& item = entry.item;
         const auto zone = item.zone.value_or(pc_zone);
         core::Occurrences walk(item, item.due);
         for (auto start = walk.next(); start && start->year() < 2026; start = walk.next()) {
