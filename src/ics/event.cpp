@@ -13,22 +13,24 @@
 namespace tavix::ics {
 namespace {
 
-std::optional<zones::Zone> event_zone(const Property& start)
+std::optional<zones::Zone> event_zone(const Property& start, const ZoneTable& table, std::int64_t year)
 {
-    const auto zone = find_param(start, "TZID").and_then(zone_of_tzid);
+    const auto tzid = find_param(start, "TZID");
+    const auto zone = tzid ? table.zone_of(*tzid, year) : std::nullopt;
     return zone && zones::zone_country(zone->name()) ? zone : std::nullopt;
 }
 
 /// The times of one VEVENT on its clock.
 class EventTimes {
 public:
-    EventTimes(const Component& vevent, const ZoneTable& table, zones::Zone clock)
+    EventTimes(const Component& vevent, const ZoneTable& table, zones::Zone clock, std::int64_t year)
         : m_vevent(vevent)
         , m_table(table)
         , m_clock(clock)
+        , m_year(year)
     {}
 
-    TimeReader reader(const Property& property) const { return {property, m_table, m_clock}; }
+    TimeReader reader(const Property& property) const { return {property, m_table, m_clock, m_year}; }
 
     std::optional<DateTime> time_of(std::string_view name) const
     {
@@ -47,7 +49,8 @@ public:
         return end > start.local && fits_a_stamp(end) ? std::optional(end) : std::nullopt;
     }
 
-    std::vector<Date> excluded_dates() const
+    /// The dates of an all-day series are those written, even as a time in some zone.
+    std::vector<Date> excluded_dates(bool all_day) const
     {
         std::vector<Date> dates;
         for (const auto& property : m_vevent.properties) {
@@ -56,7 +59,7 @@ public:
             const auto values = reader(property);
             for (auto rest = property.value; !rest.empty();) {
                 if (const auto when = values.parse_when(text::take_until(rest, ',')))
-                    dates.emplace_back(when->local);
+                    dates.emplace_back(all_day ? when->written : when->local);
             }
         }
         return dates;
@@ -73,6 +76,7 @@ private:
     const Component& m_vevent;
     const ZoneTable& m_table;
     zones::Zone m_clock;
+    std::int64_t m_year;
 };
 
 /// Only alarms relative to the start count. An all-day event may ring later on its own day.
@@ -108,6 +112,22 @@ void read_texts(const Component& vevent, core::Item& item)
     item.event->location = text_value(vevent, "LOCATION").value_or("");
 }
 
+/// When this revision of the event was written: LAST-MODIFIED, else DTSTAMP.
+std::optional<DateTime> revised_at(const Component& vevent)
+{
+    const auto* stamp = find_property(vevent, "LAST-MODIFIED");
+    if (!stamp)
+        stamp = find_property(vevent, "DTSTAMP");
+    const auto value = stamp ? text::trim(stamp->value) : "";
+    return parse_time_stamp(value.substr(0, value.find_last_not_of('Z') + 1));
+}
+
+std::int32_t sequence_of(const Component& vevent)
+{
+    const auto* sequence = find_property(vevent, "SEQUENCE");
+    return sequence ? text::to_number<std::int32_t>(text::trim(sequence->value)).value_or(0) : 0;
+}
+
 bool is_cancelled(const Component& vevent)
 {
     const auto* status = find_property(vevent, "STATUS");
@@ -122,8 +142,9 @@ std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable&
     if (!dtstart)
         return std::nullopt;
 
-    const auto zone = event_zone(*dtstart);
-    const EventTimes times(vevent, table, zone.value_or(pc_zone));
+    const auto year = written_year(dtstart->value);
+    const auto zone = event_zone(*dtstart, table, year);
+    const EventTimes times(vevent, table, zone.value_or(pc_zone), year);
     const auto start_reader = times.reader(*dtstart);
     const auto start = start_reader.parse_when(dtstart->value);
     if (!start)
@@ -138,7 +159,7 @@ std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable&
         item.country = zones::zone_country(zone->name());
     }
     item.alerts = read_alerts(vevent, *start);
-    item.skip = times.excluded_dates();
+    item.skip = times.excluded_dates(start->is_date);
     read_texts(vevent, item);
 
     if (const auto* rule = find_property(vevent, "RRULE"))
@@ -147,6 +168,9 @@ std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable&
     parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
     parsed.uid = text_value(vevent, "UID").value_or("");
     parsed.cancelled = is_cancelled(vevent);
+    parsed.sequence = sequence_of(vevent);
+    parsed.revised = revised_at(vevent);
+    parsed.year = year;
     return parsed;
 }
 

@@ -21,6 +21,11 @@ struct ParsedEvent {
     /// The property that gave `recurrence`, for reading it again on the clock of the series.
     const Property* recurrence_id = nullptr;
     bool cancelled = false;
+    /// Which revision of the event this is: the higher SEQUENCE, then the later stamp, is the newer.
+    std::int32_t sequence = 0;
+    std::optional<DateTime> revised;
+    /// Of the start as written.
+    std::int64_t year = 0;
     /// It has a repeat rule that we cannot follow, and is kept as its first time.
     bool simplified = false;
 };

@@ -32,7 +32,14 @@ std::optional<std::int64_t> refresh_minutes(const Component& calendar)
     return std::clamp<std::int64_t>(interval->count() / seconds_per_minute, min_refresh_minutes, minutes_per_day);
 }
 
-/// Puts series and their separately written occurrences together, whichever the file has first.
+/// Of two revisions of one event, the higher SEQUENCE, then the later stamp, is the newer.
+std::pair<std::int32_t, std::optional<DateTime>> revision_of(const ParsedEvent& event)
+{
+    return {event.sequence, event.revised};
+}
+
+/// Puts series and their separately written occurrences together, whichever the file has first. Of
+/// the revisions of one event, only the newest is kept.
 class EventCollector {
 public:
     EventCollector(ParsedCalendar& calendar, const ZoneTable& table, zones::Zone pc_zone)
@@ -43,39 +50,87 @@ public:
 
     void add(ParsedEvent event)
     {
-        if (event.recurrence)
-            m_occurrences.push_back(std::move(event));
-        else if (!event.cancelled)
+        if (event.recurrence) {
+            const auto key = event.uid.empty() ? "" : event.uid + "/" + time_stamp(*event.recurrence);
+            m_occurrences.add(std::move(event), key);
+        } else {
             add_series(std::move(event));
+        }
     }
 
     void finish()
     {
-        for (auto& occurrence : m_occurrences) {
-            if (const auto series = m_series_by_uid.find(occurrence.uid); series != m_series_by_uid.end())
-                leave_out(m_calendar.event_items[series->second], occurrence);
+        for (const auto& occurrence : m_occurrences.events()) {
+            if (const auto series = m_series.find(occurrence.uid); series != m_series.end())
+                leave_out(series->second, occurrence);
+        }
+        drop_cancelled_series();
+        for (auto& occurrence : m_occurrences.events()) {
             if (!occurrence.cancelled)
                 add_occurrence(std::move(occurrence));
         }
     }
 
 private:
+    /// What is known of the series of one UID: the revision that `event_items` holds at `index`.
+    struct Series {
+        std::size_t index = 0;
+        std::pair<std::int32_t, std::optional<DateTime>> revision;
+        std::int64_t year = 0;
+        bool simplified = false;
+        bool cancelled = false;
+    };
+
     void add_series(ParsedEvent event)
     {
-        if (!event.uid.empty()) {
-            m_series_by_uid[event.uid] = m_calendar.event_items.size();
-            event.item.event->uid = std::move(event.uid);
+        if (event.uid.empty()) {
+            if (!event.cancelled) {
+                m_calendar.simplified_count += event.simplified ? 1 : 0;
+                m_calendar.event_items.push_back(std::move(event.item));
+            }
+            return;
         }
-        m_calendar.simplified_count += event.simplified ? 1 : 0;
-        m_calendar.event_items.push_back(std::move(event.item));
+        const auto [found, is_new] = m_series.try_emplace(event.uid);
+        auto& series = found->second;
+        // Of equal revisions, the file's last is kept.
+        if (!is_new && revision_of(event) < series.revision)
+            return;
+
+        series = {.index = is_new ? m_calendar.event_items.size() : series.index,
+                  .revision = revision_of(event),
+                  .year = event.year,
+                  .simplified = event.simplified,
+                  .cancelled = event.cancelled};
+        event.item.event->uid = std::move(event.uid);
+        if (is_new)
+            m_calendar.event_items.push_back(std::move(event.item));
+        else
+            m_calendar.event_items[series.index] = std::move(event.item);
     }
 
-    /// An occurrence may have moved to another zone, where the start that it replaces falls on another date.
-    void leave_out(core::Item& series, const ParsedEvent& occurrence) const
+    /// A series whose newest revision is cancelled is left out altogether.
+    void drop_cancelled_series()
     {
+        std::vector<bool> cancelled(m_calendar.event_items.size());
+        for (const auto& [uid, series] : m_series) {
+            cancelled[series.index] = series.cancelled;
+            m_calendar.simplified_count += series.simplified && !series.cancelled ? 1 : 0;
+        }
+        std::size_t index = 0;
+        std::erase_if(m_calendar.event_items, [&](const core::Item&) { return cancelled[index++]; });
+    }
+
+    /// An occurrence may have moved to another zone, where the start that it replaces falls on another
+    /// date. That of an all-day series is the date written.
+    void leave_out(const Series& place, const ParsedEvent& occurrence) const
+    {
+        auto& series = m_calendar.event_items[place.index];
         const auto& id = *occurrence.recurrence_id;
-        const auto start = TimeReader(id, m_table, series.zone.value_or(m_pc_zone)).parse_when(id.value);
-        series.skip.emplace_back(start && !series.is_all_day() ? start->local : *occurrence.recurrence);
+        const auto start = TimeReader(id, m_table, series.zone.value_or(m_pc_zone), place.year).parse_when(id.value);
+        if (!start)
+            series.skip.emplace_back(*occurrence.recurrence);
+        else
+            series.skip.emplace_back(series.is_all_day() ? start->written : start->local);
     }
 
     void add_occurrence(ParsedEvent event)
@@ -90,11 +145,32 @@ private:
         m_calendar.event_items.push_back(std::move(event.item));
     }
 
+    /// The newest revision of each separately written occurrence.
+    class Occurrences {
+    public:
+        void add(ParsedEvent event, const std::string& key)
+        {
+            const auto [found, is_new] =
+                key.empty() ? std::pair(m_by_key.end(), true) : m_by_key.try_emplace(key, m_events.size());
+            if (is_new)
+                m_events.push_back(std::move(event));
+            else if (revision_of(event) >= revision_of(m_events[found->second]))
+                m_events[found->second] = std::move(event);
+        }
+
+        /// In the order in which the file first has each.
+        std::vector<ParsedEvent>& events() { return m_events; }
+
+    private:
+        std::vector<ParsedEvent> m_events;
+        std::unordered_map<std::string, std::size_t> m_by_key;
+    };
+
     ParsedCalendar& m_calendar;
     const ZoneTable& m_table;
     zones::Zone m_pc_zone;
-    std::unordered_map<std::string, std::size_t> m_series_by_uid;
-    std::vector<ParsedEvent> m_occurrences;
+    std::unordered_map<std::string, Series> m_series;
+    Occurrences m_occurrences;
 };
 
 } // namespace
@@ -103,7 +179,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, zones::Zone pc_zone
 {
     const auto document = TRY(Document::parse(text));
     const auto& calendar = calendar_of(document.root());
-    const auto table = zone_table(calendar);
+    const ZoneTable table(calendar, pc_zone);
 
     ParsedCalendar parsed{
         .calendar_name = text_value(calendar, "X-WR-CALNAME"),

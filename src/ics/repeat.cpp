@@ -19,7 +19,57 @@ struct Pattern {
     std::optional<std::uint32_t> month_day;
     std::optional<core::NthDay> nth;
     std::vector<core::NthDay> also;
+    /// When it is not the rule's own.
+    std::optional<std::int32_t> interval;
 };
+
+using DayRules = std::vector<core::NthDay>;
+
+constexpr std::int32_t longest_short_month = 28;
+
+/// The fewest days that a month has in any year.
+int fewest_days(std::uint32_t month)
+{
+    return core::days_in_month(Month(2001, month));
+}
+
+/// A day of the month that some months lack, which our repeats would move to the month's end.
+bool is_missing_in_some_months(const core::NthDay& day)
+{
+    return day.day == core::Day::Day && day.n > longest_short_month;
+}
+
+/// Whether each rule, of a yearly repeat, falls in its month every year.
+bool fall_every_year(const DayRules& days)
+{
+    return std::ranges::all_of(days, [](const core::NthDay& day) {
+        return day.day != core::Day::Day || !day.month || day.n <= fewest_days(*day.month);
+    });
+}
+
+/// The days of a monthly repeat as a yearly one of the months that it comes to, when every month
+/// that it comes to either always has each day or never does: a series on the 31st every other
+/// month is one on the 31st of the months that have one.
+std::optional<DayRules> as_yearly(const DayRules& days, std::int32_t interval, Date start)
+{
+    if (months_per_year % interval != 0)
+        return std::nullopt;
+    DayRules yearly;
+    for (int step = 0; step < months_per_year; step += interval) {
+        const auto month = static_cast<std::uint32_t>((Month(start) + step).month());
+        for (auto day : days) {
+            if (is_missing_in_some_months(day) && day.n > fewest_days(month)) {
+                // The 29th of February comes only in leap years.
+                if (day.n == longest_short_month + 1 && month == 2)
+                    return std::nullopt;
+                continue;
+            }
+            day.month = month;
+            yearly.push_back(day);
+        }
+    }
+    return yearly;
+}
 
 /// By how many days the start moved on its way to the event's clock.
 std::int64_t day_shift(const When& start)
@@ -67,12 +117,21 @@ std::optional<Pattern> daily_pattern(const Rule& rule, std::int64_t shift)
 
 std::optional<Pattern> month_pattern(const Rule& rule, Repeat kind, const When& start)
 {
-    const auto days = month_rules(rule, kind, start);
+    auto days = month_rules(rule, kind, start);
     if (!days)
+        return std::nullopt;
+    // Our repeats move a day that a month lacks to its end, where the rule has no day at all.
+    std::optional<std::int32_t> interval;
+    if (kind == Repeat::Monthly && std::ranges::any_of(*days, is_missing_in_some_months)) {
+        days = as_yearly(*days, rule.interval, Date(start.local));
+        kind = Repeat::Yearly;
+        interval = 1;
+    }
+    if (!days || !fall_every_year(*days))
         return std::nullopt;
 
     const auto& main = days->front();
-    Pattern pattern{.repeat = kind, .also = {days->begin() + 1, days->end()}};
+    Pattern pattern{.repeat = kind, .also = {days->begin() + 1, days->end()}, .interval = interval};
     // A bare day of the month has no month of its own: a yearly repeat takes the start's.
     const bool needs_its_month =
         main.month && (days->size() > 1 || std::cmp_not_equal(*main.month, start.local.month()));
@@ -85,7 +144,8 @@ std::optional<Pattern> month_pattern(const Rule& rule, Repeat kind, const When& 
 
 std::optional<Pattern> pattern_of(const Rule& rule, const When& start)
 {
-    if (rule.frequency == "YEARLY")
+    // Every month of some months is every year in those months.
+    if (rule.frequency == "YEARLY" || (rule.frequency == "MONTHLY" && !rule.by_month.empty() && rule.interval == 1))
         return month_pattern(rule, Repeat::Yearly, start);
     if (!rule.by_month.empty())
         return std::nullopt;
@@ -134,6 +194,19 @@ void end_hourly_series(core::Item& item, DateTime until)
         item.times = static_cast<std::int32_t>(count);
 }
 
+/// The repeat fields of a new item: a series whose end comes before its start is that start alone.
+void make_single(core::Item& item)
+{
+    item.repeat = Repeat::None;
+    item.interval = 1;
+    item.days.reset();
+    item.month_day.reset();
+    item.nth.reset();
+    item.also.clear();
+    item.times.reset();
+    item.end_date.reset();
+}
+
 void end_series(core::Item& item, const When& until, const RuleContext& context)
 {
     if (item.repeat == Repeat::Hourly && !until.is_date)
@@ -152,7 +225,7 @@ bool repeat_from_rule(std::string_view value, const RuleContext& context, core::
         return false;
 
     item.repeat = pattern->repeat;
-    item.interval = rule->interval;
+    item.interval = pattern->interval.value_or(rule->interval);
     item.days = std::move(pattern->days);
     item.month_day = pattern->month_day;
     item.nth = pattern->nth;
@@ -160,6 +233,8 @@ bool repeat_from_rule(std::string_view value, const RuleContext& context, core::
     item.times = rule->count;
     if (const auto until = context.until_reader.parse_when(rule->until.value_or("")))
         end_series(item, *until, context);
+    if (item.end_date && *item.end_date < Date(item.due))
+        make_single(item);
     return true;
 }
 

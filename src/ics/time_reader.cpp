@@ -5,30 +5,51 @@
 
 namespace tavix::ics {
 
+namespace {
+
+/// What follows the `parts`-th "/" from the end, when there are that many.
+std::optional<std::string_view> last_parts(std::string_view tzid, int parts)
+{
+    auto slash = tzid.size();
+    for (int part = 0; part < parts; ++part) {
+        slash = slash == 0 ? std::string_view::npos : tzid.rfind('/', slash - 1);
+        if (slash == std::string_view::npos)
+            return std::nullopt;
+    }
+    return tzid.substr(slash + 1);
+}
+
+} // namespace
+
 std::optional<zones::Zone> zone_of_tzid(std::string_view tzid)
 {
     if (const auto zone = zones::Zone::find(tzid))
         return zone;
-
-    const auto last_slash = tzid.rfind('/');
-    if (last_slash == std::string_view::npos)
-        return std::nullopt;
-    const auto slash_before = tzid.substr(0, last_slash).rfind('/');
-    if (slash_before == std::string_view::npos)
-        return std::nullopt;
-    return zones::Zone::find(tzid.substr(slash_before + 1));
+    // "America/Argentina/Buenos_Aires" has three parts.
+    for (const int parts : {3, 2}) {
+        if (const auto zone = last_parts(tzid, parts).and_then(zones::Zone::find))
+            return zone;
+    }
+    return zones::Zone::of_windows_id(tzid);
 }
 
-TimeReader::TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock)
+std::int64_t written_year(std::string_view value)
+{
+    value = text::trim(value);
+    return parse_date_stamp(value.substr(0, std::min<std::size_t>(value.size(), 8)))
+        .transform([](Date date) { return date.year(); })
+        .value_or(0);
+}
+
+TimeReader::TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock, std::int64_t year)
     : m_event_clock(event_clock)
     , m_dates_only(find_param(property, "VALUE") == "DATE")
 {
     const auto tzid = find_param(property, "TZID");
     if (!tzid)
         return;
-    m_zone = zone_of_tzid(*tzid);
-    if (const auto own = table.find(*tzid); own != table.end())
-        m_rules = &own->second;
+    m_zone = table.zone_of(*tzid, year);
+    m_rules = table.rules(*tzid);
 }
 
 std::optional<When> TimeReader::parse_when(std::string_view value) const

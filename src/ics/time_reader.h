@@ -10,8 +10,12 @@
 
 namespace tavix::ics {
 
-/// The IANA zone that a TZID names, as a whole or by its last two "/"-separated parts.
+/// The IANA zone that a TZID names: as a whole, by its last three or two "/"-separated parts after a
+/// vendor's prefix, or as a Windows zone id.
 std::optional<zones::Zone> zone_of_tzid(std::string_view tzid);
+
+/// The year of a date or date-time value as written; 0 when it has none.
+std::int64_t written_year(std::string_view value);
 
 /// A date or date-time value. A date stands for its midnight and is never converted.
 struct When {
@@ -25,7 +29,9 @@ struct When {
 /// of the event's zone, or the PC's.
 class TimeReader {
 public:
-    TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock);
+    /// `year` is that of the event's start, which decides the zone of a TZID that only the calendar
+    /// describes.
+    TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock, std::int64_t year);
 
     /// None for a value that does not read.
     std::optional<When> parse_when(std::string_view value) const;

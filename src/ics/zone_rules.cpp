@@ -96,6 +96,21 @@ std::optional<int> ZoneRules::offset_at(DateTime local) const
     return (latest ? latest : m_earliest_onset).transform([](const Change& change) { return change.offset; });
 }
 
+std::vector<DateTime> ZoneRules::changes_in(std::int64_t year) const
+{
+    std::vector<DateTime> changes;
+    for (const auto& change : m_one_time) {
+        if (change.time.year() == year)
+            changes.push_back(change.time);
+    }
+    for (const auto& yearly : m_yearly) {
+        const auto change = yearly.in_year(year);
+        if (change && (!yearly.until || Date(change->time) <= *yearly.until))
+            changes.push_back(change->time);
+    }
+    return changes;
+}
+
 std::optional<ZoneRules::Change> ZoneRules::YearlyChange::latest(DateTime local) const
 {
     const auto limit = until ? std::min(local, DateTime(*until + 1) - 1) : local;
@@ -117,19 +132,6 @@ std::optional<ZoneRules::Change> ZoneRules::YearlyChange::in_year(std::int64_t y
     if (date.month() != month)
         return std::nullopt;
     return Change{at_time(date, time_of(onset.time)), onset.block, onset.offset};
-}
-
-ZoneTable zone_table(const Component& calendar)
-{
-    ZoneTable table;
-    for (const auto& child : calendar.children) {
-        if (child.name != "VTIMEZONE")
-            continue;
-        // Here the name is a TEXT value with escapes; the parameters that refer to it have none.
-        if (auto name = text_value(child, "TZID"))
-            table.insert_or_assign(std::move(*name), ZoneRules(child));
-    }
-    return table;
 }
 
 } // namespace tavix::ics

@@ -5,6 +5,7 @@
 #include "base/text.h"
 
 #include <cctz/time_zone.h>
+#include <unicode/timezone.h>
 
 #include <cstdlib>
 #include <deque>
@@ -23,14 +24,22 @@ std::string database_folder()
     return chosen != nullptr && *chosen != '\0' ? chosen : "/usr/share/zoneinfo";
 }
 
-/// The name that a line of tzdata.zi defines: "Z <name> ..." a zone, "L <target> <name>" a link.
-std::optional<std::string_view> defined_name(std::string_view line)
+/// A name that a line of tzdata.zi defines: "Z <name> ..." a zone, "L <target> <name>" a link.
+struct DefinedName {
+    std::string_view name;
+    /// Empty for a zone.
+    std::string_view link_target;
+};
+
+std::optional<DefinedName> defined_name(std::string_view line)
 {
-    const std::size_t column = line.starts_with("Z ") ? 1 : 2;
-    if (!line.starts_with("Z ") && !line.starts_with("L "))
+    const bool is_link = line.starts_with("L ");
+    if (!line.starts_with("Z ") && !is_link)
         return std::nullopt;
     const auto columns = text::split(line, ' ');
-    return column < columns.size() ? std::optional(columns[column]) : std::nullopt;
+    if (columns.size() <= (is_link ? 2U : 1U))
+        return std::nullopt;
+    return is_link ? DefinedName{columns[2], columns[1]} : DefinedName{columns[1], {}};
 }
 
 cctz::time_point<cctz::seconds> whole_second(Instant instant)
@@ -83,6 +92,13 @@ public:
         return found == m_by_name.end() ? nullptr : found->second;
     }
 
+    /// The zone that a link names; a zone stands for itself.
+    const Rules* target(const Rules& rules) const
+    {
+        const auto link = m_link_targets.find(rules.name());
+        return link == m_link_targets.end() ? &rules : find(link->second);
+    }
+
     const Rules& utc() const { return *m_utc; }
     const Rules& local() const { return m_local; }
 
@@ -96,8 +112,12 @@ private:
             return;
         }
         for (const auto line : text::lines(*source)) {
-            if (const auto name = defined_name(line); name && find(*name) == nullptr)
-                add(*name);
+            const auto defined = defined_name(line);
+            if (!defined || find(defined->name) != nullptr)
+                continue;
+            const auto& rules = add(defined->name);
+            if (!defined->link_target.empty())
+                m_link_targets.emplace(rules.name(), defined->link_target);
         }
     }
 
@@ -110,6 +130,7 @@ private:
 
     std::deque<Rules> m_rules;
     std::unordered_map<std::string_view, const Rules*> m_by_name;
+    std::unordered_map<std::string_view, std::string> m_link_targets;
     const Rules* m_utc;
     Rules m_local{""};
 };
@@ -118,6 +139,20 @@ std::optional<Zone> Zone::find(std::string_view name)
 {
     const auto* const rules = Database::get().find(name);
     return rules != nullptr ? std::optional(Zone(*rules)) : std::nullopt;
+}
+
+std::optional<Zone> Zone::of_windows_id(std::string_view id)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString found;
+    icu::TimeZone::getIDForWindowsID(icu::UnicodeString::fromUTF8({id.data(), static_cast<std::int32_t>(id.size())}),
+                                     "001", found, status);
+    if (U_FAILURE(status) || found.isEmpty())
+        return std::nullopt;
+    std::string name;
+    const auto* const rules = Database::get().find(found.toUTF8String(name));
+    const auto* const target = rules != nullptr ? Database::get().target(*rules) : nullptr;
+    return target != nullptr ? std::optional(Zone(*target)) : std::nullopt;
 }
 
 Zone Zone::utc()

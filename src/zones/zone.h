@@ -15,6 +15,10 @@ public:
     /// The zone with exactly that IANA name, links included. Any other text opens no file.
     static std::optional<Zone> find(std::string_view name);
 
+    /// The zone that a Windows zone id such as "W. Europe Standard Time" stands for world-wide, under
+    /// the name that the zone table gives it.
+    static std::optional<Zone> of_windows_id(std::string_view id);
+
     static Zone utc();
 
     /// The PC's zone, given the IANA name that the desktop reports. Without a known name it has the

@@ -1,6 +1,9 @@
+#include "base/civil_text.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "calendars/subscriptions.h"
+#include "core/occurrences.h"
 #include "ics/component.h"
 #include "support/child_process.h"
 #include "support/file_faults.h"
@@ -166,10 +169,35 @@ TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedChanges)
     EXPECT_EQ(rig.item(numbers[0]).title, "a");
     EXPECT_EQ(rig.item(numbers[0]).status, core::Status::Snoozed);
     EXPECT_EQ(rig.item(numbers[0]).snooze_until, at("2026-03-02T14:00"));
-    EXPECT_EQ(rig.store().lock_items().entries().at(1).item.status, core::Status::Pending) << "which twin was it?";
+    EXPECT_EQ(rig.store().lock_items().entries().at(1).item.status, core::Status::Snoozed)
+        << "a UID written twice is one event";
     EXPECT_EQ(record().alerted,
               (std::map<std::string, std::string>{
                   {"a", "2026-03-02T12:00:00"}, {"new", "2026-03-02T13:00:00"}, {"twin", "2026-03-02T12:00:00"}}));
+}
+
+TEST_F(Subscriptions, ShowEachOccurrenceOfASeriesWrittenInSeveralRevisionsOnce)
+{
+    const auto revisions = [](std::string_view more) {
+        std::string text = fmt::format("BEGIN:VCALENDAR\n{}\n", more);
+        for (const auto* revision : {"SEQUENCE:1|DTSTART:20260302T150000", "SEQUENCE:0|DTSTART:20260302T140000",
+                                     "RECURRENCE-ID:20260309T150000|DTSTART:20260310T090000"}) {
+            text += fmt::format("BEGIN:VEVENT\nUID:s\nSUMMARY:s\n{}\nRRULE:FREQ=WEEKLY;COUNT=3\nEND:VEVENT\n",
+                                text::replace_all(revision, "|", "\n"));
+        }
+        return http::Response{.status = 200, .body = text};
+    };
+    subscribe_to(revisions(""));
+    must(refresh_to(revisions("X-CHANGED:1")));
+    must(refresh_to(revisions("X-CHANGED:2")));
+
+    std::vector<std::string> starts;
+    for (const auto& entry : rig.store().lock_items()) {
+        core::Occurrences walk(entry.item, entry.item.due);
+        for (auto start = walk.next(); start; start = walk.next())
+            starts.push_back(iso_date_time(*start));
+    }
+    EXPECT_THAT(starts, ElementsAre("2026-03-02T15:00:00", "2026-03-16T15:00:00", "2026-03-10T09:00:00"));
 }
 
 TEST_F(Subscriptions, UseValidatorsOnlyWithAGoodCachedCopy)

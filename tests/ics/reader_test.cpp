@@ -1,3 +1,4 @@
+#include "base/civil_text.h"
 #include "calendar_texts.h"
 #include "ics/component.h"
 #include "ics/values.h"
@@ -141,17 +142,112 @@ TEST(Reader, SkipsTheSeriesOwnDateForAnOccurrenceMovedToAnotherZone)
     EXPECT_EQ(stored(calendar.event_items.at(0), {"Skip"}), "Skip:[2024-01-10]");
 }
 
+TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
+{
+    const auto european =
+        "BEGIN:STANDARD|DTSTART:19701025T030000|TZOFFSETTO:+0100|RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU|"
+        "END:STANDARD|BEGIN:DAYLIGHT|DTSTART:19700329T020000|TZOFFSETTO:+0200|"
+        "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU|END:DAYLIGHT";
+    const auto with_zone = [&](std::string_view tzid, std::string_view more) {
+        return fmt::format("BEGIN:VTIMEZONE|TZID:{}|{}|END:VTIMEZONE|", tzid, more) +
+               vevent(fmt::format("DTSTART;TZID=\"{}\":20240710T090000", tzid));
+    };
+    const std::tuple<std::string, std::string_view, std::string_view> cases[] = {
+        {vevent("DTSTART;TZID=Pacific Standard Time:20240710T090000"), "Asia/Bangkok", "Zone:America/Los_Angeles"},
+        {vevent("DTSTART;TZID=\"W. Europe Standard Time\":20240710T090000"), "Asia/Bangkok", "Zone:Europe/Berlin"},
+        {vevent("DTSTART;TZID=India Standard Time:20240710T090000"), "Asia/Bangkok", "Zone:Asia/Kolkata"},
+        {vevent("DTSTART;TZID=/vendor/Tzfile/America/Argentina/Buenos_Aires:20240710T090000"), "Asia/Bangkok",
+         "Zone:America/Argentina/Buenos_Aires"},
+        {vevent("DTSTART;TZID=Nowhere Standard Time:20240710T090000"), "Asia/Bangkok", "Due:2024-07-10T09:00:00"},
+        {with_zone("GMT Standard Time", "BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0530|END:STANDARD"),
+         "Asia/Bangkok", "Zone:Europe/London"},
+        {with_zone("Office", "X-LIC-LOCATION:Europe/Paris|" + std::string(european)), "Asia/Bangkok",
+         "Zone:Europe/Paris"},
+        {with_zone("Custom Zone", european), "Europe/Berlin", "Zone:Europe/Berlin"},
+        {with_zone("/Europe/CUSTOM", european), "Asia/Bangkok", "Europe/"},
+        {with_zone("Custom Zone", european), "America/New_York", "Zone:"},
+        {with_zone("Custom Zone", "BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0013|END:STANDARD"),
+         "Asia/Bangkok", "Due:2024-07-10T15:47:00"},
+        {vevent(fmt::format("DTSTART;TZID={}:20240710T090000", std::string(10'000, '/'))), "Asia/Bangkok",
+         "Due:2024-07-10T09:00:00"},
+    };
+    for (const auto& [lines, pc_zone, expected] : cases) {
+        const auto read = stored(read_lines(lines, pc_zone), {"Due", "Zone"});
+        EXPECT_THAT(read, testing::HasSubstr(expected)) << lines;
+        EXPECT_EQ(read.contains("Zone:"), expected.contains("Zone:") || expected.contains("/")) << lines;
+    }
+}
+
+TEST(Reader, KeepsTheWrittenDatesOfAnAllDaySeries)
+{
+    const auto calendar = read_lines(
+        vevent("UID:u|DTSTART;VALUE=DATE:20240103|RRULE:FREQ=WEEKLY|EXDATE;TZID=Europe/Berlin:20240110T000000|"
+               "EXDATE:20240117T000000Z") +
+            vevent("UID:u|RECURRENCE-ID;TZID=Europe/Berlin:20240124T000000|DTSTART;VALUE=DATE:20240125"),
+        "America/Los_Angeles");
+    EXPECT_EQ(stored(calendar.event_items.at(0), {"Skip"}), "Skip:[2024-01-10,2024-01-17,2024-01-24]");
+}
+
+TEST(Reader, KeepsTheNewestRevisionOfEachEvent)
+{
+    const auto revision = [](std::string_view title, std::string_view more) {
+        return vevent(
+            fmt::format("UID:u|SUMMARY:{}|DTSTART:20240103T090000|RRULE:FREQ=WEEKLY;BYDAY=FR|{}", title, more));
+    };
+    const auto calendar = read_lines(
+        revision("old", "SEQUENCE:1|LAST-MODIFIED:20240301T000000Z") +
+        revision("new", "SEQUENCE:2|DTSTAMP:20240101T000000Z") + revision("stale", "SEQUENCE:2") +
+        revision("older", "SEQUENCE:0|DTSTAMP:20250101T000000Z") +
+        revision("same", "SEQUENCE:2|DTSTAMP:20240101T000000Z") +
+        vevent("UID:u|RECURRENCE-ID:20240112T090000|DTSTART:20240112T100000|SUMMARY:moved") +
+        vevent("UID:u|RECURRENCE-ID:20240112T090000|DTSTART:20240112T110000|SUMMARY:moved again|SEQUENCE:1") +
+        vevent("UID:gone|DTSTART:20240103T090000|SEQUENCE:0|RRULE:FREQ=SECONDLY") +
+        vevent("UID:gone|DTSTART:20240103T090000|SEQUENCE:1|STATUS:CANCELLED") + vevent("DTSTART:20240103T090000") +
+        vevent("DTSTART:20240103T090000|RRULE:FREQ=SECONDLY"));
+
+    std::vector<std::string> items;
+    for (const auto& item : calendar.event_items)
+        items.push_back(stored(item, {"Title", "Repeat", "Skip"}));
+    EXPECT_THAT(items,
+                testing::ElementsAre("Title:same Repeat:Weekly Skip:[2024-01-12]", "Title:(No title) Repeat:None",
+                                     "Title:(No title) Repeat:None", "Title:moved again Repeat:None"));
+    EXPECT_EQ(calendar.simplified_count, 1U) << "only the revisions kept count";
+}
+
+TEST(Reader, SurvivesWhatNoProgramMeansToWrite)
+{
+    std::string lines = "BEGIN:VTIMEZONE|TZID:Mad|";
+    for (const auto* rule : {"BYMONTH=99;BYDAY=9SU", "BYMONTH=2;BYDAY=-9MO;UNTIL=1", "BYMONTH=0;BYDAY=SU", ""})
+        lines += fmt::format("BEGIN:DAYLIGHT|DTSTART:99991231T235959|TZOFFSETTO:+9999|RRULE:{}|END:DAYLIGHT|", rule);
+    lines += "BEGIN:STANDARD|DTSTART:00010101T000000|TZOFFSETTO:-9999|END:STANDARD|END:VTIMEZONE|";
+    lines += vevent("UID:mad|DTSTART;TZID=Mad:20240710T090000|RRULE:FREQ=DAILY;COUNT=3");
+    lines += vevent(fmt::format("UID:long|DTSTART;TZID={}:20240710T090000", std::string(10'000, 'x')));
+    lines += vevent("UID:ancient|DTSTART:20240710T090000|RRULE:FREQ=HOURLY;UNTIL=00010101T000000Z");
+    for (int sequence = 0; sequence < 1000; ++sequence)
+        lines += vevent(fmt::format("UID:many|DTSTART:20240710T090000|SEQUENCE:{}|SUMMARY:{}", sequence % 7, sequence));
+
+    const auto calendar = read_lines(lines, "Europe/Berlin");
+    ASSERT_EQ(calendar.event_items.size(), 4U);
+    EXPECT_EQ(stored(calendar.event_items.at(2), {"Repeat", "Times", "EndDate"}), "Repeat:None");
+    EXPECT_EQ(calendar.event_items.at(3).title, "993");
+    for (const auto& item : calendar.event_items)
+        EXPECT_EQ(must(core::item_from_json(core::item_to_json(item))), item) << item.title;
+}
+
 std::string block(std::string_view onset, std::string_view offset, std::string_view more = "")
 {
     return fmt::format("BEGIN:STANDARD|DTSTART:{}|TZOFFSETTO:{}|{}|END:STANDARD|", onset, offset, more);
 }
 
-/// The UTC time of a time in a zone that only its blocks describe.
+/// The UTC time of a time in a zone that only its blocks describe, whether the event keeps its own
+/// clock in the zone of the database that agrees with them or goes on the PC's.
 std::string utc_of(std::string_view blocks, std::string_view time)
 {
     const auto lines = fmt::format("BEGIN:VTIMEZONE|TZID:Oslo\\, Rome|{}END:VTIMEZONE|", blocks) +
                        vevent(fmt::format("DTSTART;TZID=\"Oslo, Rome\":{}", time));
-    return stored(read_lines(lines), {"Due"}).substr(4);
+    const auto item = read_lines(lines).event_items.at(0);
+    const auto instant = zones::zone_to_utc(item.zone.value_or(zones::Zone::utc()), item.due);
+    return iso_date_time(zones::utc_clock(instant.value()));
 }
 
 TEST(ZoneRules, FollowYearlyChanges)

@@ -34,7 +34,7 @@ TEST(Repeat, BecomesTheItemsOwnFields)
         {"20240115", "FREQ=DAILY;BYDAY=FR,MO,TU,WE,TH;COUNT=5", "Repeat:Weekdays Times:5"},
         {"20240113", "FREQ=DAILY;BYDAY=SA, SU,SA", "Repeat:Weekly Days:[Saturday,Sunday]"},
         {"20240115", "FREQ=WEEKLY;INTERVAL=99;WKST=MO", "Repeat:Weekly Interval:99"},
-        {"20240131", "FREQ=MONTHLY", "Repeat:Monthly MonthDay:31"},
+        {"20240128", "FREQ=MONTHLY", "Repeat:Monthly MonthDay:28"},
         {"20240115", "FREQ=MONTHLY;BYMONTHDAY=1,15", "Repeat:Monthly MonthDay:15 Also:[{Day:Day,N:1,Offset:0}]"},
         {"20240115", "FREQ=MONTHLY;BYDAY=+1MO,3MO",
          "Repeat:Monthly Nth:{Day:Monday,N:3,Offset:0} Also:[{Day:Monday,N:1,Offset:0}]"},
@@ -63,7 +63,7 @@ TEST(Repeat, IsNeverApproximated)
              "FREQ=WEEKLY;BYDAY=+MO",
              "FREQ=WEEKLY;BYDAY=1MO",
              "FREQ=WEEKLY;BYSETPOS=1",
-             "FREQ=MONTHLY;BYMONTH=1",
+             "FREQ=MONTHLY;INTERVAL=2;BYMONTH=1",
              "FREQ=MONTHLY;BYDAY=MO",
              "FREQ=MONTHLY;BYDAY=-2SU",
              "FREQ=MONTHLY;BYMONTHDAY=-3",
@@ -76,6 +76,31 @@ TEST(Repeat, IsNeverApproximated)
              "FREQ=YEARLY;BYMONTH=-1",
          })
         expect_repeats({{"20240115", rule, "Repeat:None"}});
+}
+
+TEST(Repeat, NeverFallsOnADayThatTheRuleLacks)
+{
+    expect_repeats({
+        {"20240129", "FREQ=MONTHLY", "Repeat:None"},
+        {"20240131", "FREQ=MONTHLY;INTERVAL=5", "Repeat:None"},
+        {"20240229", "FREQ=YEARLY", "Repeat:None"},
+        {"20240430", "FREQ=YEARLY;BYMONTH=4,5;BYMONTHDAY=31", "Repeat:None"},
+        {"20240131", "FREQ=MONTHLY;INTERVAL=6",
+         "Repeat:Yearly Nth:{Day:Day,Month:1,N:31,Offset:0} Also:[{Day:Day,Month:7,N:31,Offset:0}]"},
+        {"20240131", "FREQ=MONTHLY;BYMONTH=1,3;BYMONTHDAY=31",
+         "Repeat:Yearly Nth:{Day:Day,Month:1,N:31,Offset:0} Also:[{Day:Day,Month:3,N:31,Offset:0}]"},
+        {"20240131", "FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31", "Repeat:None"},
+    });
+}
+
+TEST(Repeat, KeepsTheStartOfASeriesThatEndsBeforeIt)
+{
+    for (const auto* until : {"20240110", "20240114T235959Z", "00010101T000000Z"}) {
+        const auto calendar = read_rule("20240115T090000", fmt::format("FREQ=WEEKLY;BYDAY=MO,FR;UNTIL={}", until));
+        EXPECT_EQ(stored(calendar, {"Due", "Repeat", "Days", "EndDate"}), "Due:2024-01-15T09:00:00 Repeat:None")
+            << until;
+        EXPECT_EQ(calendar.simplified_count, 0U) << until;
+    }
 }
 
 TEST(Repeat, EndsWithTheLastStartThatUntilAllows)
@@ -107,10 +132,10 @@ TEST(Repeat, MovesItsDaysWithAStartThatMovedToAnotherDate)
         "Asia/Bangkok");
 
     const auto in_own_zone = read_lines("BEGIN:VTIMEZONE|TZID:Office|BEGIN:STANDARD|DTSTART:19700101T000000|"
-                                        "TZOFFSETTO:+0000|END:STANDARD|END:VTIMEZONE|" +
+                                        "TZOFFSETTO:+0013|END:STANDARD|END:VTIMEZONE|" +
                                             vevent("DTSTART;TZID=Office:20240101T230000|RRULE:FREQ=WEEKLY;BYDAY=MO,SA"),
                                         "Asia/Bangkok");
-    EXPECT_EQ(stored(in_own_zone, {"Due", "Days"}), "Due:2024-01-02T06:00:00 Days:[Tuesday,Sunday]");
+    EXPECT_EQ(stored(in_own_zone, {"Due", "Days"}), "Due:2024-01-02T05:47:00 Days:[Tuesday,Sunday]");
 }
 
 /// Reads the rule from a start in UTC on a PC whose clock is `hours` ahead, all year round.

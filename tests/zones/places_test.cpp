@@ -18,6 +18,21 @@ TEST(Zone, KnowsOnlyTheDatabasesExactNames)
         EXPECT_FALSE(Zone::find(name)) << name;
 }
 
+TEST(Zone, KnowsWindowsZoneIdsByTheNamesOfTheZoneTable)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"W. Europe Standard Time", "Europe/Berlin"},
+        {"Pacific Standard Time", "America/Los_Angeles"},
+        {"India Standard Time", "Asia/Kolkata"},
+        {"FLE Standard Time", "Europe/Kyiv"},
+        {"pacific standard time", ""},
+        {"Europe/Berlin", ""},
+        {"", ""},
+    };
+    for (const auto& [id, zone] : cases)
+        EXPECT_EQ(Zone::of_windows_id(id).transform([](Zone found) { return found.name(); }).value_or(""), zone) << id;
+}
+
 TEST(Places, AreToldWithFlagCountryCityAndOffset)
 {
     const ZoneEntry new_york{"US", "America/New_York", "Eastern (most areas)"};

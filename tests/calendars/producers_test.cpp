@@ -1,0 +1,101 @@
+#include "base/civil_text.h"
+#include "base/text.h"
+#include "core/occurrences.h"
+#include "support/paths.h"
+#include "support/results.h"
+#include "support/rig.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <memory>
+
+// Calendar files as other programs write them, whose occurrences must be those that an independent
+// reader finds: python3-icalendar with python3-recurring-ical-events.
+
+namespace tavix::test {
+namespace {
+
+const auto year_start = zones::utc_instant(DateTime(2024, 1, 1, 0, 0, 0));
+const auto year_end = zones::utc_instant(DateTime(2025, 1, 1, 0, 0, 0));
+
+std::string producer_file(std::string_view name)
+{
+    return test_file(fmt::format("ics/producers/{}.ics", name)).string();
+}
+
+/// The starts in 2024 of the events that the file gives once imported on a PC in that zone and read
+/// back, written as occurrences.py writes them.
+std::vector<std::string> our_starts(std::string_view name, zones::Zone pc_zone)
+{
+    Rig rig("2024-01-01T00:00:00", pc_zone.name());
+    rig.desktop().dialogs.files = {producer_file(name)};
+    EXPECT_THAT(must(rig.call("import_ics")).text(), testing::Not(testing::HasSubstr("can't follow"))) << name;
+    rig.restart();
+
+    std::vector<std::string> starts;
+    for (const auto& entry : rig.store().lock_items()) {
+        const auto& item = entry.item;
+        const auto zone = item.zone.value_or(pc_zone);
+        core::Occurrences walk(item, item.due);
+        for (auto start = walk.next(); start && start->year() < 2026; start = walk.next()) {
+            if (item.is_all_day()) {
+                if (start->year() == 2024)
+                    starts.push_back(iso_date(Date(*start)));
+                continue;
+            }
+            const auto instant = zones::zone_to_utc(zone, *start).value();
+            if (instant >= year_start && instant < year_end)
+                starts.push_back(iso_date_time(zones::utc_clock(instant)) + "Z");
+        }
+    }
+    std::ranges::sort(starts);
+    return starts;
+}
+
+std::vector<std::string> independent_starts(std::string_view name, zones::Zone pc_zone)
+{
+    const auto command = fmt::format("/usr/bin/python3 '{}' '{}' '{}'", test_file("ics/occurrences.py").string(),
+                                     producer_file(name), pc_zone.name());
+    const std::unique_ptr<FILE, decltype(&pclose)> reader(popen(command.c_str(), "r"), pclose);
+    std::string output;
+    std::array<char, 4096> buffer{};
+    while (reader && std::fgets(buffer.data(), buffer.size(), reader.get()) != nullptr)
+        output += buffer.data();
+    std::vector<std::string> starts;
+    for (const auto line : text::lines(output)) {
+        if (!line.empty())
+            starts.emplace_back(line);
+    }
+    return starts;
+}
+
+struct Producer {
+    std::string_view file;
+    std::string_view pc_zone;
+    /// The same calendar written in the plainest form, where the independent reader misreads the file.
+    std::string_view plain = "";
+};
+
+TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
+{
+    const Producer producers[] = {
+        // The independent reader misses the last start, which UNTIL names, across a change of clocks.
+        {"exchange_zone", "Europe/Berlin", "exchange_zone.plain"},
+        {"windows_zone_missing", "Asia/Tokyo"},
+        {"custom_zone", "America/Los_Angeles"},
+        {"vendor_prefix", "Europe/Berlin"},
+        {"all_day_series", "America/Los_Angeles"},
+        {"revisions", "Asia/Tokyo", "revisions.plain"},
+        {"rules", "Asia/Tokyo", "rules.plain"},
+    };
+    for (const auto& [file, pc_zone_name, plain] : producers) {
+        const auto pc_zone = zones::Zone::find(pc_zone_name).value();
+        const auto expected = independent_starts(plain.empty() ? file : plain, pc_zone);
+        EXPECT_FALSE(expected.empty()) << file;
+        EXPECT_EQ(our_starts(file, pc_zone), expected) << file << " on a PC in " << pc_zone_name;
+    }
+}
+
+} // namespace
+} // namespace tavix::test
