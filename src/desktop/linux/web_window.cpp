@@ -282,6 +282,7 @@ void WebWindow::resize(Size size)
     if (m_role != WindowRole::Main)
         fix_size(m_window, area.width, area.height);
     gtk_window_resize(m_window, area.width, area.height);
+    repark();
 
     // GTK lays out no hidden window, but its page measures itself before it is shown.
     if (!gtk_widget_get_visible(widget())) {
