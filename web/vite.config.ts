@@ -3,6 +3,8 @@ import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
   plugins: [svelte()],
+  // Tests that mount components need Svelte's browser runtime.
+  resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
   build: {
     // The pages only ever run in the program's own WebKit.
     target: 'safari18',

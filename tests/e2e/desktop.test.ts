@@ -93,6 +93,26 @@ test("windows fit their pages under the desktop's text scaling", async () => {
   expect(await form.evaluate(hiddenHeight)).toBeLessThanOrEqual(1);
 });
 
+test("at double density the windows that wait stay off every monitor, within X's range", async () => {
+  const desktop = await Desktop.start('2560x1800');
+  const app = await startTavix({ desktop, env: { GDK_SCALE: '2' } });
+  await app.window('main');
+  await app.page('detail');
+  const waiting = async () => {
+    const tree = await desktop.run('xwininfo', '-root', '-tree');
+    return [...tree.matchAll(/"Tavix (\w+)".*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/g)]
+      .filter(([, name]) => name !== 'popup')
+      .map(([, name, ...place]) => {
+        const [width, height, x, y] = place.map(Number);
+        const inRange = Math.min(x, y) >= -32768;
+        return [name, inRange && x + width <= 0 && y + height <= 0];
+      })
+      .sort();
+  };
+  const parked = ['details', 'profile', 'reminder', 'settings'].map((name) => [name, true]);
+  await expect.poll(waiting, { timeout: 10_000 }).toEqual(parked);
+});
+
 test('only the top frame calls commands, and no window leaves its page', async () => {
   const app = await startTavix({ items: [tea] });
   const main = await app.window('main');

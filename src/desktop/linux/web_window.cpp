@@ -3,6 +3,7 @@
 #include "desktop/linux/monitors.h"
 #include "desktop/linux/pixbuf.h"
 #include "desktop/linux/web_windows.h"
+#include "desktop/parking.h"
 
 #include <fmt/format.h>
 #include <gdk/gdkx.h>
@@ -32,8 +33,6 @@ guint32 present_time(GdkWindow* surface)
     return GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
 }
 
-/// Where a parked window waits: far beyond the top left corner of every monitor.
-constexpr int parked_at = -20000;
 /// How often, 20 ms apart, a withdrawn window is looked at before it is left unparked.
 constexpr int most_park_tries = 100;
 
@@ -150,13 +149,22 @@ void WebWindow::park()
     m_park_tries = 0;
     m_parked = true;
     gdk_window_set_override_redirect(surface, TRUE);
+    const Point place = parked_origin(list_monitors(), m_bounds.size, toolkit_scale());
     if (gtk_widget_get_visible(widget())) {
-        gdk_window_move(surface, parked_at, parked_at);
+        gdk_window_move(surface, place.x, place.y);
         gdk_window_show(surface);
     } else {
-        gtk_window_move(m_window, parked_at, parked_at);
+        gtk_window_move(m_window, place.x, place.y);
         gtk_widget_show(widget());
     }
+}
+
+void WebWindow::repark()
+{
+    if (!m_parked)
+        return;
+    const Point place = parked_origin(list_monitors(), m_bounds.size, toolkit_scale());
+    gdk_window_move(gtk_widget_get_window(widget()), place.x, place.y);
 }
 
 gboolean WebWindow::park_later(gpointer self)
@@ -274,6 +282,7 @@ void WebWindow::resize(Size size)
     if (m_role != WindowRole::Main)
         fix_size(m_window, area.width, area.height);
     gtk_window_resize(m_window, area.width, area.height);
+    repark();
 
     // GTK lays out no hidden window, but its page measures itself before it is shown.
     if (!gtk_widget_get_visible(widget())) {
@@ -332,6 +341,7 @@ void WebWindow::set_icon(std::span<const Image> sizes)
 
 void WebWindow::check_scale()
 {
+    repark();
     const double now = scale();
     if (now == m_scale)
         return;

@@ -23,6 +23,8 @@ public:
     const std::string& label() const override { return m_label; }
 
     bool is_visible() const override;
+    /// Keeps a parked window off screen after the monitors or their scale changed.
+    void repark();
     bool is_focused() const override;
     bool is_minimized() const override;
     bool is_maximized() const override;

@@ -93,6 +93,7 @@ void WebWindows::on_display_changed()
     repaint_grounds();
     // A hidden window keeps its old scale, by which the program knows to make it again.
     for (auto* window : m_windows) {
+        window->repark();
         if (window->is_visible())
             window->check_scale();
     }

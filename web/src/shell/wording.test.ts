@@ -1,5 +1,6 @@
 import { afterEach, expect, test } from 'vitest';
 import { labelColor } from './colors';
+import { dayName } from './dates';
 import { translate, useLanguage } from './texts.svelte';
 import { alertOrder, alertText, initials } from './wording';
 
@@ -51,3 +52,16 @@ test.each([
 ])('the colour "%s" is drawn as %s', (color, css) => {
   expect(labelColor(color)).toBe(css);
 });
+
+test.each([
+  ['en', ['Tuesday', '29 December 2026']],
+  ['th', ['วันอังคาร', '29 ธันวาคม', '2026']],
+  ['ar', ['الثلاثاء', '29 ديسمبر 2026']],
+])(
+  'in %s a day is named with its weekday, month and year, as the program writes them',
+  (code, parts) => {
+    useLanguage({ code, texts: {} });
+    const name = dayName('2026-12-29');
+    for (const part of parts) expect(name).toContain(part);
+  },
+);

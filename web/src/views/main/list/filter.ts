@@ -34,6 +34,11 @@ export function rowKey(row: ListRow): string {
   return row.upcoming ? `${row.id}+` : `${row.id}`;
 }
 
+/** The id of a row's option, by which the List names its active row. */
+export function rowId(row: ListRow): string {
+  return `row-${rowKey(row)}`;
+}
+
 /** Apart from any label of the same name. */
 function calendarKey(name: string): string {
   return `\u0001${name}`;

@@ -20,6 +20,11 @@ export class Selection {
     this.#visible = visible;
   }
 
+  /** The row last clicked or stepped to while it is selected, else the first selected one. */
+  get active(): ListRow | undefined {
+    return this.rows.find((row) => rowKey(row) === this.#anchor) ?? this.rows[0];
+  }
+
   get isEverything(): boolean {
     return this.rows.length === this.#visible().length;
   }

@@ -1,0 +1,170 @@
+// @vitest-environment jsdom
+import { computeAccessibleName } from 'dom-accessibility-api';
+import { flushSync, mount, unmount, type Component } from 'svelte';
+import { afterEach, beforeAll, expect, test, vi } from 'vitest';
+import type { ListRow } from '../../bridge';
+import Chips from '../../testing/Chips.svelte';
+import { fakeHost } from '../../testing/fake-host';
+import { chip, listRow } from '../../testing/samples';
+import { ItemActions } from './item-actions';
+import List from './list/List.svelte';
+
+// What the pages take from the webview, and the test's document lacks, from the start.
+vi.hoisted(() => {
+  window.matchMedia = (query) =>
+    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as never;
+  globalThis.ResizeObserver = class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as never;
+});
+
+beforeAll(() => fakeHost());
+
+let mounted: Record<string, unknown> | undefined;
+afterEach(() => {
+  if (mounted) void unmount(mounted);
+  mounted = undefined;
+  document.body.replaceChildren();
+});
+
+function show<Props extends Record<string, any>>(
+  component: Component<Props, any>,
+  props: Props,
+): HTMLElement {
+  mounted = mount(component, { target: document.body, props });
+  flushSync();
+  return document.body;
+}
+
+/** The texts that the eye reads in an element, each as the page draws it. */
+function shownTexts(element: Element): string[] {
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  const texts: string[] = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const text = node.textContent?.trim();
+    if (text && !node.parentElement?.closest('[aria-hidden="true"]')) texts.push(text);
+  }
+  return texts;
+}
+
+/** Each text that shows stands in the name with no letter or digit run into it. */
+function expectPartsApart(element: Element): string {
+  const name = computeAccessibleName(element);
+  for (const text of shownTexts(element)) {
+    const escaped = text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    expect(name, `"${text}" apart in the name`).toMatch(
+      new RegExp(`(?<![\\p{L}\\p{N}])${escaped}(?![\\p{L}\\p{N}])`, 'u'),
+    );
+  }
+  return name;
+}
+
+const actions = new ItemActions(
+  {
+    confirmDelete: async () => false,
+    askSeries: async () => false,
+    snooze() {},
+    send() {},
+    invite() {},
+  },
+  () => {},
+);
+
+const rows: ListRow[] = [
+  listRow({
+    id: 1,
+    title: 'Renew passport',
+    when: 'Fri 15 Jan 2027 09:30',
+    label: 'Papers',
+    repeat: 'Monthly',
+    repeatTag: 'Monthly',
+    repeatSentence: 'Every month on the 15th',
+    stepsText: '0/2',
+  }),
+  listRow({
+    id: 2,
+    title: 'Water plants',
+    note: 'The ones on the balcony',
+    status: 'Snoozed',
+    when: 'Today 18:00',
+    snooze: 'Till 18:10',
+    alerted: 'Alerted at 18:00',
+    location: 'Home',
+    flag: '🇯🇵',
+    zoneText: 'Asia/Tokyo 02:00',
+  }),
+  listRow({ id: 3, title: 'Stand-up', event: true, onNow: true, when: '09:00–09:15' }),
+  listRow({ id: 4, title: 'Match', event: true, calendar: 'Football', when: 'Sat 16 Jan' }),
+  listRow({ id: 5, title: 'Old party', event: true, unlisted: 'It is over', when: 'Mon 4 Jan' }),
+];
+
+test('every row reads as one sentence, its parts apart and its controls beside it', () => {
+  const page = show(List, { items: rows, labels: [], apart: false, actions, menu() {} });
+  page.querySelector<HTMLElement>('[aria-label="Show everything"]')!.click();
+  flushSync();
+  const options = [...page.querySelectorAll('[role="option"]')];
+  expect(options).toHaveLength(rows.length);
+  expect(options.map(expectPartsApart).slice(0, 3)).toEqual([
+    'Renew passport, Pending, Fri 15 Jan 2027 09:30, Label: Papers, Monthly, Checklist: 0/2',
+    'Water plants, The ones on the balcony, Snoozed, Today 18:00, 🇯🇵 Asia/Tokyo 02:00, Home, Till 18:10, Alerted at 18:00',
+    'Stand-up, On now, 09:00–09:15',
+  ]);
+  expect(computeAccessibleName(options[4])).toBe('Old party, Not in the List, Mon 4 Jan');
+
+  // Selected, a row shows its buttons: each a control of its own, outside the option.
+  dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown' }));
+  flushSync();
+  const buttons = [...page.querySelectorAll('[data-row] button')];
+  expect(buttons.map((button) => computeAccessibleName(button))).toEqual([
+    'Mark done',
+    'Edit',
+    'Duplicate',
+    'Delete',
+  ]);
+  for (const option of page.querySelectorAll('[role="option"]')) {
+    expect(option.querySelector('button, input, a, [tabindex="0"]')).toBeNull();
+  }
+});
+
+test('the list names the selected row as its active one, and the arrows move it', () => {
+  const page = show(List, { items: rows, labels: [], apart: false, actions, menu() {} });
+  const list = page.querySelector('[role="listbox"]')!;
+  expect(list.hasAttribute('aria-activedescendant')).toBe(false);
+
+  const press = (key: string) => {
+    dispatchEvent(new KeyboardEvent('keydown', { key }));
+    flushSync();
+    const active = document.getElementById(list.getAttribute('aria-activedescendant') ?? '');
+    return active && [computeAccessibleName(active), active.getAttribute('aria-selected')];
+  };
+  expect(press('ArrowDown')).toEqual([expect.stringMatching(/^Renew passport, /), 'true']);
+  expect(press('ArrowDown')).toEqual([expect.stringMatching(/^Water plants, /), 'true']);
+  expect(press('ArrowUp')).toEqual([expect.stringMatching(/^Renew passport, /), 'true']);
+  expect(press('Escape')).toBeNull();
+});
+
+test('every chip reads its title, its time and its state apart', () => {
+  const page = show(Chips, {
+    chips: [
+      chip({ title: 'Dentist', time: '15:00', when: 'Tue 29 Dec 2026 15:00' }),
+      chip({
+        title: 'Flight',
+        event: true,
+        flag: '🇯🇵',
+        note: 'Gate 4',
+        time: '09:30',
+        when: 'Wed 30 Dec 09:30–11:00',
+      }),
+      chip({ title: 'Call Mum', status: 'Overdue', time: '08:00', when: 'Tue 29 Dec 2026 08:00' }),
+      chip({ title: 'Match', event: true, calendar: 'Football', time: '', when: 'Sat 2 Jan' }),
+    ],
+  });
+  expect([...page.querySelectorAll('button')].map(expectPartsApart)).toEqual([
+    'Dentist, Tue 29 Dec 2026 15:00',
+    '🇯🇵 Flight, Wed 30 Dec 09:30–11:00, Gate 4',
+    'Call Mum, Tue 29 Dec 2026 08:00, Overdue',
+    'Match, Sat 2 Jan, From Football',
+  ]);
+});

@@ -1,0 +1,49 @@
+/**
+ * The names by which assistive technology reads out a row or a chip: one sentence whose parts are
+ * those the eye reads, each apart from the next.
+ */
+
+import type { Chip, ListRow } from '../../bridge';
+import { statusText, translate } from '../../shell';
+
+function sentence(parts: string[]): string {
+  return parts
+    .map((part) => part.trim())
+    .filter(Boolean)
+    .join(translate(', '));
+}
+
+/** The text of a row's state pill. */
+export function stateText(row: ListRow): string {
+  if (row.unlisted) return translate('Not in the List');
+  if (row.onNow) return translate('On now');
+  return row.soonText || (row.event ? translate('Event') : statusText(row.status));
+}
+
+export function rowName(row: ListRow): string {
+  return sentence([
+    row.title,
+    row.note,
+    stateText(row),
+    row.when,
+    row.label && translate('Label: {0}', row.label),
+    `${row.flag} ${row.zoneText}`,
+    row.location,
+    row.calendar && translate('From {0}', row.calendar),
+    row.repeat === 'None' ? '' : row.repeatTag,
+    row.stepsText && translate('Checklist: {0}', row.stepsText),
+    row.snooze,
+    row.alerted,
+  ]);
+}
+
+export function chipName(chip: Chip): string {
+  const state = chip.event || !chip.current || chip.status === 'Pending' ? '' : chip.status;
+  return sentence([
+    `${chip.flag} ${chip.title}`,
+    chip.when || chip.time,
+    statusText(state),
+    chip.calendar && translate('From {0}', chip.calendar),
+    chip.note,
+  ]);
+}
