@@ -99,7 +99,8 @@ std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, std::int64_
 }
 
 /// The PC's zone when it agrees, since that is the likeliest, then a zone of the region that the name
-/// begins with, then any zone of the table.
+/// begins with, then the zone that stands for a common kind of local time (Paris for Central European
+/// Time, rather than the first such zone in the table's order), then any zone of the table.
 std::optional<zones::Zone> ZoneTable::matching_zone(const Own& own, std::string_view tzid, std::int64_t year) const
 {
     const auto samples = samples_of(own.rules, year);
@@ -112,15 +113,21 @@ std::optional<zones::Zone> ZoneTable::matching_zone(const Own& own, std::string_
     const auto region = name.substr(name.starts_with('/') ? 1 : 0);
     const auto prefix = region.substr(0, region.find('/') + 1);
     const bool has_region = prefix.size() > 1 && prefix.ends_with('/');
-    for (const bool in_region : {true, false}) {
-        if (in_region && !has_region)
-            continue;
+    if (has_region) {
         for (const auto& entry : zones::load_zones()) {
-            if (has_region && entry.zone.starts_with(prefix) != in_region)
+            if (!entry.zone.starts_with(prefix))
                 continue;
             if (const auto zone = zones::Zone::find(entry.zone); zone && agrees(*zone, samples))
                 return zone;
         }
+    }
+    for (const auto zone : zones::Zone::references()) {
+        if (zones::zone_country(zone.name()) && agrees(zone, samples))
+            return zone;
+    }
+    for (const auto& entry : zones::load_zones()) {
+        if (const auto zone = zones::Zone::find(entry.zone); zone && agrees(*zone, samples))
+            return zone;
     }
     return std::nullopt;
 }

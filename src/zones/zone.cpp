@@ -5,10 +5,15 @@
 #include "base/text.h"
 
 #include <cctz/time_zone.h>
+#include <unicode/locid.h>
+#include <unicode/strenum.h>
 #include <unicode/timezone.h>
+#include <unicode/tznames.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -153,6 +158,31 @@ std::optional<Zone> Zone::of_windows_id(std::string_view id)
     const auto* const rules = Database::get().find(found.toUTF8String(name));
     const auto* const target = rules != nullptr ? Database::get().target(*rules) : nullptr;
     return target != nullptr ? std::optional(Zone(*target)) : std::nullopt;
+}
+
+const std::vector<Zone>& Zone::references()
+{
+    static const auto zones = [] {
+        std::vector<Zone> found;
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<icu::TimeZoneNames> names(
+            icu::TimeZoneNames::createInstance(icu::Locale::getEnglish(), status));
+        const std::unique_ptr<icu::StringEnumeration> kinds(U_SUCCESS(status) ? names->getAvailableMetaZoneIDs(status)
+                                                                              : nullptr);
+        if (U_FAILURE(status) || !kinds)
+            return found;
+        while (const auto* const kind = kinds->snext(status)) {
+            icu::UnicodeString reference;
+            names->getReferenceZoneID(*kind, "001", reference);
+            std::string name;
+            const auto* const rules = Database::get().find(reference.toUTF8String(name));
+            const auto* const target = rules != nullptr ? Database::get().target(*rules) : nullptr;
+            if (target != nullptr && std::ranges::find(found, Zone(*target)) == found.end())
+                found.push_back(Zone(*target));
+        }
+        return found;
+    }();
+    return zones;
 }
 
 Zone Zone::utc()

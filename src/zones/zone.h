@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavix::zones {
 
@@ -18,6 +19,10 @@ public:
     /// The zone that a Windows zone id such as "W. Europe Standard Time" stands for world-wide, under
     /// the name that the zone table gives it.
     static std::optional<Zone> of_windows_id(std::string_view id);
+
+    /// The zones that stand world-wide for the common kinds of local time (the zone that "Central
+    /// European Time" or "Pacific Time" names), under the names that the zone table gives them.
+    static const std::vector<Zone>& references();
 
     static Zone utc();
 

@@ -165,7 +165,7 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
          "Zone:Europe/Paris"},
         {with_zone("Custom Zone", european), "Europe/Berlin", "Zone:Europe/Berlin"},
         {with_zone("/Europe/CUSTOM", european), "Asia/Bangkok", "Europe/"},
-        {with_zone("Custom Zone", european), "America/New_York", "Zone:"},
+        {with_zone("Custom Zone", european), "America/New_York", "Zone:Europe/Paris"},
         {with_zone("Custom Zone", "BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0013|END:STANDARD"),
          "Asia/Bangkok", "Due:2024-07-10T15:47:00"},
         {vevent(fmt::format("DTSTART;TZID={}:20240710T090000", std::string(10'000, '/'))), "Asia/Bangkok",
