@@ -130,7 +130,7 @@ test('with the keys alone: sign up, add, mark done, undo, move through the views
 
   await tabTo(form, 'Add a checklist');
   await form.press('Return');
-  // Each new step shows, however far down the form it comes.
+  // Each new step shows, also once the form is as tall as it may grow and scrolls.
   for (let step = 1; step <= 12; step++) {
     await expectFocus(form, `Step ${step}`);
     await form.type(`Thing ${step}`);
@@ -138,6 +138,7 @@ test('with the keys alone: sign up, add, mark done, undo, move through the views
   }
   await form.press('BackSpace');
   await expectFocus(form, 'Step 12');
+  expect(await form.evaluate(() => document.querySelector('main.over') !== null)).toBe(true);
   await tabTo(form, 'Add');
   await form.press('Return');
   await form.waitUntilHidden();
