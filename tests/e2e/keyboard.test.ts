@@ -79,7 +79,7 @@ async function quickAdd(app: Tavix, main: Page, sentence: string): Promise<void>
   await form.waitUntilHidden();
 }
 
-test('with the keys alone: sign up, add, mark done, undo, move through the views, open Settings', async () => {
+test('with the keys alone: sign up, add, mark done, undo, step through the weeks, open Settings and the detail', async () => {
   const app = await startTavix({ server: await startServer({ mail: false }) });
   // The pointer stays out of the way, so that no row shows its buttons for being under it.
   await app.desktop.run('xdotool', 'mousemove', 0, 0);
@@ -230,4 +230,15 @@ test('with the keys alone: sign up, add, mark done, undo, move through the views
   );
   await edit.press('Escape');
   await edit.waitUntilHidden();
+
+  // The detail window opens with Enter on the selected row, and Escape brings the focus back to it.
+  await expectFocus(main, 'Edit');
+  await main.press('Escape', 'Down');
+  await expectFocus(main, /^Reminders and events: Water the plants/);
+  await main.press('Return');
+  const detail = await app.window('detail');
+  await detail.waitForText('Water the plants');
+  await detail.press('Escape');
+  await detail.waitUntilHidden();
+  await expectFocus(main, /^Reminders and events: Water the plants/);
 });
