@@ -191,6 +191,8 @@ export interface PopupRequest {
   key: string;
   anchor: PopupAnchor;
   content: PopupContent | null;
+  /** It was opened from the keyboard, so the focus in it shows. */
+  keys?: true;
 }
 
 /** From the pop-up window to the form. */

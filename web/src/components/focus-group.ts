@@ -6,3 +6,27 @@ export function crossesGroup({ currentTarget, relatedTarget }: FocusEvent): bool
     currentTarget.contains(relatedTarget)
   );
 }
+
+/** Whether the keyboard focus is on nothing a person can see: the page, or a control just gone. */
+export function focusLost(): boolean {
+  const focused = document.activeElement;
+  return (
+    !(focused instanceof HTMLElement) ||
+    focused === document.body ||
+    !focused.isConnected ||
+    focused.matches(':disabled') ||
+    !focused.checkVisibility()
+  );
+}
+
+const tabbable =
+  'button:enabled:not([tabindex="-1"]), input:enabled:not([tabindex="-1"]), select:enabled, textarea:enabled, a[href], [tabindex="0"]';
+
+/** Puts the focus on the element marked `data-autofocus` inside `root`, else on its first control. */
+export function focusFirstControl(root: HTMLElement): void {
+  const controls = [...root.querySelectorAll<HTMLElement>(`[data-autofocus], ${tabbable}`)];
+  const shown = controls.filter(
+    (control) => !control.closest('dialog') && control.checkVisibility(),
+  );
+  (shown.find((control) => control.hasAttribute('data-autofocus')) ?? shown[0])?.focus();
+}

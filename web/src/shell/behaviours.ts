@@ -12,10 +12,23 @@ function markInvokers(event: ToggleEvent): void {
     button.setAttribute('aria-expanded', String(event.newState === 'open'));
 }
 
+const keyboardOpening = 'tavix-opened-by-keys';
+/** The window that a key opens shows its focus at once, and one that a click opens does not. */
+const openingLife = 2000;
+
+/** Whether the window being opened was asked for from the keyboard; asked once, it is forgotten. */
+export function openedByKeys(): boolean {
+  const at = Number(localStorage.getItem(keyboardOpening));
+  localStorage.removeItem(keyboardOpening);
+  return Date.now() - at < openingLife;
+}
+
 /** A button that opens another window looks pressed until that window takes the focus. */
 function markOpening(event: MouseEvent): void {
   const button = around(event, '[data-opens]');
   if (!button) return;
+  if (event.detail === 0) localStorage.setItem(keyboardOpening, String(Date.now()));
+  else localStorage.removeItem(keyboardOpening);
   const clear = () => {
     button.classList.remove('opening');
     removeEventListener('blur', clear);

@@ -1,6 +1,7 @@
 import { onMount } from 'svelte';
 import { backend, on } from '../bridge';
 import { currentWindow } from '../bridge/host';
+import { openedByKeys } from './behaviours';
 import { fitWindow, watchWindow } from './fitting';
 import { closeOverlays, openPopups, overlayOpen } from './overlays';
 import { taskQueue } from './queue';
@@ -31,6 +32,8 @@ export function openHandling(load: Load, fit: () => Promise<void> = fitWindow): 
   async function open(): Promise<void> {
     try {
       closeOverlays();
+      // Opened from the keyboard, the window goes on showing where the focus is.
+      document.documentElement.classList.toggle('keys', openedByKeys());
       await load(false);
       await fit();
     } finally {

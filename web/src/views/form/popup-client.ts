@@ -21,6 +21,7 @@ export interface OpeningClick {
 interface OpenPopup extends PopupCallbacks {
   key: string;
   anchor: Anchor;
+  byKeys: boolean;
   content?: PopupContent;
 }
 
@@ -52,7 +53,7 @@ export class PopupClient {
     if (closedByThisPress) return false;
 
     this.#forget();
-    this.#open = { ...callbacks, key, anchor: click.currentTarget };
+    this.#open = { ...callbacks, key, anchor: click.currentTarget, byKeys: click.detail === 0 };
     click.currentTarget.setAttribute('aria-expanded', 'true');
     return true;
   }
@@ -74,8 +75,14 @@ export class PopupClient {
   /** Sends the open pop-up again, at its control's present place. */
   follow(): void {
     const open = this.#open;
-    if (open?.content)
-      this.send({ key: open.key, anchor: edges(open.anchor), content: open.content });
+    if (!open?.content) return;
+    const request: PopupRequest = {
+      key: open.key,
+      anchor: edges(open.anchor),
+      content: open.content,
+    };
+    if (open.byKeys) request.keys = true;
+    this.send(request);
   }
 
   /** To be told of every pointer press in the form. */

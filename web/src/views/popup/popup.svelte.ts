@@ -37,6 +37,8 @@ export class Popup {
   content = $state.raw<PopupContent | null>(null);
   /** Counts the pop-ups shown, so that each starts afresh; moving one or its month is no new one. */
   opening = $state(0);
+  /** The pop-up showing was opened from the keyboard. */
+  openedByKeys = false;
 
   /** The key of the control whose pop-up is showing. */
   #showing: string | null = null;
@@ -53,10 +55,13 @@ export class Popup {
     this.#warmUp().catch(() => {});
   }
 
-  async receive({ key, anchor, content }: PopupRequest): Promise<void> {
+  async receive({ key, anchor, content, keys }: PopupRequest): Promise<void> {
     if (!content) return this.close();
     const request = ++this.#requests;
-    if (key !== this.#showing) this.opening++;
+    if (key !== this.#showing) {
+      this.opening++;
+      this.openedByKeys = keys === true;
+    }
     this.#showing = key;
     // Moved while it is still up, the window would first show the old content at the new place.
     if (this.#closing) {

@@ -1,0 +1,127 @@
+import type { Page } from './page';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { until } from './until';
+
+/** What a person sees of the keyboard focus in a window. */
+export interface SeenFocus {
+  /** The focused element's accessible name, with that of the option it shows for a list. */
+  name: string;
+  /** Its box lies in the window and nothing covers its middle. */
+  inView: boolean;
+  /** An outline, a text box's underline or a menu entry's fill shows it. */
+  ringed: boolean;
+}
+
+/**
+ * The focus as it shows, or null when it is on nothing. A list that holds the focus for its options
+ * shows it on the selected one. It runs in the page, so it may use nothing from outside itself.
+ */
+function seenFocus(): SeenFocus | null {
+  const focused = document.activeElement;
+  if (!(focused instanceof HTMLElement) || focused === document.body) return null;
+  const option =
+    focused.getAttribute('role') === 'listbox'
+      ? focused.querySelector<HTMLElement>('[aria-selected="true"]')
+      : null;
+  const shown = option ?? focused;
+
+  const nameOf = (element: HTMLElement): string => {
+    const labelledBy = element.getAttribute('aria-labelledby');
+    const labels = element instanceof HTMLInputElement ? [...(element.labels ?? [])] : [];
+    return (
+      [
+        element.getAttribute('aria-label'),
+        labelledBy && document.getElementById(labelledBy)?.innerText,
+        ...labels.map((label) => label.innerText),
+        element.title,
+        element.innerText,
+        element.getAttribute('placeholder'),
+      ]
+        .map((text) => text?.replace(/\s+/g, ' ').trim())
+        .filter(Boolean)[0] ?? ''
+    );
+  };
+
+  const box = shown.getBoundingClientRect();
+  const [x, y] = [box.left + box.width / 2, box.top + Math.min(box.height / 2, 12)];
+  const hit = document.elementFromPoint(x, y);
+  const inView =
+    box.width > 0 &&
+    box.top >= 0 &&
+    box.bottom <= innerHeight &&
+    box.left >= 0 &&
+    box.right <= innerWidth &&
+    hit !== null &&
+    (shown.contains(hit) || hit.contains(shown));
+
+  const outlined = (element: Element) => {
+    const style = getComputedStyle(element);
+    return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0;
+  };
+  // A text box shows the focus by its underline, or by that of the group of boxes it is part of.
+  let underlined = false;
+  for (let field = shown.closest('.field'); field && !underlined; field = field.parentElement)
+    underlined = field.matches('.field') && getComputedStyle(field).boxShadow.includes('inset');
+  const fill = (element: Element) => getComputedStyle(element).backgroundColor;
+  const filled =
+    shown.matches('[role^="menuitem"]') && fill(shown) !== fill(shown.parentElement ?? shown);
+  const ringed = outlined(shown) || underlined || filled;
+
+  const name = option ? `${nameOf(focused)}: ${nameOf(option)}` : nameOf(focused);
+  return { name, inView, ringed };
+}
+
+/** The focus of the window as it shows, or null when it is on nothing. */
+export function focusIn(page: Page): Promise<SeenFocus | null> {
+  return page.evaluate(seenFocus);
+}
+
+/** Time for a page to take a key in. */
+const keyTime = 100;
+
+const describe = (seen: SeenFocus | null) => (seen ? JSON.stringify(seen) : 'nothing');
+
+/** Waits until the focus is on the element of this name, in view and ringed. */
+export async function expectFocus(page: Page, name: string | RegExp): Promise<SeenFocus> {
+  let seen: SeenFocus | null = null;
+  const matches = (text: string) => (typeof name === 'string' ? text === name : name.test(text));
+  try {
+    return await until(`the focus on ${name} in ${page.label}`, async () => {
+      seen = await focusIn(page);
+      return seen && matches(seen.name) && seen.inView && seen.ringed && seen;
+    });
+  } catch {
+    throw new Error(
+      `The focus in ${page.label} is not on ${name}, seen and ringed: ${describe(seen)}`,
+    );
+  }
+}
+
+/** Presses Tab, or Shift+Tab, until the focus is on the element of this name. */
+export async function tabTo(page: Page, name: string, backwards = false): Promise<void> {
+  for (let stop = 0; stop < 40; stop++) {
+    const seen = await focusIn(page);
+    if (seen?.name === name) return;
+    await page.press(backwards ? 'shift+Tab' : 'Tab');
+    await sleep(keyTime);
+  }
+  throw new Error(`Tab never reaches ${name} in ${page.label}`);
+}
+
+/**
+ * Goes once round the window's Tab cycle from where the focus is, and answers the names of its
+ * stops. Every stop must be named, in view and ringed.
+ */
+export async function tabCycle(page: Page): Promise<string[]> {
+  const names: string[] = [];
+  for (let stop = 0; stop < 60; stop++) {
+    await page.press('Tab');
+    await sleep(keyTime);
+    const seen = await focusIn(page);
+    if (!seen?.name || !seen.inView || !seen.ringed)
+      throw new Error(`After ${names.join(', ')}, Tab goes to ${describe(seen)}`);
+    if (seen.name === names[0]) return names;
+    names.push(seen.name);
+  }
+  throw new Error(`The Tab cycle of ${page.label} never comes round: ${names.join(', ')}`);
+}

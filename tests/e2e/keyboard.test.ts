@@ -1,0 +1,251 @@
+import { expect, test } from 'vitest';
+import { expectFocus, focusIn, tabCycle, tabTo } from './harness/focus';
+import { startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+
+interface Stored {
+  Title: string;
+  Status: string;
+  Due: string;
+  Checklist?: string;
+}
+
+const password = 'correct horse battery';
+const stored = (app: Tavix) => app.read<Stored[]>('reminders.json');
+const titles = (main: Page) =>
+  main.evaluate(() =>
+    [...document.querySelectorAll<HTMLElement>('[role="option"] .title')].map(
+      (title) => title.innerText,
+    ),
+  );
+
+const dayMs = 86_400_000;
+
+/** A date text so many days on. */
+const daysOn = (date: string, days: number) =>
+  new Date(Date.parse(`${date}T00:00Z`) + days * dayMs).toISOString().slice(0, 10);
+
+/** The name that the date grid gives a day in English. */
+const dayName = (date: string) =>
+  new Intl.DateTimeFormat('en-GB', { dateStyle: 'full', timeZone: 'UTC' }).format(
+    Date.parse(`${date}T00:00Z`),
+  );
+
+/** The same day of the next month, or that month's last day. */
+function monthOn(date: string): string {
+  const [year, month, day] = date.split('-').map(Number);
+  const last = new Date(Date.UTC(year, month + 1, 0)).getUTCDate();
+  return new Date(Date.UTC(year, month, Math.min(day, last))).toISOString().slice(0, 10);
+}
+
+async function signUpByKeys(main: Page): Promise<void> {
+  await expectFocus(main, 'Email');
+  await tabTo(main, 'Create an account');
+  await main.press('Return');
+  await expectFocus(main, 'Your name');
+  await main.type('Ann Lee');
+  await main.press('Tab');
+  await expectFocus(main, 'Email');
+  await main.type('ann@example.org');
+  await main.press('Tab');
+  await expectFocus(main, 'Password');
+  await main.type(password);
+  await tabTo(main, 'Password again');
+  await main.type(password);
+  await main.press('Return');
+  await main.waitForText('Your recovery code');
+  await expectFocus(main, 'OK');
+  await main.press('Return');
+}
+
+/**
+ * Opens a window with its button in the main window. It must open on its first control and show
+ * the focus at every stop of its Tab cycle; Escape closes it, and the focus is on the button again.
+ */
+async function visitWindow(
+  app: Tavix,
+  main: Page,
+  { button, window, first }: { button: string; window: string; first: string },
+): Promise<void> {
+  await tabTo(main, button, true);
+  await main.press('Return');
+  const opened = await app.window(window);
+  await expectFocus(opened, first);
+  expect((await tabCycle(opened)).length).toBeGreaterThan(3);
+  await opened.press('Escape');
+  await opened.waitUntilHidden();
+  await expectFocus(main, button);
+}
+
+async function quickAdd(app: Tavix, main: Page, sentence: string): Promise<void> {
+  await main.press('ctrl+n');
+  const form = await app.window('form');
+  await expectFocus(form, /^remind me to$/i);
+  await form.type(sentence);
+  await form.press('Return');
+  await form.waitUntilHidden();
+}
+
+test('with the keys alone: sign up, add, mark done, undo, step through the weeks, open Settings and the detail', async () => {
+  const app = await startTavix({ server: await startServer({ mail: false }) });
+  // The pointer stays out of the way, so that no row shows its buttons for being under it.
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await signUpByKeys(main);
+  await until('the first sync', () => app.read<{ Synced?: unknown }>('sync.json').Synced);
+
+  await quickAdd(app, main, 'Dentist tomorrow 3pm 1h @Clinic');
+  await quickAdd(app, main, 'Call Ben tomorrow 6pm');
+  await quickAdd(app, main, 'Water the plants tomorrow 8am every day');
+
+  // The form, with its date picker, time boxes, Repeat list and checklist.
+  await main.press('ctrl+n');
+  const form = await app.window('form');
+  await form.type('Pack for the trip');
+  // Every stop of each window's Tab cycle shows where it is.
+  expect(await tabCycle(form)).toContain('Add');
+  await tabTo(form, 'DATE');
+  await form.press('Return');
+  const popup = await app.window('popup');
+  await expectFocus(popup, /^\w+day, \d+ \w+ \d{4}$/);
+  const day = await popup.evaluate(() => (document.activeElement as HTMLElement).dataset.date ?? '');
+  // Down goes on into the next month, and Page Down a month further.
+  await popup.press('Down', 'Down', 'Down', 'Down', 'Down', 'Down');
+  await expectFocus(popup, dayName(daysOn(day, 42)));
+  await popup.press('Next');
+  const picked = monthOn(daysOn(day, 42));
+  await expectFocus(popup, dayName(picked));
+  await popup.press('Return');
+  await popup.waitUntilHidden();
+
+  await expectFocus(form, 'DATE');
+  await form.press('Tab');
+  await expectFocus(form, 'Hour');
+  await form.type('09');
+  await expectFocus(form, 'Minute');
+  // The Tab that a person presses to get to the minutes keeps them there.
+  await form.press('Tab');
+  await form.type('30');
+  await expectFocus(form, 'Minute');
+
+  await tabTo(form, 'Repeat');
+  await form.press('Return');
+  await expectFocus(popup, 'Does not repeat');
+  await popup.press('End');
+  await expectFocus(popup, 'Every year');
+  await popup.press('Escape');
+  await expectFocus(form, 'Repeat');
+
+  await tabTo(form, 'Add a checklist');
+  await form.press('Return');
+  // Each new step shows, also once the form is as tall as it may grow and scrolls.
+  for (let step = 1; step <= 12; step++) {
+    await expectFocus(form, `Step ${step}`);
+    await form.type(`Thing ${step}`);
+    await form.press('Return');
+  }
+  await form.press('BackSpace');
+  await expectFocus(form, 'Step 12');
+  expect(await form.evaluate(() => document.querySelector('main.over') !== null)).toBe(true);
+  await tabTo(form, 'Add');
+  await form.press('Return');
+  await form.waitUntilHidden();
+  await until('the item of the form', () =>
+    stored(app).some(({ Title }) => Title === 'Pack for the trip'),
+  );
+  const pack = stored(app).find(({ Title }) => Title === 'Pack for the trip');
+  expect(pack?.Due).toBe(`${picked}T09:30:00`);
+  expect(pack?.Checklist?.split('\n')).toHaveLength(12);
+
+  // Mark done: the focus goes on to the row that takes the done one's place.
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Water the plants/);
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Dentist/);
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Call Ben/);
+  await main.press('Tab');
+  await expectFocus(main, 'Mark done');
+  await main.press('Return');
+  await expectFocus(main, /^Reminders and events: Pack for the trip/);
+  await until('Call Ben done', () =>
+    stored(app).some((item) => item.Title === 'Call Ben' && item.Status === 'Done'),
+  );
+
+  // Undo: the focus comes back from the notice to where it was.
+  await tabTo(main, 'Undo');
+  await main.press('Return');
+  const back = await focusIn(main);
+  expect(back?.name).toMatch(
+    /^Reminders and events: Pack for the trip|^(Mark done|Edit|Duplicate|Delete)$/,
+  );
+  await expectFocus(main, back!.name);
+  await until('Call Ben back', () =>
+    stored(app).some((item) => item.Title === 'Call Ben' && item.Status !== 'Done'),
+  );
+
+  await tabTo(main, 'List', true);
+  expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
+
+  // Select mode, left with Escape, hands the focus back to Select.
+  await tabTo(main, 'Select', true);
+  await main.press('Return');
+  await expectFocus(main, 'Cancel');
+  await main.press('Escape');
+  await expectFocus(main, 'Select');
+
+  // Menus open on their first entry, and Escape gives the focus back to their button.
+  await tabTo(main, 'Labels shown', true);
+  await main.press('Return');
+  await expectFocus(main, 'All');
+  await main.press('Escape');
+  await expectFocus(main, 'Labels shown');
+  await tabTo(main, 'More ways to add', true);
+  await main.press('Return');
+  await expectFocus(main, /^Add an? (event|reminder)$/);
+  await main.press('Escape');
+  await expectFocus(main, 'More ways to add');
+
+  // A view's letter takes the focus off the view switch, so that the arrows step the weeks.
+  await tabTo(main, 'List', true);
+  await main.press('w');
+  await expectFocus(main, 'Today');
+  const week = await main.text('nav h2');
+  await main.press('Right');
+  await until('the next week', async () => (await main.text('nav h2')) !== week);
+  await expectFocus(main, 'Today');
+  await main.press('Left');
+  await until('this week again', async () => (await main.text('nav h2')) === week);
+  await main.press('l');
+  await expectFocus(main, 'All');
+
+  // Settings and the profile open on their first control, and Escape brings the focus back.
+  await visitWindow(app, main, { button: 'Settings', window: 'settings', first: 'General' });
+  await visitWindow(app, main, { button: 'Profile', window: 'profile', first: 'Name' });
+
+  // The question about a repeating reminder opens on its default button, which Enter presses.
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Water the plants/);
+  await tabTo(main, 'Edit');
+  await main.press('Return');
+  await expectFocus(main, 'Edit');
+  expect(await main.text('dialog[open] h2')).toBe('Repeating reminder');
+  expect(await tabCycle(main)).toEqual(['This reminder', 'Cancel', 'Edit']);
+  await main.press('Return');
+  const edit = await app.window('form');
+  await until('the reminder in the form', () =>
+    edit.evaluate(() => document.querySelector('input')?.value === 'Water the plants'),
+  );
+  await edit.press('Escape');
+  await edit.waitUntilHidden();
+
+  // The detail window opens with Enter on the selected row, and Escape brings the focus back to it.
+  await expectFocus(main, 'Edit');
+  await main.press('Escape', 'Down');
+  await expectFocus(main, /^Reminders and events: Water the plants/);
+  await main.press('Return');
+  const detail = await app.window('detail');
+  await detail.waitForText('Water the plants');
+  await detail.press('Escape');
+  await detail.waitUntilHidden();
+  await expectFocus(main, /^Reminders and events: Water the plants/);
+});
