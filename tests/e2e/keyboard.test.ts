@@ -107,7 +107,9 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await form.press('Return');
   const popup = await app.window('popup');
   await expectFocus(popup, /^\w+day, \d+ \w+ \d{4}$/);
-  const day = await popup.evaluate(() => (document.activeElement as HTMLElement).dataset.date ?? '');
+  const day = await popup.evaluate(
+    () => (document.activeElement as HTMLElement).dataset.date ?? '',
+  );
   // Down goes on into the next month, and Page Down a month further.
   await popup.press('Down', 'Down', 'Down', 'Down', 'Down', 'Down');
   await expectFocus(popup, dayName(daysOn(day, 42)));
