@@ -5,6 +5,7 @@ export * from './calendar-links';
 export * from './colors';
 export * from './device';
 export * from './fitting';
+export * from './focus';
 export * from './kept-state';
 export * from './links';
 export * from './open-handling';

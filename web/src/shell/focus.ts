@@ -1,0 +1,22 @@
+/** Where the keyboard starts in a view. */
+
+const controls =
+  'a[href], button:enabled, input:enabled, select:enabled, textarea:enabled, [tabindex]:not([tabindex="-1"])';
+
+/** Focuses the first control that Tab would reach inside the element; answers whether there was one. */
+export function focusFirstControl(
+  within: ParentNode | null = document.querySelector('main'),
+): boolean {
+  for (const control of within?.querySelectorAll<HTMLElement>(controls) ?? []) {
+    if (control.closest('[inert]') || !control.checkVisibility({ visibilityProperty: true }))
+      continue;
+    control.focus({ preventScroll: true });
+    return true;
+  }
+  return false;
+}
+
+/** Whether the focus is nowhere: on the page itself, as after its focused element went away. */
+export function focusIsLost(): boolean {
+  return !document.activeElement || document.activeElement === document.body;
+}
