@@ -25,37 +25,6 @@ function markOpening(event: MouseEvent): void {
   setTimeout(clear, openingMarkLife);
 }
 
-/**
- * After a pop-up (a tooltip too) has closed, WebKit drops the next key press and passes on only its
- * release. An Escape that came as a release alone is pressed here once more, so that it still closes
- * what it should.
- */
-function recoverDroppedEscape(): void {
-  let pressed = false;
-  let popupClosed = false;
-  addEventListener('toggle', (event) => (popupClosed ||= event.newState === 'closed'), true);
-  addEventListener(
-    'keydown',
-    (event) => {
-      if (event.key === 'Escape') pressed = true;
-      popupClosed = false;
-    },
-    true,
-  );
-  addEventListener(
-    'keyup',
-    (event) => {
-      if (event.key !== 'Escape') return;
-      const dropped = !pressed && popupClosed && document.hasFocus();
-      pressed = popupClosed = false;
-      if (!dropped) return;
-      const init = { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true };
-      (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent('keydown', init));
-    },
-    true,
-  );
-}
-
 export function installBehaviours(): void {
   const marks = document.documentElement.classList;
 
@@ -63,7 +32,6 @@ export function installBehaviours(): void {
     if (!around(event, 'input, textarea')) event.preventDefault();
   });
   addEventListener('toggle', markInvokers, true);
-  recoverDroppedEscape();
   addEventListener('click', markOpening, true);
   addEventListener('pointercancel', ({ target }) => {
     for (const popup of openPopups())
