@@ -16,7 +16,12 @@ export function focusFirstControl(
   return false;
 }
 
-/** Whether the focus is nowhere: on the page itself, as after its focused element went away. */
+/**
+ * Whether the focus is nowhere that Tab can go on from: on the page itself, or on an element that is
+ * not drawn. When what had the focus before a dialog has gone, WebKit leaves the focus in the closed
+ * dialog.
+ */
 export function focusIsLost(): boolean {
-  return !document.activeElement || document.activeElement === document.body;
+  const focused = document.activeElement;
+  return !focused || focused === document.body || !focused.checkVisibility();
 }
