@@ -71,6 +71,12 @@ Point centred_over(const Rect& other, Size size, const Rect& work_area)
             kept_inside(y, size.height, work_area.origin.y, work_area.size.height)};
 }
 
+int height_keeping_top(const Rect& bounds, int height, const Rect& work_area)
+{
+    const int room = work_area.origin.y + work_area.size.height - bounds.origin.y;
+    return std::min(height, std::max(room, bounds.size.height));
+}
+
 Size popup_size(const PopupRequest& request, double scale)
 {
     return {std::max(1, pixels(request.width * scale)), std::max(1, pixels(request.height * scale))};

@@ -166,3 +166,18 @@ it('adds a passkey behind a PIN, and signs in with it alone', async () => {
   await givePin(app, '4711');
   await main.waitForText(tea.Title);
 });
+
+it('keeps the recovery code up until OK, then starts the keys at the List', async () => {
+  const app = await startTavix({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await signUp(main, email, password);
+  expect(await main.text('dialog[open]')).not.toContain('emails you');
+  await main.press('Escape');
+  expect(await main.text('dialog[open] code')).toMatch(/^\w{4}(-\w{4}){5}$/);
+
+  await main.click(inDialog('OK'));
+  await main.waitForText('Nothing yet.');
+  // The page's first control, its choice of view, and not the page itself.
+  const focused = () => main.evaluate(() => document.activeElement?.textContent?.trim());
+  await expect.poll(focused).toBe('List');
+});

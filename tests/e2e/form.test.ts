@@ -9,13 +9,17 @@ async function openPopup(app: Tavix, form: Page, field: string): Promise<Page> {
   return app.window('popup');
 }
 
-test('a typed sentence and Enter make an event, and Undo takes it back', async () => {
-  const app = await startTavix();
+/** Opens the form for a new item, as Ctrl+N in the main window does. */
+async function newForm(app: Tavix): Promise<{ main: Page; form: Page }> {
   const main = await app.window('main');
   await main.find({ text: 'Settings' });
   await main.press('ctrl+n');
+  return { main, form: await app.window('form') };
+}
 
-  const form = await app.window('form');
+test('a typed sentence and Enter make an event, and Undo takes it back', async () => {
+  const app = await startTavix();
+  const { main, form } = await newForm(app);
   await form.type('Dentist tomorrow 3pm 1h @Clinic');
   await form.press('Return');
   await form.waitUntilHidden();
@@ -82,4 +86,35 @@ test('Delete in the form of one occurrence leaves the rest of its series', async
   expect(storedItems(app)()).toMatchObject([
     { Due, Skip: [expect.stringContaining(at.slice(0, 10))] },
   ]);
+});
+
+test('the form grows downwards within the screen while a long sentence is typed', async () => {
+  const { form } = await newForm(await startTavix());
+  const opened = await form.bounds();
+
+  await form.type(
+    'Dentist tomorrow at 3pm for 1h at the clinic every week until march remind me 2 days before',
+  );
+  await form.waitForText('Every Wednesday');
+  await expect.poll(async () => (await form.bounds()).height).toBeGreaterThan(opened.height);
+  const grown = await form.bounds();
+  expect(grown.y).toBe(opened.y);
+  // The screen of the tests is 900 pixels high.
+  expect(grown.y + grown.height).toBeLessThanOrEqual(900);
+});
+
+test('a pick from the Repeat menu leaves the focus on the menu', async () => {
+  const app = await startTavix({
+    items: [{ Title: 'Choir', Kind: 'Event', Due: onDay(1, '18:00'), End: onDay(1, '19:30') }],
+  });
+  await (await app.window('main')).invoke('open_form', { id: 1, copy: false });
+  const form = await app.window('form');
+  await form.click({ text: 'Start minute' });
+  await form.click({ text: 'Repeat', is: '[role="combobox"]' });
+  const popup = await app.window('popup');
+  await popup.click({ text: 'Every day' });
+  await popup.waitUntilHidden();
+  await form.waitForText('Every day');
+  const focused = () => form.evaluate(() => document.activeElement?.getAttribute('aria-label'));
+  await expect.poll(focused).toBe('Repeat');
 });

@@ -91,3 +91,24 @@ test('the detail window ticks a step and hands its actions to the main window', 
   await main.click({ text: 'Delete', within: 'dialog' });
   await until('the series to go', () => stored(app).length === 0);
 });
+
+test('a row that the List moves away from a still pointer hides its buttons', async () => {
+  const app = await startTavix({
+    items: ['Alpha', 'Beta', 'Gamma'].map((Title, day) => ({
+      Title,
+      Due: onDay(day + 1, '09:00'),
+    })),
+  });
+  const main = await app.window('main');
+  const withButtons = () =>
+    main.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('[role="option"]')]
+        .filter((row) => row.querySelector('.buttons')?.checkVisibility())
+        .map((row) => row.querySelector<HTMLElement>('.title')!.innerText),
+    );
+  await main.hover(row('Alpha'));
+  await expect.poll(withButtons, soon).toEqual(['Alpha']);
+  await main.click({ text: 'Mark done', within: '[role="option"]' });
+  await expect.poll(() => titles(main), soon).toEqual(['Beta', 'Gamma', 'Alpha']);
+  expect(await withButtons()).not.toContain('Alpha');
+});

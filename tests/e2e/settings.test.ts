@@ -149,3 +149,27 @@ test('a deleted reminder is restored from Recently deleted', async () => {
   await settings.waitForText('Nothing deleted');
   expect(app.read('reminders.json')).toMatchObject([tea]);
 });
+
+test('Settings shown again after its close button draws that button at rest', async () => {
+  const app = await startTavix();
+  const main = await app.window('main');
+  await main.click({ text: 'Settings' });
+  let settings = await app.window('settings');
+  await settings.click('[data-closes-window]');
+  await settings.waitUntilHidden();
+
+  // Away from where the button was, as when Settings comes back from the tray.
+  await app.desktop.run('xdotool', 'mousemove', 5, 895);
+  await main.evaluate(() =>
+    document.querySelector<HTMLElement>('[aria-label="Settings"]')!.click(),
+  );
+  settings = await app.window('settings');
+  const closeButton = () =>
+    settings.evaluate(() => {
+      const button = document.querySelector('[data-closes-window]')!;
+      const tooltip = document.querySelector('.tooltip:popover-open');
+      return { background: getComputedStyle(button).backgroundColor, tooltip: !!tooltip };
+    });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  expect(await closeButton()).toEqual({ background: 'rgba(0, 0, 0, 0)', tooltip: false });
+});

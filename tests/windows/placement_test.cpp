@@ -47,6 +47,15 @@ TEST(Centring, KeepsTheWindowInTheWorkArea)
     EXPECT_EQ(centred_over({{100, 100}, {600, 600}}, {2000, 300}, laptop.work_area).x, 0);
 }
 
+TEST(Growing, KeepsTheTopAndStopsAtTheWorkAreasBottom)
+{
+    EXPECT_EQ(height_keeping_top({{100, 200}, {400, 500}}, 700, laptop.work_area), 700);
+    EXPECT_EQ(height_keeping_top({{100, 200}, {400, 500}}, 1000, laptop.work_area), 880);
+    // Moved lower than the room it needs, it keeps what it has but grows no further.
+    EXPECT_EQ(height_keeping_top({{100, 900}, {400, 500}}, 600, laptop.work_area), 500);
+    EXPECT_EQ(height_keeping_top({{100, 900}, {400, 500}}, 300, laptop.work_area), 300);
+}
+
 TEST(PopupPlace, IsUnderItsControlOrElseAbove)
 {
     const PopupRequest request{.anchor = {10, 80, 90, 100.5}, .width = 200, .height = 300};

@@ -1,6 +1,8 @@
 #include "commands/context.h"
 #include "commands/registry.h"
 #include "commands/shell/bind.h"
+#include "windows/labels.h"
+#include "windows/placement.h"
 #include "windows/ui.h"
 
 #include <algorithm>
@@ -65,11 +67,19 @@ Result<InnerSize> inner_size(Context& context, const Caller& caller)
     return InnerSize{size.width, size.height};
 }
 
+/// A page fits its window to its content. A shown window grows downwards only, within the screen:
+/// the window manager would otherwise push it up, away from where it opened.
 Result<void> set_size(Context& context, const Caller& caller, int width, int height)
 {
     // The X server knows no larger window.
     constexpr int largest = 32767;
-    TRY(own_window(context, caller))->resize({std::clamp(width, 1, largest), std::clamp(height, 1, largest)});
+    auto* window = TRY(own_window(context, caller));
+    height = std::clamp(height, 1, largest);
+    if (window->label() != windows::main_label && window->is_visible()) {
+        if (const auto monitor = window->monitor())
+            height = windows::height_keeping_top(window->bounds(), height, monitor->work_area);
+    }
+    window->resize({std::clamp(width, 1, largest), height});
     return {};
 }
 

@@ -66,5 +66,11 @@ export function installBehaviours(): void {
     if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
   });
   addEventListener('blur', () => marks.add('no-hover'));
-  addEventListener('mousemove', () => marks.remove('no-hover'));
+  // A window shown again gets a made-up move at the pointer's last place in it, long left since.
+  let pointer = { x: NaN, y: NaN };
+  addEventListener('mousemove', ({ clientX: x, clientY: y }) => {
+    if (marks.contains('no-hover') && x === pointer.x && y === pointer.y) return;
+    pointer = { x, y };
+    marks.remove('no-hover');
+  });
 }

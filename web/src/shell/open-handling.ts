@@ -9,9 +9,26 @@ import { taskQueue } from './queue';
 /** A quiet load prepares a window that was created in the background and stays hidden. */
 export type Load = (quiet: boolean) => unknown;
 
-function closeOnEscape(event: KeyboardEvent): void {
-  if (event.key === 'Escape' && !event.defaultPrevented && !overlayOpen())
-    void currentWindow.close();
+/**
+ * Escape closes the window once the key is up again. A window hidden while the key is still down
+ * never sees its release, and WebKit then drops the first key press after the window shows again.
+ */
+function closingOnEscape(): {
+  press: (event: KeyboardEvent) => void;
+  release: (event: KeyboardEvent) => void;
+} {
+  let pressed = false;
+  return {
+    press(event) {
+      if (event.key !== 'Escape') return;
+      pressed = !event.defaultPrevented && !overlayOpen();
+    },
+    release(event) {
+      if (event.key !== 'Escape' || !pressed) return;
+      pressed = false;
+      void currentWindow.close();
+    },
+  };
 }
 
 /** As the open pop-up's invoker, the close button works at the first click. */
@@ -58,12 +75,15 @@ export function openHandling(load: Load, fit: () => Promise<void> = fitWindow): 
       }),
     );
     const stopWatching = watchWindow(fit);
-    addEventListener('keydown', closeOnEscape);
+    const escape = closingOnEscape();
+    addEventListener('keydown', escape.press);
+    addEventListener('keyup', escape.release);
     addEventListener('toggle', tieCloseButtonToPopup, true);
     return () => {
       stopOpening();
       stopWatching();
-      removeEventListener('keydown', closeOnEscape);
+      removeEventListener('keydown', escape.press);
+      removeEventListener('keyup', escape.release);
       removeEventListener('toggle', tieCloseButtonToPopup, true);
     };
   });

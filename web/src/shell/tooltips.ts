@@ -55,7 +55,8 @@ export function installTooltips(): void {
     mouseX = event.clientX;
     const element = around(event, '[title], [data-tip]');
     if (element) adoptTitle(element);
-    if (event.buttons !== 0 || performance.now() < quietUntil) return hide();
+    const stale = document.documentElement.classList.contains('no-hover');
+    if (stale || event.buttons !== 0 || performance.now() < quietUntil) return hide();
     if (element === current) return;
     hide();
     current = element;

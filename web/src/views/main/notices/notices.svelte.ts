@@ -1,10 +1,13 @@
 import { errorText } from '../../../bridge';
+import type { IconName } from '../../../components/icons';
 
 export interface NoticeAction {
   text: string;
   run: () => Promise<unknown>;
   /** A CSS colour for the notice. */
   tone?: string;
+  /** What it did, drawn in the tone; a check mark when not given. */
+  icon?: IconName;
 }
 
 export interface Notice {

@@ -1,0 +1,76 @@
+import { expect, test } from 'vitest';
+import { onDay, startTavix, type Page } from './harness/journey';
+
+const row = (text: string) => ({ text, within: '[role="option"]' });
+
+/** What the detail window's page has focused, by its text or accessible name. */
+const focused = (detail: Page) =>
+  detail.evaluate(() => {
+    const element = document.activeElement as HTMLElement | null;
+    const named = element?.closest('label') ?? element;
+    return named?.getAttribute('aria-label') ?? named?.innerText.trim() ?? '';
+  });
+
+test('Escape closes the detail window whatever was done in it before', async () => {
+  const app = await startTavix({
+    items: [{ Title: 'Pack', Due: onDay(1, '09:00'), Checklist: '- [ ] Socks\n- [ ] Shirt' }],
+  });
+  const main = await app.window('main');
+  const more = { text: 'More for Pack' };
+  const states: [string, (detail: Page) => Promise<void>][] = [
+    ['nothing', async () => {}],
+    ['a step ticked', (detail) => detail.click({ text: 'Socks' })],
+    ['a step ticked by key', (detail) => detail.press('Tab', 'space')],
+    [
+      'its menu closed by Escape',
+      async (detail) => {
+        await detail.click(more);
+        await detail.find({ text: 'Duplicate' });
+        await detail.press('Escape');
+      },
+    ],
+    [
+      'its menu closed by its button',
+      async (detail) => {
+        await detail.click(more);
+        await detail.find({ text: 'Duplicate' });
+        await detail.click(more);
+      },
+    ],
+    [
+      'its menu closed by a click beside it',
+      async (detail) => {
+        await detail.click(more);
+        await detail.find({ text: 'Duplicate' });
+        await detail.click({ text: 'Shirt' });
+      },
+    ],
+  ];
+  // A click would count as the next of a double-click: the rows open by Enter.
+  await main.click(row('Pack'));
+  for (const [state, act] of states) {
+    await main.press('Return');
+    const detail = await app.window('detail');
+    await act(detail);
+    expect(
+      await detail.evaluate(() => document.querySelector(':popover-open[role=menu]')),
+      state,
+    ).toBeNull();
+    await detail.press('Escape');
+    await detail.waitUntilHidden().catch(() => expect.fail(`open after Escape with ${state}`));
+    await main.waitForFocus();
+  }
+});
+
+test('the detail window opened with Enter has the focus on its first control', async () => {
+  const app = await startTavix({
+    items: [{ Title: 'Pack', Due: onDay(1, '09:00'), Checklist: '- [ ] Socks' }],
+  });
+  const main = await app.window('main');
+  await main.click(row('Pack'));
+  await main.press('Return');
+  const detail = await app.window('detail');
+  await expect.poll(() => focused(detail)).toBe('Socks');
+  await detail.press('Tab');
+  expect(await focused(detail)).toBe('Edit');
+});
