@@ -102,13 +102,13 @@ test('a row that the List moves away from a still pointer hides its buttons', as
   const main = await app.window('main');
   const withButtons = () =>
     main.evaluate(() =>
-      [...document.querySelectorAll<HTMLElement>('[role="option"]')]
+      [...document.querySelectorAll<HTMLElement>('[data-row]')]
         .filter((row) => row.querySelector('.buttons')?.checkVisibility())
         .map((row) => row.querySelector<HTMLElement>('.title')!.innerText),
     );
   await main.hover(row('Alpha'));
   await expect.poll(withButtons, soon).toEqual(['Alpha']);
-  await main.click({ text: 'Mark done', within: '[role="option"]' });
+  await main.click({ text: 'Mark done', within: '[data-row]' });
   await expect.poll(() => titles(main), soon).toEqual(['Beta', 'Gamma', 'Alpha']);
   expect(await withButtons()).not.toContain('Alpha');
 });
