@@ -176,6 +176,10 @@ async function timeEngine(size: number): Promise<{ list: number; commit: number 
     env,
     stdio: ['pipe', 'pipe', 'ignore'],
   });
+  // The engine prints an answer, or the event of a commit, once it is whole: its first bytes tell when
+  // the work ended, before the pipe has carried the rest.
+  let printed = () => {};
+  engine.stdout.on('data', () => printed());
   const answers = new Map<number, () => void>();
   createInterface({ input: engine.stdout }).on('line', (line) => {
     const id = /^\{"id":(\d+)/.exec(line)?.[1];
@@ -185,10 +189,13 @@ async function timeEngine(size: number): Promise<{ list: number; commit: number 
   const time = async (command: string, args: object = {}) => {
     const id = next++;
     const answered = new Promise<void>((resolve) => answers.set(id, resolve));
+    const ended = new Promise<void>((resolve) => (printed = resolve));
     const started = performance.now();
     engine.stdin.write(`${JSON.stringify({ id, window: 'main', command, args })}\n`);
+    await ended;
+    const time = performance.now() - started;
     await answered;
-    return performance.now() - started;
+    return time;
   };
   await time('list');
   const lists = [];

@@ -113,6 +113,13 @@ void TextWriter::new_line()
     m_after = After::Value;
 }
 
+void TextWriter::line_break()
+{
+    // Pretty text has a line for each element already.
+    if (m_style == Style::Compact)
+        put("\n");
+}
+
 void TextWriter::raw(std::string_view json)
 {
     separate();

@@ -33,6 +33,10 @@ public:
 
     /// A hint that about this many more bytes of text are coming.
     virtual void expect(std::size_t /*bytes*/) {}
+
+    /// Lets the next element or closing bracket start a line of its own, so that a reader of lines can tell
+    /// which elements changed since it last read the text.
+    virtual void line_break() {}
 };
 
 enum class Style {
@@ -59,6 +63,7 @@ public:
     void end_object() override { close('}'); }
     void plain_key(std::string_view name) override;
     void expect(std::size_t bytes) override;
+    void line_break() override;
 
     /// Puts in a value that is JSON text already.
     void raw(std::string_view json);

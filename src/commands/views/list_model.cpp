@@ -42,8 +42,10 @@ void to_json(json::Writer& writer, const ListRows& rows)
     for (std::size_t index = 0; index < places.size(); ++index) {
         if (index + 1 < places.size())
             prefetch(*places[index + 1].entry);
+        writer.line_break();
         json::write(writer, list_row(places[index], *rows.prefs));
     }
+    writer.line_break();
     writer.end_array();
 }
 

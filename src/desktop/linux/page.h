@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/events.h"
+#include "desktop/line_delta.h"
 #include "desktop/linux/web_context.h"
 #include "desktop/main_loop.h"
 #include "desktop/window_system.h"
@@ -50,6 +51,8 @@ private:
     Listener m_listener;
     /// Known to the top frame alone: every frame can post a message, so each must carry this.
     std::string m_pass;
+    /// Shared with the commands in flight, which answer on other threads.
+    std::shared_ptr<LineMemory> m_lines = std::make_shared<LineMemory>();
     Ref<WebKitUserContentManager> m_scripts;
     Ref<WebKitWebView> m_view;
     /// Lets delayed work find out whether the page is still there.
