@@ -22,8 +22,9 @@ std::vector<std::string_view> split_lines(std::string_view text)
 
 std::string LineMemory::delta(std::string answer, std::string_view known)
 {
-    // A change takes lines out and puts others in, but seldom moves one far: a line is looked for just after
-    // the last one found, which costs one comparison for most lines where a search would hash them all.
+    // A change takes lines out, puts others in and alters some, but seldom moves one far: a line is looked for
+    // around the place after the last one, which costs one comparison for most lines where a search would hash
+    // them all.
     constexpr std::size_t reach = 8;
 
     const std::scoped_lock lock(m_mutex);
@@ -44,10 +45,13 @@ std::string LineMemory::delta(std::string answer, std::string_view known)
         run_count = 0;
     };
     for (const auto line : lines) {
-        const auto near = old_lines.subspan(std::min(next_old, old_lines.size()))
-                              .first(std::min(reach, old_lines.size() - std::min(next_old, old_lines.size())));
+        auto from = std::min(next_old, old_lines.size());
+        from -= std::min(from, reach);
+        const auto near = old_lines.subspan(from, std::min(old_lines.size() - from, 2 * reach));
         const auto found = std::ranges::find(near, line);
         if (found == near.end()) {
+            // Most often it stands for the old line in its place.
+            ++next_old;
             end_run();
             text += "\n+";
             text += line;

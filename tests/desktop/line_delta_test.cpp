@@ -1,7 +1,9 @@
 #include "desktop/line_delta.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace tavix::desktop {
@@ -39,10 +41,26 @@ TEST(LineMemory, SendsOnlyTheLinesThatChangedToAPageThatKnowsTheLastAnswer)
     EXPECT_TRUE(whole.starts_with("1\n+{\"items\":[\n+{\"id\":1}\n"));
     EXPECT_EQ(follow(whole, ""), first);
 
-    // The second row goes to the end, too far to be looked for, and the count changes.
+    // The second row goes to the end, and the count changes.
     const std::string second = "{\"items\":[\n{\"id\":1}\n,{\"id\":3}\n,{\"id\":4}\n,{\"id\":2}\n],\"n\":5}";
     const auto delta = memory.delta(second, "1");
-    EXPECT_EQ(delta, "2\n=0 2\n=3 2\n+,{\"id\":2}\n+],\"n\":5}");
+    EXPECT_EQ(delta, "2\n=0 2\n=3 2\n=2 1\n+],\"n\":5}");
+    EXPECT_EQ(follow(delta, first), second);
+}
+
+TEST(LineMemory, FindsTheLinesAfterARunOfChangedOnes)
+{
+    LineMemory memory;
+    std::string first = "[";
+    std::string second = "[";
+    for (int row = 0; row < 40; ++row) {
+        first += fmt::format("\n{{\"id\":{},\"progress\":0.1}}", row);
+        second += row % 20 < 12 ? fmt::format("\n{{\"id\":{},\"progress\":0.2}}", row)
+                                : fmt::format("\n{{\"id\":{},\"progress\":0.1}}", row);
+    }
+    memory.delta(first, "");
+    const auto delta = memory.delta(second, "1");
+    EXPECT_EQ(std::ranges::count(delta, '='), 3) << delta;
     EXPECT_EQ(follow(delta, first), second);
 }
 
@@ -59,7 +77,7 @@ TEST(LineMemory, KeepsEmptyLinesAndAnAnswerOfOneLine)
 {
     LineMemory memory;
     EXPECT_EQ(memory.delta("", ""), "1\n+");
-    EXPECT_EQ(memory.delta("\n", "1"), "2\n=0 1\n+");
+    EXPECT_EQ(memory.delta("\n", "1"), "2\n=0 1\n=0 1");
     EXPECT_EQ(follow(memory.delta("null", "2"), "\n"), "null");
 }
 
