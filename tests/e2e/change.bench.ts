@@ -133,8 +133,8 @@ async function timeChanges(
     const command = view === 'list' ? 'list' : 'calendar';
     const asked = seen.calls.find((call) => call.command === command && call.began >= changed);
     const parse = performance
-      .getEntriesByName('list: parse')
-      .find((entry) => asked && view === 'list' && entry.startTime >= asked.ended);
+      .getEntriesByName(`${command}: parse`)
+      .find((entry) => asked && entry.startTime >= asked.ended);
     const handled = parse ? parse.startTime + parse.duration : (asked?.ended ?? NaN);
     times.push({
       total: painted - started,

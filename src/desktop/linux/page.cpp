@@ -179,7 +179,11 @@ gboolean Page::on_message(JSCValue* message, WebKitScriptMessageReply* reply)
     const auto known = marker == std::string_view::npos ? std::string_view() : command.substr(marker + 1);
     command = command.substr(0, marker);
     const Reply promise{webkit_script_message_reply_ref(reply), g_object_ref(jsc_value_get_context(message))};
-    auto lines = marker == std::string_view::npos ? nullptr : m_lines;
+    std::shared_ptr<LineMemory> lines;
+    if (marker != std::string_view::npos) {
+        auto& memory = m_lines[std::string(command)];
+        lines = memory ? memory : (memory = std::make_shared<LineMemory>());
+    }
     const auto answer = [&loop = m_loop, promise, lines, known = std::string(known)](Result<std::string> result) {
         if (lines && result)
             result = lines->delta(std::move(*result), known);

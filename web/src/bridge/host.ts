@@ -62,27 +62,33 @@ export async function invoke<Answer = null>(command: string, args: object = {}):
  * changed, and what stayed is the very same object, so that nothing is parsed or drawn again for it. The
  * calls go one after the other, as each answer builds on the last.
  */
-export function steadyCall<Answer>(command: string): () => Promise<Answer> {
+export function steadyCall<Answer, Args extends object = object>(
+  command: string,
+): (args?: Args) => Promise<Answer> {
   const kept = new LineAnswer<Answer>();
   let queue: Promise<unknown> = Promise.resolve();
-  const ask = async (): Promise<Answer> => {
+  const ask = async (args: string): Promise<Answer> => {
     const { lines } = host();
-    if (!lines) return JSON.parse(await host().call(command, '{}')) as Answer;
-    const delta = await lines(command, '{}', kept.token);
+    if (!lines) return JSON.parse(await host().call(command, args)) as Answer;
+    const delta = await lines(command, args, kept.token);
     const started = performance.now();
     try {
       return kept.follow(delta);
     } catch (error) {
       console.error(error);
       kept.forget();
-      return kept.follow(await lines(command, '{}', ''));
+      return kept.follow(await lines(command, args, ''));
     } finally {
       // The benchmarks read how long the page took over the answer.
       performance.measure(`${command}: parse`, { start: started });
     }
   };
-  return () => {
-    const answer = queue.then(ask, ask);
+  return (args) => {
+    const text = JSON.stringify(args ?? {});
+    const answer = queue.then(
+      () => ask(text),
+      () => ask(text),
+    );
     queue = answer.catch(() => undefined);
     return answer;
   };
