@@ -120,6 +120,14 @@ void TextWriter::line_break()
         put("\n");
 }
 
+void TextWriter::raw_elements(std::string_view json)
+{
+    if (json.empty())
+        return;
+    put(json);
+    m_after = After::Value;
+}
+
 void TextWriter::raw(std::string_view json)
 {
     separate();

@@ -68,6 +68,14 @@ public:
     /// Puts in a value that is JSON text already.
     void raw(std::string_view json);
 
+    bool is_compact() const { return m_style == Style::Compact; }
+
+    /// Makes the next value the second or a later element of a list, for text that another writer continues.
+    void continue_list() { m_after = After::Value; }
+
+    /// Puts in elements of the open list that another writer made after `continue_list`, or from its start.
+    void raw_elements(std::string_view json);
+
     std::string take();
 
 private:
