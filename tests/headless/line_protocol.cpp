@@ -65,7 +65,12 @@ void LineProtocol::on_line(const std::string& line)
 
 void LineProtocol::answer(const std::string& id, const Result<std::string>& result)
 {
-    print(result ? fmt::format(R"({{"id":{},"ok":{}}})", id, *result)
+    // A long answer breaks its lines where JSON allows blanks, and an answer here takes one line.
+    const auto one_line = [](std::string text) {
+        std::erase(text, '\n');
+        return text;
+    };
+    print(result ? fmt::format(R"({{"id":{},"ok":{}}})", id, one_line(*result))
                  : fmt::format(R"({{"id":{},"error":{}}})", id, json::to_text(utf8::repaired(result.error().text))));
     --m_unanswered;
     exit_when_done();

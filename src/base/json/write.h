@@ -4,6 +4,8 @@
 #include "base/json/shapes.h"
 #include "base/json/writer.h"
 
+#include <vector>
+
 namespace tavix::json {
 
 /// Hands the JSON form of `source` to the writer.
@@ -105,6 +107,25 @@ void write(Writer& writer, const T& source)
             write(writer, element);
         writer.end_array();
     }
+}
+
+/// A list that text puts a line for each element in, so that a reader of lines can take only the elements that
+/// changed since it last read it.
+template <typename T>
+struct LinedList : std::vector<T> {
+    using std::vector<T>::vector;
+};
+
+template <typename T>
+void to_json(Writer& writer, const LinedList<T>& list)
+{
+    writer.begin_array();
+    for (const auto& element : list) {
+        writer.line_break();
+        write(writer, element);
+    }
+    writer.line_break();
+    writer.end_array();
 }
 
 } // namespace tavix::json

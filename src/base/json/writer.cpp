@@ -113,6 +113,21 @@ void TextWriter::new_line()
     m_after = After::Value;
 }
 
+void TextWriter::line_break()
+{
+    // Pretty text has a line for each element already.
+    if (m_style == Style::Compact)
+        put("\n");
+}
+
+void TextWriter::raw_elements(std::string_view json)
+{
+    if (json.empty())
+        return;
+    put(json);
+    m_after = After::Value;
+}
+
 void TextWriter::raw(std::string_view json)
 {
     separate();

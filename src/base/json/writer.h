@@ -33,6 +33,10 @@ public:
 
     /// A hint that about this many more bytes of text are coming.
     virtual void expect(std::size_t /*bytes*/) {}
+
+    /// Lets the next element or closing bracket start a line of its own, so that a reader of lines can tell
+    /// which elements changed since it last read the text.
+    virtual void line_break() {}
 };
 
 enum class Style {
@@ -59,9 +63,18 @@ public:
     void end_object() override { close('}'); }
     void plain_key(std::string_view name) override;
     void expect(std::size_t bytes) override;
+    void line_break() override;
 
     /// Puts in a value that is JSON text already.
     void raw(std::string_view json);
+
+    bool is_compact() const { return m_style == Style::Compact; }
+
+    /// Makes the next value the second or a later element of a list, for text that another writer continues.
+    void continue_list() { m_after = After::Value; }
+
+    /// Puts in elements of the open list that another writer made after `continue_list`, or from its start.
+    void raw_elements(std::string_view json);
 
     std::string take();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json/form.h"
+#include "base/json/write.h"
 #include "commands/views/chip.h"
 #include "commands/views/period.h"
 
@@ -75,7 +76,8 @@ struct GridDay {
 struct Grid {
     std::string title;
     std::vector<std::string_view> names;
-    std::vector<GridDay> days;
+    /// A line each, as a change seldom touches more than a day or two.
+    json::LinedList<GridDay> days;
     std::vector<GridSpan> spans;
     std::string prev;
     std::string next;

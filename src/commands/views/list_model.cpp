@@ -2,10 +2,13 @@
 
 #include "base/civil_text.h"
 #include "base/json.h"
+#include "base/shares.h"
 #include "base/text.h"
 #include "commands/views/badge.h"
 #include "commands/views/list_row.h"
 #include "labels/translate.h"
+
+#include <span>
 
 namespace tavix::commands {
 
@@ -31,19 +34,49 @@ void prefetch(const store::ItemEntry& entry)
         __builtin_prefetch(&bytes[offset]);
 }
 
+/// Writes the rows of one part of the List, each on a line of its own.
+void write_rows(json::Writer& writer, std::span<const RowPlace> places, const ViewPrefs& prefs)
+{
+    constexpr std::size_t bytes_per_row = 1000;
+    writer.expect(places.size() * bytes_per_row);
+    for (std::size_t index = 0; index < places.size(); ++index) {
+        if (index + 1 < places.size())
+            prefetch(*places[index + 1].entry);
+        writer.line_break();
+        json::write(writer, list_row(places[index], prefs));
+    }
+}
+
+/// A long List's rows are made on several threads, each writing its share of the text. A row reads only the
+/// entries, the preferences and tables that nothing changes meanwhile.
+bool write_rows_in_parallel(json::Writer& writer, std::span<const RowPlace> places, const ViewPrefs& prefs)
+{
+    auto* text = dynamic_cast<json::TextWriter*>(&writer);
+    const auto threads = share_count(places.size(), 1024, 4);
+    if (!text || !text->is_compact() || threads < 2)
+        return false;
+
+    std::vector<std::string> shares(threads);
+    run_in_shares(places.size(), threads, [&](std::size_t share, std::size_t first, std::size_t last) {
+        json::TextWriter part;
+        if (share > 0)
+            part.continue_list();
+        write_rows(part, places.subspan(first, last - first), prefs);
+        shares[share] = part.take();
+    });
+    for (const auto& share : shares)
+        text->raw_elements(share);
+    return true;
+}
+
 } // namespace
 
 void to_json(json::Writer& writer, const ListRows& rows)
 {
-    constexpr std::size_t bytes_per_row = 1000;
-    const auto& places = rows.places;
-    writer.expect(places.size() * bytes_per_row);
     writer.begin_array();
-    for (std::size_t index = 0; index < places.size(); ++index) {
-        if (index + 1 < places.size())
-            prefetch(*places[index + 1].entry);
-        json::write(writer, list_row(places[index], *rows.prefs));
-    }
+    if (!write_rows_in_parallel(writer, rows.places, *rows.prefs))
+        write_rows(writer, rows.places, *rows.prefs);
+    writer.line_break();
     writer.end_array();
 }
 

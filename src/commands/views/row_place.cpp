@@ -1,5 +1,6 @@
 #include "commands/views/row_place.h"
 
+#include "base/shares.h"
 #include "commands/views/item_facts.h"
 #include "core/occurrences.h"
 #include "labels/translate.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <span>
 #include <tuple>
 
 namespace tavix::commands {
@@ -116,12 +118,20 @@ RowPlace main_place(const store::ItemEntry& entry, const ViewPrefs& prefs)
 
 std::vector<RowPlace> row_places(Entries entries, const ViewPrefs& prefs)
 {
-    std::vector<RowPlace> places;
-    places.reserve(2 * entries.size());
-    for (const auto& entry : entries) {
-        if (const auto upcoming = upcoming_place(places.emplace_back(main_place(entry, prefs)), prefs))
-            places.push_back(*upcoming);
-    }
+    // Finding an item's occurrences is most of the work, and each item's are its own.
+    const auto threads = share_count(entries.size(), 1024, 4);
+    std::vector<std::vector<RowPlace>> shares(threads);
+    run_in_shares(entries.size(), threads, [&](std::size_t share, std::size_t first, std::size_t last) {
+        auto& places = shares[share];
+        places.reserve(2 * (last - first));
+        for (const auto& entry : entries.subspan(first, last - first)) {
+            if (const auto upcoming = upcoming_place(places.emplace_back(main_place(entry, prefs)), prefs))
+                places.push_back(*upcoming);
+        }
+    });
+    auto places = std::move(shares.front());
+    for (const auto& share : std::span(shares).subspan(1))
+        places.insert(places.end(), share.begin(), share.end());
     // The entries lie in memory in the order of the item list.
     std::ranges::sort(places, {}, [](const RowPlace& place) {
         return std::tie(place.rank, place.main_rank, place.entry, place.upcoming);

@@ -19,15 +19,20 @@ using namespace std::chrono_literals;
 constexpr auto reload_delay = 500ms;
 
 /// The counterpart of `Host` in web/src/bridge/host.ts. A message is three lines: the pass, the
-/// command and the arguments. Values cross as JSON text, many times faster than as objects.
+/// command and the arguments. Values cross as JSON text, many times faster than as objects. A command
+/// answered in lines carries, after an "@", the token of the lines that the page has.
 constexpr auto host_script = R"js(
-globalThis.tavixHost = {{
-  label: {label},
-  call: ((handler, pass) => (command, args) =>
+globalThis.tavixHost = ((handler, pass) => {{
+  const post = (command, args) =>
     handler.postMessage(`${{pass}}\n${{command}}\n${{args}}`).catch((error) => {{
       throw error.message;
-    }}))(webkit.messageHandlers.tavix, {pass}),
-}};
+    }});
+  return {{
+    label: {label},
+    call: post,
+    lines: (command, args, known) => post(`${{command}}@${{known}}`, args),
+  }};
+}})(webkit.messageHandlers.tavix, {pass});
 )js";
 
 std::string js_string(std::string_view text)
@@ -169,9 +174,19 @@ gboolean Page::on_message(JSCValue* message, WebKitScriptMessageReply* reply)
         webkit_script_message_reply_return_error_message(reply, "This frame may not call commands");
         return TRUE;
     }
-    const auto command = take_line(rest);
+    auto command = take_line(rest);
+    const auto marker = command.find('@');
+    const auto known = marker == std::string_view::npos ? std::string_view() : command.substr(marker + 1);
+    command = command.substr(0, marker);
     const Reply promise{webkit_script_message_reply_ref(reply), g_object_ref(jsc_value_get_context(message))};
-    const auto answer = [&loop = m_loop, promise](Result<std::string> result) {
+    std::shared_ptr<LineMemory> lines;
+    if (marker != std::string_view::npos) {
+        auto& memory = m_lines[std::string(command)];
+        lines = memory ? memory : (memory = std::make_shared<LineMemory>());
+    }
+    const auto answer = [&loop = m_loop, promise, lines, known = std::string(known)](Result<std::string> result) {
+        if (lines && result)
+            result = lines->delta(std::move(*result), known);
         loop.post([promise, result = std::move(result)] { promise.settle(result); });
     };
     m_listener.on_call({m_label, std::string(command), std::string(rest), answer});

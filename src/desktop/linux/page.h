@@ -1,11 +1,13 @@
 #pragma once
 
 #include "desktop/events.h"
+#include "desktop/line_delta.h"
 #include "desktop/linux/web_context.h"
 #include "desktop/main_loop.h"
 #include "desktop/window_system.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -50,6 +52,8 @@ private:
     Listener m_listener;
     /// Known to the top frame alone: every frame can post a message, so each must carry this.
     std::string m_pass;
+    /// By command; shared with the commands in flight, which answer on other threads.
+    std::map<std::string, std::shared_ptr<LineMemory>, std::less<>> m_lines;
     Ref<WebKitUserContentManager> m_scripts;
     Ref<WebKitWebView> m_view;
     /// Lets delayed work find out whether the page is still there.

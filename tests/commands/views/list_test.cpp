@@ -1,4 +1,5 @@
 #include "commands/views/answers.h"
+#include "commands/views/list_model.h"
 #include "support/items.h"
 #include "support/rig.h"
 
@@ -150,6 +151,29 @@ TEST_F(List, ARowCarriesItsTextsLabelAndShare)
         rows({"note", "alertTag", "stepsText", "repeatSentence", "label", "color", "owner", "viewOnly"}),
         ElementsAre("a b c|1 hour before, 5 minutes before|1/2|Every Wednesday, 3 times|Home (Bob)|sky|Bob|true",
                     "|||Does not repeat||||false"));
+}
+
+TEST(ListText, IsTheSameWhenALongListIsWrittenOnSeveralThreads)
+{
+    std::vector<store::ItemEntry> entries;
+    for (int index = 0; index < 5000; ++index) {
+        const auto due = fmt::format("2026-03-{:02}T{:02}:15", 1 + index % 28, index % 24);
+        const auto members = index % 3 == 0   ? R"("Kind":"Event","Repeat":"Weekly")"
+                             : index % 3 == 1 ? R"("Status":"Done")"
+                                              : R"("Checklist":"- [x] One\n- [ ] Two")";
+        entries.push_back({.item = item(due, members), .number = ItemNumber(entries.size() + 1)});
+    }
+    const ViewPrefs prefs(now_at("2026-03-10T10:00:00", "Europe/Berlin"), {}, std::make_shared<store::State>(), {});
+    const auto model = list_model(entries, prefs);
+    const auto text = json::to_text(model);
+
+    // Pretty text is written on one thread.
+    EXPECT_EQ(must(json::parse(text)), must(json::parse(json::to_text(model, json::Style::Pretty))));
+    const auto lines = text::split(text, '\n');
+    ASSERT_EQ(lines.size(), must(json::parse(text))["items"].as_array()->size() + 2);
+    EXPECT_TRUE(lines[1].starts_with("{\"id\":"));
+    for (std::size_t index = 2; index + 1 < lines.size(); ++index)
+        ASSERT_TRUE(lines[index].starts_with(",{\"id\":")) << index;
 }
 
 } // namespace

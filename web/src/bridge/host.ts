@@ -1,10 +1,17 @@
 /** The pages' access to the program that hosts them: commands, events and their own window. */
 
+import { LineAnswer } from './line-answer';
+
 /** What the program puts into the top frame of each of its windows before any script runs. */
 export interface Host {
   readonly label: string;
   /** Runs a command on JSON text. Resolves with the answer's JSON text, rejects with its error. */
   call(command: string, args: string): Promise<string>;
+  /**
+   * The same for an answer in lines: resolves with the lines that differ from those the page knows by
+   * `known`, as `LineAnswer` follows them.
+   */
+  lines?(command: string, args: string, known: string): Promise<string>;
   /** The program calls this for every event that reaches the window. */
   onEvent?: (name: string, payload: string) => void;
 }
@@ -51,15 +58,39 @@ export async function invoke<Answer = null>(command: string, args: object = {}):
 }
 
 /**
- * A call for a large answer that seldom differs from the last. While it does not, it is the very same
- * object, so that nothing is parsed or drawn again.
+ * A call for a large answer that seldom differs much from the last. The program sends only the lines that
+ * changed, and what stayed is the very same object, so that nothing is parsed or drawn again for it. The
+ * calls go one after the other, as each answer builds on the last.
  */
-export function steadyCall<Answer>(command: string): () => Promise<Answer> {
-  let last: { text: string; answer: Answer } | undefined;
-  return async () => {
-    const text = await host().call(command, '{}');
-    if (text !== last?.text) last = { text, answer: JSON.parse(text) as Answer };
-    return last.answer;
+export function steadyCall<Answer, Args extends object = object>(
+  command: string,
+): (args?: Args) => Promise<Answer> {
+  const kept = new LineAnswer<Answer>();
+  let queue: Promise<unknown> = Promise.resolve();
+  const ask = async (args: string): Promise<Answer> => {
+    const { lines } = host();
+    if (!lines) return JSON.parse(await host().call(command, args)) as Answer;
+    const delta = await lines(command, args, kept.token);
+    const started = performance.now();
+    try {
+      return kept.follow(delta);
+    } catch (error) {
+      console.error(error);
+      kept.forget();
+      return kept.follow(await lines(command, args, ''));
+    } finally {
+      // The benchmarks read how long the page took over the answer.
+      performance.measure(`${command}: parse`, { start: started });
+    }
+  };
+  return (args) => {
+    const text = JSON.stringify(args ?? {});
+    const answer = queue.then(
+      () => ask(text),
+      () => ask(text),
+    );
+    queue = answer.catch(() => undefined);
+    return answer;
   };
 }
 

@@ -164,9 +164,11 @@ export interface Grid {
   weeks: number[];
 }
 
+const calendarLines = steadyCall<Grid, { view: CalendarView; day: string }>('calendar');
+
 export const viewCommands = {
   list: steadyCall<ListModel>('list'),
-  calendar: (view: CalendarView, day: string) => invoke<Grid>('calendar', { view, day }),
+  calendar: (view: CalendarView, day: string) => calendarLines({ view, day }),
   /** Without an item, answers for the one that `openDetail` last named. */
   detail: (item: ItemRef | null, around: boolean) =>
     invoke<Detail>('detail', { id: item?.id ?? null, at: item?.at ?? null, around }),

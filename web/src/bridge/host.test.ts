@@ -1,0 +1,41 @@
+import { afterEach, expect, test, vi } from 'vitest';
+import { steadyCall } from './host';
+
+const whole = (summary: string) => `1\n+{"summary":"${summary}","items":[\n+{"id":1}\n+]}`;
+
+afterEach(() => {
+  globalThis.tavixHost = undefined;
+  vi.restoreAllMocks();
+});
+
+test('a call in lines names the answer it has, and asks for every line when it cannot follow one', async () => {
+  const known: string[] = [];
+  const answers = [whole('a'), '2\n=7 9', whole('b')];
+  globalThis.tavixHost = {
+    label: 'main',
+    call: () => Promise.reject(new Error('not in lines')),
+    lines: async (command, args, token) => {
+      known.push(`${command} ${args} ${token}`);
+      return answers.shift()!;
+    },
+  };
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  const list = steadyCall<{ summary: string }>('list');
+  expect(await list()).toEqual({ summary: 'a', items: [{ id: 1 }] });
+  expect(await list()).toEqual({ summary: 'b', items: [{ id: 1 }] });
+  expect(known).toEqual(['list {} ', 'list {} 1', 'list {} ']);
+});
+
+test("a call in lines fails with the command's own error, and the next call still goes", async () => {
+  const answers = [Promise.reject('No list today'), Promise.resolve(whole('a'))];
+  globalThis.tavixHost = {
+    label: 'main',
+    call: () => Promise.reject(new Error('not in lines')),
+    lines: () => answers.shift()!,
+  };
+  const list = steadyCall<{ summary: string }>('list');
+  const failed = list();
+  const next = list();
+  await expect(failed).rejects.toBe('No list today');
+  expect((await next).summary).toBe('a');
+});
