@@ -1,4 +1,5 @@
 import { expect, test } from 'vitest';
+import { expectFocus, focusIn } from './harness/focus';
 import { onDay, startTavix, type Page } from './harness/journey';
 
 const row = (text: string) => ({ text, within: '[role="option"]' });
@@ -73,4 +74,27 @@ test('the detail window opened with Enter has the focus on its first control', a
   await expect.poll(() => focused(detail)).toBe('Socks');
   await detail.press('Tab');
   expect(await focused(detail)).toBe('Edit');
+});
+
+test("the main window's question shows where the focus is when a key in the detail window asked", async () => {
+  const app = await startTavix({
+    items: [{ Title: 'Water', Due: onDay(1, '08:00'), Repeat: 'Daily' }],
+  });
+  const main = await app.window('main');
+  for (const byKeys of [true, false]) {
+    await main.click(row('Water'));
+    await main.press('Return');
+    const detail = await app.window('detail');
+    await expect.poll(() => focused(detail)).toBe('Edit');
+    if (byKeys) await detail.press('Return');
+    else await detail.click({ text: 'Edit', within: 'footer' });
+    await detail.waitUntilHidden();
+    await main.waitForText('Repeating reminder');
+    if (byKeys) await expectFocus(main, 'Edit');
+    else
+      await expect
+        .poll(() => focusIn(main))
+        .toMatchObject({ name: 'Edit', inView: true, ringed: false });
+    await main.press('Escape');
+  }
 });
