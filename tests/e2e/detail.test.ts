@@ -1,4 +1,5 @@
 import { expect, test } from 'vitest';
+import { expectFocus, focusIn, tabTo } from './harness/focus';
 import { onDay, startTavix, type Page } from './harness/journey';
 
 const row = (text: string) => ({ text, within: '[role="option"]' });
@@ -73,4 +74,46 @@ test('the detail window opened with Enter has the focus on its first control', a
   await expect.poll(() => focused(detail)).toBe('Socks');
   await detail.press('Tab');
   expect(await focused(detail)).toBe('Edit');
+});
+
+test("the main window's question shows where the focus is when a key in the detail window asked", async () => {
+  const app = await startTavix({
+    items: [{ Title: 'Water', Due: onDay(1, '08:00'), Repeat: 'Daily' }],
+  });
+  const main = await app.window('main');
+  const ways: [string, (detail: Page) => Promise<void>, string, boolean][] = [
+    ['Enter on Edit', (detail) => detail.press('Return'), 'Edit', true],
+    [
+      'a click on Edit',
+      (detail) => detail.click({ text: 'Edit', within: 'footer' }),
+      'Edit',
+      false,
+    ],
+    [
+      'Enter on Delete in its menu',
+      async (detail) => {
+        await tabTo(detail, 'More for Water');
+        await detail.press('Return');
+        await expect.poll(() => focused(detail)).toBe('Duplicate');
+        await detail.press('End', 'Return');
+      },
+      'Delete',
+      true,
+    ],
+  ];
+  for (const [way, act, button, ringed] of ways) {
+    await main.click(row('Water'));
+    await main.press('Return');
+    const detail = await app.window('detail');
+    await expect.poll(() => focused(detail)).toBe('Edit');
+    await act(detail);
+    await detail.waitUntilHidden();
+    await main.waitForText('Repeating reminder');
+    if (ringed) await expectFocus(main, button);
+    else
+      await expect
+        .poll(() => focusIn(main), way)
+        .toMatchObject({ name: button, inView: true, ringed: false });
+    await main.press('Escape');
+  }
 });

@@ -106,7 +106,14 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await tabTo(form, 'DATE');
   await form.press('Return');
   const popup = await app.window('popup');
-  await expectFocus(popup, /^\w+day, \d+ \w+ \d{4}$/);
+  const today = /^\w+day, \d+ \w+ \d{4}$/;
+  await expectFocus(popup, today);
+  // Closed with Escape and opened again, the date picker takes the very first key.
+  await popup.hold('Escape');
+  await popup.waitUntilHidden();
+  await expectFocus(form, 'DATE');
+  await form.press('Return');
+  await expectFocus(popup, today);
   const day = await popup.evaluate(
     () => (document.activeElement as HTMLElement).dataset.date ?? '',
   );
@@ -232,6 +239,11 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(main, 'Edit');
   expect(await main.text('dialog[open] h2')).toBe('Repeating reminder');
   expect(await tabCycle(main)).toEqual(['This reminder', 'Cancel', 'Edit']);
+  // Once Tab is in the choices, the arrows move the choice.
+  await main.press('Down');
+  await expectFocus(main, 'This and following reminders');
+  await main.press('Up');
+  await expectFocus(main, 'This reminder');
   await main.press('Return');
   const edit = await app.window('form');
   await until('the reminder in the form', () =>

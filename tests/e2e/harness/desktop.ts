@@ -66,6 +66,11 @@ export class Desktop {
     await this.run('xdotool', 'key', ...keys);
   }
 
+  /** Presses a key and lets it go so many milliseconds later, as a person does. */
+  async hold(key: string, ms: number): Promise<void> {
+    await this.run('xdotool', 'keydown', key, 'sleep', ms / 1000, 'keyup', key);
+  }
+
   async type(text: string): Promise<void> {
     await this.run('xdotool', 'type', '--', text);
   }

@@ -137,6 +137,12 @@ export class Page {
     await this.desktop.press(...keys);
   }
 
+  /** Presses a key and holds it down for a moment, once this window has the focus. */
+  async hold(key: string, ms = 150): Promise<void> {
+    await this.waitForFocus();
+    await this.desktop.hold(key, ms);
+  }
+
   /** Types key by key, once this window has the focus. */
   async type(text: string): Promise<void> {
     await this.waitForFocus();

@@ -16,11 +16,16 @@ const keyboardOpening = 'tavix-opened-by-keys';
 /** The window that a key opens shows its focus at once, and one that a click opens does not. */
 const openingLife = 2000;
 
+/** Whether a key asked for what another window is about to show; the mark stays for that window. */
+export function openingByKeys(): boolean {
+  return Date.now() - Number(localStorage.getItem(keyboardOpening)) < openingLife;
+}
+
 /** Whether the window being opened was asked for from the keyboard; asked once, it is forgotten. */
 export function openedByKeys(): boolean {
-  const at = Number(localStorage.getItem(keyboardOpening));
+  const byKeys = openingByKeys();
   localStorage.removeItem(keyboardOpening);
-  return Date.now() - at < openingLife;
+  return byKeys;
 }
 
 /** A button that opens another window looks pressed until that window takes the focus. */
