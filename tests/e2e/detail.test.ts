@@ -4,6 +4,17 @@ import { onDay, startTavix, type Page } from './harness/journey';
 
 const row = (text: string) => ({ text, within: '[role="option"]' });
 
+/** Clicks a row, and waits until the key that follows goes to the List with that row selected. */
+async function selectRow(main: Page, title: string): Promise<void> {
+  await main.click(row(title));
+  await main.waitForFocus();
+  await expect
+    .poll(() =>
+      main.evaluate(() => document.querySelector('[aria-selected="true"]')?.textContent ?? ''),
+    )
+    .toContain(title);
+}
+
 /** What the detail window's page has focused, by its text or accessible name. */
 const focused = (detail: Page) =>
   detail.evaluate(() => {
@@ -48,7 +59,7 @@ test('Escape closes the detail window whatever was done in it before', async () 
     ],
   ];
   // A click would count as the next of a double-click: the rows open by Enter.
-  await main.click(row('Pack'));
+  await selectRow(main, 'Pack');
   for (const [state, act] of states) {
     await main.press('Return');
     const detail = await app.window('detail');
@@ -68,7 +79,7 @@ test('the detail window opened with Enter has the focus on its first control', a
     items: [{ Title: 'Pack', Due: onDay(1, '09:00'), Checklist: '- [ ] Socks' }],
   });
   const main = await app.window('main');
-  await main.click(row('Pack'));
+  await selectRow(main, 'Pack');
   await main.press('Return');
   const detail = await app.window('detail');
   await expect.poll(() => focused(detail)).toBe('Socks');
@@ -102,7 +113,7 @@ test("the main window's question shows where the focus is when a key in the deta
     ],
   ];
   for (const [way, act, button, ringed] of ways) {
-    await main.click(row('Water'));
+    await selectRow(main, 'Water');
     await main.press('Return');
     const detail = await app.window('detail');
     await expect.poll(() => focused(detail)).toBe('Edit');
@@ -112,7 +123,7 @@ test("the main window's question shows where the focus is when a key in the deta
     if (ringed) await expectFocus(main, button);
     else
       await expect
-        .poll(() => focusIn(main), way)
+        .poll(() => focusIn(main), { message: way })
         .toMatchObject({ name: button, inView: true, ringed: false });
     await main.press('Escape');
   }

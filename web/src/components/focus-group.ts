@@ -22,11 +22,21 @@ export function focusLost(): boolean {
 const tabbable =
   'button:enabled:not([tabindex="-1"]), input:enabled:not([tabindex="-1"]), select:enabled, textarea:enabled, a[href], [tabindex="0"]';
 
-/** Puts the focus on the element marked `data-autofocus` inside `root`, else on its first control. */
-export function focusFirstControl(root: HTMLElement): void {
-  const controls = [...root.querySelectorAll<HTMLElement>(`[data-autofocus], ${tabbable}`)];
+/**
+ * Puts the focus on the element marked `data-autofocus` inside `root`, else on its first control that
+ * is shown outside a dialog; answers whether there was one.
+ */
+export function focusFirstControl(
+  root: ParentNode | null = document.querySelector('main'),
+): boolean {
+  const controls = [
+    ...(root?.querySelectorAll<HTMLElement>(`[data-autofocus], ${tabbable}`) ?? []),
+  ];
   const shown = controls.filter(
-    (control) => !control.closest('dialog') && control.checkVisibility(),
+    (control) =>
+      !control.closest('dialog, [inert]') && control.checkVisibility({ visibilityProperty: true }),
   );
-  (shown.find((control) => control.hasAttribute('data-autofocus')) ?? shown[0])?.focus();
+  const first = shown.find((control) => control.hasAttribute('data-autofocus')) ?? shown[0];
+  first?.focus();
+  return first !== undefined;
 }

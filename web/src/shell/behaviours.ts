@@ -64,7 +64,8 @@ export function installBehaviours(): void {
     true,
   );
   addEventListener('keydown', (event) => {
-    if (event.key === 'Tab') marks.add('keys');
+    // Shift+Tab comes as an unnamed key where the keymap lacks its own symbol for it.
+    if (event.key === 'Tab' || event.code === 'Tab') marks.add('keys');
     if (event.key !== 'Escape' || event.defaultPrevented) return;
     // A closing dialog or pop-up hands the focus back to where it came from.
     if (openDialogs().length > 0 || around(event, '[popover]')) return;

@@ -6,7 +6,6 @@ export * from './colors';
 export * from './dates';
 export * from './device';
 export * from './fitting';
-export * from './focus';
 export * from './kept-state';
 export * from './links';
 export * from './open-handling';
