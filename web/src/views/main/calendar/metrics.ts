@@ -41,6 +41,11 @@ export class HourRows {
     for (const hour of hoursOfDay) this.tops.push(this.tops[hour] + this.heights[hour]);
   }
 
+  /** Whether it has the same rows as another. */
+  equals(other: HourRows): boolean {
+    return this.heights.every((height, hour) => height === other.heights[hour]);
+  }
+
   y(minutes: number): number {
     if (minutes >= minutesPerDay) return this.tops[24];
     const hour = Math.floor(minutes / 60);

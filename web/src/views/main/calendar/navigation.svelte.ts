@@ -1,6 +1,7 @@
 import { backend, type CalendarView, type Grid, type GridDay } from '../../../bridge';
 import type { Side } from '../../../components/pager.svelte';
 import type { DaySelection } from '../main-state.svelte';
+import { keepUnchanged } from './unchanged';
 
 /** A grid, and what was asked for to get it. */
 export interface Period {
@@ -99,7 +100,7 @@ export class Navigation {
   }
 
   #arrive(period: Period): void {
-    this.period = period;
+    this.period = { ...period, grid: keepUnchanged(this.period?.grid, period.grid) };
     if (this.#stepsAhead === 0) return this.#restoreAway(period);
     const side = this.#stepsAhead < 0 ? -1 : 1;
     const remaining = this.#stepsAhead - side;
