@@ -2,9 +2,8 @@
 
 #include "base/json.h"
 #include "base/memory.h"
+#include "base/shares.h"
 
-#include <algorithm>
-#include <thread>
 #include <vector>
 
 namespace tavix::json {
@@ -31,9 +30,7 @@ Status read_in_parallel(Node node, std::vector<T>& list)
     for (const auto element : node.elements())
         elements.push_back(element);
 
-    const auto hardware = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
-    const auto threads = std::clamp(elements.size() / detail::fewest_per_thread, std::size_t{1},
-                                    std::min(hardware, detail::most_threads));
+    const auto threads = share_count(elements.size(), detail::fewest_per_thread, detail::most_threads);
     std::vector<T> read;
     read.reserve(elements.size());
     memory::prefer_large_pages(read.data(), elements.size() * sizeof(T));
@@ -48,23 +45,14 @@ Status read_in_parallel(Node node, std::vector<T>& list)
     // Each thread stops at its own first failure; the threads' shares are in order, so the earliest failed share
     // holds the first failure of all.
     std::vector<Status> outcomes(threads);
-    const auto read_share = [&](std::size_t share) {
-        const auto first = elements.size() * share / threads;
-        const auto last = elements.size() * (share + 1) / threads;
+    run_in_shares(elements.size(), threads, [&](std::size_t share, std::size_t first, std::size_t last) {
         for (auto index = first; index < last; ++index) {
             if (auto status = json::read(elements[index], read[index]); !status) {
                 outcomes[share] = std::move(status);
                 return;
             }
         }
-    };
-    {
-        std::vector<std::jthread> others;
-        others.reserve(threads - 1);
-        for (std::size_t share = 1; share < threads; ++share)
-            others.emplace_back(read_share, share);
-        read_share(0);
-    }
+    });
     for (auto& outcome : outcomes)
         TRY(std::move(outcome));
     list = std::move(read);
