@@ -36,6 +36,15 @@ test('an event is dragged and stretched in the week, and each is undone', async 
 
   await main.drag('.block', { x: column, y: 1.5 * hourHeight });
   await expect.poll(() => times(app), soon).toEqual([`${wednesday} 11:30 13:30`]);
+  // The last hour scrolls clear of the notice that offers the undo.
+  const clearance = () =>
+    main.evaluate(() => {
+      const scroller = document.querySelector('.hour-grid .scroller')!;
+      scroller.scrollTop = scroller.scrollHeight;
+      const hours = document.querySelector('.hour-grid .columns')!.getBoundingClientRect();
+      return document.querySelector('.notice')!.getBoundingClientRect().top - hours.bottom;
+    });
+  await expect.poll(clearance, soon).toBeGreaterThanOrEqual(0);
   await undo(main);
   await expect.poll(() => times(app), soon).toEqual([`${tuesday} 10:00 12:00`]);
 
