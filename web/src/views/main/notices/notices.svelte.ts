@@ -60,6 +60,14 @@ export class Notices {
     notice.action?.run().catch((failure) => this.notify(errorText(failure), true));
   }
 
+  /** How long a notice has still to live, in milliseconds. */
+  left(id: number): number {
+    const countdown = this.#countdowns.get(id);
+    if (!countdown) return 0;
+    if (this.unfolded) return countdown.left;
+    return countdown.left - (performance.now() - countdown.started);
+  }
+
   unfold(): void {
     if (this.unfolded || this.shown.length === 0) return;
     this.unfolded = true;

@@ -20,11 +20,14 @@ test('unfolding stops the clocks, and folding lets them run out from there', () 
   const notices = new Notices();
   notices.notify('Plain');
   notices.notify('Failed', true);
+  const plain = notices.shown[1].id;
   vi.advanceTimersByTime(3000);
   notices.unfold();
   vi.advanceTimersByTime(60_000);
+  expect(notices.left(plain)).toBe(1000);
   notices.fold();
   vi.advanceTimersByTime(999);
+  expect(notices.left(plain)).toBe(1);
   expect(texts(notices)).toEqual(['Failed', 'Plain']);
   vi.advanceTimersByTime(1);
   expect(texts(notices)).toEqual(['Failed']);
