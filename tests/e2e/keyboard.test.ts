@@ -1,6 +1,7 @@
 import { expect, test } from 'vitest';
-import { expectFocus, focusIn, tabCycle, tabTo } from './harness/focus';
-import { startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+import { expectHeard, expectFocus as expectSeen, focusIn, tabCycle, tabTo } from './harness/focus';
+import { Desktop, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+import { AccessibilityBus } from './harness/services';
 
 interface Stored {
   Title: string;
@@ -19,6 +20,18 @@ const titles = (main: Page) =>
   );
 
 const dayMs = 86_400_000;
+
+/** What a screen reader hears of the journey's desktop. */
+let bus: AccessibilityBus;
+
+/**
+ * The focus is on the control of this name, in view and ringed, and it is what a screen reader last
+ * heard of, in the window in front.
+ */
+async function expectFocus(page: Page, name: string | RegExp): Promise<void> {
+  const seen = await expectSeen(page, name);
+  await expectHeard(bus, page, seen.name);
+}
 
 /** A date text so many days on. */
 const daysOn = (date: string, days: number) =>
@@ -86,7 +99,13 @@ async function quickAdd(app: Tavix, main: Page, sentence: string): Promise<void>
 }
 
 test('with the keys alone: sign up, add, mark done, undo, step through the weeks, open Settings and the detail', async () => {
-  const app = await startTavix({ server: await startServer({ mail: false }) });
+  const desktop = await Desktop.start();
+  bus = await AccessibilityBus.start(desktop);
+  const app = await startTavix({
+    desktop,
+    env: AccessibilityBus.env,
+    server: await startServer({ mail: false }),
+  });
   // The pointer stays out of the way, so that no row shows its buttons for being under it.
   await app.desktop.run('xdotool', 'mousemove', 0, 0);
   const main = await app.window('main');
@@ -180,7 +199,12 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
     stored(app).some((item) => item.Title === 'Call Ben' && item.Status === 'Done'),
   );
 
-  // Undo: the focus comes back from the notice to where it was.
+  // Every stop of the window's Tab cycle shows, while the notice with its Undo is still there.
+  await tabTo(main, 'List', true);
+  expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
+
+  // Undo: the focus comes back from the notice to where it was, the row's last button.
+  await tabTo(main, 'Delete', true);
   await tabTo(main, 'Undo');
   await main.press('Return');
   const back = await focusIn(main);
@@ -191,9 +215,6 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await until('Call Ben back', () =>
     stored(app).some((item) => item.Title === 'Call Ben' && item.Status !== 'Done'),
   );
-
-  await tabTo(main, 'List', true);
-  expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
 
   // Select mode, left with Escape, hands the focus back to Select.
   await tabTo(main, 'Select', true);

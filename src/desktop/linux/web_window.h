@@ -64,6 +64,11 @@ private:
     gboolean on_page_press(GdkEventButton* event);
     void on_active_changed();
 
+    void put_on_screen();
+    /// Tells the page whether its window is on screen, where alone it may tell assistive technology of
+    /// its focus.
+    void follow_screen();
+
     bool parks() const;
     void park();
     void unpark();
