@@ -1,6 +1,14 @@
 import { expect, test } from 'vitest';
 import { expectHeard, expectFocus as expectSeen, focusIn, tabCycle, tabTo } from './harness/focus';
-import { Desktop, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+import {
+  Desktop,
+  onDay,
+  startServer,
+  startTavix,
+  until,
+  type Page,
+  type Tavix,
+} from './harness/journey';
 import { AccessibilityBus } from './harness/services';
 
 interface Stored {
@@ -43,11 +51,11 @@ const dayName = (date: string) =>
     Date.parse(`${date}T00:00Z`),
   );
 
-/** The same day of the next month, or that month's last day. */
-function monthOn(date: string): string {
+/** The same day so many months on (by default the next), or that month's last day. */
+function monthOn(date: string, by = 1): string {
   const [year, month, day] = date.split('-').map(Number);
-  const last = new Date(Date.UTC(year, month + 1, 0)).getUTCDate();
-  return new Date(Date.UTC(year, month, Math.min(day, last))).toISOString().slice(0, 10);
+  const last = new Date(Date.UTC(year, month + by, 0)).getUTCDate();
+  return new Date(Date.UTC(year, month - 1 + by, Math.min(day, last))).toISOString().slice(0, 10);
 }
 
 async function signUpByKeys(main: Page): Promise<void> {
@@ -283,4 +291,69 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await detail.press('Escape');
   await detail.waitUntilHidden();
   await expectFocus(main, /^Reminders and events: Water the plants/);
+});
+
+/** The name of the List's selected row. */
+const rowName = (main: Page) =>
+  main.evaluate(() =>
+    document
+      .querySelector('[aria-selected="true"]')
+      ?.getAttribute('aria-label')
+      ?.replace(/\s+/g, ' '),
+  );
+
+/** Puts the focus on the List, where the program has not put it. */
+const focusList = (main: Page) =>
+  main.evaluate(() => document.querySelector<HTMLElement>('[role="listbox"]')?.focus());
+
+test('a screen reader hears of the focus in the window in front only, and by the name it shows', async () => {
+  const desktop = await Desktop.start();
+  bus = await AccessibilityBus.start(desktop);
+  const dentist = onDay(40, '15:00').slice(0, 10);
+  const items = [
+    { Title: 'Water the plants', Due: onDay(1, '08:00'), Repeat: 'Daily' },
+    { Title: 'Dentist', Due: `${dentist}T15:00:00` },
+  ];
+  const app = await startTavix({ desktop, env: AccessibilityBus.env, items });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+
+  // Marked done, a repeating row moves on to its next date in place, and is heard by its new name.
+  await tabTo(main, 'List', true);
+  await focusList(main);
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Water the plants/);
+  const before = await rowName(main);
+  await tabTo(main, 'Mark done');
+  await main.press('Return');
+  await until('the next date of the row', async () => (await rowName(main)) !== before);
+  await expectFocus(main, 'Mark done');
+  await focusList(main);
+  await expectFocus(main, `Reminders and events: ${await rowName(main)}`);
+
+  // Page Down and Page Up in the date picker: the focus is heard on the day that it shows.
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Dentist/);
+  await tabTo(main, 'Edit');
+  await main.press('Return');
+  const form = await app.window('form');
+  await tabTo(form, 'DATE');
+  await form.press('Return');
+  const popup = await app.window('popup');
+  await expectFocus(popup, dayName(dentist));
+  const later = monthOn(dentist);
+  for (const [key, day] of [
+    ['Next', later],
+    ['Prior', dentist],
+    ['Prior', monthOn(dentist, -1)],
+  ]) {
+    await popup.press(key);
+    await expectFocus(popup, dayName(day));
+  }
+  await popup.press('Escape');
+  await expectFocus(form, 'DATE');
+
+  // Windows that wait off screen, or are not shown, tell of no focus of their own.
+  const windows = new Set(bus.events.map((event) => event.window));
+  expect([...windows].sort()).toEqual(['Tavix', 'Tavix popup', 'Tavix reminder']);
 });

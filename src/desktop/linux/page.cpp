@@ -55,9 +55,10 @@ constexpr auto scale_script = R"js({{
 /// What assistive technology hears of the page. WebKit tells it of every focus that moves, also in a
 /// window that is off screen, while a reader should hear only of the window in front. So off screen a
 /// page keeps the focus that it is given until its window is activated; and an activated window tells
-/// again of the control that has its focus, unheard by the page's own focus handlers. WebKit tells no
-/// name that changes, and at times leaves untold the focus that goes back to a button as its pop-up
-/// or dialog closes: the focused control, and a list's active option, are told of again then.
+/// again of the control that has its focus, unheard by the page's own focus handlers. WebKit at times
+/// leaves untold the focus that goes back to a button as its pop-up or dialog closes, which is told of
+/// again then. A reader keeps the name that it once read of an element, so the pages make an element
+/// anew when its name changes; a list whose active option is made anew tells of it again.
 constexpr auto reader_script = R"js({
   const focus = HTMLElement.prototype.focus;
   let onScreen = false;
@@ -73,13 +74,15 @@ constexpr auto reader_script = R"js({
     held = { element: this, options };
   };
 
-  /** A list tells of its active option when the option changes. */
+  /** Tells of the active option of a list, as WebKit does only when the list's attribute changes. */
   const tellOption = (list) => {
     const option = list.getAttribute('aria-activedescendant');
     if (!option) return;
     list.removeAttribute('aria-activedescendant');
     // Put back within the same frame, it would not have changed for WebKit.
-    const putBack = () => list.hasAttribute('aria-activedescendant') || list.setAttribute('aria-activedescendant', option);
+    const putBack = () =>
+      list.hasAttribute('aria-activedescendant') ||
+      (document.getElementById(option) && list.setAttribute('aria-activedescendant', option));
     requestAnimationFrame(() => requestAnimationFrame(putBack));
   };
   const tellAgain = () => {
@@ -97,13 +100,16 @@ constexpr auto reader_script = R"js({
   const closed = (event) => (event.type === 'close' || event.newState === 'closed') && setTimeout(tellAgain);
   addEventListener('toggle', closed, true);
   addEventListener('close', closed, true);
+  // A list that takes the focus tells of its active option, and so does one whose active option is made
+  // anew, as the pages do when its name changes.
+  addEventListener('focusin', ({ target }) => telling || tellOption(target), true);
   new MutationObserver((changes) => {
     const focused = document.activeElement;
-    if (!onScreen || !(focused instanceof HTMLElement)) return;
-    const option = focused.getAttribute('aria-activedescendant');
-    if (changes.some(({ target }) => target === focused)) tellAgain();
-    else if (option && changes.some(({ target }) => target.id === option)) tellOption(focused);
-  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-label', 'aria-labelledby'] });
+    const option = onScreen && focused?.getAttribute('aria-activedescendant');
+    if (!option) return;
+    const isOption = (node) => node instanceof Element && (node.id === option || node.querySelector(`[id="${CSS.escape(option)}"]`));
+    if (changes.some(({ addedNodes }) => [...addedNodes].some(isOption))) tellOption(focused);
+  }).observe(document, { subtree: true, childList: true });
 
   globalThis.tavixReader = {
     set onScreen(shown) {
