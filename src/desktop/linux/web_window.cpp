@@ -87,6 +87,7 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     connect<&WebWindow::on_configure>(m_window, "configure-event", this);
     connect<&WebWindow::on_active_changed>(m_window, "notify::is-active", this);
     connect<&WebWindow::report_size>(m_window, "notify::is-maximized", this);
+    connect<&WebWindow::on_state_changed>(m_window, "window-state-event", this);
     connect<&WebWindow::check_scale>(m_window, "notify::scale-factor", this);
     connect<&WebWindow::on_page_press>(m_page.widget(), "button-press-event", this);
     m_page.set_scale(m_scale);
@@ -255,7 +256,13 @@ void WebWindow::hide()
 
 void WebWindow::follow_screen()
 {
-    m_page.set_on_screen(is_visible());
+    m_page.set_on_screen(is_visible() && !is_minimized());
+}
+
+gboolean WebWindow::on_state_changed()
+{
+    follow_screen();
+    return FALSE;
 }
 
 void WebWindow::focus()

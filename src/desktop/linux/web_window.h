@@ -62,6 +62,7 @@ private:
     gboolean on_delete();
     gboolean on_configure();
     gboolean on_page_press(GdkEventButton* event);
+    gboolean on_state_changed();
     void on_active_changed();
 
     void put_on_screen();
