@@ -353,6 +353,22 @@ test('a screen reader hears of the focus in the window in front only, and by the
   await popup.press('Escape');
   await expectFocus(form, 'DATE');
 
+  // A focus that moves in a minimised window is heard once it is back in front, and only then.
+  await form.press('Escape');
+  await form.waitUntilHidden();
+  const id = await app.desktop.waitForWindow('main');
+  await app.desktop.run('xdotool', 'windowminimize', id);
+  await until('the main window minimised', async () =>
+    (await app.desktop.run('xprop', '-id', id, '_NET_WM_STATE')).includes('HIDDEN'),
+  );
+  const heard = bus.events.length;
+  await main.evaluate(() =>
+    document.querySelector<HTMLElement>('button[aria-label="Settings"]')?.focus(),
+  );
+  await app.desktop.run('xdotool', 'windowactivate', id);
+  await expectFocus(main, 'Settings');
+  expect(bus.events.slice(heard).map(({ name }) => name)).toEqual(['Settings']);
+
   // Windows that wait off screen, or are not shown, tell of no focus of their own.
   const windows = new Set(bus.events.map((event) => event.window));
   expect([...windows].sort()).toEqual(['Tavix', 'Tavix popup', 'Tavix reminder']);
