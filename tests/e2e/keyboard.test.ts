@@ -319,6 +319,7 @@ test('a screen reader hears of the focus in the window in front only, and by the
   const main = await app.window('main');
 
   // Marked done, a repeating row moves on to its next date in place, and is heard by its new name.
+  // A first Tab makes the focus show.
   await tabTo(main, 'List', true);
   await focusList(main);
   await main.press('Down');
@@ -341,13 +342,14 @@ test('a screen reader hears of the focus in the window in front only, and by the
   await form.press('Return');
   const popup = await app.window('popup');
   await expectFocus(popup, dayName(dentist));
-  const later = monthOn(dentist);
-  for (const [key, day] of [
-    ['Next', later],
-    ['Prior', dentist],
-    ['Prior', monthOn(dentist, -1)],
-  ]) {
+  let day = dentist;
+  for (const [key, by] of [
+    ['Next', 1],
+    ['Prior', -1],
+    ['Prior', -1],
+  ] as const) {
     await popup.press(key);
+    day = monthOn(day, by);
     await expectFocus(popup, dayName(day));
   }
   await popup.press('Escape');
