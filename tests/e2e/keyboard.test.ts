@@ -8,6 +8,7 @@ import {
   until,
   type Page,
   type Tavix,
+  type TavixOptions,
 } from './harness/journey';
 import { AccessibilityBus } from './harness/services';
 
@@ -39,6 +40,13 @@ let bus: AccessibilityBus;
 async function expectFocus(page: Page, name: string | RegExp): Promise<void> {
   const seen = await expectSeen(page, name);
   await expectHeard(bus, page, seen.name);
+}
+
+/** Starts the program on a desktop of its own, whose accessibility bus the test hears. */
+async function startHeard(options: TavixOptions = {}): Promise<Tavix> {
+  const desktop = await Desktop.start();
+  bus = await AccessibilityBus.start(desktop);
+  return startTavix({ ...options, desktop, env: AccessibilityBus.env });
 }
 
 /** A date text so many days on. */
@@ -107,13 +115,7 @@ async function quickAdd(app: Tavix, main: Page, sentence: string): Promise<void>
 }
 
 test('with the keys alone: sign up, add, mark done, undo, step through the weeks, open Settings and the detail', async () => {
-  const desktop = await Desktop.start();
-  bus = await AccessibilityBus.start(desktop);
-  const app = await startTavix({
-    desktop,
-    env: AccessibilityBus.env,
-    server: await startServer({ mail: false }),
-  });
+  const app = await startHeard({ server: await startServer({ mail: false }) });
   // The pointer stays out of the way, so that no row shows its buttons for being under it.
   await app.desktop.run('xdotool', 'mousemove', 0, 0);
   const main = await app.window('main');
@@ -307,14 +309,12 @@ const focusList = (main: Page) =>
   main.evaluate(() => document.querySelector<HTMLElement>('[role="listbox"]')?.focus());
 
 test('a screen reader hears of the focus in the window in front only, and by the name it shows', async () => {
-  const desktop = await Desktop.start();
-  bus = await AccessibilityBus.start(desktop);
   const dentist = onDay(40, '15:00').slice(0, 10);
   const items = [
     { Title: 'Water the plants', Due: onDay(1, '08:00'), Repeat: 'Daily' },
     { Title: 'Dentist', Due: `${dentist}T15:00:00` },
   ];
-  const app = await startTavix({ desktop, env: AccessibilityBus.env, items });
+  const app = await startHeard({ items });
   await app.desktop.run('xdotool', 'mousemove', 0, 0);
   const main = await app.window('main');
 
