@@ -15,7 +15,7 @@ namespace {
 
 std::optional<zones::Zone> event_zone(const Property& start, const ZoneTable& table, std::int64_t year)
 {
-    const auto tzid = find_param(start, "TZID");
+    const auto tzid = tzid_of(start);
     const auto zone = tzid ? table.zone_of(*tzid, year) : std::nullopt;
     return zone && zones::zone_country(zone->name()) ? zone : std::nullopt;
 }
@@ -134,19 +134,14 @@ bool is_cancelled(const Component& vevent)
     return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
 }
 
-} // namespace
-
-std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone)
+/// The event with its times on the clock of `zone`, or of the PC without one.
+std::optional<ParsedEvent> read_event(const Component& vevent, const Property& dtstart, const ZoneTable& table,
+                                      std::optional<zones::Zone> zone, zones::Zone pc_zone)
 {
-    const auto* dtstart = find_property(vevent, "DTSTART");
-    if (!dtstart)
-        return std::nullopt;
-
-    const auto year = written_year(dtstart->value);
-    const auto zone = event_zone(*dtstart, table, year);
+    const auto year = written_year(dtstart.value);
     const EventTimes times(vevent, table, zone.value_or(pc_zone), year);
-    const auto start_reader = times.reader(*dtstart);
-    const auto start = start_reader.parse_when(dtstart->value);
+    const auto start_reader = times.reader(dtstart);
+    const auto start = start_reader.parse_when(dtstart.value);
     if (!start)
         return std::nullopt;
 
@@ -172,6 +167,30 @@ std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable&
     parsed.revised = revised_at(vevent);
     parsed.year = year;
     return parsed;
+}
+
+} // namespace
+
+std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone)
+{
+    const auto* dtstart = find_property(vevent, "DTSTART");
+    if (!dtstart)
+        return std::nullopt;
+
+    const auto year = written_year(dtstart->value);
+    const auto zone = event_zone(*dtstart, table, year);
+    // A series on the PC's clock would drift an hour from the clock that its file names whenever the
+    // two change on different dates, so it keeps that clock even where it lies in no country. A single
+    // event needs none.
+    if (!zone && find_property(vevent, "RRULE")) {
+        const bool is_utc = text::trim(dtstart->value).ends_with('Z');
+        if (const auto clock = table.series_clock(tzid_of(*dtstart), is_utc, year)) {
+            auto series = read_event(vevent, *dtstart, table, clock, pc_zone);
+            if (!series || series->item.repeats())
+                return series;
+        }
+    }
+    return read_event(vevent, *dtstart, table, zone, pc_zone);
 }
 
 } // namespace tavix::ics

@@ -72,28 +72,37 @@ std::vector<std::string> independent_starts(std::string_view name, zones::Zone p
 
 struct Producer {
     std::string_view file;
-    std::string_view pc_zone;
+    std::vector<std::string_view> pc_zones;
     /// The same calendar written in the plainest form, where the independent reader misreads the file.
     std::string_view plain = "";
 };
 
 TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
 {
+    // A series must keep its own clock wherever the PC is, and floating times take the PC's.
+    const std::vector<std::string_view> around_the_world{"UTC", "America/New_York", "Asia/Kolkata", "Europe/Berlin"};
     const Producer producers[] = {
         // The independent reader misses the last start, which UNTIL names, across a change of clocks.
-        {"exchange_zone", "Europe/Berlin", "exchange_zone.plain"},
-        {"windows_zone_missing", "Asia/Tokyo"},
-        {"custom_zone", "America/Los_Angeles"},
-        {"vendor_prefix", "Europe/Berlin"},
-        {"all_day_series", "America/Los_Angeles"},
-        {"revisions", "Asia/Tokyo", "revisions.plain"},
-        {"rules", "Asia/Tokyo", "rules.plain"},
+        {"exchange_zone", {"Europe/Berlin"}, "exchange_zone.plain"},
+        {"windows_zone_missing", {"Asia/Tokyo"}},
+        {"custom_zone", {"America/Los_Angeles"}},
+        {"vendor_prefix", {"Europe/Berlin"}},
+        {"all_day_series", {"America/Los_Angeles"}},
+        {"revisions", {"Asia/Tokyo"}, "revisions.plain"},
+        {"rules", {"Asia/Tokyo"}, "rules.plain"},
+        {"old_zone_names", around_the_world},
+        {"clocks_without_country", around_the_world},
+        // The independent reader finds no zone for a TZID with blanks around it.
+        {"blanks_around_zone", around_the_world, "blanks_around_zone.plain"},
+        {"reused_uid", around_the_world},
     };
-    for (const auto& [file, pc_zone_name, plain] : producers) {
-        const auto pc_zone = zones::Zone::find(pc_zone_name).value();
-        const auto expected = independent_starts(plain.empty() ? file : plain, pc_zone);
-        EXPECT_FALSE(expected.empty()) << file;
-        EXPECT_EQ(our_starts(file, pc_zone), expected) << file << " on a PC in " << pc_zone_name;
+    for (const auto& [file, pc_zones, plain] : producers) {
+        for (const auto pc_zone_name : pc_zones) {
+            const auto pc_zone = zones::Zone::find(pc_zone_name).value();
+            const auto expected = independent_starts(plain.empty() ? file : plain, pc_zone);
+            EXPECT_FALSE(expected.empty()) << file;
+            EXPECT_EQ(our_starts(file, pc_zone), expected) << file << " on a PC in " << pc_zone_name;
+        }
     }
 }
 

@@ -31,8 +31,8 @@ TEST(Reader, RefusesWhatNoRealCalendarComesNear)
     std::string nested;
     for (int depth = 0; depth < 100'000; ++depth)
         nested += "BEGIN:X\n";
-    EXPECT_THAT(error_of(ics::parse_calendar(nested, zones::Zone::utc())), testing::HasSubstr("nested too deeply"));
-    EXPECT_THAT(error_of(ics::parse_calendar(std::string(ics::max_calendar_bytes + 1, 'x'), zones::Zone::utc())),
+    EXPECT_THAT(error_of(ics::parse_calendar(nested, {})), testing::HasSubstr("nested too deeply"));
+    EXPECT_THAT(error_of(ics::parse_calendar(std::string(ics::max_calendar_bytes + 1, 'x'), {})),
                 testing::HasSubstr("too large"));
 }
 
@@ -83,8 +83,10 @@ TEST(Reader, PlacesStartsAndEnds)
         {"DTSTART:20240310T090000|DURATION:P999999999D", "Due:2024-03-10T09:00:00"},
         {"DTSTART:20240310T090000Z", "Due:2024-03-10T16:00:00"},
         {"DTSTART;TZID=UTC:20240310T090000", "Due:2024-03-10T16:00:00"},
-        {"DTSTART;TZID=US/Eastern:20241103T013000", "Due:2024-11-03T12:30:00"},
-        {"DTSTART;TZID=US/Eastern:20240310T023000", "Due:2024-03-10T02:30:00"},
+        {"DTSTART;TZID=EST5EDT:20241103T013000", "Due:2024-11-03T12:30:00"},
+        {"DTSTART;TZID=EST5EDT:20240310T023000", "Due:2024-03-10T02:30:00"},
+        {"DTSTART;TZID=US/Eastern:20241103T013000", "Due:2024-11-03T01:30:00 Zone:America/New_York Country:US"},
+        {"DTSTART;TZID= Europe/Paris :20241103T013000", "Due:2024-11-03T01:30:00 Zone:Europe/Paris Country:FR"},
         {"DTSTART;TZID=europe/berlin:20240310T090000", "Due:2024-03-10T09:00:00"},
         {"DTSTART;TZID=/etc/localtime:20240310T090000", "Due:2024-03-10T09:00:00"},
         {"DTSTART;tzid=\"/x/20070129_1/America/New_York\":20240310T010000|DTEND:20240310T093000Z",
@@ -199,6 +201,7 @@ TEST(Reader, KeepsTheNewestRevisionOfEachEvent)
         revision("new", "SEQUENCE:2|DTSTAMP:20240101T000000Z") + revision("stale", "SEQUENCE:2") +
         revision("older", "SEQUENCE:0|DTSTAMP:20250101T000000Z") +
         revision("same", "SEQUENCE:2|DTSTAMP:20240101T000000Z") +
+        revision("same", "SEQUENCE:2|DTSTAMP:20240101T000000Z|LOCATION:last") +
         vevent("UID:u|RECURRENCE-ID:20240112T090000|DTSTART:20240112T100000|SUMMARY:moved") +
         vevent("UID:u|RECURRENCE-ID:20240112T090000|DTSTART:20240112T110000|SUMMARY:moved again|SEQUENCE:1") +
         vevent("UID:gone|DTSTART:20240103T090000|SEQUENCE:0|RRULE:FREQ=SECONDLY") +
@@ -208,9 +211,11 @@ TEST(Reader, KeepsTheNewestRevisionOfEachEvent)
     std::vector<std::string> items;
     for (const auto& item : calendar.event_items)
         items.push_back(stored(item, {"Title", "Repeat", "Skip"}));
-    EXPECT_THAT(items,
-                testing::ElementsAre("Title:same Repeat:Weekly Skip:[2024-01-12]", "Title:(No title) Repeat:None",
-                                     "Title:(No title) Repeat:None", "Title:moved again Repeat:None"));
+    // Nothing tells "new" and "same" apart as revisions, and they differ: a UID given to two events.
+    EXPECT_THAT(items, testing::ElementsAre("Title:new Repeat:Weekly", "Title:same Repeat:Weekly Skip:[2024-01-12]",
+                                            "Title:(No title) Repeat:None", "Title:(No title) Repeat:None",
+                                            "Title:moved again Repeat:None"));
+    EXPECT_EQ(calendar.event_items.at(1).event->location, "last");
     EXPECT_EQ(calendar.simplified_count, 1U) << "only the revisions kept count";
 }
 
@@ -224,12 +229,12 @@ TEST(Reader, SurvivesWhatNoProgramMeansToWrite)
     lines += vevent(fmt::format("UID:long|DTSTART;TZID={}:20240710T090000", std::string(10'000, 'x')));
     lines += vevent("UID:ancient|DTSTART:20240710T090000|RRULE:FREQ=HOURLY;UNTIL=00010101T000000Z");
     for (int sequence = 0; sequence < 1000; ++sequence)
-        lines += vevent(fmt::format("UID:many|DTSTART:20240710T090000|SEQUENCE:{}|SUMMARY:{}", sequence % 7, sequence));
+        lines += vevent(fmt::format("UID:many|DTSTART:20240710T090000|SEQUENCE:{}|LOCATION:{}", sequence % 7, sequence));
 
     const auto calendar = read_lines(lines, "Europe/Berlin");
     ASSERT_EQ(calendar.event_items.size(), 4U);
     EXPECT_EQ(stored(calendar.event_items.at(2), {"Repeat", "Times", "EndDate"}), "Repeat:None");
-    EXPECT_EQ(calendar.event_items.at(3).title, "993");
+    EXPECT_EQ(calendar.event_items.at(3).event->location, "993");
     for (const auto& item : calendar.event_items)
         EXPECT_EQ(must(core::item_from_json(core::item_to_json(item))), item) << item.title;
 }

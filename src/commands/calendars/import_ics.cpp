@@ -58,7 +58,7 @@ void place_here(core::Item& item, zones::Zone pc_zone)
 Result<std::string> import_ics_text(Context& context, const std::string& name, const std::string& text)
 {
     const auto now = context.now();
-    auto calendar = TRY(ics::parse_calendar(text, now.pc_zone));
+    auto calendar = TRY(ics::parse_calendar(text, now));
     if (calendar.event_items.empty())
         return fail(labels::tr("That file has no events in it."));
 
