@@ -106,5 +106,54 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
     }
 }
 
+/// What the Month view shows of the year 2025, one "2025-01-06 15:00" for each chip, in order.
+std::vector<std::string> month_view_of_2025(Rig& rig)
+{
+    std::vector<std::string> shown;
+    for (int month = 1; month <= months_per_year; ++month) {
+        const auto grid = must(rig.call("calendar", json::Object{{"view", "month"}, {"day", fmt::format("2025-{:02}-01", month)}}));
+        for (const auto& day : *grid["days"].as_array()) {
+            if (day["other"] == true)
+                continue;
+            for (const auto& chip : *day["chips"].as_array())
+                shown.push_back(fmt::format("{} {}", *day["date"].as_string(), *chip["time"].as_string()));
+        }
+    }
+    return shown;
+}
+
+TEST(Producers, RepeatEverySeriesOnTheClockThatItsFileNames)
+{
+    // A weekly series at 15:00 through 2025, on the clock of the zone that the TZID names.
+    const std::pair<std::string_view, std::string_view> clocks[] = {
+        {";TZID=US/Eastern", "America/New_York"}, {";TZID=US/Pacific", "America/Los_Angeles"},
+        {";TZID=Asia/Calcutta", "Asia/Kolkata"},  {";TZID=Europe/Kiev", "Europe/Kyiv"},
+        {";TZID=GB", "Europe/London"},            {";TZID=CET", "CET"},
+        {";TZID=EST5EDT", "EST5EDT"},             {";TZID=Etc/GMT-3", "Etc/GMT-3"},
+        {";TZID= Europe/Paris ", "Europe/Paris"}, {"", "UTC"},
+    };
+    for (const auto pc_zone_name : {"America/New_York", "Europe/Berlin"}) {
+        for (const auto& [tzid, clock_name] : clocks) {
+            const auto start = tzid.empty() ? "20250106T150000Z" : "20250106T150000";
+            const auto file = fmt::format("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:weekly\r\nSUMMARY:Weekly\r\n"
+                                          "DTSTART{}:{}\r\nRRULE:FREQ=WEEKLY;COUNT=52\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+                                          tzid, start);
+            Rig rig("2025-01-01T00:00:00", pc_zone_name);
+            must(rig.call("import_ics_text", json::Object{{"name", "weekly.ics"}, {"text", file}}));
+
+            const auto pc_zone = zones::Zone::find(pc_zone_name).value();
+            const auto clock = zones::Zone::find(clock_name).value();
+            std::vector<std::string> meant;
+            for (int week = 0; week < 52; ++week) {
+                const auto here = pc_zone.clock_at(
+                    zones::zone_to_utc(clock, DateTime(2025, 1, 6, 15, 0, 0) + week * days_per_week * seconds_per_day)
+                        .value());
+                meant.push_back(fmt::format("{} {:02}:{:02}", iso_date(Date(here)), here.hour(), here.minute()));
+            }
+            EXPECT_EQ(month_view_of_2025(rig), meant) << "DTSTART" << tzid << " on a PC in " << pc_zone_name;
+        }
+    }
+}
+
 } // namespace
 } // namespace tavix::test

@@ -150,9 +150,18 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         "BEGIN:STANDARD|DTSTART:19701025T030000|TZOFFSETTO:+0100|RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU|"
         "END:STANDARD|BEGIN:DAYLIGHT|DTSTART:19700329T020000|TZOFFSETTO:+0200|"
         "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU|END:DAYLIGHT";
-    const auto with_zone = [&](std::string_view tzid, std::string_view more) {
-        return fmt::format("BEGIN:VTIMEZONE|TZID:{}|{}|END:VTIMEZONE|", tzid, more) +
-               vevent(fmt::format("DTSTART;TZID=\"{}\":20240710T090000", tzid));
+    // The present rules of the United States, as mail programs write them from 1601, and as others write
+    // the second Sunday: the Sunday of the 8th to the 14th.
+    const auto american = "BEGIN:STANDARD|DTSTART:16010101T020000|TZOFFSETTO:-0500|"
+                          "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU|END:STANDARD|BEGIN:DAYLIGHT|"
+                          "DTSTART:16010101T020000|TZOFFSETTO:-0400|RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU|END:DAYLIGHT";
+    const auto american_by_days = "BEGIN:STANDARD|DTSTART:19701101T020000|TZOFFSETTO:-0500|"
+                                  "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=SU;BYMONTHDAY=1,2,3,4,5,6,7|END:STANDARD|"
+                                  "BEGIN:DAYLIGHT|DTSTART:19700308T020000|TZOFFSETTO:-0400|"
+                                  "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=SU;BYMONTHDAY=8,9,10,11,12,13,14|END:DAYLIGHT";
+    const auto with_zone = [&](std::string_view tzid, std::string_view more, std::string_view start = "20240710") {
+        return fmt::format("BEGIN:VTIMEZONE|TZID:{}|{}|END:VTIMEZONE|", text::trim(tzid), more) +
+               vevent(fmt::format("DTSTART;TZID=\"{}\":{}T090000", tzid, start));
     };
     const std::tuple<std::string, std::string_view, std::string_view> cases[] = {
         {vevent("DTSTART;TZID=Pacific Standard Time:20240710T090000"), "Asia/Bangkok", "Zone:America/Los_Angeles"},
@@ -166,7 +175,11 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         {with_zone("Office", "X-LIC-LOCATION:Europe/Paris|" + std::string(european)), "Asia/Bangkok",
          "Zone:Europe/Paris"},
         {with_zone("Custom Zone", european), "Europe/Berlin", "Zone:Europe/Berlin"},
-        {with_zone("/Europe/CUSTOM", european), "Asia/Bangkok", "Europe/"},
+        {with_zone("/Europe/CUSTOM", european), "Asia/Bangkok", "Zone:Europe/Paris"},
+        {with_zone("America/Eastern_Custom", american), "Asia/Bangkok", "Zone:America/New_York"},
+        {with_zone("Eastern", american_by_days), "Asia/Bangkok", "Zone:America/New_York"},
+        {with_zone("Eastern", american, "20050110"), "Asia/Bangkok", "Due:2005-01-10T09:00:00 Zone:America/New_York"},
+        {with_zone("Mitteleuropäische Zeit ", european), "Asia/Bangkok", "Zone:Europe/Paris"},
         {with_zone("Custom Zone", european), "America/New_York", "Zone:Europe/Paris"},
         {with_zone("Custom Zone", "BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0013|END:STANDARD"),
          "Asia/Bangkok", "Due:2024-07-10T15:47:00"},
@@ -178,6 +191,71 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         EXPECT_THAT(read, testing::HasSubstr(expected)) << lines;
         EXPECT_EQ(read.contains("Zone:"), expected.contains("Zone:") || expected.contains("/")) << lines;
     }
+}
+
+TEST(Reader, RepeatsASeriesOnTheClockThatItsFileNames)
+{
+    const auto series = [](std::string_view start, std::string_view rule = "FREQ=WEEKLY") {
+        return stored(read_lines(vevent(fmt::format("DTSTART{}|RRULE:{}", start, rule)), "Asia/Kolkata"),
+                      {"Due", "Zone", "Country", "Repeat"});
+    };
+    const Case cases[] = {
+        {";TZID=Asia/Calcutta:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Asia/Kolkata Country:IN Repeat:Weekly"},
+        {";TZID=Europe/Kiev:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Europe/Kyiv Country:UA Repeat:Weekly"},
+        {";TZID=America/Buenos_Aires:20240101T150000",
+         "Due:2024-01-01T15:00:00 Zone:America/Argentina/Buenos_Aires Country:AR Repeat:Weekly"},
+        // A zone of no country gives way to the zone that stands for its kind of time.
+        {";TZID=CET:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Europe/Paris Country:FR Repeat:Weekly"},
+        {";TZID=EST5EDT:20240101T150000", "Due:2024-01-01T15:00:00 Zone:America/New_York Country:US Repeat:Weekly"},
+        {";TZID=Etc/GMT-3:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Africa/Nairobi Country:KE Repeat:Weekly"},
+        {":20240101T150000Z", "Due:2024-01-01T15:00:00 Zone:UTC Repeat:Weekly"},
+        {";TZID=UTC:20240101T150000", "Due:2024-01-01T15:00:00 Zone:UTC Repeat:Weekly"},
+        {";TZID=Etc/GMT:20240101T150000", "Due:2024-01-01T15:00:00 Zone:UTC Repeat:Weekly"},
+        {":20240101T150000", "Due:2024-01-01T15:00:00 Repeat:Weekly"},
+    };
+    for (const auto& [start, expected] : cases)
+        EXPECT_EQ(series(start), expected) << start;
+
+    // A single event, and a series that we cannot follow, go on the PC's clock as before.
+    EXPECT_EQ(series(":20240101T150000Z", "FREQ=SECONDLY"), "Due:2024-01-01T20:30:00 Repeat:None");
+    EXPECT_EQ(stored(read_lines(vevent("DTSTART;TZID=CET:20240101T150000"), "Asia/Kolkata"), {"Due", "Zone"}),
+              "Due:2024-01-01T19:30:00");
+}
+
+TEST(Reader, KeepsOneOccurrenceThatWasMovedTwiceOnOtherClocks)
+{
+    // 09:00 in New York on 11 March 2024 is 13:00 in London, where summer time is yet to come.
+    const auto calendar = read_lines(
+        vevent("UID:m|DTSTART;TZID=America/New_York:20240304T090000|RRULE:FREQ=WEEKLY") +
+            vevent("UID:m|RECURRENCE-ID;TZID=America/New_York:20240311T090000|SEQUENCE:1|"
+                   "DTSTART;TZID=America/New_York:20240311T100000|SUMMARY:first move") +
+            vevent("UID:m|RECURRENCE-ID;TZID=Europe/London:20240311T130000|SEQUENCE:2|"
+                   "DTSTART;TZID=Europe/London:20240311T150000|SUMMARY:second move"),
+        "Asia/Tokyo");
+    std::vector<std::string> items;
+    for (const auto& item : calendar.event_items)
+        items.push_back(stored(item, {"Title", "Due", "Zone", "Skip"}));
+    EXPECT_THAT(items, testing::ElementsAre(
+                           "Title:(No title) Due:2024-03-04T09:00:00 Zone:America/New_York Skip:[2024-03-11]",
+                           "Title:second move Due:2024-03-11T15:00:00 Zone:Europe/London"));
+}
+
+TEST(Reader, MatchesEachDifferentZoneDescriptionOnce)
+{
+    // Far more descriptions than the matches that a calendar may make, all with the same rules.
+    std::string lines;
+    for (int zone = 0; zone < 300; ++zone) {
+        lines += fmt::format("BEGIN:VTIMEZONE|TZID:Zone {}|BEGIN:STANDARD|DTSTART:19701025T030000|TZOFFSETTO:+0100|"
+                             "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU|END:STANDARD|BEGIN:DAYLIGHT|"
+                             "DTSTART:19700329T020000|TZOFFSETTO:+0200|RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU|"
+                             "END:DAYLIGHT|END:VTIMEZONE|",
+                             zone);
+        lines += vevent(fmt::format("DTSTART;TZID=Zone {}:{}0110T090000", zone, 2000 + zone % 30));
+    }
+    const auto calendar = read_lines(lines, "Asia/Tokyo");
+    ASSERT_EQ(calendar.event_items.size(), 300U);
+    for (const auto& item : calendar.event_items)
+        EXPECT_EQ(item.zone, zones::Zone::find("Europe/Paris")) << item.due;
 }
 
 TEST(Reader, KeepsTheWrittenDatesOfAnAllDaySeries)
