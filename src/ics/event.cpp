@@ -157,8 +157,11 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     item.skip = times.excluded_dates(start->is_date);
     read_texts(vevent, item);
 
-    if (const auto* rule = find_property(vevent, "RRULE"))
-        parsed.simplified = !repeat_from_rule(rule->value, {*start, start_reader, times.reader(*rule)}, item);
+    if (const auto* rule = find_property(vevent, "RRULE")) {
+        const auto followed = repeat_from_rule(rule->value, {*start, start_reader, times.reader(*rule)}, item);
+        parsed.simplified = followed == Followed::Not;
+        parsed.without_leap_days = followed == Followed::AllButLeapDays;
+    }
     parsed.recurrence = times.time_of("RECURRENCE-ID");
     parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
     parsed.uid = text_value(vevent, "UID").value_or("");

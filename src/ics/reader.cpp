@@ -80,6 +80,7 @@ private:
         std::size_t index = 0;
         std::int64_t year = 0;
         bool simplified = false;
+        bool without_leap_days = false;
         bool cancelled = false;
     };
 
@@ -112,6 +113,7 @@ private:
         if (event.uid.empty()) {
             if (!event.cancelled) {
                 m_calendar.simplified_count += event.simplified ? 1 : 0;
+                m_calendar.without_leap_days_count += event.without_leap_days ? 1 : 0;
                 m_calendar.event_items.push_back(std::move(event.item));
             }
             return;
@@ -125,6 +127,7 @@ private:
         Kept kept{.index = m_calendar.event_items.size(),
                   .year = event.year,
                   .simplified = event.simplified,
+                  .without_leap_days = event.without_leap_days,
                   .cancelled = event.cancelled};
         // A newer revision replaces every event of the UID, in the place of the first; of equal
         // revisions of one event, the file's last is kept in the place of the first.
@@ -159,6 +162,7 @@ private:
             for (const auto& kept : series.kept | std::views::values) {
                 left_out[kept.index] = kept.cancelled;
                 m_calendar.simplified_count += kept.simplified && !kept.cancelled ? 1 : 0;
+                m_calendar.without_leap_days_count += kept.without_leap_days && !kept.cancelled ? 1 : 0;
             }
         }
         std::size_t index = 0;

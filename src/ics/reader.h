@@ -20,6 +20,8 @@ struct ParsedCalendar {
     std::vector<core::Item> event_items;
     /// How many series have a rule that we cannot follow, and are kept as their first time.
     std::size_t simplified_count = 0;
+    /// How many series repeat monthly on the 29th, and are kept without the 29 Februaries of leap years.
+    std::size_t without_leap_days_count = 0;
 };
 
 /// Reads the events of an iCalendar text, which must be valid UTF-8. Single events in no country's

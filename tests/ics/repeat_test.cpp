@@ -87,7 +87,8 @@ TEST(Repeat, IsNeverApproximated)
 TEST(Repeat, NeverFallsOnADayThatTheRuleLacks)
 {
     expect_repeats({
-        {"20240129", "FREQ=MONTHLY", "Repeat:None"},
+        {"20240229", "FREQ=MONTHLY", "Repeat:None"},
+        {"20240129", "FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=29", "Repeat:None"},
         {"20240131", "FREQ=MONTHLY;INTERVAL=5", "Repeat:None"},
         {"20240229", "FREQ=YEARLY", "Repeat:None"},
         {"20240430", "FREQ=YEARLY;BYMONTH=4,5;BYMONTHDAY=31", "Repeat:None"},
@@ -97,6 +98,30 @@ TEST(Repeat, NeverFallsOnADayThatTheRuleLacks)
          "Repeat:Yearly Nth:{Day:Day,Month:1,N:31,Offset:0} Also:[{Day:Day,Month:3,N:31,Offset:0}]"},
         {"20240131", "FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31", "Repeat:None"},
     });
+}
+
+TEST(Repeat, KeepsAMonthlySeriesOnThe29thWithoutTheLeapDays)
+{
+    const std::tuple<std::string_view, std::string_view, std::size_t> cases[] = {
+        {"20240129T090000", "FREQ=MONTHLY", 11},
+        {"20240115T090000", "FREQ=MONTHLY;BYMONTHDAY=15,29", 23},
+        {"20231229T090000", "FREQ=MONTHLY;INTERVAL=2", 5},
+        {"20240129T090000", "FREQ=MONTHLY;BYMONTH=1,2,3", 2},
+    };
+    for (const auto& [start, rule, per_year] : cases) {
+        const auto calendar = read_rule(start, rule);
+        EXPECT_EQ(calendar.simplified_count, 0U) << rule;
+        EXPECT_EQ(calendar.without_leap_days_count, 1U) << rule;
+
+        // All that libical finds but the 29 Februaries, over years with and without one.
+        auto expected = libical_starts(icalrecurrencetype_from_string(std::string(rule).c_str()),
+                                       icaltime_from_string(std::string(start).c_str()));
+        std::erase_if(expected, [](DateTime time) { return time.month() == 2 && time.day() == 29; });
+        auto ours = our_starts(calendar.event_items.at(0));
+        EXPECT_EQ(std::ranges::count_if(ours, [](DateTime time) { return time.year() == 2024; }), per_year) << rule;
+        ours.resize(expected.size());
+        EXPECT_EQ(ours, expected) << rule;
+    }
 }
 
 TEST(Repeat, KeepsTheStartOfASeriesThatEndsBeforeIt)
