@@ -13,11 +13,18 @@
 namespace tavix::ics {
 namespace {
 
-std::optional<zones::Zone> event_zone(const Property& start, const ZoneTable& table, std::int64_t year)
+/// The zone on whose clock an event is kept, and the country that it lies in.
+struct EventClock {
+    zones::Zone zone;
+    std::optional<std::string_view> country;
+};
+
+std::optional<EventClock> event_zone(const Property& start, const ZoneTable& table, std::int64_t year)
 {
     const auto tzid = tzid_of(start);
     const auto zone = tzid ? table.zone_of(*tzid, year) : std::nullopt;
-    return zone && zones::zone_country(zone->name()) ? zone : std::nullopt;
+    const auto country = zone ? zones::zone_country(zone->name()) : std::nullopt;
+    return country ? std::optional(EventClock{*zone, country}) : std::nullopt;
 }
 
 /// The times of one VEVENT on its clock.
@@ -134,12 +141,12 @@ bool is_cancelled(const Component& vevent)
     return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
 }
 
-/// The event with its times on the clock of `zone`, or of the PC without one.
+/// The event with its times on the clock of `clock`, or of the PC without one.
 std::optional<ParsedEvent> read_event(const Component& vevent, const Property& dtstart, const ZoneTable& table,
-                                      std::optional<zones::Zone> zone, zones::Zone pc_zone)
+                                      const std::optional<EventClock>& clock, zones::Zone pc_zone)
 {
     const auto year = written_year(dtstart.value);
-    const EventTimes times(vevent, table, zone.value_or(pc_zone), year);
+    const EventTimes times(vevent, table, clock ? clock->zone : pc_zone, year);
     const auto start_reader = times.reader(dtstart);
     const auto start = start_reader.parse_when(dtstart.value);
     if (!start)
@@ -149,9 +156,9 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     auto& item = parsed.item;
     item.due = start->local;
     item.event = core::EventPart{.end = times.end(*start), .all_day = start->is_date};
-    if (zone && !start->is_date) {
-        item.zone = zone;
-        item.country = zones::zone_country(zone->name());
+    if (clock && !start->is_date) {
+        item.zone = clock->zone;
+        item.country = clock->country;
     }
     item.alerts = read_alerts(vevent, *start);
     item.skip = times.excluded_dates(start->is_date);
@@ -188,7 +195,9 @@ std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable&
     if (!zone && find_property(vevent, "RRULE")) {
         const bool is_utc = text::trim(dtstart->value).ends_with('Z');
         if (const auto clock = table.series_clock(tzid_of(*dtstart), is_utc, year)) {
-            auto series = read_event(vevent, *dtstart, table, clock, pc_zone);
+            // UTC lies in no country.
+            const auto country = *clock == zones::Zone::utc() ? std::nullopt : zones::zone_country(clock->name());
+            auto series = read_event(vevent, *dtstart, table, EventClock{*clock, country}, pc_zone);
             if (!series || series->item.repeats())
                 return series;
         }

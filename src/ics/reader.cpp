@@ -65,7 +65,7 @@ public:
     {
         for (const auto& occurrence : m_occurrences.events()) {
             if (const auto series = m_series.find(occurrence.uid); series != m_series.end())
-                leave_out(series->second.kept.at(series->second.last), occurrence);
+                leave_out(series->second.kept[series->second.last], occurrence);
         }
         drop_left_out_series();
         for (auto& occurrence : m_occurrences.events()) {
@@ -89,9 +89,13 @@ private:
     /// kept by their start and title.
     struct Series {
         Revision revision;
-        std::unordered_map<std::string, Kept> kept;
-        /// The file's last, which the separately written occurrences of the UID belong to.
-        std::string last;
+        /// In the order of `event_items`.
+        std::vector<Kept> kept;
+        /// The place in `kept` of the file's last, which the separately written occurrences of the
+        /// UID belong to.
+        std::size_t last = 0;
+        /// The places in `kept` by start and title, once it holds more than one.
+        std::unordered_map<std::string, std::size_t> by_key;
     };
 
     /// An occurrence names the start that it replaces in a zone of its own choosing: as an instant,
@@ -131,20 +135,28 @@ private:
                   .cancelled = event.cancelled};
         // A newer revision replaces every event of the UID, in the place of the first; of equal
         // revisions of one event, the file's last is kept in the place of the first.
-        auto key = event_key(event.item);
         if (revision > series.revision && !series.kept.empty()) {
-            kept.index = std::ranges::min(series.kept | std::views::values, {}, &Kept::index).index;
-            for (const auto& older : series.kept | std::views::values) {
-                if (older.index != kept.index)
-                    m_replaced.push_back(older.index);
-            }
+            kept.index = series.kept.front().index;
+            for (const auto& older : series.kept | std::views::drop(1))
+                m_replaced.push_back(older.index);
             series.kept.clear();
-        } else if (const auto same = series.kept.find(key); same != series.kept.end()) {
-            kept.index = same->second.index;
+            series.by_key.clear();
         }
         series.revision = revision;
-        series.kept.insert_or_assign(key, kept);
-        series.last = std::move(key);
+        if (series.kept.empty()) {
+            series.kept.push_back(kept);
+            series.last = 0;
+        } else {
+            if (series.by_key.empty())
+                series.by_key.emplace(event_key(m_calendar.event_items[series.kept.front().index]), 0);
+            const auto [same, is_other] = series.by_key.try_emplace(event_key(event.item), series.kept.size());
+            if (is_other)
+                series.kept.push_back(kept);
+            else
+                kept.index = series.kept[same->second].index;
+            series.kept[same->second] = kept;
+            series.last = same->second;
+        }
         event.item.event->uid = std::move(event.uid);
         if (kept.index == m_calendar.event_items.size())
             m_calendar.event_items.push_back(std::move(event.item));
@@ -159,7 +171,7 @@ private:
         for (const auto index : m_replaced)
             left_out[index] = true;
         for (const auto& [uid, series] : m_series) {
-            for (const auto& kept : series.kept | std::views::values) {
+            for (const auto& kept : series.kept) {
                 left_out[kept.index] = kept.cancelled;
                 m_calendar.simplified_count += kept.simplified && !kept.cancelled ? 1 : 0;
                 m_calendar.without_leap_days_count += kept.without_leap_days && !kept.cancelled ? 1 : 0;

@@ -97,6 +97,7 @@ private:
     struct Own {
         ZoneRules rules;
         std::optional<zones::Zone> location;
+        mutable std::map<std::int64_t, std::optional<zones::Zone>> by_year;
     };
 
     struct Samples;

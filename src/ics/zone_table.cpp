@@ -5,6 +5,7 @@
 #include "zones/places.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tavix::ics {
 namespace {
@@ -91,11 +92,12 @@ std::string_view region_of(std::string_view tzid)
 
 } // namespace
 
-/// What a zone is matched by: its times, and a name for them that is the same wherever they are the same.
+/// What a zone is matched by: a name for its times that is the same wherever they are the same, and
+/// the times themselves, taken only when that name has not been matched yet.
 struct ZoneTable::Samples {
-    std::vector<Sample> times;
-    std::string key;
+    std::string_view key;
     std::int64_t first_year = 0;
+    std::function<std::vector<Sample>()> take;
 };
 
 ZoneTable::ZoneTable(const Component& calendar, zones::Zone pc_zone, std::int64_t this_year)
@@ -135,16 +137,22 @@ std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, std::int64_
         return std::nullopt;
     if (own->second.location)
         return own->second.location;
-    return described_zone(own->second, tzid, year);
+    auto& by_year = own->second.by_year;
+    if (const auto matched = by_year.find(year); matched != by_year.end())
+        return matched->second;
+    return by_year[year] = described_zone(own->second, tzid, year);
 }
 
 /// Descriptions that mail programs write from the year 1601 may give only the present rules, which
 /// then fit no zone in the years of an older series.
 std::optional<zones::Zone> ZoneTable::described_zone(const Own& own, std::string_view tzid, std::int64_t year) const
 {
-    auto zone = matching_zone({samples_of(own.rules, year), own.rules.key(), year}, tzid);
+    const auto from = [&](std::int64_t first_year) {
+        return Samples{own.rules.key(), first_year, [&own, first_year] { return samples_of(own.rules, first_year); }};
+    };
+    auto zone = matching_zone(from(year), tzid);
     if (!zone && year < m_this_year && own.rules.is_one_set_of_rules())
-        zone = matching_zone({samples_of(own.rules, m_this_year), own.rules.key(), m_this_year}, tzid);
+        zone = matching_zone(from(m_this_year), tzid);
     return zone;
 }
 
@@ -160,8 +168,10 @@ std::optional<zones::Zone> ZoneTable::series_clock(std::optional<std::string_vie
     if (const auto kept = m_series_clocks.find(key); kept != m_series_clocks.end())
         return kept->second;
     auto samples = samples_of(*zone, year);
-    const auto clock = keeps_utc(samples) ? zones::Zone::utc()
-                                          : matching_zone({std::move(samples), zone->name(), year}, *tzid).value_or(*zone);
+    const auto clock =
+        keeps_utc(samples)
+            ? zones::Zone::utc()
+            : matching_zone({zone->name(), year, [&] { return std::move(samples); }}, *tzid).value_or(*zone);
     return m_series_clocks.emplace(key, clock).first->second;
 }
 
@@ -171,38 +181,39 @@ std::optional<zones::Zone> ZoneTable::series_clock(std::optional<std::string_vie
 /// region, too, the zone that stands for its kind of time comes first.
 std::optional<zones::Zone> ZoneTable::matching_zone(const Samples& samples, std::string_view tzid) const
 {
-    if (samples.times.empty())
-        return std::nullopt;
     const auto region = region_of(tzid);
-    const auto key = std::tuple(samples.key, std::string(region), samples.first_year);
+    const auto key = std::tuple(std::string(samples.key), std::string(region), samples.first_year);
     if (const auto matched = m_matched.find(key); matched != m_matched.end())
         return matched->second;
     // A calendar far beyond any real one keeps its own descriptions for the rest.
     if (m_matches >= max_matches)
         return std::nullopt;
     ++m_matches;
+    const auto times = samples.take();
+    if (times.empty())
+        return m_matched[key] = std::nullopt;
 
     const auto has_country = [](zones::Zone zone) { return zones::zone_country(zone.name()).has_value(); };
     const auto in_region = [&](std::string_view name) { return !region.empty() && name.starts_with(region); };
     const auto find = [&]() -> std::optional<zones::Zone> {
-        if (has_country(m_pc_zone) && agrees(m_pc_zone, samples.times))
+        if (has_country(m_pc_zone) && agrees(m_pc_zone, times))
             return m_pc_zone;
         for (const auto zone : zones::Zone::references()) {
-            if (in_region(zone.name()) && has_country(zone) && agrees(zone, samples.times))
+            if (in_region(zone.name()) && has_country(zone) && agrees(zone, times))
                 return zone;
         }
         for (const auto& entry : zones::load_zones()) {
             if (!in_region(entry.zone))
                 continue;
-            if (const auto zone = zones::Zone::find(entry.zone); zone && agrees(*zone, samples.times))
+            if (const auto zone = zones::Zone::find(entry.zone); zone && agrees(*zone, times))
                 return zone;
         }
         for (const auto zone : zones::Zone::references()) {
-            if (has_country(zone) && agrees(zone, samples.times))
+            if (has_country(zone) && agrees(zone, times))
                 return zone;
         }
         for (const auto& entry : zones::load_zones()) {
-            if (const auto zone = zones::Zone::find(entry.zone); zone && agrees(*zone, samples.times))
+            if (const auto zone = zones::Zone::find(entry.zone); zone && agrees(*zone, times))
                 return zone;
         }
         return std::nullopt;
