@@ -110,8 +110,8 @@ void ZoneRules::add_rule(const Change& onset, const RuleParts& rule)
         return;
     }
     // "The Sunday on or after the 8th" is how some write a second Sunday.
-    auto month_days = day->ordinal == 0 ? month_days_of(rule).value_or(std::vector<std::int32_t>{})
-                                        : std::vector<std::int32_t>{};
+    auto month_days =
+        day->ordinal == 0 ? month_days_of(rule).value_or(std::vector<std::int32_t>{}) : std::vector<std::int32_t>{};
     if (*month >= 1 && *month <= months_per_year)
         m_yearly.push_back({onset, *month, *day, std::move(month_days), last_change_date(rule)});
 }

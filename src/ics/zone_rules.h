@@ -90,8 +90,7 @@ public:
     /// The clock on which a series that starts in `year` repeats, when its start names one: that of
     /// its zone when the zone lies in a country; for any other clock but UTC, a zone of a country that
     /// keeps the same clock over the series' years. None for a floating start.
-    std::optional<zones::Zone> series_clock(std::optional<std::string_view> tzid, bool is_utc,
-                                            std::int64_t year) const;
+    std::optional<zones::Zone> series_clock(std::optional<std::string_view> tzid, bool is_utc, std::int64_t year) const;
 
 private:
     struct Own {

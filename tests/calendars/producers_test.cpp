@@ -111,7 +111,8 @@ std::vector<std::string> month_view_of_2025(Rig& rig)
 {
     std::vector<std::string> shown;
     for (int month = 1; month <= months_per_year; ++month) {
-        const auto grid = must(rig.call("calendar", json::Object{{"view", "month"}, {"day", fmt::format("2025-{:02}-01", month)}}));
+        const auto grid =
+            must(rig.call("calendar", json::Object{{"view", "month"}, {"day", fmt::format("2025-{:02}-01", month)}}));
         for (const auto& day : *grid["days"].as_array()) {
             if (day["other"] == true)
                 continue;
@@ -126,18 +127,24 @@ TEST(Producers, RepeatEverySeriesOnTheClockThatItsFileNames)
 {
     // A weekly series at 15:00 through 2025, on the clock of the zone that the TZID names.
     const std::pair<std::string_view, std::string_view> clocks[] = {
-        {";TZID=US/Eastern", "America/New_York"}, {";TZID=US/Pacific", "America/Los_Angeles"},
-        {";TZID=Asia/Calcutta", "Asia/Kolkata"},  {";TZID=Europe/Kiev", "Europe/Kyiv"},
-        {";TZID=GB", "Europe/London"},            {";TZID=CET", "CET"},
-        {";TZID=EST5EDT", "EST5EDT"},             {";TZID=Etc/GMT-3", "Etc/GMT-3"},
-        {";TZID= Europe/Paris ", "Europe/Paris"}, {"", "UTC"},
+        {";TZID=US/Eastern", "America/New_York"},
+        {";TZID=US/Pacific", "America/Los_Angeles"},
+        {";TZID=Asia/Calcutta", "Asia/Kolkata"},
+        {";TZID=Europe/Kiev", "Europe/Kyiv"},
+        {";TZID=GB", "Europe/London"},
+        {";TZID=CET", "CET"},
+        {";TZID=EST5EDT", "EST5EDT"},
+        {";TZID=Etc/GMT-3", "Etc/GMT-3"},
+        {";TZID= Europe/Paris ", "Europe/Paris"},
+        {"", "UTC"},
     };
     for (const auto pc_zone_name : {"America/New_York", "Europe/Berlin"}) {
         for (const auto& [tzid, clock_name] : clocks) {
             const auto start = tzid.empty() ? "20250106T150000Z" : "20250106T150000";
-            const auto file = fmt::format("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:weekly\r\nSUMMARY:Weekly\r\n"
-                                          "DTSTART{}:{}\r\nRRULE:FREQ=WEEKLY;COUNT=52\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-                                          tzid, start);
+            const auto file =
+                fmt::format("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:weekly\r\nSUMMARY:Weekly\r\n"
+                            "DTSTART{}:{}\r\nRRULE:FREQ=WEEKLY;COUNT=52\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+                            tzid, start);
             Rig rig("2025-01-01T00:00:00", pc_zone_name);
             must(rig.call("import_ics_text", json::Object{{"name", "weekly.ics"}, {"text", file}}));
 

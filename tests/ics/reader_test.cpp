@@ -225,19 +225,18 @@ TEST(Reader, RepeatsASeriesOnTheClockThatItsFileNames)
 TEST(Reader, KeepsOneOccurrenceThatWasMovedTwiceOnOtherClocks)
 {
     // 09:00 in New York on 11 March 2024 is 13:00 in London, where summer time is yet to come.
-    const auto calendar = read_lines(
-        vevent("UID:m|DTSTART;TZID=America/New_York:20240304T090000|RRULE:FREQ=WEEKLY") +
-            vevent("UID:m|RECURRENCE-ID;TZID=America/New_York:20240311T090000|SEQUENCE:1|"
-                   "DTSTART;TZID=America/New_York:20240311T100000|SUMMARY:first move") +
-            vevent("UID:m|RECURRENCE-ID;TZID=Europe/London:20240311T130000|SEQUENCE:2|"
-                   "DTSTART;TZID=Europe/London:20240311T150000|SUMMARY:second move"),
-        "Asia/Tokyo");
+    const auto calendar = read_lines(vevent("UID:m|DTSTART;TZID=America/New_York:20240304T090000|RRULE:FREQ=WEEKLY") +
+                                         vevent("UID:m|RECURRENCE-ID;TZID=America/New_York:20240311T090000|SEQUENCE:1|"
+                                                "DTSTART;TZID=America/New_York:20240311T100000|SUMMARY:first move") +
+                                         vevent("UID:m|RECURRENCE-ID;TZID=Europe/London:20240311T130000|SEQUENCE:2|"
+                                                "DTSTART;TZID=Europe/London:20240311T150000|SUMMARY:second move"),
+                                     "Asia/Tokyo");
     std::vector<std::string> items;
     for (const auto& item : calendar.event_items)
         items.push_back(stored(item, {"Title", "Due", "Zone", "Skip"}));
-    EXPECT_THAT(items, testing::ElementsAre(
-                           "Title:(No title) Due:2024-03-04T09:00:00 Zone:America/New_York Skip:[2024-03-11]",
-                           "Title:second move Due:2024-03-11T15:00:00 Zone:Europe/London"));
+    EXPECT_THAT(items,
+                testing::ElementsAre("Title:(No title) Due:2024-03-04T09:00:00 Zone:America/New_York Skip:[2024-03-11]",
+                                     "Title:second move Due:2024-03-11T15:00:00 Zone:Europe/London"));
 }
 
 TEST(Reader, MatchesEachDifferentZoneDescriptionOnce)
@@ -307,7 +306,8 @@ TEST(Reader, SurvivesWhatNoProgramMeansToWrite)
     lines += vevent(fmt::format("UID:long|DTSTART;TZID={}:20240710T090000", std::string(10'000, 'x')));
     lines += vevent("UID:ancient|DTSTART:20240710T090000|RRULE:FREQ=HOURLY;UNTIL=00010101T000000Z");
     for (int sequence = 0; sequence < 1000; ++sequence)
-        lines += vevent(fmt::format("UID:many|DTSTART:20240710T090000|SEQUENCE:{}|LOCATION:{}", sequence % 7, sequence));
+        lines +=
+            vevent(fmt::format("UID:many|DTSTART:20240710T090000|SEQUENCE:{}|LOCATION:{}", sequence % 7, sequence));
 
     const auto calendar = read_lines(lines, "Europe/Berlin");
     ASSERT_EQ(calendar.event_items.size(), 4U);

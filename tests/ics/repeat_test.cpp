@@ -161,10 +161,11 @@ TEST(Repeat, MovesItsDaysWithAStartThatMovedToAnotherDate)
             {";TZID=Offbeat:20240228T230000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28", "Repeat:None"},
             // A series in UTC keeps the clock of UTC, where it moves nowhere.
             {"20240101T230000Z", "FREQ=WEEKLY;BYDAY=MO,SA", "Repeat:Weekly Days:[Monday,Saturday]"},
-            {"20240131T200000Z", "FREQ=MONTHLY", "Repeat:Yearly Nth:{Day:Day,Month:1,N:31,Offset:0} "
-                                                 "Also:[{Day:Day,Month:3,N:31,Offset:0},{Day:Day,Month:5,N:31,Offset:0},"
-                                                 "{Day:Day,Month:7,N:31,Offset:0},{Day:Day,Month:8,N:31,Offset:0},"
-                                                 "{Day:Day,Month:10,N:31,Offset:0},{Day:Day,Month:12,N:31,Offset:0}]"},
+            {"20240131T200000Z", "FREQ=MONTHLY",
+             "Repeat:Yearly Nth:{Day:Day,Month:1,N:31,Offset:0} "
+             "Also:[{Day:Day,Month:3,N:31,Offset:0},{Day:Day,Month:5,N:31,Offset:0},"
+             "{Day:Day,Month:7,N:31,Offset:0},{Day:Day,Month:8,N:31,Offset:0},"
+             "{Day:Day,Month:10,N:31,Offset:0},{Day:Day,Month:12,N:31,Offset:0}]"},
         },
         "Asia/Bangkok");
 
