@@ -7,6 +7,7 @@
 #include "ics/values.h"
 
 #include <algorithm>
+#include <map>
 #include <ranges>
 #include <unordered_map>
 
@@ -176,9 +177,33 @@ private:
                 m_calendar.simplified_count += kept.simplified && !kept.cancelled ? 1 : 0;
                 m_calendar.without_leap_days_count += kept.without_leap_days && !kept.cancelled ? 1 : 0;
             }
+            tell_apart(uid, series);
         }
         std::size_t index = 0;
         std::erase_if(m_calendar.event_items, [&](const core::Item&) { return left_out[index++]; });
+    }
+
+    /// Events that share a UID get one each of their own, made from what they hold and not from their
+    /// place in the file, so that each keeps its alerts and its place across refreshes: the UID and the
+    /// start, and the title where the start is shared too.
+    void tell_apart(const std::string& uid, const Series& series) const
+    {
+        std::vector<core::Item*> events;
+        for (const auto& kept : series.kept) {
+            if (!kept.cancelled)
+                events.push_back(&m_calendar.event_items[kept.index]);
+        }
+        if (events.size() < 2)
+            return;
+        std::map<DateTime, int> starts;
+        for (const auto* event : events)
+            ++starts[event->due];
+        for (auto* event : events) {
+            auto own = fmt::format("{}#{}", uid, time_stamp(event->due));
+            if (starts[event->due] > 1)
+                own.append(" ").append(event->title);
+            event->event->uid = std::move(own);
+        }
     }
 
     /// An occurrence may have moved to another zone, where the start that it replaces falls on another

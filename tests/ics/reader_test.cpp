@@ -296,6 +296,31 @@ TEST(Reader, KeepsTheNewestRevisionOfEachEvent)
     EXPECT_EQ(calendar.simplified_count, 1U) << "only the revisions kept count";
 }
 
+TEST(Reader, KeepsEveryEventOfAReusedUidUnderAnIdOfItsOwn)
+{
+    const auto event = [](std::string_view title, std::string_view start) {
+        return vevent(fmt::format("UID:sample|DTSTAMP:20240301T000000Z|SUMMARY:{}|DTSTART:{}", title, start));
+    };
+    const std::string events[] = {
+        event("Pick up bicycle", "20240302T090000"), event("Morning ride", "20240303T070000"),
+        event("Test next", "20240305T120000"),       event("Test last", "20240305T120000"),
+        event("Morning ride", "20240303T070000"),
+    };
+    // Whatever the order of the file, which a server may change from one refresh to the next.
+    for (const bool reversed : {false, true}) {
+        std::string lines;
+        for (std::size_t index = 0; index < std::size(events); ++index)
+            lines += events[reversed ? std::size(events) - 1 - index : index];
+        std::vector<std::string> items;
+        for (const auto& item : read_lines(lines).event_items)
+            items.push_back(stored(item, {"Title", "Uid"}));
+        EXPECT_THAT(items, testing::UnorderedElementsAre("Title:Pick up bicycle Uid:sample#20240302T090000",
+                                                         "Title:Morning ride Uid:sample#20240303T070000",
+                                                         "Title:Test next Uid:sample#20240305T120000 Test next",
+                                                         "Title:Test last Uid:sample#20240305T120000 Test last"));
+    }
+}
+
 TEST(Reader, SurvivesWhatNoProgramMeansToWrite)
 {
     std::string lines = "BEGIN:VTIMEZONE|TZID:Mad|";
