@@ -81,15 +81,20 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
 {
     // A series must keep its own clock wherever the PC is, and floating times take the PC's.
     const std::vector<std::string_view> around_the_world{"UTC", "America/New_York", "Asia/Kolkata", "Europe/Berlin"};
+    const auto and_around_the_world = [&](std::string_view pc_zone) {
+        auto zones = around_the_world;
+        zones.push_back(pc_zone);
+        return zones;
+    };
     const Producer producers[] = {
         // The independent reader misses the last start, which UNTIL names, across a change of clocks.
-        {"exchange_zone", {"Europe/Berlin"}, "exchange_zone.plain"},
-        {"windows_zone_missing", {"Asia/Tokyo"}},
-        {"custom_zone", {"America/Los_Angeles"}},
-        {"vendor_prefix", {"Europe/Berlin"}},
-        {"all_day_series", {"America/Los_Angeles"}},
-        {"revisions", {"Asia/Tokyo"}, "revisions.plain"},
-        {"rules", {"Asia/Tokyo"}, "rules.plain"},
+        {"exchange_zone", around_the_world, "exchange_zone.plain"},
+        {"windows_zone_missing", and_around_the_world("Asia/Tokyo")},
+        {"custom_zone", and_around_the_world("America/Los_Angeles")},
+        {"vendor_prefix", around_the_world},
+        {"all_day_series", and_around_the_world("America/Los_Angeles")},
+        {"revisions", and_around_the_world("Asia/Tokyo"), "revisions.plain"},
+        {"rules", and_around_the_world("Asia/Tokyo"), "rules.plain"},
         {"old_zone_names", around_the_world},
         {"clocks_without_country", around_the_world},
         // The independent reader finds no zone for a TZID with blanks around it.
