@@ -118,10 +118,10 @@ test('every row reads as one sentence, its parts apart and its controls beside i
   flushSync();
   const buttons = [...page.querySelectorAll('[data-row] button')];
   expect(buttons.map((button) => computeAccessibleName(button))).toEqual([
-    'Mark done',
-    'Edit',
-    'Duplicate',
-    'Delete',
+    'Mark Renew passport done',
+    'Edit Renew passport',
+    'Duplicate Renew passport',
+    'Delete Renew passport',
   ]);
   for (const option of page.querySelectorAll('[role="option"]')) {
     expect(option.querySelector('button, input, a, [tabindex="0"]')).toBeNull();
