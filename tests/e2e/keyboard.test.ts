@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
-import { expectFocus, tabCycle, tabTo } from './harness/focus';
-import { startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+import { expectFocus, focusIn, tabCycle, tabTo } from './harness/focus';
+import { onDay, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
 
 interface Stored {
   Title: string;
@@ -220,12 +220,30 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(main, 'Today');
   await main.press('Left');
   await until('this week again', async () => (await main.text('nav h2')) === week);
+  // A day's heading stands at the card's edge, and its ring shows whole.
+  const heading = /^\w+day,? \d+ \w+ \d{4}$/;
+  await tabTo(main, heading);
+  await expectFocus(main, heading);
   await main.press('l');
   await expectFocus(main, 'All');
 
   // Settings and the profile open on their first control, and Escape brings the focus back.
   await visitWindow(app, main, { button: 'Settings', window: 'settings', first: 'General' });
   await visitWindow(app, main, { button: 'Profile', window: 'profile', first: 'Name' });
+
+  // Cancel in a form that unfolds in place gives the focus back to the button that unfolded it.
+  await tabTo(main, 'Profile', true);
+  await main.press('Return');
+  const profile = await app.window('profile');
+  await tabTo(profile, 'New recovery code');
+  await profile.press('Return');
+  await expectFocus(profile, 'Password');
+  await tabTo(profile, 'Cancel');
+  await profile.press('Return');
+  await expectFocus(profile, 'New recovery code');
+  await profile.press('Escape');
+  await profile.waitUntilHidden();
+  await expectFocus(main, 'Profile');
 
   // The question about a repeating reminder opens on its default button, which Enter presses.
   await main.press('Down');
@@ -260,4 +278,45 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await detail.press('Escape');
   await detail.waitUntilHidden();
   await expectFocus(main, /^Reminders and events: Water the plants/);
+});
+
+test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
+  const app = await startTavix({
+    items: [
+      { Title: 'Dentist', Due: onDay(1, '09:00') },
+      { Title: 'Buy soil', Due: onDay(2, '09:00') },
+      { Title: 'Call Ben', Due: onDay(3, '09:00') },
+    ],
+  });
+  const main = await app.window('main');
+  await expectFocus(main, 'List');
+  // The pointer resting on a row changes nothing of where Tab goes: no row is selected, so Tab
+  // from Select passes by the buttons that the row shows.
+  await main.hover({ text: 'Buy soil' });
+  await tabTo(main, 'Select');
+  await main.press('Tab');
+  await until('Tab from Select', async () => (await focusIn(main))?.name !== 'Select');
+  expect(await main.evaluate(() => document.activeElement?.closest('[data-row]') ?? null)).toBe(
+    null,
+  );
+
+  await main.press('Down', 'Down');
+  await expectFocus(main, /^Reminders and events: Buy soil/);
+  await main.press('Delete');
+  await expectFocus(main, 'Delete');
+  await main.press('Return');
+  await until('Buy soil deleted', () => !stored(app).some(({ Title }) => Title === 'Buy soil'));
+  await expectFocus(main, /^Reminders and events: Call Ben/);
+
+  // Before the first control Shift+Tab goes round to the last, and Tab from there to the first,
+  // never out of the page.
+  await tabTo(main, 'List', true);
+  await main.press('shift+Tab');
+  const last = await until('Shift+Tab from the first control', async () => {
+    const seen = await focusIn(main);
+    return seen && seen.name !== 'List' && seen;
+  });
+  await expectFocus(main, last.name);
+  await main.press('Tab');
+  await expectFocus(main, 'List');
 });

@@ -120,10 +120,10 @@ export async function expectFocus(page: Page, name: string | RegExp): Promise<Se
 }
 
 /** Presses Tab, or Shift+Tab, until the focus is on the element of this name. */
-export async function tabTo(page: Page, name: string, backwards = false): Promise<void> {
+export async function tabTo(page: Page, name: string | RegExp, backwards = false): Promise<void> {
   for (let stop = 0; stop < 40; stop++) {
     const seen = await focusIn(page);
-    if (seen?.name === name) return;
+    if (seen && (typeof name === 'string' ? seen.name === name : name.test(seen.name))) return;
     await page.press(backwards ? 'shift+Tab' : 'Tab');
     await sleep(keyTime);
   }
