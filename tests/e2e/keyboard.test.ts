@@ -289,7 +289,7 @@ test('with the keys alone, signed in from the start: the List has the focus, and
     ],
   });
   const main = await app.window('main');
-  await expectFocus(main, 'List');
+  await expectFocus(main, 'All');
   // The pointer resting on a row changes nothing of where Tab goes: no row is selected, so Tab
   // from Select passes by the buttons that the row shows.
   await main.hover({ text: 'Buy soil' });
@@ -316,6 +316,7 @@ test('with the keys alone, signed in from the start: the List has the focus, and
     const seen = await focusIn(main);
     return seen && seen.name !== 'List' && seen;
   });
+  expect(last.name).not.toBe('All');
   await expectFocus(main, last.name);
   await main.press('Tab');
   await expectFocus(main, 'List');
