@@ -3,11 +3,11 @@ import { computeAccessibleName } from 'dom-accessibility-api';
 import { flushSync, mount, tick, unmount, type Component } from 'svelte';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { ListRow, SettingsView } from '../bridge';
+import { quietActions } from '../testing/actions';
 import { fakeCommands } from '../testing/fake-commands';
 import { listRow } from '../testing/samples';
 import Checklist from './form/Checklist.svelte';
 import type { Form } from './form/form.svelte';
-import { ItemActions } from './main/item-actions';
 import List from './main/list/List.svelte';
 import { tabGroups } from './settings/sections';
 import Sections from './settings/Sections.svelte';
@@ -83,17 +83,7 @@ test("the List's rows name their item, and the two rows of one item may share th
     listRow({ id: 2, title: 'Buy soil' }),
     listRow({ id: 3, title: 'Choir', event: true }),
   ];
-  const actions = new ItemActions(
-    {
-      confirmDelete: async () => false,
-      askSeries: async () => false,
-      snooze() {},
-      send() {},
-      invite() {},
-    },
-    () => {},
-  );
-  show(List, { items: rows, labels: [], apart: false, actions, menu() {} });
+  show(List, { items: rows, labels: [], apart: false, actions: quietActions(), menu() {} });
   const names = [...document.querySelectorAll('[data-key="2"] button')].map((button) =>
     computeAccessibleName(button),
   );
