@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { expectFocus, focusIn, tabCycle, tabTo } from './harness/focus';
-import { startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+import { onDay, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
 
 interface Stored {
   Title: string;
@@ -79,7 +79,7 @@ async function visitWindow(
 async function quickAdd(app: Tavix, main: Page, sentence: string): Promise<void> {
   await main.press('ctrl+n');
   const form = await app.window('form');
-  await expectFocus(form, /^remind me to$/i);
+  await expectFocus(form, 'Remind me to');
   await form.type(sentence);
   await form.press('Return');
   await form.waitUntilHidden();
@@ -103,7 +103,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await form.type('Pack for the trip');
   // Every stop of each window's Tab cycle shows where it is.
   expect(await tabCycle(form)).toContain('Add');
-  await tabTo(form, 'DATE');
+  await tabTo(form, 'Date');
   await form.press('Return');
   const popup = await app.window('popup');
   const today = /^\w+day, \d+ \w+ \d{4}$/;
@@ -111,7 +111,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   // Closed with Escape and opened again, the date picker takes the very first key.
   await popup.hold('Escape');
   await popup.waitUntilHidden();
-  await expectFocus(form, 'DATE');
+  await expectFocus(form, 'Date');
   await form.press('Return');
   await expectFocus(popup, today);
   const day = await popup.evaluate(
@@ -126,7 +126,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await popup.press('Return');
   await popup.waitUntilHidden();
 
-  await expectFocus(form, 'DATE');
+  await expectFocus(form, 'Date');
   await form.press('Tab');
   await expectFocus(form, 'Hour');
   await form.type('09');
@@ -173,21 +173,17 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Call Ben/);
   await main.press('Tab');
-  await expectFocus(main, 'Mark done');
+  await expectFocus(main, 'Mark Call Ben done');
   await main.press('Return');
   await expectFocus(main, /^Reminders and events: Pack for the trip/);
   await until('Call Ben done', () =>
     stored(app).some((item) => item.Title === 'Call Ben' && item.Status === 'Done'),
   );
 
-  // Undo: the focus comes back from the notice to where it was.
+  // Undo: the focus goes from the notice to the row that comes back.
   await tabTo(main, 'Undo');
   await main.press('Return');
-  const back = await focusIn(main);
-  expect(back?.name).toMatch(
-    /^Reminders and events: Pack for the trip|^(Mark done|Edit|Duplicate|Delete)$/,
-  );
-  await expectFocus(main, back!.name);
+  await expectFocus(main, /^Reminders and events: Call Ben/);
   await until('Call Ben back', () =>
     stored(app).some((item) => item.Title === 'Call Ben' && item.Status !== 'Done'),
   );
@@ -224,6 +220,10 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(main, 'Today');
   await main.press('Left');
   await until('this week again', async () => (await main.text('nav h2')) === week);
+  // A day's heading stands at the card's edge, and its ring shows whole.
+  const heading = /^\w+day,? \d+ \w+ \d{4}$/;
+  await tabTo(main, heading);
+  await expectFocus(main, heading);
   await main.press('l');
   await expectFocus(main, 'All');
 
@@ -231,10 +231,24 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await visitWindow(app, main, { button: 'Settings', window: 'settings', first: 'General' });
   await visitWindow(app, main, { button: 'Profile', window: 'profile', first: 'Name' });
 
+  // Cancel in a form that unfolds in place gives the focus back to the button that unfolded it.
+  await tabTo(main, 'Profile', true);
+  await main.press('Return');
+  const profile = await app.window('profile');
+  await tabTo(profile, 'New recovery code');
+  await profile.press('Return');
+  await expectFocus(profile, 'Password');
+  await tabTo(profile, 'Cancel');
+  await profile.press('Return');
+  await expectFocus(profile, 'New recovery code');
+  await profile.press('Escape');
+  await profile.waitUntilHidden();
+  await expectFocus(main, 'Profile');
+
   // The question about a repeating reminder opens on its default button, which Enter presses.
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Water the plants/);
-  await tabTo(main, 'Edit');
+  await tabTo(main, 'Edit Water the plants');
   await main.press('Return');
   await expectFocus(main, 'Edit');
   expect(await main.text('dialog[open] h2')).toBe('Repeating reminder');
@@ -249,17 +263,61 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await until('the reminder in the form', () =>
     edit.evaluate(() => document.querySelector('input')?.value === 'Water the plants'),
   );
+  await expectFocus(edit, 'Remind me to');
   await edit.press('Escape');
   await edit.waitUntilHidden();
 
   // The detail window opens with Enter on the selected row, and Escape brings the focus back to it.
-  await expectFocus(main, 'Edit');
+  await expectFocus(main, 'Edit Water the plants');
   await main.press('Escape', 'Down');
   await expectFocus(main, /^Reminders and events: Water the plants/);
   await main.press('Return');
   const detail = await app.window('detail');
   await detail.waitForText('Water the plants');
+  await expectFocus(detail, 'Edit');
   await detail.press('Escape');
   await detail.waitUntilHidden();
   await expectFocus(main, /^Reminders and events: Water the plants/);
+});
+
+test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
+  const app = await startTavix({
+    items: [
+      { Title: 'Dentist', Due: onDay(1, '09:00') },
+      { Title: 'Buy soil', Due: onDay(2, '09:00') },
+      { Title: 'Call Ben', Due: onDay(3, '09:00') },
+    ],
+  });
+  const main = await app.window('main');
+  await expectFocus(main, 'All');
+  // The pointer resting on a row changes nothing of where Tab goes: no row is selected, so Tab
+  // from Select passes by the buttons that the row shows.
+  await main.hover({ text: 'Buy soil' });
+  await tabTo(main, 'Select');
+  await main.press('Tab');
+  await until('Tab from Select', async () => (await focusIn(main))?.name !== 'Select');
+  expect(await main.evaluate(() => document.activeElement?.closest('[data-row]') ?? null)).toBe(
+    null,
+  );
+
+  await main.press('Down', 'Down');
+  await expectFocus(main, /^Reminders and events: Buy soil/);
+  await main.press('Delete');
+  await expectFocus(main, 'Delete');
+  await main.press('Return');
+  await until('Buy soil deleted', () => !stored(app).some(({ Title }) => Title === 'Buy soil'));
+  await expectFocus(main, /^Reminders and events: Call Ben/);
+
+  // Before the first control Shift+Tab goes round to the last, and Tab from there to the first,
+  // never out of the page.
+  await tabTo(main, 'List', true);
+  await main.press('shift+Tab');
+  const last = await until('Shift+Tab from the first control', async () => {
+    const seen = await focusIn(main);
+    return seen && seen.name !== 'List' && seen;
+  });
+  expect(last.name).not.toBe('All');
+  await expectFocus(main, last.name);
+  await main.press('Tab');
+  await expectFocus(main, 'List');
 });

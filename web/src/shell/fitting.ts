@@ -83,6 +83,10 @@ export function fitWindow(minimumHeight = 0): Promise<void> {
     const scrolling = needed > target || height < target - 1;
     setScrolling(main, scrolling);
     main.scrollTop = scrolling ? scrolled : 0;
+    // The control that has the focus, a new one maybe, stays wholly in view, its underline too.
+    const focused = document.activeElement;
+    if (scrolling && focused instanceof HTMLElement && main.contains(focused))
+      (focused.closest('.field') ?? focused).scrollIntoView({ block: 'nearest' });
   });
 }
 
