@@ -15,8 +15,11 @@ std::string authenticator_code(std::string_view secret, std::int64_t now_ms)
     for (const char symbol : secret) {
         bits =
             bits << 5 | static_cast<std::uint32_t>(std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567").find(symbol));
-        if ((count += 5) >= 8)
-            key += static_cast<char>(bits >> (count -= 8));
+        count += 5;
+        if (count >= 8) {
+            count -= 8;
+            key += static_cast<char>(bits >> count);
+        }
     }
     std::string counter;
     for (int shift = 56; shift >= 0; shift -= 8)
