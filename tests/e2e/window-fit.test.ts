@@ -12,7 +12,7 @@ test('Settings keeps its top across sections and openings, and grows within the 
   const { y } = await settings.bounds();
 
   for (let opening = 0; opening < 2; opening++) {
-    for (const section of ['Sync', 'General', 'About Tavix', 'Reminders']) {
+    for (const section of ['Reminders', 'General', 'Sync', 'About Tavix']) {
       await settings.click({ text: section, within: 'nav' });
       await settings.waitForText(section);
       const bounds = await settings.bounds();
