@@ -58,7 +58,13 @@ describe('every step of signing in fits the window without a scroll bar', () => 
     await press(main, '.sign-in footer button', 0);
     await main.find('[name="code"]');
     await fits('resetting the password');
+    // The note that a code is on its way makes the step taller than the window.
+    await main.fill('[name="email"]', `ann-${language}@example.org`);
+    await press(main, '.sign-in .link button');
+    await main.find('.sign-in p[role="status"]');
+    await fits('a reset code on its way');
     await press(main, '.sign-in .buttons button');
+    await expect.poll(async () => (await main.bounds()).height).toBe(opened.height);
 
     await press(main, '.sign-in footer button', 1);
     await main.find('[name="name"]');
