@@ -74,9 +74,10 @@ void measure(benchmark::State& state, auto read)
 
 void ics_read(benchmark::State& state)
 {
-    const auto pc_zone = zones::Zone::find("Europe/London").value();
+    const core::Now now{.instant = zones::utc_instant(DateTime(2026, 3, 1, 12, 0, 0)),
+                        .pc_zone = zones::Zone::find("Europe/London").value()};
     measure(state, [&](const std::string& bytes) {
-        if (ics::parse_calendar(utf8::repaired(bytes), pc_zone).value().event_items.size() != event_count)
+        if (ics::parse_calendar(utf8::repaired(bytes), now).value().event_items.size() != event_count)
             state.SkipWithError("events are missing");
     });
 }

@@ -9,7 +9,6 @@ namespace tavix::server {
 namespace {
 
 constexpr std::size_t longest_name = 60;
-constexpr int most_wrong_guesses = 10;
 
 } // namespace
 
@@ -20,11 +19,19 @@ std::string Call::name(std::string_view key) const
 
 Outcome<void> Call::guess(const std::string& subject, const std::function<bool()>& is_right, std::string_view if_wrong)
 {
-    if (guesses.count(subject, now) >= most_wrong_guesses)
-        return refuse("Too many wrong tries: try again in a few minutes.", Status::TooOften);
-    if (is_right())
+    constexpr auto too_many = "Too many wrong tries: try again in a few minutes.";
+    const auto verdict = guesses.admit(subject, client, now, turn);
+    if (const auto* const wait = std::get_if<Guesses::Wait>(&verdict)) {
+        wait_until = wait->until;
+        return refuse(too_many, Status::TooOften);
+    }
+    if (std::holds_alternative<Guesses::Refuse>(verdict))
+        return refuse(too_many, Status::TooOften);
+    if (is_right()) {
+        guesses.add_right(subject, client, now);
         return {};
-    guesses.add(subject, now);
+    }
+    guesses.add_wrong(subject, client, now);
     return refuse(if_wrong, Status::Forbidden);
 }
 

@@ -23,9 +23,11 @@ enum class Status {
     SignedOut = 401,
     Forbidden = 403,
     NotFound = 404,
+    NotAllowed = 405,
     Conflict = 409,
     SignedOutElsewhere = 410,
     TooLarge = 413,
+    WrongType = 415,
     Locked = 423,
     TooOften = 429,
     Failed = 500,
@@ -101,11 +103,14 @@ struct Call {
     Guesses& guesses;
     std::int64_t now;
     Device device;
+    std::string client;    ///< Who sent it, as far as the server can tell: its address and what it says it is.
+    std::int64_t turn = 0; ///< The turn at guessing that an earlier try of this request was given.
     json::Value body;
     Session session; ///< Empty on a route that takes no token.
     std::set<Signal> signals;
     bool signals_sender = false;     ///< The sender, too, has something to fetch after this request.
     std::set<std::string> versioned; ///< The accounts whose version this request has raised.
+    std::int64_t wait_until = 0;     ///< Set when a guess must wait for its turn: try the request again then.
 
     /// A text of the body; empty when it is missing or no text.
     std::string_view text(std::string_view key) const { return body[key].text(); }
@@ -121,7 +126,7 @@ struct Call {
         signals.insert({account, frame});
     }
 
-    /// Runs the test of a secret, unless too many about this subject have failed lately.
+    /// Runs the test of a secret, unless too many about this subject have failed lately (Guesses).
     Outcome<void> guess(const std::string& subject, const std::function<bool()>& is_right, std::string_view if_wrong);
 };
 

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "server/live_connections.h"
+#include "server/senders.h"
 #include "server/service.h"
 
 #include <glib-unix.h>
@@ -17,6 +18,12 @@ namespace {
 constexpr auto live_path = "/api/live";
 constexpr std::size_t longest_device_text = 120;
 constexpr auto page_policy = "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'";
+
+/// A connection that neither sends nor takes anything for this long is closed, the rest of a request included.
+constexpr guint idle_seconds = 30;
+/// A live connection hears a ping this often, and is closed when its answers stop for longer.
+constexpr guint live_ping_seconds = 30;
+constexpr guint live_idle_seconds = 3 * live_ping_seconds;
 
 struct Front {
     Service& service;
@@ -68,6 +75,28 @@ Request::Method method_of(SoupServerMessage* message)
     return name == "POST" ? Request::Method::Post : name == "GET" ? Request::Method::Get : Request::Method::Other;
 }
 
+bool has_body(SoupServerMessage* message)
+{
+    auto* const headers = soup_server_message_get_request_headers(message);
+    const auto encoding = soup_message_headers_get_encoding(headers);
+    return encoding == SOUP_ENCODING_CHUNKED ||
+           (encoding == SOUP_ENCODING_CONTENT_LENGTH && soup_message_headers_get_content_length(headers) > 0);
+}
+
+Request request_of(SoupServerMessage* message)
+{
+    const auto* const body = soup_server_message_get_request_body(message);
+    const auto* const client = soup_server_message_get_remote_host(message);
+    return {
+        .method = method_of(message),
+        .path = path_of(message),
+        .token = bearer_token(message),
+        .device = device_of(message),
+        .client = client ? client : "",
+        .body = body->data ? std::string_view(body->data, static_cast<std::size_t>(body->length)) : "",
+    };
+}
+
 void respond(SoupServerMessage* message, const Response& response)
 {
     auto* const headers = soup_server_message_get_response_headers(message);
@@ -92,27 +121,57 @@ void on_chunk(SoupServerMessage* message, GBytes*, gpointer)
     respond(message, Service::too_large(path_of(message)));
 }
 
-void on_headers(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front)
+void on_headers(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front_pointer)
 {
+    auto& front = *static_cast<Front*>(front_pointer);
+    const Sender sender{header(message, "Host"), header(message, "Origin"), header(message, "Content-Type"),
+                        has_body(message)};
+    if (const auto refusal = refusal_for(sender, front.service.public_url())) {
+        respond(message, {json::Object{{"error", refusal->text}}, refusal->status});
+        return;
+    }
     // A sync may be large, and one whose token is no good will be refused unread.
-    if (path_of(message) == "/api/sync" && !static_cast<Front*>(front)->service.listener(bearer_token(message)))
+    if (path_of(message) == "/api/sync" && !front.service.listener(bearer_token(message)))
         soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
     g_signal_connect(message, "got-chunk", G_CALLBACK(on_chunk), nullptr);
 }
 
-void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front_pointer)
+/// A request that waits for its turn at a guess, meanwhile paused.
+struct Waiting {
+    Front& front;
+    SoupServerMessage* message; ///< Holds a reference.
+    std::int64_t turn;
+};
+
+gboolean resume(gpointer waiting);
+
+void answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
 {
-    auto& front = *static_cast<Front*>(front_pointer);
-    const auto* const body = soup_server_message_get_request_body(message);
-    const auto handled = front.service.handle({
-        .method = method_of(message),
-        .path = path_of(message),
-        .token = bearer_token(message),
-        .device = device_of(message),
-        .body = body->data ? std::string_view(body->data, static_cast<std::size_t>(body->length)) : "",
-    });
+    auto request = request_of(message);
+    request.turn = turn;
+    const auto handled = front.service.handle(request);
+    if (handled.turn != 0 && handled.turn != turn) {
+        soup_server_message_pause(message);
+        auto* const waiting = new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn};
+        g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
+        return;
+    }
     respond(message, handled.response);
     front.live.tell(handled);
+}
+
+gboolean resume(gpointer pointer)
+{
+    const std::unique_ptr<Waiting> waiting(static_cast<Waiting*>(pointer));
+    answer(waiting->front, waiting->message, waiting->turn);
+    soup_server_message_unpause(waiting->message);
+    g_object_unref(waiting->message);
+    return G_SOURCE_REMOVE;
+}
+
+void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front)
+{
+    answer(*static_cast<Front*>(front), message);
 }
 
 /// Leaving the status unset lets the handshake go on.
@@ -124,18 +183,48 @@ void on_live_request(SoupServer*, SoupServerMessage* message, const char*, GHash
 
 void on_socket(SoupServer*, SoupServerMessage* message, const char*, SoupWebsocketConnection* socket, gpointer front)
 {
+    if (auto* const raw = soup_server_message_get_socket(message))
+        g_socket_set_timeout(raw, live_idle_seconds);
+    soup_websocket_connection_set_keepalive_interval(socket, live_ping_seconds);
     static_cast<Front*>(front)->live.add(socket, live_token(message));
 }
 
-Result<std::uint16_t> listen(SoupServer* server, std::uint16_t port)
+/// The server takes each connection from here, with a time limit on its silences: a peer that closed, or went
+/// away half-way, then lets its socket go.
+gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer server)
 {
+    auto* const socket = g_socket_connection_get_socket(connection);
+    g_socket_set_timeout(socket, idle_seconds);
+    g_autoptr(GSocketAddress) local = g_socket_get_local_address(socket, nullptr);
+    g_autoptr(GSocketAddress) remote = g_socket_get_remote_address(socket, nullptr);
     g_autoptr(GError) error = nullptr;
-    if (!soup_server_listen_local(server, port, SoupServerListenOptions{}, &error))
-        return fail(error->message);
-    auto* const addresses = soup_server_get_uris(server);
-    const auto chosen = g_uri_get_port(static_cast<GUri*>(addresses->data));
-    g_slist_free_full(addresses, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    return static_cast<std::uint16_t>(chosen);
+    if (local && remote &&
+        !soup_server_accept_iostream(SOUP_SERVER(server), G_IO_STREAM(connection), local, remote, &error))
+        server_log.error("a connection was dropped: {}", error->message);
+    return TRUE;
+}
+
+/// Listens on both loopback addresses, where there are both, at one port.
+Result<std::uint16_t> listen(GSocketService* sockets, std::uint16_t port)
+{
+    std::optional<std::string> failure;
+    bool is_listening = false;
+    for (const auto family : {G_SOCKET_FAMILY_IPV4, G_SOCKET_FAMILY_IPV6}) {
+        g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(family);
+        g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, port);
+        g_autoptr(GSocketAddress) bound = nullptr;
+        g_autoptr(GError) error = nullptr;
+        if (!g_socket_listener_add_address(G_SOCKET_LISTENER(sockets), address, G_SOCKET_TYPE_STREAM,
+                                           G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error)) {
+            failure = failure.value_or(error->message);
+            continue;
+        }
+        port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+        is_listening = true;
+    }
+    if (!is_listening)
+        return fail(failure.value_or("no loopback address"));
+    return port;
 }
 
 gboolean quit(gpointer loop)
@@ -150,6 +239,7 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
 {
     Front front{service, LiveConnections(service)};
     g_autoptr(SoupServer) server = soup_server_new(nullptr, nullptr);
+    g_autoptr(GSocketService) sockets = g_socket_service_new();
     g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
 
     const char* protocols[] = {"tavix", nullptr};
@@ -162,8 +252,10 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     g_unix_signal_add(SIGINT, quit, loop);
     g_unix_signal_add(SIGTERM, quit, loop);
 
-    on_listening(TRY(listen(server, port)));
+    g_signal_connect(sockets, "incoming", G_CALLBACK(on_incoming), server);
+    on_listening(TRY(listen(sockets, port)));
     g_main_loop_run(loop);
+    g_socket_service_stop(sockets);
     return {};
 }
 

@@ -136,6 +136,8 @@ Reply Service::post(Call& call, const Request& request) const
 Handled Service::handle(const Request& request)
 {
     auto call = new_call(request.device);
+    call.client = fmt::format("{}\n{}\n{}", request.client, call.device.name, call.device.agent);
+    call.turn = request.turn;
     auto reply = transact<Response>(call, [&] {
         switch (request.method) {
         case Request::Method::Get: return get(call, request.path);
@@ -143,6 +145,8 @@ Handled Service::handle(const Request& request)
         default: return not_found();
         }
     });
+    if (call.wait_until != 0 && !reply)
+        return {.response = response_of(reply.error()), .turn = call.wait_until, .wait_ms = call.wait_until - call.now};
     if (!reply)
         return {response_of(reply.error())};
     return {*std::move(reply), std::move(call.signals), call.signals_sender ? "" : call.session.id};

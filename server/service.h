@@ -12,14 +12,18 @@ struct Request {
     std::string_view path;
     std::string_view token; ///< Empty without one.
     Device device;
+    std::string_view client; ///< The sender's address.
     std::string_view body;
+    std::int64_t turn = 0; ///< The turn that the answer to an earlier try of this request gave.
 };
 
 /// An answered request, and whom to tell of its changes.
 struct Handled {
     Response response;
     std::set<Signal> signals;
-    std::string sender; ///< The session that made the changes, which need not be told.
+    std::string sender;       ///< The session that made the changes, which need not be told.
+    std::int64_t turn = 0;    ///< When set, the request waits for its turn at a guess, and is then made again.
+    std::int64_t wait_ms = 0; ///< How long from now that is.
 };
 
 /// A device that may hold a live connection.
@@ -35,6 +39,7 @@ public:
     Service(Config config, const Clock& clock);
 
     void set_public_url(std::string url) { m_config.public_url = std::move(url); }
+    const std::string& public_url() const { return m_config.public_url; }
 
     /// The most bytes that a request to this path may bring.
     static std::size_t largest_body(std::string_view path);

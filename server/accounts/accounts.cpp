@@ -58,6 +58,15 @@ Outcome<Account> confirm_password(Call& call, std::string_view body_key)
     return account;
 }
 
+Outcome<void> check_recovery_code(Call& call, std::string_view email, const std::optional<Account>& account)
+{
+    const auto proof = hash_of(call.text("proof"));
+    return call.guess(
+        fmt::format("recovery {}", email),
+        [&] { return account && crypto::equal_secrets(proof, account->recovery_hash); },
+        "That recovery code isn't right for this email.");
+}
+
 Outcome<void> check_key_id(const Account& account, std::string_view kid)
 {
     if (kid != account.kid)

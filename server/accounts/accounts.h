@@ -51,6 +51,9 @@ inline Account own_account(Call& call)
 /// The sender's account, once the verifier under this key of the body has proved to be its own.
 Outcome<Account> confirm_password(Call& call, std::string_view body_key = "key");
 
+/// Checks the proof of the recovery code in the body, which the address's account may lack.
+Outcome<void> check_recovery_code(Call& call, std::string_view email, const std::optional<Account>& account);
+
 /// Refuses a key that is not the account's present one.
 Outcome<void> check_key_id(const Account& account, std::string_view kid);
 

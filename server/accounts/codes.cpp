@@ -50,6 +50,13 @@ std::optional<std::string> redeem_code(Call& call, CodeSlot slot, std::string_vi
     return stored->payload;
 }
 
+bool is_slot_code(Call& call, CodeSlot slot, std::string_view code)
+{
+    const auto stored = call.db.one<std::string>("SELECT hash FROM codes WHERE purpose = ? AND subject = ?",
+                                                 std::to_underlying(slot.purpose), slot.subject);
+    return stored && crypto::equal_secrets(*stored, keyed_hash(call, code));
+}
+
 std::optional<std::int64_t> code_made(Call& call, CodeSlot slot)
 {
     return call.db.one<std::int64_t>("SELECT made FROM codes WHERE purpose = ? AND subject = ?",
@@ -74,7 +81,13 @@ std::string issue_reset_code(Call& call, std::string_view email)
 {
     const auto code = random_symbols("23456789ABCDEFGHJKLMNPQRSTUVWXYZ", 12);
     store_code(call, {Purpose::Reset, email}, code, 1h);
+    call.guesses.forget(reset_guesses(email)); // a stranger's wrong tries do not hold back a fresh code
     return fmt::format("{}-{}-{}", code.substr(0, 4), code.substr(4, 4), code.substr(8));
+}
+
+std::string reset_guesses(std::string_view email)
+{
+    return fmt::format("reset {}", email);
 }
 
 std::string normal_code(std::string_view typed)

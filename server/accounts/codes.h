@@ -19,6 +19,9 @@ void store_code(Call& call, CodeSlot slot, std::string_view code, std::chrono::m
 /// Uses the code up and gives what was stored with it; nothing when it is not the slot's code.
 std::optional<std::string> redeem_code(Call& call, CodeSlot slot, std::string_view code);
 
+/// Whether the code is the slot's, leaving it to be used.
+bool is_slot_code(Call& call, CodeSlot slot, std::string_view code);
+
 /// When the slot's code was made, while it still works.
 std::optional<std::int64_t> code_made(Call& call, CodeSlot slot);
 
@@ -30,6 +33,9 @@ std::string issue_sign_up_code(Call& call, std::string_view email);
 
 /// Three groups of four symbols.
 std::string issue_reset_code(Call& call, std::string_view email);
+
+/// The subject under which wrong reset codes for the address are counted.
+std::string reset_guesses(std::string_view email);
 
 /// A typed code without its blanks and hyphens, in capitals.
 std::string normal_code(std::string_view typed);

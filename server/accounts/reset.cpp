@@ -4,6 +4,7 @@
 #include "server/accounts/key_asks.h"
 #include "server/accounts/mail.h"
 #include "server/accounts/sessions.h"
+#include "server/accounts/two_step.h"
 #include "server/routes.h"
 
 namespace tavix::server {
@@ -25,32 +26,46 @@ Reply send_reset_code(Call& call)
     return {};
 }
 
-/// Sets the password that the body gives, if its reset code is this address's.
-Outcome<Account> reset_password(Call& call, const std::string& email)
+/// The account whose reset code the body gives, with a new password. The code stays until it is used.
+Outcome<Account> check_reset_code(Call& call, const std::string& email)
 {
     const auto code = normal_code(call.text("code"));
     if (email.empty() || code.empty() || !is_verifier(call.text("key")))
         return refuse("Give the reset code and a new password.");
     const auto account = find_account(call, email);
     TRY(call.guess(
-        "reset " + email, [&] { return account && redeem_code(call, {Purpose::Reset, email}, code); },
+        reset_guesses(email), [&] { return account && is_slot_code(call, {Purpose::Reset, email}, code); },
         "That reset code isn't right for this email, or it was used or ran out."));
-
-    set_verifier(call, *account, call.text("key"));
-    note_reset(call, account->id);
-    mail_notice(call, email, Notice::PasswordReset);
     return *account;
 }
 
-/// The account key stays wrapped under the old password, until a device that holds it wraps it anew.
-Reply reset(Call& call)
+/// Uses the reset code up for the new password.
+void set_password(Call& call, const Account& account)
 {
-    return sign_in(call, TRY(reset_password(call, normal_email(call.text("email")))));
+    redeem_code(call, {Purpose::Reset, account.email}, normal_code(call.text("code")));
+    set_verifier(call, account, call.text("key"));
+    mail_notice(call, account.email, Notice::PasswordReset);
 }
 
+/// A mailed code alone gets no further than the second step of two-step sign-in, which the mailbox does not
+/// give. Whoever resets signs every device out, since one of them may have been stolen. The account key stays
+/// wrapped under the old password until a device that holds it signs in again and wraps it anew.
+Reply reset(Call& call)
+{
+    const auto account = TRY(check_reset_code(call, normal_email(call.text("email"))));
+    if (!TRY(passes_two_step(call, account.id)))
+        return json::Object{{"twostep", true}};
+    set_password(call, account);
+    sign_everyone_out(call, account.id);
+    return sign_in(call, account);
+}
+
+/// The device's own session proved the second step already, and its other devices stay signed in.
 Reply reset_while_signed_in(Call& call)
 {
-    const auto account = TRY(reset_password(call, own_account(call).email));
+    const auto account = TRY(check_reset_code(call, own_account(call).email));
+    set_password(call, account);
+    note_reset(call, account.id);
     if (const KeyBundle keys(call.body["keys"]); !keys.wrapped.empty()) {
         TRY(check_key_id(account, keys.kid));
         store_wraps(call, account, keys);
@@ -66,10 +81,7 @@ Reply recover(Call& call)
     if (email.empty() || call.text("proof").empty())
         return refuse(incomplete);
     const auto account = find_account(call, email);
-    const auto proof = hash_of(call.text("proof"));
-    TRY(call.guess(
-        "recovery " + email, [&] { return account && crypto::equal_secrets(proof, account->recovery_hash); },
-        "That recovery code isn't right for this email."));
+    TRY(check_recovery_code(call, email, account));
     if (call.body["key"].is_null())
         return json::Object{{"kid", account->kid}, {"rwrapped", account->rwrapped}};
 
@@ -81,6 +93,7 @@ Reply recover(Call& call)
     set_verifier(call, *account, call.text("key"));
     store_wraps(call, *account, keys);
     mail_notice(call, email, Notice::RecoveryCodeUsed);
+    sign_everyone_out(call, account->id);
     return sign_in(call, account_by_id(call, account->id));
 }
 

@@ -105,6 +105,13 @@ Outcome<Session> authenticate(Call& call, std::string_view token)
     return Session{row->id, row->account};
 }
 
+void sign_everyone_out(Call& call, const std::string& account)
+{
+    call.db.run("DELETE FROM sessions WHERE account = ?", account);
+    call.db.run("DELETE FROM codes WHERE purpose = ? AND subject = ?", std::to_underlying(Purpose::Ticket), account);
+    call.signal(account);
+}
+
 Response sign_in(Call& call, const Account& account, json::Object answer)
 {
     if (auto devices = devices_of(call, account.id); std::ssize(devices) >= most_devices) {

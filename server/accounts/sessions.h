@@ -9,6 +9,10 @@ inline constexpr std::int64_t most_devices = 10;
 /// The device that the token signs in.
 Outcome<Session> authenticate(Call& call, std::string_view token);
 
+/// Ends every session of the account, and any sign-in that waits for a device to be signed out. The devices
+/// keep what they hold, and sign in again.
+void sign_everyone_out(Call& call, const std::string& account);
+
 /// Signs the sender in, and adds the token and the account's name and key to `answer`. At the limit of
 /// devices it answers with a ticket instead, which finishes the sign-in once one of them is signed out.
 Response sign_in(Call& call, const Account& account, json::Object answer = {});

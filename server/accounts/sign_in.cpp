@@ -72,12 +72,8 @@ Reply sign_in_with_password(Call& call)
         "password " + email, [&] { return account && crypto::equal_secrets(sent, account->verifier_hash); },
         "That email and password don't match."));
 
-    if (has_two_step(call, account->id)) {
-        const auto code = normal_code(call.text("twostep"));
-        if (code.empty())
-            return json::Object{{"twostep", true}};
-        TRY(check_two_step(call, account->id, code));
-    }
+    if (!TRY(passes_two_step(call, account->id)))
+        return json::Object{{"twostep", true}};
     return sign_in(call, *account);
 }
 

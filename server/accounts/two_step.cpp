@@ -101,6 +101,17 @@ Outcome<void> check_two_step(Call& call, const std::string& account, std::string
         "That code isn't right, or it was used already: type the one your app shows now.");
 }
 
+Outcome<bool> passes_two_step(Call& call, const std::string& account)
+{
+    if (!has_two_step(call, account))
+        return true;
+    const auto code = normal_code(call.text("twostep"));
+    if (code.empty())
+        return false;
+    TRY(check_two_step(call, account, code));
+    return true;
+}
+
 Routes two_step_routes()
 {
     return {{"twostep/setup", {set_up}}, {"twostep/on", {turn_on}}, {"twostep/off", {turn_off}}};

@@ -7,7 +7,7 @@
 
 namespace tavix::calendars {
 
-Result<std::optional<Fetched>> fetch(store::Store& store, const store::Calendar& calendar, zones::Zone pc_zone)
+Result<std::optional<Fetched>> fetch(store::Store& store, const store::Calendar& calendar, const core::Now& now)
 {
     // "Not modified" is no use as an answer unless we still have what it refers to.
     const auto known =
@@ -15,7 +15,7 @@ Result<std::optional<Fetched>> fetch(store::Store& store, const store::Calendar&
     auto fresh = TRY(download(store, calendar.url, known));
     if (!fresh)
         return std::nullopt;
-    auto parsed = TRY(ics::parse_calendar(fresh->text, pc_zone));
+    auto parsed = TRY(ics::parse_calendar(fresh->text, now));
     return Fetched{*std::move(fresh), std::move(parsed)};
 }
 

@@ -14,7 +14,7 @@ struct Fetched {
 };
 
 /// Downloads and reads the calendar; none when the cached copy is still current.
-Result<std::optional<Fetched>> fetch(store::Store& store, const store::Calendar& calendar, zones::Zone pc_zone);
+Result<std::optional<Fetched>> fetch(store::Store& store, const store::Calendar& calendar, const core::Now& now);
 
 /// None when it is missing or damaged.
 std::optional<std::string> cached_copy(const store::Store& store, core::CalendarId id);

@@ -73,7 +73,7 @@ void Subscriptions::load_cached()
         const auto copy = cached_copy(m_store, calendar.id);
         if (!copy)
             continue;
-        if (auto parsed = ics::parse_calendar(*copy, now.pc_zone)) {
+        if (auto parsed = ics::parse_calendar(*copy, now)) {
             log::commands.info("calendar {}: {} events", calendar.name, parsed->event_items.size());
             apply_events(items, calendar, std::move(parsed->event_items), now);
         }
@@ -115,7 +115,7 @@ Result<void> Subscriptions::refresh(CalendarId id)
     if (!calendar)
         return fail(labels::tr("That calendar has been removed."));
 
-    auto outcome = take_in(*calendar, fetch(m_store, *calendar, m_now().pc_zone));
+    auto outcome = take_in(*calendar, fetch(m_store, *calendar, m_now()));
     announce();
     return outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/embedded.h"
+#include "base/page_origin.h"
 
 #include <filesystem>
 #include <optional>
@@ -9,8 +10,6 @@
 
 namespace tavix::desktop {
 
-inline constexpr auto page_scheme = "tavix";
-inline constexpr auto page_origin = "tavix://localhost";
 /// The one page, which every window loads.
 inline constexpr auto page_address = "tavix://localhost/index.html";
 

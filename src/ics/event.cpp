@@ -13,11 +13,18 @@
 namespace tavix::ics {
 namespace {
 
-std::optional<zones::Zone> event_zone(const Property& start, const ZoneTable& table, std::int64_t year)
+/// The zone on whose clock an event is kept, and the country that it lies in.
+struct EventClock {
+    zones::Zone zone;
+    std::optional<std::string_view> country;
+};
+
+std::optional<EventClock> event_zone(const Property& start, const ZoneTable& table, std::int64_t year)
 {
-    const auto tzid = find_param(start, "TZID");
+    const auto tzid = tzid_of(start);
     const auto zone = tzid ? table.zone_of(*tzid, year) : std::nullopt;
-    return zone && zones::zone_country(zone->name()) ? zone : std::nullopt;
+    const auto country = zone ? zones::zone_country(zone->name()) : std::nullopt;
+    return country ? std::optional(EventClock{*zone, country}) : std::nullopt;
 }
 
 /// The times of one VEVENT on its clock.
@@ -134,6 +141,44 @@ bool is_cancelled(const Component& vevent)
     return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
 }
 
+/// The event with its times on the clock of `clock`, or of the PC without one.
+std::optional<ParsedEvent> read_event(const Component& vevent, const Property& dtstart, const ZoneTable& table,
+                                      const std::optional<EventClock>& clock, zones::Zone pc_zone)
+{
+    const auto year = written_year(dtstart.value);
+    const EventTimes times(vevent, table, clock ? clock->zone : pc_zone, year);
+    const auto start_reader = times.reader(dtstart);
+    const auto start = start_reader.parse_when(dtstart.value);
+    if (!start)
+        return std::nullopt;
+
+    ParsedEvent parsed;
+    auto& item = parsed.item;
+    item.due = start->local;
+    item.event = core::EventPart{.end = times.end(*start), .all_day = start->is_date};
+    if (clock && !start->is_date) {
+        item.zone = clock->zone;
+        item.country = clock->country;
+    }
+    item.alerts = read_alerts(vevent, *start);
+    item.skip = times.excluded_dates(start->is_date);
+    read_texts(vevent, item);
+
+    if (const auto* rule = find_property(vevent, "RRULE")) {
+        const auto followed = repeat_from_rule(rule->value, {*start, start_reader, times.reader(*rule)}, item);
+        parsed.simplified = followed == Followed::Not;
+        parsed.without_leap_days = followed == Followed::AllButLeapDays;
+    }
+    parsed.recurrence = times.time_of("RECURRENCE-ID");
+    parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
+    parsed.uid = text_value(vevent, "UID").value_or("");
+    parsed.cancelled = is_cancelled(vevent);
+    parsed.sequence = sequence_of(vevent);
+    parsed.revised = revised_at(vevent);
+    parsed.year = year;
+    return parsed;
+}
+
 } // namespace
 
 std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone)
@@ -144,34 +189,20 @@ std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable&
 
     const auto year = written_year(dtstart->value);
     const auto zone = event_zone(*dtstart, table, year);
-    const EventTimes times(vevent, table, zone.value_or(pc_zone), year);
-    const auto start_reader = times.reader(*dtstart);
-    const auto start = start_reader.parse_when(dtstart->value);
-    if (!start)
-        return std::nullopt;
-
-    ParsedEvent parsed;
-    auto& item = parsed.item;
-    item.due = start->local;
-    item.event = core::EventPart{.end = times.end(*start), .all_day = start->is_date};
-    if (zone && !start->is_date) {
-        item.zone = zone;
-        item.country = zones::zone_country(zone->name());
+    // A series on the PC's clock would drift an hour from the clock that its file names whenever the
+    // two change on different dates, so it keeps that clock even where it lies in no country. A single
+    // event needs none.
+    if (!zone && find_property(vevent, "RRULE")) {
+        const bool is_utc = text::trim(dtstart->value).ends_with('Z');
+        if (const auto clock = table.series_clock(tzid_of(*dtstart), is_utc, year)) {
+            // UTC lies in no country.
+            const auto country = *clock == zones::Zone::utc() ? std::nullopt : zones::zone_country(clock->name());
+            auto series = read_event(vevent, *dtstart, table, EventClock{*clock, country}, pc_zone);
+            if (!series || series->item.repeats())
+                return series;
+        }
     }
-    item.alerts = read_alerts(vevent, *start);
-    item.skip = times.excluded_dates(start->is_date);
-    read_texts(vevent, item);
-
-    if (const auto* rule = find_property(vevent, "RRULE"))
-        parsed.simplified = !repeat_from_rule(rule->value, {*start, start_reader, times.reader(*rule)}, item);
-    parsed.recurrence = times.time_of("RECURRENCE-ID");
-    parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
-    parsed.uid = text_value(vevent, "UID").value_or("");
-    parsed.cancelled = is_cancelled(vevent);
-    parsed.sequence = sequence_of(vevent);
-    parsed.revised = revised_at(vevent);
-    parsed.year = year;
-    return parsed;
+    return read_event(vevent, *dtstart, table, zone, pc_zone);
 }
 
 } // namespace tavix::ics

@@ -28,6 +28,8 @@ struct ParsedEvent {
     std::int64_t year = 0;
     /// It has a repeat rule that we cannot follow, and is kept as its first time.
     bool simplified = false;
+    /// It repeats monthly on the 29th, and is kept without the 29 Februaries of leap years.
+    bool without_leap_days = false;
 };
 
 /// None for an event without a readable start. An event keeps its zone when that lies in a country;

@@ -7,6 +7,8 @@
 #include "ics/values.h"
 
 #include <algorithm>
+#include <map>
+#include <ranges>
 #include <unordered_map>
 
 namespace tavix::ics {
@@ -32,8 +34,10 @@ std::optional<std::int64_t> refresh_minutes(const Component& calendar)
     return std::clamp<std::int64_t>(interval->count() / seconds_per_minute, min_refresh_minutes, minutes_per_day);
 }
 
+using Revision = std::pair<std::int32_t, std::optional<DateTime>>;
+
 /// Of two revisions of one event, the higher SEQUENCE, then the later stamp, is the newer.
-std::pair<std::int32_t, std::optional<DateTime>> revision_of(const ParsedEvent& event)
+Revision revision_of(const ParsedEvent& event)
 {
     return {event.sequence, event.revised};
 }
@@ -51,7 +55,7 @@ public:
     void add(ParsedEvent event)
     {
         if (event.recurrence) {
-            const auto key = event.uid.empty() ? "" : event.uid + "/" + time_stamp(*event.recurrence);
+            const auto key = event.uid.empty() ? "" : event.uid + "/" + recurrence_key(event);
             m_occurrences.add(std::move(event), key);
         } else {
             add_series(std::move(event));
@@ -62,9 +66,9 @@ public:
     {
         for (const auto& occurrence : m_occurrences.events()) {
             if (const auto series = m_series.find(occurrence.uid); series != m_series.end())
-                leave_out(series->second, occurrence);
+                leave_out(series->second.kept[series->second.last], occurrence);
         }
-        drop_cancelled_series();
+        drop_left_out_series();
         for (auto& occurrence : m_occurrences.events()) {
             if (!occurrence.cancelled)
                 add_occurrence(std::move(occurrence));
@@ -72,57 +76,139 @@ public:
     }
 
 private:
-    /// What is known of the series of one UID: the revision that `event_items` holds at `index`.
-    struct Series {
+    /// One event that `event_items` holds at `index`.
+    struct Kept {
         std::size_t index = 0;
-        std::pair<std::int32_t, std::optional<DateTime>> revision;
         std::int64_t year = 0;
         bool simplified = false;
+        bool without_leap_days = false;
         bool cancelled = false;
     };
+
+    /// What is known of the events of one UID. Mostly a single event or series, but some files give
+    /// one UID to events that differ, and nothing says that one of them replaces the other: those are
+    /// kept by their start and title.
+    struct Series {
+        Revision revision;
+        /// In the order of `event_items`.
+        std::vector<Kept> kept;
+        /// The place in `kept` of the file's last, which the separately written occurrences of the
+        /// UID belong to.
+        std::size_t last = 0;
+        /// The places in `kept` by start and title, once it holds more than one.
+        std::unordered_map<std::string, std::size_t> by_key;
+    };
+
+    /// An occurrence names the start that it replaces in a zone of its own choosing: as an instant,
+    /// two revisions written in different zones name the same one.
+    std::string recurrence_key(const ParsedEvent& event) const
+    {
+        const auto& id = *event.recurrence_id;
+        const auto instant = TimeReader(id, m_table, zones::Zone::utc(), event.year).parse_when(id.value);
+        return time_stamp(instant ? instant->local : *event.recurrence);
+    }
+
+    static std::string event_key(const core::Item& item)
+    {
+        return fmt::format("{} {} {}", time_stamp(item.due), item.zone ? item.zone->name() : "", item.title);
+    }
 
     void add_series(ParsedEvent event)
     {
         if (event.uid.empty()) {
             if (!event.cancelled) {
                 m_calendar.simplified_count += event.simplified ? 1 : 0;
+                m_calendar.without_leap_days_count += event.without_leap_days ? 1 : 0;
                 m_calendar.event_items.push_back(std::move(event.item));
             }
             return;
         }
         const auto [found, is_new] = m_series.try_emplace(event.uid);
         auto& series = found->second;
-        // Of equal revisions, the file's last is kept.
-        if (!is_new && revision_of(event) < series.revision)
+        const auto revision = revision_of(event);
+        if (!is_new && revision < series.revision)
             return;
 
-        series = {.index = is_new ? m_calendar.event_items.size() : series.index,
-                  .revision = revision_of(event),
+        Kept kept{.index = m_calendar.event_items.size(),
                   .year = event.year,
                   .simplified = event.simplified,
+                  .without_leap_days = event.without_leap_days,
                   .cancelled = event.cancelled};
+        // A newer revision replaces every event of the UID, in the place of the first; of equal
+        // revisions of one event, the file's last is kept in the place of the first.
+        if (revision > series.revision && !series.kept.empty()) {
+            kept.index = series.kept.front().index;
+            for (const auto& older : series.kept | std::views::drop(1))
+                m_replaced.push_back(older.index);
+            series.kept.clear();
+            series.by_key.clear();
+        }
+        series.revision = revision;
+        if (series.kept.empty()) {
+            series.kept.push_back(kept);
+            series.last = 0;
+        } else {
+            if (series.by_key.empty())
+                series.by_key.emplace(event_key(m_calendar.event_items[series.kept.front().index]), 0);
+            const auto [same, is_other] = series.by_key.try_emplace(event_key(event.item), series.kept.size());
+            if (is_other)
+                series.kept.push_back(kept);
+            else
+                kept.index = series.kept[same->second].index;
+            series.kept[same->second] = kept;
+            series.last = same->second;
+        }
         event.item.event->uid = std::move(event.uid);
-        if (is_new)
+        if (kept.index == m_calendar.event_items.size())
             m_calendar.event_items.push_back(std::move(event.item));
         else
-            m_calendar.event_items[series.index] = std::move(event.item);
+            m_calendar.event_items[kept.index] = std::move(event.item);
     }
 
-    /// A series whose newest revision is cancelled is left out altogether.
-    void drop_cancelled_series()
+    /// Replaced revisions, and a series whose newest revision is cancelled, are left out altogether.
+    void drop_left_out_series()
     {
-        std::vector<bool> cancelled(m_calendar.event_items.size());
+        std::vector<bool> left_out(m_calendar.event_items.size());
+        for (const auto index : m_replaced)
+            left_out[index] = true;
         for (const auto& [uid, series] : m_series) {
-            cancelled[series.index] = series.cancelled;
-            m_calendar.simplified_count += series.simplified && !series.cancelled ? 1 : 0;
+            for (const auto& kept : series.kept) {
+                left_out[kept.index] = kept.cancelled;
+                m_calendar.simplified_count += kept.simplified && !kept.cancelled ? 1 : 0;
+                m_calendar.without_leap_days_count += kept.without_leap_days && !kept.cancelled ? 1 : 0;
+            }
+            tell_apart(uid, series);
         }
         std::size_t index = 0;
-        std::erase_if(m_calendar.event_items, [&](const core::Item&) { return cancelled[index++]; });
+        std::erase_if(m_calendar.event_items, [&](const core::Item&) { return left_out[index++]; });
+    }
+
+    /// Events that share a UID get one each of their own, made from what they hold and not from their
+    /// place in the file, so that each keeps its alerts and its place across refreshes: the UID and the
+    /// start, and the title where the start is shared too.
+    void tell_apart(const std::string& uid, const Series& series) const
+    {
+        std::vector<core::Item*> events;
+        for (const auto& kept : series.kept) {
+            if (!kept.cancelled)
+                events.push_back(&m_calendar.event_items[kept.index]);
+        }
+        if (events.size() < 2)
+            return;
+        std::map<DateTime, int> starts;
+        for (const auto* event : events)
+            ++starts[event->due];
+        for (auto* event : events) {
+            auto own = fmt::format("{}#{}", uid, time_stamp(event->due));
+            if (starts[event->due] > 1)
+                own.append(" ").append(event->title);
+            event->event->uid = std::move(own);
+        }
     }
 
     /// An occurrence may have moved to another zone, where the start that it replaces falls on another
     /// date. That of an all-day series is the date written.
-    void leave_out(const Series& place, const ParsedEvent& occurrence) const
+    void leave_out(const Kept& place, const ParsedEvent& occurrence) const
     {
         auto& series = m_calendar.event_items[place.index];
         const auto& id = *occurrence.recurrence_id;
@@ -170,16 +256,19 @@ private:
     const ZoneTable& m_table;
     zones::Zone m_pc_zone;
     std::unordered_map<std::string, Series> m_series;
+    /// The places in `event_items` of revisions that a newer one replaced.
+    std::vector<std::size_t> m_replaced;
     Occurrences m_occurrences;
 };
 
 } // namespace
 
-Result<ParsedCalendar> parse_calendar(std::string_view text, zones::Zone pc_zone)
+Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& now)
 {
     const auto document = TRY(Document::parse(text));
     const auto& calendar = calendar_of(document.root());
-    const ZoneTable table(calendar, pc_zone);
+    const auto pc_zone = now.pc_zone;
+    const ZoneTable table(calendar, pc_zone, core::today(now).year());
 
     ParsedCalendar parsed{
         .calendar_name = text_value(calendar, "X-WR-CALNAME"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "core/clocks.h"
 #include "core/item.h"
 #include "zones/zone.h"
 
@@ -19,13 +20,15 @@ struct ParsedCalendar {
     std::vector<core::Item> event_items;
     /// How many series have a rule that we cannot follow, and are kept as their first time.
     std::size_t simplified_count = 0;
+    /// How many series repeat monthly on the 29th, and are kept without the 29 Februaries of leap years.
+    std::size_t without_leap_days_count = 0;
 };
 
-/// Reads the events of an iCalendar text, which must be valid UTF-8. Times in no country's zone go on
-/// the clock of `pc_zone`.
+/// Reads the events of an iCalendar text, which must be valid UTF-8. Single events in no country's
+/// zone go on the clock of the PC's zone; series keep the clock that the text names.
 ///
 /// The reader is forgiving: what it cannot read it leaves out. It fails only for a text far larger or
 /// deeper than any real calendar.
-Result<ParsedCalendar> parse_calendar(std::string_view text, zones::Zone pc_zone);
+Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& now);
 
 } // namespace tavix::ics

@@ -21,6 +21,7 @@ struct Pattern {
     std::vector<core::NthDay> also;
     /// When it is not the rule's own.
     std::optional<std::int32_t> interval;
+    bool without_leap_days = false;
 };
 
 using DayRules = std::vector<core::NthDay>;
@@ -47,9 +48,15 @@ bool fall_every_year(const DayRules& days)
     });
 }
 
+bool is_leap_day(const core::NthDay& day)
+{
+    return day.day == core::Day::Day && day.n == longest_short_month + 1 && day.month == 2U;
+}
+
 /// The days of a monthly repeat as a yearly one of the months that it comes to, when every month
 /// that it comes to either always has each day or never does: a series on the 31st every other
-/// month is one on the 31st of the months that have one.
+/// month is one on the 31st of the months that have one. The 29th of February, which comes only in
+/// leap years, is kept for now.
 std::optional<DayRules> as_yearly(const DayRules& days, std::int32_t interval, Date start)
 {
     if (months_per_year % interval != 0)
@@ -58,17 +65,26 @@ std::optional<DayRules> as_yearly(const DayRules& days, std::int32_t interval, D
     for (int step = 0; step < months_per_year; step += interval) {
         const auto month = static_cast<std::uint32_t>((Month(start) + step).month());
         for (auto day : days) {
-            if (is_missing_in_some_months(day) && day.n > fewest_days(month)) {
-                // The 29th of February comes only in leap years.
-                if (day.n == longest_short_month + 1 && month == 2)
-                    return std::nullopt;
-                continue;
-            }
             day.month = month;
-            yearly.push_back(day);
+            if (!is_missing_in_some_months(day) || day.n <= fewest_days(month) || is_leap_day(day))
+                yearly.push_back(day);
         }
     }
     return yearly;
+}
+
+/// Leaves out the 29 Februaries of a monthly series, which our yearly repeats cannot have, when the
+/// series has other days and does not start on one of them: eleven dates a year are better kept
+/// than lost for the sake of one every four years.
+bool leave_out_leap_days(DayRules& days, Date start)
+{
+    if (start.month() == 2 && start.day() == longest_short_month + 1)
+        return false;
+    const auto leap_days = std::ranges::count_if(days, is_leap_day);
+    if (leap_days == 0 || std::cmp_equal(leap_days, days.size()))
+        return false;
+    std::erase_if(days, is_leap_day);
+    return true;
 }
 
 /// By how many days the start moved on its way to the event's clock.
@@ -127,11 +143,15 @@ std::optional<Pattern> month_pattern(const Rule& rule, Repeat kind, const When& 
         kind = Repeat::Yearly;
         interval = 1;
     }
+    const bool without_leap_days = days && rule.frequency == "MONTHLY" && leave_out_leap_days(*days, Date(start.local));
     if (!days || !fall_every_year(*days))
         return std::nullopt;
 
     const auto& main = days->front();
-    Pattern pattern{.repeat = kind, .also = {days->begin() + 1, days->end()}, .interval = interval};
+    Pattern pattern{.repeat = kind,
+                    .also = {days->begin() + 1, days->end()},
+                    .interval = interval,
+                    .without_leap_days = without_leap_days};
     // A bare day of the month has no month of its own: a yearly repeat takes the start's.
     const bool needs_its_month =
         main.month && (days->size() > 1 || std::cmp_not_equal(*main.month, start.local.month()));
@@ -217,12 +237,12 @@ void end_series(core::Item& item, const When& until, const RuleContext& context)
 
 } // namespace
 
-bool repeat_from_rule(std::string_view value, const RuleContext& context, core::Item& item)
+Followed repeat_from_rule(std::string_view value, const RuleContext& context, core::Item& item)
 {
     const auto rule = parse_rule(value);
     auto pattern = rule ? pattern_of(*rule, context.start) : std::nullopt;
     if (!pattern || rule->interval > core::max_interval(pattern->repeat))
-        return false;
+        return Followed::Not;
 
     item.repeat = pattern->repeat;
     item.interval = pattern->interval.value_or(rule->interval);
@@ -235,7 +255,7 @@ bool repeat_from_rule(std::string_view value, const RuleContext& context, core::
         end_series(item, *until, context);
     if (item.end_date && *item.end_date < Date(item.due))
         make_single(item);
-    return true;
+    return pattern->without_leap_days ? Followed::AllButLeapDays : Followed::Whole;
 }
 
 } // namespace tavix::ics

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "ics/stamps.h"
+#include "zones/places.h"
 
 namespace tavix::ics {
 
@@ -19,18 +20,34 @@ std::optional<std::string_view> last_parts(std::string_view tzid, int parts)
     return tzid.substr(slash + 1);
 }
 
+/// A link such as "US/Eastern" or "Asia/Calcutta" keeps the clock of the zone that it names, and that
+/// zone is the one that the zone table places in a country.
+zones::Zone in_its_country(zones::Zone zone)
+{
+    if (zones::zone_country(zone.name()))
+        return zone;
+    const auto target = zone.target();
+    return zones::zone_country(target.name()) ? target : zone;
+}
+
 } // namespace
 
 std::optional<zones::Zone> zone_of_tzid(std::string_view tzid)
 {
+    tzid = text::trim(tzid);
     if (const auto zone = zones::Zone::find(tzid))
-        return zone;
+        return in_its_country(*zone);
     // "America/Argentina/Buenos_Aires" has three parts.
     for (const int parts : {3, 2}) {
         if (const auto zone = last_parts(tzid, parts).and_then(zones::Zone::find))
-            return zone;
+            return in_its_country(*zone);
     }
     return zones::Zone::of_windows_id(tzid);
+}
+
+std::optional<std::string_view> tzid_of(const Property& property)
+{
+    return find_param(property, "TZID").transform([](std::string_view tzid) { return text::trim(tzid); });
 }
 
 std::int64_t written_year(std::string_view value)
@@ -45,7 +62,7 @@ TimeReader::TimeReader(const Property& property, const ZoneTable& table, zones::
     : m_event_clock(event_clock)
     , m_dates_only(find_param(property, "VALUE") == "DATE")
 {
-    const auto tzid = find_param(property, "TZID");
+    const auto tzid = tzid_of(property);
     if (!tzid)
         return;
     m_zone = table.zone_of(*tzid, year);

@@ -14,6 +14,9 @@ namespace tavix::ics {
 /// vendor's prefix, or as a Windows zone id.
 std::optional<zones::Zone> zone_of_tzid(std::string_view tzid);
 
+/// The TZID parameter of a property, without the blanks that some files leave around it.
+std::optional<std::string_view> tzid_of(const Property& property);
+
 /// The year of a date or date-time value as written; 0 when it has none.
 std::int64_t written_year(std::string_view value);
 

@@ -5,6 +5,8 @@
 #include "ics/stamps.h"
 #include "ics/values.h"
 
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <array>
 
@@ -37,6 +39,19 @@ std::optional<Date> last_change_date(const RuleParts& rule)
     return parse_date_stamp(text::take_until(until, 'T')).transform([](Date date) { return date + 1; });
 }
 
+/// BYMONTHDAY's days; none when it has one that does not read.
+std::optional<std::vector<std::int32_t>> month_days_of(const RuleParts& rule)
+{
+    std::vector<std::int32_t> days;
+    for (auto rest = find_part(rule, "BYMONTHDAY").value_or(""); !rest.empty();) {
+        const auto day = text::to_number<std::int32_t>(text::trim(text::take_until(rest, ',')));
+        if (!day)
+            return std::nullopt;
+        days.push_back(*day);
+    }
+    return days;
+}
+
 } // namespace
 
 ZoneRules::ZoneRules(const Component& vtimezone)
@@ -48,6 +63,17 @@ ZoneRules::ZoneRules(const Component& vtimezone)
     if (m_yearly.size() > max_yearly_changes) {
         std::ranges::sort(m_yearly, std::greater{}, &YearlyChange::onset);
         m_yearly.resize(max_yearly_changes);
+    }
+
+    const auto add_change = [this](const Change& change) {
+        m_key += fmt::format("{} {} {};", time_stamp(change.time), change.block, change.offset);
+    };
+    for (const auto& change : m_one_time)
+        add_change(change);
+    for (const auto& yearly : m_yearly) {
+        add_change(yearly.onset);
+        m_key += fmt::format("{} {} {} {} {};", yearly.month, yearly.day.ordinal, weekday_code(yearly.day.weekday),
+                             fmt::join(yearly.month_days, ","), yearly.until ? date_stamp(*yearly.until) : "");
     }
 }
 
@@ -79,10 +105,15 @@ void ZoneRules::add_rule(const Change& onset, const RuleParts& rule)
 {
     const auto month = find_part(rule, "BYMONTH").and_then(text::to_number<std::int32_t>);
     const auto day = find_part(rule, "BYDAY").and_then(parse_weekday_entry);
-    if (!month || *month < 0 || !day)
+    if (!month || *month < 0 || !day) {
         m_one_time.push_back(onset);
-    else if (*month >= 1 && *month <= months_per_year)
-        m_yearly.push_back({onset, *month, *day, last_change_date(rule)});
+        return;
+    }
+    // "The Sunday on or after the 8th" is how some write a second Sunday.
+    auto month_days =
+        day->ordinal == 0 ? month_days_of(rule).value_or(std::vector<std::int32_t>{}) : std::vector<std::int32_t>{};
+    if (*month >= 1 && *month <= months_per_year)
+        m_yearly.push_back({onset, *month, *day, std::move(month_days), last_change_date(rule)});
 }
 
 std::optional<int> ZoneRules::offset_at(DateTime local) const
@@ -94,6 +125,15 @@ std::optional<int> ZoneRules::offset_at(DateTime local) const
         latest = std::max(latest, yearly.latest(local));
 
     return (latest ? latest : m_earliest_onset).transform([](const Change& change) { return change.offset; });
+}
+
+bool ZoneRules::is_one_set_of_rules() const
+{
+    const auto earliest = m_earliest_onset ? m_earliest_onset->time.year() : 0;
+    return std::ranges::all_of(m_one_time, [&](const Change& change) { return change.time.year() <= earliest; }) &&
+           std::ranges::all_of(m_yearly, [&](const YearlyChange& yearly) {
+               return !yearly.until && yearly.onset.time.year() <= earliest;
+           });
 }
 
 std::vector<DateTime> ZoneRules::changes_in(std::int64_t year) const
@@ -127,11 +167,32 @@ std::optional<ZoneRules::Change> ZoneRules::YearlyChange::in_year(std::int64_t y
     if (year < onset.time.year() || day.ordinal > max_weeks)
         return std::nullopt;
 
-    const core::NthDay rule{.n = day.ordinal < 1 ? core::NthDay::last : day.ordinal, .day = core::as_day(day.weekday)};
-    const auto date = core::resolve_nth_day(rule, Month(year, month));
-    if (date.month() != month)
+    const auto date = month_days.empty() ? nth_weekday(year) : first_weekday_of_days(year);
+    if (!date || date->month() != month)
         return std::nullopt;
-    return Change{at_time(date, time_of(onset.time)), onset.block, onset.offset};
+    return Change{at_time(*date, time_of(onset.time)), onset.block, onset.offset};
+}
+
+std::optional<Date> ZoneRules::YearlyChange::nth_weekday(std::int64_t year) const
+{
+    const core::NthDay rule{.n = day.ordinal < 1 ? core::NthDay::last : day.ordinal, .day = core::as_day(day.weekday)};
+    return core::resolve_nth_day(rule, Month(year, month));
+}
+
+std::optional<Date> ZoneRules::YearlyChange::first_weekday_of_days(std::int64_t year) const
+{
+    const Month in(year, month);
+    const int last_day = core::days_in_month(in);
+    std::optional<Date> first;
+    for (const auto number : month_days) {
+        const auto day_number = number > 0 ? number : last_day + 1 + number;
+        if (day_number < 1 || day_number > last_day)
+            continue;
+        const Date date(year, month, day_number);
+        if (weekday_of(date) == day.weekday && (!first || date < *first))
+            first = date;
+    }
+    return first;
 }
 
 } // namespace tavix::ics

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tavix::ics {
@@ -25,6 +26,13 @@ public:
     /// The times on the zone's own clock at which its offset changes in that year, in no order.
     std::vector<DateTime> changes_in(std::int64_t year) const;
 
+    /// Whether all of its rules hold from its earliest onset on and never end: one set of rules, such
+    /// as the present ones that some programs write from the year 1601.
+    bool is_one_set_of_rules() const;
+
+    /// The same for any two descriptions that say the same, however they are named.
+    const std::string& key() const { return m_key; }
+
 private:
     struct Change {
         DateTime time;
@@ -39,10 +47,17 @@ private:
         Change onset;
         int month = 1;
         WeekdayEntry day;
+        /// The days of the month of which the change takes the first that falls on `day`'s weekday:
+        /// 8 to 14 for the second Sunday. Empty when `day` says which on its own.
+        std::vector<std::int32_t> month_days;
         std::optional<Date> until;
 
         std::optional<Change> in_year(std::int64_t year) const;
         std::optional<Change> latest(DateTime local) const;
+
+    private:
+        std::optional<Date> nth_weekday(std::int64_t year) const;
+        std::optional<Date> first_weekday_of_days(std::int64_t year) const;
     };
 
     void read_block(const Component& block, std::size_t position);
@@ -52,14 +67,17 @@ private:
     std::vector<Change> m_one_time;
     std::vector<YearlyChange> m_yearly;
     std::optional<Change> m_earliest_onset;
+    std::string m_key;
 };
 
 /// The zones of one calendar's TZIDs: a zone of the database that the name gives, else the zone that
 /// the calendar itself describes in a VTIMEZONE. Not for use by two threads at once.
 class ZoneTable {
 public:
-    /// The PC's zone is the first that a VTIMEZONE is held against.
-    ZoneTable(const Component& calendar, zones::Zone pc_zone);
+    /// The PC's zone is the first that a VTIMEZONE is held against. A description that fits no zone
+    /// from an event's start is held against the years from `this_year`, since some programs write
+    /// only the present rules.
+    ZoneTable(const Component& calendar, zones::Zone pc_zone, std::int64_t this_year);
 
     /// The rules of the calendar's own VTIMEZONE of that TZID; null when it has none.
     const ZoneRules* rules(std::string_view tzid) const;
@@ -69,6 +87,11 @@ public:
     /// that its VTIMEZONE describes over the event's years.
     std::optional<zones::Zone> zone_of(std::string_view tzid, std::int64_t year) const;
 
+    /// The clock on which a series that starts in `year` repeats, when its start names one: that of
+    /// its zone when the zone lies in a country; for any other clock but UTC, a zone of a country that
+    /// keeps the same clock over the series' years. None for a floating start.
+    std::optional<zones::Zone> series_clock(std::optional<std::string_view> tzid, bool is_utc, std::int64_t year) const;
+
 private:
     struct Own {
         ZoneRules rules;
@@ -76,12 +99,20 @@ private:
         mutable std::map<std::int64_t, std::optional<zones::Zone>> by_year;
     };
 
-    std::optional<zones::Zone> matching_zone(const Own& own, std::string_view tzid, std::int64_t year) const;
+    struct Samples;
+
+    /// A zone of a country whose clock agrees with the samples, or none.
+    std::optional<zones::Zone> matching_zone(const Samples& samples, std::string_view tzid) const;
+    std::optional<zones::Zone> described_zone(const Own& own, std::string_view tzid, std::int64_t year) const;
 
     std::map<std::string, Own, std::less<>> m_own;
     mutable std::map<std::string, std::optional<zones::Zone>, std::less<>> m_by_name;
+    /// By what is matched, the region that the name begins with, and the first year.
+    mutable std::map<std::tuple<std::string, std::string, std::int64_t>, std::optional<zones::Zone>> m_matched;
     mutable std::size_t m_matches = 0;
+    mutable std::map<std::pair<std::string, std::int64_t>, zones::Zone> m_series_clocks;
     zones::Zone m_pc_zone;
+    std::int64_t m_this_year;
 };
 
 } // namespace tavix::ics

@@ -5,16 +5,18 @@
 #include "zones/places.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tavix::ics {
 namespace {
 
 /// How many years from an event's start its zone must agree with the calendar's description.
 constexpr std::int64_t agreeing_years = 10;
-/// A calendar far beyond any real one keeps its own descriptions for the rest.
+/// How many different descriptions a calendar may have matched; a calendar far beyond any real one
+/// keeps its own descriptions for the rest.
 constexpr std::size_t max_matches = 256;
 
-/// A time on a zone's clock, and the instant that a calendar's description gives it.
+/// A time on a zone's clock, and the instant that it stands for.
 struct Sample {
     DateTime local;
     Instant instant;
@@ -46,16 +48,61 @@ std::vector<Sample> samples_of(const ZoneRules& rules, std::int64_t first_year)
     return samples;
 }
 
+/// The same of a zone of the database.
+std::vector<Sample> samples_of(zones::Zone zone, std::int64_t first_year)
+{
+    const auto from = zones::utc_instant(DateTime(Date(first_year, 1, 1)));
+    const auto to = zones::utc_instant(DateTime(Date(first_year + agreeing_years, 1, 1)));
+    constexpr std::chrono::hours hour(1);
+    std::vector<Instant> instants;
+    for (const auto change : zone.changes(from, to)) {
+        instants.push_back(change - hour);
+        instants.push_back(change + hour);
+    }
+    constexpr std::chrono::days week(days_per_week);
+    for (auto instant = from + std::chrono::hours(hours_per_day / 2); instant < to; instant += week)
+        instants.push_back(instant);
+
+    std::vector<Sample> samples;
+    samples.reserve(instants.size());
+    for (const auto instant : instants)
+        samples.push_back({zone.clock_at(instant), instant});
+    return samples;
+}
+
 bool agrees(zones::Zone zone, const std::vector<Sample>& samples)
 {
     return std::ranges::all_of(
         samples, [&](const Sample& sample) { return zone.first_instant(sample.local) == sample.instant; });
 }
 
+bool keeps_utc(const std::vector<Sample>& samples)
+{
+    return agrees(zones::Zone::utc(), samples);
+}
+
+/// "Europe/" of "/Europe/CUSTOM"; empty for a name without a region.
+std::string_view region_of(std::string_view tzid)
+{
+    const auto name = text::trim(tzid);
+    const auto region = name.substr(name.starts_with('/') ? 1 : 0);
+    const auto prefix = region.substr(0, region.find('/') + 1);
+    return prefix.size() > 1 && prefix.ends_with('/') ? prefix : std::string_view();
+}
+
 } // namespace
 
-ZoneTable::ZoneTable(const Component& calendar, zones::Zone pc_zone)
+/// What a zone is matched by: a name for its times that is the same wherever they are the same, and
+/// the times themselves, taken only when that name has not been matched yet.
+struct ZoneTable::Samples {
+    std::string_view key;
+    std::int64_t first_year = 0;
+    std::function<std::vector<Sample>()> take;
+};
+
+ZoneTable::ZoneTable(const Component& calendar, zones::Zone pc_zone, std::int64_t this_year)
     : m_pc_zone(pc_zone)
+    , m_this_year(this_year)
 {
     for (const auto& child : calendar.children) {
         if (child.name != "VTIMEZONE")
@@ -72,12 +119,13 @@ ZoneTable::ZoneTable(const Component& calendar, zones::Zone pc_zone)
 
 const ZoneRules* ZoneTable::rules(std::string_view tzid) const
 {
-    const auto own = m_own.find(tzid);
+    const auto own = m_own.find(text::trim(tzid));
     return own == m_own.end() ? nullptr : &own->second.rules;
 }
 
 std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, std::int64_t year) const
 {
+    tzid = text::trim(tzid);
     auto named = m_by_name.find(tzid);
     if (named == m_by_name.end())
         named = m_by_name.emplace(tzid, zone_of_tzid(tzid)).first;
@@ -92,44 +140,85 @@ std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, std::int64_
     auto& by_year = own->second.by_year;
     if (const auto matched = by_year.find(year); matched != by_year.end())
         return matched->second;
-    if (m_matches >= max_matches)
-        return std::nullopt;
-    ++m_matches;
-    return by_year[year] = matching_zone(own->second, tzid, year);
+    return by_year[year] = described_zone(own->second, tzid, year);
+}
+
+/// Descriptions that mail programs write from the year 1601 may give only the present rules, which
+/// then fit no zone in the years of an older series.
+std::optional<zones::Zone> ZoneTable::described_zone(const Own& own, std::string_view tzid, std::int64_t year) const
+{
+    const auto from = [&](std::int64_t first_year) {
+        return Samples{own.rules.key(), first_year, [&own, first_year] { return samples_of(own.rules, first_year); }};
+    };
+    auto zone = matching_zone(from(year), tzid);
+    if (!zone && year < m_this_year && own.rules.is_one_set_of_rules())
+        zone = matching_zone(from(m_this_year), tzid);
+    return zone;
+}
+
+std::optional<zones::Zone> ZoneTable::series_clock(std::optional<std::string_view> tzid, bool is_utc,
+                                                   std::int64_t year) const
+{
+    if (is_utc)
+        return zones::Zone::utc();
+    const auto zone = tzid ? zone_of(*tzid, year) : std::nullopt;
+    if (!zone || zones::zone_country(zone->name()))
+        return zone;
+    const auto key = std::pair(zone->name(), year);
+    if (const auto kept = m_series_clocks.find(key); kept != m_series_clocks.end())
+        return kept->second;
+    auto samples = samples_of(*zone, year);
+    const auto clock =
+        keeps_utc(samples)
+            ? zones::Zone::utc()
+            : matching_zone({zone->name(), year, [&] { return std::move(samples); }}, *tzid).value_or(*zone);
+    return m_series_clocks.emplace(key, clock).first->second;
 }
 
 /// The PC's zone when it agrees, since that is the likeliest, then a zone of the region that the name
 /// begins with, then the zone that stands for a common kind of local time (Paris for Central European
-/// Time, rather than the first such zone in the table's order), then any zone of the table.
-std::optional<zones::Zone> ZoneTable::matching_zone(const Own& own, std::string_view tzid, std::int64_t year) const
+/// Time, rather than the first such zone in the table's order), then any zone of the table. Within a
+/// region, too, the zone that stands for its kind of time comes first.
+std::optional<zones::Zone> ZoneTable::matching_zone(const Samples& samples, std::string_view tzid) const
 {
-    const auto samples = samples_of(own.rules, year);
-    if (samples.empty())
+    const auto region = region_of(tzid);
+    const auto key = std::tuple(std::string(samples.key), std::string(region), samples.first_year);
+    if (const auto matched = m_matched.find(key); matched != m_matched.end())
+        return matched->second;
+    // A calendar far beyond any real one keeps its own descriptions for the rest.
+    if (m_matches >= max_matches)
         return std::nullopt;
-    if (zones::zone_country(m_pc_zone.name()) && agrees(m_pc_zone, samples))
-        return m_pc_zone;
+    ++m_matches;
+    const auto times = samples.take();
+    if (times.empty())
+        return m_matched[key] = std::nullopt;
 
-    const auto name = text::trim(tzid);
-    const auto region = name.substr(name.starts_with('/') ? 1 : 0);
-    const auto prefix = region.substr(0, region.find('/') + 1);
-    const bool has_region = prefix.size() > 1 && prefix.ends_with('/');
-    if (has_region) {
-        for (const auto& entry : zones::load_zones()) {
-            if (!entry.zone.starts_with(prefix))
-                continue;
-            if (const auto zone = zones::Zone::find(entry.zone); zone && agrees(*zone, samples))
+    const auto has_country = [](zones::Zone zone) { return zones::zone_country(zone.name()).has_value(); };
+    const auto in_region = [&](std::string_view name) { return !region.empty() && name.starts_with(region); };
+    const auto find = [&]() -> std::optional<zones::Zone> {
+        if (has_country(m_pc_zone) && agrees(m_pc_zone, times))
+            return m_pc_zone;
+        for (const auto zone : zones::Zone::references()) {
+            if (in_region(zone.name()) && has_country(zone) && agrees(zone, times))
                 return zone;
         }
-    }
-    for (const auto zone : zones::Zone::references()) {
-        if (zones::zone_country(zone.name()) && agrees(zone, samples))
-            return zone;
-    }
-    for (const auto& entry : zones::load_zones()) {
-        if (const auto zone = zones::Zone::find(entry.zone); zone && agrees(*zone, samples))
-            return zone;
-    }
-    return std::nullopt;
+        for (const auto& entry : zones::load_zones()) {
+            if (!in_region(entry.zone))
+                continue;
+            if (const auto zone = zones::Zone::find(entry.zone); zone && agrees(*zone, times))
+                return zone;
+        }
+        for (const auto zone : zones::Zone::references()) {
+            if (has_country(zone) && agrees(zone, times))
+                return zone;
+        }
+        for (const auto& entry : zones::load_zones()) {
+            if (const auto zone = zones::Zone::find(entry.zone); zone && agrees(*zone, times))
+                return zone;
+        }
+        return std::nullopt;
+    };
+    return m_matched[key] = find();
 }
 
 } // namespace tavix::ics

@@ -92,6 +92,19 @@ void Book::apply_theme()
     m_system.set_theme(window_theme(m_store.settings()));
 }
 
+std::optional<desktop::Point> Book::kept_place(const desktop::Window& window) const
+{
+    const auto entry = std::ranges::find(m_entries, &window, [](const Entry& each) { return each.window.get(); });
+    return entry != m_entries.end() ? entry->place : std::nullopt;
+}
+
+void Book::keep_place(const desktop::Window& window)
+{
+    const auto entry = std::ranges::find(m_entries, &window, [](const Entry& each) { return each.window.get(); });
+    if (entry != m_entries.end())
+        entry->place = window.bounds().origin;
+}
+
 void Book::note_scale(const desktop::Window& window)
 {
     if (const auto entry = std::ranges::find(m_entries, window.label(), &Entry::label); entry != m_entries.end())

@@ -3,6 +3,7 @@
 #include "desktop/window_system.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ public:
     /// Gives every window the theme that the settings hold.
     void apply_theme();
 
+    /// Where the window stood when it last hid, if it has hidden since it was made.
+    std::optional<desktop::Point> kept_place(const desktop::Window& window) const;
+    /// Notes where the window stands, for it to show there again.
+    void keep_place(const desktop::Window& window);
+
     /// Notes that the window's page is now drawn for the scale of its monitor.
     void note_scale(const desktop::Window& window);
     /// Whether the window is hidden and its page was drawn for another scale than its monitor has now.
@@ -51,6 +57,7 @@ private:
         std::unique_ptr<desktop::Window> window;
         std::string owner;
         double scale = 1.0;
+        std::optional<desktop::Point> place;
 
         const std::string& label() const { return window->label(); }
     };

@@ -43,7 +43,12 @@ void SecondaryWindows::show_over(desktop::Window& window, desktop::Window& main)
     const auto& label = window.label();
     if (label == settings_label)
         m_book.set_owner(window, stands_alone(label) ? "" : main_label);
-    if (const auto monitor = main.monitor())
+    // Settings shows again where it stood, whichever section it shows: its page fits its height to the
+    // section, and it grows downwards from a top that stays.
+    const auto kept = label == settings_label ? m_book.kept_place(window) : std::nullopt;
+    if (kept)
+        window.move(*kept);
+    else if (const auto monitor = main.monitor())
         window.move(centred_over(main.bounds(), window.bounds().size, monitor->work_area));
     window.show();
     focus_window(window);
@@ -74,8 +79,10 @@ void SecondaryWindows::close(desktop::Window& window)
         return;
     }
     const bool stood_alone = stands_alone(window.label());
-    if (window.label() == settings_label)
+    if (window.label() == settings_label) {
         m_settings_from_tray = false;
+        m_book.keep_place(window);
+    }
 
     auto* main = m_book.find(main_label);
     if (main && !stood_alone) {

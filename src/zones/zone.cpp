@@ -200,6 +200,22 @@ const std::string& Zone::name() const
     return m_rules->name();
 }
 
+Zone Zone::target() const
+{
+    const auto* const target = Database::get().target(*m_rules);
+    return target != nullptr ? Zone(*target) : *this;
+}
+
+std::vector<Instant> Zone::changes(Instant from, Instant to) const
+{
+    std::vector<Instant> found;
+    cctz::time_zone::civil_transition change;
+    for (auto after = whole_second(from) - cctz::seconds(1);
+         m_rules->get().next_transition(after, &change) && (after = m_rules->get().lookup(change.to).trans) < to;)
+        found.push_back(after);
+    return found;
+}
+
 int Zone::offset_at(Instant instant) const
 {
     return m_rules->get().lookup(whole_second(instant)).offset;

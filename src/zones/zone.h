@@ -32,6 +32,12 @@ public:
 
     const std::string& name() const;
 
+    /// The zone that a link such as "US/Eastern" names; a zone is its own.
+    Zone target() const;
+
+    /// The instants at which the zone's offset changes, from `from` until before `to`.
+    std::vector<Instant> changes(Instant from, Instant to) const;
+
     /// Seconds east of UTC at that instant, daylight saving included.
     int offset_at(Instant instant) const;
 

@@ -8,12 +8,16 @@ import { it, newPassword, type World } from './world';
 const ann = 'ann@example.org';
 const never = new AbortController().signal;
 
-/** One device has the key; the other set a new password with a reset code, and asks for it. */
+/**
+ * One device has the key; the other set a new password with a reset code, which signed the first out, and asks
+ * for it once the first is signed in again.
+ */
 async function asking(world: World, tamper = (account: Account) => account) {
   const holder = await world.person('ann');
   await holder.add('Behind the key');
   const locked = world.device('NEW');
   await locked.reset(ann, world.server.resetCode(ann));
+  await holder.signIn(ann, newPassword);
 
   const showCode = vi.fn<(code: string) => void>();
   const outcome = askAnotherDevice(
@@ -53,7 +57,7 @@ async function swapping(field: 'a' | 'b') {
 it('hands the key to a locked device that shows the same code', async ({ world }) => {
   const { holder, locked, account, ask, notes, shownCode, outcome } = await asking(world);
   expect(ask.name).toBe('NEW');
-  expect(notes).toMatchObject([{ name: 'NEW' }]);
+  expect(notes).toEqual([]);
 
   // A device that connects while the ask waits is told of it.
   const onFrame = vi.fn();

@@ -103,7 +103,9 @@ it('stays locked after a reset code, until a device with the key uses the passwo
   expect(await second.settings()).toMatchObject({ account: ann, key: '' });
   await expect(unlockSync(await second.account(), newPassword)).rejects.toThrow(KeyNotOpened);
 
-  await unlockSync(await first.account(), newPassword);
+  // The reset signed the first device out; signing in again, it wraps the key under the new password.
+  await expect(unlockSync(await first.account(), newPassword)).rejects.toThrow('Sign in first.');
+  await first.signIn(ann, newPassword);
   await unlockSync(await second.account(), newPassword);
   expect((await second.settings()).key).toBe((await first.settings()).key);
 });
@@ -119,9 +121,8 @@ it('starts a new key, which locks the other devices until they give the password
   await startNewKey(await second.account(), newPassword);
   await second.sync();
 
-  await first.program.askSync('both');
-  await vi.waitUntil(async () => !(await first.settings()).key, 10_000);
-  await unlockSync(await first.account(), newPassword);
+  await first.signIn(ann, newPassword);
+  expect((await first.settings()).key).toBe((await second.settings()).key);
   await first.shows('Under the new key');
 });
 
@@ -144,6 +145,43 @@ it('asks for the code of an independent authenticator, and takes each once', asy
 
   await twoStepOff(account, password);
   expect(await third.signIn(ann)).toEqual({});
+});
+
+it('asks for the second step after a mailed code, and signs the other devices out', async ({
+  world,
+}) => {
+  const first = world.device();
+  const { recoveryCode } = await first.signUp(ann);
+  await first.add('Kept here');
+  const account = await first.account();
+  const { secret } = await twoStepSetup(account, password);
+  const codeAt = (time: string) =>
+    execFileSync('oathtool', ['--totp', '--base32', '--now', time, secret]).toString().trim();
+  await twoStepOn(account, codeAt('now'));
+
+  const second = world.device();
+  const mailed = world.server.resetCode(ann);
+  await expect(second.reset(ann, mailed)).rejects.toThrow('twostep');
+  await expect(second.reset(ann, mailed, '000000')).rejects.toThrow("That code isn't right");
+  await second.reset(ann, mailed, codeAt('30 seconds'));
+  expect((await second.settings()).token).not.toBe('');
+
+  await first.program.askSync('both');
+  await vi.waitUntil(async () => !(await first.settings()).token, 10_000);
+  expect(await first.settings()).toMatchObject({ key: account.key });
+  await first.shows('Kept here');
+  const again = await world.device().account();
+  await expect(signInOrUp(again, { email: ann, password, how: 'both' })).rejects.toThrow(
+    "That email and password don't match.",
+  );
+
+  const own = await second.account();
+  await expect(deleteAccount(own, newPassword)).rejects.toThrow(
+    'Type the code your authenticator app shows, or your recovery code.',
+  );
+  await expect(deleteAccount(own, newPassword, '000000')).rejects.toThrow("That code isn't right");
+  await deleteAccount(own, newPassword, recoveryCode!.toLowerCase());
+  expect((await second.settings()).token).toBe('');
 });
 
 it('signs another device out, whose data then goes', async ({ world }) => {

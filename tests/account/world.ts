@@ -32,8 +32,16 @@ export class Device extends Headless {
     return signInOrUp(await this.account(), { email, password: typed, how: 'both', secondCode });
   }
 
-  async reset(email: string, code: string) {
-    return resetPassword(await this.account(), { email, password: newPassword, how: 'both' }, code);
+  async reset(email: string, code: string, secondCode = '') {
+    const request = { email, password: newPassword, how: 'both' } as const;
+    const { needs, recoveryCode } = await resetPassword(
+      await this.account(),
+      request,
+      code,
+      secondCode,
+    );
+    if (needs) throw new Error(needs);
+    return recoveryCode;
   }
 
   async addLabel(name: string): Promise<Label> {

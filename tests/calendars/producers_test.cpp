@@ -72,28 +72,98 @@ std::vector<std::string> independent_starts(std::string_view name, zones::Zone p
 
 struct Producer {
     std::string_view file;
-    std::string_view pc_zone;
+    std::vector<std::string_view> pc_zones;
     /// The same calendar written in the plainest form, where the independent reader misreads the file.
     std::string_view plain = "";
 };
 
 TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
 {
+    // A series must keep its own clock wherever the PC is, and floating times take the PC's.
+    const std::vector<std::string_view> around_the_world{"UTC", "America/New_York", "Asia/Kolkata", "Europe/Berlin"};
+    const auto and_around_the_world = [&](std::string_view pc_zone) {
+        auto zones = around_the_world;
+        zones.push_back(pc_zone);
+        return zones;
+    };
     const Producer producers[] = {
         // The independent reader misses the last start, which UNTIL names, across a change of clocks.
-        {"exchange_zone", "Europe/Berlin", "exchange_zone.plain"},
-        {"windows_zone_missing", "Asia/Tokyo"},
-        {"custom_zone", "America/Los_Angeles"},
-        {"vendor_prefix", "Europe/Berlin"},
-        {"all_day_series", "America/Los_Angeles"},
-        {"revisions", "Asia/Tokyo", "revisions.plain"},
-        {"rules", "Asia/Tokyo", "rules.plain"},
+        {"exchange_zone", around_the_world, "exchange_zone.plain"},
+        {"windows_zone_missing", and_around_the_world("Asia/Tokyo")},
+        {"custom_zone", and_around_the_world("America/Los_Angeles")},
+        {"vendor_prefix", around_the_world},
+        {"all_day_series", and_around_the_world("America/Los_Angeles")},
+        {"revisions", and_around_the_world("Asia/Tokyo"), "revisions.plain"},
+        {"rules", and_around_the_world("Asia/Tokyo"), "rules.plain"},
+        {"old_zone_names", around_the_world},
+        {"clocks_without_country", around_the_world},
+        // The independent reader finds no zone for a TZID with blanks around it.
+        {"blanks_around_zone", around_the_world, "blanks_around_zone.plain"},
+        {"reused_uid", around_the_world},
     };
-    for (const auto& [file, pc_zone_name, plain] : producers) {
-        const auto pc_zone = zones::Zone::find(pc_zone_name).value();
-        const auto expected = independent_starts(plain.empty() ? file : plain, pc_zone);
-        EXPECT_FALSE(expected.empty()) << file;
-        EXPECT_EQ(our_starts(file, pc_zone), expected) << file << " on a PC in " << pc_zone_name;
+    for (const auto& [file, pc_zones, plain] : producers) {
+        for (const auto pc_zone_name : pc_zones) {
+            const auto pc_zone = zones::Zone::find(pc_zone_name).value();
+            const auto expected = independent_starts(plain.empty() ? file : plain, pc_zone);
+            EXPECT_FALSE(expected.empty()) << file;
+            EXPECT_EQ(our_starts(file, pc_zone), expected) << file << " on a PC in " << pc_zone_name;
+        }
+    }
+}
+
+/// What the Month view shows of the year 2025, one "2025-01-06 15:00" for each chip, in order.
+std::vector<std::string> month_view_of_2025(Rig& rig)
+{
+    std::vector<std::string> shown;
+    for (int month = 1; month <= months_per_year; ++month) {
+        const auto grid =
+            must(rig.call("calendar", json::Object{{"view", "month"}, {"day", fmt::format("2025-{:02}-01", month)}}));
+        for (const auto& day : *grid["days"].as_array()) {
+            if (day["other"] == true)
+                continue;
+            for (const auto& chip : *day["chips"].as_array())
+                shown.push_back(fmt::format("{} {}", *day["date"].as_string(), *chip["time"].as_string()));
+        }
+    }
+    return shown;
+}
+
+TEST(Producers, RepeatEverySeriesOnTheClockThatItsFileNames)
+{
+    // A weekly series at 15:00 through 2025, on the clock of the zone that the TZID names.
+    const std::pair<std::string_view, std::string_view> clocks[] = {
+        {";TZID=US/Eastern", "America/New_York"},
+        {";TZID=US/Pacific", "America/Los_Angeles"},
+        {";TZID=Asia/Calcutta", "Asia/Kolkata"},
+        {";TZID=Europe/Kiev", "Europe/Kyiv"},
+        {";TZID=GB", "Europe/London"},
+        {";TZID=CET", "CET"},
+        {";TZID=EST5EDT", "EST5EDT"},
+        {";TZID=Etc/GMT-3", "Etc/GMT-3"},
+        {";TZID= Europe/Paris ", "Europe/Paris"},
+        {"", "UTC"},
+    };
+    for (const auto pc_zone_name : {"America/New_York", "Europe/Berlin"}) {
+        for (const auto& [tzid, clock_name] : clocks) {
+            const auto start = tzid.empty() ? "20250106T150000Z" : "20250106T150000";
+            const auto file =
+                fmt::format("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:weekly\r\nSUMMARY:Weekly\r\n"
+                            "DTSTART{}:{}\r\nRRULE:FREQ=WEEKLY;COUNT=52\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+                            tzid, start);
+            Rig rig("2025-01-01T00:00:00", pc_zone_name);
+            must(rig.call("import_ics_text", json::Object{{"name", "weekly.ics"}, {"text", file}}));
+
+            const auto pc_zone = zones::Zone::find(pc_zone_name).value();
+            const auto clock = zones::Zone::find(clock_name).value();
+            std::vector<std::string> meant;
+            for (int week = 0; week < 52; ++week) {
+                const auto here = pc_zone.clock_at(
+                    zones::zone_to_utc(clock, DateTime(2025, 1, 6, 15, 0, 0) + week * days_per_week * seconds_per_day)
+                        .value());
+                meant.push_back(fmt::format("{} {:02}:{:02}", iso_date(Date(here)), here.hour(), here.minute()));
+            }
+            EXPECT_EQ(month_view_of_2025(rig), meant) << "DTSTART" << tzid << " on a PC in " << pc_zone_name;
+        }
     }
 }
 

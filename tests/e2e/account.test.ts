@@ -1,3 +1,4 @@
+import { execFileSync } from 'node:child_process';
 import { expect, it } from 'vitest';
 import { onDay, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
 import { signUp } from './harness/sign-up';
@@ -108,8 +109,14 @@ it('unlocks a device by approving it on another', async () => {
 
   const locked = await second.window('main');
   await resetPassword(locked, server.resetCode(email));
-  await approver.waitForText('Your password was reset');
   const settings = await tryToUnlock(second, locked);
+  await settings.waitForText("Your password doesn't open the account's key");
+
+  // The reset signed every other device out, and the one with the key signs in again.
+  await approver.waitForText('Signed out by the server: sign in again.');
+  await signIn(approver, newPassword);
+  await approver.click(inDialog('Sign in'));
+  await approver.waitForText(tea.Title);
   await settings.click({ text: 'Ask another device' });
 
   await approver.waitForText('(LAPTOP) asked');
@@ -145,10 +152,11 @@ it('starts a new key on a locked device, and the other unlocks with the password
   await settings.click({ text: 'Start a new key' });
   await settings.waitForText('Your recovery code');
 
-  await tryToUnlock(first, other);
-  // Sooner than a poll, which comes 15 s after the sync that found the device locked.
+  // The reset signed the other device out; signed in again, it takes the new key with the password.
+  await other.waitForText('Signed out by the server: sign in again.');
+  await signIn(other, newPassword);
+  await other.click(inDialog('Sign in'));
   await until('its items', async () => (await other.text()).includes(coffee.Title), 10_000);
-  expect(await other.invoke('deleted')).toMatchObject([{ title: tea.Title }]);
 });
 
 it('adds a passkey behind a PIN, and signs in with it alone', async () => {
@@ -180,4 +188,49 @@ it('keeps the recovery code up until OK, then starts the keys at the List', asyn
   // The page's first control, its choice of view, and not the page itself.
   const focused = () => main.evaluate(() => document.activeElement?.textContent?.trim());
   await expect.poll(focused).toBe('List');
+});
+
+it('asks for the two-step code at a reset and before deleting the account, by keyboard', async () => {
+  const server = await startServer({ mail: false });
+  const app = await startTavix({ server, items: [tea] });
+  const main = await app.window('main');
+  await signUp(main, email, password);
+  const recoveryCode = await until('the recovery code', () => main.text('dialog[open] code'));
+  await main.click(inDialog('OK'));
+  const profile = await openProfile(app, main);
+  await profile.click({ text: 'Turn on…' });
+  await profile.waitForText('each sign-in asks a code from an authenticator app');
+  await profile.type(password);
+  await profile.press('Return');
+  const secret = (await until('the key', () => profile.text('dialog[open] code'))).replaceAll(
+    ' ',
+    '',
+  );
+  const codeAt = (time: string) =>
+    execFileSync('oathtool', ['--totp', '--base32', '--now', time, secret]).toString().trim();
+  await profile.type(codeAt('now'));
+  await profile.press('Return');
+  await profile.waitForText('On: after your password, a code from your authenticator app');
+  await signOut(profile);
+
+  // The mailed code alone leads to the second step, with the password still typed.
+  await resetPassword(main, server.resetCode(email));
+  await main.waitForText('Then the code your authenticator app shows for Tavix');
+  await main.type(codeAt('30 seconds'));
+  await main.press('Return');
+  await main.waitForText('Sync is locked on this device');
+
+  const again = await openProfile(app, main);
+  await again.click({ text: 'Delete account…' });
+  await again.type(newPassword);
+  await again.press('Tab');
+  await again.type('000000');
+  await again.press('Return');
+  await again.waitForText("That code isn't right");
+
+  await again.press('Control+a');
+  await again.type(recoveryCode);
+  await again.press('Return');
+  await again.waitUntilHidden();
+  await main.waitForText('Sign in to see your reminders and events');
 });

@@ -48,7 +48,7 @@ test('an event is edited through the date picker, a menu and the place search', 
   await main.click({ text: 'Edit' });
   const form = await app.window('form');
 
-  const popup = await openPopup(app, form, 'STARTS');
+  const popup = await openPopup(app, form, 'Start day');
   await popup.click({ text: 'Next week' });
   await popup.waitUntilHidden();
 
@@ -56,7 +56,7 @@ test('an event is edited through the date picker, a menu and the place search', 
   await popup.press('Down', 'Down', 'Return');
   await form.waitForText('Every day');
 
-  await openPopup(app, form, 'TIME ZONE');
+  await openPopup(app, form, 'Time zone');
   await popup.type('tokyo');
   await popup.press('Return');
   await form.waitForText('Japan');

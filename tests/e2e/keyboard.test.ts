@@ -108,7 +108,7 @@ async function visitWindow(
 async function quickAdd(app: Tavix, main: Page, sentence: string): Promise<void> {
   await main.press('ctrl+n');
   const form = await app.window('form');
-  await expectFocus(form, /^remind me to$/i);
+  await expectFocus(form, 'Remind me to');
   await form.type(sentence);
   await form.press('Return');
   await form.waitUntilHidden();
@@ -132,7 +132,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await form.type('Pack for the trip');
   // Every stop of each window's Tab cycle shows where it is.
   expect(await tabCycle(form)).toContain('Add');
-  await tabTo(form, 'DATE');
+  await tabTo(form, 'Date');
   await form.press('Return');
   const popup = await app.window('popup');
   const today = /^\w+day, \d+ \w+ \d{4}$/;
@@ -140,7 +140,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   // Closed with Escape and opened again, the date picker takes the very first key.
   await popup.hold('Escape');
   await popup.waitUntilHidden();
-  await expectFocus(form, 'DATE');
+  await expectFocus(form, 'Date');
   await form.press('Return');
   await expectFocus(popup, today);
   const day = await popup.evaluate(
@@ -155,7 +155,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await popup.press('Return');
   await popup.waitUntilHidden();
 
-  await expectFocus(form, 'DATE');
+  await expectFocus(form, 'Date');
   await form.press('Tab');
   await expectFocus(form, 'Hour');
   await form.type('09');
@@ -202,7 +202,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Call Ben/);
   await main.press('Tab');
-  await expectFocus(main, 'Mark done');
+  await expectFocus(main, 'Mark Call Ben done');
   await main.press('Return');
   await expectFocus(main, /^Reminders and events: Pack for the trip/);
   await until('Call Ben done', () =>
@@ -213,15 +213,10 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await tabTo(main, 'List', true);
   expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
 
-  // Undo: the focus comes back from the notice to where it was, the row's last button.
-  await tabTo(main, 'Delete', true);
-  await tabTo(main, 'Undo');
+  // Undo: the focus goes from the notice to the row that comes back.
+  await tabTo(main, 'Undo', true);
   await main.press('Return');
-  const back = await focusIn(main);
-  expect(back?.name).toMatch(
-    /^Reminders and events: Pack for the trip|^(Mark done|Edit|Duplicate|Delete)$/,
-  );
-  await expectFocus(main, back!.name);
+  await expectFocus(main, /^Reminders and events: Call Ben/);
   await until('Call Ben back', () =>
     stored(app).some((item) => item.Title === 'Call Ben' && item.Status !== 'Done'),
   );
@@ -255,6 +250,10 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(main, 'Today');
   await main.press('Left');
   await until('this week again', async () => (await main.text('nav h2')) === week);
+  // A day's heading stands at the card's edge, and its ring shows whole.
+  const heading = /^\w+day,? \d+ \w+ \d{4}$/;
+  await tabTo(main, heading);
+  await expectFocus(main, heading);
   await main.press('l');
   await expectFocus(main, 'All');
 
@@ -262,10 +261,24 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await visitWindow(app, main, { button: 'Settings', window: 'settings', first: 'General' });
   await visitWindow(app, main, { button: 'Profile', window: 'profile', first: 'Name' });
 
+  // Cancel in a form that unfolds in place gives the focus back to the button that unfolded it.
+  await tabTo(main, 'Profile', true);
+  await main.press('Return');
+  const profile = await app.window('profile');
+  await tabTo(profile, 'New recovery code');
+  await profile.press('Return');
+  await expectFocus(profile, 'Password');
+  await tabTo(profile, 'Cancel');
+  await profile.press('Return');
+  await expectFocus(profile, 'New recovery code');
+  await profile.press('Escape');
+  await profile.waitUntilHidden();
+  await expectFocus(main, 'Profile');
+
   // The question about a repeating reminder opens on its default button, which Enter presses.
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Water the plants/);
-  await tabTo(main, 'Edit');
+  await tabTo(main, 'Edit Water the plants');
   await main.press('Return');
   await expectFocus(main, 'Edit');
   expect(await main.text('dialog[open] h2')).toBe('Repeating reminder');
@@ -280,19 +293,63 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await until('the reminder in the form', () =>
     edit.evaluate(() => document.querySelector('input')?.value === 'Water the plants'),
   );
+  await expectFocus(edit, 'Remind me to');
   await edit.press('Escape');
   await edit.waitUntilHidden();
 
   // The detail window opens with Enter on the selected row, and Escape brings the focus back to it.
-  await expectFocus(main, 'Edit');
+  await expectFocus(main, 'Edit Water the plants');
   await main.press('Escape', 'Down');
   await expectFocus(main, /^Reminders and events: Water the plants/);
   await main.press('Return');
   const detail = await app.window('detail');
   await detail.waitForText('Water the plants');
+  await expectFocus(detail, 'Edit');
   await detail.press('Escape');
   await detail.waitUntilHidden();
   await expectFocus(main, /^Reminders and events: Water the plants/);
+});
+
+test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
+  const app = await startHeard({
+    items: [
+      { Title: 'Dentist', Due: onDay(1, '09:00') },
+      { Title: 'Buy soil', Due: onDay(2, '09:00') },
+      { Title: 'Call Ben', Due: onDay(3, '09:00') },
+    ],
+  });
+  const main = await app.window('main');
+  await expectFocus(main, 'All');
+  // The pointer resting on a row changes nothing of where Tab goes: no row is selected, so Tab
+  // from Select passes by the buttons that the row shows.
+  await main.hover({ text: 'Buy soil' });
+  await tabTo(main, 'Select');
+  await main.press('Tab');
+  await until('Tab from Select', async () => (await focusIn(main))?.name !== 'Select');
+  expect(await main.evaluate(() => document.activeElement?.closest('[data-row]') ?? null)).toBe(
+    null,
+  );
+
+  await main.press('Down', 'Down');
+  await expectFocus(main, /^Reminders and events: Buy soil/);
+  await main.press('Delete');
+  await expectFocus(main, 'Delete');
+  await main.press('Return');
+  await until('Buy soil deleted', () => !stored(app).some(({ Title }) => Title === 'Buy soil'));
+  await expectFocus(main, /^Reminders and events: Call Ben/);
+
+  // Before the first control Shift+Tab goes round to the last, and Tab from there to the first,
+  // never out of the page.
+  await tabTo(main, 'List', true);
+  await main.press('shift+Tab');
+  const last = await until('Shift+Tab from the first control', async () => {
+    const seen = await focusIn(main);
+    return seen && seen.name !== 'List' && seen;
+  });
+  expect(last.name).not.toBe('All');
+  await expectFocus(main, last.name);
+  await main.press('Tab');
+  await expectFocus(main, 'List');
 });
 
 /** The name of the List's selected row. */
@@ -309,12 +366,14 @@ const focusList = (main: Page) =>
   main.evaluate(() => document.querySelector<HTMLElement>('[role="listbox"]')?.focus());
 
 test('a screen reader hears of the focus in the window in front only, and by the name it shows', async () => {
+  const desktop = await Desktop.start();
+  bus = await AccessibilityBus.start(desktop);
   const dentist = onDay(40, '15:00').slice(0, 10);
   const items = [
     { Title: 'Water the plants', Due: onDay(1, '08:00'), Repeat: 'Daily' },
     { Title: 'Dentist', Due: `${dentist}T15:00:00` },
   ];
-  const app = await startHeard({ items });
+  const app = await startTavix({ desktop, env: AccessibilityBus.env, items });
   await app.desktop.run('xdotool', 'mousemove', 0, 0);
   const main = await app.window('main');
 
@@ -325,20 +384,20 @@ test('a screen reader hears of the focus in the window in front only, and by the
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Water the plants/);
   const before = await rowName(main);
-  await tabTo(main, 'Mark done');
+  await tabTo(main, 'Mark Water the plants done');
   await main.press('Return');
   await until('the next date of the row', async () => (await rowName(main)) !== before);
-  await expectFocus(main, 'Mark done');
+  await expectFocus(main, 'Mark Water the plants done');
   await focusList(main);
   await expectFocus(main, `Reminders and events: ${await rowName(main)}`);
 
   // Page Down and Page Up in the date picker: the focus is heard on the day that it shows.
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Dentist/);
-  await tabTo(main, 'Edit');
+  await tabTo(main, 'Edit Dentist');
   await main.press('Return');
   const form = await app.window('form');
-  await tabTo(form, 'DATE');
+  await tabTo(form, 'Date');
   await form.press('Return');
   const popup = await app.window('popup');
   await expectFocus(popup, dayName(dentist));
@@ -353,7 +412,7 @@ test('a screen reader hears of the focus in the window in front only, and by the
     await expectFocus(popup, dayName(day));
   }
   await popup.press('Escape');
-  await expectFocus(form, 'DATE');
+  await expectFocus(form, 'Date');
 
   // A focus that moves in a minimised window is heard once it is back in front, and only then.
   await form.press('Escape');

@@ -30,7 +30,7 @@ void check(const core::Item& item, zones::Zone pc_zone)
     const auto start = core::occurrence_start(item, DateTime(2026, 3, 1, 12, 0, 0));
     if (start.year() < 1 || start.year() > 9998)
         return;
-    const auto sent = ics::parse_calendar(ics::write_occurrence(item, start, Instant{}), pc_zone);
+    const auto sent = ics::parse_calendar(ics::write_occurrence(item, start, Instant{}), core::Now{.pc_zone = pc_zone});
     require(sent && sent->event_items.size() == 1, "sending it doesn't give one event", stored);
 }
 
@@ -39,7 +39,7 @@ void check(const core::Item& item, zones::Zone pc_zone)
 extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size)
 {
     static const auto pc_zone = zones::Zone::find("Australia/Lord_Howe").value();
-    if (const auto calendar = ics::parse_calendar(utf8::repaired({data, size}), pc_zone)) {
+    if (const auto calendar = ics::parse_calendar(utf8::repaired({data, size}), core::Now{.pc_zone = pc_zone})) {
         for (const auto& item : calendar->event_items)
             check(item, pc_zone);
     }

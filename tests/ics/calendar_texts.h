@@ -10,10 +10,12 @@
 
 namespace tavix::test {
 
-/// Reads lines that are given with "|" between them, on a PC in that zone.
+/// Reads lines that are given with "|" between them, on a PC in that zone in 2026.
 inline ics::ParsedCalendar read_lines(std::string_view lines, std::string_view pc_zone = "UTC")
 {
-    return must(ics::parse_calendar(text::replace_all(lines, "|", "\r\n"), zones::Zone::find(pc_zone).value()));
+    const core::Now now{.instant = zones::utc_instant(DateTime(2026, 3, 1, 12, 0, 0)),
+                        .pc_zone = zones::Zone::find(pc_zone).value()};
+    return must(ics::parse_calendar(text::replace_all(lines, "|", "\r\n"), now));
 }
 
 inline std::string vevent(std::string_view lines)

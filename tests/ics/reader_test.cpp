@@ -31,8 +31,8 @@ TEST(Reader, RefusesWhatNoRealCalendarComesNear)
     std::string nested;
     for (int depth = 0; depth < 100'000; ++depth)
         nested += "BEGIN:X\n";
-    EXPECT_THAT(error_of(ics::parse_calendar(nested, zones::Zone::utc())), testing::HasSubstr("nested too deeply"));
-    EXPECT_THAT(error_of(ics::parse_calendar(std::string(ics::max_calendar_bytes + 1, 'x'), zones::Zone::utc())),
+    EXPECT_THAT(error_of(ics::parse_calendar(nested, {})), testing::HasSubstr("nested too deeply"));
+    EXPECT_THAT(error_of(ics::parse_calendar(std::string(ics::max_calendar_bytes + 1, 'x'), {})),
                 testing::HasSubstr("too large"));
 }
 
@@ -83,8 +83,10 @@ TEST(Reader, PlacesStartsAndEnds)
         {"DTSTART:20240310T090000|DURATION:P999999999D", "Due:2024-03-10T09:00:00"},
         {"DTSTART:20240310T090000Z", "Due:2024-03-10T16:00:00"},
         {"DTSTART;TZID=UTC:20240310T090000", "Due:2024-03-10T16:00:00"},
-        {"DTSTART;TZID=US/Eastern:20241103T013000", "Due:2024-11-03T12:30:00"},
-        {"DTSTART;TZID=US/Eastern:20240310T023000", "Due:2024-03-10T02:30:00"},
+        {"DTSTART;TZID=EST5EDT:20241103T013000", "Due:2024-11-03T12:30:00"},
+        {"DTSTART;TZID=EST5EDT:20240310T023000", "Due:2024-03-10T02:30:00"},
+        {"DTSTART;TZID=US/Eastern:20241103T013000", "Due:2024-11-03T01:30:00 Zone:America/New_York Country:US"},
+        {"DTSTART;TZID= Europe/Paris :20241103T013000", "Due:2024-11-03T01:30:00 Zone:Europe/Paris Country:FR"},
         {"DTSTART;TZID=europe/berlin:20240310T090000", "Due:2024-03-10T09:00:00"},
         {"DTSTART;TZID=/etc/localtime:20240310T090000", "Due:2024-03-10T09:00:00"},
         {"DTSTART;tzid=\"/x/20070129_1/America/New_York\":20240310T010000|DTEND:20240310T093000Z",
@@ -148,9 +150,18 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         "BEGIN:STANDARD|DTSTART:19701025T030000|TZOFFSETTO:+0100|RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU|"
         "END:STANDARD|BEGIN:DAYLIGHT|DTSTART:19700329T020000|TZOFFSETTO:+0200|"
         "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU|END:DAYLIGHT";
-    const auto with_zone = [&](std::string_view tzid, std::string_view more) {
-        return fmt::format("BEGIN:VTIMEZONE|TZID:{}|{}|END:VTIMEZONE|", tzid, more) +
-               vevent(fmt::format("DTSTART;TZID=\"{}\":20240710T090000", tzid));
+    // The present rules of the United States, as mail programs write them from 1601, and as others write
+    // the second Sunday: the Sunday of the 8th to the 14th.
+    const auto american = "BEGIN:STANDARD|DTSTART:16010101T020000|TZOFFSETTO:-0500|"
+                          "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU|END:STANDARD|BEGIN:DAYLIGHT|"
+                          "DTSTART:16010101T020000|TZOFFSETTO:-0400|RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU|END:DAYLIGHT";
+    const auto american_by_days = "BEGIN:STANDARD|DTSTART:19701101T020000|TZOFFSETTO:-0500|"
+                                  "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=SU;BYMONTHDAY=1,2,3,4,5,6,7|END:STANDARD|"
+                                  "BEGIN:DAYLIGHT|DTSTART:19700308T020000|TZOFFSETTO:-0400|"
+                                  "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=SU;BYMONTHDAY=8,9,10,11,12,13,14|END:DAYLIGHT";
+    const auto with_zone = [&](std::string_view tzid, std::string_view more, std::string_view start = "20240710") {
+        return fmt::format("BEGIN:VTIMEZONE|TZID:{}|{}|END:VTIMEZONE|", text::trim(tzid), more) +
+               vevent(fmt::format("DTSTART;TZID=\"{}\":{}T090000", tzid, start));
     };
     const std::tuple<std::string, std::string_view, std::string_view> cases[] = {
         {vevent("DTSTART;TZID=Pacific Standard Time:20240710T090000"), "Asia/Bangkok", "Zone:America/Los_Angeles"},
@@ -164,7 +175,11 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         {with_zone("Office", "X-LIC-LOCATION:Europe/Paris|" + std::string(european)), "Asia/Bangkok",
          "Zone:Europe/Paris"},
         {with_zone("Custom Zone", european), "Europe/Berlin", "Zone:Europe/Berlin"},
-        {with_zone("/Europe/CUSTOM", european), "Asia/Bangkok", "Europe/"},
+        {with_zone("/Europe/CUSTOM", european), "Asia/Bangkok", "Zone:Europe/Paris"},
+        {with_zone("America/Eastern_Custom", american), "Asia/Bangkok", "Zone:America/New_York"},
+        {with_zone("Eastern", american_by_days), "Asia/Bangkok", "Zone:America/New_York"},
+        {with_zone("Eastern", american, "20050110"), "Asia/Bangkok", "Due:2005-01-10T09:00:00 Zone:America/New_York"},
+        {with_zone("Mitteleuropäische Zeit ", european), "Asia/Bangkok", "Zone:Europe/Paris"},
         {with_zone("Custom Zone", european), "America/New_York", "Zone:Europe/Paris"},
         {with_zone("Custom Zone", "BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0013|END:STANDARD"),
          "Asia/Bangkok", "Due:2024-07-10T15:47:00"},
@@ -176,6 +191,70 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         EXPECT_THAT(read, testing::HasSubstr(expected)) << lines;
         EXPECT_EQ(read.contains("Zone:"), expected.contains("Zone:") || expected.contains("/")) << lines;
     }
+}
+
+TEST(Reader, RepeatsASeriesOnTheClockThatItsFileNames)
+{
+    const auto series = [](std::string_view start, std::string_view rule = "FREQ=WEEKLY") {
+        return stored(read_lines(vevent(fmt::format("DTSTART{}|RRULE:{}", start, rule)), "Asia/Kolkata"),
+                      {"Due", "Zone", "Country", "Repeat"});
+    };
+    const Case cases[] = {
+        {";TZID=Asia/Calcutta:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Asia/Kolkata Country:IN Repeat:Weekly"},
+        {";TZID=Europe/Kiev:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Europe/Kyiv Country:UA Repeat:Weekly"},
+        {";TZID=America/Buenos_Aires:20240101T150000",
+         "Due:2024-01-01T15:00:00 Zone:America/Argentina/Buenos_Aires Country:AR Repeat:Weekly"},
+        // A zone of no country gives way to the zone that stands for its kind of time.
+        {";TZID=CET:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Europe/Paris Country:FR Repeat:Weekly"},
+        {";TZID=EST5EDT:20240101T150000", "Due:2024-01-01T15:00:00 Zone:America/New_York Country:US Repeat:Weekly"},
+        {";TZID=Etc/GMT-3:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Africa/Nairobi Country:KE Repeat:Weekly"},
+        {":20240101T150000Z", "Due:2024-01-01T15:00:00 Zone:UTC Repeat:Weekly"},
+        {";TZID=UTC:20240101T150000", "Due:2024-01-01T15:00:00 Zone:UTC Repeat:Weekly"},
+        {";TZID=Etc/GMT:20240101T150000", "Due:2024-01-01T15:00:00 Zone:UTC Repeat:Weekly"},
+        {":20240101T150000", "Due:2024-01-01T15:00:00 Repeat:Weekly"},
+    };
+    for (const auto& [start, expected] : cases)
+        EXPECT_EQ(series(start), expected) << start;
+
+    // A single event, and a series that we cannot follow, go on the PC's clock as before.
+    EXPECT_EQ(series(":20240101T150000Z", "FREQ=SECONDLY"), "Due:2024-01-01T20:30:00 Repeat:None");
+    EXPECT_EQ(stored(read_lines(vevent("DTSTART;TZID=CET:20240101T150000"), "Asia/Kolkata"), {"Due", "Zone"}),
+              "Due:2024-01-01T19:30:00");
+}
+
+TEST(Reader, KeepsOneOccurrenceThatWasMovedTwiceOnOtherClocks)
+{
+    // 09:00 in New York on 11 March 2024 is 13:00 in London, where summer time is yet to come.
+    const auto calendar = read_lines(vevent("UID:m|DTSTART;TZID=America/New_York:20240304T090000|RRULE:FREQ=WEEKLY") +
+                                         vevent("UID:m|RECURRENCE-ID;TZID=America/New_York:20240311T090000|SEQUENCE:1|"
+                                                "DTSTART;TZID=America/New_York:20240311T100000|SUMMARY:first move") +
+                                         vevent("UID:m|RECURRENCE-ID;TZID=Europe/London:20240311T130000|SEQUENCE:2|"
+                                                "DTSTART;TZID=Europe/London:20240311T150000|SUMMARY:second move"),
+                                     "Asia/Tokyo");
+    std::vector<std::string> items;
+    for (const auto& item : calendar.event_items)
+        items.push_back(stored(item, {"Title", "Due", "Zone", "Skip"}));
+    EXPECT_THAT(items,
+                testing::ElementsAre("Title:(No title) Due:2024-03-04T09:00:00 Zone:America/New_York Skip:[2024-03-11]",
+                                     "Title:second move Due:2024-03-11T15:00:00 Zone:Europe/London"));
+}
+
+TEST(Reader, MatchesEachDifferentZoneDescriptionOnce)
+{
+    // Far more descriptions than the matches that a calendar may make, all with the same rules.
+    std::string lines;
+    for (int zone = 0; zone < 300; ++zone) {
+        lines += fmt::format("BEGIN:VTIMEZONE|TZID:Zone {}|BEGIN:STANDARD|DTSTART:19701025T030000|TZOFFSETTO:+0100|"
+                             "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU|END:STANDARD|BEGIN:DAYLIGHT|"
+                             "DTSTART:19700329T020000|TZOFFSETTO:+0200|RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU|"
+                             "END:DAYLIGHT|END:VTIMEZONE|",
+                             zone);
+        lines += vevent(fmt::format("DTSTART;TZID=Zone {}:{}0110T090000", zone, 2000 + zone % 30));
+    }
+    const auto calendar = read_lines(lines, "Asia/Tokyo");
+    ASSERT_EQ(calendar.event_items.size(), 300U);
+    for (const auto& item : calendar.event_items)
+        EXPECT_EQ(item.zone, zones::Zone::find("Europe/Paris")) << item.due;
 }
 
 TEST(Reader, KeepsTheWrittenDatesOfAnAllDaySeries)
@@ -199,6 +278,7 @@ TEST(Reader, KeepsTheNewestRevisionOfEachEvent)
         revision("new", "SEQUENCE:2|DTSTAMP:20240101T000000Z") + revision("stale", "SEQUENCE:2") +
         revision("older", "SEQUENCE:0|DTSTAMP:20250101T000000Z") +
         revision("same", "SEQUENCE:2|DTSTAMP:20240101T000000Z") +
+        revision("same", "SEQUENCE:2|DTSTAMP:20240101T000000Z|LOCATION:last") +
         vevent("UID:u|RECURRENCE-ID:20240112T090000|DTSTART:20240112T100000|SUMMARY:moved") +
         vevent("UID:u|RECURRENCE-ID:20240112T090000|DTSTART:20240112T110000|SUMMARY:moved again|SEQUENCE:1") +
         vevent("UID:gone|DTSTART:20240103T090000|SEQUENCE:0|RRULE:FREQ=SECONDLY") +
@@ -208,10 +288,37 @@ TEST(Reader, KeepsTheNewestRevisionOfEachEvent)
     std::vector<std::string> items;
     for (const auto& item : calendar.event_items)
         items.push_back(stored(item, {"Title", "Repeat", "Skip"}));
-    EXPECT_THAT(items,
-                testing::ElementsAre("Title:same Repeat:Weekly Skip:[2024-01-12]", "Title:(No title) Repeat:None",
-                                     "Title:(No title) Repeat:None", "Title:moved again Repeat:None"));
+    // Nothing tells "new" and "same" apart as revisions, and they differ: a UID given to two events.
+    EXPECT_THAT(items, testing::ElementsAre("Title:new Repeat:Weekly", "Title:same Repeat:Weekly Skip:[2024-01-12]",
+                                            "Title:(No title) Repeat:None", "Title:(No title) Repeat:None",
+                                            "Title:moved again Repeat:None"));
+    EXPECT_EQ(calendar.event_items.at(1).event->location, "last");
     EXPECT_EQ(calendar.simplified_count, 1U) << "only the revisions kept count";
+}
+
+TEST(Reader, KeepsEveryEventOfAReusedUidUnderAnIdOfItsOwn)
+{
+    const auto event = [](std::string_view title, std::string_view start) {
+        return vevent(fmt::format("UID:sample|DTSTAMP:20240301T000000Z|SUMMARY:{}|DTSTART:{}", title, start));
+    };
+    const std::string events[] = {
+        event("Pick up bicycle", "20240302T090000"), event("Morning ride", "20240303T070000"),
+        event("Test next", "20240305T120000"),       event("Test last", "20240305T120000"),
+        event("Morning ride", "20240303T070000"),
+    };
+    // Whatever the order of the file, which a server may change from one refresh to the next.
+    for (const bool reversed : {false, true}) {
+        std::string lines;
+        for (std::size_t index = 0; index < std::size(events); ++index)
+            lines += events[reversed ? std::size(events) - 1 - index : index];
+        std::vector<std::string> items;
+        for (const auto& item : read_lines(lines).event_items)
+            items.push_back(stored(item, {"Title", "Uid"}));
+        EXPECT_THAT(items, testing::UnorderedElementsAre("Title:Pick up bicycle Uid:sample#20240302T090000",
+                                                         "Title:Morning ride Uid:sample#20240303T070000",
+                                                         "Title:Test next Uid:sample#20240305T120000 Test next",
+                                                         "Title:Test last Uid:sample#20240305T120000 Test last"));
+    }
 }
 
 TEST(Reader, SurvivesWhatNoProgramMeansToWrite)
@@ -224,12 +331,13 @@ TEST(Reader, SurvivesWhatNoProgramMeansToWrite)
     lines += vevent(fmt::format("UID:long|DTSTART;TZID={}:20240710T090000", std::string(10'000, 'x')));
     lines += vevent("UID:ancient|DTSTART:20240710T090000|RRULE:FREQ=HOURLY;UNTIL=00010101T000000Z");
     for (int sequence = 0; sequence < 1000; ++sequence)
-        lines += vevent(fmt::format("UID:many|DTSTART:20240710T090000|SEQUENCE:{}|SUMMARY:{}", sequence % 7, sequence));
+        lines +=
+            vevent(fmt::format("UID:many|DTSTART:20240710T090000|SEQUENCE:{}|LOCATION:{}", sequence % 7, sequence));
 
     const auto calendar = read_lines(lines, "Europe/Berlin");
     ASSERT_EQ(calendar.event_items.size(), 4U);
     EXPECT_EQ(stored(calendar.event_items.at(2), {"Repeat", "Times", "EndDate"}), "Repeat:None");
-    EXPECT_EQ(calendar.event_items.at(3).title, "993");
+    EXPECT_EQ(calendar.event_items.at(3).event->location, "993");
     for (const auto& item : calendar.event_items)
         EXPECT_EQ(must(core::item_from_json(core::item_to_json(item))), item) << item.title;
 }

@@ -11,9 +11,15 @@ struct Case {
     std::string_view expected;
 };
 
+/// A zone of the calendar's own a minute ahead of UTC, which no zone of the database keeps: its times
+/// go on the PC's clock, where a start may move to another date.
+constexpr std::string_view offbeat_zone =
+    "BEGIN:VTIMEZONE|TZID:Offbeat|BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0001|END:STANDARD|END:VTIMEZONE|";
+
 ics::ParsedCalendar read_rule(std::string_view start, std::string_view rule, std::string_view pc_zone = "UTC")
 {
-    return read_lines(vevent(fmt::format("DTSTART:{}|RRULE:{}", start, rule)), pc_zone);
+    const auto dtstart = start.starts_with(';') ? fmt::format("DTSTART{}", start) : fmt::format("DTSTART:{}", start);
+    return read_lines(fmt::format("{}{}", offbeat_zone, vevent(fmt::format("{}|RRULE:{}", dtstart, rule))), pc_zone);
 }
 
 void expect_repeats(std::initializer_list<Case> cases, std::string_view pc_zone = "UTC")
@@ -81,7 +87,8 @@ TEST(Repeat, IsNeverApproximated)
 TEST(Repeat, NeverFallsOnADayThatTheRuleLacks)
 {
     expect_repeats({
-        {"20240129", "FREQ=MONTHLY", "Repeat:None"},
+        {"20240229", "FREQ=MONTHLY", "Repeat:None"},
+        {"20240129", "FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=29", "Repeat:None"},
         {"20240131", "FREQ=MONTHLY;INTERVAL=5", "Repeat:None"},
         {"20240229", "FREQ=YEARLY", "Repeat:None"},
         {"20240430", "FREQ=YEARLY;BYMONTH=4,5;BYMONTHDAY=31", "Repeat:None"},
@@ -91,6 +98,30 @@ TEST(Repeat, NeverFallsOnADayThatTheRuleLacks)
          "Repeat:Yearly Nth:{Day:Day,Month:1,N:31,Offset:0} Also:[{Day:Day,Month:3,N:31,Offset:0}]"},
         {"20240131", "FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31", "Repeat:None"},
     });
+}
+
+TEST(Repeat, KeepsAMonthlySeriesOnThe29thWithoutTheLeapDays)
+{
+    const std::tuple<std::string_view, std::string_view, std::size_t> cases[] = {
+        {"20240129T090000", "FREQ=MONTHLY", 11},
+        {"20240115T090000", "FREQ=MONTHLY;BYMONTHDAY=15,29", 23},
+        {"20231229T090000", "FREQ=MONTHLY;INTERVAL=2", 5},
+        {"20240129T090000", "FREQ=MONTHLY;BYMONTH=1,2,3", 2},
+    };
+    for (const auto& [start, rule, per_year] : cases) {
+        const auto calendar = read_rule(start, rule);
+        EXPECT_EQ(calendar.simplified_count, 0U) << rule;
+        EXPECT_EQ(calendar.without_leap_days_count, 1U) << rule;
+
+        // All that libical finds but the 29 Februaries, over years with and without one.
+        auto expected = libical_starts(icalrecurrencetype_from_string(std::string(rule).c_str()),
+                                       icaltime_from_string(std::string(start).c_str()));
+        std::erase_if(expected, [](DateTime time) { return time.month() == 2 && time.day() == 29; });
+        auto ours = our_starts(calendar.event_items.at(0));
+        EXPECT_EQ(std::ranges::count_if(ours, [](DateTime time) { return time.year() == 2024; }), per_year) << rule;
+        ours.resize(expected.size());
+        EXPECT_EQ(ours, expected) << rule;
+    }
 }
 
 TEST(Repeat, KeepsTheStartOfASeriesThatEndsBeforeIt)
@@ -123,11 +154,18 @@ TEST(Repeat, MovesItsDaysWithAStartThatMovedToAnotherDate)
     core::set_first_day_of_week(Weekday::Monday);
     expect_repeats(
         {
-            {"20240101T230000Z", "FREQ=WEEKLY;BYDAY=MO,SA", "Repeat:Weekly Days:[Tuesday,Sunday]"},
-            {"20240101T230000Z", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,SU", "Repeat:None"},
-            {"20240101T230000Z", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1", "Repeat:None"},
-            {"20240130T230000Z", "FREQ=MONTHLY;BYMONTHDAY=30", "Repeat:None"},
-            {"20240228T230000Z", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28", "Repeat:None"},
+            {";TZID=Offbeat:20240101T230000", "FREQ=WEEKLY;BYDAY=MO,SA", "Repeat:Weekly Days:[Tuesday,Sunday]"},
+            {";TZID=Offbeat:20240101T230000", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,SU", "Repeat:None"},
+            {";TZID=Offbeat:20240101T230000", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1", "Repeat:None"},
+            {";TZID=Offbeat:20240130T230000", "FREQ=MONTHLY;BYMONTHDAY=30", "Repeat:None"},
+            {";TZID=Offbeat:20240228T230000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28", "Repeat:None"},
+            // A series in UTC keeps the clock of UTC, where it moves nowhere.
+            {"20240101T230000Z", "FREQ=WEEKLY;BYDAY=MO,SA", "Repeat:Weekly Days:[Monday,Saturday]"},
+            {"20240131T200000Z", "FREQ=MONTHLY",
+             "Repeat:Yearly Nth:{Day:Day,Month:1,N:31,Offset:0} "
+             "Also:[{Day:Day,Month:3,N:31,Offset:0},{Day:Day,Month:5,N:31,Offset:0},"
+             "{Day:Day,Month:7,N:31,Offset:0},{Day:Day,Month:8,N:31,Offset:0},"
+             "{Day:Day,Month:10,N:31,Offset:0},{Day:Day,Month:12,N:31,Offset:0}]"},
         },
         "Asia/Bangkok");
 
@@ -138,7 +176,8 @@ TEST(Repeat, MovesItsDaysWithAStartThatMovedToAnotherDate)
     EXPECT_EQ(stored(in_own_zone, {"Due", "Days"}), "Due:2024-01-02T05:47:00 Days:[Tuesday,Sunday]");
 }
 
-/// Reads the rule from a start in UTC on a PC whose clock is `hours` ahead, all year round.
+/// Reads the rule on a PC whose clock is `hours` ahead of UTC all year round: from a start in UTC,
+/// which keeps its own clock, and from one in the offbeat zone, which goes on the PC's.
 void expect_libical_s_starts(const std::string& rule, DateTime from, std::string_view pc_zone, int hours)
 {
     const auto parsed_rule = icalrecurrencetype_from_string(rule.c_str());
@@ -146,15 +185,20 @@ void expect_libical_s_starts(const std::string& rule, DateTime from, std::string
         return libical_starts(parsed_rule, icaltime_from_string((ics::time_stamp(start) + 'Z').c_str()));
     };
     const auto first = starts_from(from).at(0);
-    auto expected = starts_from(first);
-    for (auto& start : expected)
-        start += hours * seconds_per_hour;
+    const auto expected = starts_from(first);
 
-    const auto calendar = read_rule(ics::time_stamp(first) + 'Z', rule, pc_zone);
-    const bool moved = Date(expected.front()) != Date(first);
-    if (moved && calendar.simplified_count == 1 && (rule.contains("FR;BYSETPOS") || rule.contains("BYMONTHDAY=1,")))
+    const auto in_utc = read_rule(ics::time_stamp(first) + 'Z', rule, pc_zone);
+    EXPECT_EQ(in_utc.event_items.at(0).zone, zones::Zone::utc()) << rule;
+    EXPECT_EQ(our_starts(in_utc.event_items.at(0)), expected) << rule << " from " << first << "Z in " << pc_zone;
+
+    auto on_pc_clock = expected;
+    for (auto& start : on_pc_clock)
+        start += hours * seconds_per_hour - seconds_per_minute;
+    const auto offbeat = read_rule(";TZID=Offbeat:" + ics::time_stamp(first), rule, pc_zone);
+    const bool moved = Date(on_pc_clock.front()) != Date(first);
+    if (moved && offbeat.simplified_count == 1 && (rule.contains("FR;BYSETPOS") || rule.contains("BYMONTHDAY=1,")))
         return;
-    EXPECT_EQ(our_starts(calendar.event_items.at(0)), expected) << rule << " from " << first << " in " << pc_zone;
+    EXPECT_EQ(our_starts(offbeat.event_items.at(0)), on_pc_clock) << rule << " from " << first << " in " << pc_zone;
 }
 
 TEST(Repeat, GivesTheSameStartsAsLibical)

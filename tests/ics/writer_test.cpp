@@ -86,7 +86,8 @@ TEST(Writer, WritesACalendarThatReadsBack)
         item_of(R"("Id":"b","Due":"2026-01-06T09:00:00","Status":"Done")"),
         item_of(R"("Id":"c","Due":"2026-01-30T09:00:00","Repeat":"Monthly","MonthDay":30,"Times":2)"),
     };
-    const auto calendar = must(ics::parse_calendar(ics::write_calendar("Team, A", items, now), zones::Zone::utc()));
+    const auto calendar =
+        must(ics::parse_calendar(ics::write_calendar("Team, A", items, now), core::Now{.instant = now}));
 
     std::vector<std::string> events;
     for (const auto& item : calendar.event_items)

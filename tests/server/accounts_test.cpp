@@ -37,7 +37,6 @@ TEST_F(Accounts, AResetCodeWorksOnceAndForAnHour)
     EXPECT_EQ(reset(code), Status::Ok);
     EXPECT_EQ(reset(code), Status::Forbidden);
     EXPECT_EQ(try_sign_in(email, "new").status, Status::Ok);
-    EXPECT_TRUE(service.listener(ann.token).value().is_asked);
 }
 
 TEST_F(Accounts, AtTheDeviceLimitATicketSignsOneOut)

@@ -66,8 +66,8 @@ std::string SyncServer::sign_in()
         {"keys", json::Object{{"kid", key_id}, {"wrapped", "w"}, {"rwrapped", "r"}, {"recovery", "r"}}},
     };
     const auto* route = std::exchange(m_has_account, true) ? "/api/signin" : "/api/signup";
-    const auto answer =
-        must(http::Client{std::chrono::seconds{30}}.send({.url = m_url + route, .body = json::to_text(credentials)}));
+    const auto answer = must(http::Client{std::chrono::seconds{30}}.send(
+        {.url = m_url + route, .headers = {{"Content-Type", "application/json"}}, .body = json::to_text(credentials)}));
     if (!answer.is_success())
         throw std::runtime_error(answer.body);
     return std::string(must(json::parse(answer.body))["token"].text());

@@ -21,6 +21,7 @@ public:
     ~SyncServer();
 
     const std::string& url() const { return m_url; }
+    pid_t process() const { return m_process; }
 
     /// Signs one more device in, and gives its token.
     std::string sign_in();

@@ -57,8 +57,9 @@ TEST(SyncServer, RefusesBodiesOverTheirLimitAndStrangersSyncs)
     test::SyncServer server;
     const http::Client client{std::chrono::seconds(30)};
     const auto status_of = [&](std::string route, std::string token, std::size_t size) {
-        const http::Request request{
-            server.url() + route, {{"Authorization", "Bearer " + token}}, std::string(size, ' ')};
+        const http::Request request{server.url() + route,
+                                    {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}},
+                                    std::string(size, ' ')};
         return test::must(client.send(request)).status;
     };
 

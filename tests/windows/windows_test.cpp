@@ -141,6 +141,26 @@ TEST_F(Shell, TheMainWindowWaitsForASecondaryOne)
     EXPECT_TRUE(window("main").is_focused());
 }
 
+TEST_F(Shell, SettingsKeepsTheTopThatItWasFirstGiven)
+{
+    rig.show_main();
+    window("main").move({100, 100});
+    open("settings");
+    const auto placed = window("settings").bounds().origin;
+    close("settings");
+
+    // Its page fits the window to the section that it shows.
+    window("settings").resize({720, 300});
+    open("settings");
+    EXPECT_EQ(window("settings").bounds().origin, placed);
+    // Where the user moves it, it stays.
+    window("settings").move({300, 50});
+    window("settings").resize({720, 700});
+    close("settings");
+    open("settings");
+    EXPECT_EQ(window("settings").bounds().origin, (Point{300, 50}));
+}
+
 TEST_F(Shell, TheDetailLetsTheSecondClickOfADoubleClickThrough)
 {
     rig.show_main();

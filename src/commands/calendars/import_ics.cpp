@@ -23,6 +23,7 @@ struct Counts {
     std::size_t imported = 0;
     std::size_t there_already = 0;
     std::size_t simplified = 0;
+    std::size_t without_leap_days = 0;
 };
 
 std::string summary(const Counts& counts)
@@ -32,6 +33,8 @@ std::string summary(const Counts& counts)
         text += labels::trf(", {0} there already", counts.there_already);
     if (counts.simplified > 0)
         text += labels::trf("; {0} with a repeat Tavix can't follow, kept as their first time", counts.simplified);
+    if (counts.without_leap_days > 0)
+        text += labels::trf("; {0} repeating on the 29th, kept without 29 February", counts.without_leap_days);
     return text.append(labels::tr("."));
 }
 
@@ -58,13 +61,13 @@ void place_here(core::Item& item, zones::Zone pc_zone)
 Result<std::string> import_ics_text(Context& context, const std::string& name, const std::string& text)
 {
     const auto now = context.now();
-    auto calendar = TRY(ics::parse_calendar(text, now.pc_zone));
+    auto calendar = TRY(ics::parse_calendar(text, now));
     if (calendar.event_items.empty())
         return fail(labels::tr("That file has no events in it."));
 
     auto items = context.store.lock_items();
     const auto present = own_uids(items);
-    Counts counts{.simplified = calendar.simplified_count};
+    Counts counts{.simplified = calendar.simplified_count, .without_leap_days = calendar.without_leap_days_count};
     for (auto& item : calendar.event_items) {
         if (item.event->uid && present.contains(*item.event->uid)) {
             ++counts.there_already;

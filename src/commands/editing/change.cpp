@@ -13,11 +13,13 @@ struct UndoNotice {
     UndoId id;
     std::string text;
     Did did = Did::Done;
+    /// The items it changed, so that the pages can keep the notice clear of them.
+    std::vector<ItemNumber> items;
 
     static constexpr auto json_form()
     {
         return json::record("UndoNotice", json::field("id", &UndoNotice::id), json::field("text", &UndoNotice::text),
-                            json::field("did", &UndoNotice::did));
+                            json::field("did", &UndoNotice::did), json::field("items", &UndoNotice::items));
     }
 };
 
@@ -43,8 +45,11 @@ void notify_undoable(Context& context, const EntryIndex& index, UndoEntry entry,
     const auto* const current = index.find(first.number);
     const auto& title = current != nullptr ? current->item.title : first.before->title;
     auto text = notice_text(did, title, entry.elements.size());
+    std::vector<ItemNumber> items;
+    for (const auto& element : entry.elements)
+        items.push_back(element.number);
     const auto id = context.undo.push(std::move(entry));
-    context.desktop.events.emit("undoable", json::to_text(UndoNotice{id, std::move(text), did}));
+    context.desktop.events.emit("undoable", json::to_text(UndoNotice{id, std::move(text), did, std::move(items)}));
 }
 
 } // namespace

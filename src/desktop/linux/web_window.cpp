@@ -23,8 +23,11 @@ Size scaled(Size size, double factor)
 void fix_size(GtkWindow* window, int width, int height)
 {
     GdkGeometry limits{.min_width = width, .min_height = height, .max_width = width, .max_height = height};
-    gtk_window_set_geometry_hints(window, nullptr, &limits,
-                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    // The program places these windows itself: a window manager that centres a dialog on its owner
+    // whenever it maps it would otherwise move it from where it stood.
+    gtk_window_set_geometry_hints(
+        window, nullptr, &limits,
+        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE | GDK_HINT_USER_POS));
 }
 
 /// A time that the window manager takes for the user's latest action.

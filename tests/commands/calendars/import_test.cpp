@@ -24,6 +24,9 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
     EXPECT_TRUE(must(rig.call("import_ics")).is_null());
     EXPECT_EQ(error_of(rig.call("import_ics_text", R"({"name":"x","text":"hello"})")),
               "That file has no events in it.");
+    EXPECT_EQ(must(rig.call("import_ics_text", R"({"name":"x","text":"BEGIN:VEVENT\nDTSTART:20260129T090000\n)"
+                                               R"(RRULE:FREQ=MONTHLY\nEND:VEVENT"})")),
+              "1 event imported; 1 repeating on the 29th, kept without 29 February.");
 
     rig.restart();
     const auto timed = rig.item(ItemNumber(1));

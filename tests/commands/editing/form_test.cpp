@@ -140,7 +140,7 @@ TEST(FormSave, TurnsTheDraftIntoTheItemsFields)
         FormRig rig;
         must(rig.call_with("form_save", rig.draft(changes)));
         EXPECT_TRUE(has(rig.row(0), members));
-        EXPECT_TRUE(has(rig.notice(), R"("text":"“Tea” added","did":"Added")"));
+        EXPECT_TRUE(has(rig.notice(), R"("text":"“Tea” added","did":"Added","items":[1])"));
     }
 }
 

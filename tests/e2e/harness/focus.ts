@@ -7,7 +7,7 @@ import { until } from './until';
 export interface SeenFocus {
   /** The focused element's accessible name, with that of the option it shows for a list. */
   name: string;
-  /** Its box lies in the window and nothing covers its middle. */
+  /** Its box and its ring lie wholly in the window and in what scrolls around it, uncovered. */
   inView: boolean;
   /** An outline, a text box's underline or a menu entry's fill shows it. */
   ringed: boolean;
@@ -44,16 +44,38 @@ function seenFocus(): SeenFocus | null {
   };
 
   const box = shown.getBoundingClientRect();
-  const [x, y] = [box.left + box.width / 2, box.top + Math.min(box.height / 2, 12)];
-  const hit = document.elementFromPoint(x, y);
+  // Nothing covers it at its top or at its foot, where a text box shows its underline.
+  const x = box.left + box.width / 2;
+  const uncovered = [box.top + 1, box.bottom - 1].every((y) => {
+    const hit = document.elementFromPoint(x, y);
+    return hit !== null && (shown.contains(hit) || hit.contains(shown));
+  });
+  // Its outline lies outside its box, where what scrolls around it may cut it off.
+  const style = getComputedStyle(shown);
+  const ring =
+    style.outlineStyle === 'none'
+      ? 0
+      : Math.max(0, parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset));
+  let within = box.width > 0;
+  for (let around = shown.parentElement; around && within; around = around.parentElement) {
+    const { overflowX, overflowY } = getComputedStyle(around);
+    if (overflowX === 'visible' && overflowY === 'visible') continue;
+    const edges = around.getBoundingClientRect();
+    const top = edges.top + around.clientTop;
+    const left = edges.left + around.clientLeft;
+    within =
+      box.top - ring >= top - 0.5 &&
+      box.left - ring >= left - 0.5 &&
+      box.bottom + ring <= top + around.clientHeight + 0.5 &&
+      box.right + ring <= left + around.clientWidth + 0.5;
+  }
   const inView =
-    box.width > 0 &&
+    within &&
     box.top >= 0 &&
     box.bottom <= innerHeight &&
     box.left >= 0 &&
     box.right <= innerWidth &&
-    hit !== null &&
-    (shown.contains(hit) || hit.contains(shown));
+    uncovered;
 
   const outlined = (element: Element) => {
     const style = getComputedStyle(element);
@@ -99,10 +121,10 @@ export async function expectFocus(page: Page, name: string | RegExp): Promise<Se
 }
 
 /** Presses Tab, or Shift+Tab, until the focus is on the element of this name. */
-export async function tabTo(page: Page, name: string, backwards = false): Promise<void> {
+export async function tabTo(page: Page, name: string | RegExp, backwards = false): Promise<void> {
   for (let stop = 0; stop < 40; stop++) {
     const seen = await focusIn(page);
-    if (seen?.name === name) return;
+    if (seen && (typeof name === 'string' ? seen.name === name : name.test(seen.name))) return;
     await page.press(backwards ? 'shift+Tab' : 'Tab');
     await sleep(keyTime);
   }

@@ -2,7 +2,7 @@
 import { languageCode } from '../shell';
 import { callSignedIn, newerServerOnly, type Account } from './client';
 import { Failure } from './failure';
-import { deriveLogin, makeRecoveryCode, wrapForRecovery, wrapUnder } from './keys';
+import { deriveLogin, isRecoveryCode, makeRecoveryCode, wrapForRecovery, wrapUnder } from './keys';
 import { forgetLocalPasskeys } from './passkey-prompt';
 import { checkPasswordStrength } from './password-rule';
 import type { ProfileAnswer } from './protocol';
@@ -72,8 +72,13 @@ export async function twoStepOff(account: Account, password: string) {
   await callSignedIn(account, 'twostep', { do: 'off', key: await verifierOf(account, password) });
 }
 
-export async function deleteAccount(account: Account, password: string) {
-  await callSignedIn(account, 'delete', { key: await verifierOf(account, password) });
+/** With two-step sign-in on, `second` is the code of the authenticator app or the recovery code. */
+export async function deleteAccount(account: Account, password: string, second = '') {
+  const key = await verifierOf(account, password);
+  const step = isRecoveryCode(second)
+    ? { proof: (await makeRecoveryCode(second)).proof }
+    : { twostep: second };
+  await callSignedIn(account, 'delete', { key, ...step });
   await forgetLocalPasskeys(account, []);
   await account.program.signOut();
 }

@@ -317,8 +317,11 @@ export interface OpenRoutes {
     SignInAnswer | SecondStepAnswer
   >;
   resetcode: Call<{ email: string; lang: string; turnstile: string }>;
-  /** Sets the password only: the stored key stays wrapped under the old one. */
-  reset: Call<Credentials & { code: string }, SignInAnswer>;
+  /**
+   * Sets the password only: the stored key stays wrapped under the old one. With two-step sign-in on, it takes
+   * the app's code too, and signs every other device out.
+   */
+  reset: Call<Credentials & { code: string; twostep: string }, SignInAnswer | SecondStepAnswer>;
   recover:
     | Call<{ email: string; proof: Base64 }, Pick<KeyBundle, 'kid' | 'rwrapped'>>
     // Here `keys` is the account's own key, wrapped anew, and replaces the stored bundle.
@@ -340,7 +343,8 @@ export interface AccountRoutes {
   password: Call<{ old: Verifier; key: Verifier } & PasswordWrap>;
   newpassword: Call<{ code: string; key: Verifier; keys?: PasswordWrap; lang: string }>;
   profile: Call<{ name?: string }, ProfileAnswer>;
-  delete: Call<{ key: Verifier }>;
+  /** With two-step sign-in on, the app's code or the recovery code's proof too. */
+  delete: Call<{ key: Verifier; twostep?: string; proof?: Base64 }>;
   sessions: Call<SessionsRequest, SessionRecord[]>;
   twostep:
     // `secret` is base32 without padding: TOTP with SHA-1, six digits, 30 seconds.

@@ -82,13 +82,24 @@ export async function signInOrUp(client: Client, request: SignInRequest): Promis
   }
 }
 
-/** Sets a new password with a reset code or the recovery code. Gives any new recovery code. */
-export async function resetPassword(client: Client, request: Credentials, code: string) {
+/**
+ * Sets a new password with a reset code or the recovery code, and gives any new recovery code. With two-step
+ * sign-in on, a reset code needs the app's code too (`secondCode`): until then the outcome asks for it.
+ */
+export async function resetPassword(
+  client: Client,
+  request: Credentials,
+  code: string,
+  secondCode = '',
+): Promise<SignInOutcome> {
   checkPasswordStrength(request.password, request.email);
   const login = await deriveLogin(request.email, request.password);
-  const reset = isRecoveryCode(code) ? resetWithRecoveryCode : resetWithResetCode;
-  const { answer, key } = await reset(client, request.email.trim(), login, code);
-  return finishSignIn(client, request, answer, key);
+  const email = request.email.trim();
+  const reset = isRecoveryCode(code)
+    ? await resetWithRecoveryCode(client, email, login, code)
+    : await resetWithResetCode(client, email, login, code, secondCode);
+  if (!reset) return { needs: 'twostep' };
+  return { recoveryCode: await finishSignIn(client, request, reset.answer, reset.key) };
 }
 
 /** Hands a sign-in to the program. Gives the key's recovery code, when one was made. */
@@ -130,10 +141,18 @@ async function resetWithRecoveryCode(client: Client, email: string, login: Login
   return { answer: await callServer(client, 'recover', request), key: { ...accountKey, code } };
 }
 
-async function resetWithResetCode(client: Client, email: string, login: Login, code: string) {
+async function resetWithResetCode(
+  client: Client,
+  email: string,
+  login: Login,
+  code: string,
+  twostep: string,
+) {
   const fresh = await makeAccountKey(login.lock);
-  const request = { email, key: login.key, code, keys: fresh.keys, lang: languageCode() };
-  const answer = await callServer(client, 'reset', request);
+  const request = { email, key: login.key, code, twostep, keys: fresh.keys, lang: languageCode() };
+  const answer: SignInAnswer | SecondStepAnswer = await callServer(client, 'reset', request);
+  if ('twostep' in answer && answer.twostep) return undefined;
+  requireToken(answer);
   const key = await resolveAccountKey(signedIn(client, email, answer), login, answer, fresh);
   return { answer, key };
 }

@@ -8,6 +8,8 @@ export interface UndoNotice {
   id: number;
   text: string;
   did: 'Snoozed' | 'Done' | 'Deleted' | 'Moved' | 'Saved' | 'Added' | 'Dismissed' | 'Restored';
+  /** The items that it changed. */
+  items: number[];
 }
 
 export type DetailAction = 'edit' | 'done' | 'snooze' | 'duplicate' | 'send' | 'invite' | 'delete';

@@ -182,7 +182,15 @@ export interface Place {
 export type PopupAnchor = [number, number, number, number];
 
 export type PopupContent =
-  | { kind: 'menu'; options: string[]; columns: number; colors?: string[]; selected: number }
+  | {
+      kind: 'menu';
+      /** The accessible name: that of the control it belongs to. */
+      label?: string;
+      options: string[];
+      columns: number;
+      colors?: string[];
+      selected: number;
+    }
   | { kind: 'search'; options: string[]; keys?: string[]; selected: number }
   | { kind: 'date'; month: PickerMonth; before?: PickerMonth; after?: PickerMonth };
 

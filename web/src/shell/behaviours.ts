@@ -1,6 +1,7 @@
 /** What makes every page answer the mouse and the keyboard as a desktop program does. */
 
 import { around, openDialogs, openPopups } from './overlays';
+import { wrapTab } from './tab-cycle';
 
 const openingMarkLife = 1000;
 
@@ -26,6 +27,19 @@ export function openedByKeys(): boolean {
   const byKeys = openingByKeys();
   localStorage.removeItem(keyboardOpening);
   return byKeys;
+}
+
+const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock']);
+
+/**
+ * Whether a key moves or acts, so that the focus must show from then on, as the system shows it
+ * once the keyboard is in use. Letters typed into a box leave things as they are.
+ */
+function isNavigating({ key, code, ctrlKey, altKey, metaKey }: KeyboardEvent): boolean {
+  // Shift+Tab comes as an unnamed key where the keymap lacks its own symbol for it.
+  if (code === 'Tab') return true;
+  if (modifiers.has(key)) return false;
+  return key.length > 1 || key === ' ' || ctrlKey || altKey || metaKey;
 }
 
 /** A button that opens another window looks pressed until that window takes the focus. */
@@ -64,8 +78,12 @@ export function installBehaviours(): void {
     true,
   );
   addEventListener('keydown', (event) => {
-    // Shift+Tab comes as an unnamed key where the keymap lacks its own symbol for it.
-    if (event.key === 'Tab' || event.code === 'Tab') marks.add('keys');
+    if (isNavigating(event)) {
+      marks.add('keys');
+      // A window that this key opens, wherever it is handled, goes on showing the focus.
+      localStorage.setItem(keyboardOpening, String(Date.now()));
+    }
+    wrapTab(event);
     if (event.key !== 'Escape' || event.defaultPrevented) return;
     // A closing dialog or pop-up hands the focus back to where it came from.
     if (openDialogs().length > 0 || around(event, '[popover]')) return;

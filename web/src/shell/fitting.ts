@@ -18,6 +18,14 @@ export function tallestWindow(): number {
   return Math.round(screen.availHeight * largestShareOfScreen);
 }
 
+/**
+ * How far the window may reach down from where its top is, to the foot of the screen's free area. A
+ * hidden window is placed as it shows, so until then only the screen's height bounds it.
+ */
+function roomBelowTop(): number {
+  return document.hidden ? screen.availHeight : screen.availHeight - Math.max(0, screenY);
+}
+
 function setScrolling(main: HTMLElement, scrolling: boolean): void {
   main.classList.toggle('over', scrolling);
   main.style.paddingInlineEnd = '';
@@ -77,13 +85,48 @@ export function fitWindow(minimumHeight = 0): Promise<void> {
     if (content === null) return;
 
     const needed = Math.ceil(Math.max(content, minimumHeight, heightForDialog()));
-    const target = Math.min(needed, tallestWindow());
+    const target = Math.min(needed, tallestWindow(), roomBelowTop());
     setScrolling(main, needed > target);
     const height = await resize(target);
     const scrolling = needed > target || height < target - 1;
     setScrolling(main, scrolling);
     main.scrollTop = scrolling ? scrolled : 0;
+    // The control that has the focus, a new one maybe, stays wholly in view, its underline too.
+    const focused = document.activeElement;
+    if (scrolling && focused instanceof HTMLElement && main.contains(focused))
+      (focused.closest('.field') ?? focused).scrollIntoView({ block: 'nearest' });
   });
+}
+
+/**
+ * An attachment for a page that scrolls in a window that the user sizes, such as the main one: while
+ * its content is taller than the page, the window grows within the screen, keeping its top, and once
+ * the content fits again it goes back to the height that it had.
+ */
+export function growsToFit(page: HTMLElement): () => void {
+  /** The window's inner height before it grew, in CSS pixels. */
+  let own: number | null = null;
+
+  const fit = () =>
+    enqueue(async () => {
+      const content = page.firstElementChild;
+      if (!content || (await currentWindow.isMaximized())) return;
+      const over = content.getBoundingClientRect().height - page.clientHeight;
+      const height = innerHeight;
+      let target = height;
+      if (over > 0) target = Math.min(height + over, Math.max(height, roomBelowTop()));
+      else if (own !== null) target = Math.max(own, height + over);
+      if (Math.abs(target - height) < 1) return;
+      own ??= height;
+      const { width } = await currentWindow.innerSize();
+      await currentWindow.setSize({ width, height: Math.round(target * devicePixelRatio) });
+      if (target <= own) own = null;
+    });
+
+  const observer = new ResizeObserver(() => setTimeout(fit));
+  observer.observe(page);
+  if (page.firstElementChild) observer.observe(page.firstElementChild);
+  return () => observer.disconnect();
 }
 
 /** Fits the window again whenever its width or its display's scale changes. */

@@ -150,15 +150,14 @@ export class SignInForm {
 
   async #withPassword(client: Client): Promise<void> {
     const credentials = { email: this.email, password: this.password, how: this.#how };
-    if (this.mode === 'reset') {
-      return this.#page.showRecoveryCode(await resetPassword(client, credentials, this.code));
-    }
-
-    const { needs, recoveryCode } = await signInOrUp(client, {
-      ...credentials,
-      create: this.mode === 'create' ? { name: this.name, captcha: this.captcha } : undefined,
-      secondCode: this.secondCode,
-    });
+    const { needs, recoveryCode } =
+      this.mode === 'reset'
+        ? await resetPassword(client, credentials, this.code, this.secondCode)
+        : await signInOrUp(client, {
+            ...credentials,
+            create: this.mode === 'create' ? { name: this.name, captcha: this.captcha } : undefined,
+            secondCode: this.secondCode,
+          });
     if (!needs) return this.#page.showRecoveryCode(recoveryCode);
     if (needs === 'verify') {
       this.resent = this.step === 'verify';

@@ -33,7 +33,7 @@ export interface ItemDialogs {
   invite(item: Occurrence): unknown;
 }
 
-export type Notify = (text: string, failed?: boolean) => void;
+export type Notify = (text: string, failed?: boolean, names?: readonly number[]) => void;
 
 export function isEditable(item: Occurrence): boolean {
   return !item.calendar && !item.viewOnly;
@@ -155,7 +155,7 @@ export class ItemActions {
     changeSingle: () => Promise<boolean>,
   ): Promise<boolean> {
     if (!isEditable(item)) {
-      this.#notify(whyNotEditable(item));
+      this.#notify(whyNotEditable(item), false, [item.id]);
       return false;
     }
     // An hourly event is edited and moved as a whole, but single days can be deleted from it.

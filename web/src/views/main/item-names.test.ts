@@ -4,9 +4,9 @@ import { flushSync, mount, unmount, type Component } from 'svelte';
 import { afterEach, beforeAll, expect, test, vi } from 'vitest';
 import type { ListRow } from '../../bridge';
 import Chips from '../../testing/Chips.svelte';
+import { quietActions } from '../../testing/actions';
 import { fakeHost } from '../../testing/fake-host';
 import { chip, listRow } from '../../testing/samples';
-import { ItemActions } from './item-actions';
 import List from './list/List.svelte';
 
 // What the pages take from the webview, and the test's document lacks, from the start.
@@ -61,16 +61,7 @@ function expectPartsApart(element: Element): string {
   return name;
 }
 
-const actions = new ItemActions(
-  {
-    confirmDelete: async () => false,
-    askSeries: async () => false,
-    snooze() {},
-    send() {},
-    invite() {},
-  },
-  () => {},
-);
+const actions = quietActions();
 
 const rows: ListRow[] = [
   listRow({
@@ -118,10 +109,10 @@ test('every row reads as one sentence, its parts apart and its controls beside i
   flushSync();
   const buttons = [...page.querySelectorAll('[data-row] button')];
   expect(buttons.map((button) => computeAccessibleName(button))).toEqual([
-    'Mark done',
-    'Edit',
-    'Duplicate',
-    'Delete',
+    'Mark Renew passport done',
+    'Edit Renew passport',
+    'Duplicate Renew passport',
+    'Delete Renew passport',
   ]);
   for (const option of page.querySelectorAll('[role="option"]')) {
     expect(option.querySelector('button, input, a, [tabindex="0"]')).toBeNull();

@@ -5,7 +5,9 @@ import { ignore } from '../../account/failure';
 import { listPasskeys } from '../../account/passkeys';
 import { syncProfile } from '../../account/profile';
 import type { PasskeyRecord, SessionRecord } from '../../account/protocol';
+import { tick } from 'svelte';
 import { backend, type SettingsView } from '../../bridge';
+import { focusLost } from '../../components/focus-group';
 
 /** The forms that unfold in a card; one at a time. */
 export type InlineForm = 'recovery' | 'twostepOff' | 'passkey' | 'delete';
@@ -28,6 +30,18 @@ export class Profile {
     this.account = $state.raw(accountOf(settings));
     this.name = this.nameBox = settings.name;
     this.passkeysUsable = passkeysUsable;
+  }
+
+  /**
+   * Folds the open form away. The focus that was in it goes to the button that unfolds it, which
+   * takes its place, rather than to nothing.
+   */
+  async closeForm(): Promise<void> {
+    const closing = this.form;
+    this.form = undefined;
+    await tick();
+    if (closing && focusLost())
+      document.querySelector<HTMLElement>(`[data-unfolds="${closing}"]`)?.focus();
   }
 
   /** Never fails: a part that does not load stays as it was. */

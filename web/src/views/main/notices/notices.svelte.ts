@@ -17,6 +17,8 @@ export interface Notice {
   action?: NoticeAction;
   /** In milliseconds. */
   life: number;
+  /** The items that it speaks of, which it must not cover. */
+  names: readonly number[];
 }
 
 interface Countdown {
@@ -36,9 +38,9 @@ export class Notices {
   #nextId = 1;
   readonly #countdowns = new Map<number, Countdown>();
 
-  notify(text: string, failed = false, action?: NoticeAction): void {
+  notify(text: string, failed = false, action?: NoticeAction, names: readonly number[] = []): void {
     const life = failed ? lives.failure : action ? lives.withAction : lives.plain;
-    const notice = { id: this.#nextId++, text, failed, action, life };
+    const notice = { id: this.#nextId++, text, failed, action, life, names };
     const repeated = this.shown.filter((older) => older.text === text && !older.action);
     this.shown = [notice, ...this.shown];
     for (const older of repeated) this.dismiss(older.id);

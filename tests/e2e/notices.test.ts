@@ -1,0 +1,63 @@
+import { expect, test } from 'vitest';
+import { onDay, startTavix, type Page } from './harness/journey';
+
+const soon = { timeout: 30_000 };
+const weekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
+
+/**
+ * Whether the notice in front shows, and whether its box meets that of what it names. Asked twice, a
+ * second apart, so that a notice that only passes over it is caught too.
+ */
+async function coverage(main: Page, named: string): Promise<string> {
+  const look = () =>
+    main.evaluate((css) => {
+      const notice = document.querySelector('.notice:not(.covered)')?.getBoundingClientRect();
+      const item = document.querySelector(css)?.getBoundingClientRect();
+      if (!notice || !item) return 'not shown';
+      const meets =
+        notice.left < item.right &&
+        item.left < notice.right &&
+        notice.top < item.bottom &&
+        item.top < notice.bottom;
+      return meets ? 'covered' : 'clear';
+    }, named);
+  await expect.poll(look, soon).not.toBe('not shown');
+  const first = await look();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  return first === 'clear' ? look() : first;
+}
+
+test('the notice of an item added in the last hour of the week leaves its chip in sight', async () => {
+  // Tomorrow falls in the week's sixth column, on the side where the notices stand.
+  const firstDay = weekdays[(new Date().getUTCDay() + 3) % 7];
+  const app = await startTavix({ settings: { Start: 'Week', FirstDay: firstDay } });
+  const main = await app.window('main');
+  await main.find('.hour-grid');
+  await main.evaluate(() => {
+    const scroller = document.querySelector('.hour-grid .scroller')!;
+    scroller.scrollTop = scroller.scrollHeight;
+  });
+
+  await main.press('ctrl+n');
+  const form = await app.window('form');
+  await form.type('Post the letter tomorrow 11pm');
+  await form.press('Return');
+  await form.waitUntilHidden();
+  expect(await coverage(main, '.hour-grid .chip')).toBe('clear');
+});
+
+test('the notice of the List’s last row marked done leaves the row in sight', async () => {
+  const items: object[] = Array.from({ length: 14 }, (_, index) => ({
+    Title: `Errand ${index + 1}`,
+    Due: onDay(1 + index, '09:00'),
+  }));
+  items.push({ Title: 'Water the plants', Due: onDay(20, '09:00'), Repeat: 'Weekly' });
+  const app = await startTavix({ items });
+  const main = await app.window('main');
+  await main.waitForText('Errand 1');
+  await main.press('Tab', 'Up');
+  await main.waitForText('Water the plants');
+  await main.rightClick({ text: 'Water the plants', within: '[role="option"]' });
+  await main.click({ text: 'Mark done', within: '[role="menu"]' });
+  expect(await coverage(main, `[data-item="${items.length}"]`)).toBe('clear');
+});

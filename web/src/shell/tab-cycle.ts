@@ -1,0 +1,51 @@
+/**
+ * Tab goes round the page's own controls. Past the last one the web view would hand the focus to
+ * the window around it, where nothing is named or ringed, and the next Tab would bring it back.
+ */
+
+const controls =
+  'a[href], button, input, select, textarea, summary, [tabindex], [contenteditable="true"]';
+
+function isStop(element: HTMLElement): boolean {
+  if (element.tabIndex < 0 || element.matches(':disabled') || element.closest('[inert]'))
+    return false;
+  if (!element.checkVisibility({ visibilityProperty: true })) return false;
+  // Of a group of radio buttons, Tab stops at the checked one, else at the first.
+  if (element instanceof HTMLInputElement && element.type === 'radio' && element.name) {
+    const named = `input[type="radio"][name="${CSS.escape(element.name)}"]`;
+    const radios = [...document.querySelectorAll<HTMLInputElement>(named)].filter(
+      (radio) => radio.form === element.form,
+    );
+    const checked = radios.find((radio) => radio.checked);
+    return element === (checked ?? radios[0]);
+  }
+  return true;
+}
+
+/** The Tab stops of the modal dialog that holds the focus, or else of the page. */
+export function tabStops(from: Element): HTMLElement[] {
+  const scope = from.closest('dialog:modal') ?? document.body;
+  return [...scope.querySelectorAll<HTMLElement>(controls)].filter(isStop);
+}
+
+/** Where Tab, or Shift+Tab, goes instead when it would leave the page; null where it would not. */
+export function wrappedStop(from: Element, backwards: boolean): HTMLElement | null {
+  // A pop-up's own keys say where its Tab goes.
+  if (from.closest(':popover-open')) return null;
+  const stops = tabStops(from);
+  const side = backwards ? Node.DOCUMENT_POSITION_PRECEDING : Node.DOCUMENT_POSITION_FOLLOWING;
+  if (stops.length === 0 || stops.some((stop) => from.compareDocumentPosition(stop) & side))
+    return null;
+  return (backwards ? stops.at(-1) : stops[0]) ?? null;
+}
+
+export function wrapTab(event: KeyboardEvent): void {
+  const from = document.activeElement;
+  const isTab = event.key === 'Tab' || event.code === 'Tab';
+  if (!isTab || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+  if (!(from instanceof HTMLElement) || from === document.body) return;
+  const to = wrappedStop(from, event.shiftKey);
+  if (!to) return;
+  event.preventDefault();
+  to.focus();
+}

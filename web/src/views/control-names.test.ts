@@ -1,0 +1,224 @@
+// @vitest-environment jsdom
+import { computeAccessibleName } from 'dom-accessibility-api';
+import { flushSync, mount, tick, unmount, type Component } from 'svelte';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import type { ListRow, SettingsView } from '../bridge';
+import { quietActions } from '../testing/actions';
+import { fakeCommands } from '../testing/fake-commands';
+import { listRow } from '../testing/samples';
+import Checklist from './form/Checklist.svelte';
+import type { Form } from './form/form.svelte';
+import List from './main/list/List.svelte';
+import { tabGroups } from './settings/sections';
+import Sections from './settings/Sections.svelte';
+import { Settings } from './settings/settings.svelte';
+
+// What the pages take from the webview, and the test's document lacks. On a touch screen every row
+// shows its buttons, so that one look sees them all.
+vi.hoisted(() => {
+  window.matchMedia = (query) =>
+    ({
+      matches: query === '(pointer: coarse)',
+      media: query,
+      addEventListener() {},
+      removeEventListener() {},
+    }) as never;
+  globalThis.ResizeObserver = class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as never;
+  Element.prototype.checkVisibility ??= () => true;
+});
+
+let mounted: Record<string, unknown> | undefined;
+afterEach(() => {
+  if (mounted) void unmount(mounted);
+  mounted = undefined;
+  document.body.replaceChildren();
+});
+
+function show<Props extends Record<string, any>>(component: Component<Props, any>, props: Props) {
+  mounted = mount(component, { target: document.body, props });
+  flushSync();
+}
+
+const controls = [
+  'button',
+  'input:not([type="hidden"])',
+  'select',
+  'textarea',
+  'a[href]',
+  '[role="button"], [role="checkbox"], [role="radio"], [role="switch"], [role="tab"]',
+  '[role^="menuitem"], [role="option"], [role="combobox"]',
+].join(', ');
+
+/** What a control acts on: a row's item, whichever of its rows it is in, or else the control itself. */
+function target(control: Element): unknown {
+  const key = control.closest<HTMLElement>('[data-key]')?.dataset.key;
+  return key ? `item ${key.replace(/\+$/, '')}` : control;
+}
+
+/** The names that more than one control of the page reads, where they act on different things. */
+function sharedNames(): Record<string, number> {
+  const byName = new Map<string, Set<unknown>>();
+  for (const control of document.body.querySelectorAll(controls)) {
+    // A closed dialog or pop-up shows nothing; an open one is looked at on its own.
+    if (control.closest('dialog:not([open]), [popover]')) continue;
+    const name = computeAccessibleName(control);
+    byName.set(name, (byName.get(name) ?? new Set()).add(target(control)));
+  }
+  return Object.fromEntries(
+    [...byName]
+      .filter(([, targets]) => targets.size > 1)
+      .map(([name, targets]) => [name, targets.size]),
+  );
+}
+
+test("the List's rows name their item, and the two rows of one item may share their names", () => {
+  fakeCommands({});
+  const rows: ListRow[] = [
+    listRow({ id: 1, title: 'Water the plants', repeats: true, repeat: 'Daily' }),
+    listRow({ id: 1, title: 'Water the plants', repeats: true, repeat: 'Daily', upcoming: true }),
+    listRow({ id: 2, title: 'Buy soil' }),
+    listRow({ id: 3, title: 'Choir', event: true }),
+  ];
+  show(List, { items: rows, labels: [], apart: false, actions: quietActions(), menu() {} });
+  const names = [...document.querySelectorAll('[data-key="2"] button')].map((button) =>
+    computeAccessibleName(button),
+  );
+  expect(names).toEqual([
+    'Mark Buy soil done',
+    'Edit Buy soil',
+    'Duplicate Buy soil',
+    'Delete Buy soil',
+  ]);
+  expect(sharedNames()).toEqual({});
+});
+
+test("each step's box of the form's checklist names its step", () => {
+  const checklist = [
+    { text: 'Buy soil', done: false },
+    { text: 'Repot the fern', done: true },
+    { text: '', done: false },
+    { text: ' ', done: false },
+  ];
+  show(Checklist, { form: { draft: { checklist } } as unknown as Form });
+  const boxes = [...document.querySelectorAll('input[type="checkbox"]')];
+  expect(boxes.map((box) => computeAccessibleName(box))).toEqual([
+    'Done: Buy soil',
+    'Done: Repot the fern',
+    'Done: Step 3',
+    'Done: Step 4',
+  ]);
+  expect(sharedNames()).toEqual({});
+});
+
+describe('each section of Settings names each control apart', () => {
+  const labels = [
+    { Id: 0, Name: 'Default', Color: '', Tint: false },
+    { Id: 1, Name: 'Work', Color: 'teal', Tint: false },
+    { Id: 2, Name: 'Home', Color: 'pink', Tint: false },
+  ];
+  const times = ['09:30', '12:00', '18:30', '22:00'];
+  const view = {
+    theme: 'System',
+    language: 'en',
+    filterRow: '',
+    firstDay: '',
+    systemFirstDay: 'As the system (Sunday)',
+    startWithWindows: false,
+    quickKey: true,
+    waitLocked: true,
+    quietOn: false,
+    quietFrom: '22:00',
+    quietTo: '07:00',
+    version: '1.1.0',
+    flags: 'Elsewhere',
+    offline: 'Online',
+    here: '',
+    keepFinished: false,
+    laterDays: 0,
+    remindersNextOnly: false,
+    eventsNextOnly: false,
+    add: 'Reminder',
+    start: 'List',
+    snoozeFrom: 'Moment',
+    nextFrom: 'Due',
+    keepMissed: false,
+    weekNumbers: false,
+    // Both lists of an event's alerts offer a day before, and each a choice of its own.
+    eventAlerts: [15, 1440],
+    reminderAlerts: [],
+    allDayAt: '09:00',
+    allDayAlerts: [1440],
+    eventAlertChoices: [45],
+    reminderAlertChoices: [],
+    allDayAlertChoices: [4320],
+    reminderTimes: times,
+    eventTimes: times,
+    reminderBadge: {
+      Overdue: true,
+      OverdueFor: 'Any',
+      Days: 1,
+      Snoozed: true,
+      ToCome: true,
+      Ahead: 1,
+    },
+    eventBadge: { Now: true, ToCome: true, Ahead: 1, AllDay: true, Leave: [], Calendars: [] },
+    reminderAgain: { Every: 5, Times: 10 },
+    eventAgain: { Every: 5, Times: 10 },
+    reminderButtons: { Left: 'Done', Right: 'Dismiss', Snooze: 10 },
+    eventButtons: { Left: 'Dismiss', Right: 'Snooze', Snooze: 10 },
+    summary: { On: true, At: 300 },
+    proxy: '',
+    proxyUser: '',
+    proxyPassword: '',
+    proxyOff: false,
+    labels,
+    badgeLabels: labels,
+    ownLabels: {},
+    account: '',
+    syncStatus: '',
+    syncFailed: false,
+    server: 'http://localhost:1',
+    token: '',
+    autoSync: true,
+    key: '',
+    keyId: '',
+    items: 3,
+    unsent: 0,
+    notify: false,
+    own: [],
+    accountSettings: null,
+    email: '',
+    name: '',
+  } as unknown as SettingsView;
+  const calendars = ['Football', 'Holidays'].map((name, index) => ({
+    id: index + 1,
+    name,
+    url: `https://example.org/${index}.ics`,
+    status: 'Fetched today',
+    failed: false,
+    color: '',
+    listed: true,
+  }));
+  const deleted = ['Dentist', 'Call Ben'].map((title, index) => ({
+    id: `d${index}`,
+    title,
+    event: false,
+    when: 'Mon 4 Jan 2027 09:00',
+    deleted: 'today',
+  }));
+
+  test.each(tabGroups.flat().map(({ id }) => id))('%s', async (current) => {
+    fakeCommands({ settings: () => view, calendars: () => calendars, deleted: () => deleted });
+    const settings = new Settings(structuredClone(view), calendars, async () => undefined);
+    show(Sections, { settings, current, shares: null });
+    // What a section asks for when it is built comes in a few turns.
+    for (let turn = 0; turn < 5; turn++) await new Promise((next) => setTimeout(next));
+    await tick();
+    expect(document.body.querySelector('section')).not.toBeNull();
+    expect(sharedNames()).toEqual({});
+  });
+});

@@ -1,0 +1,61 @@
+/** A box on the screen, in CSS pixels from the window's top left. */
+export interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** Where the notices may stand, in the order they are tried. */
+export type Place = 'foot' | 'head' | 'foot-across' | 'head-across';
+
+export const places: readonly Place[] = ['foot', 'head', 'foot-across', 'head-across'];
+
+export interface Frame {
+  /** The window's inner size. */
+  width: number;
+  height: number;
+  /** The highest the notices may stand: below the window's title and header. */
+  head: number;
+  /** The stack's own size. */
+  stack: { width: number; height: number };
+  rtl: boolean;
+}
+
+/** How far the notices keep from the window's edges. */
+export const margin = 24;
+
+/** The box that the notices take at a place. The foot and head are on the side where lines end. */
+export function boxAt(place: Place, { width, height, head, stack, rtl }: Frame): Box {
+  const acrossSide = place.endsWith('across');
+  const onLeft = acrossSide !== rtl;
+  const left = onLeft ? margin : width - margin - stack.width;
+  const top = place.startsWith('head') ? head + margin / 2 : height - margin - stack.height;
+  return { left, top, right: left + stack.width, bottom: top + stack.height };
+}
+
+export const meets = (a: Box, b: Box): boolean =>
+  a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+/**
+ * The first place where the notices cover none of the items they speak of. Where every place covers
+ * one, they stay at the foot, where the views keep room to scroll their last lines clear.
+ */
+export function clearPlace(frame: Frame, named: readonly Box[]): Place {
+  const clear = places.find((place) => {
+    const box = boxAt(place, frame);
+    return named.every((item) => !meets(box, item));
+  });
+  return clear ?? 'foot';
+}
+
+/** The part of a box that shows inside another, such as the view that scrolls it; none when it is hidden. */
+export function within(box: Box, view: Box): Box | undefined {
+  const shown = {
+    left: Math.max(box.left, view.left),
+    top: Math.max(box.top, view.top),
+    right: Math.min(box.right, view.right),
+    bottom: Math.min(box.bottom, view.bottom),
+  };
+  return shown.left < shown.right && shown.top < shown.bottom ? shown : undefined;
+}
