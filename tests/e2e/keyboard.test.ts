@@ -366,14 +366,12 @@ const focusList = (main: Page) =>
   main.evaluate(() => document.querySelector<HTMLElement>('[role="listbox"]')?.focus());
 
 test('a screen reader hears of the focus in the window in front only, and by the name it shows', async () => {
-  const desktop = await Desktop.start();
-  bus = await AccessibilityBus.start(desktop);
   const dentist = onDay(40, '15:00').slice(0, 10);
   const items = [
     { Title: 'Water the plants', Due: onDay(1, '08:00'), Repeat: 'Daily' },
     { Title: 'Dentist', Due: `${dentist}T15:00:00` },
   ];
-  const app = await startTavix({ desktop, env: AccessibilityBus.env, items });
+  const app = await startHeard({ items });
   await app.desktop.run('xdotool', 'mousemove', 0, 0);
   const main = await app.window('main');
 
