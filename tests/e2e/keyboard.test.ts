@@ -214,7 +214,8 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
 
   // Undo: the focus goes from the notice to the row that comes back.
-  await tabTo(main, 'Undo', true);
+  await tabTo(main, 'Delete Pack for the trip', true);
+  await tabTo(main, 'Undo');
   await main.press('Return');
   await expectFocus(main, /^Reminders and events: Call Ben/);
   await until('Call Ben back', () =>
