@@ -75,15 +75,25 @@ constexpr auto reader_script = R"js({
   };
 
   /** Tells of the active option of a list, as WebKit does only when the list's attribute changes. */
+  const putBack = new Map();
+  // Whoever else sets or removes the attribute meanwhile has the last word.
+  const others = new MutationObserver((changes) => changes.forEach(({ target }) => putBack.delete(target)));
   const tellOption = (list) => {
     const option = list.getAttribute('aria-activedescendant');
     if (!option) return;
+    others.observe(list, { attributes: true, attributeFilter: ['aria-activedescendant'] });
     list.removeAttribute('aria-activedescendant');
+    others.takeRecords();
+    putBack.set(list, option);
     // Put back within the same frame, it would not have changed for WebKit.
-    const putBack = () =>
-      list.hasAttribute('aria-activedescendant') ||
-      (document.getElementById(option) && list.setAttribute('aria-activedescendant', option));
-    requestAnimationFrame(() => requestAnimationFrame(putBack));
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        if (putBack.get(list) !== option) return;
+        putBack.delete(list);
+        list.setAttribute('aria-activedescendant', option);
+        others.takeRecords();
+      }),
+    );
   };
   const tellAgain = () => {
     const focused = document.activeElement;
