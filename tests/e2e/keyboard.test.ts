@@ -367,7 +367,9 @@ const focusList = (main: Page) =>
   main.evaluate(() => document.querySelector<HTMLElement>('[role="listbox"]')?.focus());
 
 test('a screen reader hears of the focus in the window in front only, and by the name it shows', async () => {
-  const dentist = onDay(40, '15:00').slice(0, 10);
+  // A Wednesday stands inside the date picker's rows, whichever day begins the week.
+  let dentist = onDay(40, '15:00').slice(0, 10);
+  while (new Date(`${dentist}T00:00Z`).getUTCDay() !== 3) dentist = daysOn(dentist, 1);
   const items = [
     { Title: 'Water the plants', Due: onDay(1, '08:00'), Repeat: 'Daily' },
     { Title: 'Dentist', Due: `${dentist}T15:00:00` },
