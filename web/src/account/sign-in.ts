@@ -4,6 +4,7 @@ import { languageCode } from '../shell';
 import { toBase64 } from './bytes';
 import { callServer, type Account, type Client } from './client';
 import { Failure } from './failure';
+import { noteLockedByReset } from './locked-by-reset';
 import {
   bundleKey,
   deriveLogin,
@@ -88,6 +89,7 @@ export async function resetPassword(client: Client, request: Credentials, code: 
   const login = await deriveLogin(request.email, request.password);
   const reset = isRecoveryCode(code) ? resetWithRecoveryCode : resetWithResetCode;
   const { answer, key } = await reset(client, request.email.trim(), login, code);
+  if (!key.key && answer.token) noteLockedByReset(answer.token);
   return finishSignIn(client, request, answer, key);
 }
 
