@@ -347,6 +347,18 @@ protected:
         }
     }
 
+    /// Three rounds of random steps, each ended by a server that stops and starts again, then syncs until settled.
+    void play(int steps_per_round, const std::function<void()>& step)
+    {
+        for (int round = 0; round < 3; ++round) {
+            for (int steps = 0; steps < steps_per_round; ++steps)
+                step();
+            server.kill();
+            server.start();
+        }
+        settle();
+    }
+
     std::mt19937 random{GetParam()};
     int names_used = 0;
     std::map<std::string, Expected> expected;
@@ -355,13 +367,7 @@ protected:
 TEST_P(RandomDevices, EndEqualWithNothingLostAndNothingReadableOnTheServer)
 {
     sign_in_all();
-    for (int round = 0; round < 3; ++round) {
-        for (int steps = 0; steps < 100; ++steps)
-            step();
-        server.kill();
-        server.start();
-    }
-    settle();
+    play(100, [&] { step(); });
 
     auto items = first.items();
     EXPECT_EQ(items.size(), expected.size());
@@ -427,13 +433,7 @@ TEST_P(RandomChecklist, EndsWithEveryStepAndEveryTick)
     sign_in_all();
     first.add("list");
     settle();
-    for (int round = 0; round < 3; ++round) {
-        for (int steps = 0; steps < 60; ++steps)
-            step();
-        server.kill();
-        server.start();
-    }
-    settle();
+    play(60, [&] { step(); });
 
     const auto steps = core::checklist_steps(first.items()["list"].checklist);
     std::vector<std::string> texts;
