@@ -5,11 +5,12 @@ import { backend } from '../../bridge';
 import { translate } from '../../shell';
 import type { Notices } from './notices/notices.svelte';
 
-/** After a reset the password cannot open the key, so the notice leads with what can. */
+/** After a reset the password opens the key only once another device has signed in with it, so the notice leads
+ * with what can. */
 export function showLockedNotice(notices: Notices, afterReset = false): void {
   const text = afterReset
     ? translate(
-        "Sync is locked on this device since the reset: approve it from another of your devices, or use your recovery code. Your new password can't unlock it.",
+        'Sync is locked on this device since the reset: approve it from another of your devices, or use your recovery code. Your new password unlocks it only once another device has signed in with it.',
       )
     : translate(
         'Sync is locked on this device: type your password in Settings, Sync, to unlock it.',
