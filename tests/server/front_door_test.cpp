@@ -129,8 +129,8 @@ std::uint16_t free_port()
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
     socklen_t size = sizeof address;
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+    EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size), 0);
     ::close(socket);
     return ntohs(address.sin_port);
 }
@@ -165,6 +165,11 @@ TEST_F(FrontDoor, AnswersTheConnectionsMadeBeforeItServes)
         ::_exit(EXIT_FAILURE);
     }
     ::close(output[1]);
+    const auto stop = [&] {
+        ::close(output[0]);
+        ::kill(process, SIGKILL);
+        ::waitpid(process, nullptr, 0);
+    };
 
     std::vector<int> clients;
     for (int wait = 0; wait < 500 && clients.empty(); ++wait) {
@@ -173,6 +178,8 @@ TEST_F(FrontDoor, AnswersTheConnectionsMadeBeforeItServes)
         else
             std::this_thread::sleep_for(10ms);
     }
+    if (clients.empty())
+        stop();
     ASSERT_FALSE(clients.empty()) << "the server did not listen";
     while (clients.size() < 5)
         clients.push_back(connect_to(early));
@@ -186,9 +193,7 @@ TEST_F(FrontDoor, AnswersTheConnectionsMadeBeforeItServes)
         EXPECT_EQ(status_of(client), 200);
         ::close(client);
     }
-    ::close(output[0]);
-    ::kill(process, SIGKILL);
-    ::waitpid(process, nullptr, 0);
+    stop();
 }
 
 } // namespace
