@@ -174,29 +174,44 @@ void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable
     answer(*static_cast<Front*>(front), message);
 }
 
-/// Leaving the status unset lets the handshake go on.
+constexpr auto socket_key = "tavix-socket";
+
+/// libsoup keeps no socket for a connection that it was handed, but it keeps the peer's address object that
+/// came with it: that carries the socket.
+GSocket* socket_of(SoupServerMessage* message)
+{
+    auto* const address = soup_server_message_get_remote_address(message);
+    return address ? static_cast<GSocket*>(g_object_get_data(G_OBJECT(address), socket_key)) : nullptr;
+}
+
+/// Leaving the status unset lets the handshake go on. The connection's silences may then last longer, from
+/// before it reads its first frame.
 void on_live_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front)
 {
     if (!static_cast<Front*>(front)->service.listener(live_token(message)))
         respond(message, {json::Object{{"error", "Sign in first."}}, Status::SignedOut});
+    else if (auto* const socket = socket_of(message))
+        g_socket_set_timeout(socket, live_idle_seconds);
 }
 
 void on_socket(SoupServer*, SoupServerMessage* message, const char*, SoupWebsocketConnection* socket, gpointer front)
 {
-    if (auto* const raw = soup_server_message_get_socket(message))
-        g_socket_set_timeout(raw, live_idle_seconds);
     soup_websocket_connection_set_keepalive_interval(socket, live_ping_seconds);
     static_cast<Front*>(front)->live.add(socket, live_token(message));
 }
 
 /// The server takes each connection from here, with a time limit on its silences: a peer that closed, or went
-/// away half-way, then lets its socket go.
+/// away half-way, then lets its socket go. libsoup answers one request on a connection it is handed and then
+/// closes it; the connections of its own listeners stay open for more, but it never lets go of one whose peer
+/// closed between two requests.
 gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer server)
 {
     auto* const socket = g_socket_connection_get_socket(connection);
     g_socket_set_timeout(socket, idle_seconds);
     g_autoptr(GSocketAddress) local = g_socket_get_local_address(socket, nullptr);
     g_autoptr(GSocketAddress) remote = g_socket_get_remote_address(socket, nullptr);
+    if (remote)
+        g_object_set_data_full(G_OBJECT(remote), socket_key, g_object_ref(socket), g_object_unref);
     g_autoptr(GError) error = nullptr;
     if (local && remote &&
         !soup_server_accept_iostream(SOUP_SERVER(server), G_IO_STREAM(connection), local, remote, &error))
@@ -253,7 +268,12 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     g_unix_signal_add(SIGTERM, quit, loop);
 
     g_signal_connect(sockets, "incoming", G_CALLBACK(on_incoming), server);
+    // A running service that gains an address cancels the accept it has under way. A connection that was
+    // waiting by then is still accepted, and then closed unanswered with its request unread. So the service
+    // starts only once it has all its addresses.
+    g_socket_service_stop(sockets);
     on_listening(TRY(listen(sockets, port)));
+    g_socket_service_start(sockets);
     g_main_loop_run(loop);
     g_socket_service_stop(sockets);
     return {};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavix::server {
 
@@ -13,6 +14,10 @@ namespace {
 
 using Change = core::ItemChange;
 using State = StoredItem::State;
+
+/// A checklist is merged step by step, which only a device can do, since only a device can read it. So a checklist
+/// that would overwrite one that its sender has not seen yet is left, and the sender gets the item back.
+constexpr std::string_view checklist_key = "Checklist";
 
 State state_asked_by(const Change& change)
 {
@@ -38,11 +43,13 @@ Change answer_form(const StoredItem& item)
 /// Applies one account's changes, within what its shares allow it.
 class ItemWriter {
 public:
-    ItemWriter(Call& call, const Account& account, bool replacing)
+    /// `unseen`: the items that were changed since the sender last heard.
+    ItemWriter(Call& call, const Account& account, bool replacing, std::unordered_set<std::string> unseen)
         : m_call(call)
         , m_account(account.id)
         , m_replacing(replacing)
         , m_shares(shares_open_to(call, account))
+        , m_unseen(std::move(unseen))
     {}
 
     /// Gives the item as it is stored afterwards.
@@ -110,6 +117,8 @@ private:
             std::erase_if(keys, [&](const auto& key) { return change.edited.contains(key) || !is_progress(key); });
         if (replaces(before))
             item.stamps = {};
+        else if (m_unseen.contains(change.id) && before.data.get(checklist_key) != change.data.get(checklist_key))
+            keys.erase(std::string(checklist_key)); // the sender merges the two, and sends the result
 
         edited = item.merge(change.data, keys, change.updated);
         if (!change.fields && !is_view_only(before))
@@ -152,6 +161,7 @@ private:
     std::string m_account;
     bool m_replacing;
     std::vector<Share> m_shares;
+    std::unordered_set<std::string> m_unseen;
 };
 
 } // namespace
@@ -164,7 +174,12 @@ json::Array exchange_items(Call& call, const Account& account, const SyncRequest
     for (std::size_t place = 0; place < owed.size(); ++place)
         place_of.emplace(owed[place].id, place);
 
-    ItemWriter writer(call, account, request.replace);
+    std::unordered_set<std::string> unseen;
+    if (request.version > 0) { // a first sync has no history to merge by
+        for (const auto& item : owed)
+            unseen.insert(item.id);
+    }
+    ItemWriter writer(call, account, request.replace, std::move(unseen));
     std::set<std::string> settled;
     std::set<std::string_view> sent;
     for (const auto& change : request.items) {

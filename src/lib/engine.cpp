@@ -46,12 +46,14 @@ sync::Device Engine::sync_device()
     return {
         .store = m_store,
         .events = m_desktop.events,
-        .windows = {
-            .close_alert = [this](ItemNumber number) { m_windows.destroy(windows::alert_label(number)); },
-            .apply_theme = [this] { m_windows.apply_theme(); },
-            .show_open_count = [this](std::size_t count) { m_windows.set_tray_tooltip(count); },
-        },
+        .windows =
+            {
+                .close_alert = [this](ItemNumber number) { m_windows.destroy(windows::alert_label(number)); },
+                .apply_theme = [this] { m_windows.apply_theme(); },
+                .show_open_count = [this](std::size_t count) { m_windows.set_tray_tooltip(count); },
+            },
         .now = [this] { return m_context.now(); },
+        .forget_undo = [this] { m_undo.clear(); },
     };
 }
 

@@ -68,6 +68,9 @@ void record_changed(State& state, const std::vector<ItemChange>& changes)
         record_fields(state.fields, change, was_dirty);
         if (!was_dirty)
             state.dirty.push_back(change.id);
+        // Further changes before the next sync start from the same place.
+        if (change.checklist_before)
+            state.checklists.try_emplace(change.id, ChecklistBase{.base = *change.checklist_before});
         changed.insert(change.id);
     }
     std::erase_if(state.deleted, [&](const StampedId& deletion) { return changed.contains(deletion.first); });
@@ -81,6 +84,7 @@ void record_removed(State& state, const std::vector<StampedId>& removed)
         state.fields.erase(id);
         state.edited.erase(id);
         state.from.erase(id);
+        state.checklists.erase(id);
         state.deleted.emplace_back(id, stamp);
     }
     std::erase_if(state.dirty, [&](const std::string& id) { return ids.contains(id); });

@@ -15,6 +15,8 @@ struct ItemChange {
     std::optional<std::vector<std::string>> fields;
     /// The user made the change, not the program.
     bool edited = false;
+    /// The item's checklist before the change, when the change is to it.
+    std::optional<std::string> checklist_before;
 };
 
 /// Adds what a commit found to the changes that wait for the next sync.

@@ -168,6 +168,8 @@ std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std:
         const auto earliest = just_after(std::max(record.item.updated, item.updated));
         item.updated = m_alerted.contains(*item.id) ? earliest : std::max(now, earliest);
         change = ItemChange{*item.id, std::move(fields), m_edited.contains(*item.id)};
+        if (item.checklist != record.item.checklist)
+            change->checklist_before = record.item.checklist;
     }
     record.item = item;
     record.text.clear();

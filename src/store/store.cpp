@@ -15,6 +15,7 @@ void forget_items(State& state)
     state.fields.clear();
     state.edited.clear();
     state.from.clear();
+    state.checklists.clear();
 }
 
 void forget_settings(State& state)

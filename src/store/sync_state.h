@@ -3,6 +3,7 @@
 #include "base/json/form.h"
 #include "core/item.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -46,6 +47,29 @@ struct ShareKey {
 /// An item's id, and when something happened to it in Unix milliseconds.
 using StampedId = std::pair<std::string, std::int64_t>;
 
+/// Where a checklist changed here stands with the account's: what the change started from, and the versions of it
+/// that went without an answer. A checklist that comes back as one of these is this device's own, not a change made
+/// elsewhere.
+struct ChecklistBase {
+    std::string base;
+    std::vector<std::string> sent;
+
+    /// Whether the checklist is one that this device started from or sent.
+    bool is_own(std::string_view checklist) const
+    {
+        return checklist == base || std::ranges::find(sent, checklist) != sent.end();
+    }
+
+    bool operator==(const ChecklistBase&) const = default;
+
+    static constexpr auto json_form()
+    {
+        using json::field;
+        return json::record("ChecklistBase", field("Base", &ChecklistBase::base),
+                            json::sparse("Sent", &ChecklistBase::sent));
+    }
+};
+
 /// For each item id, the names of some of its stored keys.
 using KeysById = std::map<std::string, std::vector<std::string>>;
 
@@ -88,6 +112,9 @@ struct State {
     KeysById edited;
     /// For an item of a share, the item that it was made from.
     std::map<std::string, std::string> from;
+    /// For a dirty item whose checklist changed, where that change started, so that it merges with one made
+    /// elsewhere step by step.
+    std::map<std::string, ChecklistBase> checklists;
     /// How many invitations to shares wait.
     std::uint64_t invites = 0;
 
@@ -116,7 +143,8 @@ struct State {
             field("CalendarsUpdated", &State::calendars_updated), field("Synced", &State::synced),
             field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
             field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
-            field("Edited", &State::edited), field("From", &State::from), field("Invites", &State::invites));
+            field("Edited", &State::edited), field("From", &State::from),
+            json::sparse("Checklists", &State::checklists), field("Invites", &State::invites));
     }
 };
 

@@ -22,6 +22,8 @@ struct Device {
     const desktop::Events& events;
     WindowActions windows;
     std::function<core::Now()> now;
+    /// Drops what could be undone, once this device's data is gone.
+    std::function<void()> forget_undo;
 };
 
 } // namespace tavix::sync

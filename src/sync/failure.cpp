@@ -53,6 +53,8 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
     if (failure.status == signed_out_elsewhere) {
         if (const auto deleted = delete_device_data(device.store, items, device.events); !deleted)
             log::commands.error("sync: signed out by the server, but nothing deleted: {}", deleted.error().text);
+        if (device.forget_undo)
+            device.forget_undo();
     }
 
     device.events.emit("sync");

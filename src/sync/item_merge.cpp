@@ -1,9 +1,25 @@
 #include "sync/item_merge.h"
 
 #include "base/log.h"
+#include "core/checklist.h"
 #include "core/item_json.h"
+#include "sync/sealing.h"
+
+#include <algorithm>
 
 namespace tavix::sync {
+
+namespace {
+
+constexpr std::string_view checklist_key = "Checklist";
+
+void add_once(std::vector<std::string>& keys, std::string_view key)
+{
+    if (std::ranges::find(keys, key) == keys.end())
+        keys.emplace_back(key);
+}
+
+} // namespace
 
 ItemMerge::ItemMerge(std::vector<core::Item> items, store::State& state, const store::Settings& settings)
     : m_state(state)
@@ -11,6 +27,7 @@ ItemMerge::ItemMerge(std::vector<core::Item> items, store::State& state, const s
     , m_merged{.items = std::move(items)}
     , m_dirty(state.dirty.begin(), state.dirty.end())
     , m_deleted(state.deleted.rbegin(), state.deleted.rend())
+    , m_checklists(state.checklists)
 {
     m_positions.reserve(m_merged.items.size());
     for (std::size_t position = 0; position < m_merged.items.size(); ++position) {
@@ -24,6 +41,7 @@ void ItemMerge::settle(const InFlight& flight)
     for (const auto& [id, stamp] : flight.items) {
         if (const auto* item = find(id); item && item->updated.value_or(0) == stamp)
             clear_pending(id);
+        m_sent.insert(id);
     }
     for (const auto& id : flight.deletions)
         m_deleted.erase(id);
@@ -34,15 +52,24 @@ void ItemMerge::settle(const InFlight& flight)
 
 void ItemMerge::take(core::ItemChange change, Keys& keys)
 {
-    if (keeps_local(change))
+    m_sent.erase(change.id);
+    const bool is_removal = change.deleted || change.data.empty();
+    if (keeps_local(change)) {
+        if (auto* mine = find(change.id); mine && !is_removal && m_checklists.contains(change.id)) {
+            keys.open_item(change.data);
+            fold_into_local(*mine, change);
+        }
         return;
+    }
     clear_pending(change.id);
     m_deleted.erase(change.id);
     m_merged.changed = true;
-    if (change.deleted || change.data.empty())
+    if (is_removal) {
         remove(change);
-    else
-        update(std::move(change), keys);
+    } else {
+        keys.open_item(change.data);
+        update(std::move(change));
+    }
 }
 
 void ItemMerge::keep_only(const std::vector<std::string>& live)
@@ -68,6 +95,19 @@ void ItemMerge::keep_only(const std::vector<std::string>& live)
 MergedItems ItemMerge::finish() &&
 {
     std::erase_if(m_state.dirty, [&](const std::string& id) { return !m_dirty.contains(id); });
+    for (auto& id : m_dirty_again) {
+        if (m_dirty.contains(id) && std::ranges::find(m_state.dirty, id) == m_state.dirty.end())
+            m_state.dirty.push_back(std::move(id));
+    }
+
+    // A checklist that went and did not come back is what the account holds now.
+    for (const auto& id : m_sent) {
+        const auto checklist = m_checklists.find(id);
+        if (checklist != m_checklists.end() && !checklist->second.sent.empty())
+            checklist->second = {.base = std::move(checklist->second.sent.back())};
+    }
+    std::erase_if(m_checklists, [&](const auto& entry) { return !m_dirty.contains(entry.first); });
+    m_state.checklists = std::move(m_checklists);
     std::erase_if(m_state.deleted, [&](const store::StampedId& gone) { return !m_deleted.contains(gone.first); });
 
     const auto* const first = m_merged.items.data();
@@ -120,9 +160,8 @@ void ItemMerge::remove(const core::ItemChange& change)
         m_merged.removed.push_back(std::move(*item));
 }
 
-void ItemMerge::update(core::ItemChange change, Keys& keys)
+void ItemMerge::update(core::ItemChange change)
 {
-    keys.open_item(change.data);
     auto item = core::item_from_json(std::move(change.data));
     if (!item) {
         log::sync.error("sync: an item that doesn't read ({})", item.error().text);
@@ -133,13 +172,64 @@ void ItemMerge::update(core::ItemChange change, Keys& keys)
     store::fill_next_only(*item, m_settings);
 
     if (auto* present = find(change.id)) {
-        *present = std::move(*item);
+        auto mine = std::exchange(*present, std::move(*item));
+        if (m_checklists.contains(change.id))
+            fold_into_taken(*present, mine);
         return;
     }
     if (item->share)
         m_merged.new_shared.insert(change.id);
     m_positions.emplace(std::move(change.id), m_merged.items.size());
     m_merged.items.push_back(std::move(*item));
+}
+
+/// The checklist with the steps of both sides, once `theirs` has come from the account. None when it arrived
+/// sealed under a key that this device lacks.
+std::optional<std::string> ItemMerge::merged_checklist(const std::string& id, const core::Item& mine,
+                                                       std::string_view theirs, std::int64_t theirs_updated)
+{
+    if (theirs.starts_with(lock_prefix))
+        return std::nullopt;
+    auto& record = m_checklists.at(id);
+    // This device's versions since the two sides parted: the other side's grew from one of them.
+    auto bases = std::move(record.sent);
+    bases.insert(bases.begin(), std::move(record.base));
+    const auto later = mine.updated.value_or(0) >= theirs_updated ? core::Later::Mine : core::Later::Theirs;
+    auto merged = core::merge_checklists(bases, mine.checklist, theirs, later);
+    record = {.base = std::string(theirs)};
+    return merged;
+}
+
+/// A change that waits here keeps this device's version of the item, with the other side's steps added.
+void ItemMerge::fold_into_local(core::Item& mine, const core::ItemChange& theirs)
+{
+    const auto theirs_checklist = theirs.data.get(checklist_key).text();
+    auto merged = merged_checklist(theirs.id, mine, theirs_checklist, theirs.updated);
+    if (!merged || *merged == mine.checklist)
+        return;
+    mine.checklist = std::move(*merged);
+    // The merged steps are the user's, and reach those that the item is shared with.
+    if (const auto fields = m_state.fields.find(theirs.id); fields != m_state.fields.end())
+        add_once(fields->second, checklist_key);
+    add_once(m_state.edited[theirs.id], checklist_key);
+    m_merged.changed = true;
+}
+
+/// The account's version of the item was taken. Its checklist gets this device's steps back, and goes again when
+/// that added any.
+void ItemMerge::fold_into_taken(core::Item& taken, const core::Item& mine)
+{
+    auto merged = merged_checklist(*taken.id, mine, taken.checklist, taken.updated.value_or(0));
+    if (!merged || *merged == taken.checklist)
+        return;
+    taken.checklist = std::move(*merged);
+    // Just after the account's, so that the account takes it and no later edit elsewhere gives way to it.
+    taken.updated = taken.updated.value_or(0) + 1;
+    // Only the checklist goes, so that nothing else of the item undoes a change made elsewhere meanwhile.
+    m_dirty.insert(*taken.id);
+    m_dirty_again.push_back(*taken.id);
+    m_state.fields[*taken.id] = m_state.edited[*taken.id] = {std::string(checklist_key)};
+    m_merged.resend = true;
 }
 
 } // namespace tavix::sync

@@ -6,6 +6,7 @@
 #include "sync/protocol.h"
 #include "sync/request.h"
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,6 +23,8 @@ struct MergedItems {
     /// What other devices deleted, as it was here, and the ids of what they forgot for good.
     std::vector<core::Item> removed;
     std::vector<std::string> purged;
+    /// Some checklist holds steps from both sides now, which the account has yet to get.
+    bool resend = false;
 };
 
 /// Folds the items of an answer into a copy of this device's, and settles the state's records of what waits to be
@@ -48,7 +51,11 @@ private:
     void clear_pending(const std::string& id);
     std::optional<core::Item> take_out(const std::string& id);
     void remove(const core::ItemChange& change);
-    void update(core::ItemChange change, Keys& keys);
+    void update(core::ItemChange change);
+    std::optional<std::string> merged_checklist(const std::string& id, const core::Item& mine, std::string_view theirs,
+                                                std::int64_t theirs_updated);
+    void fold_into_local(core::Item& mine, const core::ItemChange& theirs);
+    void fold_into_taken(core::Item& taken, const core::Item& mine);
 
     store::State& m_state;
     const store::Settings& m_settings;
@@ -58,6 +65,12 @@ private:
     std::unordered_set<std::size_t> m_gaps;
     std::unordered_set<std::string> m_dirty;
     std::unordered_map<std::string, std::int64_t> m_deleted;
+    /// Kept until the end, for the item that went with the request and comes back changed elsewhere.
+    std::map<std::string, store::ChecklistBase> m_checklists;
+    /// What the request carried, less what the answer brought back.
+    std::unordered_set<std::string> m_sent;
+    /// Taken from the account, and due to go again with a merged checklist.
+    std::vector<std::string> m_dirty_again;
 };
 
 } // namespace tavix::sync

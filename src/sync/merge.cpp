@@ -31,6 +31,7 @@ void forget_local_data(store::State& state)
     state.fields.clear();
     state.edited.clear();
     state.from.clear();
+    state.checklists.clear();
     state.labels = state.settings = state.calendars = std::nullopt;
 }
 
@@ -123,7 +124,8 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     next.error.reset();
     if (flight.reseal && !keys.met_plain_text())
         next.reseal = false;
-    merged.needs_another_sync = mark_for_resealing(next, shares_before, merged.items.items) || rekeyed;
+    merged.needs_another_sync =
+        mark_for_resealing(next, shares_before, merged.items.items) || rekeyed || merged.items.resend;
     return merged;
 }
 

@@ -166,6 +166,16 @@ void withdraw_unfinished_deletions(store::State& state, const store::ItemList& i
     }
 }
 
+/// A checklist that goes may come back without an answer having said so: it is this device's own then.
+void note_sent_checklists(store::State& state, const store::ItemList& items)
+{
+    for (auto& [id, checklist] : state.checklists) {
+        const auto* entry = items.find_by_id(id);
+        if (entry && !checklist.is_own(entry->item.checklist))
+            checklist.sent.push_back(entry->item.checklist);
+    }
+}
+
 void stamp_all(store::ItemList& items, std::int64_t now)
 {
     for (auto& entry : items) {
@@ -207,6 +217,7 @@ std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemLis
             withdraw_unfinished_deletions(state, items);
         if (mode == How::Account || state.reseal)
             mark_all_dirty(state, items);
+        note_sent_checklists(state, items);
         composer.add_documents(documents, state);
     });
 

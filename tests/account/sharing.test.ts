@@ -203,3 +203,32 @@ it('lets only a label that is not shared go while the server is away', async ({ 
   await expect(unshareLabel(owner, label.Id)).rejects.toThrow("Couldn't reach the server");
   await unshareLabel(owner, other.Id);
 });
+
+it('keeps the steps that two people tick on one shared list at the same time', async ({
+  world,
+}) => {
+  const { ann, label, subscriber } = await family(world, 'edit');
+  const bob = await subscriber('bob');
+  const steps = ['Milk', 'Eggs', 'Bread'].map((text) => ({ text, done: false }));
+  await ann.add('Shopping', { label: label.Id, checklist: steps });
+  await bob.shows('Picnic', 'Shopping');
+
+  for (const [person, step] of [
+    [ann, 0],
+    [bob, 2],
+  ] as const) {
+    await person.invoke('set_auto_sync', { on: false });
+    await person.invoke('tick', { id: (await person.row('Shopping')).id, step, done: true });
+  }
+  for (let round = 0; round < 3; round++) {
+    await ann.sync();
+    await bob.sync();
+  }
+  for (const person of [ann, bob]) {
+    expect((await person.row('Shopping')).checklist).toEqual([
+      { text: 'Milk', done: true },
+      { text: 'Eggs', done: false },
+      { text: 'Bread', done: true },
+    ]);
+  }
+});

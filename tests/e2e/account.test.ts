@@ -135,6 +135,37 @@ it('unlocks a device by approving it on another', async () => {
   await locked.waitForText(tea.Title);
 });
 
+it('leads a device that a reset left locked to where it unlocks', async () => {
+  const server = await startServer({ mail: false });
+  const [first, second] = await Promise.all([
+    startTavix({ server, items: [tea] }),
+    startTavix({ server }),
+  ]);
+  await createAccount(first);
+
+  const locked = await second.window('main');
+  await resetPassword(locked, server.resetCode(email));
+  await locked.waitForText('approve it from another of your devices, or use your recovery code');
+  await locked.click({ text: 'Unlock', within: '[role="alert"]' });
+  const settings = await second.window('settings');
+  await settings.waitForText('Ask another device');
+  expect(await settings.text('main')).toContain('use your recovery code');
+});
+
+it('takes the notices and what they could undo away on signing out', async () => {
+  const stretch = { Title: 'Stretch', Due: onDay(1, '09:00') };
+  const app = await startTavix({ server: await startServer({ mail: false }), items: [stretch] });
+  const main = await createAccount(app);
+  await main.invoke('complete', { ids: [1] });
+  await main.waitForText('“Stretch” marked done');
+
+  await signOut(await openProfile(app, main));
+  await main.waitForText('Sign in to see your reminders and events');
+  // Well within the notice's life, which its undo button makes 6 s.
+  const gone = async () => !(await main.text()).includes('Stretch');
+  await until('the notice to go with the account', gone, 1000);
+});
+
 it('starts a new key on a locked device, and the other unlocks with the password', async () => {
   const server = await startServer({ mail: false });
   const coffee = { ...tea, Title: 'Coffee with Bea' };

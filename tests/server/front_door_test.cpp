@@ -1,13 +1,19 @@
 #include "base/url.h"
+#include "support/paths.h"
 #include "support/sync_server.h"
+#include "support/temp_folder.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -19,11 +25,21 @@ using namespace std::chrono_literals;
 /// Talks HTTP by hand to the server, on loopback.
 class FrontDoor : public ::testing::Test {
 protected:
-    int connect_to_server() const
+    /// Gives -1 where nothing listens at the port.
+    static int connect_to(std::uint16_t port)
     {
         const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
-        EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return socket;
+        ::close(socket);
+        return -1;
+    }
+
+    int connect_to_server() const
+    {
+        const int socket = connect_to(port);
+        EXPECT_GE(socket, 0);
         return socket;
     }
 
@@ -33,9 +49,14 @@ protected:
     }
 
     /// Sends the request, and gives the status of the answer.
-    int status_of(int socket, std::string_view sent) const
+    static int status_of(int socket, std::string_view sent)
     {
         EXPECT_EQ(::send(socket, sent.data(), sent.size(), MSG_NOSIGNAL), std::ssize(sent));
+        return status_of(socket);
+    }
+
+    static int status_of(int socket)
+    {
         char answer[4096];
         const auto got = ::recv(socket, answer, sizeof answer, 0);
         const std::string_view text(answer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
@@ -100,6 +121,79 @@ TEST_F(FrontDoor, LetsGoOfTheConnectionsThatClientsClosed)
     for (int wait = 0; wait < 50 && left > before; ++wait, left = open_files())
         std::this_thread::sleep_for(100ms);
     EXPECT_LE(left, before);
+}
+
+/// A port that nothing listens at, as far as anyone can tell.
+std::uint16_t free_port()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    socklen_t size = sizeof address;
+    EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    ::close(socket);
+    return ntohs(address.sin_port);
+}
+
+/// Fills a pipe to the last byte, so that its next writer waits.
+void fill(int pipe)
+{
+    ::fcntl(pipe, F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, '.');
+    for (auto size = filler.size(); size > 0; size /= 2) {
+        while (::write(pipe, filler.data(), size) > 0) {
+        }
+    }
+    ::fcntl(pipe, F_SETFL, 0);
+}
+
+TEST_F(FrontDoor, AnswersTheConnectionsMadeBeforeItServes)
+{
+    // This server listens, then waits on its full output to say so: the connections wait for it meanwhile.
+    const auto early = free_port();
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    fill(output[1]);
+    const TempFolder data;
+    const auto program = built_program("tavix-server");
+    const auto process = ::fork();
+    if (process == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2(output[1], STDOUT_FILENO);
+        ::execl(program.c_str(), program.c_str(), "--port", std::to_string(early).c_str(), "--data",
+                data.path().c_str(), nullptr);
+        ::_exit(EXIT_FAILURE);
+    }
+    ::close(output[1]);
+    const auto stop = [&] {
+        ::close(output[0]);
+        ::kill(process, SIGKILL);
+        ::waitpid(process, nullptr, 0);
+    };
+
+    std::vector<int> clients;
+    for (int wait = 0; wait < 500 && clients.empty(); ++wait) {
+        if (const int socket = connect_to(early); socket >= 0)
+            clients.push_back(socket);
+        else
+            std::this_thread::sleep_for(10ms);
+    }
+    if (clients.empty())
+        stop();
+    ASSERT_FALSE(clients.empty()) << "the server did not listen";
+    while (clients.size() < 5)
+        clients.push_back(connect_to(early));
+    const auto sent = request(fmt::format("Host: localhost:{}\r\nContent-Type: application/json\r\n", early));
+    for (const int client : clients)
+        EXPECT_EQ(::send(client, sent.data(), sent.size(), MSG_NOSIGNAL), std::ssize(sent));
+
+    for (char byte = 0; ::read(output[0], &byte, 1) == 1 && byte != '\n';) {
+    }
+    for (const int client : clients) {
+        EXPECT_EQ(status_of(client), 200);
+        ::close(client);
+    }
+    stop();
 }
 
 } // namespace

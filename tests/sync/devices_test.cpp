@@ -1,5 +1,6 @@
 // Several devices of one account, against the real server.
 
+#include "core/checklist.h"
 #include "lib/engine.h"
 #include "support/file_faults.h"
 #include "support/items.h"
@@ -10,6 +11,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 namespace tavix::sync {
 namespace {
@@ -157,6 +159,49 @@ TEST_F(Devices, KeepEditsOfDifferentKeysMadeWhileTheServerWasDown)
     EXPECT_EQ(first.items()["a"].snooze_until, test::at("2027-01-02"));
 }
 
+TEST_F(Devices, MergeAChecklistChangedOnTwoDevicesStepByStep)
+{
+    sign_in_all();
+    constexpr auto packing = "- [ ] Passport\n- [ ] Charger\n- [ ] Tickets";
+    for (const auto* id : {"trip", "shop"}) {
+        first.add(id);
+        first.change(id, [&](core::Item& item) { item.checklist = packing; });
+    }
+    settle();
+
+    // Both sides change Charger: the later removal stands over the earlier tick.
+    const auto earlier = [](core::Item& item) {
+        item.checklist = "- [x] Passport\n- [x] Charger\n- [ ] Tickets\n- [ ] Socks";
+    };
+    const auto later = [](core::Item& item) {
+        item.checklist = "- [ ] Passport\n- [x] Tickets";
+        item.description = "gate B";
+    };
+    server.kill();
+    first.change("trip", earlier);
+    second.change("shop", earlier);
+    pass(1s);
+    second.change("trip", later);
+    first.change("shop", later);
+    for (auto& pc : pcs) {
+        pc.sync();
+        pc.rig.restart();
+    }
+
+    server.start();
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items(), first.items());
+        EXPECT_THAT(pc.store().sync_state()->checklists, IsEmpty());
+    }
+    for (const auto* id : {"trip", "shop"}) {
+        const auto item = first.items()[id];
+        EXPECT_EQ(item.checklist, "- [x] Passport\n- [x] Tickets\n- [ ] Socks") << id;
+        EXPECT_EQ(item.description, "gate B") << id;
+        EXPECT_EQ(item.title, fmt::format("confidential {}", id));
+    }
+}
+
 TEST_F(Devices, KeepBothSidesAtAFirstSignIn)
 {
     for (auto [pc, name] : {std::pair{&first, "Work"}, std::pair{&second, "Home"}}) {
@@ -302,6 +347,18 @@ protected:
         }
     }
 
+    /// Three rounds of random steps, each ended by a server that stops and starts again, then syncs until settled.
+    void play(int steps_per_round, const std::function<void()>& step)
+    {
+        for (int round = 0; round < 3; ++round) {
+            for (int steps = 0; steps < steps_per_round; ++steps)
+                step();
+            server.kill();
+            server.start();
+        }
+        settle();
+    }
+
     std::mt19937 random{GetParam()};
     int names_used = 0;
     std::map<std::string, Expected> expected;
@@ -310,13 +367,7 @@ protected:
 TEST_P(RandomDevices, EndEqualWithNothingLostAndNothingReadableOnTheServer)
 {
     sign_in_all();
-    for (int round = 0; round < 3; ++round) {
-        for (int steps = 0; steps < 100; ++steps)
-            step();
-        server.kill();
-        server.start();
-    }
-    settle();
+    play(100, [&] { step(); });
 
     auto items = first.items();
     EXPECT_EQ(items.size(), expected.size());
@@ -339,6 +390,65 @@ TEST_P(RandomDevices, EndEqualWithNothingLostAndNothingReadableOnTheServer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomDevices, testing::Values(1, 2, 39));
+
+/// Every device adds steps to one checklist and ticks them, while requests and answers go missing.
+class RandomChecklist : public RandomDevices {
+protected:
+    void tick_or_add(Pc& pc)
+    {
+        pc.change("list", [&](core::Item& item) {
+            auto steps = core::checklist_steps(item.checklist);
+            if (steps.empty() || below(2) == 0) {
+                steps.push_back({.text = fresh_name()});
+                added.push_back(steps.back().text);
+            } else {
+                auto& step = steps[below(steps.size())];
+                step.done = true;
+                ticked.insert(step.text);
+            }
+            item.checklist = core::checklist_text(steps);
+        });
+    }
+
+    void step()
+    {
+        pass(std::chrono::milliseconds{5 + below(2000)});
+        auto& pc = pcs[below(pcs.size())];
+        switch (below(8)) {
+        case 0: return pc.sync(Network::DropsRequest);
+        case 1: return pc.sync(Network::DropsAnswer);
+        case 2: return pc.sync(Network::Works, [&] { tick_or_add(pc); });
+        case 3: return pc.sync();
+        case 4: return pc.rig.restart();
+        default: return tick_or_add(pc);
+        }
+    }
+
+    std::vector<std::string> added;
+    std::set<std::string> ticked;
+};
+
+TEST_P(RandomChecklist, EndsWithEveryStepAndEveryTick)
+{
+    sign_in_all();
+    first.add("list");
+    settle();
+    play(60, [&] { step(); });
+
+    const auto steps = core::checklist_steps(first.items()["list"].checklist);
+    std::vector<std::string> texts;
+    for (const auto& step : steps) {
+        texts.push_back(step.text);
+        EXPECT_EQ(step.done, ticked.contains(step.text)) << step.text;
+    }
+    std::ranges::sort(texts);
+    std::ranges::sort(added);
+    EXPECT_EQ(texts, added);
+    for (auto& pc : pcs)
+        EXPECT_EQ(pc.items(), first.items());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomChecklist, testing::Values(7, 32, 34, 40));
 
 } // namespace
 } // namespace tavix::sync

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "commands/account/sync_commands.h"
 #include "commands/context.h"
+#include "commands/editing/undo_stack.h"
 #include "commands/registry.h"
 #include "desktop/desktop.h"
 #include "labels/translate.h"
@@ -99,6 +100,7 @@ Result<void> forget_account_and_data(Context& context)
     auto items = context.store.lock_items();
     const auto forgotten = context.store.change_sync_state([](store::State& state) { state = {}; });
     (void)context.sync.take_ask();
+    context.undo.clear();
     log::commands.info("sync: signed out");
 
     // While sync.json still holds the account, the next run would send the emptied labels and calendars to it.

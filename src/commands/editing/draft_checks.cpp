@@ -157,7 +157,7 @@ Result<core::Item> item_from_draft(const Draft& draft, DateTime now)
 
     item.title = text::trim(draft.title);
     item.description = text::trim(draft.description);
-    item.checklist = checklist_text(draft.checklist);
+    item.checklist = core::checklist_text(draft.checklist);
     item.alerts = core::normalize_alerts(draft.alerts, draft.kind(), item.due);
     item.alerted = now;
     item.persistent = draft.persistent;
@@ -168,16 +168,6 @@ Result<core::Item> item_from_draft(const Draft& draft, DateTime now)
     if (item.repeats())
         item.next_only = draft.next_only;
     return item;
-}
-
-std::string checklist_text(const std::vector<core::Step>& steps)
-{
-    std::vector<std::string> lines;
-    for (const auto& step : steps) {
-        if (const auto said = text::trim(step.text); !said.empty())
-            lines.push_back((step.done ? "- [x] " : "- [ ] ") + text::replace_all(said, "\n", " "));
-    }
-    return text::join(lines, "\n");
 }
 
 core::Again within_limits(core::Again again)

@@ -9,9 +9,6 @@ namespace tavix::commands {
 /// `next_only`, is left to the caller.
 Result<core::Item> item_from_draft(const Draft& draft, DateTime now);
 
-/// The stored text of a checklist: a line for each step that is not blank.
-std::string checklist_text(const std::vector<core::Step>& steps);
-
 inline constexpr std::uint32_t max_again_every = minutes_per_day;
 inline constexpr std::uint32_t max_again_times = 20;
 

@@ -121,7 +121,7 @@ Result<void> tick(Context& context, ItemNumber number, std::size_t step, bool do
     if (step >= steps.size())
         return {};
     steps[step].done = done;
-    entry.item.checklist = checklist_text(steps);
+    entry.item.checklist = core::checklist_text(steps);
     items.mark_edited(entry);
     return items.commit();
 }

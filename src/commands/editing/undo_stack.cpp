@@ -37,4 +37,10 @@ void UndoStack::refresh_stamps(const std::unordered_map<ItemNumber, Restamp>& re
     }
 }
 
+void UndoStack::clear()
+{
+    const std::scoped_lock lock(m_mutex);
+    m_entries.clear();
+}
+
 } // namespace tavix::commands

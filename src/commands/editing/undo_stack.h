@@ -51,6 +51,9 @@ public:
     /// Lets older entries recognise items that an undo has put back, so that undoing twice steps back twice.
     void refresh_stamps(const std::unordered_map<ItemNumber, Restamp>& restamps);
 
+    /// Forgets every entry: after a sign-out, undoing would bring an account's items back to a device without it.
+    void clear();
+
 private:
     std::mutex m_mutex;
     std::deque<std::pair<UndoId, UndoEntry>> m_entries;

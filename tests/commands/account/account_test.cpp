@@ -84,6 +84,20 @@ TEST_F(Account, SignOutRemovesTheDataAfterKeepingCopies)
     EXPECT_TRUE(must(files::read(store.folder() / "settings.json.bak")).contains("Work"));
 }
 
+TEST_F(Account, SignOutLeavesNothingToUndo)
+{
+    // Undone after the sign-out, the deletion would bring the account's item back to a device without it.
+    must(rig.call("delete", R"({"ids":[1]})"));
+    json::Value undoable;
+    for (const auto& event : rig.take_events()) {
+        if (event.name == "undoable")
+            undoable = must(json::parse(event.payload));
+    }
+    must(rig.call("sign_out"));
+    must(rig.call("undo", json::Object{{"id", undoable["id"]}}));
+    EXPECT_EQ(item_count(), 0);
+}
+
 TEST_F(Account, SignOutRemovesNothingUnlessAllOfItIsSafe)
 {
     const auto expect_nothing_deleted = [&] {

@@ -4,6 +4,7 @@ import { languageCode } from '../shell';
 import { toBase64 } from './bytes';
 import { callServer, type Account, type Client } from './client';
 import { Failure } from './failure';
+import { noteLockedByReset } from './locked-by-reset';
 import {
   bundleKey,
   deriveLogin,
@@ -99,6 +100,7 @@ export async function resetPassword(
     ? await resetWithRecoveryCode(client, email, login, code)
     : await resetWithResetCode(client, email, login, code, secondCode);
   if (!reset) return { needs: 'twostep' };
+  if (!reset.key.key && reset.answer.token) noteLockedByReset(reset.answer.token);
   return { recoveryCode: await finishSignIn(client, request, reset.answer, reset.key) };
 }
 

@@ -101,33 +101,37 @@ export function fitWindow(minimumHeight = 0): Promise<void> {
 /**
  * An attachment for a page that scrolls in a window that the user sizes, such as the main one: while
  * its content is taller than the page, the window grows within the screen, keeping its top, and once
- * the content fits again it goes back to the height that it had.
+ * the content fits again it goes back to the height that it had. A window that the user made lower
+ * than `designed` (CSS pixels) keeps the height they chose, and the page scrolls.
  */
-export function growsToFit(page: HTMLElement): () => void {
-  /** The window's inner height before it grew, in CSS pixels. */
-  let own: number | null = null;
+export const growsToFit =
+  (designed: number) =>
+  (page: HTMLElement): (() => void) => {
+    /** The window's inner height before it grew, in CSS pixels. */
+    let own: number | null = null;
 
-  const fit = () =>
-    enqueue(async () => {
-      const content = page.firstElementChild;
-      if (!content || (await currentWindow.isMaximized())) return;
-      const over = content.getBoundingClientRect().height - page.clientHeight;
-      const height = innerHeight;
-      let target = height;
-      if (over > 0) target = Math.min(height + over, Math.max(height, roomBelowTop()));
-      else if (own !== null) target = Math.max(own, height + over);
-      if (Math.abs(target - height) < 1) return;
-      own ??= height;
-      const { width } = await currentWindow.innerSize();
-      await currentWindow.setSize({ width, height: Math.round(target * devicePixelRatio) });
-      if (target <= own) own = null;
-    });
+    const fit = () =>
+      enqueue(async () => {
+        const content = page.firstElementChild;
+        if (!content || (await currentWindow.isMaximized())) return;
+        const over = content.getBoundingClientRect().height - page.clientHeight;
+        const height = innerHeight;
+        let target = height;
+        if (over > 0 && (own ?? height) >= designed - 1)
+          target = Math.min(height + over, Math.max(height, roomBelowTop()));
+        else if (own !== null) target = Math.max(own, height + over);
+        if (Math.abs(target - height) < 1) return;
+        own ??= height;
+        const { width } = await currentWindow.innerSize();
+        await currentWindow.setSize({ width, height: Math.round(target * devicePixelRatio) });
+        if (target <= own) own = null;
+      });
 
-  const observer = new ResizeObserver(() => setTimeout(fit));
-  observer.observe(page);
-  if (page.firstElementChild) observer.observe(page.firstElementChild);
-  return () => observer.disconnect();
-}
+    const observer = new ResizeObserver(() => setTimeout(fit));
+    observer.observe(page);
+    if (page.firstElementChild) observer.observe(page.firstElementChild);
+    return () => observer.disconnect();
+  };
 
 /** Fits the window again whenever its width or its display's scale changes. */
 export function watchWindow(refit: () => unknown = fitWindow): Unlisten {

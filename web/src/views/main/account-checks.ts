@@ -1,14 +1,20 @@
 /** What the main window tells the user about their account without being asked. */
 
-import { accountOf, invitationNotices } from '../../account';
+import { accountOf, invitationNotices, isLockedByReset } from '../../account';
 import { backend } from '../../bridge';
 import { translate } from '../../shell';
 import type { Notices } from './notices/notices.svelte';
 
-export function showLockedNotice(notices: Notices): void {
-  const text = translate(
-    'Sync is locked on this device: type your password in Settings, Sync, to unlock it.',
-  );
+/** After a reset the password opens the key only once another device has signed in with it, so the notice leads
+ * with what can. */
+export function showLockedNotice(notices: Notices, afterReset = false): void {
+  const text = afterReset
+    ? translate(
+        'Sync is locked on this device since the reset: approve it from another of your devices, or use your recovery code. Your new password unlocks it only once another device has signed in with it.',
+      )
+    : translate(
+        'Sync is locked on this device: type your password in Settings, Sync, to unlock it.',
+      );
   notices.notify(text, true, {
     text: translate('Unlock'),
     run() {
@@ -19,11 +25,14 @@ export function showLockedNotice(notices: Notices): void {
 }
 
 /** Announces labels that were newly shared with the account, or else runs `whenLocked`. */
-export async function checkAccount(notices: Notices, whenLocked?: () => void): Promise<void> {
+export async function checkAccount(
+  notices: Notices,
+  whenLocked?: (afterReset: boolean) => void,
+): Promise<void> {
   try {
     const settings = await backend.settings();
     if (!settings.token) return;
-    if (!settings.key) return whenLocked?.();
+    if (!settings.key) return whenLocked?.(isLockedByReset(settings));
     for (const text of await invitationNotices(accountOf(settings))) notices.notify(text);
   } catch {
     // Offline, most likely. The check runs again when the window is next shown.

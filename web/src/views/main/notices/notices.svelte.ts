@@ -57,6 +57,11 @@ export class Notices {
     if (this.shown.length === 0) this.unfolded = false;
   }
 
+  /** Takes every notice away, as when the account that they speak of has gone from this device. */
+  clear(): void {
+    for (const { id } of this.shown) this.dismiss(id);
+  }
+
   act(notice: Notice): void {
     this.dismiss(notice.id);
     notice.action?.run().catch((failure) => this.notify(errorText(failure), true));

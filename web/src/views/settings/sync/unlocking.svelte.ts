@@ -2,6 +2,7 @@ import {
   accountOf,
   askAnotherDevice,
   failureText,
+  isLockedByReset,
   KeyNotOpened,
   startNewKey,
   unlockSync,
@@ -13,6 +14,8 @@ export class Unlocking {
   password = $state('');
   busy = $state(false);
   error = $state('');
+  /** A reset signed this device in, and its password cannot open the key. */
+  readonly afterReset: boolean;
   /** The password did not open the key, so the other ways are on offer. */
   notOpened = $state(false);
   confirmingNewKey = $state(false);
@@ -24,7 +27,10 @@ export class Unlocking {
   constructor(
     private readonly settings: Settings,
     private readonly showRecoveryCode: (code: string) => void,
-  ) {}
+  ) {
+    this.afterReset = isLockedByReset(settings.view);
+    this.notOpened = this.afterReset;
+  }
 
   get isAsking(): boolean {
     return this.#asking !== null;
@@ -38,8 +44,9 @@ export class Unlocking {
     return this.#getKey(unlockSync);
   }
 
-  startNewKey(): Promise<void> {
-    return this.#getKey(startNewKey);
+  async startNewKey(): Promise<void> {
+    await this.#getKey(startNewKey);
+    this.confirmingNewKey = false;
   }
 
   async askAnotherDevice(): Promise<void> {
@@ -74,7 +81,8 @@ export class Unlocking {
       this.error = failureText(failure);
       this.notOpened ||= failure instanceof KeyNotOpened;
     }
-    this.busy = this.confirmingNewKey = false;
+    // A question about a new key, asked while the password was being tried, still waits for its answer.
+    this.busy = false;
   }
 
   #unlocked(): Promise<void> {
