@@ -1,6 +1,16 @@
 import { expect, test } from 'vitest';
-import { expectFocus, focusIn, tabCycle, tabTo } from './harness/focus';
-import { onDay, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+import { expectHeard, expectFocus as expectSeen, focusIn, tabCycle, tabTo } from './harness/focus';
+import {
+  Desktop,
+  onDay,
+  startServer,
+  startTavix,
+  until,
+  type Page,
+  type Tavix,
+  type TavixOptions,
+} from './harness/journey';
+import { AccessibilityBus } from './harness/services';
 
 interface Stored {
   Title: string;
@@ -20,6 +30,25 @@ const titles = (main: Page) =>
 
 const dayMs = 86_400_000;
 
+/** What a screen reader hears of the journey's desktop. */
+let bus: AccessibilityBus;
+
+/**
+ * The focus is on the control of this name, in view and ringed, and it is what a screen reader last
+ * heard of, in the window in front.
+ */
+async function expectFocus(page: Page, name: string | RegExp): Promise<void> {
+  const seen = await expectSeen(page, name);
+  await expectHeard(bus, page, seen.name);
+}
+
+/** Starts the program on a desktop of its own, whose accessibility bus the test hears. */
+async function startHeard(options: TavixOptions = {}): Promise<Tavix> {
+  const desktop = await Desktop.start();
+  bus = await AccessibilityBus.start(desktop);
+  return startTavix({ ...options, desktop, env: AccessibilityBus.env });
+}
+
 /** A date text so many days on. */
 const daysOn = (date: string, days: number) =>
   new Date(Date.parse(`${date}T00:00Z`) + days * dayMs).toISOString().slice(0, 10);
@@ -30,11 +59,11 @@ const dayName = (date: string) =>
     Date.parse(`${date}T00:00Z`),
   );
 
-/** The same day of the next month, or that month's last day. */
-function monthOn(date: string): string {
+/** The same day so many months on (by default the next), or that month's last day. */
+function monthOn(date: string, by = 1): string {
   const [year, month, day] = date.split('-').map(Number);
-  const last = new Date(Date.UTC(year, month + 1, 0)).getUTCDate();
-  return new Date(Date.UTC(year, month, Math.min(day, last))).toISOString().slice(0, 10);
+  const last = new Date(Date.UTC(year, month + by, 0)).getUTCDate();
+  return new Date(Date.UTC(year, month - 1 + by, Math.min(day, last))).toISOString().slice(0, 10);
 }
 
 async function signUpByKeys(main: Page): Promise<void> {
@@ -86,7 +115,7 @@ async function quickAdd(app: Tavix, main: Page, sentence: string): Promise<void>
 }
 
 test('with the keys alone: sign up, add, mark done, undo, step through the weeks, open Settings and the detail', async () => {
-  const app = await startTavix({ server: await startServer({ mail: false }) });
+  const app = await startHeard({ server: await startServer({ mail: false }) });
   // The pointer stays out of the way, so that no row shows its buttons for being under it.
   await app.desktop.run('xdotool', 'mousemove', 0, 0);
   const main = await app.window('main');
@@ -180,16 +209,18 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
     stored(app).some((item) => item.Title === 'Call Ben' && item.Status === 'Done'),
   );
 
+  // Every stop of the window's Tab cycle shows, while the notice with its Undo is still there.
+  await tabTo(main, 'List', true);
+  expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
+
   // Undo: the focus goes from the notice to the row that comes back.
+  await tabTo(main, 'Delete Pack for the trip', true);
   await tabTo(main, 'Undo');
   await main.press('Return');
   await expectFocus(main, /^Reminders and events: Call Ben/);
   await until('Call Ben back', () =>
     stored(app).some((item) => item.Title === 'Call Ben' && item.Status !== 'Done'),
   );
-
-  await tabTo(main, 'List', true);
-  expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
 
   // Select mode, left with Escape, hands the focus back to Select.
   await tabTo(main, 'Select', true);
@@ -281,7 +312,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
 });
 
 test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
-  const app = await startTavix({
+  const app = await startHeard({
     items: [
       { Title: 'Dentist', Due: onDay(1, '09:00') },
       { Title: 'Buy soil', Due: onDay(2, '09:00') },
@@ -320,4 +351,87 @@ test('with the keys alone, signed in from the start: the List has the focus, and
   await expectFocus(main, last.name);
   await main.press('Tab');
   await expectFocus(main, 'List');
+});
+
+/** The name of the List's selected row. */
+const rowName = (main: Page) =>
+  main.evaluate(() =>
+    document
+      .querySelector('[aria-selected="true"]')
+      ?.getAttribute('aria-label')
+      ?.replace(/\s+/g, ' '),
+  );
+
+/** Puts the focus on the List, where the program has not put it. */
+const focusList = (main: Page) =>
+  main.evaluate(() => document.querySelector<HTMLElement>('[role="listbox"]')?.focus());
+
+test('a screen reader hears of the focus in the window in front only, and by the name it shows', async () => {
+  // A Wednesday stands inside the date picker's rows, whichever day begins the week.
+  let dentist = onDay(40, '15:00').slice(0, 10);
+  while (new Date(`${dentist}T00:00Z`).getUTCDay() !== 3) dentist = daysOn(dentist, 1);
+  const items = [
+    { Title: 'Water the plants', Due: onDay(1, '08:00'), Repeat: 'Daily' },
+    { Title: 'Dentist', Due: `${dentist}T15:00:00` },
+  ];
+  const app = await startHeard({ items });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+
+  // Marked done, a repeating row moves on to its next date in place, and is heard by its new name.
+  // A first Tab makes the focus show.
+  await tabTo(main, 'List', true);
+  await focusList(main);
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Water the plants/);
+  const before = await rowName(main);
+  await tabTo(main, 'Mark Water the plants done');
+  await main.press('Return');
+  await until('the next date of the row', async () => (await rowName(main)) !== before);
+  await expectFocus(main, 'Mark Water the plants done');
+  await focusList(main);
+  await expectFocus(main, `Reminders and events: ${await rowName(main)}`);
+
+  // Page Down and Page Up in the date picker: the focus is heard on the day that it shows.
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Dentist/);
+  await tabTo(main, 'Edit Dentist');
+  await main.press('Return');
+  const form = await app.window('form');
+  await tabTo(form, 'Date');
+  await form.press('Return');
+  const popup = await app.window('popup');
+  await expectFocus(popup, dayName(dentist));
+  let day = dentist;
+  for (const [key, by] of [
+    ['Next', 1],
+    ['Prior', -1],
+    ['Prior', -1],
+  ] as const) {
+    await popup.press(key);
+    day = monthOn(day, by);
+    await expectFocus(popup, dayName(day));
+  }
+  await popup.press('Escape');
+  await expectFocus(form, 'Date');
+
+  // A focus that moves in a minimised window is heard once it is back in front, and only then.
+  await form.press('Escape');
+  await form.waitUntilHidden();
+  const id = await app.desktop.waitForWindow('main');
+  await app.desktop.run('xdotool', 'windowminimize', id);
+  await until('the main window minimised', async () =>
+    (await app.desktop.run('xprop', '-id', id, '_NET_WM_STATE')).includes('HIDDEN'),
+  );
+  const heard = bus.events.length;
+  await main.evaluate(() =>
+    document.querySelector<HTMLElement>('button[aria-label="Settings"]')?.focus(),
+  );
+  await app.desktop.run('xdotool', 'windowactivate', id);
+  await expectFocus(main, 'Settings');
+  expect(bus.events.slice(heard).map(({ name }) => name)).toEqual(['Settings']);
+
+  // Windows that wait off screen, or are not shown, tell of no focus of their own.
+  const windows = new Set(bus.events.map((event) => event.window));
+  expect([...windows].sort()).toEqual(['Tavix', 'Tavix popup', 'Tavix reminder']);
 });

@@ -52,16 +52,99 @@ constexpr auto scale_script = R"js({{
   define(screen, 'availHeight', () => (unzoomed.height() * unzoomed.ratio()) / {0});
 }})js";
 
+/// What assistive technology hears of the page. WebKit tells it of every focus that moves, also in a
+/// window that is off screen, while a reader should hear only of the window in front. So off screen a
+/// page keeps the focus that it is given until its window is activated; and an activated window tells
+/// again of the control that has its focus, unheard by the page's own focus handlers. WebKit at times
+/// leaves untold the focus that goes back to a button as its pop-up or dialog closes, which is told of
+/// again then. A reader keeps the name that it once read of an element, so the pages make an element
+/// anew when its name changes; a list whose active option is made anew tells of it again.
+constexpr auto reader_script = R"js({
+  const focus = HTMLElement.prototype.focus;
+  let onScreen = false;
+  let held = null;
+  let telling = false;
+  const unheard = (event) => telling && event.stopImmediatePropagation();
+  for (const kind of ['blur', 'focusout', 'focus', 'focusin']) addEventListener(kind, unheard, true);
+  HTMLElement.prototype.focus = function (options) {
+    if (onScreen) {
+      held = null;
+      return focus.call(this, options);
+    }
+    held = { element: this, options };
+  };
+
+  /** Tells of the active option of a list, as WebKit does only when the list's attribute changes. */
+  const putBack = new Map();
+  // Whoever else sets or removes the attribute meanwhile has the last word.
+  const others = new MutationObserver((changes) => changes.forEach(({ target }) => putBack.delete(target)));
+  const tellOption = (list) => {
+    const option = list.getAttribute('aria-activedescendant');
+    if (!option) return;
+    others.observe(list, { attributes: true, attributeFilter: ['aria-activedescendant'] });
+    list.removeAttribute('aria-activedescendant');
+    others.takeRecords();
+    putBack.set(list, option);
+    // Put back within the same frame, it would not have changed for WebKit.
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        if (putBack.get(list) !== option) return;
+        putBack.delete(list);
+        list.setAttribute('aria-activedescendant', option);
+        others.takeRecords();
+      }),
+    );
+  };
+  const tellAgain = () => {
+    const focused = document.activeElement;
+    if (!onScreen || !(focused instanceof HTMLElement) || focused === document.body) return;
+    telling = true;
+    try {
+      focused.blur();
+      focus.call(focused, { preventScroll: true });
+    } finally {
+      telling = false;
+    }
+    tellOption(focused);
+  };
+  const closed = (event) => (event.type === 'close' || event.newState === 'closed') && setTimeout(tellAgain);
+  addEventListener('toggle', closed, true);
+  addEventListener('close', closed, true);
+  // A list that takes the focus tells of its active option, and so does one whose active option is made
+  // anew, as the pages do when its name changes.
+  addEventListener('focusin', ({ target }) => telling || tellOption(target), true);
+  new MutationObserver((changes) => {
+    const focused = document.activeElement;
+    const option = onScreen && focused?.getAttribute('aria-activedescendant');
+    if (!option) return;
+    const isOption = (node) => node instanceof Element && (node.id === option || node.querySelector(`[id="${CSS.escape(option)}"]`));
+    if (changes.some(({ addedNodes }) => [...addedNodes].some(isOption))) tellOption(focused);
+  }).observe(document, { subtree: true, childList: true });
+
+  globalThis.tavixReader = {
+    set onScreen(shown) {
+      onScreen = shown;
+    },
+    /** The window was activated. */
+    tell() {
+      const [waiting, before] = [held, document.activeElement];
+      held = null;
+      if (waiting?.element.isConnected) focus.call(waiting.element, waiting.options);
+      // A focus that moved has been told of.
+      if (document.activeElement === before) tellAgain();
+    },
+  };
+})js";
+
 /// Runs in the top frame of the program's page, before the page's own scripts.
-void add_script(WebKitUserContentManager* scripts, const std::string& source)
+UserScript add_script(WebKitUserContentManager* scripts, const std::string& source)
 {
     const auto pattern = fmt::format("{}/*", page_origin);
     const std::array<const char*, 2> own_pages{pattern.c_str(), nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages.data(), nullptr);
-    webkit_user_content_manager_add_script(scripts, script);
-    webkit_user_script_unref(script);
+    UserScript script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages.data(), nullptr));
+    webkit_user_content_manager_add_script(scripts, script.get());
+    return script;
 }
 
 /// Cuts the first line off `text`.
@@ -127,6 +210,9 @@ Page::Page(WebContext& context, MainLoop& loop, const WindowOptions& options, Li
     connect<&Page::on_permission>(m_view.get(), "permission-request", this);
     connect<&Page::on_load_changed>(m_view.get(), "load-changed", this);
     connect<&Page::on_process_ended>(m_view.get(), "web-process-terminated", this);
+
+    add_script(m_scripts.get(), reader_script);
+    set_on_screen(false);
 }
 
 Page::~Page()
@@ -144,6 +230,25 @@ void Page::run(const std::string& script)
 {
     webkit_web_view_evaluate_javascript(m_view.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
+}
+
+void Page::set_on_screen(bool on_screen)
+{
+    if (m_screen_script && m_on_screen == on_screen)
+        return;
+    m_on_screen = on_screen;
+    if (m_screen_script)
+        webkit_user_content_manager_remove_script(m_scripts.get(), m_screen_script.get());
+    const auto script = fmt::format("globalThis.tavixReader.onScreen = {};", on_screen);
+    m_screen_script = add_script(m_scripts.get(), script);
+    if (webkit_web_view_get_uri(m_view.get()))
+        run(script + "void 0");
+}
+
+void Page::tell_focus()
+{
+    if (m_on_screen)
+        run("void globalThis.tavixReader?.tell()");
 }
 
 void Page::deliver(const Event& event)

@@ -13,6 +13,8 @@
 
 namespace tavix::desktop {
 
+using UserScript = std::unique_ptr<WebKitUserScript, Releaser<webkit_user_script_unref>>;
+
 /// The program's page in one window, and the bridge between it and the program.
 ///
 /// The view never shows anything else, and only its top frame can call commands.
@@ -36,6 +38,12 @@ public:
     void set_scale(double scale);
     /// Sets the colour behind the page, which shows wherever it has not painted yet.
     void set_dark(bool dark);
+    /// Off screen, the page keeps the focus that it is given for when its window is activated, so that
+    /// assistive technology hears nothing of it.
+    void set_on_screen(bool on_screen);
+    /// Tells assistive technology once more which control has the page's focus, as is due when its
+    /// window is activated.
+    void tell_focus();
 
 private:
     void run(const std::string& script);
@@ -56,6 +64,8 @@ private:
     std::map<std::string, std::shared_ptr<LineMemory>, std::less<>> m_lines;
     Ref<WebKitUserContentManager> m_scripts;
     Ref<WebKitWebView> m_view;
+    UserScript m_screen_script;
+    bool m_on_screen = false;
     /// Lets delayed work find out whether the page is still there.
     std::shared_ptr<Page*> m_alive = std::make_shared<Page*>(this);
 };

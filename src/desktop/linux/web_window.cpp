@@ -76,6 +76,10 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     gtk_window_set_focus_on_map(m_window, FALSE);
     gtk_widget_add_events(widget(), GDK_PROPERTY_CHANGE_MASK);
     gtk_container_add(GTK_CONTAINER(m_window), m_page.widget());
+    // GTK tells assistive technology that the view took the focus whenever the window is activated,
+    // after the page told of its own control. The view is only a frame around the page, and GTK
+    // reports no focus on a redundant object.
+    atk_object_set_role(gtk_widget_get_accessible(m_page.widget()), ATK_ROLE_REDUNDANT_OBJECT);
     gtk_widget_show(m_page.widget());
     gtk_widget_grab_focus(m_page.widget());
     apply_role(options);
@@ -86,6 +90,7 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     connect<&WebWindow::on_configure>(m_window, "configure-event", this);
     connect<&WebWindow::on_active_changed>(m_window, "notify::is-active", this);
     connect<&WebWindow::report_size>(m_window, "notify::is-maximized", this);
+    connect<&WebWindow::on_state_changed>(m_window, "window-state-event", this);
     connect<&WebWindow::check_scale>(m_window, "notify::scale-factor", this);
     connect<&WebWindow::on_page_press>(m_page.widget(), "button-press-event", this);
     m_page.set_scale(m_scale);
@@ -175,6 +180,7 @@ gboolean WebWindow::park_later(gpointer self)
     auto* window = static_cast<WebWindow*>(self);
     window->m_park_source = 0;
     window->park();
+    window->follow_screen();
     return G_SOURCE_REMOVE;
 }
 
@@ -215,6 +221,12 @@ double WebWindow::scale() const
 
 void WebWindow::show()
 {
+    put_on_screen();
+    follow_screen();
+}
+
+void WebWindow::put_on_screen()
+{
     // Asked for again before the window manager let go of it.
     if (m_park_source) {
         g_source_remove(std::exchange(m_park_source, 0));
@@ -236,12 +248,24 @@ void WebWindow::hide()
 {
     if (m_parked || m_park_source)
         return;
-    if (!parks()) {
+    if (parks()) {
+        gdk_window_hide(gtk_widget_get_window(widget()));
+        park();
+    } else {
         gtk_widget_hide(widget());
-        return;
     }
-    gdk_window_hide(gtk_widget_get_window(widget()));
-    park();
+    follow_screen();
+}
+
+void WebWindow::follow_screen()
+{
+    m_page.set_on_screen(is_visible() && !is_minimized());
+}
+
+gboolean WebWindow::on_state_changed()
+{
+    follow_screen();
+    return FALSE;
 }
 
 void WebWindow::focus()
@@ -404,10 +428,13 @@ gboolean WebWindow::on_page_press(GdkEventButton* event)
 
 void WebWindow::on_active_changed()
 {
-    if (is_focused() && !m_enabled)
+    if (is_focused() && !m_enabled) {
         m_system.pass_focus_on(*this);
-    else
-        tell_page("window:focus", is_focused() ? "true" : "false");
+        return;
+    }
+    tell_page("window:focus", is_focused() ? "true" : "false");
+    if (is_focused())
+        m_page.tell_focus();
 }
 
 } // namespace tavix::desktop

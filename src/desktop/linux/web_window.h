@@ -62,7 +62,13 @@ private:
     gboolean on_delete();
     gboolean on_configure();
     gboolean on_page_press(GdkEventButton* event);
+    gboolean on_state_changed();
     void on_active_changed();
+
+    void put_on_screen();
+    /// Tells the page whether its window is on screen, where alone it may tell assistive technology of
+    /// its focus.
+    void follow_screen();
 
     bool parks() const;
     void park();

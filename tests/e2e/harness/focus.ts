@@ -1,4 +1,5 @@
 import type { Page } from './page';
+import type { AccessibilityBus, BusEvent } from './services';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { until } from './until';
 
@@ -146,4 +147,27 @@ export async function tabCycle(page: Page): Promise<string[]> {
     names.push(seen.name);
   }
   throw new Error(`The Tab cycle of ${page.label} never comes round: ${names.join(', ')}`);
+}
+
+/**
+ * Waits until what a screen reader last heard of the focus is this control, in this window, while the
+ * window has the focus.
+ */
+export async function expectHeard(bus: AccessibilityBus, page: Page, name: string): Promise<void> {
+  let heard: BusEvent | undefined;
+  let title = '';
+  try {
+    await page.waitForFocus();
+    title = await page.title();
+    await until(`a screen reader to hear of ${name} in ${page.label}`, () => {
+      heard = bus.heardFocus();
+      return heard?.name === name && heard.window === title;
+    });
+  } catch {
+    const said = heard ? `${heard.role} "${heard.name}" in "${heard.window}"` : 'nothing';
+    const last = bus.events.slice(-8).map((event) => JSON.stringify(event));
+    throw new Error(
+      `A screen reader last heard of ${said}, not of "${name}" in "${title}". It heard:\n${last.join('\n')}`,
+    );
+  }
 }

@@ -70,6 +70,15 @@ export class Page {
     await until(`the window "${this.label}" to go`, async () => !(await this.isVisible()));
   }
 
+  /** The window's title, as the window manager shows it. */
+  async title(): Promise<string> {
+    return this.desktop.run(
+      'xdotool',
+      'getwindowname',
+      await this.desktop.waitForWindow(this.label),
+    );
+  }
+
   async bounds(): Promise<Bounds> {
     return this.desktop.bounds(await this.desktop.waitForWindow(this.label));
   }

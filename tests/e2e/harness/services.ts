@@ -3,6 +3,7 @@
 import { cpSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { harnessFolder, type Desktop } from './desktop';
+import type { Environment, Running } from './programs';
 import { until } from './until';
 
 /** Calls a method over the session bus and gives the answer as gdbus prints it. */
@@ -86,4 +87,57 @@ export async function startKeyring(desktop: Desktop): Promise<() => Promise<unkn
     callBus(desktop, name, path, `org.freedesktop.Secret.Service.${method}`, argument);
   await until('the keyring', async () => (await service('ReadAlias', 'default')).includes('login'));
   return () => service('Lock', `['${path}/collection/login']`);
+}
+
+/** What the accessibility bus said about one object. */
+export interface BusEvent {
+  /** "focus" when the object took the focus, "descendant" when it became the active option of a list. */
+  kind: 'focus' | 'descendant';
+  name: string;
+  role: string;
+  /** The name of the window that holds it. */
+  window: string;
+}
+
+/**
+ * The accessibility bus, as a screen reader hears it: every object that takes the focus. Programs
+ * started with its `env` talk to it; the desktop's NO_AT_BRIDGE keeps the others from it.
+ */
+export class AccessibilityBus {
+  private constructor(private readonly listener: Running) {}
+
+  static async start(desktop: Desktop): Promise<AccessibilityBus> {
+    desktop.launch(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately']);
+    await waitForName(desktop, 'org.a11y.Bus');
+    const script = join(harnessFolder, 'accessibility-events.py');
+    const listener = desktop.launch(['/usr/bin/python3', '-u', script]);
+    await listener.printed(/^listening\n/m);
+    return new AccessibilityBus(listener);
+  }
+
+  /** The environment in which a program reports to the bus. */
+  static readonly env: Environment = { NO_AT_BRIDGE: undefined };
+
+  /** All that the bus has said so far, in its order. */
+  get events(): BusEvent[] {
+    return this.listener.output
+      .split('\n')
+      .filter((line) => line.startsWith('{'))
+      .map((line) => JSON.parse(line) as BusEvent);
+  }
+
+  /**
+   * The focus as a screen reader last heard of it: the last object that took the focus, or undefined.
+   * For a list, its active option follows its name after a colon.
+   */
+  heardFocus(): BusEvent | undefined {
+    const events = this.events;
+    const at = events.findLastIndex((event) => event.kind === 'focus');
+    const focus = events[at];
+    if (focus?.role !== 'list box') return focus;
+    // A list tells of its active option just before it takes the focus, or any time after.
+    const since = events.findLastIndex((event, index) => index < at && event.kind === 'focus');
+    const option = events.slice(since + 1).findLast((event) => event.kind === 'descendant');
+    return option ? { ...focus, name: `${focus.name}: ${option.name}` } : focus;
+  }
 }
