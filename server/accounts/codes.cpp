@@ -90,6 +90,11 @@ std::string reset_guesses(std::string_view email)
     return fmt::format("reset {}", email);
 }
 
+std::string password_guesses(std::string_view email)
+{
+    return fmt::format("password {}", email);
+}
+
 std::string normal_code(std::string_view typed)
 {
     auto code = text::ascii_upper(typed);

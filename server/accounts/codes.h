@@ -37,6 +37,9 @@ std::string issue_reset_code(Call& call, std::string_view email);
 /// The subject under which wrong reset codes for the address are counted.
 std::string reset_guesses(std::string_view email);
 
+/// The subject under which wrong passwords for the address are counted.
+std::string password_guesses(std::string_view email);
+
 /// A typed code without its blanks and hyphens, in capitals.
 std::string normal_code(std::string_view typed);
 

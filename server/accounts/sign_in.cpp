@@ -69,7 +69,7 @@ Reply sign_in_with_password(Call& call)
     const auto account = find_account(call, email);
     const auto sent = hash_of(call.text("key"));
     TRY(call.guess(
-        "password " + email, [&] { return account && crypto::equal_secrets(sent, account->verifier_hash); },
+        password_guesses(email), [&] { return account && crypto::equal_secrets(sent, account->verifier_hash); },
         "That email and password don't match."));
 
     if (!TRY(passes_two_step(call, account->id)))

@@ -71,11 +71,11 @@ std::string status_text(int status)
     return fmt::format("{} {}", status, found == reason_phrases.end() ? "<unknown status code>" : found->second);
 }
 
-std::string body_text(const http::Response& answer)
+std::string body_text(const http::Response& answer, std::string (*as_utf8)(std::string_view))
 {
     const char* const charset = other_charset(answer);
     if (!charset)
-        return utf8::repaired(answer.body);
+        return as_utf8(answer.body);
 
     std::string decoded;
     icu::UnicodeString(answer.body.data(), static_cast<std::int32_t>(answer.body.size()), charset)

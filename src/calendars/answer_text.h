@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/http.h"
+#include "base/utf8.h"
 
 #include <string>
 
@@ -9,8 +10,8 @@ namespace tavix::calendars {
 /// A status with its standard phrase: "404 Not Found".
 std::string status_text(int status);
 
-/// The body decoded by its byte-order mark or the charset of its Content-Type, else as UTF-8.
+/// The body decoded by its byte-order mark or the charset of its Content-Type, else as UTF-8 by `as_utf8`.
 /// Bytes that mean nothing there become U+FFFD.
-std::string body_text(const http::Response& answer);
+std::string body_text(const http::Response& answer, std::string (*as_utf8)(std::string_view) = utf8::repaired);
 
 } // namespace tavix::calendars

@@ -85,7 +85,7 @@ Result<std::optional<Download>> download(store::Store& store, std::string_view t
     if (!answer.is_success())
         return fail(labels::trf("the server answered {0}", status_text(answer.status)));
 
-    auto text = body_text(answer);
+    auto text = body_text(answer, ics::calendar_text);
     if (!looks_like_a_calendar(text))
         return fail(labels::tr("that address doesn't give a calendar (.ics)"));
     return Download{std::move(text), {validator(answer, "etag"), validator(answer, "last-modified")}};

@@ -118,7 +118,29 @@ std::string_view without_quotes(std::string_view value)
     return value;
 }
 
+bool is_continuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 } // namespace
+
+std::string calendar_text(std::string_view bytes)
+{
+    std::string joined;
+    joined.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const auto rest = bytes.substr(at);
+        const std::size_t fold = rest.starts_with("\r\n") ? 3 : rest.starts_with('\n') ? 2 : 0;
+        if (fold != 0 && rest.size() > fold && (rest[fold - 1] == ' ' || rest[fold - 1] == '\t') &&
+            is_continuation(rest[fold])) {
+            at += fold - 1;
+            continue;
+        }
+        joined += bytes[at];
+    }
+    return utf8::repaired(joined);
+}
 
 Result<Document> Document::parse(std::string_view text)
 {

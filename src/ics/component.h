@@ -26,6 +26,10 @@ struct Component {
     std::vector<Component> children;
 };
 
+/// A calendar file's bytes as text. Folding counts octets, so a fold may fall inside a character: such a fold is
+/// joined first, and only what is still ill-formed then becomes U+FFFD.
+std::string calendar_text(std::string_view bytes);
+
 /// An iCalendar text, unfolded and cut into its components.
 class Document {
 public:

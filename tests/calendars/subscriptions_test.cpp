@@ -128,6 +128,15 @@ TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
     EXPECT_THAT(titles(), ElementsAre("Café €"));
 }
 
+TEST_F(Subscriptions, JoinACharacterThatAFoldSplits)
+{
+    subscribe_to({.status = 200,
+                  .body =
+                      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Caf\xC3\r\n \xA9 \xF0\x9F\r\n\t\x8D\xB0\r\n"
+                      "DTSTART:20260302T150000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"});
+    EXPECT_THAT(titles(), ElementsAre("Café 🍰"));
+}
+
 TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
 {
     subscribe_to(feed({"a"}));

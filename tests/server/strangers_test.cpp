@@ -190,6 +190,27 @@ TEST_F(Strangers, WrongPasswordsShutOutTheGuesserButNotTheOwner)
     EXPECT_EQ(from("laptop", "reset", reset).answer.status, Status::Ok);
 }
 
+TEST_F(Strangers, ADeviceThatWasGivenASessionSkipsTheQueueAtItsNextSignIn)
+{
+    constexpr auto email = "ann@example.org";
+    const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
+    ASSERT_EQ(from("home", "signup", json::Object{{"email", email}, {"key", verifier("right")}, {"keys", keys}})
+                  .answer.status,
+              Status::Ok);
+    const json::Object reset{
+        {"email", email}, {"code", test::must(service.reset_code(email))}, {"key", verifier("new")}};
+    ASSERT_EQ(from("laptop", "reset", reset).answer.status, Status::Ok);
+
+    // A stranger's wrong tries, and the next try from anyone new, take the turns of the next minute.
+    for (int guess = 0; guess < 10; ++guess)
+        from("eve", "signin", json::Object{{"email", email}, {"key", verifier("wrong")}});
+    from("stranger", "signin", json::Object{{"email", email}, {"key", verifier("wrong")}});
+    for (const auto* client : {"home", "laptop"}) {
+        SCOPED_TRACE(client);
+        EXPECT_EQ(sign_in_from(client, email, "new").status, Status::Ok);
+    }
+}
+
 TEST(Guesses, KeepsABoundedNumberOfSubjects)
 {
     Guesses guesses;

@@ -95,7 +95,7 @@ Result<std::optional<std::string>> import_ics(Context& context, const Caller& ca
     std::error_code error;
     if (const auto size = std::filesystem::file_size(*path, error); !error && size > ics::max_calendar_bytes)
         return fail(labels::tr("that calendar is too large to read"));
-    return import_ics_text(context, path->string(), utf8::repaired(TRY(files::read(*path))));
+    return import_ics_text(context, path->string(), ics::calendar_text(TRY(files::read(*path))));
 }
 
 } // namespace

@@ -38,6 +38,18 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
     EXPECT_EQ(rig.item(ItemNumber(2)).country, "TH");
 }
 
+TEST(ImportIcs, JoinsACharacterThatAFoldSplits)
+{
+    Rig rig;
+    const TempFolder folder;
+    // Folding counts octets, so a line may be cut inside a character, as some mail programs do.
+    must(files::write(folder / "a.ics", "BEGIN:VEVENT\nSUMMARY:R\xC3\n \xA9union \xE2\x80\n \x94 \xE2\n \x80\x94\n"
+                                        "DTSTART:20260310T020000Z\nEND:VEVENT\n"));
+    rig.desktop().dialogs.files = {folder / "a.ics"};
+    must(rig.call("import_ics"));
+    EXPECT_EQ(rig.item(ItemNumber(1)).title, "Réunion — —");
+}
+
 void set_labels(Rig& rig, std::string_view labels)
 {
     must(rig.store().change_settings([&](store::Settings& settings) {
