@@ -21,6 +21,8 @@ constexpr auto page_policy = "default-src 'self'; img-src 'self' data:; frame-an
 
 /// A connection that neither sends nor takes anything for this long is closed, the rest of a request included.
 constexpr guint idle_seconds = 30;
+/// A request must have come whole within this long of its connection, however slowly its bytes trickle in.
+constexpr guint arrival_seconds = 60;
 /// A live connection hears a ping this often, and is closed when its answers stop for longer.
 constexpr guint live_ping_seconds = 30;
 constexpr guint live_idle_seconds = 3 * live_ping_seconds;
@@ -169,11 +171,6 @@ gboolean resume(gpointer pointer)
     return G_SOURCE_REMOVE;
 }
 
-void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front)
-{
-    answer(*static_cast<Front*>(front), message);
-}
-
 constexpr auto socket_key = "tavix-socket";
 
 /// libsoup keeps no socket for a connection that it was handed, but it keeps the peer's address object that
@@ -184,10 +181,33 @@ GSocket* socket_of(SoupServerMessage* message)
     return address ? static_cast<GSocket*>(g_object_get_data(G_OBJECT(address), socket_key)) : nullptr;
 }
 
+constexpr auto arrived_key = "tavix-arrived";
+
+/// Notes that the connection's request came whole, so that it is not taken for one that never ends.
+void mark_arrived(SoupServerMessage* message)
+{
+    if (auto* const socket = socket_of(message))
+        g_object_set_data(G_OBJECT(socket), arrived_key, GINT_TO_POINTER(TRUE));
+}
+
+gboolean close_unless_arrived(gpointer socket)
+{
+    if (!g_object_get_data(G_OBJECT(socket), arrived_key) && !g_socket_is_closed(G_SOCKET(socket)))
+        g_socket_shutdown(G_SOCKET(socket), TRUE, TRUE, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front)
+{
+    mark_arrived(message);
+    answer(*static_cast<Front*>(front), message);
+}
+
 /// Leaving the status unset lets the handshake go on. The connection's silences may then last longer, from
 /// before it reads its first frame.
 void on_live_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front)
 {
+    mark_arrived(message);
     if (!static_cast<Front*>(front)->service.listener(live_token(message)))
         respond(message, {json::Object{{"error", "Sign in first."}}, Status::SignedOut});
     else if (auto* const socket = socket_of(message))
@@ -200,10 +220,10 @@ void on_socket(SoupServer*, SoupServerMessage* message, const char*, SoupWebsock
     static_cast<Front*>(front)->live.add(socket, live_token(message));
 }
 
-/// The server takes each connection from here, with a time limit on its silences: a peer that closed, or went
-/// away half-way, then lets its socket go. libsoup answers one request on a connection it is handed and then
-/// closes it; the connections of its own listeners stay open for more, but it never lets go of one whose peer
-/// closed between two requests.
+/// The server takes each connection from here, with a time limit on its silences and one on how long its request
+/// may take to come: a peer that closed, went away half-way or trickles its bytes then lets its socket go.
+/// libsoup answers one request on a connection it is handed and then closes it; the connections of its own
+/// listeners stay open for more, but it never lets go of one whose peer closed between two requests.
 gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer server)
 {
     auto* const socket = g_socket_connection_get_socket(connection);
@@ -212,6 +232,8 @@ gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, g
     g_autoptr(GSocketAddress) remote = g_socket_get_remote_address(socket, nullptr);
     if (remote)
         g_object_set_data_full(G_OBJECT(remote), socket_key, g_object_ref(socket), g_object_unref);
+    g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, arrival_seconds, close_unless_arrived, g_object_ref(socket),
+                               g_object_unref);
     g_autoptr(GError) error = nullptr;
     if (local && remote &&
         !soup_server_accept_iostream(SOUP_SERVER(server), G_IO_STREAM(connection), local, remote, &error))
