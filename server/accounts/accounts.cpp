@@ -2,6 +2,7 @@
 
 #include "base/base64.h"
 #include "base/text.h"
+#include "server/accounts/codes.h"
 
 #include <algorithm>
 
@@ -62,8 +63,7 @@ Outcome<void> check_recovery_code(Call& call, std::string_view email, const std:
 {
     const auto proof = hash_of(call.text("proof"));
     return call.guess(
-        fmt::format("recovery {}", email),
-        [&] { return account && crypto::equal_secrets(proof, account->recovery_hash); },
+        recovery_guesses(email), [&] { return account && crypto::equal_secrets(proof, account->recovery_hash); },
         "That recovery code isn't right for this email.");
 }
 

@@ -95,6 +95,11 @@ std::string password_guesses(std::string_view email)
     return fmt::format("password {}", email);
 }
 
+std::string recovery_guesses(std::string_view email)
+{
+    return fmt::format("recovery {}", email);
+}
+
 std::string normal_code(std::string_view typed)
 {
     auto code = text::ascii_upper(typed);

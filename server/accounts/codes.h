@@ -40,6 +40,9 @@ std::string reset_guesses(std::string_view email);
 /// The subject under which wrong passwords for the address are counted.
 std::string password_guesses(std::string_view email);
 
+/// The subject under which wrong recovery codes for the address are counted.
+std::string recovery_guesses(std::string_view email);
+
 /// A typed code without its blanks and hyphens, in capitals.
 std::string normal_code(std::string_view typed);
 

@@ -21,6 +21,8 @@ Reply send_reset_code(Call& call)
         return refuse("Couldn't send the email: try again in a few minutes.", Status::Failed);
     TRY(check_pause(call, {Purpose::Reset, email}));
     const auto code = issue_reset_code(call, email);
+    // The code goes to the mailbox of whoever asked from here: their try at it skips the turns of strangers' tries.
+    call.guesses.add_right(reset_guesses(email), call.client, call.now);
     if (find_account(call, email))
         TRY(mail_reset_code(call, email, code));
     return {};

@@ -126,8 +126,10 @@ Response sign_in(Call& call, const Account& account, json::Object answer)
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                 random_id(), account.id, hash_of(token), call.device.name, call.device.agent, call.now, call.now,
                 call.after(longest_silence));
-    // However it signed in, by a new account, a reset or a passkey, the device is then known at its password.
+    // However it signed in, by a new account, a reset or a passkey, the device is then known at its password and at its
+    // recovery code.
     call.guesses.add_right(password_guesses(account.email), call.client, call.now);
+    call.guesses.add_right(recovery_guesses(account.email), call.client, call.now);
     answer["token"] = token;
     answer["name"] = account.name;
     answer["keys"] = account.keys();

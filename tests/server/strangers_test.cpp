@@ -1,6 +1,10 @@
 #include "server/guesses.h"
 #include "server_rig.h"
 
+#include <re2/re2.h>
+
+#include <filesystem>
+
 namespace tavix::server {
 namespace {
 
@@ -209,6 +213,53 @@ TEST_F(Strangers, ADeviceThatWasGivenASessionSkipsTheQueueAtItsNextSignIn)
         SCOPED_TRACE(client);
         EXPECT_EQ(sign_in_from(client, email, "new").status, Status::Ok);
     }
+}
+
+TEST_F(Strangers, AFreshCodeOrAKnownDeviceGetsPastAStrangersWrongCodes)
+{
+    constexpr auto email = "ann@example.org";
+    const auto mail = folder.path() / "mail";
+    std::filesystem::create_directories(mail);
+    Service mailing{{.data = folder.path() / "mailing", .mail = mail, .public_url = "http://localhost:1"}, clock};
+    const auto send = [&](std::string_view client, std::string_view route, const json::Object& body) {
+        return mailing.handle({.path = fmt::format("/api/{}", route), .client = client, .body = json::to_text(body)})
+            .response.status;
+    };
+    /// The code of the mail sent last, which is then read.
+    const auto mailed = [&](const RE2& shape) {
+        std::string code;
+        for (const auto& sent : std::filesystem::directory_iterator(mail)) {
+            RE2::PartialMatch(test::must(files::read(sent.path())), shape, &code);
+            std::filesystem::remove(sent.path());
+        }
+        return code;
+    };
+    const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
+    const json::Object sign_up{{"email", email}, {"key", verifier("right")}, {"keys", keys}};
+    ASSERT_EQ(send("home", "signup", sign_up), Status::Ok);
+    auto verified = sign_up;
+    verified["verify"] = mailed(RE2(R"(\b(\d{6})\b)"));
+    ASSERT_EQ(send("home", "signup", verified), Status::Ok);
+    const auto strangers_try = [&](std::string_view route, const json::Object& body) {
+        for (int guess = 0; guess < 11; ++guess)
+            send(fmt::format("stranger {}", guess), route, body);
+    };
+
+    // The owner asks for a code from a new device; strangers then guess at it, each under a name of their own.
+    ASSERT_EQ(send("laptop", "resetcode", {{"email", email}}), Status::Ok);
+    const auto code = mailed(RE2(R"(\b([2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4})\b)"));
+    ASSERT_FALSE(code.empty());
+    strangers_try("reset", {{"email", email}, {"code", "2222-2222-2222"}, {"key", verifier("new")}});
+    EXPECT_EQ(send("laptop", "reset", {{"email", email}, {"code", code}, {"key", verifier("new")}}), Status::Ok);
+
+    // A device that was given a session before gets past strangers' wrong recovery codes.
+    strangers_try("recover", {{"email", email}, {"proof", "wrong"}, {"key", verifier("newer")}, {"keys", keys}});
+    EXPECT_EQ(
+        send("home", "recover", {{"email", email}, {"proof", "proof"}, {"key", verifier("newer")}, {"keys", keys}}),
+        Status::Ok);
+    EXPECT_EQ(send("someone new", "recover",
+                   {{"email", email}, {"proof", "proof"}, {"key", verifier("newest")}, {"keys", keys}}),
+              Status::TooOften);
 }
 
 TEST(Guesses, KeepsABoundedNumberOfSubjects)
