@@ -435,3 +435,30 @@ test('a screen reader hears of the focus in the window in front only, and by the
   const windows = new Set(bus.events.map((event) => event.window));
   expect([...windows].sort()).toEqual(['Tavix', 'Tavix popup', 'Tavix reminder']);
 });
+
+test('with the keys alone in the Week: the focus stays in the calendar when its chip is deleted', async () => {
+  const app = await startTavix({
+    items: [
+      { Title: 'Tea', Due: onDay(0, '20:00') },
+      { Title: 'Cake', Due: onDay(0, '21:00') },
+    ],
+    settings: { Start: 'Week' },
+  });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await expectFocus(main, 'Today');
+  await tabTo(main, /^Tea, /);
+  await main.press('Return');
+  const detail = await app.window('detail');
+  await tabTo(detail, 'More for Tea');
+  await detail.press('Return');
+  await expectFocus(detail, 'Duplicate');
+  await detail.press('End');
+  await expectFocus(detail, 'Delete…');
+  await detail.press('Return');
+  await expectFocus(main, 'Delete');
+  await main.press('Return');
+  await until('Tea deleted', () => !stored(app).some(({ Title }) => Title === 'Tea'));
+  // The chip has gone with its item, and the focus with it: it comes back to the calendar.
+  await expectFocus(main, 'Today');
+});

@@ -27,6 +27,26 @@ async function coverage(main: Page, named: string): Promise<string> {
   return first === 'clear' ? look() : first;
 }
 
+/** The names of the window's controls that the notice in front meets: it must leave them free to use. */
+const coveredControls = (main: Page) =>
+  main.evaluate(() => {
+    const notice = document.querySelector('.notice:not(.covered)');
+    const box = notice?.getBoundingClientRect();
+    if (!notice || !box) return [];
+    return [...document.querySelectorAll<HTMLElement>('button, input, [role="radio"]')]
+      .filter((control) => !notice.contains(control) && control.checkVisibility())
+      .filter((control) => {
+        const item = control.getBoundingClientRect();
+        return (
+          box.left < item.right &&
+          item.left < box.right &&
+          box.top < item.bottom &&
+          item.top < box.bottom
+        );
+      })
+      .map((control) => control.getAttribute('aria-label') ?? control.innerText);
+  });
+
 test('the notice of an item added in the last hour of the week leaves its chip in sight', async () => {
   // Tomorrow falls in the week's sixth column, on the side where the notices stand.
   const firstDay = weekdays[(new Date().getUTCDay() + 3) % 7];
@@ -44,6 +64,8 @@ test('the notice of an item added in the last hour of the week leaves its chip i
   await form.press('Return');
   await form.waitUntilHidden();
   expect(await coverage(main, '.hour-grid .chip')).toBe('clear');
+  // Standing at the head, it leaves the calendar's own controls and day headings free.
+  expect(await coveredControls(main)).toEqual([]);
 });
 
 test('the notice of the List’s last row marked done leaves the row in sight', async () => {
@@ -60,4 +82,5 @@ test('the notice of the List’s last row marked done leaves the row in sight', 
   await main.rightClick({ text: 'Water the plants', within: '[role="option"]' });
   await main.click({ text: 'Mark done', within: '[role="menu"]' });
   expect(await coverage(main, `[data-item="${items.length}"]`)).toBe('clear');
+  expect(await coveredControls(main)).toEqual([]);
 });

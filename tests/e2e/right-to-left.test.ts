@@ -1,4 +1,5 @@
 import { expect, test } from 'vitest';
+import { expectFocus, tabCycle, tabTo } from './harness/focus';
 import { inMinutes, startTavix } from './harness/journey';
 
 test.each([
@@ -15,4 +16,14 @@ test.each([
   });
   expect(fill.side).toBe(side);
   expect(Number(fill.share)).toBeCloseTo(0.25, 1);
+});
+
+test('in Arabic every stop of the Tab cycle of Settings shows, beside its scroll bar', async () => {
+  const app = await startTavix({ settings: { Language: 'ar' } });
+  const main = await app.window('main');
+  await tabTo(main, 'الإعدادات', true);
+  await main.press('Return');
+  const settings = await app.window('settings');
+  await expectFocus(settings, 'عام');
+  expect((await tabCycle(settings)).length).toBeGreaterThan(10);
 });

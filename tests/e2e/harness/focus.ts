@@ -62,7 +62,16 @@ function seenFocus(): SeenFocus | null {
     if (overflowX === 'visible' && overflowY === 'visible') continue;
     const edges = around.getBoundingClientRect();
     const top = edges.top + around.clientTop;
-    const left = edges.left + around.clientLeft;
+    // Right to left, the scroll bar stands at the left, and the engine leaves it out of clientLeft.
+    const borders = getComputedStyle(around);
+    const bar =
+      around.offsetWidth -
+      around.clientWidth -
+      parseFloat(borders.borderLeftWidth) -
+      parseFloat(borders.borderRightWidth);
+    const barOnLeft =
+      borders.direction === 'rtl' && around.clientLeft === parseFloat(borders.borderLeftWidth);
+    const left = edges.left + around.clientLeft + (barOnLeft ? bar : 0);
     within =
       box.top - ring >= top - 0.5 &&
       box.left - ring >= left - 0.5 &&

@@ -15,7 +15,7 @@ export interface Frame {
   /** The window's inner size. */
   width: number;
   height: number;
-  /** The highest the notices may stand: below the window's title and header. */
+  /** The highest the notices may stand: below the window's header and the view's own controls. */
   head: number;
   /** The stack's own size. */
   stack: { width: number; height: number };
