@@ -437,7 +437,7 @@ test('a screen reader hears of the focus in the window in front only, and by the
 });
 
 test('with the keys alone in the Week: the focus stays in the calendar when its chip is deleted', async () => {
-  const app = await startTavix({
+  const app = await startHeard({
     items: [
       { Title: 'Tea', Due: onDay(0, '20:00') },
       { Title: 'Cake', Due: onDay(0, '21:00') },
