@@ -1,12 +1,16 @@
 /** How long the main window takes to paint. Run it with: scripts/drive tests/e2e/paint.bench.ts */
 
+import { loadavg } from 'node:os';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Tavix, type Page } from './harness';
-import { workload } from './harness/workload';
+import { busyCalendar, workload } from './harness/workload';
 
 function report(what: string, times: number[]): void {
   const sorted = times.toSorted((a, b) => a - b).map(Math.round);
-  console.log(`${what}: median ${sorted[sorted.length >> 1]} ms, ${sorted[0]} to ${sorted.at(-1)}`);
+  console.log(
+    `${what}: median ${sorted[sorted.length >> 1]} ms, ${sorted[0]} to ${sorted.at(-1)} ` +
+      `(load ${loadavg()[0].toFixed(1)})`,
+  );
 }
 
 type Act = 'scroll' | 'search' | 'select' | 'step';
@@ -45,8 +49,11 @@ async function timeActs(act: Act, rounds: number): Promise<number[]> {
   return times;
 }
 
-async function withItems(size: number, measure: (main: Page) => Promise<void>): Promise<void> {
-  const app = await Tavix.start({ items: workload(size) });
+async function withItems(
+  items: number | object[],
+  measure: (main: Page) => Promise<void>,
+): Promise<void> {
+  const app = await Tavix.start({ items: typeof items === 'number' ? workload(items) : items });
   const main = await app.window('main');
   await sleep(5000); // The other windows are being prepared.
   await measure(main).finally(() => app.stop());
@@ -78,10 +85,15 @@ await withItems(10_000, async (main) => {
     report(`List, 10,000 items: ${act}`, await main.evaluate(timeActs, act, 24));
 });
 
-await withItems(1000, async (main) => {
-  for (const view of ['Month', 'Week', 'Day']) {
-    await main.click({ text: view });
-    await sleep(1000);
-    report(`${view}, 1,000 items: Next and Previous`, await main.evaluate(timeActs, 'step', 16));
-  }
-});
+const calendars = [
+  { what: '1,000 items', items: workload(1000) },
+  { what: 'a full calendar of 10,000 items', items: busyCalendar(10_000) },
+];
+for (const { what, items } of calendars)
+  await withItems(items, async (main) => {
+    for (const view of ['Month', 'Week', 'Day']) {
+      await main.click({ text: view });
+      await sleep(1000);
+      report(`${view}, ${what}: Next and Previous`, await main.evaluate(timeActs, 'step', 16));
+    }
+  });

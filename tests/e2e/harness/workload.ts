@@ -18,3 +18,27 @@ export function workload(size: number): object[] {
     };
   });
 }
+
+/**
+ * A full calendar: items over the two years around today, two in three of them 45-minute events between
+ * 07:00 and 20:00, one in seven repeating weekly.
+ */
+export function busyCalendar(size: number): object[] {
+  const clock = (minutes: number) =>
+    `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+  return Array.from({ length: size }, (_, index) => {
+    const day = ((index * 317) % 730) - 365;
+    // Starts from 07:00 to 19:15, a quarter of an hour apart.
+    const start = 7 * 60 + ((index * 7) % 50) * 15;
+    const isEvent = index % 3 !== 2;
+    return {
+      Id: `00000000-0000-4000-9000-${String(index).padStart(12, '0')}`,
+      Title: `Meeting about topic ${index}`,
+      Due: onDay(day, clock(start)),
+      Repeat: index % 7 === 0 ? 'Weekly' : 'None',
+      ...(isEvent
+        ? { Kind: 'Event', End: onDay(day, clock(start + 45)), Location: 'Room 4' }
+        : { Status: day <= 0 ? 'Done' : 'Pending' }),
+    };
+  });
+}

@@ -7,10 +7,21 @@ import { languageCode } from './texts.svelte';
  */
 export function dayName(date: string): string {
   const [year, month, day] = date.split('-').map(Number);
-  const code = languageCode() === 'en' ? 'en-GB' : languageCode();
-  const format = new Intl.DateTimeFormat(`${code}-u-ca-gregory-nu-latn`, {
-    dateStyle: 'full',
-    timeZone: 'UTC',
-  });
-  return format.format(Date.UTC(year, month - 1, day));
+  return dayFormat(languageCode()).format(Date.UTC(year, month - 1, day));
+}
+
+/** Making a format takes a third of a millisecond, and the Week names its seven days at every turn. */
+const dayFormats = new Map<string, Intl.DateTimeFormat>();
+
+function dayFormat(language: string): Intl.DateTimeFormat {
+  let format = dayFormats.get(language);
+  if (!format) {
+    const code = language === 'en' ? 'en-GB' : language;
+    format = new Intl.DateTimeFormat(`${code}-u-ca-gregory-nu-latn`, {
+      dateStyle: 'full',
+      timeZone: 'UTC',
+    });
+    dayFormats.set(language, format);
+  }
+  return format;
 }

@@ -100,7 +100,14 @@ export class Navigation {
   }
 
   #arrive(period: Period): void {
-    this.period = { ...period, grid: keepUnchanged(this.period?.grid, period.grid) };
+    const last = this.period;
+    // A grid of other days shares nothing with the last, and looking through it all would only cost time.
+    const sameDays =
+      last?.view === period.view && last.grid.days[0]?.date === period.grid.days[0]?.date;
+    this.period = {
+      ...period,
+      grid: sameDays ? keepUnchanged(last.grid, period.grid) : period.grid,
+    };
     if (this.#stepsAhead === 0) return this.#restoreAway(period);
     const side = this.#stepsAhead < 0 ? -1 : 1;
     const remaining = this.#stepsAhead - side;

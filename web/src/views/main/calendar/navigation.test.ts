@@ -64,3 +64,18 @@ test('an overtaken answer and a failed fetch leave the grid as it is', async () 
   await navigation.fetch();
   expect(navigation.period?.grid.title).toBe('month 5');
 });
+
+test('the shown month fetched again after a change keeps the days that did not change', async () => {
+  const navigation = await march();
+  const [second, fifteenth] = navigation.period!.grid.days;
+  fakeHost(({ args }) => {
+    const changed = month(args.day);
+    changed.days[1].lanes = 1;
+    return changed;
+  });
+  await navigation.fetch();
+  const [secondAgain, fifteenthAgain] = navigation.period!.grid.days;
+  expect(secondAgain).toBe(second);
+  expect(fifteenthAgain).not.toBe(fifteenth);
+  expect(fifteenthAgain.lanes).toBe(1);
+});
