@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -126,6 +127,15 @@ TEST(JsonText, TheFileStyleIsByteExact)
 TEST(JsonText, BrokenTextIsWrittenSoThatItReadsBack)
 {
     EXPECT_EQ(must(json::parse(json::to_text(std::string("a\xC3")))), "a\uFFFD");
+}
+
+TEST(JsonText, EscapedToAsciiItReadsTheSame)
+{
+    const auto value = must(json::parse(R"({"when":"08:00 – 09:00","title":"Café ไทย 😀","a\u00e9":["\n"]})"));
+    const auto escaped = json::ascii_escaped(json::to_text(value));
+    EXPECT_TRUE(std::ranges::all_of(escaped, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }));
+    EXPECT_EQ(must(json::parse(escaped)), value);
+    EXPECT_EQ(json::ascii_escaped("[\"😀\"]"), R"(["\ud83d\ude00"])");
 }
 
 TEST(JsonValue, TheLastOfARepeatedKeyStays)

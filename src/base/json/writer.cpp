@@ -276,4 +276,24 @@ void ValueWriter::add(Value value)
         container.members.back().value = std::move(value);
 }
 
+std::string ascii_escaped(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    for (std::size_t offset = 0; offset < text.size();) {
+        if (static_cast<unsigned char>(text[offset]) < 0x80) {
+            escaped += text[offset++];
+            continue;
+        }
+        const auto character = utf8::next(text, offset);
+        if (character > 0xFFFF) {
+            escaped += escape_of(U16_LEAD(character));
+            escaped += escape_of(U16_TRAIL(character));
+        } else {
+            escaped += escape_of(character);
+        }
+    }
+    return escaped;
+}
+
 } // namespace tavix::json

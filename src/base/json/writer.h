@@ -131,4 +131,7 @@ private:
     Value m_result;
 };
 
+/// The same JSON text with each character beyond ASCII written as an escape.
+std::string ascii_escaped(std::string_view text);
+
 } // namespace tavix::json

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -155,6 +156,16 @@ std::string_view take_line(std::string_view& text)
     return line;
 }
 
+/// The answer as it crosses to the page. Text of ASCII alone is kept a byte a character on the way and in
+/// the page, where it is made, sent and parsed faster, so the few other characters of an answer, such as
+/// the dashes between times, go as escapes.
+std::string for_page(const std::string& answer)
+{
+    const auto others =
+        std::ranges::count_if(answer, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+    return static_cast<std::size_t>(others) * 16 <= answer.size() ? json::ascii_escaped(answer) : answer;
+}
+
 /// A page's promise. It is settled, and let go, on the UI thread.
 struct Reply {
     WebKitScriptMessageReply* message;
@@ -163,7 +174,7 @@ struct Reply {
     void settle(const Result<std::string>& answer) const
     {
         if (answer) {
-            const Ref<JSCValue> text(jsc_value_new_string(context, answer->c_str()));
+            const Ref<JSCValue> text(jsc_value_new_string(context, for_page(*answer).c_str()));
             webkit_script_message_reply_return_value(message, text.get());
         } else {
             const auto text = take_string(g_utf8_make_valid(answer.error().text.c_str(), -1));
