@@ -77,7 +77,7 @@ export class CalendarController {
   }
 
   isSelected(day: GridDay): boolean {
-    return this.navigation.selection.day === day.date;
+    return this.navigation.drawnSelection.day === day.date;
   }
 }
 

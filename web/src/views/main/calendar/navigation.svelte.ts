@@ -36,6 +36,23 @@ export class Navigation {
 
   readonly #view: () => CalendarView;
   readonly selection: DaySelection;
+  #drawn: DaySelection = { day: '', hour: null };
+
+  /**
+   * The selection as the grid on screen marks it. A day of another period is marked only once its grid
+   * has come, so that the last grid draws nothing again while the next is on its way. Read on every
+   * drawing of the grid, it also follows a selection that was changed from outside.
+   */
+  get drawnSelection(): DaySelection {
+    this.#noteDrawn();
+    return this.#drawn;
+  }
+
+  #noteDrawn(): void {
+    const { day, hour } = this.selection;
+    if (this.period?.grid.days.some((shown) => shown.date === day) ?? true)
+      this.#drawn = { day, hour };
+  }
 
   constructor(view: () => CalendarView, selection: DaySelection) {
     this.#view = view;
@@ -62,6 +79,7 @@ export class Navigation {
   }
 
   select(day: string, hour: number | null = null): void {
+    this.#noteDrawn();
     this.#kept = this.#away = null;
     this.#stepsAhead = 0;
     Object.assign(this.selection, { day, hour });

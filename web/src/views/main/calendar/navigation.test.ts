@@ -37,6 +37,17 @@ test('a grey day is selected without leaving the month, and returns with that mo
   expect(navigation.selection.day).toBe('2026-04-02');
 });
 
+test('a day of another period is marked only once its grid has come', async () => {
+  const navigation = await march();
+  navigation.stepBy(1);
+  expect(navigation.drawnSelection.day).toBe('2026-03-15');
+  await settle(navigation);
+  expect(navigation.drawnSelection.day).toBe('2026-04-15');
+
+  navigation.pick(gridDay({ date: '2026-05-02', other: true }), 9);
+  expect(navigation.drawnSelection).toEqual({ day: '2026-05-02', hour: 9 });
+});
+
 test('three quick presses of Next go three periods on', async () => {
   const navigation = await march();
   navigation.stepBy(1);
