@@ -13,6 +13,14 @@ const cellHeadHeight = 25;
 const hourPadding = 6;
 const usualFirstHour = 8;
 
+/** Where a span or a block lies in its row or its column, in CSS values. */
+export interface Place {
+  top: string;
+  height?: string;
+  start: string;
+  width: string;
+}
+
 export function chipKey({ id, at }: Pick<Chip, 'id' | 'at'>): string {
   return `${id} ${at}`;
 }
