@@ -37,6 +37,8 @@ export class Navigation {
   readonly #view: () => CalendarView;
   readonly selection: DaySelection;
   #drawn: DaySelection = { day: '', hour: null };
+  /** Counts the fetches that failed, after which the grid on screen marks the selection as it is. */
+  #failures = $state(0);
 
   /**
    * The selection as the grid on screen marks it. A day of another period is marked only once its grid
@@ -44,6 +46,7 @@ export class Navigation {
    * drawing of the grid, it also follows a selection that was changed from outside.
    */
   get drawnSelection(): DaySelection {
+    void this.#failures;
     this.#noteDrawn();
     return this.#drawn;
   }
@@ -74,8 +77,10 @@ export class Navigation {
     const grid = await backend.calendar(view, day).catch(console.error);
     if (request !== this.#lastRequest) return;
     this.#waiting = false;
-    if (grid) this.#arrive({ view, day, grid });
-    else this.#stepsAhead = 0;
+    if (grid) return this.#arrive({ view, day, grid });
+    this.#stepsAhead = 0;
+    this.#drawn = { ...this.selection };
+    this.#failures++;
   }
 
   select(day: string, hour: number | null = null): void {

@@ -46,6 +46,12 @@ test('a day of another period is marked only once its grid has come', async () =
 
   navigation.pick(gridDay({ date: '2026-05-02', other: true }), 9);
   expect(navigation.drawnSelection).toEqual({ day: '2026-05-02', hour: 9 });
+
+  vi.spyOn(console, 'error').mockImplementationOnce(() => {});
+  fakeHost(() => Promise.reject('No such day.'));
+  navigation.stepBy(1);
+  await navigation.fetch();
+  expect(navigation.drawnSelection.day).toBe('2026-05-15');
 });
 
 test('three quick presses of Next go three periods on', async () => {
