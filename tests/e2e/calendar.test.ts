@@ -48,6 +48,8 @@ test('an event is dragged and stretched in the week, and each is undone', async 
   await undo(main);
   await expect.poll(() => times(app), soon).toEqual([`${tuesday} 10:00 12:00`]);
 
+  // The edge to stretch by is there once the pointer is over the event, as a person's would be.
+  await main.hover(`${day(tuesday)} .block`);
   await main.drag(`${day(tuesday)} .block .handle`, { x: 0, y: hourHeight + 4 });
   await expect.poll(() => times(app), soon).toEqual([`${tuesday} 10:00 13:00`]);
   await undo(main);
