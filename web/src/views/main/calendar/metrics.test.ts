@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { chip, grid, gridDay } from '../../../testing/samples';
-import { firstHour, HourRows, layOutMonth } from './metrics';
+import { blockHasRoomForText, firstHour, HourRows, layOutMonth } from './metrics';
 
 function dayWithChips(hour: number, count: number) {
   const day = gridDay();
@@ -45,4 +45,14 @@ test("a span in the last lane gives way to the cells' own chips", () => {
     [1, 0],
     [1, 1],
   ]);
+});
+
+test.each([
+  { where: 'a column not yet measured', columnWidth: 0, lanes: 12, drawn: true },
+  { where: 'two lanes of a narrow column', columnWidth: 40, lanes: 2, drawn: true },
+  { where: 'lanes of ten pixels', columnWidth: 100, lanes: 10, drawn: true },
+  { where: 'lanes a pixel narrower', columnWidth: 90, lanes: 10, drawn: false },
+  { where: 'the busiest hour of a week', columnWidth: 66, lanes: 12, drawn: false },
+])('a block in $where draws its text: $drawn', ({ columnWidth, lanes, drawn }) => {
+  expect(blockHasRoomForText(columnWidth, lanes)).toBe(drawn);
 });

@@ -21,6 +21,17 @@ export interface Place {
   width: string;
 }
 
+/**
+ * A block is at least as wide as its bar, the gap after it and the padding at its end, so in a lane
+ * narrower than this, by a pixel, no letter of its text shows.
+ */
+const narrowestLaneWithText = 10;
+
+/** Whether any of a block's text shows in a column of this width (0 while it is not known). */
+export function blockHasRoomForText(columnWidth: number, lanes: number): boolean {
+  return columnWidth === 0 || columnWidth / lanes >= narrowestLaneWithText;
+}
+
 export function chipKey({ id, at }: Pick<Chip, 'id' | 'at'>): string {
   return `${id} ${at}`;
 }
