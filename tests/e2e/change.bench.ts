@@ -91,7 +91,9 @@ async function timeChanges(
         observer.disconnect();
         resolve();
       });
-      observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+      // A block too narrow for its text moves by its style alone.
+      const changes = { subtree: true, childList: true, characterData: true, attributes: true };
+      observer.observe(document.body, changes);
     });
   const summary = () => document.querySelector('header p')?.textContent ?? '';
   const rowText = (id: number) => document.querySelector(`[data-key="${id}"]`)?.textContent ?? '';
