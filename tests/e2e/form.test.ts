@@ -95,7 +95,11 @@ test('the form grows downwards within the screen while a long sentence is typed'
   await form.type(
     'Dentist tomorrow at 3pm for 1h at the clinic every week until march remind me 2 days before',
   );
-  await form.waitForText('Every Wednesday');
+  // The desktop keeps UTC.
+  const tomorrow = new Date(`${onDay(1, '12:00')}Z`);
+  await form.waitForText(
+    `Every ${tomorrow.toLocaleDateString('en-GB', { weekday: 'long', timeZone: 'UTC' })}`,
+  );
   await expect.poll(async () => (await form.bounds()).height).toBeGreaterThan(opened.height);
   const grown = await form.bounds();
   expect(grown.y).toBe(opened.y);
