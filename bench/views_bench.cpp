@@ -88,6 +88,17 @@ void calendar_month(benchmark::State& state)
     state.counters["occurrences"] = std::ssize(PeriodOccurrences(entries, this_month(), default_prefs()).events());
 }
 
+/// The month's answer made ready to cross to the page, where its few dashes beyond ASCII become escapes.
+void calendar_month_for_page(benchmark::State& state)
+{
+    const auto answer = json::to_text(calendar_grid(entries_of(events()), this_month(), default_prefs()));
+    for ([[maybe_unused]] auto run : state) {
+        benchmark::DoNotOptimize(json::bytes_beyond_ascii(answer));
+        benchmark::DoNotOptimize(json::ascii_escaped(answer));
+    }
+    state.counters["bytes"] = static_cast<double>(answer.size());
+}
+
 void detail_with_neighbours(benchmark::State& state)
 {
     const auto entries = entries_of(events());
@@ -126,6 +137,7 @@ void calendar_yardstick_libical_expand(benchmark::State& state)
 BENCHMARK(list)->Arg(workload_size)->Arg(10 * workload_size)->Unit(benchmark::kMillisecond);
 BENCHMARK(list_yardstick_rapidjson_write)->Unit(benchmark::kMillisecond);
 BENCHMARK(calendar_month)->Unit(benchmark::kMillisecond);
+BENCHMARK(calendar_month_for_page)->Unit(benchmark::kMillisecond);
 BENCHMARK(detail_with_neighbours)->Unit(benchmark::kMillisecond);
 BENCHMARK(calendar_yardstick_libical_expand)->Unit(benchmark::kMillisecond);
 

@@ -136,6 +136,16 @@ TEST(JsonText, EscapedToAsciiItReadsTheSame)
     EXPECT_TRUE(std::ranges::all_of(escaped, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }));
     EXPECT_EQ(must(json::parse(escaped)), value);
     EXPECT_EQ(json::ascii_escaped("[\"😀\"]"), R"(["\ud83d\ude00"])");
+
+    // Text is looked at eight bytes at a time: a character beyond ASCII at either side of such a word.
+    for (const std::size_t at : {0, 1, 7, 8, 9, 15, 16, 17}) {
+        SCOPED_TRACE(at);
+        const auto text = std::string(at, 'a') + "é" + std::string(at, 'b');
+        EXPECT_EQ(json::bytes_beyond_ascii(text), 2U);
+        EXPECT_EQ(json::ascii_escaped(text), std::string(at, 'a') + R"(\u00e9)" + std::string(at, 'b'));
+    }
+    EXPECT_EQ(json::bytes_beyond_ascii("08:00 – 09:00 and 10:00 – 11:00"), 6U);
+    EXPECT_EQ(json::bytes_beyond_ascii("😀😀😀"), 12U);
 }
 
 TEST(JsonValue, TheLastOfARepeatedKeyStays)

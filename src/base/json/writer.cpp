@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -33,6 +34,46 @@ std::string_view plain_prefix(std::string_view text)
 {
     const auto* const end = std::ranges::find_if_not(text, [](unsigned char byte) { return is_plain[byte]; });
     return {text.begin(), end};
+}
+
+using Word = std::uint64_t;
+
+/// The top bit of each byte of a word, which only bytes beyond ASCII have.
+constexpr Word high_bits = 0x8080'8080'8080'8080;
+
+Word word_at(std::string_view text, std::size_t offset)
+{
+    Word word = 0;
+    std::memcpy(&word, text.data() + offset, sizeof(word));
+    return word;
+}
+
+/// How many bytes of the word are beyond ASCII: their top bits, each moved to the bottom of its byte,
+/// added up in the top byte.
+constexpr std::size_t high_bytes_in(Word word)
+{
+    constexpr Word ones = 0x0101'0101'0101'0101;
+    return static_cast<std::size_t>((((word & high_bits) >> 7) * ones) >> 56);
+}
+
+/// The ASCII text from `offset` up to the next byte beyond ASCII, looked at a word at a time.
+std::string_view ascii_run(std::string_view text, std::size_t offset)
+{
+    auto end = offset;
+    while (end + sizeof(Word) <= text.size() && (word_at(text, end) & high_bits) == 0)
+        end += sizeof(Word);
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80)
+        ++end;
+    return text.substr(offset, end - offset);
+}
+
+/// Appends the escape of a character beyond ASCII, or of half of one: \u and four hexadecimal digits.
+void append_escape(std::string& text, char16_t unit)
+{
+    constexpr std::string_view digits = "0123456789abcdef";
+    const std::array<char, 6> escape{
+        '\\', 'u', digits[unit >> 12], digits[(unit >> 8) & 0xF], digits[(unit >> 4) & 0xF], digits[unit & 0xF]};
+    text.append(escape.data(), escape.size());
 }
 
 /// Filling a buffer of many megabytes is mostly page faults, and a huge page takes one where others take 512.
@@ -276,21 +317,33 @@ void ValueWriter::add(Value value)
         container.members.back().value = std::move(value);
 }
 
+std::size_t bytes_beyond_ascii(std::string_view text)
+{
+    std::size_t count = 0;
+    std::size_t offset = 0;
+    for (; offset + sizeof(Word) <= text.size(); offset += sizeof(Word))
+        count += high_bytes_in(word_at(text, offset));
+    for (; offset < text.size(); ++offset)
+        count += static_cast<unsigned char>(text[offset]) >> 7;
+    return count;
+}
+
 std::string ascii_escaped(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size() + text.size() / 8);
     for (std::size_t offset = 0; offset < text.size();) {
-        if (static_cast<unsigned char>(text[offset]) < 0x80) {
-            escaped += text[offset++];
-            continue;
-        }
+        const auto ascii = ascii_run(text, offset);
+        escaped.append(ascii);
+        offset += ascii.size();
+        if (offset == text.size())
+            break;
         const auto character = utf8::next(text, offset);
         if (character > 0xFFFF) {
-            escaped += escape_of(U16_LEAD(character));
-            escaped += escape_of(U16_TRAIL(character));
+            append_escape(escaped, U16_LEAD(character));
+            append_escape(escaped, U16_TRAIL(character));
         } else {
-            escaped += escape_of(character);
+            append_escape(escaped, static_cast<char16_t>(character));
         }
     }
     return escaped;

@@ -131,6 +131,9 @@ private:
     Value m_result;
 };
 
+/// How many bytes of the text belong to characters beyond ASCII.
+std::size_t bytes_beyond_ascii(std::string_view text);
+
 /// The same JSON text with each character beyond ASCII written as an escape.
 std::string ascii_escaped(std::string_view text);
 

@@ -162,9 +162,7 @@ std::string_view take_line(std::string_view& text)
 /// the dashes between times, go as escapes.
 std::string for_page(const std::string& answer)
 {
-    const auto others =
-        std::ranges::count_if(answer, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-    return static_cast<std::size_t>(others) * 16 <= answer.size() ? json::ascii_escaped(answer) : answer;
+    return json::bytes_beyond_ascii(answer) * 16 <= answer.size() ? json::ascii_escaped(answer) : answer;
 }
 
 /// A page's promise. It is settled, and let go, on the UI thread.
