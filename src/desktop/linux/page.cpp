@@ -165,6 +165,17 @@ std::string for_page(const std::string& answer)
     return json::bytes_beyond_ascii(answer) * 16 <= answer.size() ? json::ascii_escaped(answer) : answer;
 }
 
+/// A string of the page's script engine. Made from bytes, rather than from a C string, text of ASCII alone
+/// is copied as it stands instead of by way of UTF-16.
+Ref<JSCValue> page_string(JSCContext* context, std::string text)
+{
+    auto* owned = new std::string(std::move(text));
+    const auto free_text = [](gpointer text) { delete static_cast<std::string*>(text); };
+    const std::unique_ptr<GBytes, Releaser<g_bytes_unref>> bytes(
+        g_bytes_new_with_free_func(owned->data(), owned->size(), free_text, owned));
+    return Ref<JSCValue>(jsc_value_new_string_from_bytes(context, bytes.get()));
+}
+
 /// A page's promise. It is settled, and let go, on the UI thread.
 struct Reply {
     WebKitScriptMessageReply* message;
@@ -173,7 +184,7 @@ struct Reply {
     void settle(const Result<std::string>& answer) const
     {
         if (answer) {
-            const Ref<JSCValue> text(jsc_value_new_string(context, for_page(*answer).c_str()));
+            const auto text = page_string(context, for_page(*answer));
             webkit_script_message_reply_return_value(message, text.get());
         } else {
             const auto text = take_string(g_utf8_make_valid(answer.error().text.c_str(), -1));
