@@ -58,8 +58,9 @@ constexpr auto scale_script = R"js({{
 /// page keeps the focus that it is given until its window is activated; and an activated window tells
 /// again of the control that has its focus, unheard by the page's own focus handlers. WebKit at times
 /// leaves untold the focus that goes back to a button as its pop-up or dialog closes, which is told of
-/// again then, while the window is still in front. A reader keeps the name that it once read of an element, so the
-/// pages make an element anew when its name changes; a list whose active option is made anew tells of it again.
+/// again then, while the window is still in front. A reader keeps the name that it once read of an
+/// element, so the pages make an element anew when its name changes; a list whose active option is made
+/// anew tells of it again.
 constexpr auto reader_script = R"js({
   const focus = HTMLElement.prototype.focus;
   let onScreen = false;
