@@ -6,6 +6,7 @@ export * from './colors';
 export * from './dates';
 export * from './device';
 export * from './fitting';
+export * from './frames';
 export * from './kept-state';
 export * from './links';
 export * from './open-handling';

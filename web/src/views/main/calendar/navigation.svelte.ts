@@ -12,6 +12,22 @@ export interface Period {
   swiped?: boolean;
 }
 
+/** A neighbouring period's answer, asked for before anyone stepped there. */
+interface Ahead {
+  view: CalendarView;
+  day: string;
+  /** The version of the items that it shows. */
+  version: number;
+  asked: number;
+  answer: Promise<Grid>;
+}
+
+/**
+ * An answer tells of the time at which it was made, which items are past and where the line of now
+ * lies, so one fetched ahead is used within a minute or fetched anew.
+ */
+const aheadLife = 60_000;
+
 /** A day outside the month is selected, and the month of `shown` stays on screen. */
 interface KeptMonth {
   day: string;
@@ -33,8 +49,10 @@ export class Navigation {
   #stepsAhead = 0;
   #lastRequest = 0;
   #waiting = false;
+  #ahead = $state.raw<Ahead[]>([]);
 
   readonly #view: () => CalendarView;
+  readonly #version: () => number;
   readonly selection: DaySelection;
   #drawn: DaySelection = { day: '', hour: null };
   /** Counts the fetches that failed, after which the grid on screen marks the selection as it is. */
@@ -57,9 +75,11 @@ export class Navigation {
       this.#drawn = { day, hour };
   }
 
-  constructor(view: () => CalendarView, selection: DaySelection) {
+  /** `version` rises whenever the items change. */
+  constructor(view: () => CalendarView, selection: DaySelection, version = () => 0) {
     this.#view = view;
     this.selection = selection;
+    this.#version = version;
   }
 
   /** The day whose period is to show. */
@@ -74,13 +94,58 @@ export class Navigation {
     const request = ++this.#lastRequest;
     if (view !== 'month') this.#kept = null;
     this.#waiting = true;
-    const grid = await backend.calendar(view, day).catch(console.error);
+    const grid = await this.#answer(view, day).catch(console.error);
     if (request !== this.#lastRequest) return;
     this.#waiting = false;
     if (grid) return this.#arrive({ view, day, grid });
     this.#stepsAhead = 0;
     this.#drawn = { ...this.selection };
     this.#failures++;
+  }
+
+  /**
+   * Fetches the periods on both sides of the one shown, so that a step or a swipe there shows it
+   * without waiting for the program and without parsing its answer in between.
+   */
+  fetchAhead(): void {
+    const shown = this.period;
+    const version = this.#version();
+    if (!shown || this.#waiting || this.#ahead.some((ahead) => ahead.version === version)) return;
+    const { view, grid } = shown;
+    this.#ahead = ([-1, 1] as const).map((side) => {
+      const day = neighbourDay(grid, side);
+      return { view, day, version, asked: Date.now(), answer: backend.calendar(view, day) };
+    });
+    // A failure only means that the step fetches the period itself.
+    for (const { answer } of this.#ahead) answer.catch(() => {});
+  }
+
+  /** The period on one side of the one shown, once it is being fetched ahead. */
+  aheadOf(side: Side): Promise<Period | null> | null {
+    const shown = this.period;
+    const day = shown && neighbourDay(shown.grid, side);
+    const ahead = this.#ahead.find((ahead) => ahead.view === shown?.view && ahead.day === day);
+    if (!ahead) return null;
+    const { view } = ahead;
+    return ahead.answer.then(
+      (grid) => ({ view, day: ahead.day, grid }),
+      () => null,
+    );
+  }
+
+  /** Takes a period's answer that was fetched ahead, if it is still good, and else asks for it. */
+  #answer(view: CalendarView, day: string): Promise<Grid> {
+    const version = this.#version();
+    const ahead = this.#ahead.find(
+      (ahead) =>
+        ahead.view === view &&
+        ahead.day === day &&
+        ahead.version === version &&
+        Date.now() - ahead.asked < aheadLife,
+    );
+    this.#ahead = [];
+    const fetch = () => backend.calendar(view, day);
+    return ahead ? ahead.answer.catch(fetch) : fetch();
   }
 
   select(day: string, hour: number | null = null): void {

@@ -96,3 +96,57 @@ test('the shown month fetched again after a change keeps the days that did not c
   expect(fifteenthAgain).not.toBe(fifteenth);
   expect(fifteenthAgain.lanes).toBe(1);
 });
+
+/** Lets the calls that were asked for reach the program. */
+const asked = () => new Promise((resolve) => setTimeout(resolve));
+
+test('a step to a period fetched ahead shows it without asking again, unless the items changed', async () => {
+  let version = 0;
+  const calls = fakeHost(({ args }) => month(args.day));
+  const navigation = new Navigation(
+    () => 'month',
+    { day: '2026-03-15', hour: null },
+    () => version,
+  );
+  await settle(navigation);
+  navigation.fetchAhead();
+  await asked();
+  expect(calls.map(({ args }) => args.day)).toEqual(['2026-03-15', '2026-02-15', '2026-04-15']);
+
+  navigation.stepBy(1);
+  expect(await settle(navigation)).toBe('month 4');
+  expect(calls).toHaveLength(3);
+
+  navigation.fetchAhead();
+  version++;
+  navigation.stepBy(-1);
+  expect(await settle(navigation)).toBe('month 3');
+  expect(calls.map(({ args }) => args.day).slice(3)).toEqual([
+    '2026-03-15',
+    '2026-05-15',
+    '2026-03-15',
+  ]);
+});
+
+test('an answer fetched ahead is asked for again after a minute, or when it failed', async () => {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  try {
+    const navigation = await march();
+    const calls = fakeHost(({ args }) => month(args.day));
+    navigation.fetchAhead();
+    vi.setSystemTime(Date.now() + 61_000);
+    navigation.stepBy(1);
+    expect(await settle(navigation)).toBe('month 4');
+    expect(calls.map(({ args }) => args.day)).toEqual(['2026-02-15', '2026-04-15', '2026-04-15']);
+
+    fakeHost(({ args }) => (args.day === '2026-05-15' ? Promise.reject('Busy.') : month(args.day)));
+    navigation.fetchAhead();
+    await asked();
+    const again = fakeHost(({ args }) => month(args.day));
+    navigation.stepBy(1);
+    expect(await settle(navigation)).toBe('month 5');
+    expect(again.map(({ args }) => args.day)).toEqual(['2026-05-15']);
+  } finally {
+    vi.useRealTimers();
+  }
+});
