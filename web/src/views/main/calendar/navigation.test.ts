@@ -112,6 +112,7 @@ test('a step to a period fetched ahead shows it without asking again, unless the
   navigation.fetchAhead();
   await asked();
   expect(calls.map(({ args }) => args.day)).toEqual(['2026-03-15', '2026-02-15', '2026-04-15']);
+  expect((await navigation.aheadOf(1))?.grid.title).toBe('month 4');
 
   navigation.stepBy(1);
   expect(await settle(navigation)).toBe('month 4');
