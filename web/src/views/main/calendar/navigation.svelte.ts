@@ -14,6 +14,8 @@ export interface Period {
 
 /** A neighbouring period's answer, asked for before anyone stepped there. */
 interface Ahead {
+  /** The grid on screen when it was asked for. */
+  beside: Grid;
   view: CalendarView;
   day: string;
   /** The version of the items that it shows. */
@@ -110,11 +112,13 @@ export class Navigation {
   fetchAhead(): void {
     const shown = this.period;
     const version = this.#version();
-    if (!shown || this.#waiting || this.#ahead.some((ahead) => ahead.version === version)) return;
+    if (!shown || this.#waiting) return;
     const { view, grid } = shown;
+    if (this.#ahead.some((ahead) => ahead.beside === grid && ahead.version === version)) return;
     this.#ahead = ([-1, 1] as const).map((side) => {
       const day = neighbourDay(grid, side);
-      return { view, day, version, asked: Date.now(), answer: backend.calendar(view, day) };
+      const answer = backend.calendar(view, day);
+      return { beside: grid, view, day, version, asked: Date.now(), answer };
     });
     // A failure only means that the step fetches the period itself.
     for (const { answer } of this.#ahead) answer.catch(() => {});
