@@ -169,6 +169,11 @@ const calendarLines = steadyCall<Grid, { view: CalendarView; day: string }>('cal
 export const viewCommands = {
   list: steadyCall<ListModel>('list'),
   calendar: (view: CalendarView, day: string) => calendarLines({ view, day }),
+  /**
+   * A period that may be shown next, asked for whole: the lines that the shown period's answers follow
+   * stay its own, so that a change to it still crosses as the few lines that changed.
+   */
+  calendarAhead: (view: CalendarView, day: string) => invoke<Grid>('calendar', { view, day }),
   /** Without an item, answers for the one that `openDetail` last named. */
   detail: (item: ItemRef | null, around: boolean) =>
     invoke<Detail>('detail', { id: item?.id ?? null, at: item?.at ?? null, around }),

@@ -117,7 +117,7 @@ export class Navigation {
     if (this.#ahead.some((ahead) => ahead.beside === grid && ahead.version === version)) return;
     this.#ahead = ([-1, 1] as const).map((side) => {
       const day = neighbourDay(grid, side);
-      const answer = backend.calendar(view, day);
+      const answer = backend.calendarAhead(view, day);
       return { beside: grid, view, day, version, asked: Date.now(), answer };
     });
     // A failure only means that the step fetches the period itself.
