@@ -39,9 +39,11 @@ test('an event is dragged and stretched in the week, and each is undone', async 
   // The last hour scrolls clear of the notice that offers the undo.
   const clearance = () =>
     main.evaluate(() => {
-      const scroller = document.querySelector('.hour-grid .scroller')!;
+      const scroller = document.querySelector('.slot:not([data-offstage]) .hour-grid .scroller')!;
       scroller.scrollTop = scroller.scrollHeight;
-      const hours = document.querySelector('.hour-grid .columns')!.getBoundingClientRect();
+      const hours = document
+        .querySelector('.slot:not([data-offstage]) .hour-grid .columns')!
+        .getBoundingClientRect();
       return document.querySelector('.notice')!.getBoundingClientRect().top - hours.bottom;
     });
   await expect.poll(clearance, soon).toBeGreaterThanOrEqual(0);

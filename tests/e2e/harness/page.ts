@@ -46,12 +46,20 @@ export class Page {
     return JSON.parse(answer) as Answer;
   }
 
-  /** The text that the page shows, or that its first element of this selector does. */
+  /**
+   * The text that the page shows, or that its first element of this selector does. Parts drawn out of
+   * sight, ready to be moved into view, show nothing.
+   */
   text(selector = 'body'): Promise<string> {
-    return this.evaluate(
-      (css) => document.querySelector<HTMLElement>(css)?.innerText ?? '',
-      selector,
-    );
+    return this.evaluate((css) => {
+      const offstage = [...document.querySelectorAll<HTMLElement>('[data-offstage]')];
+      for (const part of offstage) part.style.visibility = 'hidden';
+      try {
+        return document.querySelector<HTMLElement>(css)?.innerText ?? '';
+      } finally {
+        for (const part of offstage) part.style.visibility = '';
+      }
+    }, selector);
   }
 
   async waitForText(text: string): Promise<void> {

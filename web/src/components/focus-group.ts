@@ -1,3 +1,5 @@
+import { offstageParts } from '../shell/tab-cycle';
+
 /** Whether a `focusin` or `focusout` crosses the edge of the group that listens, not just a box's. */
 export function crossesGroup({ currentTarget, relatedTarget }: FocusEvent): boolean {
   return !(
@@ -7,7 +9,10 @@ export function crossesGroup({ currentTarget, relatedTarget }: FocusEvent): bool
   );
 }
 
-/** Whether the keyboard focus is on nothing a person can see: the page, or a control just gone. */
+/**
+ * Whether the keyboard focus is on nothing a person can see: the page, a control just gone, or one
+ * moved out of sight.
+ */
 export function focusLost(): boolean {
   const focused = document.activeElement;
   return (
@@ -15,7 +20,8 @@ export function focusLost(): boolean {
     focused === document.body ||
     !focused.isConnected ||
     focused.matches(':disabled') ||
-    !focused.checkVisibility()
+    !focused.checkVisibility() ||
+    focused.closest(offstageParts) !== null
   );
 }
 

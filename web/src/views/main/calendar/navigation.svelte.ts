@@ -12,23 +12,67 @@ export interface Period {
   swiped?: boolean;
 }
 
-/** A neighbouring period's answer, asked for before anyone stepped there. */
-interface Ahead {
-  /** The grid on screen when it was asked for. */
-  beside: Grid;
-  view: CalendarView;
-  day: string;
+type Shown = Pick<Period, 'view' | 'grid'>;
+
+/** A period's answer, asked for at a known time and version of the items. */
+class Answer {
+  /** Set once the answer has come. */
+  grid = $state.raw<Grid | null>(null);
+  readonly view: CalendarView;
+  readonly day: string;
   /** The version of the items that it shows. */
-  version: number;
-  asked: number;
-  answer: Promise<Grid>;
+  readonly version: number;
+  readonly asked: number;
+  readonly answer: Promise<Grid>;
+
+  constructor(
+    view: CalendarView,
+    day: string,
+    version: number,
+    answer: Promise<Grid>,
+    asked = Date.now(),
+  ) {
+    this.view = view;
+    this.day = day;
+    this.version = version;
+    this.asked = asked;
+    this.answer = answer;
+    answer.then(
+      (grid) => (this.grid = grid),
+      () => {},
+    );
+  }
+
+  /** Both have come, and show the same days. */
+  showsSameDays(other: Answer): boolean {
+    const [grid, otherGrid] = [this.grid, other.grid];
+    if (grid === null || otherGrid === null) return false;
+    return sameDays({ view: this.view, grid }, { view: other.view, grid: otherGrid });
+  }
+
+  /** It shows that day of that view. */
+  holds(view: CalendarView, day: string): boolean {
+    if (view !== this.view) return false;
+    return (
+      day === this.day ||
+      (this.grid?.days.some((shown) => shown.date === day && !shown.other) ?? false)
+    );
+  }
 }
+
+/** A neighbouring period, drawn out of sight so that a step there only has to show it. */
+export interface Beside {
+  side: Side;
+  period: Period;
+}
+
+const sides = [-1, 1] as const;
 
 /**
  * An answer tells of the time at which it was made, which items are past and where the line of now
  * lies, so one fetched ahead is used within a minute or fetched anew.
  */
-const aheadLife = 60_000;
+export const aheadLife = 60_000;
 
 /** A day outside the month is selected, and the month of `shown` stays on screen. */
 interface KeptMonth {
@@ -38,6 +82,14 @@ interface KeptMonth {
 
 export function neighbourDay(grid: Grid, side: Side): string {
   return side < 0 ? grid.prev : grid.next;
+}
+
+/**
+ * Both grids show the same days of the same view. A grid of other days shares nothing with another,
+ * and looking through it all would only cost time.
+ */
+export function sameDays(one: Shown, other: Shown): boolean {
+  return one.view === other.view && one.grid.days[0]?.date === other.grid.days[0]?.date;
 }
 
 /** Moves the calendar through time: which period shows, and which day in it is selected. */
@@ -51,7 +103,9 @@ export class Navigation {
   #stepsAhead = 0;
   #lastRequest = 0;
   #waiting = false;
-  #ahead = $state.raw<Ahead[]>([]);
+  #ahead = $state.raw<Answer[]>([]);
+  /** The answer that the shown period came in. */
+  #shownAnswer: Answer | null = null;
 
   readonly #view: () => CalendarView;
   readonly #version: () => number;
@@ -96,10 +150,11 @@ export class Navigation {
     const request = ++this.#lastRequest;
     if (view !== 'month') this.#kept = null;
     this.#waiting = true;
-    const grid = await this.#answer(view, day).catch(console.error);
+    const answer = this.#answer(view, day);
+    const grid = await answer.answer.catch(console.error);
     if (request !== this.#lastRequest) return;
     this.#waiting = false;
-    if (grid) return this.#arrive({ view, day, grid });
+    if (grid) return this.#arrive({ view, day, grid }, answer);
     this.#stepsAhead = 0;
     this.#drawn = { ...this.selection };
     this.#failures++;
@@ -107,49 +162,77 @@ export class Navigation {
 
   /**
    * Fetches the periods on both sides of the one shown, so that a step or a swipe there shows it
-   * without waiting for the program and without parsing its answer in between.
+   * without waiting for the program and without parsing its answer in between. A side whose answer is
+   * still good, such as the period just left, is not asked for again.
    */
   fetchAhead(): void {
     const shown = this.period;
-    const version = this.#version();
     if (!shown || this.#waiting) return;
     const { view, grid } = shown;
-    if (this.#ahead.some((ahead) => ahead.beside === grid && ahead.version === version)) return;
-    this.#ahead = ([-1, 1] as const).map((side) => {
-      const day = neighbourDay(grid, side);
-      const answer = backend.calendarAhead(view, day);
-      return { beside: grid, view, day, version, asked: Date.now(), answer };
-    });
+    const days = sides.map((side) => neighbourDay(grid, side));
+    const kept = this.#ahead.filter(
+      (ahead) => this.#isGood(ahead) && days.some((day) => ahead.holds(view, day)),
+    );
+    const missing = days.filter((day) => !kept.some((ahead) => ahead.holds(view, day)));
+    if (missing.length === 0 && kept.length === this.#ahead.length) return;
+    const version = this.#version();
     // A failure only means that the step fetches the period itself.
-    for (const { answer } of this.#ahead) answer.catch(() => {});
+    const asked = missing.map(
+      (day) => new Answer(view, day, version, backend.calendarAhead(view, day)),
+    );
+    this.#ahead = [...kept, ...asked];
   }
 
   /** The period on one side of the one shown, once it is being fetched ahead. */
   aheadOf(side: Side): Promise<Period | null> | null {
-    const shown = this.period;
-    const day = shown && neighbourDay(shown.grid, side);
-    const ahead = this.#ahead.find((ahead) => ahead.view === shown?.view && ahead.day === day);
+    const ahead = this.#aheadAt(side);
     if (!ahead) return null;
-    const { view } = ahead;
+    const { view, day } = ahead;
     return ahead.answer.then(
-      (grid) => ({ view, day: ahead.day, grid }),
+      (grid) => ({ view, day, grid }),
       () => null,
     );
   }
 
+  /** The periods on both sides of the one shown whose answers have come. */
+  get beside(): Beside[] {
+    return sides.flatMap((side) => {
+      const ahead = this.#aheadAt(side);
+      return ahead?.grid
+        ? [{ side, period: { view: ahead.view, day: ahead.day, grid: ahead.grid } }]
+        : [];
+    });
+  }
+
+  #aheadAt(side: Side): Answer | undefined {
+    const shown = this.period;
+    if (!shown) return undefined;
+    const day = neighbourDay(shown.grid, side);
+    return this.#ahead.find((ahead) => ahead.holds(shown.view, day));
+  }
+
+  /** An answer shows the items as they were when it was asked for, and the time as it was then. */
+  #isGood(answer: Answer): boolean {
+    return answer.version === this.#version() && Date.now() - answer.asked < aheadLife;
+  }
+
   /** Takes a period's answer that was fetched ahead, if it is still good, and else asks for it. */
-  #answer(view: CalendarView, day: string): Promise<Grid> {
-    const version = this.#version();
-    const ahead = this.#ahead.find(
-      (ahead) =>
-        ahead.view === view &&
-        ahead.day === day &&
-        ahead.version === version &&
-        Date.now() - ahead.asked < aheadLife,
-    );
-    this.#ahead = [];
+  #answer(view: CalendarView, day: string): Answer {
+    const ahead = this.#ahead.find((ahead) => this.#isGood(ahead) && ahead.holds(view, day));
+    this.#keepLeft(ahead);
     const fetch = () => backend.calendar(view, day);
-    return ahead ? ahead.answer.catch(fetch) : fetch();
+    if (!ahead) return new Answer(view, day, this.#version(), fetch());
+    return new Answer(view, day, ahead.version, ahead.answer.catch(fetch), ahead.asked);
+  }
+
+  /**
+   * A step to a neighbour keeps the period that it leaves as the neighbour on the other side. Any other
+   * fetch drops what was fetched ahead, but the shown period fetched once more keeps it.
+   */
+  #keepLeft(taken: Answer | undefined): void {
+    const left = this.#shownAnswer;
+    if (taken && left && taken.showsSameDays(left)) return;
+    this.#ahead = taken && left && this.#isGood(left) ? [left, taken] : [];
   }
 
   select(day: string, hour: number | null = null): void {
@@ -184,22 +267,26 @@ export class Navigation {
   turnTo(period: Period): void {
     this.go(period.day);
     this.#lastRequest++;
-    this.#arrive({ ...period, swiped: true });
+    const taken = this.#ahead.find((ahead) => ahead.grid === period.grid);
+    this.#keepLeft(taken);
+    const { view, day, grid } = period;
+    this.#arrive(
+      { ...period, swiped: true },
+      taken ?? new Answer(view, day, this.#version(), Promise.resolve(grid)),
+    );
   }
 
   forgetAway(): void {
     this.#away = null;
   }
 
-  #arrive(period: Period): void {
+  #arrive(period: Period, answer: Answer): void {
     const last = this.period;
-    // A grid of other days shares nothing with the last, and looking through it all would only cost time.
-    const sameDays =
-      last?.view === period.view && last.grid.days[0]?.date === period.grid.days[0]?.date;
-    this.period = {
-      ...period,
-      grid: sameDays ? keepUnchanged(last.grid, period.grid) : period.grid,
-    };
+    const grid =
+      last && sameDays(last, period) ? keepUnchanged(last.grid, period.grid) : period.grid;
+    this.period = { ...period, grid };
+    answer.grid = grid;
+    this.#shownAnswer = answer;
     if (this.#stepsAhead === 0) return this.#restoreAway(period);
     const side = this.#stepsAhead < 0 ? -1 : 1;
     const remaining = this.#stepsAhead - side;

@@ -118,15 +118,15 @@ test('a step to a period fetched ahead shows it without asking again, unless the
   expect(await settle(navigation)).toBe('month 4');
   expect(calls).toHaveLength(3);
 
+  // The month just left stays the neighbour on the other side.
   navigation.fetchAhead();
+  expect(navigation.beside.map(({ side, period }) => [side, period.grid.title])).toEqual([
+    [-1, 'month 3'],
+  ]);
   version++;
   navigation.stepBy(-1);
   expect(await settle(navigation)).toBe('month 3');
-  expect(calls.map(({ args }) => args.day).slice(3)).toEqual([
-    '2026-03-15',
-    '2026-05-15',
-    '2026-03-15',
-  ]);
+  expect(calls.map(({ args }) => args.day).slice(3)).toEqual(['2026-05-15', '2026-03-15']);
 });
 
 test('an answer fetched ahead is asked for again after a minute, or when it failed', async () => {

@@ -1,0 +1,82 @@
+import { untrack } from 'svelte';
+import type { Grid } from '../../../bridge';
+import type { Side } from '../../../components/pager.svelte';
+import { sameDays, type Beside, type Period } from './navigation.svelte';
+import { keepUnchanged } from './unchanged';
+
+/**
+ * One of the few grids that are kept drawn: the period on screen, or one beside it out of sight, or
+ * one that is no longer needed and waits to be drawn over with the next period fetched ahead.
+ */
+export interface Slot {
+  /** The answer that it draws, as it came. */
+  source: Grid | null;
+  period: Period | null;
+  side: Side | 0 | null;
+}
+
+/**
+ * The slots, each with its own state, so that a slot moved into view or out of it tells only what
+ * reads its side: anything new about a period would have everything drawn from it looked at again.
+ */
+export class Stage {
+  readonly slots = Array.from({ length: 3 }, () => new StageSlot());
+
+  arrange(shown: Period | null, beside: Beside[]): void {
+    const last = untrack(() =>
+      this.slots.map(({ source, period, side }) => ({ source, period, side })),
+    );
+    arrange(last, shown, beside).forEach((slot, index) => Object.assign(this.slots[index], slot));
+  }
+}
+
+class StageSlot implements Slot {
+  source: Grid | null = null;
+  period = $state.raw<Period | null>(null);
+  side = $state<Side | 0 | null>(null);
+}
+
+/**
+ * Places the shown period and its neighbours in the slots. A period that a slot already draws stays
+ * there, so that a step only moves it into view. Another is drawn over the slot that showed the same
+ * days, keeping what did not change, or else over the slot on screen, or one no longer needed; never
+ * over a period that is still wanted beside it. The
+ * slots stay in their order, as moving a drawn grid in the page would lay it all out again.
+ */
+export function arrange(last: Slot[], shown: Period | null, beside: Beside[]): Slot[] {
+  const next: Slot[] = last.map((slot) => ({ ...slot, side: null }));
+  const free = (index: number) => index >= 0 && next[index].side === null;
+
+  function place(period: Period, side: Side | 0): void {
+    const choices = [
+      last.findIndex((slot) => slot.source === period.grid),
+      last.findIndex((slot) => slot.period && sameDays(slot.period, period)),
+      side === 0 ? last.findIndex((slot, index) => slot.side === 0 && !isNeeded(index)) : -1,
+      last.findIndex((slot) => slot.period === null),
+      last.findIndex((slot) => slot.side === null),
+      last.findIndex((_, index) => free(index) && !isNeeded(index)),
+    ];
+    const index = choices.find(free);
+    if (index === undefined) return;
+    const slot = last[index];
+    const drawn = slot.period;
+    // The very same objects, as any new one would have every part of its grid looked at again.
+    if (slot.source === period.grid && drawn) {
+      next[index] = slot.side === side ? slot : { ...slot, side };
+      return;
+    }
+    const grid =
+      drawn && sameDays(drawn, period) ? keepUnchanged(drawn.grid, period.grid) : period.grid;
+    next[index] = { source: period.grid, period: { ...period, grid }, side };
+  }
+
+  /** The slot draws a period that is wanted, and waits to be placed. */
+  function isNeeded(index: number): boolean {
+    const source = last[index].source;
+    return source === shown?.grid || beside.some(({ period }) => period.grid === source);
+  }
+
+  if (shown) place(shown, 0);
+  for (const { side, period } of beside) place(period, side);
+  return next;
+}

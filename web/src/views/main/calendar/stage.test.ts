@@ -1,0 +1,77 @@
+import { expect, test } from 'vitest';
+import { grid, gridDay } from '../../../testing/samples';
+import type { Period } from './navigation.svelte';
+import { arrange, type Slot } from './stage.svelte';
+
+/** The week that starts on that day of March. */
+function week(first: number, title = `week ${first}`): Period {
+  const date = (day: number) => `2026-03-${String(day).padStart(2, '0')}`;
+  const days = Array.from({ length: 7 }, (_, index) => gridDay({ date: date(first + index) }));
+  return { view: 'week', day: date(first), grid: grid({ title, days }) };
+}
+
+const titles = (slots: Slot[]) => slots.map(({ period, side }) => [period?.grid.title, side]);
+
+function drawn(...periods: [Period, Slot['side']][]): Slot[] {
+  return periods.map(([period, side]) => ({ source: period.grid, period, side }));
+}
+
+test('a step to a period drawn beside moves it into view, and keeps every slot drawn as it was', () => {
+  const [before, shown, after] = [week(1), week(8), week(15)];
+  const last = drawn([before, -1], [shown, 0], [after, 1]);
+  const next = arrange(last, after, [{ side: -1, period: shown }]);
+  expect(titles(next)).toEqual([
+    ['week 1', null],
+    ['week 8', -1],
+    ['week 15', 0],
+  ]);
+  next.forEach((slot, index) => expect(slot.period).toBe(last[index].period));
+
+  // The next week's answer is drawn over the slot that is no longer needed.
+  const further = week(22);
+  const then = arrange(next, after, [
+    { side: -1, period: shown },
+    { side: 1, period: further },
+  ]);
+  expect(titles(then)).toEqual([
+    ['week 22', 1],
+    ['week 8', -1],
+    ['week 15', 0],
+  ]);
+});
+
+test('a period fetched again is drawn over the slot of the same days, keeping what did not change', () => {
+  const [shown, after] = [week(8), week(15)];
+  const last = drawn([shown, 0], [after, 1]);
+  const again = week(8);
+  again.grid.days[2].lanes = 2;
+
+  const [slot] = arrange(last, again, []);
+  expect(slot.side).toBe(0);
+  expect(slot.source).toBe(again.grid);
+  expect(slot.period?.grid.days[1]).toBe(shown.grid.days[1]);
+  expect(slot.period?.grid.days[2].lanes).toBe(2);
+});
+
+test('a period drawn nowhere is drawn over the slot on screen', () => {
+  const last = drawn([week(1), -1], [week(8), 0], [week(15), 1]);
+  expect(titles(arrange(last, week(29), []))).toEqual([
+    ['week 1', null],
+    ['week 29', 0],
+    ['week 15', null],
+  ]);
+});
+
+test('a step to a period not yet drawn keeps the period it leaves drawn beside it', () => {
+  const [shown, after] = [week(8), week(15)];
+  const last = drawn([shown, 0]);
+  const next = arrange([...last, ...drawn([week(1), null]), ...drawn([week(29), null])], after, [
+    { side: -1, period: shown },
+  ]);
+  expect(titles(next)).toEqual([
+    ['week 8', -1],
+    ['week 15', 0],
+    ['week 29', null],
+  ]);
+  expect(next[0].period).toBe(last[0].period);
+});
