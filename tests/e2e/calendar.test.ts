@@ -39,10 +39,12 @@ test('an event is dragged and stretched in the week, and each is undone', async 
   // The last hour scrolls clear of the notice that offers the undo.
   const clearance = () =>
     main.evaluate(() => {
-      const scroller = document.querySelector('.slot:not([data-offstage]) .hour-grid .scroller')!;
+      const scroller = document.querySelector(
+        '.stage-slot:not([data-offstage]) .hour-grid .scroller',
+      )!;
       scroller.scrollTop = scroller.scrollHeight;
       const hours = document
-        .querySelector('.slot:not([data-offstage]) .hour-grid .columns')!
+        .querySelector('.stage-slot:not([data-offstage]) .hour-grid .columns')!
         .getBoundingClientRect();
       return document.querySelector('.notice')!.getBoundingClientRect().top - hours.bottom;
     });

@@ -97,7 +97,11 @@ async function timeChanges(
     });
   const summary = () => document.querySelector('header p')?.textContent ?? '';
   const rowText = (id: number) => document.querySelector(`[data-key="${id}"]`)?.textContent ?? '';
-  const chips = () => document.querySelector('section.card')?.innerHTML ?? '';
+  // The calendar's slot on screen: those out of sight are drawn over with each change as well.
+  const chips = () =>
+    document.querySelector('section.card .stage-slot:not([data-offstage])')?.innerHTML ??
+    document.querySelector('section.card')?.innerHTML ??
+    '';
 
   let at = firstAt;
   const times: Parts[] = [];

@@ -54,7 +54,9 @@ test('the notice of an item added in the last hour of the week leaves its chip i
   const main = await app.window('main');
   await main.find('.hour-grid');
   await main.evaluate(() => {
-    const scroller = document.querySelector('.slot:not([data-offstage]) .hour-grid .scroller')!;
+    const scroller = document.querySelector(
+      '.stage-slot:not([data-offstage]) .hour-grid .scroller',
+    )!;
     scroller.scrollTop = scroller.scrollHeight;
   });
 
@@ -63,7 +65,7 @@ test('the notice of an item added in the last hour of the week leaves its chip i
   await form.type('Post the letter tomorrow 11pm');
   await form.press('Return');
   await form.waitUntilHidden();
-  expect(await coverage(main, '.slot:not([data-offstage]) .hour-grid .chip')).toBe('clear');
+  expect(await coverage(main, '.stage-slot:not([data-offstage]) .hour-grid .chip')).toBe('clear');
   // Standing at the head, it leaves the calendar's own controls and day headings free.
   expect(await coveredControls(main)).toEqual([]);
 });
