@@ -227,12 +227,13 @@ export class Navigation {
 
   /**
    * A step to a neighbour keeps the period that it leaves as the neighbour on the other side. Any other
-   * fetch drops what was fetched ahead, but the shown period fetched once more keeps it.
+   * fetch leaves what was fetched ahead as it is: an answer grown old stays drawn out of sight until it
+   * is fetched anew, and no step takes it.
    */
   #keepLeft(taken: Answer | undefined): void {
     const left = this.#shownAnswer;
-    if (taken && left && taken.showsSameDays(left)) return;
-    this.#ahead = taken && left && this.#isGood(left) ? [left, taken] : [];
+    if (!taken || (left && taken.showsSameDays(left))) return;
+    this.#ahead = left && this.#isGood(left) ? [left, taken] : [taken];
   }
 
   select(day: string, hour: number | null = null): void {
