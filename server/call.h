@@ -76,6 +76,7 @@ using Reply = Outcome<Response>;
 struct Device {
     std::string name;
     std::string agent;
+    std::string key; ///< The device key that this server gave it, if it sends one back.
 };
 
 /// A signed-in device.
@@ -103,7 +104,6 @@ struct Call {
     Guesses& guesses;
     std::int64_t now;
     Device device;
-    std::string client;    ///< Who sent it, as far as the server can tell: its address and what it says it is.
     std::int64_t turn = 0; ///< The turn at guessing that an earlier try of this request was given.
     json::Value body;
     Session session; ///< Empty on a route that takes no token.
@@ -111,6 +111,7 @@ struct Call {
     bool signals_sender = false;     ///< The sender, too, has something to fetch after this request.
     std::set<std::string> versioned; ///< The accounts whose version this request has raised.
     std::int64_t wait_until = 0;     ///< Set when a guess must wait for its turn: try the request again then.
+    std::string given_key;           ///< A device key made for the sender, which the answer carries.
 
     /// A text of the body; empty when it is missing or no text.
     std::string_view text(std::string_view key) const { return body[key].text(); }
@@ -126,8 +127,23 @@ struct Call {
         signals.insert({account, frame});
     }
 
-    /// Runs the test of a secret, unless too many about this subject have failed lately (Guesses).
-    Outcome<void> guess(const std::string& subject, const std::function<bool()>& is_right, std::string_view if_wrong);
+    /// The hash of the device key that the sender sent, when this server made it; empty otherwise. A device key
+    /// tells the server that it has let this device in before, which its name and agent, told by itself, cannot.
+    std::string device_key_hash() const;
+
+    /// The same, first making the sender a key when it sent none that this server made.
+    std::string own_device_key();
+
+    /// Who tries a secret, as far as the server can tell: the session that sends it, or the device key, or nobody.
+    std::string guesser() const;
+
+    /// The same for one who asks for a code, first making the sender a device key when it has no session.
+    std::string asker();
+
+    /// Runs the test of a secret, unless too many tries at it have failed lately (Guesses). `is_known` when the
+    /// secret's owner has let the sender in before.
+    Outcome<void> guess(const Guesses::Secret& secret, bool is_known, const std::function<bool()>& is_right,
+                        std::string_view if_wrong);
 };
 
 /// The stored form of a secret that is too long to be guessed from its hash.

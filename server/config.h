@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/files.h"
+#include "server/guesses.h"
 
 #include <optional>
 #include <string>
@@ -8,9 +9,10 @@
 namespace tavix::server {
 
 struct Config {
-    files::Path data;                ///< The folder of the database and the server's key.
-    std::optional<files::Path> mail; ///< Where each e-mail becomes a file; without it none is sent.
-    std::string public_url;          ///< The address that clients use, without a final slash.
+    files::Path data;                                 ///< The folder of the database and the server's key.
+    std::optional<files::Path> mail;                  ///< Where each e-mail becomes a file; without it none is sent.
+    std::string public_url;                           ///< The address that clients use, without a final slash.
+    std::size_t guess_memory = Guesses::most_entries; ///< Subjects of guessing without an account that are kept.
 };
 
 } // namespace tavix::server

@@ -7,23 +7,21 @@ namespace tavix::server {
 
 namespace {
 
-std::string pair_key(const std::string& subject, const std::string& client)
+std::string pair_key(const std::string& subject, const std::string& guesser)
 {
-    return subject + '\n' + client;
+    return subject + '\n' + guesser;
 }
 
 } // namespace
 
-Guesses::Verdict Guesses::admit(const std::string& subject, const std::string& client, std::int64_t now,
-                                std::int64_t turn)
+Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, std::int64_t now, std::int64_t turn)
 {
-    if (const auto* own = find(pair_key(subject, client), now)) {
-        if (own->wrong >= most_per_client)
-            return Refuse{};
-        if (own->known != 0)
-            return Check{};
+    auto& entries = table(secret.stands);
+    if (secret.stands && guesser.known) {
+        const auto* const own = find(entries, pair_key(secret.subject, guesser.id), now);
+        return own && own->wrong >= most_per_device ? Verdict{Refuse{}} : Check{};
     }
-    auto* const all = find(subject, now);
+    auto* const all = find(entries, secret.subject, now);
     if (!all || all->wrong < paced_after || (turn != 0 && turn <= now))
         return Check{};
 
@@ -36,78 +34,83 @@ Guesses::Verdict Guesses::admit(const std::string& subject, const std::string& c
     return Wait{at};
 }
 
-void Guesses::add_wrong(const std::string& subject, const std::string& client, std::int64_t now)
+void Guesses::add_wrong(const Secret& secret, const Guesser& guesser, std::int64_t now)
 {
-    add(subject, now);
-    add(pair_key(subject, client), now);
+    auto& entries = table(secret.stands);
+    count_wrong(entries, secret.subject, now);
+    if (secret.stands && guesser.known)
+        count_wrong(entries, pair_key(secret.subject, guesser.id), now);
 }
 
 int Guesses::count(const std::string& subject, std::int64_t now)
 {
-    const auto* const found = find(subject, now);
+    const auto* const found = find(m_others, subject, now);
     return found ? found->wrong : 0;
 }
 
 void Guesses::add(const std::string& subject, std::int64_t now)
 {
-    auto& counted = entry(subject, now);
-    if (counted.wrong++ == 0)
-        counted.opened = now;
-}
-
-void Guesses::add_right(const std::string& subject, const std::string& client, std::int64_t now)
-{
-    entry(pair_key(subject, client), now).known = now;
+    count_wrong(m_others, subject, now);
 }
 
 void Guesses::forget(const std::string& subject)
 {
     const auto prefix = subject + '\n';
-    m_entries.erase(subject);
-    for (auto at = m_entries.lower_bound(prefix); at != m_entries.end() && at->first.starts_with(prefix);)
-        at = m_entries.erase(at);
+    for (auto* entries : {&m_standing, &m_others}) {
+        entries->erase(subject);
+        for (auto at = entries->lower_bound(prefix); at != entries->end() && at->first.starts_with(prefix);)
+            at = entries->erase(at);
+    }
 }
 
-Guesses::Entry* Guesses::find(const std::string& key, std::int64_t now)
+void Guesses::count_wrong(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now)
 {
-    const auto found = m_entries.find(key);
-    if (found == m_entries.end())
+    auto& counted = entry(entries, key, now);
+    if (counted.wrong++ == 0)
+        counted.opened = now;
+}
+
+Guesses::Entry* Guesses::find(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now)
+{
+    const auto found = entries.find(key);
+    if (found == entries.end())
         return nullptr;
     auto& entry = found->second;
     if (entry.wrong != 0 && now - entry.opened >= window_ms)
         entry.wrong = 0;
-    if (entry.known != 0 && now - entry.known >= known_ms)
-        entry.known = 0;
     return &entry;
 }
 
 /// Forgets what no longer counts and, when that is not enough, the tenth that was touched longest ago.
-void Guesses::make_room(std::int64_t now)
+void Guesses::make_room(std::map<std::string, Entry>& entries, std::int64_t now)
 {
-    std::erase_if(m_entries, [&](const auto& item) {
-        const auto& [opened, wrong, next_turn, known, touched] = item.second;
-        return (wrong == 0 || now - opened >= window_ms) && next_turn <= now && (known == 0 || now - known >= known_ms);
-    });
-    if (m_entries.size() < most_entries)
+    std::erase_if(entries, [&](const auto& item) { return item.second.is_spent(now); });
+    if (entries.size() < m_most_others)
         return;
     std::vector<std::int64_t> times;
-    times.reserve(m_entries.size());
-    for (const auto& [key, entry] : m_entries)
+    times.reserve(entries.size());
+    for (const auto& [key, entry] : entries)
         times.push_back(entry.touched);
     const auto cut = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 10);
     std::ranges::nth_element(times, cut);
-    std::erase_if(m_entries, [&](const auto& item) { return item.second.touched <= *cut; });
+    std::erase_if(entries, [&](const auto& item) { return item.second.touched <= *cut; });
 }
 
-Guesses::Entry& Guesses::entry(const std::string& key, std::int64_t now)
+/// The entries of secrets that stand are as many as the accounts, codes and devices that they guard, so they
+/// only ever shed what no longer counts, each time that they have doubled.
+Guesses::Entry& Guesses::entry(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now)
 {
-    if (auto* const found = find(key, now)) {
+    if (auto* const found = find(entries, key, now)) {
         found->touched = now;
         return *found;
     }
-    if (m_entries.size() >= most_entries)
-        make_room(now);
-    return m_entries[key] = {.touched = now};
+    if (&entries == &m_others && entries.size() >= m_most_others)
+        make_room(entries, now);
+    if (&entries == &m_standing && entries.size() >= m_standing_sweep) {
+        std::erase_if(entries, [&](const auto& item) { return item.second.is_spent(now); });
+        m_standing_sweep = std::max(most_entries, 2 * entries.size());
+    }
+    return entries[key] = {.touched = now};
 }
 
 } // namespace tavix::server

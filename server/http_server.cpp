@@ -16,6 +16,7 @@ namespace tavix::server {
 namespace {
 
 constexpr auto live_path = "/api/live";
+constexpr auto device_key_header = "X-Tavix-Key";
 constexpr std::size_t longest_device_text = 120;
 constexpr auto page_policy = "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'";
 
@@ -68,7 +69,7 @@ Device device_of(SoupServerMessage* message)
     std::string agent(header(message, "User-Agent"));
     if (const auto system = header(message, "X-Tavix-System"); !system.empty())
         agent += fmt::format(" ({})", system);
-    return {clean(name ? name.get() : ""), clean(agent)};
+    return {clean(name ? name.get() : ""), clean(agent), std::string(header(message, device_key_header))};
 }
 
 Request::Method method_of(SoupServerMessage* message)
@@ -88,13 +89,11 @@ bool has_body(SoupServerMessage* message)
 Request request_of(SoupServerMessage* message)
 {
     const auto* const body = soup_server_message_get_request_body(message);
-    const auto* const client = soup_server_message_get_remote_host(message);
     return {
         .method = method_of(message),
         .path = path_of(message),
         .token = bearer_token(message),
         .device = device_of(message),
-        .client = client ? client : "",
         .body = body->data ? std::string_view(body->data, static_cast<std::size_t>(body->length)) : "",
     };
 }
@@ -159,6 +158,9 @@ void answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
         return;
     }
     respond(message, handled.response);
+    if (!handled.device_key.empty())
+        soup_message_headers_replace(soup_server_message_get_response_headers(message), device_key_header,
+                                     handled.device_key.c_str());
     front.live.tell(handled);
 }
 

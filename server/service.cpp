@@ -75,6 +75,7 @@ Service::Service(Config config, const Clock& clock)
     , m_clock(clock)
     , m_key(load_server_key(m_config.data))
     , m_database(m_config.data / "tavix.db")
+    , m_guesses(m_config.guess_memory)
 {
     prepare_tables(m_database);
     for (const auto group :
@@ -136,7 +137,6 @@ Reply Service::post(Call& call, const Request& request) const
 Handled Service::handle(const Request& request)
 {
     auto call = new_call(request.device);
-    call.client = fmt::format("{}\n{}\n{}", request.client, call.device.name, call.device.agent);
     call.turn = request.turn;
     auto reply = transact<Response>(call, [&] {
         switch (request.method) {
@@ -149,7 +149,10 @@ Handled Service::handle(const Request& request)
         return {.response = response_of(reply.error()), .turn = call.wait_until, .wait_ms = call.wait_until - call.now};
     if (!reply)
         return {response_of(reply.error())};
-    return {*std::move(reply), std::move(call.signals), call.signals_sender ? "" : call.session.id};
+    return {.response = *std::move(reply),
+            .signals = std::move(call.signals),
+            .sender = call.signals_sender ? "" : call.session.id,
+            .device_key = std::move(call.given_key)};
 }
 
 std::optional<Listener> Service::listener(std::string_view token)
@@ -169,7 +172,9 @@ Outcome<std::string> Service::reset_code(std::string_view email)
         const auto account = find_account(call, normal_email(email));
         if (!account)
             return refuse("There's no account with that email.", Status::NotFound);
-        return issue_reset_code(call, account->email);
+        // Strangers' wrong tries do not hold back a code from the operator, which nobody else can have asked.
+        call.guesses.forget(reset_guesses(account->email));
+        return issue_reset_code(call, account->email, "");
     });
 }
 

@@ -12,7 +12,6 @@ struct Request {
     std::string_view path;
     std::string_view token; ///< Empty without one.
     Device device;
-    std::string_view client; ///< The sender's address.
     std::string_view body;
     std::int64_t turn = 0; ///< The turn that the answer to an earlier try of this request gave.
 };
@@ -24,6 +23,7 @@ struct Handled {
     std::string sender;       ///< The session that made the changes, which need not be told.
     std::int64_t turn = 0;    ///< When set, the request waits for its turn at a guess, and is then made again.
     std::int64_t wait_ms = 0; ///< How long from now that is.
+    std::string device_key;   ///< Given to the sender with this answer, for it to send back from then on.
 };
 
 /// A device that may hold a live connection.

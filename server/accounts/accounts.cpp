@@ -3,6 +3,7 @@
 #include "base/base64.h"
 #include "base/text.h"
 #include "server/accounts/codes.h"
+#include "server/accounts/sessions.h"
 
 #include <algorithm>
 
@@ -55,7 +56,7 @@ Outcome<Account> confirm_password(Call& call, std::string_view body_key)
         return refuse("Give your password.");
     auto account = own_account(call);
     const auto is_right = [&] { return crypto::equal_secrets(hash_of(verifier), account.verifier_hash); };
-    TRY(call.guess("confirm " + account.id, is_right, "That isn't your password."));
+    TRY(call.guess({"confirm " + account.id}, true, is_right, "That isn't your password."));
     return account;
 }
 
@@ -63,7 +64,8 @@ Outcome<void> check_recovery_code(Call& call, std::string_view email, const std:
 {
     const auto proof = hash_of(call.text("proof"));
     return call.guess(
-        recovery_guesses(email), [&] { return account && crypto::equal_secrets(proof, account->recovery_hash); },
+        {recovery_guesses(email), account.has_value()}, account && is_known_device(call, account->id),
+        [&] { return account && crypto::equal_secrets(proof, account->recovery_hash); },
         "That recovery code isn't right for this email.");
 }
 

@@ -63,6 +63,14 @@ std::optional<std::int64_t> code_made(Call& call, CodeSlot slot)
                                      std::to_underlying(slot.purpose), slot.subject);
 }
 
+bool asked_for(Call& call, CodeSlot slot)
+{
+    const auto guesser = call.guesser();
+    const auto asker = call.db.one<std::string>("SELECT payload FROM codes WHERE purpose = ? AND subject = ?",
+                                                std::to_underlying(slot.purpose), slot.subject);
+    return !guesser.empty() && asker && crypto::equal_secrets(*asker, guesser);
+}
+
 Outcome<void> check_pause(Call& call, CodeSlot slot)
 {
     if (const auto made = code_made(call, slot); made && call.now - *made < pause_between_mails.count())
@@ -73,15 +81,14 @@ Outcome<void> check_pause(Call& call, CodeSlot slot)
 std::string issue_sign_up_code(Call& call, std::string_view email)
 {
     auto code = random_symbols("0123456789", 6);
-    store_code(call, {Purpose::SignUp, email}, code, 10min);
+    store_code(call, {Purpose::SignUp, email}, code, 10min, call.asker());
     return code;
 }
 
-std::string issue_reset_code(Call& call, std::string_view email)
+std::string issue_reset_code(Call& call, std::string_view email, std::string_view asker)
 {
     const auto code = random_symbols("23456789ABCDEFGHJKLMNPQRSTUVWXYZ", 12);
-    store_code(call, {Purpose::Reset, email}, code, 1h);
-    call.guesses.forget(reset_guesses(email)); // a stranger's wrong tries do not hold back a fresh code
+    store_code(call, {Purpose::Reset, email}, code, 1h, asker);
     return fmt::format("{}-{}-{}", code.substr(0, 4), code.substr(4, 4), code.substr(8));
 }
 

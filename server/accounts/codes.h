@@ -25,14 +25,17 @@ bool is_slot_code(Call& call, CodeSlot slot, std::string_view code);
 /// When the slot's code was made, while it still works.
 std::optional<std::int64_t> code_made(Call& call, CodeSlot slot);
 
+/// Whether the sender is the one who asked for the slot's code (Call::asker).
+bool asked_for(Call& call, CodeSlot slot);
+
 /// Refuses to mail one address a second code within a minute.
 Outcome<void> check_pause(Call& call, CodeSlot slot);
 
-/// Six digits.
+/// Six digits, for the sender to type.
 std::string issue_sign_up_code(Call& call, std::string_view email);
 
-/// Three groups of four symbols.
-std::string issue_reset_code(Call& call, std::string_view email);
+/// Three groups of four symbols, for `asker` to type (Call::asker), or anyone when that is empty.
+std::string issue_reset_code(Call& call, std::string_view email, std::string_view asker);
 
 /// The subject under which wrong reset codes for the address are counted.
 std::string reset_guesses(std::string_view email);

@@ -39,6 +39,12 @@ Wording wording_of(Notice notice)
 {
     switch (notice) {
     case Notice::PasswordReset:
+        return {"Your Tavix password was reset",
+                "Your Tavix password was reset {0} ({1} time) with a reset code, and every device was signed out: sign "
+                "them in again with the new password. Sync stays locked on the device that was reset until another "
+                "one that had it unlocked signs in again, or approves it (Settings, Sync).\n\nNot you? Set a new "
+                "password at once with Forgot your password?, which signs out whoever did it."};
+    case Notice::PasswordSetWithCode:
         return {
             "Your Tavix password was reset",
             "Your Tavix password was reset {0} ({1} time) with a reset code. Your other devices stay signed in: one "

@@ -5,7 +5,12 @@
 /// The server's e-mails, in the language that the request names. Each becomes a file in the mail folder.
 namespace tavix::server {
 
-enum class Notice { PasswordReset, NewRecoveryCode, RecoveryCodeUsed };
+enum class Notice {
+    PasswordReset,       ///< With a reset code, which signed every device out.
+    PasswordSetWithCode, ///< With a reset code on a signed-in device, whose other devices stay signed in.
+    NewRecoveryCode,
+    RecoveryCodeUsed,
+};
 
 Outcome<void> mail_sign_up_code(Call& call, std::string_view to, std::string_view code);
 Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code);

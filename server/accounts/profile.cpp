@@ -24,10 +24,7 @@ Reply profile(Call& call)
 Reply delete_account(Call& call)
 {
     const auto account = TRY(confirm_password(call));
-    if (!call.text("proof").empty() && has_two_step(call, account.id))
-        TRY(check_recovery_code(call, account.email, account));
-    else if (!TRY(passes_two_step(call, account.id)))
-        return refuse("Type the code your authenticator app shows, or your recovery code.", Status::Forbidden);
+    TRY(check_second_step(call, account));
     withdraw_from_shares(call, account);
     call.db.run("DELETE FROM people WHERE email = ?", account.email);
     call.db.run("DELETE FROM codes WHERE subject IN (?, ?)", account.email, account.id);

@@ -20,9 +20,8 @@ Reply send_reset_code(Call& call)
     if (!call.config.mail)
         return refuse("Couldn't send the email: try again in a few minutes.", Status::Failed);
     TRY(check_pause(call, {Purpose::Reset, email}));
-    const auto code = issue_reset_code(call, email);
     // The code goes to the mailbox of whoever asked from here: their try at it skips the turns of strangers' tries.
-    call.guesses.add_right(reset_guesses(email), call.client, call.now);
+    const auto code = issue_reset_code(call, email, call.asker());
     if (find_account(call, email))
         TRY(mail_reset_code(call, email, code));
     return {};
@@ -35,18 +34,21 @@ Outcome<Account> check_reset_code(Call& call, const std::string& email)
     if (email.empty() || code.empty() || !is_verifier(call.text("key")))
         return refuse("Give the reset code and a new password.");
     const auto account = find_account(call, email);
+    const CodeSlot slot{Purpose::Reset, email};
+    const bool is_known = account && (is_known_device(call, account->id) || asked_for(call, slot));
     TRY(call.guess(
-        reset_guesses(email), [&] { return account && is_slot_code(call, {Purpose::Reset, email}, code); },
+        {reset_guesses(email), account.has_value()}, is_known,
+        [&] { return account && is_slot_code(call, slot, code); },
         "That reset code isn't right for this email, or it was used or ran out."));
     return *account;
 }
 
 /// Uses the reset code up for the new password.
-void set_password(Call& call, const Account& account)
+void set_password(Call& call, const Account& account, Notice notice)
 {
     redeem_code(call, {Purpose::Reset, account.email}, normal_code(call.text("code")));
     set_verifier(call, account, call.text("key"));
-    mail_notice(call, account.email, Notice::PasswordReset);
+    mail_notice(call, account.email, notice);
 }
 
 /// A mailed code alone gets no further than the second step of two-step sign-in, which the mailbox does not
@@ -57,16 +59,18 @@ Reply reset(Call& call)
     const auto account = TRY(check_reset_code(call, normal_email(call.text("email"))));
     if (!TRY(passes_two_step(call, account.id)))
         return json::Object{{"twostep", true}};
-    set_password(call, account);
+    set_password(call, account, Notice::PasswordReset);
     sign_everyone_out(call, account.id);
     return sign_in(call, account);
 }
 
-/// The device's own session proved the second step already, and its other devices stay signed in.
+/// A session is no second step: its token may have been stolen, and the mailbox with it. The other devices stay
+/// signed in.
 Reply reset_while_signed_in(Call& call)
 {
     const auto account = TRY(check_reset_code(call, own_account(call).email));
-    set_password(call, account);
+    TRY(check_second_step(call, account));
+    set_password(call, account, Notice::PasswordSetWithCode);
     note_reset(call, account.id);
     if (const KeyBundle keys(call.body["keys"]); !keys.wrapped.empty()) {
         TRY(check_key_id(account, keys.kid));

@@ -99,10 +99,22 @@ Outcome<Session> authenticate(Call& call, std::string_view token)
         return refuse("Sign in first.", Status::SignedOut);
     if (row->ended)
         return refuse("Signed out on another device.", Status::SignedOutElsewhere);
-    if (call.now - row->seen >= seen_precision.count())
+    if (call.now - row->seen >= seen_precision.count()) {
         call.db.run("UPDATE sessions SET seen = ?, expires = ? WHERE id = ?", call.now, call.after(longest_silence),
                     row->id);
+        call.db.run("UPDATE known_devices SET seen = ? WHERE account = ? AND key_hash = ?", call.now, row->account,
+                    call.device_key_hash());
+    }
     return Session{row->id, row->account};
+}
+
+bool is_known_device(Call& call, std::string_view account)
+{
+    if (call.session.account == account)
+        return true;
+    const auto key = call.device_key_hash();
+    return !key.empty() &&
+           call.db.number("SELECT count(*) FROM known_devices WHERE account = ? AND key_hash = ?", account, key) != 0;
 }
 
 void sign_everyone_out(Call& call, const std::string& account)
@@ -126,10 +138,9 @@ Response sign_in(Call& call, const Account& account, json::Object answer)
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                 random_id(), account.id, hash_of(token), call.device.name, call.device.agent, call.now, call.now,
                 call.after(longest_silence));
-    // However it signed in, by a new account, a reset or a passkey, the device is then known at its password and at its
-    // recovery code.
-    call.guesses.add_right(password_guesses(account.email), call.client, call.now);
-    call.guesses.add_right(recovery_guesses(account.email), call.client, call.now);
+    // However it signed in, by a new account, a reset or a passkey, its device key is then known to the account.
+    call.db.run("INSERT OR REPLACE INTO known_devices (account, key_hash, seen) VALUES (?, ?, ?)", account.id,
+                call.own_device_key(), call.now);
     answer["token"] = token;
     answer["name"] = account.name;
     answer["keys"] = account.keys();

@@ -9,6 +9,10 @@ inline constexpr std::int64_t most_devices = 10;
 /// The device that the token signs in.
 Outcome<Session> authenticate(Call& call, std::string_view token);
 
+/// Whether the sender is a session of the account, or a device that was given one before (and has not been
+/// away for 90 days since). A reset keeps the account's devices known, so that they sign in again first.
+bool is_known_device(Call& call, std::string_view account);
+
 /// Ends every session of the account, and any sign-in that waits for a device to be signed out. The devices
 /// keep what they hold, and sign in again.
 void sign_everyone_out(Call& call, const std::string& account);

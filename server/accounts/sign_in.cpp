@@ -34,7 +34,7 @@ Outcome<void> check_sign_up_code(Call& call, const std::string& email, std::stri
     if (!code_made(call, slot))
         return refuse("That code can't be used any more: send a new one.", Status::Forbidden);
     return call.guess(
-        "sign-up " + email, [&] { return redeem_code(call, slot, code).has_value(); },
+        {"sign-up " + email}, asked_for(call, slot), [&] { return redeem_code(call, slot, code).has_value(); },
         "That code isn't right: check the email Tavix sent.");
 }
 
@@ -69,7 +69,8 @@ Reply sign_in_with_password(Call& call)
     const auto account = find_account(call, email);
     const auto sent = hash_of(call.text("key"));
     TRY(call.guess(
-        password_guesses(email), [&] { return account && crypto::equal_secrets(sent, account->verifier_hash); },
+        {password_guesses(email), account.has_value()}, account && is_known_device(call, account->id),
+        [&] { return account && crypto::equal_secrets(sent, account->verifier_hash); },
         "That email and password don't match."));
 
     if (!TRY(passes_two_step(call, account->id)))

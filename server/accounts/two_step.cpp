@@ -3,6 +3,7 @@
 #include "base/base64.h"
 #include "server/accounts/accounts.h"
 #include "server/accounts/codes.h"
+#include "server/accounts/sessions.h"
 #include "server/routes.h"
 
 namespace tavix::server {
@@ -76,14 +77,17 @@ Reply turn_on(Call& call)
     if (call.db.run("UPDATE two_step SET active = 1 WHERE account = ?", account) == 0)
         return refuse("Start again: Turn on, then your password.");
     TRY(call.guess(
-        "two-step " + account, [&] { return take_code(call, account, normal_code(call.text("code"))); },
+        {"two-step " + account}, true, [&] { return take_code(call, account, normal_code(call.text("code"))); },
         "That code isn't right: type the one your app shows now."));
     return {};
 }
 
+/// The password alone does not turn it off: the second step that it guards must come too.
 Reply turn_off(Call& call)
 {
-    call.db.run("DELETE FROM two_step WHERE account = ?", TRY(confirm_password(call)).id);
+    const auto account = TRY(confirm_password(call));
+    TRY(check_second_step(call, account));
+    call.db.run("DELETE FROM two_step WHERE account = ?", account.id);
     return {};
 }
 
@@ -97,7 +101,7 @@ bool has_two_step(Call& call, const std::string& account)
 Outcome<void> check_two_step(Call& call, const std::string& account, std::string_view code)
 {
     return call.guess(
-        "two-step " + account, [&] { return take_code(call, account, code); },
+        {"two-step " + account}, is_known_device(call, account), [&] { return take_code(call, account, code); },
         "That code isn't right, or it was used already: type the one your app shows now.");
 }
 
@@ -110,6 +114,18 @@ Outcome<bool> passes_two_step(Call& call, const std::string& account)
         return false;
     TRY(check_two_step(call, account, code));
     return true;
+}
+
+Outcome<void> check_second_step(Call& call, const Account& account)
+{
+    if (!has_two_step(call, account.id))
+        return {};
+    if (!call.text("proof").empty())
+        return check_recovery_code(call, account.email, account);
+    const auto code = normal_code(call.text("twostep"));
+    if (code.empty())
+        return refuse("Type the code your authenticator app shows, or your recovery code.", Status::Forbidden);
+    return check_two_step(call, account.id, code);
 }
 
 Routes two_step_routes()

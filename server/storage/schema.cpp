@@ -2,11 +2,12 @@
 
 #include "server/storage/database.h"
 
+#include <algorithm>
+#include <array>
+
 namespace tavix::server {
 
 namespace {
-
-constexpr std::int64_t schema_version = 1;
 
 // Times are Unix milliseconds. An empty text stands for "none". "Sealed" and "wrapped" values are
 // encrypted by the clients with keys that the server never has.
@@ -176,6 +177,23 @@ CREATE TABLE exports (
 ) STRICT;
 )sql";
 
+/// What each later version adds to the one before, from version 2 on.
+constexpr std::array upgrades = {
+    R"sql(
+CREATE TABLE known_devices (               -- each device key that was given a session of the account
+    account  TEXT NOT NULL REFERENCES accounts ON DELETE CASCADE,
+    key_hash TEXT NOT NULL,
+    seen     INTEGER NOT NULL,                -- its last sign-in
+    PRIMARY KEY (account, key_hash)
+) STRICT;
+)sql",
+};
+
+constexpr auto schema_version = static_cast<std::int64_t>(1 + upgrades.size());
+
+/// How long a device stays known without signing in or syncing.
+constexpr std::int64_t known_device_ms = 90LL * 24 * 60 * 60 * 1000;
+
 } // namespace
 
 void prepare_tables(Database& database)
@@ -184,16 +202,18 @@ void prepare_tables(Database& database)
     const auto found = database.number("PRAGMA user_version");
     if (found > schema_version)
         throw StorageFailure("the data was written by a newer server");
-    if (found == 0) {
+    if (found == 0)
         database.script(tables);
-        database.run(fmt::format("PRAGMA user_version = {}", schema_version));
-    }
+    for (auto version = std::max<std::int64_t>(found, 1); version < schema_version; ++version)
+        database.script(upgrades.at(static_cast<std::size_t>(version - 1)));
+    database.run(fmt::format("PRAGMA user_version = {}", schema_version));
     transaction.commit();
 }
 
 void forget_expired(Database& database, std::int64_t now)
 {
     database.run("DELETE FROM sessions WHERE expires <= ? AND NOT ended", now);
+    database.run("DELETE FROM known_devices WHERE seen <= ?", now - known_device_ms);
     for (const auto* table : {"codes", "key_asks", "invitations", "exports"})
         database.run(fmt::format("DELETE FROM {} WHERE expires <= ?", table), now);
 }

@@ -16,7 +16,8 @@ protected:
 
 TEST_F(Accounts, WrongPasswordsCloseTheDoorForAWhile)
 {
-    for (int guess = 0; guess < 10; ++guess)
+    // The tries after the tenth take turns, a minute apart.
+    for (int guess = 0; guess < 11; ++guess)
         EXPECT_EQ(try_sign_in(email, "wrong").error(), "That email and password don't match.");
     EXPECT_EQ(try_sign_in(" ANN@example.org").status, Status::TooOften);
 

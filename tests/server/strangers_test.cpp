@@ -37,29 +37,92 @@ std::string authenticator_code(std::string_view secret, std::int64_t now_ms)
 
 class Strangers : public ServerRig {
 protected:
+    /// A sender as it tells of itself, with the device key that a server gave it and its token.
+    struct Sender {
+        std::string name;
+        std::string key = {};
+        std::string agent = "Tavix/1.0 (Linux)";
+        std::string token = {};
+    };
+
     struct Sent {
         Answer answer;
         std::int64_t turn;
     };
 
-    Sent from(std::string_view client, std::string_view route, const json::Value& body, std::int64_t turn = 0)
+    /// Sends a request as the program would, which keeps the device key that the answer gives.
+    Sent from(Sender& sender, std::string_view route, const json::Value& body, std::int64_t turn = 0)
     {
-        const auto handled = service.handle(
-            {.path = fmt::format("/api/{}", route), .client = client, .body = json::to_text(body), .turn = turn});
+        const auto handled = server->handle({.path = fmt::format("/api/{}", route),
+                                             .token = sender.token,
+                                             .device = {sender.name, sender.agent, sender.key},
+                                             .body = json::to_text(body),
+                                             .turn = turn});
+        if (!handled.device_key.empty())
+            sender.key = handled.device_key;
         return {{handled.response.status, value(handled.response.body)}, handled.turn};
     }
 
-    Answer sign_in_from(std::string_view client, std::string_view email, std::string_view password)
+    Sent from(Sender&& sender, std::string_view route, const json::Value& body, std::int64_t turn = 0)
     {
-        return from(client, "signin", json::Object{{"email", email}, {"key", verifier(password)}}).answer;
+        return from(sender, route, body, turn);
+    }
+
+    static json::Object password(std::string_view email, std::string_view password)
+    {
+        return {{"email", email}, {"key", verifier(password)}, {"keys", keys()}};
+    }
+
+    static json::Value keys() { return value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})"); }
+
+    Answer sign_in_from(Sender& sender, std::string_view email, std::string_view secret)
+    {
+        return from(sender, "signin", password(email, secret)).answer;
+    }
+
+    /// Makes the account from the sender, with the code that the server mails, which signs the sender in.
+    void sign_up_from(Sender& sender, std::string_view email)
+    {
+        auto body = password(email, "right");
+        ASSERT_EQ(from(sender, "signup", body).answer.status, Status::Ok);
+        body["verify"] = mailed(RE2(R"(\b(\d{6})\b)"));
+        const auto made = from(sender, "signup", body).answer;
+        ASSERT_EQ(made.status, Status::Ok);
+        sender.token = made.body["token"].text();
+    }
+
+    /// The code of the mail sent last, which is then read.
+    std::string mailed(const RE2& shape)
+    {
+        std::string code;
+        for (const auto& sent : std::filesystem::directory_iterator(mail)) {
+            RE2::PartialMatch(test::must(files::read(sent.path())), shape, &code);
+            std::filesystem::remove(sent.path());
+        }
+        return code;
+    }
+
+    std::string mailed_reset_code()
+    {
+        return mailed(RE2(R"(\b([2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4})\b)"));
+    }
+
+    /// Wrong sign-ins at addresses that have no account, each under a new name: more than the guesses keep.
+    void flood()
+    {
+        for (int junk = 0; junk <= static_cast<int>(kept); ++junk)
+            from(Sender{fmt::format("junk {}", junk)}, "signin", password(fmt::format("{}@example.net", junk), "x"));
     }
 
     /// Turns two-step sign-in on, and gives the secret.
-    std::string turn_on_two_step(const Client& client)
+    std::string turn_on_two_step(Sender& device)
     {
-        const auto secret = std::string(
-            post("twostep", json::Object{{"do", "setup"}, {"key", verifier("right")}}, client).body["secret"].text());
-        EXPECT_EQ(post("twostep", json::Object{{"do", "on"}, {"code", code(secret)}}, client).status, Status::Ok);
+        const auto secret =
+            std::string(from(device, "twostep", json::Object{{"do", "setup"}, {"key", verifier("right")}})
+                            .answer.body["secret"]
+                            .text());
+        EXPECT_EQ(from(device, "twostep", json::Object{{"do", "on"}, {"code", code(secret)}}).answer.status,
+                  Status::Ok);
         return secret;
     }
 
@@ -69,36 +132,63 @@ protected:
         clock.advance(30s);
         return authenticator_code(secret, clock.now_ms());
     }
+
+    static files::Path made(files::Path folder)
+    {
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+
+    /// A small memory of guesses, which a flood overfills sooner.
+    static constexpr std::size_t kept = 1'000;
+
+    files::Path mail = made(folder.path() / "mail");
+    Service mailing{
+        {.data = folder.path() / "mailing", .mail = mail, .public_url = "http://localhost:1", .guess_memory = kept},
+        clock};
+    Service* server = &service;
 };
 
-TEST_F(Strangers, AResetOrADeletionAsksForTheSecondStep)
+TEST_F(Strangers, AChangeToWhatGuardsTheAccountAsksForTheSecondStep)
 {
     struct Case {
         std::string_view route;
         std::string_view second; ///< "code", "wrong", "recovery" or nothing
         Status status;
-        bool signs_in;
+        bool changes;
     };
     const Case cases[] = {
         {"reset", "", Status::Ok, false},
         {"reset", "wrong", Status::Forbidden, false},
         {"reset", "code", Status::Ok, true},
+        {"newpassword", "", Status::Forbidden, false},
+        {"newpassword", "wrong", Status::Forbidden, false},
+        {"newpassword", "code", Status::Ok, true},
+        {"newpassword", "recovery", Status::Ok, true},
+        {"twostep", "", Status::Forbidden, false},
+        {"twostep", "wrong", Status::Forbidden, false},
+        {"twostep", "code", Status::Ok, true},
+        {"twostep", "recovery", Status::Ok, true},
         {"delete", "", Status::Forbidden, false},
         {"delete", "wrong", Status::Forbidden, false},
-        {"delete", "code", Status::Ok, false},
-        {"delete", "recovery", Status::Ok, false},
+        {"delete", "code", Status::Ok, true},
+        {"delete", "recovery", Status::Ok, true},
     };
-    for (int index = 0; const auto& [route, second, status, signs_in] : cases) {
+    for (int index = 0; const auto& [route, second, status, changes] : cases) {
         SCOPED_TRACE(fmt::format("{} with {}", route, second.empty() ? "nothing" : second));
         const auto email = fmt::format("ann{}@example.org", index++);
         const auto ann = sign_up(email);
-        const auto secret = turn_on_two_step(ann);
+        Sender device{"", "", "", ann.token};
+        const auto secret = turn_on_two_step(device);
 
-        json::Object body{{"key", verifier(route == "reset" ? "new" : "right")}};
-        if (route == "reset") {
+        // As a thief would send it who holds the token and reads the mailbox.
+        json::Object body{{"key", verifier(route == "reset" || route == "newpassword" ? "new" : "right")}};
+        if (route == "reset")
             body["email"] = email;
+        if (route == "reset" || route == "newpassword")
             body["code"] = test::must(service.reset_code(email));
-        }
+        if (route == "twostep")
+            body["do"] = "off";
         if (second == "recovery")
             body["proof"] = "proof";
         else if (!second.empty())
@@ -106,10 +196,12 @@ TEST_F(Strangers, AResetOrADeletionAsksForTheSecondStep)
         const auto answer = post(route, body, route == "reset" ? Client{} : ann);
 
         EXPECT_EQ(answer.status, status) << answer.error();
-        EXPECT_EQ(answer.body["token"].as_string() != nullptr, signs_in);
         EXPECT_EQ(answer.body["twostep"] == true, route == "reset" && second.empty());
-        const bool is_unchanged = !signs_in && !(route == "delete" && status == Status::Ok);
-        EXPECT_EQ(try_sign_in(email, "right").status, is_unchanged ? Status::Ok : Status::Forbidden);
+        const auto password = changes && route != "twostep" ? (route == "delete" ? "none" : "new") : "right";
+        EXPECT_EQ(try_sign_in(email, password).status, route == "delete" && changes ? Status::Forbidden : Status::Ok);
+        if (route == "twostep") {
+            EXPECT_EQ(post("profile", json::Object{}, ann).body["twostep"] == true, !changes);
+        }
     }
 }
 
@@ -146,129 +238,200 @@ TEST_F(Strangers, AResetSignsEveryOtherDeviceOut)
     }
 }
 
-TEST_F(Strangers, WrongPasswordsShutOutTheGuesserButNotTheOwner)
+TEST_F(Strangers, TheOwnersDeviceAndAFreshCodeGetInWhateverAStrangerSends)
 {
-    constexpr auto email = "ann@example.org";
-    sign_up(email);
-    ASSERT_EQ(sign_in_from("home", email, "right").status, Status::Ok);
-    for (int guess = 0; guess < 10; ++guess)
-        EXPECT_EQ(sign_in_from("eve", email, "wrong").status, Status::Forbidden);
-
+    server = &mailing;
     struct Case {
-        std::string_view client;
-        Status status;
+        std::string_view attack;
+        bool names_itself_as_owner; ///< The stranger sends the owner's device name and agent, and a key of its own.
+        bool floods;
     };
-    for (const auto& [client, status] : {Case{"eve", Status::TooOften}, {"laptop", Status::Ok}, {"home", Status::Ok}}) {
-        SCOPED_TRACE(client);
-        EXPECT_EQ(sign_in_from(client, email, "right").status, status);
+    const Case cases[] = {
+        {"wrong tries, each under a new name", false, false},
+        {"wrong tries under the owner's name and agent", true, false},
+        {"a flood, then wrong tries under new names", false, true},
+        {"a flood, then wrong tries under the owner's name", true, true},
+    };
+    for (int index = 0; const auto& [attack, names_itself_as_owner, floods] : cases) {
+        SCOPED_TRACE(attack);
+        const auto email = fmt::format("ann{}@example.org", index++);
+        Sender home{"home"};
+        sign_up_from(home, email);
+        const auto strangers_try = [&](std::string_view route, const json::Object& body) {
+            if (floods)
+                flood();
+            for (int guess = 0; guess < 12; ++guess) {
+                Sender stranger{names_itself_as_owner ? "home" : fmt::format("stranger {}", guess),
+                                names_itself_as_owner ? "AAAAAAAAAAAAAAAAAAAAAA.made-up" : ""};
+                from(stranger, route, body);
+            }
+        };
+
+        strangers_try("signin", password(email, "wrong"));
+        EXPECT_EQ(sign_in_from(home, email, "right").status, Status::Ok);
+        // The counts stand: a stranger's next try waits for a turn that is far off.
+        Sender stranger{"stranger"};
+        EXPECT_EQ(sign_in_from(stranger, email, "right").status, Status::TooOften);
+
+        // A new device of the owner asks for a code, at which strangers then guess.
+        Sender laptop{"laptop"};
+        ASSERT_EQ(from(laptop, "resetcode", json::Object{{"email", email}}).answer.status, Status::Ok);
+        const auto code = mailed_reset_code();
+        ASSERT_FALSE(code.empty());
+        strangers_try("reset", {{"email", email}, {"code", "2222-2222-2222"}, {"key", verifier("new")}});
+        EXPECT_EQ(from(laptop, "reset", json::Object{{"email", email}, {"code", code}, {"key", verifier("new")}})
+                      .answer.status,
+                  Status::Ok);
+
+        // A device that was given a session before gets past strangers' wrong recovery codes.
+        const auto recovery = [&](std::string_view proof) {
+            return json::Object{{"email", email}, {"proof", proof}, {"key", verifier("newer")}, {"keys", keys()}};
+        };
+        strangers_try("recover", recovery("wrong"));
+        EXPECT_EQ(from(home, "recover", recovery("proof")).answer.status, Status::Ok);
+        EXPECT_EQ(from(Sender{"someone new"}, "recover", recovery("proof")).answer.status, Status::TooOften);
     }
+}
+
+TEST_F(Strangers, CheckedGuessesUnderAFloodStayAtTheQuietPace)
+{
+    enum class Flood { None, Junk, NewCodes };
+    /// Bursts of twelve guesses, each under a new name, half a minute apart for five minutes, with the flood before
+    /// each; counts the guesses that were checked or given a turn.
+    server = &mailing;
+    int accounts = 0;
+    const auto checked = [&](std::string_view secret, Flood flood) {
+        const auto email = fmt::format("ann{}@example.org", accounts++);
+        Sender ann{"home"};
+        sign_up_from(ann, email);
+        auto body = password(email, "wrong");
+        if (secret == "two-step code") {
+            turn_on_two_step(ann);
+            body = password(email, "right");
+            body["twostep"] = "000000";
+        } else if (secret == "reset code") {
+            body = {{"email", email}, {"code", "2222-2222-2222"}, {"key", verifier("new")}};
+        }
+        const auto route = secret == "reset code" ? "reset" : "signin";
+        int count = 0;
+        for (int burst = 0; burst < 10; ++burst) {
+            if (flood == Flood::Junk)
+                this->flood();
+            if (flood == Flood::NewCodes) {
+                from(Sender{fmt::format("asker {}", burst)}, "resetcode", json::Object{{"email", email}});
+                mailed_reset_code();
+            }
+            for (int guess = 0; guess < 12; ++guess) {
+                const auto sent = from(Sender{fmt::format("eve {} {}", burst, guess)}, route, body);
+                count += sent.answer.status == Status::Forbidden || sent.turn != 0;
+            }
+            clock.advance(30s);
+        }
+        return count;
+    };
+    for (const auto* secret : {"password", "two-step code", "reset code"}) {
+        SCOPED_TRACE(secret);
+        const auto quiet = checked(secret, Flood::None);
+        EXPECT_LE(quiet, Guesses::paced_after + 6);
+        for (const auto flood : {Flood::Junk, Flood::NewCodes}) {
+            SCOPED_TRACE(static_cast<int>(flood));
+            EXPECT_LE(checked(secret, flood), quiet);
+        }
+    }
+}
+
+TEST_F(Strangers, StrangersTakeTurnsAndAKnownDeviceSkipsThem)
+{
+    server = &mailing;
+    constexpr auto email = "ann@example.org";
+    Sender home{"home"};
+    sign_up_from(home, email);
 
     // Many strangers together get a try a minute at most, and a device that signed in before skips the queue.
     int checked = 0;
     for (int stranger = 0; stranger < 100; ++stranger) {
-        const auto sent = from(fmt::format("stranger {}", stranger), "signin",
-                               json::Object{{"email", email}, {"key", verifier("wrong")}});
+        const auto sent = from(Sender{fmt::format("stranger {}", stranger)}, "signin", password(email, "wrong"));
         checked += sent.answer.status == Status::Forbidden;
         EXPECT_EQ(sent.turn, 0);
     }
-    EXPECT_LE(checked, 1);
-    EXPECT_EQ(sign_in_from("home", email, "right").status, Status::Ok);
-    EXPECT_EQ(sign_in_from("new phone", email, "right").status, Status::TooOften);
+    EXPECT_LE(checked, Guesses::paced_after + 1);
+    EXPECT_EQ(sign_in_from(home, email, "right").status, Status::Ok);
+    Sender phone{"new phone"};
+    EXPECT_EQ(sign_in_from(phone, email, "right").status, Status::TooOften);
 
     // Close to its turn, a try waits for it instead.
     clock.advance(50s);
-    const auto waiting = from("new phone", "signin", json::Object{{"email", email}, {"key", verifier("right")}});
+    const auto waiting = from(phone, "signin", password(email, "right"));
     EXPECT_EQ(waiting.answer.status, Status::TooOften);
     ASSERT_GT(waiting.turn, clock.now_ms());
     clock.advance(std::chrono::milliseconds(waiting.turn - clock.now_ms()));
-    const auto turn =
-        from("new phone", "signin", json::Object{{"email", email}, {"key", verifier("right")}}, waiting.turn);
-    EXPECT_EQ(turn.answer.status, Status::Ok);
+    EXPECT_EQ(from(phone, "signin", password(email, "right"), waiting.turn).answer.status, Status::Ok);
 
-    // So does a fresh code from the mail, whoever guessed at the last.
-    for (int stranger = 0; stranger < 30; ++stranger)
-        from(fmt::format("stranger {}", stranger), "reset",
-             json::Object{{"email", email}, {"code", "AAAA-BBBB-CCCC"}, {"key", verifier("new")}});
-    const json::Object reset{
-        {"email", email}, {"code", test::must(service.reset_code(email))}, {"key", verifier("new")}};
-    EXPECT_EQ(from("laptop", "reset", reset).answer.status, Status::Ok);
+    // A known device that guesses shuts only itself out.
+    for (int guess = 0; guess < Guesses::most_per_device; ++guess)
+        EXPECT_EQ(sign_in_from(home, email, "wrong").status, Status::Forbidden);
+    EXPECT_EQ(sign_in_from(home, email, "right").status, Status::TooOften);
+    EXPECT_EQ(sign_in_from(phone, email, "right").status, Status::Ok);
 }
 
-TEST_F(Strangers, ADeviceThatWasGivenASessionSkipsTheQueueAtItsNextSignIn)
+TEST_F(Strangers, OnlyAKeyThatThisServerGaveMakesADeviceKnown)
 {
+    server = &mailing;
     constexpr auto email = "ann@example.org";
-    const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
-    ASSERT_EQ(from("home", "signup", json::Object{{"email", email}, {"key", verifier("right")}, {"keys", keys}})
-                  .answer.status,
-              Status::Ok);
-    const json::Object reset{
-        {"email", email}, {"code", test::must(service.reset_code(email))}, {"key", verifier("new")}};
-    ASSERT_EQ(from("laptop", "reset", reset).answer.status, Status::Ok);
+    Sender home{"home"};
+    sign_up_from(home, email);
+    test::TempFolder other_folder;
+    Service other{{.data = other_folder.path(), .public_url = "http://localhost:1"}, clock};
+    const auto elsewhere =
+        other.handle({.path = "/api/signup", .body = json::to_text(password("bob@example.org", "right"))}).device_key;
+    ASSERT_FALSE(elsewhere.empty());
 
-    // A stranger's wrong tries, and the next try from anyone new, take the turns of the next minute.
-    for (int guess = 0; guess < 10; ++guess)
-        from("eve", "signin", json::Object{{"email", email}, {"key", verifier("wrong")}});
-    from("stranger", "signin", json::Object{{"email", email}, {"key", verifier("wrong")}});
-    for (const auto* client : {"home", "laptop"}) {
-        SCOPED_TRACE(client);
-        EXPECT_EQ(sign_in_from(client, email, "new").status, Status::Ok);
+    struct Case {
+        std::string_view key;
+        bool is_known;
+    };
+    const auto home_key = home.key;
+    const auto altered = home_key.substr(0, home_key.size() - 1) + (home_key.back() == 'A' ? "B" : "A");
+    const Case cases[] = {
+        {"", false}, {"AAAAAAAAAAAAAAAAAAAAAA.made-up", false}, {elsewhere, false}, {altered, false}, {home_key, true},
+    };
+    for (const auto& [key, is_known] : cases) {
+        SCOPED_TRACE(key);
+        clock.advance(10min); // the counts of the case before are over
+        for (int stranger = 0; stranger < 12; ++stranger)
+            from(Sender{fmt::format("stranger {}", stranger)}, "signin", password(email, "wrong"));
+        Sender device{"home", std::string(key)};
+        EXPECT_EQ(sign_in_from(device, email, "right").status, is_known ? Status::Ok : Status::TooOften);
+
+        // Without strangers, an old device, or one that shows another server's key, signs in and is given one.
+        clock.advance(10min);
+        Sender quiet{"home", std::string(key)};
+        EXPECT_EQ(sign_in_from(quiet, email, "right").status, Status::Ok);
+        EXPECT_EQ(quiet.key != key, !is_known);
     }
+
+    // The server keeps only the keys' hashes.
+    std::string bytes;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path() / "mailing")) {
+        if (file.is_regular_file())
+            bytes += test::must(files::read(file));
+    }
+    ASSERT_TRUE(bytes.contains(email));
+    EXPECT_FALSE(bytes.contains(home_key.substr(0, 22)));
 }
 
-TEST_F(Strangers, AFreshCodeOrAKnownDeviceGetsPastAStrangersWrongCodes)
+TEST(Guesses, KeepsABoundedNumberOfSubjectsThatDoNotStand)
 {
-    constexpr auto email = "ann@example.org";
-    const auto mail = folder.path() / "mail";
-    std::filesystem::create_directories(mail);
-    Service mailing{{.data = folder.path() / "mailing", .mail = mail, .public_url = "http://localhost:1"}, clock};
-    const auto send = [&](std::string_view client, std::string_view route, const json::Object& body) {
-        return mailing.handle({.path = fmt::format("/api/{}", route), .client = client, .body = json::to_text(body)})
-            .response.status;
-    };
-    /// The code of the mail sent last, which is then read.
-    const auto mailed = [&](const RE2& shape) {
-        std::string code;
-        for (const auto& sent : std::filesystem::directory_iterator(mail)) {
-            RE2::PartialMatch(test::must(files::read(sent.path())), shape, &code);
-            std::filesystem::remove(sent.path());
-        }
-        return code;
-    };
-    const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
-    const json::Object sign_up{{"email", email}, {"key", verifier("right")}, {"keys", keys}};
-    ASSERT_EQ(send("home", "signup", sign_up), Status::Ok);
-    auto verified = sign_up;
-    verified["verify"] = mailed(RE2(R"(\b(\d{6})\b)"));
-    ASSERT_EQ(send("home", "signup", verified), Status::Ok);
-    const auto strangers_try = [&](std::string_view route, const json::Object& body) {
-        for (int guess = 0; guess < 11; ++guess)
-            send(fmt::format("stranger {}", guess), route, body);
-    };
-
-    // The owner asks for a code from a new device; strangers then guess at it, each under a name of their own.
-    ASSERT_EQ(send("laptop", "resetcode", {{"email", email}}), Status::Ok);
-    const auto code = mailed(RE2(R"(\b([2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4})\b)"));
-    ASSERT_FALSE(code.empty());
-    strangers_try("reset", {{"email", email}, {"code", "2222-2222-2222"}, {"key", verifier("new")}});
-    EXPECT_EQ(send("laptop", "reset", {{"email", email}, {"code", code}, {"key", verifier("new")}}), Status::Ok);
-
-    // A device that was given a session before gets past strangers' wrong recovery codes.
-    strangers_try("recover", {{"email", email}, {"proof", "wrong"}, {"key", verifier("newer")}, {"keys", keys}});
-    EXPECT_EQ(
-        send("home", "recover", {{"email", email}, {"proof", "proof"}, {"key", verifier("newer")}, {"keys", keys}}),
-        Status::Ok);
-    EXPECT_EQ(send("someone new", "recover",
-                   {{"email", email}, {"proof", "proof"}, {"key", verifier("newest")}, {"keys", keys}}),
-              Status::TooOften);
-}
-
-TEST(Guesses, KeepsABoundedNumberOfSubjects)
-{
-    Guesses guesses;
-    for (int subject = 0; subject < 3 * static_cast<int>(Guesses::most_entries); ++subject)
-        guesses.add_wrong(fmt::format("password {}@example.org", subject), "eve", 0);
-    EXPECT_LE(guesses.size(), Guesses::most_entries);
-    EXPECT_EQ(guesses.count(fmt::format("password {}@example.org", 3 * Guesses::most_entries - 1), 0), 1);
+    constexpr std::size_t kept = 1'000;
+    Guesses guesses(kept);
+    const Guesses::Secret owners{"password ann@example.org"};
+    for (int guess = 0; guess < Guesses::paced_after; ++guess)
+        guesses.add_wrong(owners, {}, 0);
+    for (int subject = 0; subject < 3 * static_cast<int>(kept); ++subject)
+        guesses.add_wrong({fmt::format("password {}@example.org", subject), false}, {}, 0);
+    EXPECT_LE(guesses.size(), kept + 1);
+    EXPECT_TRUE(std::holds_alternative<Guesses::Check>(guesses.admit(owners, {}, 0)));
+    EXPECT_TRUE(std::holds_alternative<Guesses::Refuse>(guesses.admit(owners, {}, 0))); // the next turn is far off
 }
 
 } // namespace
