@@ -117,6 +117,9 @@ struct State {
     std::map<std::string, ChecklistBase> checklists;
     /// How many invitations to shares wait.
     std::uint64_t invites = 0;
+    /// What the server gave this device to tell it from others, which a device cannot tell of itself; kept
+    /// through a sign-out, so that the server knows the device at its next sign-in.
+    std::optional<std::string> device_key;
 
     bool is_signed_in() const { return token.has_value(); }
     /// Signed in, but without the key that opens the account's texts.
@@ -134,17 +137,18 @@ struct State {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record(
-            "State", field("Email", &State::email), field("Token", &State::token), field("Name", &State::name),
-            field("Version", &State::version), field("Dirty", &State::dirty), field("Deleted", &State::deleted),
-            field("Purged", &State::purged), field("Labels", &State::labels),
-            field("LabelsUpdated", &State::labels_updated), field("Settings", &State::settings),
-            field("SettingsUpdated", &State::settings_updated), field("Calendars", &State::calendars),
-            field("CalendarsUpdated", &State::calendars_updated), field("Synced", &State::synced),
-            field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
-            field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
-            field("Edited", &State::edited), field("From", &State::from),
-            json::sparse("Checklists", &State::checklists), field("Invites", &State::invites));
+        return json::record("State", field("Email", &State::email), field("Token", &State::token),
+                            field("Name", &State::name), field("Version", &State::version),
+                            field("Dirty", &State::dirty), field("Deleted", &State::deleted),
+                            field("Purged", &State::purged), field("Labels", &State::labels),
+                            field("LabelsUpdated", &State::labels_updated), field("Settings", &State::settings),
+                            field("SettingsUpdated", &State::settings_updated), field("Calendars", &State::calendars),
+                            field("CalendarsUpdated", &State::calendars_updated), field("Synced", &State::synced),
+                            field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
+                            field("Reseal", &State::reseal), field("Shares", &State::shares),
+                            field("Fields", &State::fields), field("Edited", &State::edited),
+                            field("From", &State::from), json::sparse("Checklists", &State::checklists),
+                            field("Invites", &State::invites), json::sparse("DeviceKey", &State::device_key));
     }
 };
 

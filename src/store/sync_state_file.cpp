@@ -64,7 +64,7 @@ Result<void> SyncStateFile::apply(const StateChange& change)
 Result<State> SyncStateFile::read()
 {
     auto state = TRY(read_json<State>(m_file));
-    for (auto* secret : {&state.token, &state.key}) {
+    for (auto* secret : {&state.token, &state.key, &state.device_key}) {
         if (*secret)
             *secret = TRY(unprotect_secret(m_secrets, **secret));
     }
@@ -75,7 +75,7 @@ Result<State> SyncStateFile::read()
 
 Result<void> SyncStateFile::save(State state)
 {
-    for (auto* secret : {&state.token, &state.key}) {
+    for (auto* secret : {&state.token, &state.key, &state.device_key}) {
         if (*secret)
             *secret = TRY(protect_secret(m_secrets, **secret));
     }

@@ -70,7 +70,10 @@ public:
             take_labels_back();
             return installed;
         }
-        (void)m_store.change_sync_state([&](store::State& state) { state = std::move(m_merged.state); });
+        (void)m_store.change_sync_state([&](store::State& state) {
+            m_merged.state.device_key = state.device_key; // the pages' requests may have been given one meanwhile
+            state = std::move(m_merged.state);
+        });
         return {};
     }
 

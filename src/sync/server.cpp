@@ -8,8 +8,10 @@
 #include "calendars/http_client.h"
 #include "desktop/product.h"
 #include "labels/translate.h"
+#include "store/store.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tavix::sync {
 
@@ -31,6 +33,27 @@ http::Header bearer(const std::string& token)
 http::Header json_content()
 {
     return {"Content-Type", "application/json"};
+}
+
+constexpr std::string_view device_key_header = "X-Tavix-Key";
+
+/// The key that the server gave this device, which tells it apart from others; none before the first sign-in.
+std::vector<http::Header> device_key(store::Store& store)
+{
+    if (const auto state = store.sync_state(); state->device_key)
+        return {{std::string(device_key_header), *state->device_key}};
+    return {};
+}
+
+/// Keeps the key that the server gives with an answer, for all later requests.
+void keep_device_key(store::Store& store, const http::Response& response)
+{
+    auto key = response.header(text::ascii_lower(device_key_header));
+    if (!key || key->empty())
+        return;
+    if (const auto kept = store.change_sync_state([&](store::State& state) { state.device_key = std::move(key); });
+        !kept)
+        log::commands.error("sync: couldn't keep the server's device key ({})", kept.error().text);
 }
 
 http::Request post(std::string url, std::vector<http::Header> headers, std::string body)
@@ -74,7 +97,9 @@ Exchange post_sync_message(store::Store& store, const std::string& token, std::s
     if (!client)
         return failure(client.error().text);
 
-    auto response = client->send(post(api("sync"), {bearer(token), json_content()}, std::move(body)));
+    auto headers = device_key(store);
+    headers.insert(headers.end(), {bearer(token), json_content()});
+    auto response = client->send(post(api("sync"), std::move(headers), std::move(body)));
     if (!response) {
         const auto& error = response.error();
         if (error.in_body)
@@ -109,10 +134,12 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
                         http::Header{"X-Tavix-System", std::string(desktop::system_name)}};
     if (page.token)
         headers.push_back(bearer(*page.token));
+    std::ranges::move(device_key(store), std::back_inserter(headers));
 
     const auto response = client.send(post(std::move(page.url), std::move(headers), std::move(page.body)));
     if (!response)
         return fail(response.error().text);
+    keep_device_key(store, *response);
     return std::pair{response->status, calendars::body_text(*response)};
 }
 

@@ -127,7 +127,9 @@ it('starts a new key, which locks the other devices until they give the password
 });
 
 it('asks for the code of an independent authenticator, and takes each once', async ({ world }) => {
-  const account = await (await world.person('ann')).account();
+  const first = world.device();
+  const { recoveryCode = '' } = await first.signUp(ann);
+  const account = await first.account();
   const { secret, uri } = await twoStepSetup(account, password);
   expect(new URL(uri).searchParams.get('secret')).toBe(secret);
   const codeAt = (time: string) =>
@@ -143,7 +145,11 @@ it('asks for the code of an independent authenticator, and takes each once', asy
   expect(await second.signIn(ann, password, code)).toEqual({});
   await expect(third.signIn(ann, password, code)).rejects.toThrow('it was used already');
 
-  await twoStepOff(account, password);
+  // The password alone, which a stolen token and the mailbox could reset, does not turn it off.
+  await expect(twoStepOff(account, password, '')).rejects.toThrow(
+    'Type the code your authenticator app shows, or your recovery code.',
+  );
+  await twoStepOff(account, password, recoveryCode);
   expect(await third.signIn(ann)).toEqual({});
 });
 
@@ -176,6 +182,13 @@ it('asks for the second step after a mailed code, and signs the other devices ou
   );
 
   const own = await second.account();
+  const ownCode = world.server.resetCode(ann);
+  await expect(setPasswordWithCode(own, ownCode, newPassword)).rejects.toThrow(
+    'Type the code your authenticator app shows, or your recovery code.',
+  );
+  await expect(setPasswordWithCode(own, ownCode, newPassword, '000000')).rejects.toThrow(
+    "That code isn't right",
+  );
   await expect(deleteAccount(own, newPassword)).rejects.toThrow(
     'Type the code your authenticator app shows, or your recovery code.',
   );

@@ -85,5 +85,20 @@ TEST_F(ServerRequests, SendAnEmptyDeviceNameAndNoTypeForAnEmptyBody)
     EXPECT_THAT(server.take_requests(), ElementsAre(HasSubstr("X-Tavix-Device:\r\n"), Not(HasSubstr("Content-Type"))));
 }
 
+TEST_F(ServerRequests, KeepTheDeviceKeyThatTheServerGivesThroughASignOut)
+{
+    server.serve("/api/signin", {.status = 200, .headers = {{"X-Tavix-Key", "given.key"}}, .body = "{}"});
+    test::must(pass_through(rig.store(), {.url = server.url("/api/signin")}));
+    rig.sign_in();
+    test::must(rig.call("sign_out"));
+    (void)post_sync_message(rig.store(), "token", "");
+    test::must(pass_through(rig.store(), {.url = server.url("/api/signin")}));
+
+    const auto sends_key = HasSubstr("X-Tavix-Key: given.key\r\n");
+    EXPECT_THAT(server.take_requests(), ElementsAre(Not(HasSubstr("X-Tavix-Key")), StartsWith("POST /api/signout "),
+                                                    AllOf(StartsWith("POST /api/sync "), sends_key), sends_key));
+    EXPECT_EQ(rig.store().sync_state()->device_key, "given.key");
+}
+
 } // namespace
 } // namespace tavix::sync

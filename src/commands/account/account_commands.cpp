@@ -98,7 +98,8 @@ Result<void> set_name(Context& context, const std::string& name)
 Result<void> forget_account_and_data(Context& context)
 {
     auto items = context.store.lock_items();
-    const auto forgotten = context.store.change_sync_state([](store::State& state) { state = {}; });
+    const auto forgotten = context.store.change_sync_state(
+        [](store::State& state) { state = {.device_key = std::move(state.device_key)}; });
     (void)context.sync.take_ask();
     context.undo.clear();
     log::commands.info("sync: signed out");

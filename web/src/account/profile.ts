@@ -40,11 +40,23 @@ export async function askOwnResetCode(account: Account) {
   await callSignedIn(account, 'resetcode', { email: '', lang: languageCode(), turnstile: '' });
 }
 
-export async function setPasswordWithCode(account: Account, code: string, next: string) {
+/** With two-step sign-in on, `second` is the code of the authenticator app or the recovery code. */
+export async function setPasswordWithCode(
+  account: Account,
+  code: string,
+  next: string,
+  second = '',
+) {
   checkPasswordStrength(next, account.email);
   const login = await deriveLogin(account.email, next);
   const keys = account.key ? await wrapUnder(login.lock, account) : undefined;
-  await callSignedIn(account, 'newpassword', { code, key: login.key, keys, lang: languageCode() });
+  await callSignedIn(account, 'newpassword', {
+    code,
+    key: login.key,
+    keys,
+    lang: languageCode(),
+    ...(await secondStep(second)),
+  });
 }
 
 /** Needs the account key on this device. The code before stops working. */
@@ -68,19 +80,25 @@ export async function twoStepOn(account: Account, code: string) {
   await callSignedIn(account, 'twostep', { do: 'on', code });
 }
 
-export async function twoStepOff(account: Account, password: string) {
-  await callSignedIn(account, 'twostep', { do: 'off', key: await verifierOf(account, password) });
+/** `second` is the code of the authenticator app or the recovery code. */
+export async function twoStepOff(account: Account, password: string, second: string) {
+  const key = await verifierOf(account, password);
+  await callSignedIn(account, 'twostep', { do: 'off', key, ...(await secondStep(second)) });
 }
 
 /** With two-step sign-in on, `second` is the code of the authenticator app or the recovery code. */
 export async function deleteAccount(account: Account, password: string, second = '') {
   const key = await verifierOf(account, password);
-  const step = isRecoveryCode(second)
-    ? { proof: (await makeRecoveryCode(second)).proof }
-    : { twostep: second };
-  await callSignedIn(account, 'delete', { key, ...step });
+  await callSignedIn(account, 'delete', { key, ...(await secondStep(second)) });
   await forgetLocalPasskeys(account, []);
   await account.program.signOut();
+}
+
+/** The second step as the server takes it: the proof of a recovery code, or the app's code. */
+async function secondStep(second: string) {
+  return isRecoveryCode(second)
+    ? { proof: (await makeRecoveryCode(second)).proof }
+    : { twostep: second };
 }
 
 async function verifierOf(account: Account, password: string) {
