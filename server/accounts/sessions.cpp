@@ -102,8 +102,9 @@ Outcome<Session> authenticate(Call& call, std::string_view token)
     if (call.now - row->seen >= seen_precision.count()) {
         call.db.run("UPDATE sessions SET seen = ?, expires = ? WHERE id = ?", call.now, call.after(longest_silence),
                     row->id);
-        call.db.run("UPDATE known_devices SET seen = ? WHERE account = ? AND key_hash = ?", call.now, row->account,
-                    call.device_key_hash());
+        if (const auto key = call.device_key_hash(); !key.empty())
+            call.db.run("UPDATE known_devices SET seen = ? WHERE account = ? AND key_hash = ?", call.now, row->account,
+                        key);
     }
     return Session{row->id, row->account};
 }

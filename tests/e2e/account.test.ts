@@ -221,7 +221,7 @@ it('keeps the recovery code up until OK, then starts the keys at the List', asyn
   await expect.poll(focused).toBe('List');
 });
 
-it('asks for the two-step code at a reset and before deleting the account, by keyboard', async () => {
+it('asks for the two-step code at a reset, before turning it off and before deleting the account, by keyboard', async () => {
   const server = await startServer({ mail: false });
   const app = await startTavix({ server, items: [tea] });
   const main = await app.window('main');
@@ -251,13 +251,17 @@ it('asks for the two-step code at a reset and before deleting the account, by ke
   await main.press('Return');
   await main.waitForText('Sync is locked on this device');
 
+  // Turning two-step off asks for the second step too, not only the password, and so does deleting.
   const again = await openProfile(app, main);
-  await again.click({ text: 'Delete account…' });
-  await again.type(newPassword);
-  await again.press('Tab');
-  await again.type('000000');
-  await again.press('Return');
-  await again.waitForText("That code isn't right");
+  for (const unfold of ['Turn off…', 'Delete account…']) {
+    await again.click({ text: unfold });
+    await again.type(newPassword);
+    await again.press('Tab');
+    await again.type('000000');
+    await again.press('Return');
+    await again.waitForText("That code isn't right");
+    if (unfold === 'Turn off…') await again.click({ text: 'Cancel' });
+  }
 
   await again.press('Control+a');
   await again.type(recoveryCode);

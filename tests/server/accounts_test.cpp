@@ -1,3 +1,4 @@
+#include "server/storage/database.h"
 #include "server_rig.h"
 
 namespace tavix::server {
@@ -93,6 +94,18 @@ TEST_F(Accounts, TheFilesHoldNoSecretThatSignsIn)
     ASSERT_TRUE(bytes.contains(email));
     for (const auto& secret : {verifier("right"), ann.token.substr(37), code.substr(0, 4) + code.substr(5, 4)})
         EXPECT_FALSE(bytes.contains(secret)) << secret;
+}
+
+TEST_F(Accounts, TheDataOfTheVersionBeforeDeviceKeysStillSignsIn)
+{
+    Database(folder.path() / "tavix.db").script("DROP TABLE known_devices; PRAGMA user_version = 1");
+    Service reopened{{.data = folder.path(), .public_url = "http://localhost:1"}, clock};
+    const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
+    const auto handled = reopened.handle(
+        {.path = "/api/signin",
+         .body = json::to_text(json::Object{{"email", email}, {"key", verifier("right")}, {"keys", keys}})});
+    EXPECT_EQ(handled.response.status, Status::Ok);
+    EXPECT_FALSE(handled.device_key.empty());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
+#include "base/http.h"
 #include "server/guesses.h"
 #include "server_rig.h"
+#include "support/sync_server.h"
 
 #include <re2/re2.h>
 
@@ -418,6 +420,43 @@ TEST_F(Strangers, OnlyAKeyThatThisServerGaveMakesADeviceKnown)
     }
     ASSERT_TRUE(bytes.contains(email));
     EXPECT_FALSE(bytes.contains(home_key.substr(0, 22)));
+}
+
+TEST(OverTheWire, AStrangerWhoSendsTheOwnersNameAndAgentDoesNotShutTheOwnerOut)
+{
+    struct Case {
+        std::string_view attack;
+        std::string_view key; ///< What the stranger sends as its device key.
+    };
+    for (const auto& [attack, key] : {Case{"the owner's name and agent", ""},
+                                      Case{"and a key of its own making", "AAAAAAAAAAAAAAAAAAAAAA.made-up"}}) {
+        SCOPED_TRACE(attack);
+        test::SyncServer server;
+        (void)server.sign_in(); // makes the account
+        const auto sign_in = [&](std::string_view password, std::string_view device_key) {
+            std::vector<http::Header> headers{{"Content-Type", "application/json"},
+                                              {"X-Tavix-Device", "home"},
+                                              {"User-Agent", "Tavix/1.0"},
+                                              {"X-Tavix-System", "Linux"}};
+            if (!device_key.empty())
+                headers.push_back({"X-Tavix-Key", std::string(device_key)});
+            const json::Object body{
+                {"email", "ann@example.com"},
+                {"key", base64::encode(std::string(32, password[0]))},
+                {"keys", json::Object{{"kid", "kid"}, {"wrapped", "w"}, {"rwrapped", "r"}, {"recovery", "r"}}}};
+            return test::must(http::Client{std::chrono::seconds{30}}.send(
+                {.url = server.url() + "/api/signin", .headers = std::move(headers), .body = json::to_text(body)}));
+        };
+        const auto owners = sign_in("p", "");
+        ASSERT_EQ(owners.status, 200);
+        const auto owners_key = owners.header("x-tavix-key").value_or("");
+        ASSERT_FALSE(owners_key.empty());
+
+        for (int guess = 0; guess < 12; ++guess)
+            EXPECT_NE(sign_in("x", key).status, 200);
+        EXPECT_EQ(sign_in("p", owners_key).status, 200);
+        EXPECT_EQ(sign_in("p", key).status, 429);
+    }
 }
 
 TEST(Guesses, KeepsABoundedNumberOfSubjectsThatDoNotStand)
