@@ -224,21 +224,23 @@ std::int64_t last_counted_year(const core::Item& series, std::int64_t first)
 }
 
 /// The years of an event's occurrences: a series runs to its UNTIL or its last counted start, and one
-/// without an end for ten years. A count needs the series itself, read over its first year, and is
-/// only read where the years decide the zone.
+/// without an end, or with an end beyond ten years, for ten years. They matter only for a zone that
+/// the calendar describes, and a count needs the series itself, read over its first year.
 Years years_of(const Component& vevent, const Property& dtstart, const ZoneTable& table, zones::Zone pc_zone)
 {
     const auto first = written_year(dtstart.value);
+    const Years without_end{first, first + years_without_end - 1};
     const auto* property = find_property(vevent, "RRULE");
-    const auto rule = property ? parse_rule(property->value) : std::nullopt;
+    const auto tzid = tzid_of(dtstart);
+    if (!property || !tzid || !table.is_matched(*tzid))
+        return property ? without_end : Years{first, first};
+
+    const auto rule = parse_rule(property->value);
     if (!rule)
         return {first, first};
-    // An end beyond ten years is as good as none.
-    const Years without_end{first, first + years_without_end - 1};
     if (rule->until)
         return {first, std::clamp(written_year(*rule->until), first, without_end.last)};
-    const auto tzid = tzid_of(dtstart);
-    if (!rule->count || !tzid || !table.is_matched(*tzid))
+    if (!rule->count)
         return without_end;
     const auto first_year = read_in_years(vevent, dtstart, table, pc_zone, {first, first});
     if (!first_year || !first_year->item.repeats())
