@@ -154,6 +154,12 @@ std::string city_from_zone(std::string_view zone)
 
 std::string city_name(std::string_view zone, Language language)
 {
+    // "Etc/GMT+5" keeps the clock five hours behind UTC, as POSIX writes it: what it stands for is
+    // told as an offset.
+    if (const auto sign = zone.substr(std::min(zone.size(), std::string_view("Etc/GMT").size()), 1);
+        zone.starts_with("Etc/GMT") && (sign == "+" || sign == "-"))
+        return offset_text(zone, Instant{});
+
     const auto name = translated_name(zone, language);
     return name ? std::string(*name) : city_from_zone(zone);
 }

@@ -40,6 +40,7 @@ std::size_t country_position(std::string_view code, Language language);
 /// The English city of a zone name: "America/Argentina/Buenos_Aires" gives "Buenos Aires".
 std::string city_from_zone(std::string_view zone);
 
+/// The city of a zone name in that language; for a clock such as "Etc/GMT+5", its offset ("UTC−05:00").
 std::string city_name(std::string_view zone, Language language);
 
 /// The flag of a country code, as regional indicators. Only capital letters count.

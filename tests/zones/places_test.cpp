@@ -75,6 +75,10 @@ TEST(Places, OfAnOldNameAreThoseOfTheCountryThatItNames)
         const auto found = place_of_zone(name);
         EXPECT_EQ(found ? fmt::format("{} {}", found->country, found->zone) : "", place) << name;
     }
+    // POSIX writes the clock five hours behind UTC as "GMT+5".
+    EXPECT_EQ(city_name("Etc/GMT+5", Language::English), "UTC−05:00");
+    EXPECT_EQ(city_name("Etc/GMT-14", Language::German), "UTC+14:00");
+    EXPECT_EQ(city_name("EST", Language::English), "EST");
 }
 
 TEST(Places, EveryCountryHasANameAndAPlaceOfItsOwnInTheOrder)
