@@ -17,6 +17,9 @@ namespace {
 
 /// How many years a series without an end must keep the clock that its calendar describes.
 constexpr std::int64_t years_without_end = 10;
+/// The most starts of one counted series that are walked to find its last: those of three years of
+/// days. A longer series is taken to have no end.
+constexpr std::size_t max_counted_starts = 1100;
 
 /// The zone on whose clock an event is kept, and the country that it lies in.
 struct EventClock {
@@ -213,14 +216,20 @@ std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property
     return single;
 }
 
-/// The year of a counted series' last start, ten years on at most.
-std::int64_t last_counted_year(const core::Item& series, std::int64_t first)
+/// The year of a counted series' last start, when it comes within `walked` starts and ten years.
+std::optional<std::int64_t> last_counted_year(const core::Item& series, std::int64_t first, std::size_t walked)
 {
     auto last = first;
     core::Occurrences walk(series, series.due);
-    for (auto start = walk.next(); start && start->year() < first + years_without_end; start = walk.next())
+    for (std::size_t step = 0; step <= walked; ++step) {
+        const auto start = walk.next();
+        if (!start)
+            return last;
+        if (step == walked || start->year() >= first + years_without_end)
+            return std::nullopt;
         last = start->year();
-    return last;
+    }
+    return std::nullopt;
 }
 
 /// The years of an event's occurrences: a series runs to its UNTIL or its last counted start, and one
@@ -245,7 +254,8 @@ Years years_of(const Component& vevent, const Property& dtstart, const ZoneTable
     const auto first_year = read_in_years(vevent, dtstart, table, pc_zone, {first, first});
     if (!first_year || !first_year->item.repeats())
         return {first, first};
-    return {first, last_counted_year(first_year->item, first)};
+    const auto walked = table.take_counted_starts(std::min<std::size_t>(*rule->count, max_counted_starts));
+    return {first, last_counted_year(first_year->item, first, walked).value_or(without_end.last)};
 }
 
 } // namespace

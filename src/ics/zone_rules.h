@@ -100,6 +100,10 @@ public:
     /// Whether the zone of a TZID depends on the years of the event.
     bool is_matched(std::string_view tzid) const;
 
+    /// Of the starts that counted series may walk to find their last year, takes at most `wanted`: a
+    /// calendar far beyond any real one has none left for the rest of its series.
+    std::size_t take_counted_starts(std::size_t wanted) const;
+
     /// The clock on which a series of those years repeats, when its start names one: that of its
     /// zone, which for a clock of no country, such as "EST", is the clock itself, and UTC for one that
     /// keeps UTC's. None for a floating start.
@@ -126,9 +130,11 @@ private:
     /// By what is matched, the region that the name begins with, and the years.
     mutable std::map<std::tuple<std::string, std::string, Years>, std::optional<zones::Zone>> m_matched;
     mutable std::size_t m_matches = 0;
+    mutable std::size_t m_rematches = 0;
     /// By what is matched: the zones found for it in any years.
     mutable std::map<std::string, std::vector<zones::Zone>, std::less<>> m_found;
     mutable std::map<std::pair<std::string, Years>, zones::Zone> m_series_clocks;
+    mutable std::size_t m_counted_starts_left;
     zones::Zone m_pc_zone;
     std::int64_t m_this_year;
 };

@@ -13,6 +13,10 @@ namespace {
 /// How many different descriptions a calendar may have matched; a calendar far beyond any real one
 /// keeps its own descriptions for the rest.
 constexpr std::size_t max_matches = 256;
+/// How many times a calendar may hold a description against the zones that it matched in other years.
+constexpr std::size_t max_rematches = 16 * max_matches;
+/// How many starts of counted series a calendar may walk: a thousand series of a hundred starts.
+constexpr std::size_t max_counted_starts = 100'000;
 
 /// A time on a zone's clock, and the instant that it stands for.
 struct Sample {
@@ -98,7 +102,8 @@ struct ZoneTable::Samples {
 };
 
 ZoneTable::ZoneTable(const Component& calendar, zones::Zone pc_zone, std::int64_t this_year)
-    : m_pc_zone(pc_zone)
+    : m_counted_starts_left(max_counted_starts)
+    , m_pc_zone(pc_zone)
     , m_this_year(this_year)
 {
     for (const auto& child : calendar.children) {
@@ -152,6 +157,13 @@ bool ZoneTable::is_matched(std::string_view tzid) const
     return own != m_own.end() && !own->second.location && !named_zone(tzid);
 }
 
+std::size_t ZoneTable::take_counted_starts(std::size_t wanted) const
+{
+    const auto taken = std::min(wanted, m_counted_starts_left);
+    m_counted_starts_left -= taken;
+    return taken;
+}
+
 /// Descriptions that mail programs write from the year 1601 may give only the present rules, which
 /// then fit no zone in the years of an older series. One that dates its changes is exact for the years
 /// that it covers, and held against those alone.
@@ -194,8 +206,9 @@ std::optional<zones::Zone> ZoneTable::matching_zone(const Samples& samples, std:
     // A calendar far beyond any real one keeps its own descriptions for the rest.
     const bool may_search = m_matches < max_matches;
     auto& found_before = m_found[std::string(samples.key)];
-    if (!may_search && found_before.empty())
+    if ((!may_search && found_before.empty()) || m_rematches >= max_rematches)
         return std::nullopt;
+    ++m_rematches;
     const auto times = samples.take();
     if (times.empty())
         return m_matched[key] = std::nullopt;
