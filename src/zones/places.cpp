@@ -156,8 +156,9 @@ std::string city_name(std::string_view zone, Language language)
 {
     // "Etc/GMT+5" keeps the clock five hours behind UTC, as POSIX writes it: what it stands for is
     // told as an offset.
-    if (const auto sign = zone.substr(std::min(zone.size(), std::string_view("Etc/GMT").size()), 1);
-        zone.starts_with("Etc/GMT") && (sign == "+" || sign == "-"))
+    constexpr std::string_view fixed_clock = "Etc/GMT";
+    if (zone.starts_with(fixed_clock) && zone.size() > fixed_clock.size() &&
+        (zone[fixed_clock.size()] == '+' || zone[fixed_clock.size()] == '-'))
         return offset_text(zone, Instant{});
 
     const auto name = translated_name(zone, language);
