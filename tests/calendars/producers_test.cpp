@@ -37,7 +37,8 @@ struct Imported {
 };
 
 /// What the file gives once imported on a PC in that zone and read back: the starts in 2024 of its
-/// events are written as occurrences.py writes them.
+/// events are written as occurrences.py writes them. The import is years later, as it often is, so
+/// that the present rules are not those of the events' years.
 Imported import_file(std::string_view name, zones::Zone pc_zone)
 {
     Rig rig("2026-12-30T12:00:00", pc_zone.name());
