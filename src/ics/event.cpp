@@ -1,8 +1,10 @@
 #include "ics/event.h"
 
 #include "base/text.h"
+#include "core/occurrences.h"
 #include "ics/description.h"
 #include "ics/repeat.h"
+#include "ics/rule.h"
 #include "ics/stamps.h"
 #include "ics/time_reader.h"
 #include "ics/values.h"
@@ -13,16 +15,22 @@
 namespace tavix::ics {
 namespace {
 
+/// How many years a series without an end must keep the clock that its calendar describes.
+constexpr std::int64_t years_without_end = 10;
+/// The most starts of one counted series that are walked to find its last: those of three years of
+/// days. A longer series is taken to have no end.
+constexpr std::size_t max_counted_starts = 1100;
+
 /// The zone on whose clock an event is kept, and the country that it lies in.
 struct EventClock {
     zones::Zone zone;
     std::optional<std::string_view> country;
 };
 
-std::optional<EventClock> event_zone(const Property& start, const ZoneTable& table, std::int64_t year)
+std::optional<EventClock> event_zone(const Property& start, const ZoneTable& table, Years years)
 {
     const auto tzid = tzid_of(start);
-    const auto zone = tzid ? table.zone_of(*tzid, year) : std::nullopt;
+    const auto zone = tzid ? table.zone_of(*tzid, years) : std::nullopt;
     const auto country = zone ? zones::zone_country(zone->name()) : std::nullopt;
     return country ? std::optional(EventClock{*zone, country}) : std::nullopt;
 }
@@ -30,14 +38,14 @@ std::optional<EventClock> event_zone(const Property& start, const ZoneTable& tab
 /// The times of one VEVENT on its clock.
 class EventTimes {
 public:
-    EventTimes(const Component& vevent, const ZoneTable& table, zones::Zone clock, std::int64_t year)
+    EventTimes(const Component& vevent, const ZoneTable& table, zones::Zone clock, Years years)
         : m_vevent(vevent)
         , m_table(table)
         , m_clock(clock)
-        , m_year(year)
+        , m_years(years)
     {}
 
-    TimeReader reader(const Property& property) const { return {property, m_table, m_clock, m_year}; }
+    TimeReader reader(const Property& property) const { return {property, m_table, m_clock, m_years}; }
 
     std::optional<DateTime> time_of(std::string_view name) const
     {
@@ -83,7 +91,7 @@ private:
     const Component& m_vevent;
     const ZoneTable& m_table;
     zones::Zone m_clock;
-    std::int64_t m_year;
+    Years m_years;
 };
 
 /// Only alarms relative to the start count. An all-day event may ring later on its own day.
@@ -141,12 +149,15 @@ bool is_cancelled(const Component& vevent)
     return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
 }
 
+/// Whether an event's RRULE is read, or the event kept as its first time alone.
+enum class Rrule { Followed, Left };
+
 /// The event with its times on the clock of `clock`, or of the PC without one.
 std::optional<ParsedEvent> read_event(const Component& vevent, const Property& dtstart, const ZoneTable& table,
-                                      const std::optional<EventClock>& clock, zones::Zone pc_zone)
+                                      const std::optional<EventClock>& clock, zones::Zone pc_zone, Years years,
+                                      Rrule rrule = Rrule::Followed)
 {
-    const auto year = written_year(dtstart.value);
-    const EventTimes times(vevent, table, clock ? clock->zone : pc_zone, year);
+    const EventTimes times(vevent, table, clock ? clock->zone : pc_zone, years);
     const auto start_reader = times.reader(dtstart);
     const auto start = start_reader.parse_when(dtstart.value);
     if (!start)
@@ -164,7 +175,7 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     item.skip = times.excluded_dates(start->is_date);
     read_texts(vevent, item);
 
-    if (const auto* rule = find_property(vevent, "RRULE")) {
+    if (const auto* rule = find_property(vevent, "RRULE"); rule && rrule == Rrule::Followed) {
         const auto followed = repeat_from_rule(rule->value, {*start, start_reader, times.reader(*rule)}, item);
         parsed.simplified = followed == Followed::Not;
         parsed.without_leap_days = followed == Followed::AllButLeapDays;
@@ -175,8 +186,76 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     parsed.cancelled = is_cancelled(vevent);
     parsed.sequence = sequence_of(vevent);
     parsed.revised = revised_at(vevent);
-    parsed.year = year;
+    parsed.years = years;
     return parsed;
+}
+
+std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property& dtstart, const ZoneTable& table,
+                                         zones::Zone pc_zone, Years years)
+{
+    const auto zone = event_zone(dtstart, table, years);
+    // A series on the PC's clock would drift an hour from the clock that its file names whenever the
+    // two change on different dates, so it keeps that clock even where it lies in no country. A single
+    // event needs none.
+    if (zone || !find_property(vevent, "RRULE"))
+        return read_event(vevent, dtstart, table, zone, pc_zone, years);
+    const bool is_utc = text::trim(dtstart.value).ends_with('Z');
+    const auto clock = table.series_clock(tzid_of(dtstart), is_utc, years);
+    if (!clock)
+        return read_event(vevent, dtstart, table, zone, pc_zone, years);
+    // UTC lies in no country.
+    const auto country = *clock == zones::Zone::utc() ? std::nullopt : zones::zone_country(clock->name());
+    auto series = read_event(vevent, dtstart, table, EventClock{*clock, country}, pc_zone, years);
+    if (!series || series->item.repeats())
+        return series;
+    // A series that does not repeat on its own clock is its first time alone wherever the PC is, kept
+    // like a single event.
+    auto single = read_event(vevent, dtstart, table, zone, pc_zone, years, Rrule::Left);
+    if (single)
+        single->simplified = series->simplified;
+    return single;
+}
+
+/// The year of a counted series' last start, when it comes within `walked` starts and ten years.
+std::optional<std::int64_t> last_counted_year(const core::Item& series, std::int64_t first, std::size_t walked)
+{
+    auto last = first;
+    core::Occurrences walk(series, series.due);
+    for (std::size_t step = 0; step <= walked; ++step) {
+        const auto start = walk.next();
+        if (!start)
+            return last;
+        if (step == walked || start->year() >= first + years_without_end)
+            return std::nullopt;
+        last = start->year();
+    }
+    return std::nullopt;
+}
+
+/// The years of an event's occurrences: a series runs to its UNTIL or its last counted start, and one
+/// without an end, or with an end beyond ten years, for ten years. They matter only for a zone that
+/// the calendar describes, and a count needs the series itself, read over its first year.
+Years years_of(const Component& vevent, const Property& dtstart, const ZoneTable& table, zones::Zone pc_zone)
+{
+    const auto first = written_year(dtstart.value);
+    const Years without_end{first, first + years_without_end - 1};
+    const auto* property = find_property(vevent, "RRULE");
+    const auto tzid = tzid_of(dtstart);
+    if (!property || !tzid || !table.is_matched(*tzid))
+        return property ? without_end : Years{first, first};
+
+    const auto rule = parse_rule(property->value);
+    if (!rule)
+        return {first, first};
+    if (rule->until)
+        return {first, std::clamp(written_year(*rule->until), first, without_end.last)};
+    if (!rule->count)
+        return without_end;
+    const auto first_year = read_in_years(vevent, dtstart, table, pc_zone, {first, first});
+    if (!first_year || !first_year->item.repeats())
+        return {first, first};
+    const auto walked = table.take_counted_starts(std::min<std::size_t>(*rule->count, max_counted_starts));
+    return {first, last_counted_year(first_year->item, first, walked).value_or(without_end.last)};
 }
 
 } // namespace
@@ -186,23 +265,7 @@ std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable&
     const auto* dtstart = find_property(vevent, "DTSTART");
     if (!dtstart)
         return std::nullopt;
-
-    const auto year = written_year(dtstart->value);
-    const auto zone = event_zone(*dtstart, table, year);
-    // A series on the PC's clock would drift an hour from the clock that its file names whenever the
-    // two change on different dates, so it keeps that clock even where it lies in no country. A single
-    // event needs none.
-    if (!zone && find_property(vevent, "RRULE")) {
-        const bool is_utc = text::trim(dtstart->value).ends_with('Z');
-        if (const auto clock = table.series_clock(tzid_of(*dtstart), is_utc, year)) {
-            // UTC lies in no country.
-            const auto country = *clock == zones::Zone::utc() ? std::nullopt : zones::zone_country(clock->name());
-            auto series = read_event(vevent, *dtstart, table, EventClock{*clock, country}, pc_zone);
-            if (!series || series->item.repeats())
-                return series;
-        }
-    }
-    return read_event(vevent, *dtstart, table, zone, pc_zone);
+    return read_in_years(vevent, *dtstart, table, pc_zone, years_of(vevent, *dtstart, table, pc_zone));
 }
 
 } // namespace tavix::ics

@@ -24,8 +24,8 @@ struct ParsedEvent {
     /// Which revision of the event this is: the higher SEQUENCE, then the later stamp, is the newer.
     std::int32_t sequence = 0;
     std::optional<DateTime> revised;
-    /// Of the start as written.
-    std::int64_t year = 0;
+    /// Of its occurrences, the start's as written to the last.
+    Years years;
     /// It has a repeat rule that we cannot follow, and is kept as its first time.
     bool simplified = false;
     /// It repeats monthly on the 29th, and is kept without the 29 Februaries of leap years.

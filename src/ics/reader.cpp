@@ -79,7 +79,7 @@ private:
     /// One event that `event_items` holds at `index`.
     struct Kept {
         std::size_t index = 0;
-        std::int64_t year = 0;
+        Years years;
         bool simplified = false;
         bool without_leap_days = false;
         bool cancelled = false;
@@ -104,7 +104,7 @@ private:
     std::string recurrence_key(const ParsedEvent& event) const
     {
         const auto& id = *event.recurrence_id;
-        const auto instant = TimeReader(id, m_table, zones::Zone::utc(), event.year).parse_when(id.value);
+        const auto instant = TimeReader(id, m_table, zones::Zone::utc(), event.years).parse_when(id.value);
         return time_stamp(instant ? instant->local : *event.recurrence);
     }
 
@@ -130,7 +130,7 @@ private:
             return;
 
         Kept kept{.index = m_calendar.event_items.size(),
-                  .year = event.year,
+                  .years = event.years,
                   .simplified = event.simplified,
                   .without_leap_days = event.without_leap_days,
                   .cancelled = event.cancelled};
@@ -212,7 +212,7 @@ private:
     {
         auto& series = m_calendar.event_items[place.index];
         const auto& id = *occurrence.recurrence_id;
-        const auto start = TimeReader(id, m_table, series.zone.value_or(m_pc_zone), place.year).parse_when(id.value);
+        const auto start = TimeReader(id, m_table, series.zone.value_or(m_pc_zone), place.years).parse_when(id.value);
         if (!start)
             series.skip.emplace_back(*occurrence.recurrence);
         else

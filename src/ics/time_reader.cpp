@@ -20,14 +20,13 @@ std::optional<std::string_view> last_parts(std::string_view tzid, int parts)
     return tzid.substr(slash + 1);
 }
 
-/// A link such as "US/Eastern" or "Asia/Calcutta" keeps the clock of the zone that it names, and that
-/// zone is the one that the zone table places in a country.
+/// A link such as "US/Eastern", "Asia/Calcutta" or "Iceland" keeps the clock of the zone that it
+/// stands for, and that zone is the one that the zone table places in a country. A clock of no
+/// country, such as "EST", stays as it is.
 zones::Zone in_its_country(zones::Zone zone)
 {
-    if (zones::zone_country(zone.name()))
-        return zone;
-    const auto target = zone.target();
-    return zones::zone_country(target.name()) ? target : zone;
+    const auto place = zones::place_of_zone(zone.name());
+    return place.and_then([](const zones::ZoneEntry& entry) { return zones::Zone::find(entry.zone); }).value_or(zone);
 }
 
 } // namespace
@@ -58,14 +57,14 @@ std::int64_t written_year(std::string_view value)
         .value_or(0);
 }
 
-TimeReader::TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock, std::int64_t year)
+TimeReader::TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock, Years years)
     : m_event_clock(event_clock)
     , m_dates_only(find_param(property, "VALUE") == "DATE")
 {
     const auto tzid = tzid_of(property);
     if (!tzid)
         return;
-    m_zone = table.zone_of(*tzid, year);
+    m_zone = table.zone_of(*tzid, years);
     m_rules = table.rules(*tzid);
 }
 

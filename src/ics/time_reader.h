@@ -32,9 +32,9 @@ struct When {
 /// of the event's zone, or the PC's.
 class TimeReader {
 public:
-    /// `year` is that of the event's start, which decides the zone of a TZID that only the calendar
-    /// describes.
-    TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock, std::int64_t year);
+    /// `years` are those of the event's occurrences, which decide the zone of a TZID that only the
+    /// calendar describes.
+    TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock, Years years);
 
     /// None for a value that does not read.
     std::optional<When> parse_when(std::string_view value) const;

@@ -129,10 +129,12 @@ std::optional<int> ZoneRules::offset_at(DateTime local) const
 
 bool ZoneRules::is_one_set_of_rules() const
 {
-    const auto earliest = m_earliest_onset ? m_earliest_onset->time.year() : 0;
-    return std::ranges::all_of(m_one_time, [&](const Change& change) { return change.time.year() <= earliest; }) &&
+    if (!m_earliest_onset)
+        return true;
+    const auto& earliest = m_earliest_onset->time;
+    return std::ranges::all_of(m_one_time, [&](const Change& change) { return change.time == earliest; }) &&
            std::ranges::all_of(m_yearly, [&](const YearlyChange& yearly) {
-               return !yearly.until && yearly.onset.time.year() <= earliest;
+               return !yearly.until && yearly.onset.time.year() == earliest.year();
            });
 }
 

@@ -14,6 +14,15 @@
 
 namespace tavix::ics {
 
+/// The years from an event's first start to its last, in which a zone must keep the clock that a
+/// calendar describes.
+struct Years {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+
+    std::strong_ordering operator<=>(const Years&) const = default;
+};
+
 /// What a VTIMEZONE says about its zone. It serves for names that the zone database lacks.
 class ZoneRules {
 public:
@@ -26,8 +35,9 @@ public:
     /// The times on the zone's own clock at which its offset changes in that year, in no order.
     std::vector<DateTime> changes_in(std::int64_t year) const;
 
-    /// Whether all of its rules hold from its earliest onset on and never end: one set of rules, such
-    /// as the present ones that some programs write from the year 1601.
+    /// Whether it gives one set of rules from its earliest onset on, which never end, such as the
+    /// present ones that some programs write from the year 1601. A change of its own date, apart from
+    /// the first offset, makes it a description of those years alone.
     bool is_one_set_of_rules() const;
 
     /// The same for any two descriptions that say the same, however they are named.
@@ -74,43 +84,57 @@ private:
 /// the calendar itself describes in a VTIMEZONE. Not for use by two threads at once.
 class ZoneTable {
 public:
-    /// The PC's zone is the first that a VTIMEZONE is held against. A description that fits no zone
-    /// from an event's start is held against the years from `this_year`, since some programs write
-    /// only the present rules.
+    /// The PC's zone is the first that a VTIMEZONE is held against. A description of one set of rules
+    /// that fits no zone in an event's years is held against as many years from `this_year`, since
+    /// some programs write only the present rules.
     ZoneTable(const Component& calendar, zones::Zone pc_zone, std::int64_t this_year);
 
     /// The rules of the calendar's own VTIMEZONE of that TZID; null when it has none.
     const ZoneRules* rules(std::string_view tzid) const;
 
-    /// The zone of the database that a TZID stands for in an event that starts in `year`: by its
-    /// name, by the location that its VTIMEZONE names, or the zone whose changes agree with those
-    /// that its VTIMEZONE describes over the event's years.
-    std::optional<zones::Zone> zone_of(std::string_view tzid, std::int64_t year) const;
+    /// The zone of the database that a TZID stands for in an event of those years: by its name, by the
+    /// location that its VTIMEZONE names, or the zone whose changes agree with those that its
+    /// VTIMEZONE describes over the event's years.
+    std::optional<zones::Zone> zone_of(std::string_view tzid, Years years) const;
 
-    /// The clock on which a series that starts in `year` repeats, when its start names one: that of
-    /// its zone when the zone lies in a country; for any other clock but UTC, a zone of a country that
-    /// keeps the same clock over the series' years. None for a floating start.
-    std::optional<zones::Zone> series_clock(std::optional<std::string_view> tzid, bool is_utc, std::int64_t year) const;
+    /// Whether the zone of a TZID depends on the years of the event.
+    bool is_matched(std::string_view tzid) const;
+
+    /// Of the starts that counted series may walk to find their last year, takes at most `wanted`: a
+    /// calendar far beyond any real one has none left for the rest of its series.
+    std::size_t take_counted_starts(std::size_t wanted) const;
+
+    /// The clock on which a series of those years repeats, when its start names one: that of its
+    /// zone, which for a clock of no country, such as "EST", is the clock itself, and UTC for one that
+    /// keeps UTC's. None for a floating start.
+    std::optional<zones::Zone> series_clock(std::optional<std::string_view> tzid, bool is_utc, Years years) const;
 
 private:
     struct Own {
         ZoneRules rules;
         std::optional<zones::Zone> location;
-        mutable std::map<std::int64_t, std::optional<zones::Zone>> by_year;
+        mutable std::map<Years, std::optional<zones::Zone>> by_years;
     };
 
     struct Samples;
 
+    /// The zone that the TZID names, as `zone_of_tzid` finds it.
+    const std::optional<zones::Zone>& named_zone(std::string_view tzid) const;
+
     /// A zone of a country whose clock agrees with the samples, or none.
     std::optional<zones::Zone> matching_zone(const Samples& samples, std::string_view tzid) const;
-    std::optional<zones::Zone> described_zone(const Own& own, std::string_view tzid, std::int64_t year) const;
+    std::optional<zones::Zone> described_zone(const Own& own, std::string_view tzid, Years years) const;
 
     std::map<std::string, Own, std::less<>> m_own;
     mutable std::map<std::string, std::optional<zones::Zone>, std::less<>> m_by_name;
-    /// By what is matched, the region that the name begins with, and the first year.
-    mutable std::map<std::tuple<std::string, std::string, std::int64_t>, std::optional<zones::Zone>> m_matched;
+    /// By what is matched, the region that the name begins with, and the years.
+    mutable std::map<std::tuple<std::string, std::string, Years>, std::optional<zones::Zone>> m_matched;
     mutable std::size_t m_matches = 0;
-    mutable std::map<std::pair<std::string, std::int64_t>, zones::Zone> m_series_clocks;
+    mutable std::size_t m_rematches = 0;
+    /// By what is matched: the zones found for it in any years.
+    mutable std::map<std::string, std::vector<zones::Zone>, std::less<>> m_found;
+    mutable std::map<std::pair<std::string, Years>, zones::Zone> m_series_clocks;
+    mutable std::size_t m_counted_starts_left;
     zones::Zone m_pc_zone;
     std::int64_t m_this_year;
 };

@@ -10,11 +10,13 @@
 namespace tavix::ics {
 namespace {
 
-/// How many years from an event's start its zone must agree with the calendar's description.
-constexpr std::int64_t agreeing_years = 10;
 /// How many different descriptions a calendar may have matched; a calendar far beyond any real one
 /// keeps its own descriptions for the rest.
 constexpr std::size_t max_matches = 256;
+/// How many times a calendar may hold a description against the zones that it matched in other years.
+constexpr std::size_t max_rematches = 16 * max_matches;
+/// How many starts of counted series a calendar may walk: a thousand series of a hundred starts.
+constexpr std::size_t max_counted_starts = 100'000;
 
 /// A time on a zone's clock, and the instant that it stands for.
 struct Sample {
@@ -24,18 +26,17 @@ struct Sample {
 
 /// Times around each change that the description makes, then one a week: a zone that shows the same
 /// at all of them changes on the same days, near enough the same hour.
-std::vector<Sample> samples_of(const ZoneRules& rules, std::int64_t first_year)
+std::vector<Sample> samples_of(const ZoneRules& rules, Years years)
 {
     std::vector<DateTime> times;
-    for (auto year = first_year; year < first_year + agreeing_years; ++year) {
+    for (auto year = years.first; year <= years.last; ++year) {
         for (const auto change : rules.changes_in(year)) {
             times.push_back(change - seconds_per_hour);
             times.push_back(change + seconds_per_hour);
         }
     }
-    const auto weeks_from = DateTime(Date(first_year, 1, 1)) + seconds_per_day / 2;
-    for (auto time = weeks_from; time.year() < first_year + agreeing_years;
-         time = time + days_per_week * seconds_per_day)
+    const auto weeks_from = DateTime(Date(years.first, 1, 1)) + seconds_per_day / 2;
+    for (auto time = weeks_from; time.year() <= years.last; time = time + days_per_week * seconds_per_day)
         times.push_back(time);
 
     std::vector<Sample> samples;
@@ -49,10 +50,10 @@ std::vector<Sample> samples_of(const ZoneRules& rules, std::int64_t first_year)
 }
 
 /// The same of a zone of the database.
-std::vector<Sample> samples_of(zones::Zone zone, std::int64_t first_year)
+std::vector<Sample> samples_of(zones::Zone zone, Years years)
 {
-    const auto from = zones::utc_instant(DateTime(Date(first_year, 1, 1)));
-    const auto to = zones::utc_instant(DateTime(Date(first_year + agreeing_years, 1, 1)));
+    const auto from = zones::utc_instant(DateTime(Date(years.first, 1, 1)));
+    const auto to = zones::utc_instant(DateTime(Date(years.last + 1, 1, 1)));
     constexpr std::chrono::hours hour(1);
     std::vector<Instant> instants;
     for (const auto change : zone.changes(from, to)) {
@@ -96,12 +97,13 @@ std::string_view region_of(std::string_view tzid)
 /// the times themselves, taken only when that name has not been matched yet.
 struct ZoneTable::Samples {
     std::string_view key;
-    std::int64_t first_year = 0;
+    Years years;
     std::function<std::vector<Sample>()> take;
 };
 
 ZoneTable::ZoneTable(const Component& calendar, zones::Zone pc_zone, std::int64_t this_year)
-    : m_pc_zone(pc_zone)
+    : m_counted_starts_left(max_counted_starts)
+    , m_pc_zone(pc_zone)
     , m_this_year(this_year)
 {
     for (const auto& child : calendar.children) {
@@ -123,75 +125,100 @@ const ZoneRules* ZoneTable::rules(std::string_view tzid) const
     return own == m_own.end() ? nullptr : &own->second.rules;
 }
 
-std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, std::int64_t year) const
+const std::optional<zones::Zone>& ZoneTable::named_zone(std::string_view tzid) const
 {
-    tzid = text::trim(tzid);
     auto named = m_by_name.find(tzid);
     if (named == m_by_name.end())
         named = m_by_name.emplace(tzid, zone_of_tzid(tzid)).first;
-    if (named->second)
-        return named->second;
+    return named->second;
+}
+
+std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, Years years) const
+{
+    tzid = text::trim(tzid);
+    if (const auto& named = named_zone(tzid))
+        return named;
 
     const auto own = m_own.find(tzid);
     if (own == m_own.end())
         return std::nullopt;
     if (own->second.location)
         return own->second.location;
-    auto& by_year = own->second.by_year;
-    if (const auto matched = by_year.find(year); matched != by_year.end())
+    auto& by_years = own->second.by_years;
+    if (const auto matched = by_years.find(years); matched != by_years.end())
         return matched->second;
-    return by_year[year] = described_zone(own->second, tzid, year);
+    return by_years[years] = described_zone(own->second, tzid, years);
+}
+
+bool ZoneTable::is_matched(std::string_view tzid) const
+{
+    tzid = text::trim(tzid);
+    const auto own = m_own.find(tzid);
+    return own != m_own.end() && !own->second.location && !named_zone(tzid);
+}
+
+std::size_t ZoneTable::take_counted_starts(std::size_t wanted) const
+{
+    const auto taken = std::min(wanted, m_counted_starts_left);
+    m_counted_starts_left -= taken;
+    return taken;
 }
 
 /// Descriptions that mail programs write from the year 1601 may give only the present rules, which
-/// then fit no zone in the years of an older series.
-std::optional<zones::Zone> ZoneTable::described_zone(const Own& own, std::string_view tzid, std::int64_t year) const
+/// then fit no zone in the years of an older series. One that dates its changes is exact for the years
+/// that it covers, and held against those alone.
+std::optional<zones::Zone> ZoneTable::described_zone(const Own& own, std::string_view tzid, Years years) const
 {
-    const auto from = [&](std::int64_t first_year) {
-        return Samples{own.rules.key(), first_year, [&own, first_year] { return samples_of(own.rules, first_year); }};
+    const auto over = [&](Years matched) {
+        return Samples{own.rules.key(), matched, [&own, matched] { return samples_of(own.rules, matched); }};
     };
-    auto zone = matching_zone(from(year), tzid);
-    if (!zone && year < m_this_year && own.rules.is_one_set_of_rules())
-        zone = matching_zone(from(m_this_year), tzid);
+    auto zone = matching_zone(over(years), tzid);
+    if (!zone && years.first < m_this_year && own.rules.is_one_set_of_rules())
+        zone = matching_zone(over({m_this_year, m_this_year + years.last - years.first}), tzid);
     return zone;
 }
 
-std::optional<zones::Zone> ZoneTable::series_clock(std::optional<std::string_view> tzid, bool is_utc,
-                                                   std::int64_t year) const
+std::optional<zones::Zone> ZoneTable::series_clock(std::optional<std::string_view> tzid, bool is_utc, Years years) const
 {
     if (is_utc)
         return zones::Zone::utc();
-    const auto zone = tzid ? zone_of(*tzid, year) : std::nullopt;
+    const auto zone = tzid ? zone_of(*tzid, years) : std::nullopt;
     if (!zone || zones::zone_country(zone->name()))
         return zone;
-    const auto key = std::pair(zone->name(), year);
+    const auto key = std::pair(zone->name(), years);
     if (const auto kept = m_series_clocks.find(key); kept != m_series_clocks.end())
         return kept->second;
-    auto samples = samples_of(*zone, year);
-    const auto clock =
-        keeps_utc(samples)
-            ? zones::Zone::utc()
-            : matching_zone({zone->name(), year, [&] { return std::move(samples); }}, *tzid).value_or(*zone);
+    const auto clock = keeps_utc(samples_of(*zone, years)) ? zones::Zone::utc() : *zone;
     return m_series_clocks.emplace(key, clock).first->second;
 }
 
 /// The PC's zone when it agrees, since that is the likeliest, then a zone of the region that the name
 /// begins with, then the zone that stands for a common kind of local time (Paris for Central European
 /// Time, rather than the first such zone in the table's order), then any zone of the table. Within a
-/// region, too, the zone that stands for its kind of time comes first.
+/// region, too, the zone that stands for its kind of time comes first. Before all of them comes a zone
+/// that the same description matched in other years, so that its events share one zone.
 std::optional<zones::Zone> ZoneTable::matching_zone(const Samples& samples, std::string_view tzid) const
 {
     const auto region = region_of(tzid);
-    const auto key = std::tuple(std::string(samples.key), std::string(region), samples.first_year);
+    const auto key = std::tuple(std::string(samples.key), std::string(region), samples.years);
     if (const auto matched = m_matched.find(key); matched != m_matched.end())
         return matched->second;
     // A calendar far beyond any real one keeps its own descriptions for the rest.
-    if (m_matches >= max_matches)
+    const bool may_search = m_matches < max_matches;
+    auto& found_before = m_found[std::string(samples.key)];
+    if ((!may_search && found_before.empty()) || m_rematches >= max_rematches)
         return std::nullopt;
-    ++m_matches;
+    ++m_rematches;
     const auto times = samples.take();
     if (times.empty())
         return m_matched[key] = std::nullopt;
+    for (const auto zone : found_before) {
+        if (agrees(zone, times))
+            return m_matched[key] = zone;
+    }
+    if (!may_search)
+        return std::nullopt;
+    ++m_matches;
 
     const auto has_country = [](zones::Zone zone) { return zones::zone_country(zone.name()).has_value(); };
     const auto in_region = [&](std::string_view name) { return !region.empty() && name.starts_with(region); };
@@ -218,7 +245,10 @@ std::optional<zones::Zone> ZoneTable::matching_zone(const Samples& samples, std:
         }
         return std::nullopt;
     };
-    return m_matched[key] = find();
+    const auto found = find();
+    if (found)
+        found_before.push_back(*found);
+    return m_matched[key] = found;
 }
 
 } // namespace tavix::ics

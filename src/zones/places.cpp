@@ -105,6 +105,31 @@ std::optional<std::string_view> zone_country(std::string_view zone)
     return found == zones.end() ? std::nullopt : std::optional(found->country);
 }
 
+std::optional<ZoneEntry> place_of_zone(std::string_view name)
+{
+    const auto zones = load_zones();
+    const auto entry_of = [&](std::string_view zone) {
+        const auto found = std::ranges::find(zones, zone, &ZoneEntry::zone);
+        return found == zones.end() ? std::nullopt : std::optional(*found);
+    };
+    if (const auto entry = entry_of(name))
+        return entry;
+
+    static const auto by_unicode_id = [] {
+        std::map<std::string, ZoneEntry, std::less<>> entries;
+        for (const auto& entry : load_zones()) {
+            if (auto id = unicode_zone_id(entry.zone); !id.empty())
+                entries.try_emplace(std::move(id), entry);
+        }
+        return entries;
+    }();
+    if (const auto same = by_unicode_id.find(unicode_zone_id(name)); same != by_unicode_id.end())
+        return same->second;
+
+    const auto zone = Zone::find(name);
+    return zone ? entry_of(zone->target().name()) : std::nullopt;
+}
+
 std::optional<std::string_view> country_name(std::string_view code, Language language)
 {
     const auto found = english_countries().find(code);
@@ -129,6 +154,13 @@ std::string city_from_zone(std::string_view zone)
 
 std::string city_name(std::string_view zone, Language language)
 {
+    // "Etc/GMT+5" keeps the clock five hours behind UTC, as POSIX writes it: what it stands for is
+    // told as an offset.
+    constexpr std::string_view fixed_clock = "Etc/GMT";
+    if (zone.starts_with(fixed_clock) && zone.size() > fixed_clock.size() &&
+        (zone[fixed_clock.size()] == '+' || zone[fixed_clock.size()] == '-'))
+        return offset_text(zone, Instant{});
+
     const auto name = translated_name(zone, language);
     return name ? std::string(*name) : city_from_zone(zone);
 }

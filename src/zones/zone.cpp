@@ -240,6 +240,17 @@ std::optional<Instant> zone_to_utc(Zone zone, DateTime time)
     return instant ? instant : zone.first_instant(time + seconds_per_hour);
 }
 
+std::string unicode_zone_id(std::string_view name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString id;
+    UBool is_known = false;
+    icu::TimeZone::getCanonicalID(icu::UnicodeString::fromUTF8({name.data(), static_cast<std::int32_t>(name.size())}),
+                                  id, is_known, status);
+    std::string text;
+    return U_SUCCESS(status) && is_known ? id.toUTF8String(text) : text;
+}
+
 DateTime utc_clock(Instant instant)
 {
     return unix_epoch + whole_second(instant).time_since_epoch().count();

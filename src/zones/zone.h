@@ -64,6 +64,11 @@ private:
 /// one is taken an hour later; none when that is skipped too.
 std::optional<Instant> zone_to_utc(Zone zone, DateTime time);
 
+/// The name under which the Unicode zone data keeps the zone that a name stands for: "Atlantic/Reykjavik"
+/// for "Iceland", which the database links to Africa/Abidjan since the two keep one clock, and
+/// "Asia/Calcutta" for "Asia/Kolkata". Empty for a name that the data does not know.
+std::string unicode_zone_id(std::string_view name);
+
 /// An instant as the UTC clock shows it, and back.
 DateTime utc_clock(Instant instant);
 Instant utc_instant(DateTime time);

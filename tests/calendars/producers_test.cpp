@@ -5,9 +5,12 @@
 #include "support/results.h"
 #include "support/rig.h"
 
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 // Calendar files as other programs write them, whose occurrences must be those that an independent
@@ -24,18 +27,30 @@ std::string producer_file(std::string_view name)
     return test_file(fmt::format("ics/producers/{}.ics", name)).string();
 }
 
-/// The starts in 2024 of the events that the file gives once imported on a PC in that zone and read
-/// back, written as occurrences.py writes them.
-std::vector<std::string> our_starts(std::string_view name, zones::Zone pc_zone)
+struct Imported {
+    std::string summary;
+    /// Of each event, "Title: country zone" as stored.
+    std::vector<std::string> places;
+    std::vector<std::string> starts;
+
+    bool operator==(const Imported&) const = default;
+};
+
+/// What the file gives once imported on a PC in that zone and read back: the starts in 2024 of its
+/// events are written as occurrences.py writes them. The import is years later, as it often is, so
+/// that the present rules are not those of the events' years.
+Imported import_file(std::string_view name, zones::Zone pc_zone)
 {
-    Rig rig("2024-01-01T00:00:00", pc_zone.name());
+    Rig rig("2026-12-30T12:00:00", pc_zone.name());
     rig.desktop().dialogs.files = {producer_file(name)};
-    EXPECT_THAT(must(rig.call("import_ics")).text(), testing::Not(testing::HasSubstr("can't follow"))) << name;
+    Imported imported{.summary = std::string(must(rig.call("import_ics")).text())};
     rig.restart();
 
-    std::vector<std::string> starts;
+    auto& starts = imported.starts;
     for (const auto& entry : rig.store().lock_items()) {
         const auto& item = entry.item;
+        imported.places.push_back(
+            fmt::format("{}: {} {}", item.title, item.country.value_or(""), item.zone ? item.zone->name() : ""));
         const auto zone = item.zone.value_or(pc_zone);
         core::Occurrences walk(item, item.due);
         for (auto start = walk.next(); start && start->year() < 2026; start = walk.next()) {
@@ -50,7 +65,14 @@ std::vector<std::string> our_starts(std::string_view name, zones::Zone pc_zone)
         }
     }
     std::ranges::sort(starts);
-    return starts;
+    return imported;
+}
+
+std::vector<std::string> our_starts(std::string_view name, zones::Zone pc_zone)
+{
+    auto imported = import_file(name, pc_zone);
+    EXPECT_THAT(imported.summary, testing::Not(testing::HasSubstr("can't follow"))) << name;
+    return std::move(imported.starts);
 }
 
 std::vector<std::string> independent_starts(std::string_view name, zones::Zone pc_zone)
@@ -68,6 +90,17 @@ std::vector<std::string> independent_starts(std::string_view name, zones::Zone p
             starts.emplace_back(line);
     }
     return starts;
+}
+
+/// The starts that only one of two sorted lists has.
+std::string differences(const std::vector<std::string>& ours, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> only_ours;
+    std::vector<std::string> only_expected;
+    std::ranges::set_difference(ours, expected, std::back_inserter(only_ours));
+    std::ranges::set_difference(expected, ours, std::back_inserter(only_expected));
+    return fmt::format("\nonly ours: {}\nonly the independent reader's: {}", fmt::join(only_ours, " "),
+                       fmt::join(only_expected, " "));
 }
 
 struct Producer {
@@ -100,14 +133,54 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // The independent reader finds no zone for a TZID with blanks around it.
         {"blanks_around_zone", around_the_world, "blanks_around_zone.plain"},
         {"reused_uid", around_the_world},
+        {"old_zone_places", around_the_world},
+        // Descriptions of changes on dates of their own, and of a real zone's changes in some years only.
+        {"dated_zone_changes", and_around_the_world("Australia/Lord_Howe")},
+        {"changes_of_some_years", and_around_the_world("Australia/Lord_Howe")},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
             const auto pc_zone = zones::Zone::find(pc_zone_name).value();
             const auto expected = independent_starts(plain.empty() ? file : plain, pc_zone);
             EXPECT_FALSE(expected.empty()) << file;
-            EXPECT_EQ(our_starts(file, pc_zone), expected) << file << " on a PC in " << pc_zone_name;
+            const auto ours = our_starts(file, pc_zone);
+            EXPECT_EQ(ours, expected) << file << " on a PC in " << pc_zone_name << differences(ours, expected);
         }
+    }
+}
+
+TEST(Producers, PlaceAnOldZoneNameInTheCountryThatItNames)
+{
+    // "Iceland" and "Pacific/Yap" are linked to zones of other countries that keep the same clock.
+    // A clock of no country has no country's place, and a single event in one is on the PC's clock.
+    for (const auto* pc_zone_name : {"UTC", "Asia/Kolkata"}) {
+        EXPECT_THAT(import_file("old_zone_places", zones::Zone::find(pc_zone_name).value()).places,
+                    testing::ElementsAre("Weekly in Iceland: IS Atlantic/Reykjavik",
+                                         "Once in Iceland: IS Atlantic/Reykjavik", "Weekly in EST:  EST",
+                                         "Weekly in Etc/GMT+5:  Etc/GMT+5", "Weekly in MST:  MST",
+                                         "Weekly in Pacific/Yap: FM Pacific/Chuuk"))
+            << "on a PC in " << pc_zone_name;
+    }
+}
+
+TEST(Producers, FollowAUtcSeriesOnUtcsClockOrKeepItsFirstTimeWhereverThePcIs)
+{
+    // Series at UTC hours that fall on other dates east of UTC: on the 29th, the 30th and the 31st,
+    // of which UTC's clock cannot follow those of 29 February and every fifth month on the 30th.
+    std::optional<Imported> on_utc;
+    for (const auto* pc_zone_name : {"UTC", "America/New_York", "Asia/Kolkata", "Europe/Berlin"}) {
+        const auto pc_zone = zones::Zone::find(pc_zone_name).value();
+        auto imported = import_file("utc_series_on_other_dates", pc_zone);
+        imported.places.clear(); // of single events on the PC's clock
+        EXPECT_EQ(imported.summary, "5 events imported; 3 with a repeat Tavix can't follow, kept as their first time.")
+            << "on a PC in " << pc_zone_name;
+        const auto expected = independent_starts("utc_series_on_other_dates", pc_zone);
+        for (const auto& start : imported.starts)
+            EXPECT_THAT(expected, testing::Contains(start)) << "on a PC in " << pc_zone_name;
+        if (on_utc)
+            EXPECT_EQ(imported, *on_utc) << "on a PC in " << pc_zone_name;
+        else
+            on_utc = std::move(imported);
     }
 }
 

@@ -204,10 +204,11 @@ TEST(Reader, RepeatsASeriesOnTheClockThatItsFileNames)
         {";TZID=Europe/Kiev:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Europe/Kyiv Country:UA Repeat:Weekly"},
         {";TZID=America/Buenos_Aires:20240101T150000",
          "Due:2024-01-01T15:00:00 Zone:America/Argentina/Buenos_Aires Country:AR Repeat:Weekly"},
-        // A zone of no country gives way to the zone that stands for its kind of time.
-        {";TZID=CET:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Europe/Paris Country:FR Repeat:Weekly"},
-        {";TZID=EST5EDT:20240101T150000", "Due:2024-01-01T15:00:00 Zone:America/New_York Country:US Repeat:Weekly"},
-        {";TZID=Etc/GMT-3:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Africa/Nairobi Country:KE Repeat:Weekly"},
+        {";TZID=Iceland:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Atlantic/Reykjavik Country:IS Repeat:Weekly"},
+        // A clock of no country keeps no country, where the database keeps it as a zone of its own.
+        {";TZID=CET:20240101T150000", "Due:2024-01-01T15:00:00 Zone:CET Repeat:Weekly"},
+        {";TZID=EST5EDT:20240101T150000", "Due:2024-01-01T15:00:00 Zone:EST5EDT Repeat:Weekly"},
+        {";TZID=Etc/GMT-3:20240101T150000", "Due:2024-01-01T15:00:00 Zone:Etc/GMT-3 Repeat:Weekly"},
         {":20240101T150000Z", "Due:2024-01-01T15:00:00 Zone:UTC Repeat:Weekly"},
         {";TZID=UTC:20240101T150000", "Due:2024-01-01T15:00:00 Zone:UTC Repeat:Weekly"},
         {";TZID=Etc/GMT:20240101T150000", "Due:2024-01-01T15:00:00 Zone:UTC Repeat:Weekly"},

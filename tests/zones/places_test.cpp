@@ -1,6 +1,7 @@
 #include "zones/places.h"
 #include "zones/zone.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -50,6 +51,34 @@ TEST(Places, OnlyZonesOfTheTableHaveACountry)
     EXPECT_FALSE(zone_country("US/Eastern"));
     EXPECT_EQ(load_zones().front().zone, "Asia/Kabul");
     EXPECT_EQ(load_zones().back().country, "AX");
+}
+
+TEST(Places, OfAnOldNameAreThoseOfTheCountryThatItNames)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Europe/Berlin", "DE Europe/Berlin"},
+        {"US/Eastern", "US America/New_York"},
+        {"Asia/Calcutta", "IN Asia/Kolkata"},
+        // The database links these to a zone of another country that keeps the same clock.
+        {"Iceland", "IS Atlantic/Reykjavik"},
+        {"Pacific/Yap", "FM Pacific/Chuuk"},
+        {"Atlantic/Jan_Mayen", "SJ Arctic/Longyearbyen"},
+        {"America/Coral_Harbour", "CA America/Atikokan"},
+        // Clocks of no country, which this database keeps as zones of their own.
+        {"Etc/GMT+5", ""},
+        {"EST", ""},
+        {"MST", ""},
+        {"UTC", ""},
+        {"No/Such_Place", ""},
+    };
+    for (const auto& [name, place] : cases) {
+        const auto found = place_of_zone(name);
+        EXPECT_EQ(found ? fmt::format("{} {}", found->country, found->zone) : "", place) << name;
+    }
+    // POSIX writes the clock five hours behind UTC as "GMT+5".
+    EXPECT_EQ(city_name("Etc/GMT+5", Language::English), "UTC−05:00");
+    EXPECT_EQ(city_name("Etc/GMT-14", Language::German), "UTC+14:00");
+    EXPECT_EQ(city_name("EST", Language::English), "EST");
 }
 
 TEST(Places, EveryCountryHasANameAndAPlaceOfItsOwnInTheOrder)
