@@ -24,16 +24,32 @@ std::string producer_file(std::string_view name)
     return test_file(fmt::format("ics/producers/{}.ics", name)).string();
 }
 
-/// The starts in 2024 of the events that the file gives once imported on a PC in that zone and read
-/// back, written as occurrences.py writes them.
-std::vector<std::string> our_starts(std::string_view name, zones::Zone pc_zone)
+/// What an import of a file says, and the starts in 2024 of the events that it gives, read back after
+/// a restart and written as occurrences.py writes them.
+struct Imported {
+    std::string summary;
+    std::vector<std::string> starts;
+};
+
+void set_first_day(Rig& rig, std::optional<std::string_view> day)
+{
+    if (day)
+        must(rig.call("set_first_day", json::Object{{"day", std::string(*day)}}));
+}
+
+/// The file imported on a PC in that zone, its week starting on `first_day` before the import and on
+/// `then` once it is done.
+Imported import_file(std::string_view name, zones::Zone pc_zone, std::optional<std::string_view> first_day = {},
+                     std::optional<std::string_view> then = {})
 {
     Rig rig("2024-01-01T00:00:00", pc_zone.name());
+    set_first_day(rig, first_day);
     rig.desktop().dialogs.files = {producer_file(name)};
-    EXPECT_THAT(must(rig.call("import_ics")).text(), testing::Not(testing::HasSubstr("can't follow"))) << name;
+    Imported imported{.summary = std::string(*must(rig.call("import_ics")).as_string())};
+    set_first_day(rig, then);
     rig.restart();
 
-    std::vector<std::string> starts;
+    auto& starts = imported.starts;
     for (const auto& entry : rig.store().lock_items()) {
         const auto& item = entry.item;
         const auto zone = item.zone.value_or(pc_zone);
@@ -50,7 +66,15 @@ std::vector<std::string> our_starts(std::string_view name, zones::Zone pc_zone)
         }
     }
     std::ranges::sort(starts);
-    return starts;
+    return imported;
+}
+
+/// The starts of a file whose every repeat our items follow.
+std::vector<std::string> our_starts(std::string_view name, zones::Zone pc_zone)
+{
+    auto imported = import_file(name, pc_zone);
+    EXPECT_THAT(imported.summary, testing::Not(testing::HasSubstr(";"))) << name;
+    return std::move(imported.starts);
 }
 
 std::vector<std::string> independent_starts(std::string_view name, zones::Zone pc_zone)
@@ -70,6 +94,8 @@ std::vector<std::string> independent_starts(std::string_view name, zones::Zone p
     return starts;
 }
 
+const std::vector<std::string_view> pc_zones{"UTC", "America/New_York", "Asia/Kolkata", "Europe/Berlin"};
+
 struct Producer {
     std::string_view file;
     std::vector<std::string_view> pc_zones;
@@ -80,7 +106,7 @@ struct Producer {
 TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
 {
     // A series must keep its own clock wherever the PC is, and floating times take the PC's.
-    const std::vector<std::string_view> around_the_world{"UTC", "America/New_York", "Asia/Kolkata", "Europe/Berlin"};
+    const auto& around_the_world = pc_zones;
     const auto and_around_the_world = [&](std::string_view pc_zone) {
         auto zones = around_the_world;
         zones.push_back(pc_zone);
@@ -100,6 +126,9 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // The independent reader finds no zone for a TZID with blanks around it.
         {"blanks_around_zone", around_the_world, "blanks_around_zone.plain"},
         {"reused_uid", around_the_world},
+        {"other_weeks", around_the_world},
+        // The independent reader fails on a PERIOD.
+        {"extra_dates", around_the_world, "extra_dates.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
@@ -107,6 +136,67 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
             const auto expected = independent_starts(plain.empty() ? file : plain, pc_zone);
             EXPECT_FALSE(expected.empty()) << file;
             EXPECT_EQ(our_starts(file, pc_zone), expected) << file << " on a PC in " << pc_zone_name;
+        }
+    }
+}
+
+TEST(Producers, KeepTheWeeksOfTheirFileWhicheverDayTheWeekStartsOn)
+{
+    for (const auto pc_zone_name : pc_zones) {
+        const auto pc_zone = zones::Zone::find(pc_zone_name).value();
+        const auto expected = independent_starts("other_weeks", pc_zone);
+        for (const auto* before : {"Sunday", "Monday"}) {
+            for (const auto* after : {"Monday", "Sunday"}) {
+                const auto context =
+                    fmt::format("on a PC in {}, the week from {} then {}", pc_zone_name, before, after);
+                const auto followed = import_file("other_weeks", pc_zone, before, after);
+                EXPECT_EQ(followed.summary, "4 events imported.") << context;
+                EXPECT_EQ(followed.starts, expected) << context;
+
+                // Every other weekend, whose Saturday and Sunday share a week only when it starts on a
+                // Monday, and every other Monday, Wednesday and Friday: the item's weeks are the display's.
+                const auto kept_as_first = import_file("other_weekends", pc_zone, before, after);
+                EXPECT_EQ(kept_as_first.summary,
+                          "3 events imported; 3 with a repeat Tavix can't follow, kept as their first time.")
+                    << context;
+                EXPECT_THAT(kept_as_first.starts, testing::ElementsAre("2024-01-03T09:00:00Z", "2024-01-06T09:00:00Z",
+                                                                       "2024-01-06T15:00:00Z"))
+                    << context;
+            }
+        }
+    }
+}
+
+TEST(Producers, SayWhatTheirItemsCannotHold)
+{
+    struct Case {
+        std::string_view file;
+        std::string_view summary;
+        std::vector<std::string> only_ours;
+        std::vector<std::string> only_theirs;
+    };
+    const Case cases[] = {
+        // An hourly series keeps the time that the file leaves out of a day with others.
+        {"exclusions", "3 events imported; 1 time left out by the file still shown.", {"2024-03-02T15:00:00Z"}, {}},
+        // The series end with the file's, whose 29 Februaries count.
+        {"count_on_the_29th",
+         "4 events imported; 4 repeating on the 29th, kept without 29 February.",
+         {},
+         {"2024-02-29T08:00:00Z", "2024-02-29T12:00:00Z", "2024-02-29T23:00:00Z"}},
+    };
+    for (const auto& [file, summary, only_ours, only_theirs] : cases) {
+        for (const auto pc_zone_name : pc_zones) {
+            const auto pc_zone = zones::Zone::find(pc_zone_name).value();
+            auto expected = independent_starts(file, pc_zone);
+            std::erase_if(expected, [&](const std::string& start) {
+                return std::ranges::find(only_theirs, start) != only_theirs.end();
+            });
+            expected.insert(expected.end(), only_ours.begin(), only_ours.end());
+            std::ranges::sort(expected);
+
+            const auto imported = import_file(file, pc_zone);
+            EXPECT_EQ(imported.summary, summary) << file << " on a PC in " << pc_zone_name;
+            EXPECT_EQ(imported.starts, expected) << file << " on a PC in " << pc_zone_name;
         }
     }
 }
