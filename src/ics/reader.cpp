@@ -84,6 +84,13 @@ core::Item as_single(core::Item item)
     return item;
 }
 
+/// Whether the series, its count and end included, starts at that time.
+bool is_occurrence(const core::Item& series, DateTime start)
+{
+    return has_start_at(series, start) && (!series.end_date || Date(start) <= *series.end_date) &&
+           (!series.times || core::count_before(series, start) < *series.times);
+}
+
 /// Puts series and their separately written occurrences together, whichever the file has first. Of
 /// the revisions of one event, only the newest is kept.
 class EventCollector {
@@ -246,8 +253,7 @@ private:
         std::vector<core::Item> events;
         std::vector<DateTime> taken;
         for (const auto& extra : starts) {
-            if (core::Occurrences(series, extra.start).next() == extra.start ||
-                std::ranges::find(taken, extra.start) != taken.end() ||
+            if (is_occurrence(series, extra.start) || std::ranges::find(taken, extra.start) != taken.end() ||
                 (!uid.empty() && m_occurrences.has(uid + "/" + extra.key)))
                 continue;
             if (events.size() == max_extra_starts) {

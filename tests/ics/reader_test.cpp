@@ -181,10 +181,12 @@ TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
 
 TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)
 {
+    // The series' own starts, a start that a separately written occurrence cancels and one that EXDATE
+    // removes are not added; a Monday past the count is.
     const auto calendar = read_lines(
         vevent(
             "UID:u|SUMMARY:Standup|DTSTART;TZID=Europe/Berlin:20240108T093000|DURATION:PT15M|RRULE:FREQ=WEEKLY;COUNT=3|"
-            "RDATE;TZID=Europe/Berlin:20240110T093000,20240115T093000,20240129T093000,20240110T093000|"
+            "RDATE;TZID=Europe/Berlin:20240110T093000,20240115T093000,20240129T093000,20240110T093000,20240205T093000|"
             "RDATE;VALUE=PERIOD:20240207T130000Z/20240207T150000Z,20240214T130000Z/PT2H,20240221T130000Z/PT0S|"
             "RDATE:garbage,20240301,20240306T080000Z|EXDATE:20240306T080000Z") +
             vevent("UID:u|RECURRENCE-ID:20240129T083000Z|DTSTART:20240130T083000Z|STATUS:CANCELLED") +
@@ -199,6 +201,7 @@ TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)
                            "Title:Holiday Due:2024-01-01T00:00:00 End:2024-01-02",
                            "Title:Holiday Due:2024-03-29T00:00:00 End:2024-03-30",
                            "Title:Standup Uid:u/20240110T093000 Due:2024-01-10T09:30:00 End:2024-01-10T09:45:00",
+                           "Title:Standup Uid:u/20240205T093000 Due:2024-02-05T09:30:00 End:2024-02-05T09:45:00",
                            "Title:Standup Uid:u/20240207T140000 Due:2024-02-07T14:00:00 End:2024-02-07T16:00:00",
                            "Title:Standup Uid:u/20240214T140000 Due:2024-02-14T14:00:00 End:2024-02-14T16:00:00",
                            "Title:Standup Uid:u/20240221T140000 Due:2024-02-21T14:00:00 End:2024-02-21T14:15:00"));
