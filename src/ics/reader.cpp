@@ -232,7 +232,7 @@ private:
             }
             tell_apart(uid, series);
             for (const auto& kept : series.kept) {
-                if (!kept.cancelled)
+                if (!kept.cancelled && !kept.extra_starts.empty())
                     extra_events[kept.index] =
                         extra_events_of(m_calendar.event_items[kept.index], kept.extra_starts, uid);
             }
