@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "core/occurrences.h"
 #include "ics/description.h"
+#include "ics/leaving_out.h"
 #include "ics/repeat.h"
 #include "ics/rule.h"
 #include "ics/stamps.h"
@@ -64,23 +65,65 @@ public:
         return end > start.local && fits_a_stamp(end) ? std::optional(end) : std::nullopt;
     }
 
-    /// The dates of an all-day series are those written, even as a time in some zone.
-    std::vector<Date> excluded_dates(bool all_day) const
+    /// The values of every EXDATE.
+    std::vector<When> exclusions() const
     {
-        std::vector<Date> dates;
-        for (const auto& property : m_vevent.properties) {
-            if (property.name != "EXDATE")
-                continue;
-            const auto values = reader(property);
-            for (auto rest = property.value; !rest.empty();) {
-                if (const auto when = values.parse_when(text::take_until(rest, ',')))
-                    dates.emplace_back(all_day ? when->written : when->local);
+        std::vector<When> named;
+        for_each_value("EXDATE", [&](const Property&, const TimeReader& values, std::string_view value) {
+            if (const auto when = values.parse_when(value))
+                named.push_back(*when);
+        });
+        return named;
+    }
+
+    /// The starts that RDATE adds: dates of an all-day event, as written, and date-times or periods of a
+    /// timed one. `not_kept` counts the values that give none.
+    std::vector<ExtraStart> extra_starts(const When& start, std::size_t& not_kept) const
+    {
+        std::vector<ExtraStart> starts;
+        for_each_value("RDATE", [&](const Property& property, const TimeReader& values, std::string_view value) {
+            const auto written_start = text::take_until(value, '/');
+            const auto when = values.parse_when(written_start);
+            if (!when || (when->is_date && !start.is_date)) {
+                ++not_kept;
+                return;
             }
-        }
-        return dates;
+            ExtraStart extra{.start = start.is_date ? DateTime(Date(when->written)) : when->local};
+            if (!start.is_date)
+                extra.end = period_end(values, value, extra.start);
+            const auto instant = TimeReader(property, m_table, zones::Zone::utc(), m_years).parse_when(written_start);
+            extra.key = time_stamp(instant ? instant->local : extra.start);
+            starts.push_back(std::move(extra));
+        });
+        return starts;
     }
 
 private:
+    /// Calls `use` with the reader of each named property and each of its comma-separated values.
+    void for_each_value(std::string_view name, const auto& use) const
+    {
+        for (const auto& property : m_vevent.properties) {
+            if (property.name != name)
+                continue;
+            const auto values = reader(property);
+            for (auto rest = property.value; !rest.empty();)
+                use(property, values, text::take_until(rest, ','));
+        }
+    }
+
+    /// The end of a PERIOD value, "start/end" or "start/duration", when it comes after `start`.
+    static std::optional<DateTime> period_end(const TimeReader& values, std::string_view period, DateTime start)
+    {
+        if (period.empty())
+            return std::nullopt;
+        const auto duration = parse_duration(period);
+        const auto end = duration ? std::optional(start + duration->count())
+                                  : values.parse_when(period).and_then([](const When& when) {
+                                        return when.is_date ? std::nullopt : std::optional(when.local);
+                                    });
+        return end > start && fits_a_stamp(*end) ? end : std::nullopt;
+    }
+
     std::optional<DateTime> end_by_duration(DateTime start) const
     {
         const auto* property = find_property(m_vevent, "DURATION");
@@ -172,7 +215,6 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
         item.country = clock->country;
     }
     item.alerts = read_alerts(vevent, *start);
-    item.skip = times.excluded_dates(start->is_date);
     read_texts(vevent, item);
 
     if (const auto* rule = find_property(vevent, "RRULE"); rule && rrule == Rrule::Followed) {
@@ -180,6 +222,14 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
         parsed.simplified = followed == Followed::Not;
         parsed.without_leap_days = followed == Followed::AllButLeapDays;
     }
+    const auto exclusions = times.exclusions();
+    for (const auto& named : exclusions)
+        parsed.exclusions_not_kept += leave_out_occurrence(item, named) ? 0 : 1;
+    parsed.extra_starts = times.extra_starts(*start, parsed.extra_dates_not_kept);
+    std::erase_if(parsed.extra_starts, [&](const ExtraStart& extra) {
+        return std::ranges::any_of(exclusions,
+                                   [&](const When& named) { return names_start(named, item, extra.start); });
+    });
     parsed.recurrence = times.time_of("RECURRENCE-ID");
     parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
     parsed.uid = text_value(vevent, "UID").value_or("");

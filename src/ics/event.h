@@ -7,8 +7,18 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavix::ics {
+
+/// A start that RDATE adds to a series, on the event's clock.
+struct ExtraStart {
+    DateTime start;
+    /// That of a period; without one the start's own length.
+    std::optional<DateTime> end;
+    /// The instant that it names, as the RECURRENCE-ID of a separately written occurrence names it.
+    std::string key;
+};
 
 /// One VEVENT, before series and their separate occurrences are put together.
 struct ParsedEvent {
@@ -30,6 +40,12 @@ struct ParsedEvent {
     bool simplified = false;
     /// It repeats monthly on the 29th, and is kept without the 29 Februaries of leap years.
     bool without_leap_days = false;
+    /// The starts that RDATE adds, in the file's order, without those that an EXDATE removes.
+    std::vector<ExtraStart> extra_starts;
+    /// RDATE values that are no start that the event can have: unreadable, or a date in a timed event.
+    std::size_t extra_dates_not_kept = 0;
+    /// EXDATE values that name one of several starts on a day, which the item cannot leave out alone.
+    std::size_t exclusions_not_kept = 0;
 };
 
 /// None for an event without a readable start. An event keeps its zone when that lies in a country;

@@ -1,12 +1,15 @@
 #include "ics/reader.h"
 
+#include "core/occurrences.h"
 #include "ics/component.h"
 #include "ics/event.h"
+#include "ics/leaving_out.h"
 #include "ics/stamps.h"
 #include "ics/time_reader.h"
 #include "ics/values.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <ranges>
 #include <unordered_map>
@@ -42,6 +45,52 @@ Revision revision_of(const ParsedEvent& event)
     return {event.sequence, event.revised};
 }
 
+/// What a series of the file loses in our items, which the summary of an import tells.
+struct Losses {
+    bool simplified = false;
+    bool without_leap_days = false;
+    std::size_t extra_dates_not_kept = 0;
+    std::size_t exclusions_not_kept = 0;
+
+    Losses() = default;
+    explicit Losses(const ParsedEvent& event)
+        : simplified(event.simplified)
+        , without_leap_days(event.without_leap_days)
+        , extra_dates_not_kept(event.extra_dates_not_kept)
+        , exclusions_not_kept(event.exclusions_not_kept)
+    {}
+
+    void add_to(ParsedCalendar& calendar) const
+    {
+        calendar.simplified_count += simplified ? 1 : 0;
+        calendar.without_leap_days_count += without_leap_days ? 1 : 0;
+        calendar.extra_dates_not_kept += extra_dates_not_kept;
+        calendar.exclusions_not_kept += exclusions_not_kept;
+    }
+};
+
+/// The most starts that RDATE adds to one series; the rest are told of as not kept.
+constexpr std::size_t max_extra_starts = 2'000;
+
+/// A separately written occurrence is an event of its own, and so is a start that RDATE adds.
+core::Item as_single(core::Item item)
+{
+    item.repeat = core::Repeat::None;
+    item.times.reset();
+    item.end_date.reset();
+    // Only a daily repeat may have an interval this long; without it the item would not read back.
+    if (item.interval > core::max_interval(core::Repeat::None))
+        item.interval = 1;
+    return item;
+}
+
+/// Whether the series, its count and end included, starts at that time.
+bool is_occurrence(const core::Item& series, DateTime start)
+{
+    return has_start_at(series, start) && (!series.end_date || Date(start) <= *series.end_date) &&
+           (!series.times || core::count_before(series, start) < *series.times);
+}
+
 /// Puts series and their separately written occurrences together, whichever the file has first. Of
 /// the revisions of one event, only the newest is kept.
 class EventCollector {
@@ -68,7 +117,8 @@ public:
             if (const auto series = m_series.find(occurrence.uid); series != m_series.end())
                 leave_out(series->second.kept[series->second.last], occurrence);
         }
-        drop_left_out_series();
+        auto extra_events = drop_left_out_series();
+        std::ranges::move(extra_events, std::back_inserter(m_calendar.event_items));
         for (auto& occurrence : m_occurrences.events()) {
             if (!occurrence.cancelled)
                 add_occurrence(std::move(occurrence));
@@ -80,9 +130,9 @@ private:
     struct Kept {
         std::size_t index = 0;
         Years years;
-        bool simplified = false;
-        bool without_leap_days = false;
+        Losses losses;
         bool cancelled = false;
+        std::vector<ExtraStart> extra_starts;
     };
 
     /// What is known of the events of one UID. Mostly a single event or series, but some files give
@@ -117,9 +167,10 @@ private:
     {
         if (event.uid.empty()) {
             if (!event.cancelled) {
-                m_calendar.simplified_count += event.simplified ? 1 : 0;
-                m_calendar.without_leap_days_count += event.without_leap_days ? 1 : 0;
+                Losses(event).add_to(m_calendar);
+                auto extra_events = extra_events_of(event.item, event.extra_starts, "");
                 m_calendar.event_items.push_back(std::move(event.item));
+                std::ranges::move(extra_events, std::back_inserter(m_calendar.event_items));
             }
             return;
         }
@@ -131,9 +182,9 @@ private:
 
         Kept kept{.index = m_calendar.event_items.size(),
                   .years = event.years,
-                  .simplified = event.simplified,
-                  .without_leap_days = event.without_leap_days,
-                  .cancelled = event.cancelled};
+                  .losses = Losses(event),
+                  .cancelled = event.cancelled,
+                  .extra_starts = std::move(event.extra_starts)};
         // A newer revision replaces every event of the UID, in the place of the first; of equal
         // revisions of one event, the file's last is kept in the place of the first.
         if (revision > series.revision && !series.kept.empty()) {
@@ -166,21 +217,60 @@ private:
     }
 
     /// Replaced revisions, and a series whose newest revision is cancelled, are left out altogether.
-    void drop_left_out_series()
+    /// Gives the events of the starts that RDATE adds to the series that stay, in the order of the series.
+    std::vector<core::Item> drop_left_out_series()
     {
         std::vector<bool> left_out(m_calendar.event_items.size());
         for (const auto index : m_replaced)
             left_out[index] = true;
+        std::map<std::size_t, std::vector<core::Item>> extra_events;
         for (const auto& [uid, series] : m_series) {
             for (const auto& kept : series.kept) {
                 left_out[kept.index] = kept.cancelled;
-                m_calendar.simplified_count += kept.simplified && !kept.cancelled ? 1 : 0;
-                m_calendar.without_leap_days_count += kept.without_leap_days && !kept.cancelled ? 1 : 0;
+                if (!kept.cancelled)
+                    kept.losses.add_to(m_calendar);
             }
             tell_apart(uid, series);
+            for (const auto& kept : series.kept) {
+                if (!kept.cancelled && !kept.extra_starts.empty())
+                    extra_events[kept.index] =
+                        extra_events_of(m_calendar.event_items[kept.index], kept.extra_starts, uid);
+            }
         }
         std::size_t index = 0;
         std::erase_if(m_calendar.event_items, [&](const core::Item&) { return left_out[index++]; });
+        std::vector<core::Item> events;
+        for (auto& [place, of_one_series] : extra_events)
+            std::ranges::move(of_one_series, std::back_inserter(events));
+        return events;
+    }
+
+    /// The starts that RDATE adds to a series as events of their own, but for those that the series has
+    /// already and those that a separately written occurrence replaces.
+    std::vector<core::Item> extra_events_of(const core::Item& series, const std::vector<ExtraStart>& starts,
+                                            const std::string& uid)
+    {
+        std::vector<core::Item> events;
+        std::vector<DateTime> taken;
+        for (const auto& extra : starts) {
+            if (is_occurrence(series, extra.start) || std::ranges::find(taken, extra.start) != taken.end() ||
+                (!uid.empty() && m_occurrences.has(uid + "/" + extra.key)))
+                continue;
+            if (events.size() == max_extra_starts) {
+                ++m_calendar.extra_dates_not_kept;
+                continue;
+            }
+            taken.push_back(extra.start);
+            auto& event = events.emplace_back(as_single(series));
+            event.due = extra.start;
+            event.skip.clear();
+            const auto own_end =
+                series.event->end.transform([&](DateTime end) { return extra.start + (end - series.due); });
+            event.event->end = extra.end ? extra.end : own_end;
+            if (series.event->uid)
+                event.event->uid = *series.event->uid + "/" + time_stamp(extra.start);
+        }
+        return events;
     }
 
     /// Events that share a UID get one each of their own, made from what they hold and not from their
@@ -215,20 +305,14 @@ private:
         const auto start = TimeReader(id, m_table, series.zone.value_or(m_pc_zone), place.years).parse_when(id.value);
         if (!start)
             series.skip.emplace_back(*occurrence.recurrence);
-        else
-            series.skip.emplace_back(series.is_all_day() ? start->written : start->local);
+        else if (!leave_out_occurrence(series, *start))
+            ++m_calendar.exclusions_not_kept;
     }
 
     void add_occurrence(ParsedEvent event)
     {
         event.item.event->uid = event.uid + "/" + time_stamp(*event.recurrence);
-        event.item.repeat = core::Repeat::None;
-        event.item.times.reset();
-        event.item.end_date.reset();
-        // Only a daily repeat may have an interval this long; without it the item would not read back.
-        if (event.item.interval > core::max_interval(core::Repeat::None))
-            event.item.interval = 1;
-        m_calendar.event_items.push_back(std::move(event.item));
+        m_calendar.event_items.push_back(as_single(std::move(event.item)));
     }
 
     /// The newest revision of each separately written occurrence.
@@ -246,6 +330,8 @@ private:
 
         /// In the order in which the file first has each.
         std::vector<ParsedEvent>& events() { return m_events; }
+
+        bool has(const std::string& key) const { return m_by_key.contains(key); }
 
     private:
         std::vector<ParsedEvent> m_events;

@@ -22,6 +22,12 @@ struct ParsedCalendar {
     std::size_t simplified_count = 0;
     /// How many series repeat monthly on the 29th, and are kept without the 29 Februaries of leap years.
     std::size_t without_leap_days_count = 0;
+    /// How many starts that RDATE adds to a series are not kept: unreadable, a date in a timed series,
+    /// or beyond the most that one series keeps.
+    std::size_t extra_dates_not_kept = 0;
+    /// How many occurrences that the file leaves out a series still has, since they share their day
+    /// with others of it and an item leaves out whole days.
+    std::size_t exclusions_not_kept = 0;
 };
 
 /// Reads the events of an iCalendar text, which must be valid UTF-8. Single events in no country's

@@ -1,11 +1,13 @@
 #include "ics/repeat.h"
 
 #include "core/day_rules.h"
+#include "core/stepping.h"
 #include "ics/month_rules.h"
 #include "ics/rule.h"
 #include "ics/stamps.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tavix::ics {
 namespace {
@@ -93,23 +95,25 @@ std::int64_t day_shift(const When& start)
     return Date(start.local) - Date(start.written);
 }
 
-/// Whether days of one week still share a week after the shift, which matters when weeks are skipped.
-bool stay_in_one_week(const std::vector<WeekdayEntry>& entries, std::int64_t shift)
+/// Whether a series of every n-th week falls on other dates when its weeks start on another day. The
+/// file counts its weeks from its own first day (WKST, Monday when absent), our repeats from the one
+/// that the display sets, which may change at any time. Only a series that keeps to the start's own
+/// weekday is the same whichever day a week starts on: any other day comes before the start in some
+/// kinds of week and after it in others.
+bool has_weeks_of_its_own(const Rule& rule, Weekday start)
 {
-    const auto leaves_its_week = [&](WeekdayEntry entry) {
-        const auto position = days_until(core::first_day_of_week(), entry.weekday) + shift;
-        return position < 0 || position >= days_per_week;
-    };
-    return std::ranges::all_of(entries, leaves_its_week) || std::ranges::none_of(entries, leaves_its_week);
+    return rule.interval > 1 &&
+           std::ranges::any_of(rule.by_day, [&](WeekdayEntry entry) { return entry.weekday != start; });
 }
 
-std::optional<Pattern> weekly_pattern(const Rule& rule, std::int64_t shift)
+std::optional<Pattern> weekly_pattern(const Rule& rule, const When& start)
 {
+    if (has_weeks_of_its_own(rule, weekday_of(Date(start.written))))
+        return std::nullopt;
     if (rule.by_day.empty())
         return Pattern{.repeat = Repeat::Weekly};
-    if (rule.interval > 1 && !stay_in_one_week(rule.by_day, shift))
-        return std::nullopt;
 
+    const auto shift = day_shift(start);
     std::vector<Weekday> days;
     for (const auto entry : rule.by_day) {
         if (entry.ordinal != 0)
@@ -120,15 +124,15 @@ std::optional<Pattern> weekly_pattern(const Rule& rule, std::int64_t shift)
     return Pattern{.repeat = Repeat::Weekly, .days = std::move(days)};
 }
 
-std::optional<Pattern> daily_pattern(const Rule& rule, std::int64_t shift)
+std::optional<Pattern> daily_pattern(const Rule& rule, const When& start)
 {
     if (rule.by_day.empty())
         return Pattern{.repeat = Repeat::Daily};
     if (rule.interval > 1)
         return std::nullopt;
-    if (rule.on_work_days() && shift == 0)
+    if (rule.on_work_days() && day_shift(start) == 0)
         return Pattern{.repeat = Repeat::Weekdays};
-    return weekly_pattern(rule, shift);
+    return weekly_pattern(rule, start);
 }
 
 std::optional<Pattern> month_pattern(const Rule& rule, Repeat kind, const When& start)
@@ -178,9 +182,9 @@ std::optional<Pattern> pattern_of(const Rule& rule, const When& start)
     if (rule.by_set_position)
         return std::nullopt;
     if (rule.frequency == "WEEKLY")
-        return weekly_pattern(rule, day_shift(start));
+        return weekly_pattern(rule, start);
     if (rule.frequency == "DAILY")
-        return daily_pattern(rule, day_shift(start));
+        return daily_pattern(rule, start);
     return std::nullopt;
 }
 
@@ -235,6 +239,81 @@ void end_series(core::Item& item, const When& until, const RuleContext& context)
         item.end_date = date;
 }
 
+/// The 29 February of `year` at the series' time, when the year has one and it comes after `after`.
+std::optional<DateTime> leap_day_after(int year, DateTime after, TimeOfDay time)
+{
+    if (core::days_in_month(Month(year, 2)) <= longest_short_month)
+        return std::nullopt;
+    const auto leap_day = at_time(Date(year, 2, longest_short_month + 1), time);
+    return leap_day > after ? std::optional(leap_day) : std::nullopt;
+}
+
+/// How many of our starts a COUNT of the file's allows, when ours leave out the 29 Februaries that the
+/// file's series has: those use up the count too, and the series ends where the file's does.
+class CountWithLeapDays {
+public:
+    CountWithLeapDays(const core::Item& item, std::int32_t count)
+        : m_item(item)
+        , m_left(count - 1)
+        , m_after(item.due)
+    {}
+
+    std::int32_t ours()
+    {
+        auto year = static_cast<int>(m_item.due.year());
+        walk_year(year);
+        // Every year after the first has the same starts of ours, and one more of the file's in a leap year.
+        const auto per_year = starts_in(year + 1);
+        for (++year; year <= max_year; ++year) {
+            const auto files = per_year + (leap_day_after(year, m_after, time_of(m_item.due)) ? 1 : 0);
+            if (m_left <= files)
+                break;
+            m_left -= files;
+            m_ours += per_year;
+            m_after = DateTime(Date(year + 1, 1, 1)) - 1;
+        }
+        for (; year <= max_year && m_left > 0; ++year)
+            walk_year(year);
+        return static_cast<std::int32_t>(std::min<std::int64_t>(m_ours, std::numeric_limits<std::int32_t>::max()));
+    }
+
+private:
+    /// Goes through the starts of a year, ours and the file's 29 February, until the count runs out.
+    void walk_year(int year)
+    {
+        const DateTime next_year(Date(year + 1, 1, 1));
+        auto leap_day = leap_day_after(year, m_after, time_of(m_item.due));
+        while (m_left > 0) {
+            const auto next = core::step_occurrence(m_item, m_after);
+            if (leap_day && (!next || *next > *leap_day)) {
+                --m_left;
+                leap_day.reset();
+                continue;
+            }
+            if (!next || *next >= next_year)
+                return;
+            --m_left;
+            ++m_ours;
+            m_after = *next;
+        }
+    }
+
+    std::int64_t starts_in(int year) const
+    {
+        std::int64_t starts = 0;
+        const DateTime next_year(Date(year + 1, 1, 1));
+        for (auto start = core::step_occurrence(m_item, DateTime(Date(year, 1, 1)) - 1); start && *start < next_year;
+             start = core::step_occurrence(m_item, *start))
+            ++starts;
+        return starts;
+    }
+
+    const core::Item& m_item;
+    std::int64_t m_left;
+    DateTime m_after;
+    std::int64_t m_ours = 1;
+};
+
 } // namespace
 
 Followed repeat_from_rule(std::string_view value, const RuleContext& context, core::Item& item)
@@ -251,6 +330,8 @@ Followed repeat_from_rule(std::string_view value, const RuleContext& context, co
     item.nth = pattern->nth;
     item.also = std::move(pattern->also);
     item.times = rule->count;
+    if (item.times && pattern->without_leap_days)
+        item.times = CountWithLeapDays(item, *item.times).ours();
     if (const auto until = context.until_reader.parse_when(rule->until.value_or("")))
         end_series(item, *until, context);
     if (item.end_date && *item.end_date < Date(item.due))

@@ -27,23 +27,34 @@ std::string producer_file(std::string_view name)
     return test_file(fmt::format("ics/producers/{}.ics", name)).string();
 }
 
+/// What an import of a file says, the place of each event as stored ("Title: country zone"), and the
+/// starts in 2024 of the events that it gives, read back after a restart and written as occurrences.py
+/// writes them.
 struct Imported {
     std::string summary;
-    /// Of each event, "Title: country zone" as stored.
     std::vector<std::string> places;
     std::vector<std::string> starts;
 
     bool operator==(const Imported&) const = default;
 };
 
-/// What the file gives once imported on a PC in that zone and read back: the starts in 2024 of its
-/// events are written as occurrences.py writes them. The import is years later, as it often is, so
-/// that the present rules are not those of the events' years.
-Imported import_file(std::string_view name, zones::Zone pc_zone)
+void set_first_day(Rig& rig, std::optional<std::string_view> day)
+{
+    if (day)
+        must(rig.call("set_first_day", json::Object{{"day", std::string(*day)}}));
+}
+
+/// The file imported on a PC in that zone, its week starting on `first_day` before the import and on
+/// `then` once it is done. The import is years later, as it often is, so that the present rules are not
+/// those of the events' years.
+Imported import_file(std::string_view name, zones::Zone pc_zone, std::optional<std::string_view> first_day = {},
+                     std::optional<std::string_view> then = {})
 {
     Rig rig("2026-12-30T12:00:00", pc_zone.name());
+    set_first_day(rig, first_day);
     rig.desktop().dialogs.files = {producer_file(name)};
     Imported imported{.summary = std::string(must(rig.call("import_ics")).text())};
+    set_first_day(rig, then);
     rig.restart();
 
     auto& starts = imported.starts;
@@ -68,10 +79,11 @@ Imported import_file(std::string_view name, zones::Zone pc_zone)
     return imported;
 }
 
+/// The starts of a file whose every repeat our items follow.
 std::vector<std::string> our_starts(std::string_view name, zones::Zone pc_zone)
 {
     auto imported = import_file(name, pc_zone);
-    EXPECT_THAT(imported.summary, testing::Not(testing::HasSubstr("can't follow"))) << name;
+    EXPECT_THAT(imported.summary, testing::Not(testing::HasSubstr(";"))) << name;
     return std::move(imported.starts);
 }
 
@@ -102,6 +114,7 @@ std::string differences(const std::vector<std::string>& ours, const std::vector<
     return fmt::format("\nonly ours: {}\nonly the independent reader's: {}", fmt::join(only_ours, " "),
                        fmt::join(only_expected, " "));
 }
+const std::vector<std::string_view> pc_zones{"UTC", "America/New_York", "Asia/Kolkata", "Europe/Berlin"};
 
 struct Producer {
     std::string_view file;
@@ -113,7 +126,7 @@ struct Producer {
 TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
 {
     // A series must keep its own clock wherever the PC is, and floating times take the PC's.
-    const std::vector<std::string_view> around_the_world{"UTC", "America/New_York", "Asia/Kolkata", "Europe/Berlin"};
+    const auto& around_the_world = pc_zones;
     const auto and_around_the_world = [&](std::string_view pc_zone) {
         auto zones = around_the_world;
         zones.push_back(pc_zone);
@@ -137,6 +150,9 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // Descriptions of changes on dates of their own, and of a real zone's changes in some years only.
         {"dated_zone_changes", and_around_the_world("Australia/Lord_Howe")},
         {"changes_of_some_years", and_around_the_world("Australia/Lord_Howe")},
+        {"other_weeks", around_the_world},
+        // The independent reader fails on a PERIOD.
+        {"extra_dates", around_the_world, "extra_dates.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
@@ -181,6 +197,67 @@ TEST(Producers, FollowAUtcSeriesOnUtcsClockOrKeepItsFirstTimeWhereverThePcIs)
             EXPECT_EQ(imported, *on_utc) << "on a PC in " << pc_zone_name;
         else
             on_utc = std::move(imported);
+    }
+}
+
+TEST(Producers, KeepTheWeeksOfTheirFileWhicheverDayTheWeekStartsOn)
+{
+    for (const auto pc_zone_name : pc_zones) {
+        const auto pc_zone = zones::Zone::find(pc_zone_name).value();
+        const auto expected = independent_starts("other_weeks", pc_zone);
+        for (const auto* before : {"Sunday", "Monday"}) {
+            for (const auto* after : {"Monday", "Sunday"}) {
+                const auto context =
+                    fmt::format("on a PC in {}, the week from {} then {}", pc_zone_name, before, after);
+                const auto followed = import_file("other_weeks", pc_zone, before, after);
+                EXPECT_EQ(followed.summary, "4 events imported.") << context;
+                EXPECT_EQ(followed.starts, expected) << context;
+
+                // Every other weekend, whose Saturday and Sunday share a week only when it starts on a
+                // Monday, and every other Monday, Wednesday and Friday: the item's weeks are the display's.
+                const auto kept_as_first = import_file("other_weekends", pc_zone, before, after);
+                EXPECT_EQ(kept_as_first.summary,
+                          "3 events imported; 3 with a repeat Tavix can't follow, kept as their first time.")
+                    << context;
+                EXPECT_THAT(kept_as_first.starts, testing::ElementsAre("2024-01-03T09:00:00Z", "2024-01-06T09:00:00Z",
+                                                                       "2024-01-06T15:00:00Z"))
+                    << context;
+            }
+        }
+    }
+}
+
+TEST(Producers, SayWhatTheirItemsCannotHold)
+{
+    struct Case {
+        std::string_view file;
+        std::string_view summary;
+        std::vector<std::string> only_ours;
+        std::vector<std::string> only_theirs;
+    };
+    const Case cases[] = {
+        // An hourly series keeps the time that the file leaves out of a day with others.
+        {"exclusions", "3 events imported; 1 time left out by the file still shown.", {"2024-03-02T15:00:00Z"}, {}},
+        // The series end with the file's, whose 29 Februaries count.
+        {"count_on_the_29th",
+         "4 events imported; 4 repeating on the 29th, kept without 29 February.",
+         {},
+         {"2024-02-29T08:00:00Z", "2024-02-29T12:00:00Z", "2024-02-29T23:00:00Z"}},
+    };
+    for (const auto& [file, summary, only_ours, only_theirs] : cases) {
+        for (const auto pc_zone_name : pc_zones) {
+            const auto pc_zone = zones::Zone::find(pc_zone_name).value();
+            auto expected = independent_starts(file, pc_zone);
+            std::erase_if(expected, [&](const std::string& start) {
+                return std::ranges::find(only_theirs, start) != only_theirs.end();
+            });
+            expected.insert(expected.end(), only_ours.begin(), only_ours.end());
+            std::ranges::sort(expected);
+
+            const auto imported = import_file(file, pc_zone);
+            EXPECT_EQ(imported.summary, summary) << file << " on a PC in " << pc_zone_name;
+            EXPECT_EQ(imported.starts, expected) << file << " on a PC in " << pc_zone_name;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "base/civil_text.h"
 #include "calendar_texts.h"
 #include "ics/component.h"
+#include "ics/stamps.h"
 #include "ics/values.h"
 
 namespace tavix::test {
@@ -121,7 +122,7 @@ TEST(Reader, TakesSeparateOccurrencesOutOfTheirSeries)
 {
     const auto calendar = read_lines(
         vevent("UID:u|RECURRENCE-ID:20240110T020000Z|DTSTART:20240111T100000|RRULE:FREQ=DAILY;COUNT=2") +
-            vevent("UID:u|DTSTART:20240103T090000|RRULE:FREQ=WEEKLY|EXDATE:20240124T090000,garbage,20240130T200000Z") +
+            vevent("UID:u|DTSTART:20240103T090000|RRULE:FREQ=WEEKLY|EXDATE:20240124T090000,garbage,20240131T020000Z") +
             vevent("UID:u|RECURRENCE-ID:20240117T090000|DTSTART:20240117T090000|STATUS:CANCELLED") +
             vevent("UID:other|RECURRENCE-ID:20240101|DTSTART:20240102|RRULE:FREQ=SECONDLY") +
             vevent("DTSTART:20240105|RRULE:FREQ=SECONDLY"),
@@ -134,6 +135,85 @@ TEST(Reader, TakesSeparateOccurrencesOutOfTheirSeries)
                                             "Repeat:None", "Uid:u/20240110T090000 Repeat:None",
                                             "Uid:other/20240101T000000 Repeat:None"));
     EXPECT_EQ(calendar.simplified_count, 1U);
+}
+
+TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
+{
+    struct Exclusion {
+        std::string_view series;
+        std::string_view lines;
+        std::string_view skip;
+        std::size_t not_kept = 0;
+    };
+    constexpr std::string_view daily = "DTSTART;TZID=Europe/Berlin:20240102T090000|RRULE:FREQ=DAILY";
+    constexpr std::string_view hourly = "DTSTART;TZID=Europe/Berlin:20240102T090000|RRULE:FREQ=HOURLY;INTERVAL=3";
+    const Exclusion cases[] = {
+        // 13:00 and 10:00 in Berlin name no occurrence; 08:00 in UTC and 03:00 in New York do.
+        {daily, "EXDATE:20240105T120000Z,20240106T090000Z", ""},
+        {daily, "EXDATE:20240108T080000Z|EXDATE;TZID=America/New_York:20240109T030000", "Skip:[2024-01-08,2024-01-09]"},
+        {daily, "EXDATE;TZID=Europe/Berlin:20240102T090000,20231231T090000", "Skip:[2024-01-02]"},
+        // A date names its day.
+        {daily, "EXDATE;VALUE=DATE:20240110", "Skip:[2024-01-10]"},
+        {hourly, "EXDATE;VALUE=DATE:20240110", "Skip:[2024-01-10]"},
+        // An item leaves out whole days: one time of an hourly series stays, and is told of.
+        {hourly, "EXDATE;TZID=Europe/Berlin:20240103T120000,20240103T130000", "", 1},
+        {hourly, "EXDATE;TZID=Europe/Berlin:20240102T000000", ""},
+        {"DTSTART;TZID=Europe/Berlin:20240102T220000|RRULE:FREQ=HOURLY;INTERVAL=5", "EXDATE:20240102T210000Z",
+         "Skip:[2024-01-02]"},
+        {"DTSTART:20240102T090000|RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU", "EXDATE:20240102T090000",
+         "Skip:[2024-01-02]"},
+        // A separately written occurrence leaves out what it names, as EXDATE does.
+        {daily,
+         "END:VEVENT|BEGIN:VEVENT|UID:u|RECURRENCE-ID;TZID=Europe/Berlin:20240104T090000|DTSTART:20240104T100000Z",
+         "Skip:[2024-01-04]"},
+        {daily,
+         "END:VEVENT|BEGIN:VEVENT|UID:u|RECURRENCE-ID;TZID=Europe/Berlin:20240104T100000|DTSTART:20240104T100000Z", ""},
+        {hourly,
+         "END:VEVENT|BEGIN:VEVENT|UID:u|RECURRENCE-ID;TZID=Europe/Berlin:20240104T120000|DTSTART:20240104T100000Z", "",
+         1},
+    };
+    for (const auto& [series, lines, skip, not_kept] : cases) {
+        const auto calendar = read_lines(vevent(fmt::format("UID:u|{}|{}", series, lines)), "Asia/Kolkata");
+        EXPECT_EQ(stored(calendar.event_items.at(0), {"Skip"}), skip) << series << " " << lines;
+        EXPECT_EQ(calendar.exclusions_not_kept, not_kept) << series << " " << lines;
+    }
+}
+
+TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)
+{
+    // The series' own starts, a start that a separately written occurrence cancels and one that EXDATE
+    // removes are not added; a Monday past the count is.
+    const auto calendar = read_lines(
+        vevent(
+            "UID:u|SUMMARY:Standup|DTSTART;TZID=Europe/Berlin:20240108T093000|DURATION:PT15M|RRULE:FREQ=WEEKLY;COUNT=3|"
+            "RDATE;TZID=Europe/Berlin:20240110T093000,20240115T093000,20240129T093000,20240110T093000,20240205T093000|"
+            "RDATE;VALUE=PERIOD:20240207T130000Z/20240207T150000Z,20240214T130000Z/PT2H,20240221T130000Z/PT0S|"
+            "RDATE:garbage,20240301,20240306T080000Z|EXDATE:20240306T080000Z") +
+            vevent("UID:u|RECURRENCE-ID:20240129T083000Z|DTSTART:20240130T083000Z|STATUS:CANCELLED") +
+            vevent("SUMMARY:Holiday|DTSTART;VALUE=DATE:20240101|DTEND;VALUE=DATE:20240103|RDATE:20240329T000000Z"),
+        "Asia/Kolkata");
+
+    std::vector<std::string> items;
+    for (const auto& item : calendar.event_items)
+        items.push_back(stored(item, {"Title", "Uid", "Due", "End"}));
+    EXPECT_THAT(items, testing::ElementsAre(
+                           "Title:Standup Uid:u Due:2024-01-08T09:30:00 End:2024-01-08T09:45:00",
+                           "Title:Holiday Due:2024-01-01T00:00:00 End:2024-01-02",
+                           "Title:Holiday Due:2024-03-29T00:00:00 End:2024-03-30",
+                           "Title:Standup Uid:u/20240110T093000 Due:2024-01-10T09:30:00 End:2024-01-10T09:45:00",
+                           "Title:Standup Uid:u/20240205T093000 Due:2024-02-05T09:30:00 End:2024-02-05T09:45:00",
+                           "Title:Standup Uid:u/20240207T140000 Due:2024-02-07T14:00:00 End:2024-02-07T16:00:00",
+                           "Title:Standup Uid:u/20240214T140000 Due:2024-02-14T14:00:00 End:2024-02-14T16:00:00",
+                           "Title:Standup Uid:u/20240221T140000 Due:2024-02-21T14:00:00 End:2024-02-21T14:15:00"));
+    // "garbage", and a date in a series of times.
+    EXPECT_EQ(calendar.extra_dates_not_kept, 2U);
+
+    std::string many = "DTSTART:20240101T000000Z|RDATE:20240101T010000Z";
+    for (int hour = 2; hour <= 2'005; ++hour)
+        many += fmt::format(",{}Z", ics::time_stamp(DateTime(2024, 1, 1, 0, 0, 0) + hour * seconds_per_hour));
+    const auto crowded = read_lines(vevent(many));
+    EXPECT_EQ(crowded.event_items.size(), 2'001U);
+    EXPECT_EQ(crowded.extra_dates_not_kept, 5U);
 }
 
 TEST(Reader, SkipsTheSeriesOwnDateForAnOccurrenceMovedToAnotherZone)

@@ -107,6 +107,13 @@ TEST(Repeat, KeepsAMonthlySeriesOnThe29thWithoutTheLeapDays)
         {"20240115T090000", "FREQ=MONTHLY;BYMONTHDAY=15,29", 23},
         {"20231229T090000", "FREQ=MONTHLY;INTERVAL=2", 5},
         {"20240129T090000", "FREQ=MONTHLY;BYMONTH=1,2,3", 2},
+        // A count takes in the 29 Februaries, and the series ends where the file's does.
+        {"20240129T090000", "FREQ=MONTHLY;COUNT=13", 11},
+        {"20231029T090000", "FREQ=MONTHLY;COUNT=6", 2},
+        {"20240115T090000", "FREQ=MONTHLY;BYMONTHDAY=15,29;COUNT=8", 7},
+        {"20231229T090000", "FREQ=MONTHLY;INTERVAL=2;COUNT=2", 0},
+        {"20240129T090000", "FREQ=MONTHLY;BYMONTH=1,2,3;COUNT=3", 2},
+        {"20270329T090000", "FREQ=MONTHLY;COUNT=20", 0},
     };
     for (const auto& [start, rule, per_year] : cases) {
         const auto calendar = read_rule(start, rule);
@@ -119,7 +126,8 @@ TEST(Repeat, KeepsAMonthlySeriesOnThe29thWithoutTheLeapDays)
         std::erase_if(expected, [](DateTime time) { return time.month() == 2 && time.day() == 29; });
         auto ours = our_starts(calendar.event_items.at(0));
         EXPECT_EQ(std::ranges::count_if(ours, [](DateTime time) { return time.year() == 2024; }), per_year) << rule;
-        ours.resize(expected.size());
+        if (!rule.contains("COUNT"))
+            ours.resize(expected.size());
         EXPECT_EQ(ours, expected) << rule;
     }
 }
@@ -224,7 +232,10 @@ TEST(Repeat, GivesTheSameStartsAsLibical)
         "YEARLY;BYMONTH=12;BYMONTHDAY=31",
     };
     for (const auto& pattern : patterns) {
-        for (const auto* more : {"", ";INTERVAL=3;COUNT=7", ";INTERVAL=2;UNTIL=20300612T045959Z"}) {
+        for (const std::string more : {"", ";INTERVAL=3;COUNT=7", ";INTERVAL=2;UNTIL=20300612T045959Z"}) {
+            // Days of every n-th week are those of the weeks that the display starts; see below.
+            if (pattern.contains(',') && pattern.starts_with("WEEKLY") && more.contains("INTERVAL"))
+                continue;
             for (const auto from : {DateTime(2024, 1, 12, 5, 0, 0), DateTime(2025, 8, 20, 22, 30, 0)}) {
                 const auto rule = "FREQ=" + pattern + more;
                 expect_libical_s_starts(rule, from, "UTC", 0);
@@ -233,6 +244,41 @@ TEST(Repeat, GivesTheSameStartsAsLibical)
             }
         }
     }
+}
+
+TEST(Repeat, KeepsAWeekOfEveryFewOnlyWhereNoFirstDayOfTheWeekMovesIt)
+{
+    // From a Saturday. The file's weeks start on its WKST, Monday when it has none, and ours on the day
+    // that the display sets, before or after the import: only a series that keeps to the start's own
+    // weekday falls on the same days in every kind of week.
+    const std::pair<std::string_view, bool> rules[] = {
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU", false},
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU;WKST=SU", false},
+        {"FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,WE,FR;WKST=MO", false},
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO", false},
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=SA;WKST=TH", true},
+        {"FREQ=WEEKLY;INTERVAL=4;WKST=SU", true},
+        {"FREQ=WEEKLY;BYDAY=SA,SU,TU;WKST=WE", true},
+        {"FREQ=DAILY;BYDAY=SA,SU", true},
+    };
+    constexpr std::string_view start = "20240106T090000";
+    for (const auto& [rule, followed] : rules) {
+        const auto expected = libical_starts(icalrecurrencetype_from_string(std::string(rule).c_str()),
+                                             icaltime_from_string(start.data()));
+        for (int before = 0; before < days_per_week; ++before) {
+            core::set_first_day_of_week(Weekday::Sunday + before);
+            const auto calendar = read_rule(start, rule);
+            EXPECT_EQ(calendar.simplified_count, followed ? 0U : 1U) << rule << " from " << before;
+            if (!followed)
+                continue;
+            for (int after = 0; after < days_per_week; ++after) {
+                core::set_first_day_of_week(Weekday::Sunday + after);
+                EXPECT_EQ(our_starts(calendar.event_items.at(0)), expected)
+                    << rule << " from " << before << ", " << after;
+            }
+        }
+    }
+    core::set_first_day_of_week(Weekday::Sunday);
 }
 
 } // namespace

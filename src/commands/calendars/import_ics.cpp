@@ -24,6 +24,8 @@ struct Counts {
     std::size_t there_already = 0;
     std::size_t simplified = 0;
     std::size_t without_leap_days = 0;
+    std::size_t extra_dates_not_kept = 0;
+    std::size_t exclusions_not_kept = 0;
 };
 
 std::string summary(const Counts& counts)
@@ -35,6 +37,13 @@ std::string summary(const Counts& counts)
         text += labels::trf("; {0} with a repeat Tavix can't follow, kept as their first time", counts.simplified);
     if (counts.without_leap_days > 0)
         text += labels::trf("; {0} repeating on the 29th, kept without 29 February", counts.without_leap_days);
+    if (counts.extra_dates_not_kept > 0)
+        text += labels::tr_count(static_cast<std::int64_t>(counts.extra_dates_not_kept),
+                                 "; 1 extra date of a series not kept", "; {0} extra dates of series not kept");
+    if (counts.exclusions_not_kept > 0)
+        text += labels::tr_count(static_cast<std::int64_t>(counts.exclusions_not_kept),
+                                 "; 1 time left out by the file still shown",
+                                 "; {0} times left out by the file still shown");
     return text.append(labels::tr("."));
 }
 
@@ -67,7 +76,10 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
 
     auto items = context.store.lock_items();
     const auto present = own_uids(items);
-    Counts counts{.simplified = calendar.simplified_count, .without_leap_days = calendar.without_leap_days_count};
+    Counts counts{.simplified = calendar.simplified_count,
+                  .without_leap_days = calendar.without_leap_days_count,
+                  .extra_dates_not_kept = calendar.extra_dates_not_kept,
+                  .exclusions_not_kept = calendar.exclusions_not_kept};
     for (auto& item : calendar.event_items) {
         if (item.event->uid && present.contains(*item.event->uid)) {
             ++counts.there_already;
