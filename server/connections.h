@@ -16,11 +16,11 @@ namespace tavix::server {
 /// Takes the connections that come to the server's port on loopback, and holds no more of them at once than its
 /// limit of open files leaves room for.
 ///
-/// A connection whose peer is gone by then is closed at once. When the room is full, the oldest connection whose
-/// request has not yet come whole makes way for the new one; when every connection is being served, the new one
-/// is closed. A request must also come whole within `arrival_seconds` of its connection, however slowly its bytes
-/// trickle in. Out of open files all the same, the server takes no connection for a moment rather than try again
-/// at once.
+/// A connection whose peer is gone by then is closed at once. When the room is full, the oldest connections whose
+/// request has not yet come whole make way, a few at a time and none in its first moment, and the new ones wait in
+/// the queue meanwhile. A request
+/// must also come whole within `arrival_seconds` of its connection, however slowly its bytes trickle in. Out of open
+/// files all the same, the server takes no connection for a moment rather than try again at once.
 class Connections {
 public:
     static constexpr int arrival_seconds = 60;
@@ -43,10 +43,11 @@ public:
     /// The most connections held at once.
     std::size_t most() const { return m_most; }
 
-    /// Those held now.
-    std::size_t count() const { return m_held.size(); }
-
 private:
+    struct Held {
+        std::uint64_t number; ///< Later connections have higher ones.
+        bool is_leaving = false;
+    };
     struct Waiting {
         GSocket* socket;
         std::int64_t since_us;
@@ -54,23 +55,30 @@ private:
 
     static gboolean on_waiting(GSocket* listening, GIOCondition, gpointer self);
     static gboolean on_rested(gpointer self);
+    static gboolean on_woken(gpointer self);
     static gboolean on_tick(gpointer self);
     static void on_gone(gpointer self, GObject* socket);
 
+    bool has_room();
+    void wait_for_room();
+    void take_again();
     void take(int file);
-    bool make_room();
     void let_go(std::map<std::uint64_t, Waiting>::iterator waiting);
+    void stop();
     void rest();
 
     std::function<void(GSocket*)> m_serve;
     std::size_t m_most;
-    std::vector<GSocket*> m_listening;                  ///< Holds a reference to each.
-    std::vector<GSource*> m_watches;                    ///< One per listening socket while taking connections.
-    std::unordered_map<GSocket*, std::uint64_t> m_held; ///< Each connection held, by the number it came in with.
-    std::map<std::uint64_t, Waiting> m_waiting;         ///< Those whose request has not come whole, oldest first.
+    std::vector<GSocket*> m_listening;          ///< Holds a reference to each.
+    std::vector<GSource*> m_watches;            ///< One per listening socket while taking connections.
+    std::unordered_map<GSocket*, Held> m_held;  ///< Each connection until its socket is gone, closing ones too.
+    std::map<std::uint64_t, Waiting> m_waiting; ///< Those whose request has not come whole, oldest first.
+    std::size_t m_leaving = 0;                  ///< Those let go that are still closing.
     std::uint64_t m_arrivals = 0;
+    bool m_is_full = false; ///< Taking none until a connection goes.
     guint m_ticker = 0;
-    guint m_resting = 0;
+    guint m_resting = 0;                     ///< Out of open files, till this timer.
+    guint m_waking = 0;                      ///< Full, till this timer at the latest.
     std::optional<std::int64_t> m_warned_us; ///< When running out of open files was last logged.
 };
 

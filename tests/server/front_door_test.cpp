@@ -242,7 +242,7 @@ TEST_F(Floods, LetGoOfWhatCannotBeServedAndLeaveTheOwnerAnswered)
     const Case cases[] = {
         {"reset right after connecting", Kind::Reset, 3'000},
         {"closed right after connecting", Kind::Closed, 3'000},
-        {"held open without a word", Kind::HeldOpen, 1'500},
+        {"held open without a word", Kind::HeldOpen, 3'000},
     };
     constexpr int flooders = 3;
     for (const auto& [what, kind, count] : cases) {
