@@ -18,9 +18,9 @@ namespace tavix::server {
 ///
 /// A connection whose peer is gone by then is closed at once. When the room is full, the oldest connections whose
 /// request has not yet come whole make way, a few at a time and none in its first moment, and the new ones wait in
-/// the queue meanwhile. A request
-/// must also come whole within `arrival_seconds` of its connection, however slowly its bytes trickle in. Out of open
-/// files all the same, the server takes no connection for a moment rather than try again at once.
+/// the queue meanwhile. A request must also come whole within `arrival_seconds` of its connection, however slowly
+/// its bytes trickle in. Out of open files all the same, the server takes no connection for a moment rather than
+/// try again at once.
 class Connections {
 public:
     static constexpr int arrival_seconds = 60;
