@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "server/connections.h"
 #include "server/live_connections.h"
 #include "server/senders.h"
 #include "server/service.h"
@@ -22,14 +23,13 @@ constexpr auto page_policy = "default-src 'self'; img-src 'self' data:; frame-an
 
 /// A connection that neither sends nor takes anything for this long is closed, the rest of a request included.
 constexpr guint idle_seconds = 30;
-/// A request must have come whole within this long of its connection, however slowly its bytes trickle in.
-constexpr guint arrival_seconds = 60;
 /// A live connection hears a ping this often, and is closed when its answers stop for longer.
 constexpr guint live_ping_seconds = 30;
 constexpr guint live_idle_seconds = 3 * live_ping_seconds;
 
 struct Front {
     Service& service;
+    Connections& connections;
     LiveConnections live;
 };
 
@@ -183,34 +183,27 @@ GSocket* socket_of(SoupServerMessage* message)
     return address ? static_cast<GSocket*>(g_object_get_data(G_OBJECT(address), socket_key)) : nullptr;
 }
 
-constexpr auto arrived_key = "tavix-arrived";
-
-/// Notes that the connection's request came whole, so that it is not taken for one that never ends.
-void mark_arrived(SoupServerMessage* message)
+/// Notes that the connection's request came whole, so that it is served.
+void mark_arrived(Front& front, SoupServerMessage* message)
 {
     if (auto* const socket = socket_of(message))
-        g_object_set_data(G_OBJECT(socket), arrived_key, GINT_TO_POINTER(TRUE));
+        front.connections.mark_arrived(socket);
 }
 
-gboolean close_unless_arrived(gpointer socket)
+void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front_pointer)
 {
-    if (!g_object_get_data(G_OBJECT(socket), arrived_key) && !g_socket_is_closed(G_SOCKET(socket)))
-        g_socket_shutdown(G_SOCKET(socket), TRUE, TRUE, nullptr);
-    return G_SOURCE_REMOVE;
-}
-
-void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front)
-{
-    mark_arrived(message);
-    answer(*static_cast<Front*>(front), message);
+    auto& front = *static_cast<Front*>(front_pointer);
+    mark_arrived(front, message);
+    answer(front, message);
 }
 
 /// Leaving the status unset lets the handshake go on. The connection's silences may then last longer, from
 /// before it reads its first frame.
-void on_live_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front)
+void on_live_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front_pointer)
 {
-    mark_arrived(message);
-    if (!static_cast<Front*>(front)->service.listener(live_token(message)))
+    auto& front = *static_cast<Front*>(front_pointer);
+    mark_arrived(front, message);
+    if (!front.service.listener(live_token(message)))
         respond(message, {json::Object{{"error", "Sign in first."}}, Status::SignedOut});
     else if (auto* const socket = socket_of(message))
         g_socket_set_timeout(socket, live_idle_seconds);
@@ -219,51 +212,26 @@ void on_live_request(SoupServer*, SoupServerMessage* message, const char*, GHash
 void on_socket(SoupServer*, SoupServerMessage* message, const char*, SoupWebsocketConnection* socket, gpointer front)
 {
     soup_websocket_connection_set_keepalive_interval(socket, live_ping_seconds);
-    static_cast<Front*>(front)->live.add(socket, live_token(message));
+    if (auto* const raw = socket_of(message))
+        static_cast<Front*>(front)->live.add(socket, raw, live_token(message));
 }
 
-/// The server takes each connection from here, with a time limit on its silences and one on how long its request
-/// may take to come: a peer that closed, went away half-way or trickles its bytes then lets its socket go.
-/// libsoup answers one request on a connection it is handed and then closes it; the connections of its own
-/// listeners stay open for more, but it never lets go of one whose peer closed between two requests.
-gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer server)
+/// Hands a connection that was let in to libsoup, with a time limit on its silences: a peer that closed or went
+/// away half-way then lets its socket go. libsoup answers one request on a connection it is handed and then closes
+/// it; the connections of its own listeners stay open for more, but it never lets go of one whose peer closed
+/// between two requests.
+void hand_over(SoupServer* server, GSocket* socket)
 {
-    auto* const socket = g_socket_connection_get_socket(connection);
     g_socket_set_timeout(socket, idle_seconds);
+    g_autoptr(GSocketConnection) connection = g_socket_connection_factory_create_connection(socket);
     g_autoptr(GSocketAddress) local = g_socket_get_local_address(socket, nullptr);
     g_autoptr(GSocketAddress) remote = g_socket_get_remote_address(socket, nullptr);
-    if (remote)
-        g_object_set_data_full(G_OBJECT(remote), socket_key, g_object_ref(socket), g_object_unref);
-    g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, arrival_seconds, close_unless_arrived, g_object_ref(socket),
-                               g_object_unref);
+    if (!local || !remote) // the peer went meanwhile; the socket closes with its last reference
+        return;
+    g_object_set_data_full(G_OBJECT(remote), socket_key, g_object_ref(socket), g_object_unref);
     g_autoptr(GError) error = nullptr;
-    if (local && remote &&
-        !soup_server_accept_iostream(SOUP_SERVER(server), G_IO_STREAM(connection), local, remote, &error))
+    if (!soup_server_accept_iostream(server, G_IO_STREAM(connection), local, remote, &error))
         server_log.error("a connection was dropped: {}", error->message);
-    return TRUE;
-}
-
-/// Listens on both loopback addresses, where there are both, at one port.
-Result<std::uint16_t> listen(GSocketService* sockets, std::uint16_t port)
-{
-    std::optional<std::string> failure;
-    bool is_listening = false;
-    for (const auto family : {G_SOCKET_FAMILY_IPV4, G_SOCKET_FAMILY_IPV6}) {
-        g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(family);
-        g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, port);
-        g_autoptr(GSocketAddress) bound = nullptr;
-        g_autoptr(GError) error = nullptr;
-        if (!g_socket_listener_add_address(G_SOCKET_LISTENER(sockets), address, G_SOCKET_TYPE_STREAM,
-                                           G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error)) {
-            failure = failure.value_or(error->message);
-            continue;
-        }
-        port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-        is_listening = true;
-    }
-    if (!is_listening)
-        return fail(failure.value_or("no loopback address"));
-    return port;
 }
 
 gboolean quit(gpointer loop)
@@ -276,9 +244,10 @@ gboolean quit(gpointer loop)
 
 Result<void> serve(Service& service, std::uint16_t port, const std::function<void(std::uint16_t)>& on_listening)
 {
-    Front front{service, LiveConnections(service)};
     g_autoptr(SoupServer) server = soup_server_new(nullptr, nullptr);
-    g_autoptr(GSocketService) sockets = g_socket_service_new();
+    Connections connections([&](GSocket* socket) { hand_over(server, socket); });
+    // Live connections wait for news for hours: at most half the room is theirs, so that requests have the rest.
+    Front front{service, connections, LiveConnections(service, connections.most() / 2)};
     g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
 
     const char* protocols[] = {"tavix", nullptr};
@@ -291,15 +260,9 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     g_unix_signal_add(SIGINT, quit, loop);
     g_unix_signal_add(SIGTERM, quit, loop);
 
-    g_signal_connect(sockets, "incoming", G_CALLBACK(on_incoming), server);
-    // A running service that gains an address cancels the accept it has under way. A connection that was
-    // waiting by then is still accepted, and then closed unanswered with its request unread. So the service
-    // starts only once it has all its addresses.
-    g_socket_service_stop(sockets);
-    on_listening(TRY(listen(sockets, port)));
-    g_socket_service_start(sockets);
+    on_listening(TRY(connections.listen(port)));
+    connections.start();
     g_main_loop_run(loop);
-    g_socket_service_stop(sockets);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "server/live_connections.h"
 
+#include <functional>
+
 namespace tavix::server {
 
 namespace {
@@ -24,15 +26,18 @@ LiveConnections::~LiveConnections()
     for (const auto& [socket, holder] : m_sockets) {
         g_signal_handlers_disconnect_by_data(socket, this);
         g_object_unref(socket);
+        g_object_unref(holder.raw);
     }
 }
 
-void LiveConnections::add(SoupWebsocketConnection* socket, const std::string& token)
+void LiveConnections::add(SoupWebsocketConnection* socket, GSocket* raw, const std::string& token)
 {
     const auto listener = m_service.listener(token);
     if (!listener)
         return;
-    m_sockets.emplace(SOUP_WEBSOCKET_CONNECTION(g_object_ref(socket)), Holder{listener->session, token});
+    make_room(listener->session);
+    m_sockets.emplace(SOUP_WEBSOCKET_CONNECTION(g_object_ref(socket)),
+                      Holder{listener->session, token, G_SOCKET(g_object_ref(raw)), ++m_added});
     soup_websocket_connection_set_max_incoming_payload_size(socket, largest_frame);
     g_signal_connect(socket, "message", G_CALLBACK(on_message), this);
     g_signal_connect(socket, "closed", G_CALLBACK(on_closed), this);
@@ -40,11 +45,36 @@ void LiveConnections::add(SoupWebsocketConnection* socket, const std::string& to
         send(socket, Signal::key_ask);
 }
 
+void LiveConnections::make_room(const Session& session)
+{
+    const std::pair<std::function<bool(const Session&)>, std::size_t> rooms[] = {
+        {[&](const Session& other) { return other.id == session.id; }, most_per_device},
+        {[&](const Session& other) { return other.account == session.account; }, most_per_account},
+        {[](const Session&) { return true; }, m_most},
+    };
+    for (const auto& [shares, most] : rooms) {
+        std::size_t count = 0;
+        Holder* oldest = nullptr;
+        for (auto& [socket, holder] : m_sockets) {
+            if (holder.is_leaving || !shares(holder.session))
+                continue;
+            ++count;
+            if (!oldest || holder.number < oldest->number)
+                oldest = &holder;
+        }
+        // Closing it at once, without the last frames of a farewell, keeps its file from staying open meanwhile.
+        if (count >= most && oldest) {
+            oldest->is_leaving = true;
+            g_socket_shutdown(oldest->raw, TRUE, TRUE, nullptr);
+        }
+    }
+}
+
 void LiveConnections::tell(const Handled& handled)
 {
     for (const auto& [account, frame] : handled.signals) {
         for (const auto& [socket, holder] : std::map(m_sockets)) { // a copy: a socket may close meanwhile
-            if (holder.session.account != account || !m_sockets.contains(socket))
+            if (holder.session.account != account || holder.is_leaving || !m_sockets.contains(socket))
                 continue;
             if (holder.session.id != handled.sender)
                 send(socket, frame);
@@ -73,6 +103,7 @@ void LiveConnections::on_message(SoupWebsocketConnection* socket, int, GBytes* m
 void LiveConnections::on_closed(SoupWebsocketConnection* socket, LiveConnections* self)
 {
     g_signal_handlers_disconnect_by_data(socket, self);
+    g_object_unref(self->m_sockets.at(socket).raw);
     self->m_sockets.erase(socket);
     g_object_unref(socket);
 }

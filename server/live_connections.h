@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/accounts/sessions.h"
 #include "server/service.h"
 
 #include <libsoup/soup.h>
@@ -9,16 +10,25 @@
 namespace tavix::server {
 
 /// The open WebSockets, over which devices hear at once that their account changed.
+///
+/// A device holds at most `most_per_device` of them and an account `most_per_account`, and all together are at
+/// most the number given. Beyond that the oldest one is let go: a device whose connection broke unseen can make a new
+/// one, and the many connections of one account take the room of no other, short of the room of all.
 class LiveConnections {
 public:
-    explicit LiveConnections(Service& service)
+    static constexpr std::size_t most_per_device = 2;
+    static constexpr std::size_t most_per_account = most_devices; ///< One for each device it may sign in.
+
+    LiveConnections(Service& service, std::size_t most)
         : m_service(service)
+        , m_most(most)
     {}
     LiveConnections(const LiveConnections&) = delete;
     LiveConnections& operator=(const LiveConnections&) = delete;
     ~LiveConnections();
 
-    void add(SoupWebsocketConnection* socket, const std::string& token);
+    /// Takes a WebSocket, whose connection is `raw`.
+    void add(SoupWebsocketConnection* socket, GSocket* raw, const std::string& token);
 
     /// Sends a request's signals, then closes the sockets of the devices that it signed out.
     void tell(const Handled& handled);
@@ -27,6 +37,9 @@ private:
     struct Holder {
         Session session;
         std::string token;
+        GSocket* raw;            ///< Holds a reference.
+        std::uint64_t number;    ///< Later connections have higher ones.
+        bool is_leaving = false; ///< Let go, and closing.
     };
 
     static void on_message(SoupWebsocketConnection* socket, int type, GBytes* message, LiveConnections* self);
@@ -34,8 +47,13 @@ private:
 
     void close_if_signed_out(SoupWebsocketConnection* socket, const std::string& token);
 
+    /// Lets the oldest connections go that fill the room of the device, of its account or of all.
+    void make_room(const Session& session);
+
     Service& m_service;
+    std::size_t m_most;
     std::map<SoupWebsocketConnection*, Holder> m_sockets; ///< Holds a reference to each.
+    std::uint64_t m_added = 0;
 };
 
 } // namespace tavix::server

@@ -1,4 +1,5 @@
 #include "base/url.h"
+#include "support/loopback.h"
 #include "support/paths.h"
 #include "support/sync_server.h"
 #include "support/temp_folder.h"
@@ -8,33 +9,33 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <numeric>
 #include <thread>
 
 namespace tavix::test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Each;
+using testing::HasSubstr;
+using testing::Not;
 
 /// Talks HTTP by hand to the server, on loopback.
 class FrontDoor : public ::testing::Test {
 protected:
-    /// Gives -1 where nothing listens at the port.
-    static int connect_to(std::uint16_t port)
-    {
-        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
-        if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            return socket;
-        ::close(socket);
-        return -1;
-    }
+    FrontDoor() = default;
+    explicit FrontDoor(std::size_t open_files)
+        : server(open_files)
+    {}
 
     int connect_to_server() const
     {
@@ -48,33 +49,39 @@ protected:
         return fmt::format("POST /api/config HTTP/1.1\r\n{}Content-Length: {}\r\n\r\n{}", headers, body.size(), body);
     }
 
-    /// Sends the request, and gives the status of the answer.
-    static int status_of(int socket, std::string_view sent)
-    {
-        EXPECT_EQ(::send(socket, sent.data(), sent.size(), MSG_NOSIGNAL), std::ssize(sent));
-        return status_of(socket);
-    }
-
-    static int status_of(int socket)
-    {
-        char answer[4096];
-        const auto got = ::recv(socket, answer, sizeof answer, 0);
-        const std::string_view text(answer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        return text.starts_with("HTTP/1.1 ") ? std::stoi(std::string(text.substr(9, 3))) : 0;
-    }
-
     int status_of(std::string_view sent) const
     {
         const int socket = connect_to_server();
-        const auto status = status_of(socket, sent);
+        const auto status = test::status_of(socket, sent);
         ::close(socket);
         return status;
     }
 
-    std::size_t open_files() const
+    /// The owner's request, as the program sends it.
+    int owner_status() const { return status_of(request(host + "Content-Type: application/json\r\n")); }
+
+    std::size_t open_files() const { return test::open_files(server.process()); }
+
+    /// Opens a WebSocket to the live address with this token.
+    int open_live(std::string_view token) const
     {
-        const auto folder = std::filesystem::path("/proc") / std::to_string(server.process()) / "fd";
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+        const int socket = connect_to_server();
+        const auto handshake =
+            fmt::format("GET /api/live HTTP/1.1\r\n{}Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                        "Sec-WebSocket-Protocol: tavix, {}\r\n\r\n",
+                        host, token);
+        EXPECT_EQ(test::status_of(socket, handshake), 101);
+        return socket;
+    }
+
+    /// Waits up to five seconds for the server to hold no more open files than this.
+    std::size_t open_files_settled_at(std::size_t most) const
+    {
+        auto left = open_files();
+        for (int wait = 0; wait < 50 && left > most; ++wait, left = open_files())
+            std::this_thread::sleep_for(100ms);
+        return left;
     }
 
     SyncServer server;
@@ -115,12 +122,8 @@ TEST_F(FrontDoor, LetsGoOfTheConnectionsThatClientsClosed)
 {
     const auto before = open_files();
     for (int client = 0; client < 100; ++client)
-        EXPECT_EQ(status_of(request(host + "Content-Type: application/json\r\n")), 200);
-
-    auto left = open_files();
-    for (int wait = 0; wait < 50 && left > before; ++wait, left = open_files())
-        std::this_thread::sleep_for(100ms);
-    EXPECT_LE(left, before);
+        EXPECT_EQ(owner_status(), 200);
+    EXPECT_LE(open_files_settled_at(before), before);
 }
 
 /// A port that nothing listens at, as far as anyone can tell.
@@ -190,10 +193,156 @@ TEST_F(FrontDoor, AnswersTheConnectionsMadeBeforeItServes)
     for (char byte = 0; ::read(output[0], &byte, 1) == 1 && byte != '\n';) {
     }
     for (const int client : clients) {
-        EXPECT_EQ(status_of(client), 200);
+        EXPECT_EQ(test::status_of(client), 200);
         ::close(client);
     }
     stop();
+}
+
+TEST_F(FrontDoor, QueuesTheConnectionsThatComeWhileItIsBusy)
+{
+    // A stopped server takes no connection, so the ones that come wait in its queue.
+    ASSERT_EQ(::kill(server.process(), SIGSTOP), 0);
+    std::vector<pollfd> clients;
+    for (int client = 0; client < 300; ++client) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        (void)::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address); // finishes in the background
+        clients.push_back({.fd = socket, .events = POLLOUT, .revents = 0});
+    }
+    // One that does not fit is dropped, and its first try again comes a second later.
+    std::this_thread::sleep_for(500ms);
+    ::poll(clients.data(), clients.size(), 0);
+    ASSERT_EQ(::kill(server.process(), SIGCONT), 0);
+
+    EXPECT_EQ(std::ranges::count(clients, POLLOUT, &pollfd::revents), std::ssize(clients));
+    EXPECT_EQ(owner_status(), 200);
+    for (const auto& client : clients)
+        ::close(client.fd);
+}
+
+/// A server with a low limit of open files, which a flood reaches.
+class Floods : public FrontDoor {
+protected:
+    static constexpr std::size_t open_file_limit = 512;
+
+    Floods()
+        : FrontDoor(open_file_limit)
+    {}
+};
+
+TEST_F(Floods, LetGoOfWhatCannotBeServedAndLeaveTheOwnerAnswered)
+{
+    enum class Kind { Reset, Closed, HeldOpen };
+    struct Case {
+        std::string_view what;
+        Kind kind;
+        int count;
+    };
+    const Case cases[] = {
+        {"reset right after connecting", Kind::Reset, 3'000},
+        {"closed right after connecting", Kind::Closed, 3'000},
+        {"held open without a word", Kind::HeldOpen, 3'000},
+    };
+    constexpr int flooders = 3;
+    for (const auto& [what, kind, count] : cases) {
+        SCOPED_TRACE(what);
+        const auto before = open_files();
+        std::atomic<int> flooding = flooders;
+        std::vector<std::vector<int>> held(flooders);
+        std::vector<std::jthread> threads;
+        for (auto& kept : held) {
+            threads.emplace_back([&, kind, count] {
+                const auto deadline = std::chrono::steady_clock::now() + 30s; // when connecting stalls
+                for (int made = 0; made < count / flooders && std::chrono::steady_clock::now() < deadline; ++made) {
+                    if (kind == Kind::Reset)
+                        reset_connection(port);
+                    else if (const int socket = connect_to(port); kind == Kind::Closed)
+                        ::close(socket);
+                    else
+                        kept.push_back(socket);
+                }
+                --flooding;
+            });
+        }
+        std::vector<int> statuses;
+        std::size_t most_open = 0;
+        while (flooding > 0) {
+            statuses.push_back(owner_status());
+            most_open = std::max(most_open, open_files());
+        }
+        threads.clear();
+
+        EXPECT_THAT(statuses, Each(200));
+        EXPECT_LT(most_open, open_file_limit);
+        for (const auto& kept : held)
+            std::ranges::for_each(kept, ::close);
+        EXPECT_LE(open_files_settled_at(before), before);
+    }
+    EXPECT_THAT(server.errors(), Not(HasSubstr("open files")));
+}
+
+/// Sends "ping" and reads the answer. The server has then taken in all that came before.
+std::string ping(int socket)
+{
+    // A mask of zeros leaves the text as it is.
+    constexpr std::string_view frame("\x81\x84\0\0\0\0ping", 10);
+    EXPECT_EQ(::send(socket, frame.data(), frame.size(), MSG_NOSIGNAL), std::ssize(frame));
+    char answer[16];
+    const auto got = ::recv(socket, answer, sizeof answer, 0);
+    return got > 2 ? std::string(answer + 2, static_cast<std::size_t>(got - 2)) : "";
+}
+
+/// Whether the server closed its side, or began to.
+bool is_let_go(int socket)
+{
+    pollfd entry{.fd = socket, .events = POLLIN, .revents = 0};
+    return ::poll(&entry, 1, 0) == 1;
+}
+
+TEST_F(FrontDoor, LetsADeviceAndAnAccountHoldFewLiveConnectionsTheOldestGoingFirst)
+{
+    struct Case {
+        std::string_view what;
+        std::vector<int> devices; ///< Which device opens each connection, in turn.
+        std::vector<int> open;    ///< Which connections stay open.
+    };
+    const auto from = [](int first, int end) {
+        std::vector<int> numbers(static_cast<std::size_t>(end - first));
+        std::iota(numbers.begin(), numbers.end(), first);
+        return numbers;
+    };
+    const auto twice = [](std::vector<int> numbers) {
+        numbers.insert(numbers.end(), numbers.begin(), numbers.end());
+        return numbers;
+    };
+    const Case cases[] = {
+        {"one device, time and again", std::vector(50, 0), {48, 49}},
+        {"one device beside others", {1, 2, 0, 0, 0, 0}, {0, 1, 4, 5}},
+        {"every device, twice in turn", twice(from(0, 10)), from(10, 20)},
+    };
+    std::vector<std::string> tokens;
+    for (const auto& [what, devices, open] : cases) {
+        SCOPED_TRACE(what);
+        const auto before = open_files();
+        std::vector<int> sockets;
+        for (const auto device : devices) {
+            while (tokens.size() <= static_cast<std::size_t>(device))
+                tokens.push_back(server.sign_in());
+            sockets.push_back(open_live(tokens[static_cast<std::size_t>(device)]));
+        }
+        EXPECT_EQ(ping(sockets.back()), "pong");
+
+        std::vector<int> left;
+        for (int index = 0; index < std::ssize(sockets); ++index) {
+            if (!is_let_go(sockets[static_cast<std::size_t>(index)]))
+                left.push_back(index);
+        }
+        EXPECT_EQ(left, open);
+        EXPECT_LE(open_files_settled_at(before + open.size()), before + open.size());
+        std::ranges::for_each(sockets, ::close);
+        EXPECT_LE(open_files_settled_at(before), before);
+    }
 }
 
 } // namespace

@@ -8,14 +8,17 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace tavix::test {
 
-SyncServer::SyncServer()
+SyncServer::SyncServer(std::optional<std::size_t> open_files)
+    : m_open_files(open_files)
 {
     start();
 }
@@ -24,6 +27,7 @@ SyncServer::~SyncServer()
 {
     kill();
     ::unsetenv("TAVIX_SERVER");
+    std::fputs(errors().c_str(), stderr);
 }
 
 void SyncServer::start()
@@ -35,6 +39,12 @@ void SyncServer::start()
     if (m_process == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(output[1], STDOUT_FILENO);
+        const int errors = ::open((m_output / "errors").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        ::dup2(errors, STDERR_FILENO);
+        if (m_open_files) {
+            const rlimit limit{*m_open_files, *m_open_files};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         ::execl(program.c_str(), program.c_str(), "--port", "0", "--data", m_folder.path().c_str(), nullptr);
         ::_exit(EXIT_FAILURE);
     }
@@ -71,6 +81,11 @@ std::string SyncServer::sign_in()
     if (!answer.is_success())
         throw std::runtime_error(answer.body);
     return std::string(must(json::parse(answer.body))["token"].text());
+}
+
+std::string SyncServer::errors() const
+{
+    return files::read(m_output / "errors").value_or("");
 }
 
 std::string SyncServer::stored_bytes() const

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 namespace tavix::test {
@@ -15,7 +16,8 @@ public:
     static constexpr const char* key = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
     static constexpr const char* key_id = "kid";
 
-    SyncServer();
+    /// `open_files` lowers the server's limit of open files.
+    explicit SyncServer(std::optional<std::size_t> open_files = {});
     SyncServer(const SyncServer&) = delete;
     SyncServer& operator=(const SyncServer&) = delete;
     ~SyncServer();
@@ -33,8 +35,13 @@ public:
     /// The bytes of all its files.
     std::string stored_bytes() const;
 
+    /// What it wrote to its standard error. That is also echoed to the test's, once the server has ended.
+    std::string errors() const;
+
 private:
     TempFolder m_folder;
+    TempFolder m_output;
+    std::optional<std::size_t> m_open_files;
     pid_t m_process = 0;
     std::string m_url;
     bool m_has_account = false;
