@@ -117,8 +117,13 @@ struct State {
     std::map<std::string, ChecklistBase> checklists;
     /// How many invitations to shares wait.
     std::uint64_t invites = 0;
+    /// Signed out by the server, with everything that had yet to go kept for this account's next sign-in here.
+    bool awaits_sign_in = false;
 
     bool is_signed_in() const { return token.has_value(); }
+    /// Whether what changes here is noted for sync: also while a sign-in that picks up where this one left off is
+    /// awaited.
+    bool notes_changes() const { return token || awaits_sign_in; }
     /// Signed in, but without the key that opens the account's texts.
     bool is_locked() const { return token && !key; }
 
@@ -134,17 +139,18 @@ struct State {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record(
-            "State", field("Email", &State::email), field("Token", &State::token), field("Name", &State::name),
-            field("Version", &State::version), field("Dirty", &State::dirty), field("Deleted", &State::deleted),
-            field("Purged", &State::purged), field("Labels", &State::labels),
-            field("LabelsUpdated", &State::labels_updated), field("Settings", &State::settings),
-            field("SettingsUpdated", &State::settings_updated), field("Calendars", &State::calendars),
-            field("CalendarsUpdated", &State::calendars_updated), field("Synced", &State::synced),
-            field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
-            field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
-            field("Edited", &State::edited), field("From", &State::from),
-            json::sparse("Checklists", &State::checklists), field("Invites", &State::invites));
+        return json::record("State", field("Email", &State::email), field("Token", &State::token),
+                            field("Name", &State::name), field("Version", &State::version),
+                            field("Dirty", &State::dirty), field("Deleted", &State::deleted),
+                            field("Purged", &State::purged), field("Labels", &State::labels),
+                            field("LabelsUpdated", &State::labels_updated), field("Settings", &State::settings),
+                            field("SettingsUpdated", &State::settings_updated), field("Calendars", &State::calendars),
+                            field("CalendarsUpdated", &State::calendars_updated), field("Synced", &State::synced),
+                            field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
+                            field("Reseal", &State::reseal), field("Shares", &State::shares),
+                            field("Fields", &State::fields), field("Edited", &State::edited),
+                            field("From", &State::from), json::sparse("Checklists", &State::checklists),
+                            field("Invites", &State::invites), json::sparse("AwaitsSignIn", &State::awaits_sign_in));
     }
 };
 
