@@ -53,6 +53,9 @@ using StampedId = std::pair<std::string, std::int64_t>;
 struct ChecklistBase {
     std::string base;
     std::vector<std::string> sent;
+    /// This device finished the occurrence that the base was for since, so what was ticked elsewhere was ticked for
+    /// that one.
+    bool moved_on = false;
 
     /// Whether the checklist is one that this device started from or sent.
     bool is_own(std::string_view checklist) const
@@ -66,7 +69,8 @@ struct ChecklistBase {
     {
         using json::field;
         return json::record("ChecklistBase", field("Base", &ChecklistBase::base),
-                            json::sparse("Sent", &ChecklistBase::sent));
+                            json::sparse("Sent", &ChecklistBase::sent),
+                            json::sparse("MovedOn", &ChecklistBase::moved_on));
     }
 };
 
