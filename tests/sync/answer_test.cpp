@@ -234,6 +234,12 @@ TEST_F(Refusal, With401KeepsWhatHasYetToGoForTheSameAccountsNextSignIn)
                                                                                {"untouched", "Title "},
                                                                                {"made while signed out", "whole"}}));
 
+    // So does a sign-in again while signed in.
+    retitle("untouched", "once more");
+    sign_in("and again");
+    sync();
+    EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"untouched", "Title "}}));
+
     // Another account, or replacing one side by the other, starts afresh.
     for (const auto& [email, how] : {std::pair{"bo@example.com", "both"}, std::pair{"ann@example.com", "device"},
                                      std::pair{"ann@example.com", "account"}}) {

@@ -53,11 +53,11 @@ void fill_first_sign_in_settings(store::Store& store, const std::optional<std::s
         log::commands.error("sync: the first sign-in's settings weren't saved: {}", saved.error().text);
 }
 
-/// Whether the sign-in is to the account that the server signed this device out of, which then goes on where it
-/// left off. A sign-in that replaces one side with the other starts afresh all the same.
+/// Whether the sign-in is to the account that this device is signed in to, or that the server signed it out of,
+/// which then goes on where it left off. A sign-in that replaces one side with the other starts afresh all the same.
 bool resumes(const store::State& state, std::string_view email, sync::How how)
 {
-    return state.awaits_sign_in && how == sync::How::Both && state.email &&
+    return (state.awaits_sign_in || state.token) && how == sync::How::Both && state.email &&
            text::lower(text::trim(*state.email)) == text::lower(text::trim(email));
 }
 
