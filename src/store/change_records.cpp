@@ -69,8 +69,11 @@ void record_changed(State& state, const std::vector<ItemChange>& changes)
         if (!was_dirty)
             state.dirty.push_back(change.id);
         // Further changes before the next sync start from the same place.
-        if (change.checklist_before)
-            state.checklists.try_emplace(change.id, ChecklistBase{.base = *change.checklist_before});
+        if (change.checklist_before) {
+            auto& base =
+                state.checklists.try_emplace(change.id, ChecklistBase{.base = *change.checklist_before}).first->second;
+            base.moved_on = base.moved_on || change.finished_occurrence;
+        }
         changed.insert(change.id);
     }
     std::erase_if(state.deleted, [&](const StampedId& deletion) { return changed.contains(deletion.first); });

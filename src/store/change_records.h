@@ -17,6 +17,8 @@ struct ItemChange {
     bool edited = false;
     /// The item's checklist before the change, when the change is to it.
     std::optional<std::string> checklist_before;
+    /// The change finished the occurrence that the item was on.
+    bool finished_occurrence = false;
 };
 
 /// Adds what a commit found to the changes that wait for the next sync.

@@ -13,6 +13,16 @@ namespace tavix::store {
 
 namespace {
 
+constexpr std::string_view checklist_key = "Checklist";
+
+/// Completing or skipping an occurrence records it in the history and unticks the checklist. That goes to the
+/// other devices even where nothing was ticked here: what was ticked there was ticked for the occurrence now over.
+bool finished_occurrence(const core::Item& before, const core::Item& after)
+{
+    return !after.checklist.empty() && !after.history.empty() && after.history != before.history &&
+           after.history.back().start == before.due;
+}
+
 // What the file style puts around the elements of an array.
 constexpr std::string_view before_row = "\r\n  ";
 constexpr std::string_view after_rows = "\r\n]";
@@ -167,9 +177,13 @@ std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std:
     if (auto fields = changed_fields(record.item, item); !fields.empty()) {
         const auto earliest = just_after(std::max(record.item.updated, item.updated));
         item.updated = m_alerted.contains(*item.id) ? earliest : std::max(now, earliest);
+        const bool moved_on = finished_occurrence(record.item, item);
+        if (moved_on && std::ranges::find(fields, checklist_key) == fields.end())
+            fields.emplace_back(checklist_key);
         change = ItemChange{*item.id, std::move(fields), m_edited.contains(*item.id)};
-        if (item.checklist != record.item.checklist)
+        if (item.checklist != record.item.checklist || moved_on)
             change->checklist_before = record.item.checklist;
+        change->finished_occurrence = moved_on;
     }
     record.item = item;
     record.text.clear();

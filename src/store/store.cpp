@@ -92,7 +92,7 @@ void Store::record_changes(std::vector<ItemChange> changes, const std::vector<co
         deletions.emplace_back(*item.id, *item.updated);
 
     m_state.record([this, changes = std::move(changes), deletions = std::move(deletions)](State& state) {
-        if (!state.is_signed_in())
+        if (!state.notes_changes())
             return;
         record_item_changes(state, changes, deletions);
         m_local_changes.raise();

@@ -53,6 +53,9 @@ using StampedId = std::pair<std::string, std::int64_t>;
 struct ChecklistBase {
     std::string base;
     std::vector<std::string> sent;
+    /// This device finished the occurrence that the base was for since, so what was ticked elsewhere was ticked for
+    /// that one.
+    bool moved_on = false;
 
     /// Whether the checklist is one that this device started from or sent.
     bool is_own(std::string_view checklist) const
@@ -66,7 +69,8 @@ struct ChecklistBase {
     {
         using json::field;
         return json::record("ChecklistBase", field("Base", &ChecklistBase::base),
-                            json::sparse("Sent", &ChecklistBase::sent));
+                            json::sparse("Sent", &ChecklistBase::sent),
+                            json::sparse("MovedOn", &ChecklistBase::moved_on));
     }
 };
 
@@ -120,8 +124,13 @@ struct State {
     /// What the server gave this device to tell it from others, which a device cannot tell of itself; kept
     /// through a sign-out, so that the server knows the device at its next sign-in.
     std::optional<std::string> device_key;
+    /// Signed out by the server, with everything that had yet to go kept for this account's next sign-in here.
+    bool awaits_sign_in = false;
 
     bool is_signed_in() const { return token.has_value(); }
+    /// Whether what changes here is noted for sync: also while a sign-in that picks up where this one left off is
+    /// awaited.
+    bool notes_changes() const { return token || awaits_sign_in; }
     /// Signed in, but without the key that opens the account's texts.
     bool is_locked() const { return token && !key; }
 
@@ -137,18 +146,18 @@ struct State {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("State", field("Email", &State::email), field("Token", &State::token),
-                            field("Name", &State::name), field("Version", &State::version),
-                            field("Dirty", &State::dirty), field("Deleted", &State::deleted),
-                            field("Purged", &State::purged), field("Labels", &State::labels),
-                            field("LabelsUpdated", &State::labels_updated), field("Settings", &State::settings),
-                            field("SettingsUpdated", &State::settings_updated), field("Calendars", &State::calendars),
-                            field("CalendarsUpdated", &State::calendars_updated), field("Synced", &State::synced),
-                            field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
-                            field("Reseal", &State::reseal), field("Shares", &State::shares),
-                            field("Fields", &State::fields), field("Edited", &State::edited),
-                            field("From", &State::from), json::sparse("Checklists", &State::checklists),
-                            field("Invites", &State::invites), json::sparse("DeviceKey", &State::device_key));
+        return json::record(
+            "State", field("Email", &State::email), field("Token", &State::token), field("Name", &State::name),
+            field("Version", &State::version), field("Dirty", &State::dirty), field("Deleted", &State::deleted),
+            field("Purged", &State::purged), field("Labels", &State::labels),
+            field("LabelsUpdated", &State::labels_updated), field("Settings", &State::settings),
+            field("SettingsUpdated", &State::settings_updated), field("Calendars", &State::calendars),
+            field("CalendarsUpdated", &State::calendars_updated), field("Synced", &State::synced),
+            field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
+            field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
+            field("Edited", &State::edited), field("From", &State::from),
+            json::sparse("Checklists", &State::checklists), field("Invites", &State::invites),
+            json::sparse("DeviceKey", &State::device_key), json::sparse("AwaitsSignIn", &State::awaits_sign_in));
     }
 };
 

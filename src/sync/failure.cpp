@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "labels/translate.h"
 #include "sync/device_data.h"
+#include "sync/request.h"
 
 namespace tavix::sync {
 
@@ -12,19 +13,53 @@ constexpr int signed_out = 401;
 constexpr int signed_out_elsewhere = 410;
 constexpr int key_changed = 423;
 
+/// The data here goes, so nothing of the sign-in is kept but who it was.
 void end_sign_in(store::State& state, std::string_view reason)
 {
     state = {.email = state.email,
              .name = state.name,
              .error = std::string(reason),
              .key = state.key,
-             .key_id = state.key_id};
+             .key_id = state.key_id,
+             .device_key = std::move(state.device_key)};
 }
 
-void record(store::State& state, const Failure& failure)
+/// What has yet to go stays, with the version and the bases that it merges against, so that the account's next
+/// sign-in here sends it as if nothing had happened.
+void await_sign_in(store::State& state)
+{
+    state.token.reset();
+    state.synced.reset();
+    state.error = labels::tr("Signed out by the server: sign in again.");
+    state.awaits_sign_in = true;
+}
+
+/// A sign-in that picked up where the last one left off, refused at its first sync: the server is behind this
+/// device (put back from a backup) and has not the history to merge by. So everything goes whole, the newer of
+/// each key winning, as at a first sign-in.
+bool is_ahead_of_server(const store::State& state)
+{
+    return state.token && !state.synced && state.version > 0;
+}
+
+void start_over(store::State& state, const store::ItemList& items)
+{
+    state.version = 0;
+    mark_all_dirty(state, items);
+}
+
+enum class Outcome { Recorded, StartedOver };
+
+Outcome record(store::State& state, const store::ItemList& items, const Failure& failure)
 {
     switch (failure.status) {
-    case signed_out: end_sign_in(state, labels::tr("Signed out by the server: sign in again.")); break;
+    case signed_out:
+        if (is_ahead_of_server(state)) {
+            start_over(state, items);
+            return Outcome::StartedOver;
+        }
+        await_sign_in(state);
+        break;
     case signed_out_elsewhere:
         end_sign_in(state, labels::tr("Signed out from another device: this device's reminders, events, labels and "
                                       "calendars are removed (your account keeps them)."));
@@ -37,6 +72,7 @@ void record(store::State& state, const Failure& failure)
         break;
     default: state.error = failure.text;
     }
+    return Outcome::Recorded;
 }
 
 } // namespace
@@ -45,10 +81,19 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
                          std::optional<How> mode)
 {
     log::commands.error("sync: {}", failure.text);
+    auto outcome = Outcome::Recorded;
+    (void)device.store.change_sync_state([&](store::State& state) { outcome = record(state, items, failure); });
+    if (outcome == Outcome::StartedOver) {
+        log::commands.info("sync: the server is behind this device, so everything goes again");
+        controls.give_back(mode.value_or(How::Both));
+        controls.wake();
+        device.events.emit("sync");
+        return;
+    }
+
     const bool is_signed_out = failure.status == signed_out || failure.status == signed_out_elsewhere;
     if (mode && !is_signed_out)
         controls.give_back(*mode);
-    (void)device.store.change_sync_state([&](store::State& state) { record(state, failure); });
 
     if (failure.status == signed_out_elsewhere) {
         if (const auto deleted = delete_device_data(device.store, items, device.events); !deleted)

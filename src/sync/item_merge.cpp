@@ -19,6 +19,13 @@ void add_once(std::vector<std::string>& keys, std::string_view key)
         keys.emplace_back(key);
 }
 
+/// Whether `item` finished the occurrence that `other` is still on.
+bool finished_occurrence_of(const core::Item& item, const core::Item& other)
+{
+    return item.due != other.due &&
+           std::ranges::any_of(item.history, [&](const core::HistoryEntry& done) { return done.start == other.due; });
+}
+
 } // namespace
 
 ItemMerge::ItemMerge(std::vector<core::Item> items, store::State& state, const store::Settings& settings)
@@ -186,25 +193,36 @@ void ItemMerge::update(core::ItemChange change)
 /// The checklist with the steps of both sides, once `theirs` has come from the account. None when it arrived
 /// sealed under a key that this device lacks.
 std::optional<std::string> ItemMerge::merged_checklist(const std::string& id, const core::Item& mine,
-                                                       std::string_view theirs, std::int64_t theirs_updated)
+                                                       const core::Item& theirs)
 {
-    if (theirs.starts_with(lock_prefix))
+    if (theirs.checklist.starts_with(lock_prefix))
         return std::nullopt;
     auto& record = m_checklists.at(id);
+    // What was ticked for an occurrence that one side finished does not carry to the next.
+    auto mine_steps = mine.checklist;
+    auto theirs_steps = theirs.checklist;
+    if (record.moved_on)
+        theirs_steps = core::unticked(std::move(theirs_steps));
+    else if (finished_occurrence_of(theirs, mine))
+        mine_steps = core::unticked(std::move(mine_steps));
+
     // This device's versions since the two sides parted: the other side's grew from one of them.
     auto bases = std::move(record.sent);
     bases.insert(bases.begin(), std::move(record.base));
-    const auto later = mine.updated.value_or(0) >= theirs_updated ? core::Later::Mine : core::Later::Theirs;
-    auto merged = core::merge_checklists(bases, mine.checklist, theirs, later);
-    record = {.base = std::string(theirs)};
+    const auto later = mine.updated.value_or(0) >= theirs.updated.value_or(0) ? core::Later::Mine : core::Later::Theirs;
+    auto merged = core::merge_checklists(bases, mine_steps, theirs_steps, later);
+    record = {.base = theirs.checklist};
     return merged;
 }
 
 /// A change that waits here keeps this device's version of the item, with the other side's steps added.
 void ItemMerge::fold_into_local(core::Item& mine, const core::ItemChange& theirs)
 {
-    const auto theirs_checklist = theirs.data.get(checklist_key).text();
-    auto merged = merged_checklist(theirs.id, mine, theirs_checklist, theirs.updated);
+    auto theirs_item = core::item_from_json(theirs.data);
+    if (!theirs_item)
+        return;
+    theirs_item->updated = theirs.updated;
+    auto merged = merged_checklist(theirs.id, mine, *theirs_item);
     if (!merged || *merged == mine.checklist)
         return;
     mine.checklist = std::move(*merged);
@@ -219,7 +237,7 @@ void ItemMerge::fold_into_local(core::Item& mine, const core::ItemChange& theirs
 /// that added any.
 void ItemMerge::fold_into_taken(core::Item& taken, const core::Item& mine)
 {
-    auto merged = merged_checklist(*taken.id, mine, taken.checklist, taken.updated.value_or(0));
+    auto merged = merged_checklist(*taken.id, mine, taken);
     if (!merged || *merged == taken.checklist)
         return;
     taken.checklist = std::move(*merged);

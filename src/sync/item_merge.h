@@ -52,8 +52,8 @@ private:
     std::optional<core::Item> take_out(const std::string& id);
     void remove(const core::ItemChange& change);
     void update(core::ItemChange change);
-    std::optional<std::string> merged_checklist(const std::string& id, const core::Item& mine, std::string_view theirs,
-                                                std::int64_t theirs_updated);
+    std::optional<std::string> merged_checklist(const std::string& id, const core::Item& mine,
+                                                const core::Item& theirs);
     void fold_into_local(core::Item& mine, const core::ItemChange& theirs);
     void fold_into_taken(core::Item& taken, const core::Item& mine);
 

@@ -46,7 +46,12 @@ export class Headless {
 
   /** Kills it wherever it is, and starts it again on the same data. */
   async crash(): Promise<void> {
-    await this.#running.stop('SIGKILL');
+    await this.restart('SIGKILL');
+  }
+
+  /** Ends it as the desktop would, and starts it again on the same data. */
+  async restart(signal: NodeJS.Signals = 'SIGTERM'): Promise<void> {
+    await this.#running.stop(signal);
     this.#running = this.#start();
   }
 

@@ -4,7 +4,14 @@ import { test, vi } from 'vitest';
 import { accountOf, type Account } from '../../web/src/account/client';
 import { resetPassword, signInOrUp } from '../../web/src/account/sign-in';
 import { accountCommandsOver } from '../../web/src/bridge';
-import type { FormState, Label, ListModel, ListRow, SettingsView } from '../../web/src/bridge';
+import type {
+  Draft,
+  FormState,
+  Label,
+  ListModel,
+  ListRow,
+  SettingsView,
+} from '../../web/src/bridge';
 import { SyncServer } from '../e2e/harness/server';
 import { Headless } from './headless';
 
@@ -60,7 +67,33 @@ export class Device extends Headless {
   }
 
   async rename(title: string, next: string): Promise<void> {
-    await this.#save((await this.row(title)).id, { title: next });
+    await this.edit(title, { title: next });
+  }
+
+  async edit(title: string, changes: Partial<Draft>): Promise<void> {
+    await this.#save((await this.row(title)).id, changes);
+  }
+
+  /** The item as the form shows it. */
+  async draft(title: string): Promise<Draft> {
+    return (await this.#form((await this.row(title)).id)).draft;
+  }
+
+  async tick(title: string, step: number, done = true): Promise<void> {
+    await this.invoke('tick', { id: (await this.row(title)).id, step, done });
+  }
+
+  async delete(title: string): Promise<void> {
+    await this.invoke('delete', { ids: [(await this.row(title)).id] });
+  }
+
+  /** Sends and fetches nothing until `online`, as without a network. */
+  async offline(): Promise<void> {
+    await this.program.holdSync(300_000);
+  }
+
+  async online(): Promise<void> {
+    await this.program.holdSync(0);
   }
 
   async row(title: string): Promise<ListRow> {

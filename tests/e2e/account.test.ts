@@ -1,5 +1,10 @@
 import { execFileSync } from 'node:child_process';
 import { expect, it } from 'vitest';
+import type { ListModel } from '../../web/src/bridge';
+
+interface State {
+  Dirty: string[];
+}
 import { onDay, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
 import { signUp } from './harness/sign-up';
 
@@ -150,6 +155,70 @@ it('leads a device that a reset left locked to where it unlocks', async () => {
   const settings = await second.window('settings');
   await settings.waitForText('Ask another device');
   expect(await settings.text('main')).toContain('use your recovery code');
+});
+
+it('sends what a device had not sent when a reset signed it out, once it signs in again', async () => {
+  const server = await startServer({ mail: false });
+  const party = {
+    Title: 'Plan party',
+    Due: onDay(3, '18:00'),
+    Description: 'Cake?',
+    Checklist: '- [ ] Invite\n- [ ] Music\n- [ ] Food',
+  };
+  const [first, second, third] = await Promise.all([
+    startTavix({ server, items: [party, { Title: 'Old task', Due: onDay(3, '09:00') }] }),
+    startTavix({ server }),
+    startTavix({ server }),
+  ]);
+  const here = await createAccount(first);
+  const there = await second.window('main');
+  await signIn(there);
+  await there.waitForText('Old task');
+
+  // Offline, the first ticks Invite and deletes "Old task"; the second changes the note and ticks Music.
+  await here.invoke('hold_sync', { ms: 300_000 });
+  const partyThere = (await there.invoke<ListModel>('list')).items.find(
+    (row) => row.title === party.Title,
+  )!;
+  await there.invoke('open_form', { id: partyThere.id, copy: false });
+  const form = await second.window('form');
+  await form.fill('textarea[aria-label="Description"]', 'Chocolate cake');
+  await form.click({ text: 'Save' });
+  await form.waitUntilHidden();
+  await there.invoke('tick', { id: partyThere.id, step: 1, done: true });
+  await here.invoke('tick', { id: 1, step: 0, done: true });
+  await here.invoke('delete', { ids: [2] });
+  await until(
+    'the second to send its changes',
+    () => !second.read<State>('sync.json').Dirty.length,
+  );
+
+  await resetPassword(await third.window('main'), server.resetCode(email));
+  await here.invoke('hold_sync', { ms: 0 });
+  await here.waitForText('Signed out by the server: sign in again.');
+  await first.restart();
+  const again = await first.window('main');
+  await signIn(again, newPassword);
+  await again.click(inDialog('Sign in'));
+  await there.waitForText('Signed out by the server: sign in again.');
+  await signIn(there, newPassword);
+  await there.click(inDialog('Sign in'));
+
+  for (const app of [first, second]) {
+    await until(
+      `every change on ${app === first ? 'the first' : 'the second'}`,
+      () => {
+        const items =
+          app.read<{ Title: string; Description?: string; Checklist?: string }[]>('reminders.json');
+        return (
+          items.length === 1 &&
+          items[0].Description === 'Chocolate cake' &&
+          items[0].Checklist === '- [x] Invite\n- [x] Music\n- [ ] Food'
+        );
+      },
+      30_000,
+    );
+  }
 });
 
 it('takes the notices and what they could undo away on signing out', async () => {

@@ -187,20 +187,90 @@ TEST_F(Answer, IsDroppedWhenAFileWasFoundDamagedMeanwhile)
     EXPECT_EQ(requests.back()["Settings"]["Updated"], -1);
 }
 
-TEST_F(Refusal, With401SignsOutButKeepsTheData)
+/// What a request says of each item: its id, and the keys that went, or "whole", or "deleted".
+std::map<std::string, std::string> sent_items(const json::Value& request)
 {
-    add("a");
+    std::map<std::string, std::string> sent;
+    for (const auto& item : *request["Items"].as_array()) {
+        std::string what = item["Deleted"] == true ? "deleted" : item["Fields"].is_null() ? "whole" : "";
+        if (const auto* fields = item["Fields"].as_array()) {
+            for (const auto& key : *fields)
+                what += std::string(key.text()) + " ";
+        }
+        sent.emplace(item["Id"].text(), what);
+    }
+    return sent;
+}
+
+TEST_F(Refusal, With401KeepsWhatHasYetToGoForTheSameAccountsNextSignIn)
+{
+    for (const auto* id : {"edited", "deleted", "untouched"})
+        add(id);
+    sync();
+    retitle("edited", "before the refusal");
+    remove("deleted");
     rig.take_events();
-    controls().ask(How::Account);
+    controls().ask(How::Both);
     refuse(401);
-    EXPECT_EQ(state(), (store::State{.email = "ann@example.com",
-                                     .name = "Ann",
-                                     .error = "Signed out by the server: sign in again.",
-                                     .key = base64::encode(key.bytes()),
-                                     .key_id = "kid"}));
-    EXPECT_THAT(titles(), ElementsAre("a"));
+
+    EXPECT_FALSE(state().is_signed_in());
+    EXPECT_EQ(state().error, "Signed out by the server: sign in again.");
+    EXPECT_EQ(state().key, base64::encode(key.bytes()));
     EXPECT_EQ(controls().take_ask(), std::nullopt);
     EXPECT_THAT(rig.take_event_names(), ElementsAre("sync", "changed"));
+    retitle("untouched", "while signed out");
+    add("made while signed out");
+    restart();
+    const auto made = requests.size();
+    sync();
+    EXPECT_EQ(requests.size(), made) << "nothing goes until a sign-in";
+
+    const auto kept = state();
+    sign_in("again", " ANN@example.com ");
+    sync();
+    EXPECT_EQ(requests.back()["Version"], 1);
+    EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"edited", "Title "},
+                                                                               {"deleted", "deleted"},
+                                                                               {"untouched", "Title "},
+                                                                               {"made while signed out", "whole"}}));
+
+    // So does a sign-in again while signed in.
+    retitle("untouched", "once more");
+    sign_in("and again");
+    sync();
+    EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"untouched", "Title "}}));
+
+    // Another account, or replacing one side by the other, starts afresh.
+    for (const auto& [email, how] : {std::pair{"bo@example.com", "both"}, std::pair{"ann@example.com", "device"},
+                                     std::pair{"ann@example.com", "account"}}) {
+        must(store().change_sync_state([&](store::State& state) { state = kept; }));
+        sign_in("afresh", email, how);
+        EXPECT_EQ(state().version, 0) << email << how;
+        EXPECT_THAT(state().deleted, IsEmpty()) << email << how;
+        EXPECT_THAT(state().fields, IsEmpty()) << email << how;
+        EXPECT_FALSE(state().awaits_sign_in);
+    }
+}
+
+TEST_F(Refusal, With401AtOnceAfterPickingUpSendsEverythingWholeToAServerThatIsBehind)
+{
+    add("a");
+    add("b");
+    sync();
+    retitle("a", "changed");
+    remove("b");
+    refuse(401);
+    sign_in("again");
+    refuse(401);
+
+    EXPECT_EQ(state().token, "again");
+    EXPECT_EQ(state().version, 0);
+    tick();
+    EXPECT_EQ(requests.back()["Version"], 0);
+    EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"a", "whole"}, {"b", "deleted"}}));
+
+    refuse(401);
+    EXPECT_FALSE(state().is_signed_in()) << "a server that holds no version of this device's signs it out";
 }
 
 TEST_F(Refusal, With410RemovesTheDataUnlessItComesTooLate)

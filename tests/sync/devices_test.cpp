@@ -1,5 +1,6 @@
 // Several devices of one account, against the real server.
 
+#include "base/civil_text.h"
 #include "core/checklist.h"
 #include "lib/engine.h"
 #include "support/file_faults.h"
@@ -199,6 +200,44 @@ TEST_F(Devices, MergeAChecklistChangedOnTwoDevicesStepByStep)
         EXPECT_EQ(item.checklist, "- [x] Passport\n- [x] Tickets\n- [ ] Socks") << id;
         EXPECT_EQ(item.description, "gate B") << id;
         EXPECT_EQ(item.title, fmt::format("confidential {}", id));
+    }
+}
+
+TEST_F(Devices, CarryNoTickOfAnOccurrenceThatTheOtherDeviceFinishedToTheNext)
+{
+    enum class Ends { Done, Skipped };
+    enum class First { Tick, Finish };
+    sign_in_all();
+    for (const auto ends : {Ends::Done, Ends::Skipped}) {
+        for (const auto first_goes : {First::Tick, First::Finish}) {
+            const auto id = fmt::format("review {} {}", int(ends), int(first_goes));
+            first.add(id);
+            first.change(id, [](core::Item& item) {
+                item.repeat = core::Repeat::Weekly;
+                item.days = {{Weekday::Friday}};
+                item.checklist = "- [ ] Inbox\n- [ ] Calendar\n- [ ] Goals";
+            });
+            settle();
+            const auto friday = first.items()[id].due;
+
+            server.kill();
+            second.change(id, [](core::Item& item) { item.checklist = "- [x] Inbox\n- [ ] Calendar\n- [ ] Goals"; });
+            pass(1s);
+            const auto number = first.store().lock_items().find_by_id(id)->number;
+            must(ends == Ends::Done ? first.rig.call("complete", json::Object{{"ids", json::Array{number.value}}})
+                                    : first.rig.call("delete_occurrence", json::Object{{"id", number.value},
+                                                                                       {"at", iso_date_time(friday)},
+                                                                                       {"scope", "This"}}));
+            server.start();
+            (first_goes == First::Tick ? second : first).sync();
+            settle();
+
+            for (auto& pc : pcs) {
+                const auto item = pc.items()[id];
+                EXPECT_EQ(Date(item.due), Date(friday) + 7) << id;
+                EXPECT_EQ(item.checklist, "- [ ] Inbox\n- [ ] Calendar\n- [ ] Goals") << id;
+            }
+        }
     }
 }
 

@@ -104,7 +104,7 @@ TEST_F(Request, CarriesWhatChangedAndNothingElse)
 
 TEST_F(Request, StampsFirstDocumentsToLoseAndChangedOnesToWin)
 {
-    sign_in("another");
+    sign_in("another", "bo@example.com");
     sync();
     EXPECT_EQ(requests.back()["Labels"]["Updated"], -1);
     EXPECT_EQ(requests.back()["Settings"]["Updated"], 0);

@@ -35,15 +35,15 @@ protected:
     Controls& controls() { return rig.context().sync; }
     store::State state() { return *store().sync_state(); }
 
-    void sign_in(std::string_view token)
+    void sign_in(std::string_view token, std::string_view email = "ann@example.com", std::string_view how = "both")
     {
-        must(rig.call("set_account", json::Object{{"email", "ann@example.com"},
+        must(rig.call("set_account", json::Object{{"email", email},
                                                   {"name", "Ann"},
                                                   {"token", token},
                                                   {"key", base64::encode(key.bytes())},
                                                   {"keyId", "kid"},
                                                   {"reseal", false},
-                                                  {"how", "both"}}));
+                                                  {"how", how}}));
     }
 
     void restart()
@@ -91,6 +91,13 @@ protected:
     {
         auto items = store().lock_items();
         items.find_by_id(id)->item.title = title;
+        must(items.commit());
+    }
+
+    void remove(std::string_view id)
+    {
+        auto items = store().lock_items();
+        items.remove(items.find_by_id(id)->number);
         must(items.commit());
     }
 

@@ -53,6 +53,31 @@ void fill_first_sign_in_settings(store::Store& store, const std::optional<std::s
         log::commands.error("sync: the first sign-in's settings weren't saved: {}", saved.error().text);
 }
 
+/// Whether the sign-in is to the account that this device is signed in to, or that the server signed it out of,
+/// which then goes on where it left off. A sign-in that replaces one side with the other starts afresh all the same.
+bool resumes(const store::State& state, std::string_view email, sync::How how)
+{
+    return (state.awaits_sign_in || state.token) && how == sync::How::Both && state.email &&
+           text::lower(text::trim(*state.email)) == text::lower(text::trim(email));
+}
+
+void sign_in(store::State& state, const std::string& email, const std::string& name, const std::string& token,
+             sync::How how, const store::ItemList& items)
+{
+    if (resumes(state, email, how)) {
+        state.token = token;
+        state.name = name;
+        state.synced.reset();
+        state.awaits_sign_in = false;
+        return;
+    }
+    state = {.email = std::string(text::trim(email)),
+             .token = token,
+             .name = name,
+             .device_key = std::move(state.device_key)};
+    sync::mark_all_dirty(state, items);
+}
+
 Result<void> set_account(Context& context, const std::string& email, const std::string& name, const std::string& token,
                          const std::string& key, const std::string& key_id, bool reseal, sync::How how,
                          const std::optional<std::string>& row)
@@ -61,8 +86,7 @@ Result<void> set_account(Context& context, const std::string& email, const std::
 
     const auto items = context.store.lock_items();
     TRY(change_account(context, [&](store::State& state) {
-        state = {.email = std::string(text::trim(email)), .token = token, .name = name};
-        sync::mark_all_dirty(state, items);
+        sign_in(state, email, name, token, how, items);
         store_key(state, key, key_id, reseal);
     }));
     context.sync.ask(how);

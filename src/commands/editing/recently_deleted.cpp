@@ -91,7 +91,7 @@ Result<void> restore(Context& context, const std::string& id)
 
 void record_purged(store::State& state, const std::vector<std::string>& ids, std::int64_t now)
 {
-    if (!state.is_signed_in())
+    if (!state.notes_changes())
         return;
     const std::unordered_set<std::string_view> forgotten(ids.begin(), ids.end());
     std::erase_if(state.purged, [&](const store::StampedId& purged) { return forgotten.contains(purged.first); });

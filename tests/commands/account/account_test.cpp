@@ -39,13 +39,20 @@ protected:
     test::Rig rig;
 };
 
-TEST_F(Account, SignInKeepsNothingOfTheLastAccountAndUnlocksWithAKey)
+TEST_F(Account, SignInKeepsNothingOfTheLastAccountButTheDevicesKeyAndUnlocksWithAKey)
 {
     must(rig.store().change_sync_state([](store::State& state) {
-        state = {.token = "old", .version = 7, .deleted = {{"x", 1}}, .labels = "[]", .shares = {{.id = "s"}}};
+        state = {.token = "old",
+                 .version = 7,
+                 .deleted = {{"x", 1}},
+                 .labels = "[]",
+                 .shares = {{.id = "s"}},
+                 .device_key = "given"};
     }));
     must(sign_in());
-    EXPECT_EQ(state(), (store::State{.email = "bo@example.com", .token = "t", .name = "Bo", .dirty = {"a"}}));
+    EXPECT_EQ(
+        state(),
+        (store::State{.email = "bo@example.com", .token = "t", .name = "Bo", .dirty = {"a"}, .device_key = "given"}));
     EXPECT_EQ(rig.context().sync.take_ask(), sync::How::Device);
     EXPECT_EQ(rig.store().settings().filter_row, "Same");
     EXPECT_EQ(rig.store().settings().later_days, 90);

@@ -8,4 +8,4 @@ export { startLiveConnection, type LiveConnection } from './live-connection';
 export { shareList, type Share, type ShareList } from './share-list';
 export { isLockedByReset } from './locked-by-reset';
 export { invitationNotices } from './subscribing';
-export { KeyNotOpened, startNewKey, unlockSync } from './unlock';
+export { KeyNotOpened, startNewKey, unlockSync, unlockWithRecoveryCode } from './unlock';

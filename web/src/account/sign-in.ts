@@ -1,7 +1,6 @@
 // The ways in with a password: signing in, creating an account, and both kinds of reset.
 import type { How } from '../bridge/account';
 import { languageCode } from '../shell';
-import { toBase64 } from './bytes';
 import { callServer, type Account, type Client } from './client';
 import { Failure } from './failure';
 import { noteLockedByReset } from './locked-by-reset';
@@ -10,14 +9,12 @@ import {
   deriveLogin,
   isRecoveryCode,
   makeAccountKey,
-  makeRecoveryCode,
   normalEmail,
   type Login,
 } from './keys';
 import { checkPasswordStrength } from './password-rule';
 import type { ConfigAnswer, SecondStepAnswer, SignInAnswer } from './protocol';
-import { unwrapKey } from './sealing';
-import { resolveAccountKey, type ResolvedKey } from './unlock';
+import { openWithRecoveryCode, resolveAccountKey, type ResolvedKey } from './unlock';
 
 export interface Credentials {
   email: string;
@@ -132,12 +129,7 @@ export function signedIn(client: Client, email: string, answer: SignInAnswer): A
 }
 
 async function resetWithRecoveryCode(client: Client, email: string, login: Login, typed: string) {
-  const { proof, lock } = await makeRecoveryCode(typed);
-  const stored = await callServer(client, 'recover', { email, proof });
-  const opened = await unwrapKey(lock, stored.rwrapped);
-  if (!opened) throw new Failure("That recovery code doesn't open the account's key.");
-
-  const accountKey = { key: toBase64(opened), keyId: stored.kid };
+  const { proof, key: accountKey } = await openWithRecoveryCode(client, email, typed);
   const { keys, code } = await bundleKey(accountKey, login.lock);
   const request = { email, proof, key: login.key, keys, lang: languageCode() };
   return { answer: await callServer(client, 'recover', request), key: { ...accountKey, code } };

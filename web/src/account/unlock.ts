@@ -1,9 +1,23 @@
 // Getting the account key onto a device that is signed in.
 import { languageCode } from '../shell';
 import { toBase64 } from './bytes';
-import { callSignedIn, noKey, type Account, type DeviceKey } from './client';
+import {
+  callServer,
+  callSignedIn,
+  noKey,
+  type Account,
+  type Client,
+  type DeviceKey,
+} from './client';
 import { Failure } from './failure';
-import { deriveLogin, makeAccountKey, wrapUnder, type BundledKey, type Login } from './keys';
+import {
+  deriveLogin,
+  makeAccountKey,
+  makeRecoveryCode,
+  wrapUnder,
+  type BundledKey,
+  type Login,
+} from './keys';
 import type { KeyAnswer } from './protocol';
 import { unwrapKey } from './sealing';
 
@@ -18,7 +32,7 @@ export interface ResolvedKey extends DeviceKey {
 export class KeyNotOpened extends Failure {
   constructor() {
     super(
-      "Your password doesn't open the account's key: it was set with a reset code. Ask another of your devices where sync works to approve this one, or sign out and use your recovery code (in Reset or recovery code), or start a new key.",
+      "Your password doesn't open the account's key: it was set with a reset code. Ask another of your devices where sync works to approve this one, or use your recovery code, or start a new key.",
     );
   }
 }
@@ -64,6 +78,26 @@ export async function openAccountKey(account: Account, password: string): Promis
   const resolved = await resolveAccountKey(account, login, answer, fresh);
   if (!resolved.key) throw new KeyNotOpened();
   return resolved;
+}
+
+/** Opens the account's key with its recovery code, and gives the proof of the code that opened it. */
+export async function openWithRecoveryCode(client: Client, email: string, typed: string) {
+  const { proof, lock } = await makeRecoveryCode(typed);
+  const stored = await callServer(client, 'recover', { email, proof });
+  const opened = await unwrapKey(lock, stored.rwrapped);
+  if (!opened) throw new Failure("That recovery code doesn't open the account's key.");
+  return { proof, key: { key: toBase64(opened), keyId: stored.kid } };
+}
+
+/**
+ * Unlocks with the recovery code a device that stays signed in, so that nothing made on it while it was locked is
+ * lost, and makes the password open the key from now on.
+ */
+export async function unlockWithRecoveryCode(account: Account, password: string, typed: string) {
+  const login = await deriveLogin(account.email, password);
+  const { key } = await openWithRecoveryCode(account, account.email.trim(), typed);
+  await storeUnderPassword(account, login, key);
+  await account.program.setKey(key.key, key.keyId, false, false);
 }
 
 /** Gives the recovery code when the account's key was made just now. */

@@ -1,11 +1,13 @@
 import {
   accountOf,
+  type Account,
   askAnotherDevice,
   failureText,
   isLockedByReset,
   KeyNotOpened,
   startNewKey,
   unlockSync,
+  unlockWithRecoveryCode,
 } from '../../../account';
 import type { Settings } from '../settings.svelte';
 
@@ -19,6 +21,9 @@ export class Unlocking {
   /** The password did not open the key, so the other ways are on offer. */
   notOpened = $state(false);
   confirmingNewKey = $state(false);
+  /** The recovery code's box is open. */
+  usingRecoveryCode = $state(false);
+  recoveryCode = $state('');
   /** The code to type on the other device, once that has answered. */
   approvalCode = $state('');
 
@@ -42,6 +47,13 @@ export class Unlocking {
 
   unlock(): Promise<void> {
     return this.#getKey(unlockSync);
+  }
+
+  /** Keeps the device signed in, and so whatever was made on it while it was locked. */
+  async unlockWithRecoveryCode(): Promise<void> {
+    await this.#getKey((account, password) =>
+      unlockWithRecoveryCode(account, password, this.recoveryCode),
+    );
   }
 
   async startNewKey(): Promise<void> {
@@ -70,7 +82,10 @@ export class Unlocking {
     this.#asking = null;
   }
 
-  async #getKey(flow: typeof unlockSync): Promise<void> {
+  /** `flow` gives a recovery code that it made, if any. */
+  async #getKey(
+    flow: (account: Account, password: string) => Promise<string | void>,
+  ): Promise<void> {
     this.busy = true;
     this.error = '';
     try {
@@ -86,7 +101,8 @@ export class Unlocking {
   }
 
   #unlocked(): Promise<void> {
-    this.password = '';
+    this.password = this.recoveryCode = '';
+    this.usingRecoveryCode = false;
     this.notOpened = false;
     return this.settings.reload();
   }

@@ -1,0 +1,106 @@
+// A reset signs every other device out. What such a device had not sent yet still goes, merged key by key and
+// step by step, once the same person signs it in again.
+import { expect, vi } from 'vitest';
+import type { Step } from '../../web/src/bridge';
+import { shareLabel } from '../../web/src/account/sharing';
+import { subscribeByLink } from '../../web/src/account/subscribing';
+import { unlockSync } from '../../web/src/account/unlock';
+import { it, newPassword, type Device, type World } from './world';
+
+const ann = 'ann@example.org';
+const signedOut = 'Signed out by the server: sign in again.';
+
+const steps = (...done: boolean[]): Step[] =>
+  ['Invite', 'Music', 'Food'].map((text, at) => ({ text, done: done[at] ?? false }));
+
+interface Road {
+  /** Whether the signed-out device made its changes after the other device's, or before. */
+  signedOutLast: boolean;
+  restart: boolean;
+  /** "Plan party" is in a label that Ann shares with Ben, who ticks its step. */
+  shared: boolean;
+}
+
+/** Ann's two devices, and Ben when the label is shared, all holding "Plan party" and "Old task". */
+async function people(world: World, shared: boolean) {
+  const first = await world.person('ann');
+  const second = await world.anotherDeviceOf('ann');
+  let ben: Device | undefined;
+  let label = 0;
+  if (shared) {
+    const family = await first.addLabel('Family');
+    label = family.Id;
+    const [share] = (
+      await shareLabel(await first.account(), family, { public: true, mode: 'edit' })
+    ).shares;
+    ben = await world.person('ben');
+    await subscribeByLink(await ben.account(), share.url);
+  }
+  await first.add('Plan party', { description: 'Cake?', checklist: steps(), label });
+  await first.add('Old task');
+  await first.sync();
+  await second.shows('Old task', 'Plan party');
+  await ben?.shows('Plan party');
+  return { first, second, ben, everyone: [first, second, ...(ben ? [ben] : [])] };
+}
+
+async function signedOutBy401(device: Device) {
+  await device.online();
+  await vi.waitFor(
+    async () => {
+      await device.program.askSync('both');
+      expect((await device.settings()).syncStatus).toBe(signedOut);
+    },
+    { timeout: 20_000, interval: 300 },
+  );
+}
+
+it.for<Road>([
+  { signedOutLast: true, restart: false, shared: false },
+  { signedOutLast: false, restart: true, shared: false },
+  { signedOutLast: true, restart: true, shared: true },
+  { signedOutLast: false, restart: false, shared: true },
+])(
+  'keeps every change of a device that a reset signed out: %o',
+  async ({ signedOutLast, restart, shared }, { world }) => {
+    const { first, second, ben, everyone } = await people(world, shared);
+    await first.offline();
+    const offlineWork = async () => {
+      await first.tick('Plan party', 0);
+      await first.delete('Old task');
+    };
+    const elsewhere = async () => {
+      await second.edit('Plan party', { description: 'Chocolate cake' });
+      await (ben ?? second).tick('Plan party', 1);
+      for (const device of everyone.slice(1)) await device.sync();
+    };
+    if (signedOutLast) {
+      await elsewhere();
+      await offlineWork();
+    } else {
+      await offlineWork();
+      await elsewhere();
+    }
+
+    await second.reset(ann, world.server.resetCode(ann));
+    await signedOutBy401(first);
+    if (restart) await first.restart();
+    expect(await first.settings()).toMatchObject({ account: '', syncStatus: signedOut, unsent: 2 });
+    await first.signIn(ann, newPassword);
+    await unlockSync(await second.account(), newPassword);
+
+    await vi.waitFor(
+      async () => {
+        for (const device of everyone) await device.sync();
+        for (const device of everyone) {
+          expect(await device.titles()).toEqual(['Plan party']);
+          expect(await device.draft('Plan party')).toMatchObject({
+            description: 'Chocolate cake',
+            checklist: steps(true, true, false),
+          });
+        }
+      },
+      { timeout: 60_000, interval: 500 },
+    );
+  },
+);
