@@ -39,6 +39,8 @@ interface Parts {
   call: number;
   parse: number;
   drawing: number;
+  /** From the change until the page has nothing left to do for it. */
+  idle: number;
 }
 
 /**
@@ -56,17 +58,35 @@ async function timeChanges(
     began: number;
     ended: number;
   }
+  interface Seen {
+    calls: Call[];
+    changed: number[];
+    undo: number[];
+    /** The calls under way, and when the last began. */
+    pending: number;
+    lastBegan: number;
+  }
   const host = globalThis.tavixHost!;
-  const seen = (globalThis as { benchSeen?: { calls: Call[]; changed: number[]; undo: number[] } })
-    .benchSeen ?? { calls: [], changed: [], undo: [] };
+  const seen = (globalThis as { benchSeen?: Seen }).benchSeen ?? {
+    calls: [],
+    changed: [],
+    undo: [],
+    pending: 0,
+    lastBegan: 0,
+  };
   if (!(globalThis as { benchSeen?: unknown }).benchSeen) {
     (globalThis as { benchSeen?: unknown }).benchSeen = seen;
     const timed =
       <Args extends unknown[]>(call: (command: string, ...args: Args) => Promise<string>) =>
       (command: string, ...args: Args) => {
-        const began = performance.now();
+        const began = (seen.lastBegan = performance.now());
+        seen.pending++;
         const answer = call(command, ...args);
-        void answer.then(() => seen.calls.push({ command, began, ended: performance.now() }));
+        const ended = () => {
+          seen.pending--;
+          seen.calls.push({ command, began, ended: performance.now() });
+        };
+        void answer.then(ended, ended);
         return answer;
       };
     host.call = timed(host.call.bind(host));
@@ -103,6 +123,23 @@ async function timeChanges(
     document.querySelector('section.card')?.innerHTML ??
     '';
 
+  /**
+   * The time from which the page had nothing left to do: no call under way or begun, and a frame that
+   * came without delay. Work put off until later, when nothing waits, begins after it.
+   */
+  async function idle(): Promise<number> {
+    for (;;) {
+      const from = performance.now();
+      await new Promise(requestAnimationFrame).then(() => pause());
+      const quiet =
+        seen.pending === 0 &&
+        seen.lastBegan < from &&
+        !seen.calls.some((call) => call.ended >= from) &&
+        performance.now() - from < 50;
+      if (quiet) return from;
+    }
+  }
+
   let at = firstAt;
   const times: Parts[] = [];
   for (let round = 0; round < numbers.length; round++) {
@@ -133,6 +170,7 @@ async function timeChanges(
       (error: string) => error,
     );
     if (answered !== true) throw new Error(`${act} ${id}: ${answered}`);
+    const quiet = await idle();
     if (act === 'drag')
       at = new Date(new Date(`${at}Z`).getTime() + by * 60_000).toISOString().slice(0, 19);
     const changed = seen.changed.find((time) => time >= started) ?? NaN;
@@ -148,6 +186,7 @@ async function timeChanges(
       call: asked ? asked.ended - asked.began : NaN,
       parse: parse?.duration ?? 0,
       drawing: painted - handled,
+      idle: quiet - started,
     });
   }
   return times;
@@ -159,9 +198,12 @@ function report(what: string, parts: Parts[]): void {
   const part = (name: keyof Parts) =>
     `${name} ${Math.round(median(parts.map((each) => each[name])))}`;
   const names = ['commit', 'call', 'parse', 'drawing'] as const;
-  const totals = parts.map((each) => Math.round(each.total)).toSorted((a, b) => a - b);
+  const sorted = (name: 'total' | 'idle') =>
+    parts.map((each) => Math.round(each[name])).toSorted((a, b) => a - b);
+  const [totals, idles] = [sorted('total'), sorted('idle')];
   console.log(
     `${what}: median ${median(totals)} ms, ${totals[0]} to ${totals.at(-1)}; ` +
+      `until idle ${median(idles)} ms, ${idles[0]} to ${idles.at(-1)}; ` +
       `medians: ${names.map(part).join(', ')} (load ${loadavg()[0].toFixed(1)})`,
   );
 }

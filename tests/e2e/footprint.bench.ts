@@ -80,12 +80,21 @@ const busy = await Tavix.start({ items: workload(1000), server, env });
 await signUp(await busy.window('main'), 'ann@example.org', 'correct horse battery');
 Object.assign(env, withoutAutomation);
 await busy.restart();
-await sleep(settleSeconds * 1000);
-const before = processorSeconds(busy.running.pid);
-await sleep(idleSeconds * 1000);
-const share = (processorSeconds(busy.running.pid) - before) / idleSeconds;
-console.log(
-  `Idle with 1,000 items, synced, List on screen: ${(share * 100).toFixed(2)} % of a core`,
-);
+
+/** The share of a core that the program takes while nobody uses it. */
+async function reportIdle(shown: string): Promise<void> {
+  await sleep(settleSeconds * 1000);
+  const before = processorSeconds(busy.running.pid);
+  await sleep(idleSeconds * 1000);
+  const share = (processorSeconds(busy.running.pid) - before) / idleSeconds;
+  console.log(
+    `Idle with 1,000 items, synced, ${shown} on screen: ${(share * 100).toFixed(2)} % of a core`,
+  );
+}
+
+await reportIdle('List');
+await busy.desktop.waitForWindow('main');
+await busy.desktop.press('m');
+await reportIdle('Month');
 await busy.stop();
 await server.stop();

@@ -16,11 +16,12 @@ namespace tavix::commands {
 
 namespace {
 
-RawAnswer list(Context& context)
+/// Without its rows, as a window asks while its calendar is on screen.
+RawAnswer list(Context& context, std::optional<bool> rows)
 {
     const auto items = context.store.lock_items();
     const auto prefs = view_prefs(context.store, context.now());
-    return {json::to_text(list_model(items.entries(), prefs))};
+    return {json::to_text(list_model(items.entries(), prefs, WithRows{rows.value_or(true)}))};
 }
 
 Result<RawAnswer> calendar(Context& context, const std::string& view, const std::string& day)
@@ -55,7 +56,7 @@ Result<RawAnswer> detail(Context& context, std::optional<ItemNumber> number, con
 
 void bind_views_commands(Registry& registry)
 {
-    registry.task("list", list);
+    registry.task("list", list, {"rows"});
     registry.task("calendar", calendar, {"view", "day"});
     registry.task("detail", detail, {"id", "at", "around"});
     bind_text_commands(registry);

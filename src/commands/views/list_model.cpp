@@ -80,13 +80,14 @@ void to_json(json::Writer& writer, const ListRows& rows)
     writer.end_array();
 }
 
-ListModel list_model(Entries entries, const ViewPrefs& prefs)
+ListModel list_model(Entries entries, const ViewPrefs& prefs, WithRows rows)
 {
     const auto& settings = prefs.settings();
     const auto& state = prefs.sync_state();
     return {
         .summary = summary_text(entries),
-        .items = {.prefs = &prefs, .places = row_places(entries, prefs)},
+        .items = {.prefs = &prefs,
+                  .places = rows == WithRows::Yes ? row_places(entries, prefs) : std::vector<RowPlace>{}},
         .today = iso_date(prefs.today()),
         .add_event = settings.add.has_value(),
         .start = text::lower(settings.start.value_or("list")),

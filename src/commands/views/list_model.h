@@ -41,7 +41,10 @@ struct ListModel {
     }
 };
 
+/// Whether the model has its rows; without them it tells only what the window shows above its views.
+enum class WithRows : bool { No, Yes };
+
 /// The entries and the preferences must outlive the model.
-ListModel list_model(Entries entries, const ViewPrefs& prefs);
+ListModel list_model(Entries entries, const ViewPrefs& prefs, WithRows rows = WithRows::Yes);
 
 } // namespace tavix::commands

@@ -37,6 +37,18 @@ TEST_F(List, IsCompleteWithoutAnyFile)
         "labels":[{"Id":0,"Name":"Default","Color":"","Tint":false}]})")));
 }
 
+TEST_F(List, AskedWithoutRowsTellsTheRestAsItIs)
+{
+    add("2026-03-11T09:00");
+    add("2026-03-01T09:00", R"("Status":"Done")");
+    auto whole = list();
+    const auto head = must(m_rig.call("list", R"({"rows":false})"));
+    EXPECT_EQ(head["items"], json::Value(json::Array{}));
+    EXPECT_EQ(whole["items"].as_array()->size(), 2);
+    (*whole.as_object())["items"] = json::Array{};
+    EXPECT_EQ(head, whole);
+}
+
 TEST_F(List, NamesTheAccountOnlyWhileSignedIn)
 {
     m_rig.sign_in("ann@example.com");

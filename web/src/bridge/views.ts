@@ -168,6 +168,8 @@ const calendarLines = steadyCall<Grid, { view: CalendarView; day: string }>('cal
 
 export const viewCommands = {
   list: steadyCall<ListModel>('list'),
+  /** The List's answer without its rows: what the window shows above a calendar. */
+  listHead: () => invoke<ListModel>('list', { rows: false }),
   calendar: (view: CalendarView, day: string) => calendarLines({ view, day }),
   /**
    * A period that may be shown next, asked for whole: the lines that the shown period's answers follow

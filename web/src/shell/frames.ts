@@ -8,3 +8,59 @@ export function drawn(): Promise<void> {
     setTimeout(resolve, 100);
   });
 }
+
+/** What a person does to a page; anything else that happens there is the page's own doing. */
+const inputs = ['pointerdown', 'pointermove', 'keydown', 'wheel', 'touchstart'];
+/** A page with no input for this long has been left alone, and keeps nothing up to date ahead. */
+const leftAloneMs = 20_000;
+
+let lastInput = -Infinity;
+let listening = false;
+const returns = new Set<() => void>();
+
+function noteInput(): void {
+  const wasAlone = leftAlone();
+  lastInput = performance.now();
+  if (wasAlone) returns.forEach((back) => back());
+}
+
+function followInputs(): void {
+  if (listening) return;
+  listening = true;
+  for (const name of inputs) addEventListener(name, noteInput, { capture: true, passive: true });
+}
+
+/** Nobody has used the page for a while. */
+export function leftAlone(): boolean {
+  followInputs();
+  return performance.now() - lastInput >= leftAloneMs;
+}
+
+/** Calls `back` whenever the page is used again after it was left alone; answers how to stop. */
+export function onReturn(back: () => void): () => void {
+  followInputs();
+  returns.add(back);
+  return () => void returns.delete(back);
+}
+
+/**
+ * Runs work once the page has had no input for `quietMs` and has nothing else to do, so that it never
+ * holds up what a person does next. Answers how to call it off.
+ */
+export function whenIdle(work: () => void, quietMs = 1000): () => void {
+  followInputs();
+  let timer = 0;
+  let idle = 0;
+  const check = () => {
+    const left = lastInput + quietMs - performance.now();
+    if (left > 0) timer = window.setTimeout(check, left);
+    else if ('requestIdleCallback' in window)
+      idle = requestIdleCallback(work, { timeout: quietMs });
+    else work();
+  };
+  timer = window.setTimeout(check, quietMs);
+  return () => {
+    clearTimeout(timer);
+    if (idle) cancelIdleCallback(idle);
+  };
+}

@@ -1,4 +1,4 @@
-import type { CalendarView, ListModel, View } from '../../bridge';
+import { backend, type CalendarView, type ListModel, type View } from '../../bridge';
 import { fetchList } from './early-list';
 
 export const views: View[] = ['list', 'day', 'week', 'month'];
@@ -43,6 +43,13 @@ export class MainState {
   #running: Promise<void> = Promise.resolve();
   #waiting: Promise<void> | null = null;
   readonly #keptView: View | undefined;
+  /**
+   * While a calendar is on screen a change asks only for what shows above it, and the List's rows are
+   * asked for once they come into sight again.
+   */
+  #rowsOutOfDate = false;
+  /** The view last asked for, which the List's rows may still be on their way to. */
+  #wanted: View = 'list';
 
   constructor(kept?: Place) {
     this.#keptView = kept?.view;
@@ -73,12 +80,26 @@ export class MainState {
     await this.load();
     if (!this.signedIn) {
       this.calendarView = 'month';
-      this.show(this.#startView(), this.model.today);
+      this.#showNow((this.#wanted = this.#startView()), this.model.today);
     }
     return wasSignedOut && this.signedIn;
   }
 
-  show(view: View, day?: string): void {
+  /**
+   * Shows a view at once, or the List once its rows are up to date, and resolves once it is shown. A view
+   * asked for meanwhile is the one that shows.
+   */
+  show(view: View, day?: string): Promise<void> {
+    this.#wanted = view;
+    if (view === 'list' && this.#rowsOutOfDate)
+      return this.load().then(() => {
+        if (this.#wanted === view) this.#showNow(view, day);
+      });
+    this.#showNow(view, day);
+    return Promise.resolve();
+  }
+
+  #showNow(view: View, day?: string): void {
     this.view = view;
     localStorage.setItem(lastViewKey, view);
     if (view !== 'list') this.calendarView = view;
@@ -94,8 +115,11 @@ export class MainState {
 
   async #fetch(): Promise<void> {
     const oldToday = this.model.today;
-    this.model = await fetchList();
-    if (!this.loaded) this.show(this.#keptView ?? this.#startView());
+    const withRows = !this.loaded || this.#wanted === 'list';
+    const model = withRows ? await fetchList() : await backend.listHead();
+    this.#rowsOutOfDate = !withRows;
+    this.model = withRows ? model : { ...model, items: this.model.items };
+    if (!this.loaded) this.#showNow((this.#wanted = this.#keptView ?? this.#startView()));
     this.loaded = true;
     if (['', oldToday].includes(this.selection.day)) this.selection.day = this.model.today;
   }

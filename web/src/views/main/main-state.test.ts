@@ -81,3 +81,20 @@ test.each([
   main.show(view);
   expect(main.newItemSlot).toEqual(slot);
 });
+
+test('a change under a calendar asks only for the head, and the List shows once its rows have come', async () => {
+  const main = await loaded();
+  await main.show('week');
+  const calls = fakeHost(({ args }) => ({
+    ...model,
+    items: args.rows === false ? [] : [{ id: 1 }],
+  }));
+  await main.refresh();
+  expect(calls.map(({ args }) => args)).toEqual([{ rows: false }]);
+
+  const shown = main.show('list');
+  expect(main.view).toBe('week');
+  await shown;
+  expect([main.view, main.model.items]).toEqual(['list', [{ id: 1 }]]);
+  expect(calls.map(({ args }) => args)).toEqual([{ rows: false }, {}]);
+});

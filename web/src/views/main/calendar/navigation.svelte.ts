@@ -162,16 +162,17 @@ export class Navigation {
 
   /**
    * Fetches the periods on both sides of the one shown, so that a step or a swipe there shows it
-   * without waiting for the program and without parsing its answer in between. A side whose answer is
-   * still good, such as the period just left, is not asked for again.
+   * without waiting for the program and without parsing its answer in between. A side that has an
+   * answer, such as the period just left, is not asked for again; with `renew`, a side whose answer
+   * is no longer good is. An answer grown old stays drawn out of sight until then, and no step takes it.
    */
-  fetchAhead(): void {
+  fetchAhead(renew = false): void {
     const shown = this.period;
     if (!shown || this.#waiting) return;
     const { view, grid } = shown;
     const days = sides.map((side) => neighbourDay(grid, side));
     const kept = this.#ahead.filter(
-      (ahead) => this.#isGood(ahead) && days.some((day) => ahead.holds(view, day)),
+      (ahead) => (!renew || this.#isGood(ahead)) && days.some((day) => ahead.holds(view, day)),
     );
     const missing = days.filter((day) => !kept.some((ahead) => ahead.holds(view, day)));
     if (missing.length === 0 && kept.length === this.#ahead.length) return;
@@ -183,8 +184,12 @@ export class Navigation {
     this.#ahead = [...kept, ...asked];
   }
 
-  /** The period on one side of the one shown, once it is being fetched ahead. */
+  /**
+   * The period on one side of the one shown, once it is being fetched ahead: asked for anew if its
+   * answer is no longer good.
+   */
   aheadOf(side: Side): Promise<Period | null> | null {
+    if (this.#aheadAt(side) && !this.#isGood(this.#aheadAt(side)!)) this.fetchAhead(true);
     const ahead = this.#aheadAt(side);
     if (!ahead) return null;
     const { view, day } = ahead;

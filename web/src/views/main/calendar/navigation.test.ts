@@ -129,6 +129,31 @@ test('a step to a period fetched ahead shows it without asking again, unless the
   expect(calls.map(({ args }) => args.day).slice(3)).toEqual(['2026-05-15', '2026-03-15']);
 });
 
+test('after a change the periods out of sight stay drawn until they are renewed, or swiped to', async () => {
+  let version = 0;
+  const navigation = new Navigation(
+    () => 'month',
+    { day: '2026-03-15', hour: null },
+    () => version,
+  );
+  fakeHost(({ args }) => month(args.day));
+  await settle(navigation);
+  navigation.fetchAhead();
+  await asked();
+  const calls = fakeHost(({ args }) => month(args.day));
+  version++;
+  await navigation.fetch();
+  navigation.fetchAhead();
+  await asked();
+  expect(calls.map(({ args }) => args.day)).toEqual(['2026-03-15']);
+  expect(navigation.beside).toHaveLength(2);
+
+  await navigation.aheadOf(1);
+  expect(calls.map(({ args }) => args.day).slice(1)).toEqual(['2026-02-15', '2026-04-15']);
+  navigation.fetchAhead(true);
+  expect(calls).toHaveLength(3);
+});
+
 test('an answer fetched ahead is asked for again after a minute, or when it failed', async () => {
   vi.useFakeTimers({ toFake: ['Date'] });
   try {
