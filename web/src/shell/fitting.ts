@@ -18,14 +18,6 @@ export function tallestWindow(): number {
   return Math.round(screen.availHeight * largestShareOfScreen);
 }
 
-/**
- * How far the window may reach down from where its top is, to the foot of the screen's free area. A
- * hidden window is placed as it shows, so until then only the screen's height bounds it.
- */
-function roomBelowTop(): number {
-  return document.hidden ? screen.availHeight : screen.availHeight - Math.max(0, screenY);
-}
-
 function setScrolling(main: HTMLElement, scrolling: boolean): void {
   main.classList.toggle('over', scrolling);
   main.style.paddingInlineEnd = '';
@@ -85,7 +77,8 @@ export function fitWindow(minimumHeight = 0): Promise<void> {
     if (content === null) return;
 
     const needed = Math.ceil(Math.max(content, minimumHeight, heightForDialog()));
-    const target = Math.min(needed, tallestWindow(), roomBelowTop());
+    // A window that has no room to grow down moves up, as far as it must.
+    const target = Math.min(needed, tallestWindow());
     setScrolling(main, needed > target);
     const height = await resize(target);
     const scrolling = needed > target || height < target - 1;
@@ -100,9 +93,10 @@ export function fitWindow(minimumHeight = 0): Promise<void> {
 
 /**
  * An attachment for a page that scrolls in a window that the user sizes, such as the main one: while
- * its content is taller than the page, the window grows within the screen, keeping its top, and once
- * the content fits again it goes back to the height that it had. A window that the user made lower
- * than `designed` (CSS pixels) keeps the height they chose, and the page scrolls.
+ * its content is taller than the page, the window grows within the screen, keeping its top where it
+ * can, and once the content fits again it goes back to the height that it had. A window that the user
+ * made lower than `designed` (CSS pixels), or than the screen's free height where that is lower, keeps
+ * the height they chose, and the page scrolls.
  */
 export const growsToFit =
   (designed: number) =>
@@ -114,12 +108,17 @@ export const growsToFit =
       enqueue(async () => {
         const content = page.firstElementChild;
         if (!content || (await currentWindow.isMaximized())) return;
-        const over = content.getBoundingClientRect().height - page.clientHeight;
+        // What the scroll bar goes by, in whole pixels; and while that is none, the room to spare.
+        const overflow = page.scrollHeight - page.clientHeight;
+        const spare = page.getBoundingClientRect().height - content.getBoundingClientRect().height;
+        const over = overflow > 0 ? overflow : -spare;
         const height = innerHeight;
         let target = height;
-        if (over > 0 && (own ?? height) >= designed - 1)
-          target = Math.min(height + over, Math.max(height, roomBelowTop()));
-        else if (own !== null) target = Math.max(own, height + over);
+        const room = screen.availHeight;
+        if (over > 0 && (own ?? height) >= Math.min(designed, room) - 1)
+          target = Math.min(height + over, Math.max(height, room));
+        // It shrinks back only by more than a pixel, which the rounding of its fractions cannot undo.
+        else if (own !== null && over < -1) target = Math.max(own, height + over + 1);
         if (Math.abs(target - height) < 1) return;
         own ??= height;
         const { width } = await currentWindow.innerSize();
