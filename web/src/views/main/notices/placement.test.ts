@@ -29,6 +29,36 @@ describe('the notices stand clear of the items they speak of', () => {
     expect(clearPlace({ ...frame, rtl }, named)).toBe(place);
   });
 
+  // The Month: its last week holds the item named, and other days hold other chips.
+  const lastWeek = [box(467, 478, 543, 543)];
+  test.each([
+    ['a free first week', [], 'head'],
+    [
+      'chips in the first week, the last week free on the left',
+      [box(400, 110, 540, 130)],
+      'foot-across',
+    ],
+    [
+      'chips everywhere but fewest at the foot on the left',
+      [
+        ...[box(400, 110, 540, 130), box(400, 140, 540, 150)],
+        ...[box(30, 110, 100, 130), box(30, 140, 100, 150)],
+        box(30, 500, 100, 520),
+      ],
+      'foot-across',
+    ],
+    ['as many chips everywhere: the first in order', [box(0, 0, 560, 560)], 'head'],
+  ])('besides the items named, as few other chips as can be: %s', (_, others, place) => {
+    expect(clearPlace(frame, lastWeek, () => others)).toBe(place);
+  });
+
+  test('the other chips are not asked for where nothing is named', () => {
+    let asked = 0;
+    const others = () => (asked++, [box(400, 500, 540, 520)]);
+    expect(clearPlace(frame, [], others)).toBe('head');
+    expect(asked).toBe(1);
+  });
+
   test('at the head the notices stand below the header, on the side where lines end', () => {
     expect(boxAt('head', frame)).toEqual(box(196, 102, 536, 154));
     expect(boxAt('foot', { ...frame, rtl: true })).toEqual(box(24, 484, 364, 536));

@@ -38,15 +38,26 @@ export const meets = (a: Box, b: Box): boolean =>
   a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 
 /**
- * The first place where the notices cover none of the items they speak of. Where every place covers
- * one, they stay at the foot, where the views keep room to scroll their last lines clear.
+ * Where the notices stand: of the places where they cover none of the items they speak of, the first
+ * that covers the fewest of the view's other chips and controls, given by `others` (asked only when
+ * needed). Where every place covers an item they speak of, they stay at the foot, where the views keep
+ * room to scroll their last lines clear.
  */
-export function clearPlace(frame: Frame, named: readonly Box[]): Place {
-  const clear = places.find((place) => {
+export function clearPlace(
+  frame: Frame,
+  named: readonly Box[],
+  others: () => readonly Box[] = () => [],
+): Place {
+  let found: { place: Place; covered: number } | undefined;
+  let boxes: readonly Box[] | undefined;
+  for (const place of places) {
     const box = boxAt(place, frame);
-    return named.every((item) => !meets(box, item));
-  });
-  return clear ?? 'foot';
+    if (named.some((item) => meets(box, item))) continue;
+    const covered = (boxes ??= others()).filter((other) => meets(box, other)).length;
+    if (!found || covered < found.covered) found = { place, covered };
+    if (covered === 0) break;
+  }
+  return found?.place ?? 'foot';
 }
 
 /** The part of a box that shows inside another, such as the view that scrolls it; none when it is hidden. */
