@@ -8,6 +8,8 @@ const largestShareOfScreen = 0.85;
 const resizeAttempts = 4;
 const scrollBarInset = 4;
 const roomAroundDialog = 48;
+/** The room, in CSS pixels, that a page that grows to fit keeps below its content. */
+const slack = 2;
 
 const enqueue = taskQueue();
 
@@ -108,17 +110,18 @@ export const growsToFit =
       enqueue(async () => {
         const content = page.firstElementChild;
         if (!content || (await currentWindow.isMaximized())) return;
-        // What the scroll bar goes by, in whole pixels; and while that is none, the room to spare.
+        // The page's height has fractions, while its scroll bar goes by whole pixels: that can show
+        // for a content that falls short of the page by less than the slack.
         const overflow = page.scrollHeight - page.clientHeight;
         const spare = page.getBoundingClientRect().height - content.getBoundingClientRect().height;
-        const over = overflow > 0 ? overflow : -spare;
+        const over = overflow > 0 && spare < slack ? Math.max(overflow, -spare) : -spare;
         const height = innerHeight;
         let target = height;
         const room = screen.availHeight;
         if (over > 0 && (own ?? height) >= Math.min(designed, room) - 1)
           target = Math.min(height + over, Math.max(height, room));
-        // It shrinks back only by more than a pixel, which the rounding of its fractions cannot undo.
-        else if (own !== null && over < -1) target = Math.max(own, height + over + 1);
+        // It shrinks back only by more than the slack, and keeps that, so that it does not grow again.
+        else if (own !== null && over < -slack - 1) target = Math.max(own, height + over + slack);
         if (Math.abs(target - height) < 1) return;
         own ??= height;
         const { width } = await currentWindow.innerSize();
