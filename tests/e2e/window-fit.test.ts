@@ -8,18 +8,21 @@ const languages = ['en', 'de', 'ar', 'th'];
 
 /**
  * The sizes of text that a person picks, by either of the desktop's two ways: GTK's own factor, or the
- * X settings' resolution. Each on a screen of a size that goes with it.
+ * X settings' resolution. Each on a screen of a size that goes with it; and on a screen of double
+ * density, whose pixels GTK doubles.
  */
 const textSizes = [
-  { percent: 100, way: 'the default', screen: '1366x768' },
+  { percent: 100, way: 'the default', screen: '1366x768', density: 1 },
   ...[
-    { percent: 125, screen: '1366x768' },
-    { percent: 150, screen: '1920x1080' },
-    { percent: 200, screen: '2560x1440' },
+    { percent: 125, screen: '1366x768', density: 1 },
+    { percent: 150, screen: '1920x1080', density: 1 },
+    { percent: 200, screen: '2560x1440', density: 1 },
+    { percent: 125, screen: '3840x2160', density: 2 },
   ].flatMap((size) => [
     { ...size, way: 'GDK_DPI_SCALE' },
     { ...size, way: 'Xft/DPI' },
   ]),
+  { percent: 100, way: 'the default', screen: '2732x1536', density: 2 },
 ];
 type TextSize = (typeof textSizes)[number];
 
@@ -36,8 +39,10 @@ async function desktopAt({ percent, way, screen }: TextSize): Promise<Desktop> {
   return desktop;
 }
 
-const textEnv = ({ percent, way }: TextSize) =>
-  way === 'GDK_DPI_SCALE' ? { GDK_DPI_SCALE: String(percent / 100) } : {};
+const textEnv = ({ percent, way, density }: TextSize) => ({
+  ...(way === 'GDK_DPI_SCALE' && { GDK_DPI_SCALE: String(percent / 100) }),
+  ...(density > 1 && { GDK_SCALE: String(density) }),
+});
 
 /**
  * How a scrolling box of the page stands: how much of it is out of sight, whether a scroll bar can bring
@@ -118,8 +123,8 @@ const press = (page: Page, css: string, index = 0) =>
   );
 
 for (const size of textSizes)
-  describe(`at ${size.percent} % text by ${size.way}`, () => {
-    const label = `${size.percent}-${size.way}`;
+  describe(`at ${size.percent} % text by ${size.way}${size.density > 1 ? ', double density' : ''}`, () => {
+    const label = `${size.percent}-${size.way}-${size.density}x`;
 
     test.each(languages)('every step of signing in fits its window in %s', async (language) => {
       const desktop = await desktopAt(size);
