@@ -179,7 +179,7 @@ for (const size of textSizes)
           Kind: 'Event',
           Due: onDay(1, '18:00'),
           End: onDay(1, '19:30'),
-          Notes: 'Bring the scores, and the folder with the new parts',
+          Description: 'Bring the scores, and the folder with the new parts',
           Checklist: 'Scores\nFolder\nWater\nPencil',
         };
         const settings = { Language: language };
