@@ -71,10 +71,12 @@ Point centred_over(const Rect& other, Size size, const Rect& work_area)
             kept_inside(y, size.height, work_area.origin.y, work_area.size.height)};
 }
 
-int height_keeping_top(const Rect& bounds, int height, const Rect& work_area)
+Rect grown_within(const Rect& bounds, int height, const Rect& work_area)
 {
-    const int room = work_area.origin.y + work_area.size.height - bounds.origin.y;
-    return std::min(height, std::max(room, bounds.size.height));
+    height = std::min(height, std::max(1, work_area.size.height));
+    const int bottom = work_area.origin.y + work_area.size.height;
+    const int top = std::max(work_area.origin.y, std::min(bounds.origin.y, bottom - height));
+    return {{bounds.origin.x, top}, {bounds.size.width, height}};
 }
 
 Size popup_size(const PopupRequest& request, double scale)

@@ -22,9 +22,9 @@ std::optional<desktop::Rect> bounds_at(const store::Place& place, std::span<cons
 /// Where a window of this size is centred over `other`, as far as the work area lets it.
 desktop::Point centred_over(const desktop::Rect& other, desktop::Size size, const desktop::Rect& work_area);
 
-/// How tall a shown window may grow while it keeps its top: down to the work area's bottom, or as
-/// tall as it already is when it stands lower than that.
-int height_keeping_top(const desktop::Rect& bounds, int height, const desktop::Rect& work_area);
+/// Where a shown window stands at its new height: where it is, or as much higher as it must to end
+/// within the work area, and at most as tall as that area.
+desktop::Rect grown_within(const desktop::Rect& bounds, int height, const desktop::Rect& work_area);
 
 /// The pop-up's size on a monitor of this scale.
 desktop::Size popup_size(const PopupRequest& request, double scale);

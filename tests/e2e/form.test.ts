@@ -88,7 +88,7 @@ test('Delete in the form of one occurrence leaves the rest of its series', async
   ]);
 });
 
-test('the form grows downwards within the screen while a long sentence is typed', async () => {
+test('the form grows within the screen while a long sentence is typed, up only as it must', async () => {
   const { form } = await newForm(await startTavix());
   const opened = await form.bounds();
 
@@ -102,9 +102,10 @@ test('the form grows downwards within the screen while a long sentence is typed'
   );
   await expect.poll(async () => (await form.bounds()).height).toBeGreaterThan(opened.height);
   const grown = await form.bounds();
-  expect(grown.y).toBe(opened.y);
-  // The screen of the tests is 900 pixels high.
+  // The screen of the tests is 900 pixels high. The form keeps its top while it has room below.
+  expect(grown.y).toBeLessThanOrEqual(opened.y);
   expect(grown.y + grown.height).toBeLessThanOrEqual(900);
+  if (grown.y < opened.y) expect(grown.y + grown.height).toBe(900);
 });
 
 test('a pick from the Repeat menu leaves the focus on the menu', async () => {

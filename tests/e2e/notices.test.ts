@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { onDay, startTavix, type Page } from './harness/journey';
+import { onDay, startTavix, type Page, type Tavix } from './harness/journey';
 
 const soon = { timeout: 30_000 };
 const weekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
@@ -84,5 +84,95 @@ test('the notice of the List’s last row marked done leaves the row in sight', 
   await main.rightClick({ text: 'Water the plants', within: '[role="option"]' });
   await main.click({ text: 'Mark done', within: '[role="menu"]' });
   expect(await coverage(main, `[data-item="${items.length}"]`)).toBe('clear');
+  expect(await coveredControls(main)).toEqual([]);
+});
+
+const dayAfter = (day: string, days: number) =>
+  new Date(Date.parse(`${day}T00:00:00Z`) + days * 86_400_000).toISOString().slice(0, 10);
+
+/** The first and the last day that the Month shows now, with weeks that start on Monday. */
+function monthShown(): { first: string; last: string } {
+  const today = new Date();
+  const firstOfMonth = Date.UTC(today.getUTCFullYear(), today.getUTCMonth(), 1);
+  const first = firstOfMonth - ((new Date(firstOfMonth).getUTCDay() + 6) % 7) * 86_400_000;
+  const start = new Date(first).toISOString().slice(0, 10);
+  return { first: start, last: dayAfter(start, 41) };
+}
+
+const onStage = '.stage-slot:not([data-offstage])';
+
+/** Adds an item on a day through the form, as a typed sentence. */
+async function addOn(app: Tavix, day: string): Promise<void> {
+  const main = await app.window('main');
+  await main.invoke('open_form', {
+    ...{ id: null, copy: false, day: null, hour: null, at: null, scope: null, event: null },
+    text: null,
+  });
+  const form = await app.window('form');
+  const date = new Date(`${day}T12:00:00Z`);
+  const month = date.toLocaleString('en', { month: 'short', timeZone: 'UTC' });
+  await form.type(`Library card ${month} ${date.getUTCDate()} 6pm`);
+  await form.press('Return');
+  await form.waitUntilHidden();
+}
+
+async function startMonth(items: object[], language = 'en'): Promise<{ app: Tavix; main: Page }> {
+  const settings = { Start: 'Month', FirstDay: 'Monday', Language: language };
+  const app = await startTavix({ items, settings });
+  const main = await app.window('main');
+  const shown = await main.evaluate(
+    (css) => [...document.querySelectorAll<HTMLElement>(css)].map(({ dataset }) => dataset.date),
+    `${onStage} .month [data-date]`,
+  );
+  expect([shown[0], shown.at(-1)]).toEqual(Object.values(monthShown()));
+  return { app, main };
+}
+
+test('the Month’s notice of an item behind its day’s “+1” leaves the whole day in sight', async () => {
+  const { last } = monthShown();
+  const items = ['09:00', '10:00'].map((time) => ({
+    Title: `At ${time}`,
+    Due: `${last}T${time}:00`,
+  }));
+  const { app, main } = await startMonth(items);
+  await main.find(`${onStage} [data-date="${last}"] .chip`);
+  await addOn(app, last);
+  // The new chip is the third of a day with room for two.
+  await expect.poll(() => main.text(`${onStage} [data-date="${last}"]`)).toMatch(/\+1/);
+  expect(await coverage(main, `${onStage} [data-date="${last}"]`)).toBe('clear');
+  expect(await coveredControls(main)).toEqual([]);
+});
+
+test('the Month’s notice leaves the chips of other days free, in Thai too', async () => {
+  // Chips in the first week's last days, where the notice would stand at the head; done, as these days
+  // may well be past.
+  const { first, last } = monthShown();
+  const items = [
+    { Title: 'Swim', Due: `${dayAfter(first, 5)}T09:00:00`, Status: 'Done' },
+    { Title: 'Bake', Due: `${dayAfter(first, 6)}T09:00:00`, Status: 'Done' },
+  ];
+  const { main } = await startMonth(items, 'th');
+  // Swim goes to the last day shown, on the side where the notices stand.
+  const swim = await main.find(`${onStage} [data-date="${dayAfter(first, 5)}"] .chip`);
+  const target = await main.find(`${onStage} [data-date="${last}"]`);
+  await main.drag(swim, { x: target.x - swim.x, y: target.y - swim.y + 10 });
+  await main.find(`${onStage} [data-date="${last}"] .chip`);
+  expect(await coverage(main, `${onStage} [data-date="${last}"] .chip`)).toBe('clear');
+  expect(await coveredControls(main)).toEqual([]);
+});
+
+test('in a full Month the notice stands beside the calendar’s own controls, over no chip', async () => {
+  const { first, last } = monthShown();
+  // Three done errands on every day shown.
+  const items = Array.from({ length: 42 * 3 }, (_, index) => ({
+    Title: `Errand ${index}`,
+    Due: `${dayAfter(first, Math.floor(index / 3))}T0${(index % 3) + 7}:00:00`,
+    Status: 'Done',
+  }));
+  const { app, main } = await startMonth(items);
+  await main.invoke('plugin:toggle_maximize');
+  await main.find(`${onStage} [data-date="${last}"] .chip`);
+  await addOn(app, last);
+  expect(await coverage(main, `${onStage} [data-date="${last}"]`)).toBe('clear');
   expect(await coveredControls(main)).toEqual([]);
 });

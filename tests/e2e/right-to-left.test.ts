@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { expectFocus, tabCycle, tabTo } from './harness/focus';
-import { inMinutes, startTavix } from './harness/journey';
+import { inMinutes, onDay, startTavix } from './harness/journey';
 
 test.each([
   ['en', '0px'],
@@ -27,3 +27,51 @@ test('in Arabic every stop of the Tab cycle of Settings shows, beside its scroll
   await expectFocus(settings, 'عام');
   expect((await tabCycle(settings)).length).toBeGreaterThan(10);
 });
+
+/** One title in each of four scripts, on the same day. */
+const titles = ['Pay the rent', 'دفع الإيجار', 'จ่ายค่าเช่า', 'किराया भरना'];
+
+test.each(['en', 'ar'])(
+  'in %s typed titles of every script line up with their own lines',
+  async (language) => {
+    const items = titles.map((Title, index) => ({ Title, Due: onDay(1, `0${index + 1}:00`) }));
+    const app = await startTavix({ items, settings: { Language: language, Start: 'List' } });
+    const main = await app.window('main');
+    await main.find('.row .title');
+    // Where the text of a row's title, and of the line under it, begins.
+    const starts = await main.evaluate(() => {
+      const side = document.documentElement.dir === 'rtl' ? 'right' : 'left';
+      const start = (element: Element) => {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        return Math.round(range.getBoundingClientRect()[side]);
+      };
+      return [...document.querySelectorAll('.row')].map((row) => [
+        start(row.querySelector('.title')!),
+        start(row.querySelector('.tags')!),
+      ]);
+    });
+    expect(starts).toHaveLength(titles.length);
+    for (const [title, line] of starts) expect(title).toBe(line);
+
+    // In the Month the times of a day's chips stand in one column, before their titles.
+    await main.invoke('plugin:toggle_maximize');
+    await main.press('m');
+    await main.find('.stage-slot:not([data-offstage]) .month .chip .time');
+    const chips = await main.evaluate(() => {
+      const rtl = document.documentElement.dir === 'rtl';
+      const chips = document.querySelectorAll('.stage-slot:not([data-offstage]) .month .chip');
+      return [...chips].map((chip) => {
+        const time = chip.querySelector('.time')!.getBoundingClientRect();
+        const title = chip.querySelector('.title')!.getBoundingClientRect();
+        return {
+          time: Math.round(rtl ? time.right : time.left),
+          before: rtl ? time.left >= title.right - 0.5 : time.right <= title.left + 0.5,
+        };
+      });
+    });
+    expect(chips).toHaveLength(titles.length);
+    expect(new Set(chips.map(({ time }) => time)).size).toBe(1);
+    expect(chips.every(({ before }) => before)).toBe(true);
+  },
+);

@@ -1,10 +1,235 @@
+import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
-import { startServer, startTavix, type Page } from './harness/journey';
+import { Desktop, onDay, startServer, startTavix, type Page, type Tavix } from './harness/journey';
 
-/** The screen of the tests is 900 pixels high. */
-const screenHeight = 900;
+/** The share of the screen's height up to which a window grows before its content scrolls. */
+const largestShare = 0.85;
+const languages = ['en', 'de', 'ar', 'th'];
+
+/**
+ * The sizes of text that a person picks, by either of the desktop's two ways: GTK's own factor, or the
+ * X settings' resolution. Each on a screen of a size that goes with it; and on a screen of double
+ * density, whose pixels GTK doubles.
+ */
+const textSizes = [
+  { percent: 100, way: 'the default', screen: '1366x768', density: 1 },
+  ...[
+    { percent: 125, screen: '1366x768', density: 1 },
+    { percent: 150, screen: '1920x1080', density: 1 },
+    { percent: 200, screen: '2560x1440', density: 1 },
+    { percent: 125, screen: '3840x2160', density: 2 },
+  ].flatMap((size) => [
+    { ...size, way: 'GDK_DPI_SCALE' },
+    { ...size, way: 'Xft/DPI' },
+  ]),
+  { percent: 100, way: 'the default', screen: '2732x1536', density: 2 },
+];
+type TextSize = (typeof textSizes)[number];
+
+/** Where pictures of each window go, to be looked at, when the variable names a folder. */
+const pictures = process.env.TAVIX_PICTURES;
+
+async function desktopAt({ percent, way, screen }: TextSize): Promise<Desktop> {
+  const desktop = await Desktop.start(screen);
+  if (way === 'Xft/DPI') {
+    const resources = 'RESOURCE_MANAGER';
+    const dpi = `Xft.dpi: ${(96 * percent) / 100}\n`;
+    await desktop.run('xprop', '-root', '-f', resources, '8s', '-set', resources, dpi);
+  }
+  return desktop;
+}
+
+const textEnv = ({ percent, way, density }: TextSize) => ({
+  ...(way === 'GDK_DPI_SCALE' && { GDK_DPI_SCALE: String(percent / 100) }),
+  ...(density > 1 && { GDK_SCALE: String(density) }),
+});
+
+/**
+ * How a scrolling box of the page stands: how much of it is out of sight, whether a scroll bar can bring
+ * that into view, and the controls that nothing can bring into view (cut off by a box that does not
+ * scroll, or by the window's edge).
+ */
+const layoutOf = (page: Page, css: string) =>
+  page.evaluate((css) => {
+    const box = document.querySelector<HTMLElement>(css)!;
+    const scrolls = (element: Element) => /auto|scroll/.test(getComputedStyle(element).overflowY);
+    const inside = (inner: DOMRect, outer: DOMRect) =>
+      inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
+    const view = new DOMRect(0, 0, innerWidth, innerHeight);
+    const cut = [...document.querySelectorAll<HTMLElement>('button, input, textarea, select')]
+      .filter((control) => control.checkVisibility({ visibilityProperty: true }))
+      .filter((control) => {
+        const own = control.getBoundingClientRect();
+        if (own.height === 0) return false;
+        for (let parent = control.parentElement; parent; parent = parent.parentElement) {
+          if (scrolls(parent)) return false;
+          const clips = getComputedStyle(parent).overflowY !== 'visible';
+          if (clips && !inside(own, parent.getBoundingClientRect())) return true;
+        }
+        return !inside(own, view);
+      })
+      .map(
+        (control) =>
+          control.getAttribute('aria-label') ?? (control.innerText || control.getAttribute('name')),
+      );
+    return {
+      hidden: box.scrollHeight - box.clientHeight,
+      scrollBar: scrolls(box) && box.offsetWidth > box.clientWidth,
+      top: box.scrollTop,
+      cut,
+    };
+  }, css);
+
+/**
+ * Checks that a window fits what it holds: without a scroll bar while the screen has room, at its
+ * tallest with one beyond that, nothing out of reach, and, as it opens, at its top.
+ */
+async function expectFits(
+  app: Tavix,
+  page: Page,
+  what: string,
+  { css = 'main', tallest = largestShare, opening = true } = {},
+): Promise<void> {
+  const screen = Number((await app.desktop.run('xdpyinfo')).match(/dimensions: +\d+x(\d+)/)![1]);
+  const limit = Math.round(screen * tallest);
+  const state = async () => {
+    const bounds = await page.bounds();
+    return { bounds, ...(await layoutOf(page, css)) };
+  };
+  // The window settles once it has grown, or once its content scrolls at the window's tallest.
+  const settled = ({ bounds, hidden, scrollBar }: Awaited<ReturnType<typeof state>>) =>
+    hidden <= 1 || (scrollBar && bounds.height >= limit - 2);
+  await expect.poll(state, { message: what }).toSatisfy(settled);
+  const { bounds, cut, top } = await state();
+  expect(cut, what).toEqual([]);
+  expect(bounds.y, what).toBeGreaterThanOrEqual(0);
+  expect(bounds.y + bounds.height, what).toBeLessThanOrEqual(screen);
+  if (opening) expect(top, what).toBe(0);
+  if (pictures) await page.screenshot(join(pictures, `${what.replaceAll(/\W+/g, '-')}.png`));
+}
+
+/** What the main window asks of the form, to add an item or to edit one. */
+const formRequest = (id: number | null) => ({
+  id,
+  ...{ copy: false, day: null, hour: null, at: null, scope: null, event: null, text: null },
+});
+
+/** Clicks a button by where it is, whatever the language calls it. */
+const press = (page: Page, css: string, index = 0) =>
+  page.evaluate(
+    (css, index) => document.querySelectorAll<HTMLElement>(css)[index].click(),
+    css,
+    index,
+  );
+
+for (const size of textSizes)
+  describe(`at ${size.percent} % text by ${size.way}${size.density > 1 ? ', double density' : ''}`, () => {
+    const label = `${size.percent}-${size.way}-${size.density}x`;
+
+    test.each(languages)('every step of signing in fits its window in %s', async (language) => {
+      const desktop = await desktopAt(size);
+      const server = await startServer();
+      const settings = { Language: language };
+      const app = await startTavix({ desktop, server, settings, env: textEnv(size) });
+      const main = await app.window('main');
+      await main.find('.sign-in form');
+      const opened = await main.bounds();
+      const fits = async (step: string) => {
+        const what = `${label} ${language} ${step}`;
+        await expectFits(app, main, what, { css: '.sign-in', tallest: 1, opening: false });
+        const { y } = await main.bounds();
+        // It keeps its top, unless it had to move up to grow.
+        if (y !== opened.y) expect((await main.bounds()).y, what).toBeLessThan(opened.y);
+      };
+      await fits('signing in');
+
+      await press(main, '.sign-in footer button', 0);
+      await main.find('[name="code"]');
+      await fits('resetting the password');
+      // The note that a code is on its way makes the step taller than the window.
+      await main.fill('[name="email"]', `ann-${language}@example.org`);
+      await press(main, '.sign-in .link button');
+      await main.find('.sign-in p[role="status"]');
+      await fits('a reset code on its way');
+      await press(main, '.sign-in .buttons button');
+      await expect.poll(async () => (await main.bounds()).height).toBe(opened.height);
+
+      await press(main, '.sign-in footer button', 1);
+      await main.find('[name="name"]');
+      await fits('creating an account');
+      const fields = {
+        name: 'Ann Lee',
+        email: `ann-${language}@example.org`,
+        password: 'correct horse battery',
+        'password-again': 'correct horse battery',
+      };
+      for (const [name, text] of Object.entries(fields))
+        await main.fill(`input[name="${name}"]`, text);
+      await main.press('Return');
+      await main.find('[autocomplete="one-time-code"]');
+      await fits('the code from the email');
+    });
+
+    test.each(languages)(
+      'the form, Profile and Settings fit their windows in %s',
+      async (language) => {
+        const desktop = await desktopAt(size);
+        const choir = {
+          Title: 'Choir practice',
+          Kind: 'Event',
+          Due: onDay(1, '18:00'),
+          End: onDay(1, '19:30'),
+          Description: 'Bring the scores, and the folder with the new parts',
+          Checklist: 'Scores\nFolder\nWater\nPencil',
+        };
+        const settings = { Language: language };
+        const app = await startTavix({ desktop, items: [choir], settings, env: textEnv(size) });
+        const main = await app.window('main');
+        const fits = (page: Page, what: string, opening = true) =>
+          expectFits(app, page, `${label} ${language} ${what}`, { opening });
+
+        await main.invoke('open_form', formRequest(null));
+        const form = await app.window('form');
+        await fits(form, 'a new item');
+        // The checklist's button is the last of the form's lists.
+        await form.evaluate(() =>
+          [...document.querySelectorAll<HTMLElement>('main .list > button')].at(-1)!.click(),
+        );
+        for (const step of ['Tea', 'Milk', 'Bread']) {
+          await form.type(step);
+          await form.press('Return');
+        }
+        await fits(form, 'a new item with a checklist', false);
+        await form.press('Escape');
+        await form.waitUntilHidden();
+
+        await main.invoke('open_form', formRequest(1));
+        await app.window('form');
+        await fits(form, 'an item edited');
+        await form.press('Escape');
+        await form.waitUntilHidden();
+
+        await main.invoke('open_profile');
+        const profile = await app.window('profile');
+        await fits(profile, 'Profile');
+        await profile.press('Escape');
+        await profile.waitUntilHidden();
+
+        await main.invoke('open_settings');
+        const settingsWindow = await app.window('settings');
+        const sections = await settingsWindow.evaluate(
+          () => document.querySelectorAll('nav button').length,
+        );
+        for (let section = 0; section < sections; section++) {
+          await press(settingsWindow, 'nav button', section);
+          await fits(settingsWindow, `Settings, section ${section + 1}`, false);
+        }
+      },
+    );
+  });
 
 test('Settings keeps its top across sections and openings, and grows within the screen', async () => {
+  const screenHeight = 900;
   const app = await startTavix();
   const main = await app.window('main');
   await main.click({ text: 'Settings' });
@@ -26,59 +251,29 @@ test('Settings keeps its top across sections and openings, and grows within the 
   }
 });
 
-describe('every step of signing in fits the window without a scroll bar', () => {
-  /** How far the sign-in page reaches past its window, and where the window stands. */
-  const overflow = (main: Page) =>
-    main.evaluate(() => {
-      const page = document.querySelector('.sign-in')!;
-      return page.scrollHeight - page.clientHeight;
-    });
-
-  /** Clicks a button by where it is, whatever the language calls it. */
-  const press = (main: Page, css: string, index = 0) =>
-    main.evaluate(
-      (css, index) => document.querySelectorAll<HTMLElement>(css)[index].click(),
-      css,
-      index,
-    );
-
-  test.each(['en', 'de', 'ar', 'th'])('in %s', async (language) => {
-    const app = await startTavix({ server: await startServer(), settings: { Language: language } });
-    const main = await app.window('main');
-    await main.find('.sign-in form');
-    const opened = await main.bounds();
-    const fits = async (step: string) => {
-      await expect.poll(() => overflow(main), { message: step }).toBeLessThanOrEqual(0);
-      const bounds = await main.bounds();
-      expect(bounds.y, step).toBe(opened.y);
-      expect(bounds.y + bounds.height, step).toBeLessThanOrEqual(screenHeight);
-    };
-    await fits('signing in');
-
-    await press(main, '.sign-in footer button', 0);
-    await main.find('[name="code"]');
-    await fits('resetting the password');
-    // The note that a code is on its way makes the step taller than the window.
-    await main.fill('[name="email"]', `ann-${language}@example.org`);
-    await press(main, '.sign-in .link button');
-    await main.find('.sign-in p[role="status"]');
-    await fits('a reset code on its way');
-    await press(main, '.sign-in .buttons button');
-    await expect.poll(async () => (await main.bounds()).height).toBe(opened.height);
-
-    await press(main, '.sign-in footer button', 1);
-    await main.find('[name="name"]');
-    await fits('creating an account');
-    const fields = {
-      name: 'Ann Lee',
-      email: `ann-${language}@example.org`,
-      password: 'correct horse battery',
-      'password-again': 'correct horse battery',
-    };
-    for (const [name, text] of Object.entries(fields))
-      await main.fill(`input[name="${name}"]`, text);
-    await main.press('Return');
-    await main.find('[autocomplete="one-time-code"]');
-    await fits('the code from the email');
+test('a sign-in window low on a small screen moves up as far as it must to show its step', async () => {
+  const desktop = await Desktop.start('1366x768');
+  const app = await startTavix({
+    desktop,
+    server: await startServer(),
+    settings: { Language: 'de' },
   });
+  const main = await app.window('main');
+  await main.find('.sign-in form');
+  const id = await desktop.waitForWindow('main');
+  await desktop.run('xdotool', 'windowmove', id, 400, 150);
+  await expect.poll(async () => (await main.bounds()).y).toBe(150);
+
+  await press(main, '.sign-in footer button', 0);
+  await main.fill('[name="email"]', 'ann@example.org');
+  await press(main, '.sign-in .link button');
+  await main.find('.sign-in p[role="status"]');
+  await expectFits(app, main, 'de reset code on its way, moved low', {
+    css: '.sign-in',
+    tallest: 1,
+    opening: false,
+  });
+  const { y, height } = await main.bounds();
+  expect(y).toBeLessThan(150);
+  expect(y + height).toBe(768);
 });

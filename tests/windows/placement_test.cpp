@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <tuple>
 
 namespace tavix::windows {
 namespace {
@@ -47,13 +48,19 @@ TEST(Centring, KeepsTheWindowInTheWorkArea)
     EXPECT_EQ(centred_over({{100, 100}, {600, 600}}, {2000, 300}, laptop.work_area).x, 0);
 }
 
-TEST(Growing, KeepsTheTopAndStopsAtTheWorkAreasBottom)
+TEST(Growing, KeepsTheTopWhereItCanAndElseMovesUpAsFarAsItMust)
 {
-    EXPECT_EQ(height_keeping_top({{100, 200}, {400, 500}}, 700, laptop.work_area), 700);
-    EXPECT_EQ(height_keeping_top({{100, 200}, {400, 500}}, 1000, laptop.work_area), 880);
-    // Moved lower than the room it needs, it keeps what it has but grows no further.
-    EXPECT_EQ(height_keeping_top({{100, 900}, {400, 500}}, 600, laptop.work_area), 500);
-    EXPECT_EQ(height_keeping_top({{100, 900}, {400, 500}}, 300, laptop.work_area), 300);
+    const std::array<std::tuple<Rect, int, Rect>, 5> cases{{
+        {{{100, 200}, {400, 500}}, 700, {{100, 200}, {400, 700}}},
+        {{{100, 200}, {400, 500}}, 1000, {{100, 80}, {400, 1000}}},
+        {{{100, 900}, {400, 500}}, 300, {{100, 780}, {400, 300}}},
+        // Taller than the work area, it fills it.
+        {{{100, 200}, {400, 500}}, 1200, {{100, 40}, {400, 1040}}},
+        // A window that shrinks stays where it is.
+        {{{100, 600}, {400, 480}}, 200, {{100, 600}, {400, 200}}},
+    }};
+    for (const auto& [bounds, height, grown] : cases)
+        EXPECT_EQ(grown_within(bounds, height, laptop.work_area), grown);
 }
 
 TEST(PopupPlace, IsUnderItsControlOrElseAbove)

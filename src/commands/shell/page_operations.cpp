@@ -1,7 +1,6 @@
 #include "commands/context.h"
 #include "commands/registry.h"
 #include "commands/shell/bind.h"
-#include "windows/labels.h"
 #include "windows/placement.h"
 #include "windows/ui.h"
 
@@ -67,17 +66,21 @@ Result<InnerSize> inner_size(Context& context, const Caller& caller)
     return InnerSize{size.width, size.height};
 }
 
-/// A page fits its window to its content. A shown window grows downwards only, within the screen:
-/// the window manager would otherwise push it up, away from where it opened.
+/// A page fits its window to its content. A shown window grows downwards, within the screen, and moves
+/// up only as far as it must: the window manager would otherwise push it where it likes.
 Result<void> set_size(Context& context, const Caller& caller, int width, int height)
 {
     // The X server knows no larger window.
     constexpr int largest = 32767;
     auto* window = TRY(own_window(context, caller));
     height = std::clamp(height, 1, largest);
-    if (window->label() != windows::main_label && window->is_visible()) {
-        if (const auto monitor = window->monitor())
-            height = windows::height_keeping_top(window->bounds(), height, monitor->work_area);
+    if (window->is_visible() && !window->is_maximized()) {
+        if (const auto monitor = window->monitor()) {
+            const auto grown = windows::grown_within(window->bounds(), height, monitor->work_area);
+            if (grown.origin != window->bounds().origin)
+                window->move(grown.origin);
+            height = grown.size.height;
+        }
     }
     window->resize({std::clamp(width, 1, largest), height});
     return {};

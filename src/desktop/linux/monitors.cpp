@@ -13,11 +13,12 @@ GdkMonitor* primary_monitor()
     return primary ? primary : gdk_display_get_monitor(display, 0);
 }
 
+/// The desktop's text scaling, by which WebKit zooms the pages: the font resolution, which is the X
+/// settings' `Xft/DPI` times `GDK_DPI_SCALE`.
 double text_scale()
 {
-    constexpr double unscaled = 96 * 1024;
-    int dpi = -1;
-    g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &dpi, nullptr);
+    constexpr double unscaled = 96;
+    const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     return dpi > 0 ? dpi / unscaled : 1.0;
 }
 

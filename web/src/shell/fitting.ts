@@ -8,6 +8,8 @@ const largestShareOfScreen = 0.85;
 const resizeAttempts = 4;
 const scrollBarInset = 4;
 const roomAroundDialog = 48;
+/** The room, in CSS pixels, that a page that grows to fit keeps below its content. */
+const slack = 2;
 
 const enqueue = taskQueue();
 
@@ -16,14 +18,6 @@ let keptWidth: number | null = null;
 
 export function tallestWindow(): number {
   return Math.round(screen.availHeight * largestShareOfScreen);
-}
-
-/**
- * How far the window may reach down from where its top is, to the foot of the screen's free area. A
- * hidden window is placed as it shows, so until then only the screen's height bounds it.
- */
-function roomBelowTop(): number {
-  return document.hidden ? screen.availHeight : screen.availHeight - Math.max(0, screenY);
 }
 
 function setScrolling(main: HTMLElement, scrolling: boolean): void {
@@ -85,7 +79,8 @@ export function fitWindow(minimumHeight = 0): Promise<void> {
     if (content === null) return;
 
     const needed = Math.ceil(Math.max(content, minimumHeight, heightForDialog()));
-    const target = Math.min(needed, tallestWindow(), roomBelowTop());
+    // A window that has no room to grow down moves up, as far as it must.
+    const target = Math.min(needed, tallestWindow());
     setScrolling(main, needed > target);
     const height = await resize(target);
     const scrolling = needed > target || height < target - 1;
@@ -100,9 +95,10 @@ export function fitWindow(minimumHeight = 0): Promise<void> {
 
 /**
  * An attachment for a page that scrolls in a window that the user sizes, such as the main one: while
- * its content is taller than the page, the window grows within the screen, keeping its top, and once
- * the content fits again it goes back to the height that it had. A window that the user made lower
- * than `designed` (CSS pixels) keeps the height they chose, and the page scrolls.
+ * its content is taller than the page, the window grows within the screen, keeping its top where it
+ * can, and once the content fits again it goes back to the height that it had. A window that the user
+ * made lower than `designed` (CSS pixels), or than the screen's free height where that is lower, keeps
+ * the height they chose, and the page scrolls.
  */
 export const growsToFit =
   (designed: number) =>
@@ -114,12 +110,18 @@ export const growsToFit =
       enqueue(async () => {
         const content = page.firstElementChild;
         if (!content || (await currentWindow.isMaximized())) return;
-        const over = content.getBoundingClientRect().height - page.clientHeight;
+        // The page's height has fractions, while its scroll bar goes by whole pixels: that can show
+        // for a content that falls short of the page by less than the slack.
+        const overflow = page.scrollHeight - page.clientHeight;
+        const spare = page.getBoundingClientRect().height - content.getBoundingClientRect().height;
+        const over = overflow > 0 && spare < slack ? Math.max(overflow, -spare) : -spare;
         const height = innerHeight;
         let target = height;
-        if (over > 0 && (own ?? height) >= designed - 1)
-          target = Math.min(height + over, Math.max(height, roomBelowTop()));
-        else if (own !== null) target = Math.max(own, height + over);
+        const room = screen.availHeight;
+        if (over > 0 && (own ?? height) >= Math.min(designed, room) - 1)
+          target = Math.min(height + over, Math.max(height, room));
+        // It shrinks back only by more than the slack, and keeps that, so that it does not grow again.
+        else if (own !== null && over < -slack - 1) target = Math.max(own, height + over + slack);
         if (Math.abs(target - height) < 1) return;
         own ??= height;
         const { width } = await currentWindow.innerSize();
