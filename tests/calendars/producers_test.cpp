@@ -153,6 +153,8 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         {"other_weeks", around_the_world},
         // The independent reader fails on a PERIOD.
         {"extra_dates", around_the_world, "extra_dates.plain"},
+        // Times that Lord Howe's clocks skip when they go on half an hour.
+        {"half_hour_change", and_around_the_world("Australia/Lord_Howe")},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
