@@ -87,8 +87,9 @@ core::Item as_single(core::Item item)
 /// Whether the series, its count and end included, starts at that time.
 bool is_occurrence(const core::Item& series, DateTime start)
 {
-    return has_start_at(series, start) && (!series.end_date || Date(start) <= *series.end_date) &&
-           (!series.times || core::count_before(series, start) < *series.times);
+    const auto own = start_named_by(series, start);
+    return own && (!series.end_date || Date(*own) <= *series.end_date) &&
+           (!series.times || core::count_before(series, *own) < *series.times);
 }
 
 /// Puts series and their separately written occurrences together, whichever the file has first. Of

@@ -155,6 +155,9 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         {"extra_dates", around_the_world, "extra_dates.plain"},
         // Times that Lord Howe's clocks skip when they go on half an hour.
         {"half_hour_change", and_around_the_world("Australia/Lord_Howe")},
+        // An exclusion and a moved occurrence that name such a start by its instant, in UTC. The
+        // independent reader takes the moved one for another day's.
+        {"skipped_time_named", and_around_the_world("Australia/Lord_Howe"), "skipped_time_named.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
