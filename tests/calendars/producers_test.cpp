@@ -248,6 +248,12 @@ TEST(Producers, SayWhatTheirItemsCannotHold)
          "4 events imported; 4 repeating on the 29th, kept without 29 February.",
          {},
          {"2024-02-29T08:00:00Z", "2024-02-29T12:00:00Z", "2024-02-29T23:00:00Z"}},
+        // Events whose first start the file leaves out: one whose other starts are extra dates, one
+        // left out altogether, and a series kept as its first time, which would then have none.
+        {"first_time_left_out",
+         "2 events imported; 1 with a repeat Tavix can't follow and its first time left out, not kept.",
+         {},
+         {"2024-07-04T05:00:00Z", "2024-07-18T05:00:00Z", "2024-08-01T05:00:00Z", "2024-08-15T05:00:00Z"}},
     };
     for (const auto& [file, summary, only_ours, only_theirs] : cases) {
         for (const auto pc_zone_name : pc_zones) {
