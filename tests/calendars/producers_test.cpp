@@ -254,6 +254,12 @@ TEST(Producers, SayWhatTheirItemsCannotHold)
          "2 events imported; 1 with a repeat Tavix can't follow and its first time left out, not kept.",
          {},
          {"2024-07-04T05:00:00Z", "2024-07-18T05:00:00Z", "2024-08-01T05:00:00Z", "2024-08-15T05:00:00Z"}},
+        // A description of changes of half an hour that no zone makes: no clock of ours follows its
+        // series across them.
+        {"clocks_of_their_own",
+         "1 event imported; 1 with a repeat Tavix can't follow, kept as their first time.",
+         {},
+         {"2024-04-03T22:30:00Z", "2024-04-10T23:00:00Z", "2024-04-17T23:00:00Z"}},
     };
     for (const auto& [file, summary, only_ours, only_theirs] : cases) {
         for (const auto pc_zone_name : pc_zones) {
