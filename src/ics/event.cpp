@@ -240,6 +240,22 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     return parsed;
 }
 
+/// Whether the description gives every start of a series on UTC's clock the offset of the first,
+/// written at `first`, within ten years and as many starts as a counted series may walk.
+bool keeps_first_offset(const core::Item& series, DateTime first, const ZoneRules& rules)
+{
+    const auto offset = first - series.due;
+    core::Occurrences walk(series, series.due);
+    for (std::size_t step = 0; step < max_counted_starts; ++step) {
+        const auto start = walk.next();
+        if (!start || start->year() >= series.due.year() + years_without_end)
+            return true;
+        if (rules.offset_at(*start + offset) != offset)
+            return false;
+    }
+    return false;
+}
+
 std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property& dtstart, const ZoneTable& table,
                                          zones::Zone pc_zone, Years years)
 {
@@ -250,9 +266,25 @@ std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property
     if (zone || !find_property(vevent, "RRULE"))
         return read_event(vevent, dtstart, table, zone, pc_zone, years);
     const bool is_utc = text::trim(dtstart.value).ends_with('Z');
-    const auto clock = table.series_clock(tzid_of(dtstart), is_utc, years);
-    if (!clock)
-        return read_event(vevent, dtstart, table, zone, pc_zone, years);
+    const auto tzid = tzid_of(dtstart);
+    const auto clock = table.series_clock(tzid, is_utc, years);
+    if (!clock) {
+        auto series = read_event(vevent, dtstart, table, zone, pc_zone, years);
+        if (!series || !series->item.repeats() || !tzid || !table.is_clock_of_its_own(*tzid, years))
+            return series;
+        // The PC's clock would drift from one that changes as no zone does. UTC's follows the series
+        // while the description keeps one offset; otherwise it is its first time alone wherever the PC is.
+        const EventClock utc{zones::Zone::utc(), std::nullopt};
+        auto on_utc = read_event(vevent, dtstart, table, utc, pc_zone, years);
+        const auto first = TimeReader(dtstart, table, zones::Zone::utc(), years).parse_when(dtstart.value);
+        if (on_utc && first && on_utc->item.repeats() &&
+            keeps_first_offset(on_utc->item, first->written, *table.rules(*tzid)))
+            return on_utc;
+        auto single = read_event(vevent, dtstart, table, zone, pc_zone, years, Rrule::Left);
+        if (single)
+            single->simplified = true;
+        return single;
+    }
     // UTC lies in no country.
     const auto country = *clock == zones::Zone::utc() ? std::nullopt : zones::zone_country(clock->name());
     auto series = read_event(vevent, dtstart, table, EventClock{*clock, country}, pc_zone, years);

@@ -1,6 +1,9 @@
 #include "ics/leaving_out.h"
 
 #include "core/stepping.h"
+#include "zones/zone.h"
+
+#include <vector>
 
 namespace tavix::ics {
 namespace {
@@ -15,7 +18,28 @@ bool shares_its_day(const core::Item& series, DateTime start)
     return first != start || (next && Date(*next) == date);
 }
 
+/// The time that the clocks skip at the instant when they show `time`, read as the clock from before
+/// they went on would show it; none unless they went on just before.
+std::optional<DateTime> skipped_time_at(zones::Zone zone, DateTime time)
+{
+    const auto instant = zone.first_instant(time);
+    const auto changes = instant ? zone.changes(*instant - std::chrono::days(1), *instant + std::chrono::seconds(1))
+                                 : std::vector<Instant>{};
+    if (changes.empty())
+        return std::nullopt;
+    const auto skipped = zones::utc_clock(*instant) + zone.offset_at(changes.back() - std::chrono::seconds(1));
+    return zone.first_instant(skipped) ? std::nullopt : std::optional(skipped);
+}
+
 } // namespace
+
+std::optional<DateTime> start_named_by(const core::Item& series, DateTime time)
+{
+    if (has_start_at(series, time))
+        return time;
+    const auto skipped = series.zone ? skipped_time_at(*series.zone, time) : std::nullopt;
+    return skipped && has_start_at(series, *skipped) ? skipped : std::nullopt;
+}
 
 bool has_start_at(const core::Item& series, DateTime time)
 {
@@ -26,7 +50,8 @@ bool names_start(const When& named, const core::Item& series, DateTime start)
 {
     if (series.is_all_day() || named.is_date)
         return Date(series.is_all_day() ? named.written : named.local) == Date(start);
-    return named.local == start;
+    return named.local == start ||
+           (series.zone && Date(named.local) == Date(start) && skipped_time_at(*series.zone, named.local) == start);
 }
 
 bool leave_out_occurrence(core::Item& series, const When& named)
@@ -35,11 +60,12 @@ bool leave_out_occurrence(core::Item& series, const When& named)
         series.skip.emplace_back(series.is_all_day() ? named.written : named.local);
         return true;
     }
-    if (!has_start_at(series, named.local))
+    const auto start = start_named_by(series, named.local);
+    if (!start)
         return true;
-    if (shares_its_day(series, named.local))
+    if (shares_its_day(series, *start))
         return false;
-    series.skip.emplace_back(named.local);
+    series.skip.emplace_back(*start);
     return true;
 }
 

@@ -10,6 +10,11 @@ namespace tavix::ics {
 /// Whether the series has a start at that time on its own clock, its count and end aside.
 bool has_start_at(const core::Item& series, DateTime time);
 
+/// The start of the series that a time on its clock names, its count and end aside: that time, or a
+/// start that the clocks skip and that falls at the same instant (02:30 on the night that Berlin's
+/// clocks go from 02:00 to 03:00 is named as 03:30, or in UTC as 01:30).
+std::optional<DateTime> start_named_by(const core::Item& series, DateTime time);
+
 /// Whether `named` names the start `start` of the series, as `leave_out_occurrence` reads it.
 bool names_start(const When& named, const core::Item& series, DateTime start);
 

@@ -60,11 +60,16 @@ struct Losses {
         , exclusions_not_kept(event.exclusions_not_kept)
     {}
 
-    void add_to(ParsedCalendar& calendar) const
+    /// What is told of the series, kept with a start of its own or left out for it has none.
+    void add_to(ParsedCalendar& calendar, bool has_start) const
     {
+        calendar.extra_dates_not_kept += extra_dates_not_kept;
+        if (!has_start) {
+            calendar.first_time_left_out_count += simplified ? 1 : 0;
+            return;
+        }
         calendar.simplified_count += simplified ? 1 : 0;
         calendar.without_leap_days_count += without_leap_days ? 1 : 0;
-        calendar.extra_dates_not_kept += extra_dates_not_kept;
         calendar.exclusions_not_kept += exclusions_not_kept;
     }
 };
@@ -84,11 +89,18 @@ core::Item as_single(core::Item item)
     return item;
 }
 
+/// Whether the event has a start that the file does not leave out.
+bool has_start_left(const core::Item& event)
+{
+    return core::Occurrences(event, event.due).next().has_value();
+}
+
 /// Whether the series, its count and end included, starts at that time.
 bool is_occurrence(const core::Item& series, DateTime start)
 {
-    return has_start_at(series, start) && (!series.end_date || Date(start) <= *series.end_date) &&
-           (!series.times || core::count_before(series, start) < *series.times);
+    const auto own = start_named_by(series, start);
+    return own && (!series.end_date || Date(*own) <= *series.end_date) &&
+           (!series.times || core::count_before(series, *own) < *series.times);
 }
 
 /// Puts series and their separately written occurrences together, whichever the file has first. Of
@@ -132,6 +144,8 @@ private:
         Years years;
         Losses losses;
         bool cancelled = false;
+        /// Every start of the event is left out, but for those that RDATE adds.
+        bool without_start = false;
         std::vector<ExtraStart> extra_starts;
     };
 
@@ -167,9 +181,11 @@ private:
     {
         if (event.uid.empty()) {
             if (!event.cancelled) {
-                Losses(event).add_to(m_calendar);
+                const bool has_start = has_start_left(event.item);
+                Losses(event).add_to(m_calendar, has_start);
                 auto extra_events = extra_events_of(event.item, event.extra_starts, "");
-                m_calendar.event_items.push_back(std::move(event.item));
+                if (has_start)
+                    m_calendar.event_items.push_back(std::move(event.item));
                 std::ranges::move(extra_events, std::back_inserter(m_calendar.event_items));
             }
             return;
@@ -216,19 +232,21 @@ private:
             m_calendar.event_items[kept.index] = std::move(event.item);
     }
 
-    /// Replaced revisions, and a series whose newest revision is cancelled, are left out altogether.
-    /// Gives the events of the starts that RDATE adds to the series that stay, in the order of the series.
+    /// Replaced revisions, a series whose newest revision is cancelled and an event whose every start
+    /// the file leaves out are left out altogether. Gives the events of the starts that RDATE adds to
+    /// the series that are not cancelled, in the order of the series.
     std::vector<core::Item> drop_left_out_series()
     {
         std::vector<bool> left_out(m_calendar.event_items.size());
         for (const auto index : m_replaced)
             left_out[index] = true;
         std::map<std::size_t, std::vector<core::Item>> extra_events;
-        for (const auto& [uid, series] : m_series) {
-            for (const auto& kept : series.kept) {
-                left_out[kept.index] = kept.cancelled;
+        for (auto& [uid, series] : m_series) {
+            for (auto& kept : series.kept) {
+                kept.without_start = !kept.cancelled && !has_start_left(m_calendar.event_items[kept.index]);
+                left_out[kept.index] = kept.cancelled || kept.without_start;
                 if (!kept.cancelled)
-                    kept.losses.add_to(m_calendar);
+                    kept.losses.add_to(m_calendar, !kept.without_start);
             }
             tell_apart(uid, series);
             for (const auto& kept : series.kept) {
@@ -280,7 +298,7 @@ private:
     {
         std::vector<core::Item*> events;
         for (const auto& kept : series.kept) {
-            if (!kept.cancelled)
+            if (!kept.cancelled && !kept.without_start)
                 events.push_back(&m_calendar.event_items[kept.index]);
         }
         if (events.size() < 2)

@@ -20,6 +20,9 @@ struct ParsedCalendar {
     std::vector<core::Item> event_items;
     /// How many series have a rule that we cannot follow, and are kept as their first time.
     std::size_t simplified_count = 0;
+    /// How many series have a rule that we cannot follow and a first start that the file leaves out,
+    /// and are not kept: their first time alone would be none of theirs.
+    std::size_t first_time_left_out_count = 0;
     /// How many series repeat monthly on the 29th, and are kept without the 29 Februaries of leap years.
     std::size_t without_leap_days_count = 0;
     /// How many starts that RDATE adds to a series are not kept: unreadable, a date in a timed series,

@@ -97,6 +97,10 @@ public:
     /// VTIMEZONE describes over the event's years.
     std::optional<zones::Zone> zone_of(std::string_view tzid, Years years) const;
 
+    /// Whether the calendar describes the clock of a TZID, over those years, with changes of offset
+    /// that no zone of the database makes.
+    bool is_clock_of_its_own(std::string_view tzid, Years years) const;
+
     /// Whether the zone of a TZID depends on the years of the event.
     bool is_matched(std::string_view tzid) const;
 

@@ -82,6 +82,15 @@ bool keeps_utc(const std::vector<Sample>& samples)
     return agrees(zones::Zone::utc(), samples);
 }
 
+/// Whether the samples keep one offset from UTC.
+bool keeps_one_offset(const std::vector<Sample>& samples)
+{
+    const auto offset = [](const Sample& sample) { return sample.local - zones::utc_clock(sample.instant); };
+    return !samples.empty() && std::ranges::all_of(samples, [&](const Sample& sample) {
+        return offset(sample) == offset(samples.front());
+    });
+}
+
 /// "Europe/" of "/Europe/CUSTOM"; empty for a name without a region.
 std::string_view region_of(std::string_view tzid)
 {
@@ -148,6 +157,15 @@ std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, Years years
     if (const auto matched = by_years.find(years); matched != by_years.end())
         return matched->second;
     return by_years[years] = described_zone(own->second, tzid, years);
+}
+
+bool ZoneTable::is_clock_of_its_own(std::string_view tzid, Years years) const
+{
+    const auto* own = rules(tzid);
+    if (!own || zone_of(tzid, years))
+        return false;
+    const auto samples = samples_of(*own, years);
+    return !samples.empty() && !keeps_one_offset(samples);
 }
 
 bool ZoneTable::is_matched(std::string_view tzid) const

@@ -234,10 +234,14 @@ std::optional<Instant> Zone::first_instant(DateTime time) const
     return found.pre;
 }
 
+Instant Zone::instant_of(DateTime time) const
+{
+    return m_rules->get().lookup(time).pre;
+}
+
 std::optional<Instant> zone_to_utc(Zone zone, DateTime time)
 {
-    const auto instant = zone.first_instant(time);
-    return instant ? instant : zone.first_instant(time + seconds_per_hour);
+    return zone.instant_of(time);
 }
 
 std::string unicode_zone_id(std::string_view name)

@@ -47,6 +47,10 @@ public:
     /// The instant at which the zone's clocks first show that time; none when they skip it.
     std::optional<Instant> first_instant(DateTime time) const;
 
+    /// The instant of that time on the zone's clock: a repeated time's first reading, and a skipped
+    /// one read with the offset from before the change, as if the clocks had not gone on yet.
+    Instant instant_of(DateTime time) const;
+
     bool operator==(const Zone&) const = default;
 
 private:
@@ -60,8 +64,9 @@ private:
     const Rules* m_rules;
 };
 
-/// The instant of a time on the zone's clock. A repeated time is its first reading, and a skipped
-/// one is taken an hour later; none when that is skipped too.
+/// The instant of a time on the zone's clock. A repeated time is its first reading, and a skipped one
+/// is as late as the clocks went on: 02:30 is 03:30 where they go from 02:00 to 03:00, and 02:15 is
+/// 02:45 where they go from 02:00 to 02:30.
 std::optional<Instant> zone_to_utc(Zone zone, DateTime time);
 
 /// The name under which the Unicode zone data keeps the zone that a name stands for: "Atlantic/Reykjavik"

@@ -153,6 +153,11 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         {"other_weeks", around_the_world},
         // The independent reader fails on a PERIOD.
         {"extra_dates", around_the_world, "extra_dates.plain"},
+        // Times that Lord Howe's clocks skip when they go on half an hour.
+        {"half_hour_change", and_around_the_world("Australia/Lord_Howe")},
+        // An exclusion and a moved occurrence that name such a start by its instant, in UTC. The
+        // independent reader takes the moved one for another day's.
+        {"skipped_time_named", and_around_the_world("Australia/Lord_Howe"), "skipped_time_named.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
@@ -243,6 +248,18 @@ TEST(Producers, SayWhatTheirItemsCannotHold)
          "4 events imported; 4 repeating on the 29th, kept without 29 February.",
          {},
          {"2024-02-29T08:00:00Z", "2024-02-29T12:00:00Z", "2024-02-29T23:00:00Z"}},
+        // Events whose first start the file leaves out: one whose other starts are extra dates, one
+        // left out altogether, and a series kept as its first time, which would then have none.
+        {"first_time_left_out",
+         "2 events imported; 1 with a repeat Tavix can't follow and its first time left out, not kept.",
+         {},
+         {"2024-07-04T05:00:00Z", "2024-07-18T05:00:00Z", "2024-08-01T05:00:00Z", "2024-08-15T05:00:00Z"}},
+        // A description of changes of half an hour that no zone makes: no clock of ours follows its
+        // series across them.
+        {"clocks_of_their_own",
+         "1 event imported; 1 with a repeat Tavix can't follow, kept as their first time.",
+         {},
+         {"2024-04-03T22:30:00Z", "2024-04-10T23:00:00Z", "2024-04-17T23:00:00Z"}},
     };
     for (const auto& [file, summary, only_ours, only_theirs] : cases) {
         for (const auto pc_zone_name : pc_zones) {

@@ -108,6 +108,9 @@ TEST(Clocks, ConvertAcrossDaylightSavingChanges)
     EXPECT_EQ(to_local_time(berlin_item, at("2025-03-30T02:30"), now_at("2025-01-01")), at("2025-03-30T01:30"));
     EXPECT_EQ(to_local_time(berlin_item, at("2025-10-26T02:30"), now_at("2025-01-01")), at("2025-10-26T00:30"));
     EXPECT_EQ(to_local_time(berlin_item, at("2090-07-01T12:00"), now_at("2025-01-01")), at("2090-07-01T10:00"));
+    // Lord Howe's clocks go on half an hour, from 02:00 to 02:30: a skipped 02:15 is 02:45 there.
+    const auto lord_howe_item = item("2024-01-01", R"("Zone":"Australia/Lord_Howe")");
+    EXPECT_EQ(to_local_time(lord_howe_item, at("2024-10-06T02:15"), now_at("2024-01-01")), at("2024-10-05T15:45"));
 }
 
 } // namespace

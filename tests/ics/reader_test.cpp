@@ -160,8 +160,6 @@ TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
         {hourly, "EXDATE;TZID=Europe/Berlin:20240102T000000", ""},
         {"DTSTART;TZID=Europe/Berlin:20240102T220000|RRULE:FREQ=HOURLY;INTERVAL=5", "EXDATE:20240102T210000Z",
          "Skip:[2024-01-02]"},
-        {"DTSTART:20240102T090000|RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU", "EXDATE:20240102T090000",
-         "Skip:[2024-01-02]"},
         // A separately written occurrence leaves out what it names, as EXDATE does.
         {daily,
          "END:VEVENT|BEGIN:VEVENT|UID:u|RECURRENCE-ID;TZID=Europe/Berlin:20240104T090000|DTSTART:20240104T100000Z",
@@ -177,6 +175,14 @@ TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
         EXPECT_EQ(stored(calendar.event_items.at(0), {"Skip"}), skip) << series << " " << lines;
         EXPECT_EQ(calendar.exclusions_not_kept, not_kept) << series << " " << lines;
     }
+
+    // A series kept as its first time, which the file leaves out, would have no start of the file's.
+    const auto without_start = read_lines(
+        vevent("UID:u|DTSTART:20240102T090000|RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU|EXDATE:20240102T090000"),
+        "Asia/Kolkata");
+    EXPECT_TRUE(without_start.event_items.empty());
+    EXPECT_EQ(without_start.first_time_left_out_count, 1);
+    EXPECT_EQ(without_start.simplified_count, 0);
 }
 
 TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)

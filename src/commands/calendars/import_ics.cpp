@@ -23,6 +23,7 @@ struct Counts {
     std::size_t imported = 0;
     std::size_t there_already = 0;
     std::size_t simplified = 0;
+    std::size_t first_time_left_out = 0;
     std::size_t without_leap_days = 0;
     std::size_t extra_dates_not_kept = 0;
     std::size_t exclusions_not_kept = 0;
@@ -35,6 +36,10 @@ std::string summary(const Counts& counts)
         text += labels::trf(", {0} there already", counts.there_already);
     if (counts.simplified > 0)
         text += labels::trf("; {0} with a repeat Tavix can't follow, kept as their first time", counts.simplified);
+    if (counts.first_time_left_out > 0)
+        text += labels::tr_count(static_cast<std::int64_t>(counts.first_time_left_out),
+                                 "; 1 with a repeat Tavix can't follow and its first time left out, not kept",
+                                 "; {0} with a repeat Tavix can't follow and their first time left out, not kept");
     if (counts.without_leap_days > 0)
         text += labels::trf("; {0} repeating on the 29th, kept without 29 February", counts.without_leap_days);
     if (counts.extra_dates_not_kept > 0)
@@ -71,12 +76,13 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
 {
     const auto now = context.now();
     auto calendar = TRY(ics::parse_calendar(text, now));
-    if (calendar.event_items.empty())
+    if (calendar.event_items.empty() && calendar.first_time_left_out_count == 0)
         return fail(labels::tr("That file has no events in it."));
 
     auto items = context.store.lock_items();
     const auto present = own_uids(items);
     Counts counts{.simplified = calendar.simplified_count,
+                  .first_time_left_out = calendar.first_time_left_out_count,
                   .without_leap_days = calendar.without_leap_days_count,
                   .extra_dates_not_kept = calendar.extra_dates_not_kept,
                   .exclusions_not_kept = calendar.exclusions_not_kept};
