@@ -110,7 +110,7 @@ test('fifty alerts of one minute all get their windows, and the program still an
   await until('the alert windows to go', async () => (await windowsBesideMain()) === 0);
 }, 360_000);
 
-test('an alert brought to the front by the keys tells a screen reader of its own button, which names its item', async () => {
+test('an alert is announced as it pops up, and brought to the front by the keys it tells of its own button, which names its item', async () => {
   const desktop = await Desktop.start();
   const bus = await AccessibilityBus.start(desktop);
   const items = [
@@ -126,6 +126,11 @@ test('an alert brought to the front by the keys tells a screen reader of its own
     const alert = await app.window(label);
     await alert.waitForText(title);
     await main.waitForFocus();
+    // Heard as it pops up, by what it is for and when.
+    const when = (await alert.text('.when')).replace(/\s+/g, ' ');
+    await until(`"${title}" announced`, () =>
+      bus.events.some(({ kind, name }) => kind === 'notification' && name === `${title}, ${when}`),
+    );
     // As Alt+Tab would: the window manager activates the window.
     await app.desktop.run('xdotool', 'windowactivate', await app.desktop.waitForWindow(label));
     await expectHeard(bus, alert, `Mark ${title} done`);

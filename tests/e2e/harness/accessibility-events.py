@@ -1,6 +1,6 @@
 """Prints, one JSON object a line, what a screen reader hears of the focus on the accessibility bus:
-each object that takes the focus and each option that becomes the active one of a list, with the
-window that holds it. A line "read TITLE" on its input has it print the controls of that window as a
+each object that takes the focus, each option that becomes the active one of a list and each
+notification that shows, with the window that holds it. A line "read TITLE" on its input has it print the controls of that window as a
 screen reader holds them: through the same cache of names, which only the program's own events
 renew."""
 
@@ -28,6 +28,11 @@ def report(event):
     if event.type.startswith('object:active-descendant-changed'):
         kind = 'descendant'
         source = event.any_data
+    elif event.type.startswith('object:state-changed:showing'):
+        # A notification is read out as it shows, window and all.
+        if not event.detail1 or source.getRole() != pyatspi.ROLE_NOTIFICATION:
+            return
+        kind = 'notification'
     elif event.detail1:
         kind = 'focus'
     else:
@@ -107,6 +112,7 @@ GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, answer)
 pyatspi.Registry.registerEventListener(
     report,
     'object:state-changed:focused',
+    'object:state-changed:showing',
     'object:active-descendant-changed',
 )
 print('listening', flush=True)

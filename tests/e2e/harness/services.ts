@@ -104,8 +104,11 @@ interface HeldWindow {
 
 /** What the accessibility bus said about one object. */
 export interface BusEvent {
-  /** "focus" when the object took the focus, "descendant" when it became the active option of a list. */
-  kind: 'focus' | 'descendant';
+  /**
+   * "focus" when the object took the focus, "descendant" when it became the active option of a list,
+   * "notification" when a notification showed.
+   */
+  kind: 'focus' | 'descendant' | 'notification';
   name: string;
   role: string;
   /** The name of the window that holds it. */
