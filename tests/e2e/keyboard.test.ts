@@ -488,9 +488,22 @@ test('a screen reader holds every control by the name it shows now, after the pa
     await tabTo(main, viewSwitch, true);
     await main.press(letter);
     await expectFocus(main, 'Today');
-    const title = await main.text('nav');
+    const period = async () => (await main.text('nav h2')).replace(/\s+/g, ' ');
+    // The new view is told by its period.
+    await until('the view heard', async () => bus.heardFocus()?.description === (await period()));
+    // Each step is told once, by the period it brings: the focus stays, and is told again. A step
+    // that the next one overtook leaves only a focus on what is gone, which is not read.
+    const heard = bus.events.length;
+    const read = () => bus.events.slice(heard).filter(({ error }) => !error);
     await main.press('Right', 'Right', 'Right');
-    await until('three periods on', async () => (await main.text('nav')) !== title);
+    await until(
+      'the third step heard',
+      async () => read().at(-1)?.description === (await period()),
+    );
+    expect(bus.events.length - heard).toBeLessThanOrEqual(3);
+    expect(new Set(read().map(({ kind, name }) => `${kind} ${name}`))).toEqual(
+      new Set(['focus Today']),
+    );
     await tabTo(main, 'Next');
     await main.press('Tab');
     await expectReadAsShown(bus, main);

@@ -41,6 +41,7 @@ def report(event):
         line = {
             'kind': kind,
             'name': source.name or '',
+            'description': source.description or '',
             'role': source.getRoleName(),
             'window': window_of(source),
         }

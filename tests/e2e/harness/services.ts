@@ -110,9 +110,13 @@ export interface BusEvent {
    */
   kind: 'focus' | 'descendant' | 'notification';
   name: string;
+  /** What a screen reader reads after the name and the role. */
+  description: string;
   role: string;
   /** The name of the window that holds it. */
   window: string;
+  /** Why the object could not be read: it was gone by then. */
+  error?: string;
 }
 
 /**

@@ -3,7 +3,7 @@
  * again: a name that changes in place (a label, or the text of a button, a heading or an option) is
  * still read by its first wording. A control whose name changes is therefore put back in its place,
  * which the engine reports as a new control with its name as it is now. One that had the focus takes
- * it again, and is heard by its new name.
+ * it again, and is heard by its new name. A description is told the same way.
  */
 
 /** Elements whose name is their text, unless they have a label of their own. */
@@ -37,8 +37,8 @@ const namedByText = [
   ].map((role) => `[role="${role}"]`),
 ].join(',');
 
-/** The attributes that make up a name. */
-const naming = ['aria-label', 'aria-labelledby'];
+/** The attributes that make up a name or a description. */
+const naming = ['aria-label', 'aria-labelledby', 'aria-describedby'];
 
 /**
  * The element whose name a change to this node changes: itself for a change of its label, else the
@@ -55,15 +55,16 @@ function renamedBy(node: Node, attribute: string | null): Element | null {
   return outermost instanceof HTMLLabelElement ? outermost.control : outermost;
 }
 
-/** The controls that take their names from the text of any of these nodes. */
+/** The controls that take their names or descriptions from any of these nodes, or from what they hold. */
 function labelledBy(nodes: Node[]): Element[] {
-  return [...document.querySelectorAll('[aria-labelledby]')].filter((control) =>
-    control
-      .getAttribute('aria-labelledby')!
+  return [...document.querySelectorAll('[aria-labelledby], [aria-describedby]')].filter((control) =>
+    [control.getAttribute('aria-labelledby'), control.getAttribute('aria-describedby')]
+      .filter(Boolean)
+      .join(' ')
       .split(/\s+/)
       .some((id) => {
         const label = document.getElementById(id);
-        return label && nodes.some((node) => label.contains(node));
+        return label && nodes.some((node) => label.contains(node) || node.contains(label));
       }),
   );
 }
@@ -100,7 +101,7 @@ export function keepNamesFresh(root: Node = document.body): () => void {
       if (!changes(record)) continue;
       const element = renamedBy(record.target, record.attributeName);
       if (element) renamed.add(element);
-      if (record.type !== 'attributes') texts.push(record.target);
+      if (record.type !== 'attributes') texts.push(record.target, ...record.addedNodes);
     }
     if (texts.length > 0) for (const control of labelledBy(texts)) renamed.add(control);
     // What came in this very turn is new to the engine still.
