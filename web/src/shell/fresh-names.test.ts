@@ -61,6 +61,21 @@ test.each([
     (b: HTMLElement) => b.querySelector('#labelled')!.setAttribute('aria-label', 'Old'),
     [],
   ],
+  [
+    'the heading that describes a button, drawn anew',
+    (b: HTMLElement) => b.querySelector('#period')!.replaceChildren('New'),
+    ['period', 'step'],
+  ],
+  [
+    'the heading that describes a button, come late',
+    (b: HTMLElement) => {
+      b.querySelector('#period')!.remove();
+      const late = document.createElement('h3');
+      late.id = 'period';
+      b.append(late);
+    },
+    ['step'],
+  ],
   ['a paragraph', (b: HTMLElement) => (b.querySelector('p')!.textContent = 'New'), []],
 ])('%s', async (_, change, expected) => {
   const page = tracked(`
@@ -70,6 +85,7 @@ test.each([
     <label id="for-box" for="box">Old</label><input id="box" type="checkbox">
     <span id="title">Old</span><ul id="list" role="listbox" aria-labelledby="title">
       <li id="option" role="option" aria-label="Row"><span id="in-option">Old</span></li></ul>
+    <h3 id="period">Old</h3><button id="step" aria-label="Next" aria-describedby="period"></button>
     <p>Old</p>`);
   change(document.body);
   await settle();

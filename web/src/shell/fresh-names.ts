@@ -55,8 +55,11 @@ function renamedBy(node: Node, attribute: string | null): Element | null {
   return outermost instanceof HTMLLabelElement ? outermost.control : outermost;
 }
 
-/** The controls that take their names or descriptions from any of these nodes, or from what they hold. */
-function labelledBy(nodes: Node[]): Element[] {
+/**
+ * The controls that take their names or descriptions from an element that holds any of these nodes,
+ * or that came within any of the added ones.
+ */
+function labelledBy(nodes: Node[], added: Set<Node>): Element[] {
   return [...document.querySelectorAll('[aria-labelledby], [aria-describedby]')].filter((control) =>
     [control.getAttribute('aria-labelledby'), control.getAttribute('aria-describedby')]
       .filter(Boolean)
@@ -64,7 +67,11 @@ function labelledBy(nodes: Node[]): Element[] {
       .split(/\s+/)
       .some((id) => {
         const label = document.getElementById(id);
-        return label && nodes.some((node) => label.contains(node) || node.contains(label));
+        return (
+          label &&
+          (nodes.some((node) => label.contains(node)) ||
+            [...added].some((node) => node.contains(label)))
+        );
       }),
   );
 }
@@ -101,9 +108,9 @@ export function keepNamesFresh(root: Node = document.body): () => void {
       if (!changes(record)) continue;
       const element = renamedBy(record.target, record.attributeName);
       if (element) renamed.add(element);
-      if (record.type !== 'attributes') texts.push(record.target, ...record.addedNodes);
+      if (record.type !== 'attributes') texts.push(record.target);
     }
-    if (texts.length > 0) for (const control of labelledBy(texts)) renamed.add(control);
+    if (texts.length > 0) for (const control of labelledBy(texts, added)) renamed.add(control);
     // What came in this very turn is new to the engine still.
     for (const element of renamed)
       for (let around: Node | null = element; around; around = around.parentNode)
