@@ -509,6 +509,17 @@ test('a screen reader holds every control by the name it shows now, after the pa
     await expectReadAsShown(bus, main);
   }
 
+  // The month picker opens on the month shown, ringed, and says that it is the one shown.
+  const month = (await main.text('nav h2')).slice(0, 3);
+  await tabTo(main, / 20\d\d: go to a month$/, true);
+  await main.press('Return');
+  await expectFocus(main, month);
+  expect(await main.evaluate(() => document.activeElement?.getAttribute('aria-current'))).toBe(
+    'true',
+  );
+  await main.press('Escape');
+  await expectFocus(main, / 20\d\d: go to a month$/);
+
   // The detail window, made once, shown for another item.
   await tabTo(main, viewSwitch, true);
   await main.press('l');
