@@ -6,36 +6,33 @@
  * it again, and is heard by its new name. A description is told the same way.
  */
 
-/** Elements whose name is their text, unless they have a label of their own. */
-const namedByText = [
+/** Elements whose name is their text, unless they have a label of their own: by tag, and by role. */
+const namedTags = new Set(['BUTTON', 'H1', 'H2', 'H3', 'H4', 'SUMMARY', 'OPTION', 'LI', 'LABEL']);
+const namedRoles = new Set([
   'button',
-  'a[href]',
-  'h1',
-  'h2',
-  'h3',
-  'h4',
-  'summary',
+  'link',
+  'heading',
   'option',
-  'li',
-  'label',
-  ...[
-    'button',
-    'link',
-    'heading',
-    'option',
-    'listitem',
-    'menuitem',
-    'menuitemradio',
-    'menuitemcheckbox',
-    'tab',
-    'radio',
-    'checkbox',
-    'switch',
-    'gridcell',
-    'columnheader',
-    'rowheader',
-  ].map((role) => `[role="${role}"]`),
-].join(',');
+  'listitem',
+  'menuitem',
+  'menuitemradio',
+  'menuitemcheckbox',
+  'tab',
+  'radio',
+  'checkbox',
+  'switch',
+  'gridcell',
+  'columnheader',
+  'rowheader',
+]);
+
+function isNamedByText(element: Element): boolean {
+  const role = element.getAttribute('role');
+  if (role) return namedRoles.has(role);
+  return (
+    namedTags.has(element.tagName) || (element.tagName === 'A' && element.hasAttribute('href'))
+  );
+}
 
 /** The attributes that make up a name or a description. */
 const naming = ['aria-label', 'aria-labelledby', 'aria-describedby'];
@@ -50,7 +47,7 @@ function renamedBy(node: Node, attribute: string | null): Element | null {
   let outermost: Element | null = null;
   for (let around: Element | null = start; around; around = around.parentElement) {
     if (around.hasAttribute('aria-label')) break;
-    if (around.matches(namedByText)) outermost = around;
+    if (isNamedByText(around)) outermost = around;
   }
   return outermost instanceof HTMLLabelElement ? outermost.control : outermost;
 }
@@ -87,12 +84,14 @@ function changes(record: MutationRecord): boolean {
 /** Puts each element back where it is, outermost first, and gives the focus back to what had it. */
 function putBack(elements: Set<Element>): void {
   const focused = document.activeElement;
-  const moved = [...elements].filter(
-    (element) =>
-      element.isConnected &&
-      ![...elements].some((other) => other !== element && other.contains(element)),
-  );
-  for (const element of moved) element.parentNode?.insertBefore(element, element.nextSibling);
+  for (const element of elements) {
+    if (!element.isConnected) continue;
+    // One that lies within another goes back with it.
+    let inside = false;
+    for (let around = element.parentElement; around && !inside; around = around.parentElement)
+      inside = elements.has(around);
+    if (!inside) element.parentNode?.insertBefore(element, element.nextSibling);
+  }
   if (focused instanceof HTMLElement && focused !== document.activeElement && focused.isConnected)
     focused.focus({ preventScroll: true });
 }
