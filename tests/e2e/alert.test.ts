@@ -1,6 +1,8 @@
 import { expect, test } from 'vitest';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { inMinutes, startTavix, until } from './harness/journey';
+import { expectHeard } from './harness/focus';
+import { Desktop, inMinutes, startTavix, until } from './harness/journey';
+import { AccessibilityBus } from './harness/services';
 
 test('an alert pops without taking the focus, is snoozed, pops again and is marked done', async () => {
   const app = await startTavix({ items: [{ Title: 'Tea', Due: inMinutes(-1) }] });
@@ -107,3 +109,34 @@ test('fifty alerts of one minute all get their windows, and the program still an
   await main.waitForText('50 marked done');
   await until('the alert windows to go', async () => (await windowsBesideMain()) === 0);
 }, 360_000);
+
+test('an alert is announced as it pops up, and brought to the front by the keys it tells of its own button, which names its item', async () => {
+  const desktop = await Desktop.start();
+  const bus = await AccessibilityBus.start(desktop);
+  const items = [
+    { Title: 'Tea', Due: inMinutes(-1) },
+    { Title: 'Call Ben', Due: inMinutes(-1) },
+  ];
+  const app = await startTavix({ items, desktop, env: AccessibilityBus.env });
+  const main = await app.window('main');
+  for (const [label, title] of [
+    ['alert-1', 'Tea'],
+    ['alert-2', 'Call Ben'],
+  ]) {
+    const alert = await app.window(label);
+    await alert.waitForText(title);
+    await main.waitForFocus();
+    // Heard as it pops up, by what it is for and when.
+    const when = (await alert.text('.when')).replace(/\s+/g, ' ');
+    await until(`"${title}" announced`, () =>
+      bus.events.some(({ kind, name }) => kind === 'notification' && name === `${title}, ${when}`),
+    );
+    // As Alt+Tab would: the window manager activates the window.
+    await app.desktop.run('xdotool', 'windowactivate', await app.desktop.waitForWindow(label));
+    await expectHeard(bus, alert, `Mark ${title} done`);
+    await alert.press('Return');
+    await alert.waitUntilHidden();
+  }
+  const statuses = app.read<{ Status: string }[]>('reminders.json').map(({ Status }) => Status);
+  expect(statuses).toEqual(['Done', 'Done']);
+});

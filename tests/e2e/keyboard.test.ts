@@ -1,5 +1,12 @@
 import { expect, test } from 'vitest';
-import { expectHeard, expectFocus as expectSeen, focusIn, tabCycle, tabTo } from './harness/focus';
+import {
+  expectHeard,
+  expectReadAsShown,
+  expectFocus as expectSeen,
+  focusIn,
+  tabCycle,
+  tabTo,
+} from './harness/focus';
 import {
   Desktop,
   onDay,
@@ -461,4 +468,94 @@ test('with the keys alone in the Week: the focus stays in the calendar when its 
   await until('Tea deleted', () => !stored(app).some(({ Title }) => Title === 'Tea'));
   // The chip has gone with its item, and the focus with it: it comes back to the calendar.
   await expectFocus(main, 'Today');
+});
+
+test('a screen reader holds every control by the name it shows now, after the page has changed it', async () => {
+  const app = await startHeard({
+    items: [
+      { Title: 'Dentist', Due: onDay(1, '15:00') },
+      { Title: 'Water the plants', Due: onDay(1, '08:00'), Repeat: 'Daily' },
+    ],
+  });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await expectFocus(main, 'All');
+  await expectReadAsShown(bus, main);
+
+  // Three periods on, the calendar's slots have each been drawn over with another period.
+  const viewSwitch = /^(List|Week|Month)$/;
+  for (const letter of ['w', 'm']) {
+    await tabTo(main, viewSwitch, true);
+    await main.press(letter);
+    await expectFocus(main, 'Today');
+    const period = async () => (await main.text('nav h2')).replace(/\s+/g, ' ');
+    // The new view is told by its period.
+    await until('the view heard', async () => bus.heardFocus()?.description === (await period()));
+    // Each step is told once, by the period it brings: the focus stays, and is told again. A step
+    // that the next one overtook leaves only a focus on what is gone, which is not read.
+    const heard = bus.events.length;
+    const read = () => bus.events.slice(heard).filter(({ error }) => !error);
+    await main.press('Right', 'Right', 'Right');
+    await until(
+      'the third step heard',
+      async () => read().at(-1)?.description === (await period()),
+    );
+    expect(bus.events.length - heard).toBeLessThanOrEqual(3);
+    expect(new Set(read().map(({ kind, name }) => `${kind} ${name}`))).toEqual(
+      new Set(['focus Today']),
+    );
+    await tabTo(main, 'Next');
+    await main.press('Tab');
+    await expectReadAsShown(bus, main);
+  }
+
+  // The month picker opens on the month shown, ringed, and says that it is the one shown.
+  const month = (await main.text('nav h2')).slice(0, 3);
+  await tabTo(main, / 20\d\d: go to a month$/, true);
+  await main.press('Return');
+  await expectFocus(main, month);
+  expect(await main.evaluate(() => document.activeElement?.getAttribute('aria-current'))).toBe(
+    'true',
+  );
+  await main.press('Escape');
+  await expectFocus(main, / 20\d\d: go to a month$/);
+
+  // The detail window, made once, shown for another item.
+  await tabTo(main, viewSwitch, true);
+  await main.press('l');
+  await expectFocus(main, 'All');
+  await focusList(main);
+  for (const title of ['Water the plants', 'Dentist']) {
+    await main.press('Down');
+    await expectFocus(main, new RegExp(`^Reminders and events: ${title}`));
+    await main.press('Return');
+    const detail = await app.window('detail');
+    await detail.waitForText(title);
+    await expectReadAsShown(bus, detail);
+    await detail.press('Escape');
+    await detail.waitUntilHidden();
+  }
+
+  // A row renamed by its form.
+  await tabTo(main, 'Edit Dentist');
+  await main.press('Return');
+  const form = await app.window('form');
+  await expectFocus(form, 'Remind me to');
+  await form.press('End');
+  await form.type(' and cleaning');
+  await tabTo(form, 'Save');
+  await form.press('Return');
+  await form.waitUntilHidden();
+  await main.waitForText('Dentist and cleaning');
+  await expectReadAsShown(bus, main);
+
+  // The form, once a checklist has its first step.
+  await main.press('ctrl+n');
+  await expectFocus(form, 'Remind me to');
+  await form.type('Pack');
+  await tabTo(form, 'Add a checklist');
+  await form.press('Return');
+  await expectFocus(form, 'Step 1');
+  await form.type('Charger');
+  await expectReadAsShown(bus, form);
 });

@@ -116,12 +116,24 @@ void WebWindow::apply_role(const WindowOptions& options)
         m_resize_edges.emplace(m_window, m_page.widget());
         return;
     }
-    if (m_role == WindowRole::Alert)
+    if (m_role == WindowRole::Alert) {
+        // An alert takes no focus, so assistive technology hears of it as a notification as it
+        // appears, by its title: the page's, which says what it is for and when.
+        atk_object_set_role(gtk_widget_get_accessible(widget()), ATK_ROLE_NOTIFICATION);
+        connect<&WebWindow::on_page_title>(m_page.widget(), "notify::title", this);
         return;
+    }
     gtk_window_set_skip_taskbar_hint(m_window, TRUE);
     gtk_window_set_skip_pager_hint(m_window, TRUE);
     gtk_window_set_type_hint(m_window,
                              m_role == WindowRole::Popup ? GDK_WINDOW_TYPE_HINT_UTILITY : GDK_WINDOW_TYPE_HINT_DIALOG);
+}
+
+void WebWindow::on_page_title()
+{
+    const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(m_page.widget()));
+    if (title && *title)
+        gtk_window_set_title(m_window, title);
 }
 
 bool WebWindow::is_visible() const

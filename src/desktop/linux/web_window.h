@@ -64,6 +64,7 @@ private:
     gboolean on_page_press(GdkEventButton* event);
     gboolean on_state_changed();
     void on_active_changed();
+    void on_page_title();
 
     void put_on_screen();
     /// Tells the page whether its window is on screen, where alone it may tell assistive technology of

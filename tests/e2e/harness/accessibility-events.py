@@ -1,10 +1,14 @@
 """Prints, one JSON object a line, what a screen reader hears of the focus on the accessibility bus:
-each object that takes the focus and each option that becomes the active one of a list, with the
-window that holds it."""
+each object that takes the focus, each option that becomes the active one of a list and each
+notification that shows, with the window that holds it. A line "read TITLE" on its input has it print the controls of that window as a
+screen reader holds them: through the same cache of names, which only the program's own events
+renew."""
 
 import json
+import sys
 
 import pyatspi
+from gi.repository import GLib
 
 def window_of(accessible):
     """The name of the window that holds the object: its ancestor right under the program. A page's
@@ -24,6 +28,11 @@ def report(event):
     if event.type.startswith('object:active-descendant-changed'):
         kind = 'descendant'
         source = event.any_data
+    elif event.type.startswith('object:state-changed:showing'):
+        # A notification is read out as it shows, window and all.
+        if not event.detail1 or source.getRole() != pyatspi.ROLE_NOTIFICATION:
+            return
+        kind = 'notification'
     elif event.detail1:
         kind = 'focus'
     else:
@@ -32,17 +41,79 @@ def report(event):
         line = {
             'kind': kind,
             'name': source.name or '',
+            'description': source.description or '',
             'role': source.getRoleName(),
             'window': window_of(source),
         }
+        pages[line['window']] = page_of(source) or pages.get(line['window'])
     except Exception as error:  # the object may be gone by now
         line = {'kind': kind, 'name': '', 'role': '', 'window': '', 'error': str(error)}
     print(json.dumps(line), flush=True)
 
 
+CONTROLS = {
+    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_RADIO_BUTTON,
+    pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_ENTRY, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_LIST_ITEM,
+    pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
+    pyatspi.ROLE_LINK, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_LIST_BOX,
+    pyatspi.ROLE_HEADING, pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_SLIDER,
+}
+
+
+def controls_of(accessible, found):
+    for child in accessible:
+        if child is None:
+            continue
+        states = child.getState()
+        if child.getRole() in CONTROLS and states.contains(pyatspi.STATE_VISIBLE):
+            found.append({
+                'name': child.name or '',
+                'role': child.getRoleName(),
+                'selected': states.contains(pyatspi.STATE_SELECTED),
+                'checked': states.contains(pyatspi.STATE_CHECKED),
+            })
+        controls_of(child, found)
+    return found
+
+
+# The page of each window, as a screen reader finds it: from the focus it heard of there. The bus may
+# not have told of a page's place under its window.
+pages = {}
+
+
+def page_of(accessible):
+    for _ in range(100):
+        if accessible is None or accessible.getRole() == pyatspi.ROLE_DOCUMENT_WEB:
+            return accessible
+        accessible = accessible.parent
+    return None
+
+
+def read(window):
+    """The controls of the page of the program's window of this title, or an empty list."""
+    page = pages.get(window)
+    return controls_of(page, []) if page is not None else []
+
+
+def answer(source, condition):
+    line = sys.stdin.readline()
+    if not line:
+        return False
+    if line.startswith('read '):
+        window = line[5:].rstrip('\n')
+        try:
+            controls = read(window)
+        except Exception as error:  # the window may be going
+            controls = [{'error': str(error)}]
+        print(json.dumps({'kind': 'controls', 'window': window, 'controls': controls}), flush=True)
+    return True
+
+
+GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, answer)
 pyatspi.Registry.registerEventListener(
     report,
     'object:state-changed:focused',
+    'object:state-changed:showing',
     'object:active-descendant-changed',
 )
 print('listening', flush=True)

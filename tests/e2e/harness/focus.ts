@@ -180,3 +180,84 @@ export async function expectHeard(bus: AccessibilityBus, page: Page, name: strin
     );
   }
 }
+
+/**
+ * The names of the controls and headings that the window shows, by the same rules as the focus's
+ * name. Parts drawn out of sight, or hidden from a screen reader, are left out.
+ */
+function shownNames(): string[] {
+  const controls = [
+    'button',
+    'a[href]',
+    'input:not([type="hidden"])',
+    'select',
+    'textarea',
+    'h1, h2, h3, h4, h5, h6',
+    'li',
+    ...[
+      'button',
+      'link',
+      'heading',
+      'option',
+      'listitem',
+      'listbox',
+      'combobox',
+      'radio',
+      'checkbox',
+    ]
+      .concat(['switch', 'menuitem', 'menuitemradio', 'menuitemcheckbox', 'tab', 'slider'])
+      .map((role) => `[role="${role}"]`),
+  ].join(',');
+  const nameOf = (element: HTMLElement): string => {
+    const labelledBy = element.getAttribute('aria-labelledby');
+    const labels = element instanceof HTMLInputElement ? [...(element.labels ?? [])] : [];
+    return (
+      [
+        element.getAttribute('aria-label'),
+        labelledBy &&
+          labelledBy
+            .split(' ')
+            .map((id) => document.getElementById(id)?.innerText)
+            .join(' '),
+        ...labels.map((label) => label.innerText),
+        element.innerText,
+        element.title || element.dataset.tip,
+        element.getAttribute('placeholder'),
+      ]
+        .map((text) => text?.replace(/\s+/g, ' ').trim())
+        .filter(Boolean)[0] ?? ''
+    );
+  };
+  return [...document.querySelectorAll<HTMLElement>(controls)]
+    .filter(
+      (element) =>
+        element.checkVisibility({ visibilityProperty: true }) &&
+        !element.closest('[aria-hidden="true"], [inert]'),
+    )
+    .map(nameOf)
+    .filter(Boolean);
+}
+
+/** A name with its spaces as a screen reader speaks them. */
+const heldName = (name: string) => name.replace(/\s+/g, ' ').trim();
+
+/**
+ * Waits until every control that a screen reader holds of the window reads by a name that the window
+ * shows now: none keeps a name from before.
+ */
+export async function expectReadAsShown(bus: AccessibilityBus, page: Page): Promise<void> {
+  const title = await page.title();
+  let stale: string[] = [];
+  try {
+    await until(`the controls of ${page.label} read as shown`, async () => {
+      const shown = new Set((await page.evaluate(shownNames)).map(heldName));
+      const held = await bus.controls(title);
+      stale = held.map(({ name }) => heldName(name)).filter((name) => name && !shown.has(name));
+      return held.length > 0 && stale.length === 0;
+    });
+  } catch {
+    throw new Error(
+      `A screen reader holds names that ${page.label} does not show: ${stale.join(' | ')}`,
+    );
+  }
+}

@@ -89,14 +89,34 @@ export async function startKeyring(desktop: Desktop): Promise<() => Promise<unkn
   return () => service('Lock', `['${path}/collection/login']`);
 }
 
+/** A control of a window as a screen reader holds it. */
+export interface HeldControl {
+  name: string;
+  role: string;
+  selected: boolean;
+  checked: boolean;
+}
+
+interface HeldWindow {
+  kind: 'controls';
+  controls: HeldControl[];
+}
+
 /** What the accessibility bus said about one object. */
 export interface BusEvent {
-  /** "focus" when the object took the focus, "descendant" when it became the active option of a list. */
-  kind: 'focus' | 'descendant';
+  /**
+   * "focus" when the object took the focus, "descendant" when it became the active option of a list,
+   * "notification" when a notification showed.
+   */
+  kind: 'focus' | 'descendant' | 'notification';
   name: string;
+  /** What a screen reader reads after the name and the role. */
+  description: string;
   role: string;
   /** The name of the window that holds it. */
   window: string;
+  /** Why the object could not be read: it was gone by then. */
+  error?: string;
 }
 
 /**
@@ -120,10 +140,30 @@ export class AccessibilityBus {
 
   /** All that the bus has said so far, in its order. */
   get events(): BusEvent[] {
+    return this.lines().filter((line): line is BusEvent => line.kind !== 'controls');
+  }
+
+  /**
+   * The controls of the page of the window of this title, as a screen reader that has listened all
+   * along holds them: what it would read of each when it comes to it. The page is found from the
+   * focus last heard of in the window.
+   */
+  async controls(window: string): Promise<HeldControl[]> {
+    const before = this.lines().length;
+    this.listener.child.stdin?.write(`read ${window}\n`);
+    const answer = await until(`the controls of "${window}" from the bus`, () =>
+      this.lines()
+        .slice(before)
+        .find((line) => line.kind === 'controls'),
+    );
+    return (answer as HeldWindow).controls;
+  }
+
+  private lines(): (BusEvent | HeldWindow)[] {
     return this.listener.output
       .split('\n')
       .filter((line) => line.startsWith('{'))
-      .map((line) => JSON.parse(line) as BusEvent);
+      .map((line) => JSON.parse(line) as BusEvent | HeldWindow);
   }
 
   /**

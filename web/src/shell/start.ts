@@ -1,6 +1,7 @@
 import { mount, type Component } from 'svelte';
 import { windowLabel } from '../bridge/host';
 import { installBehaviours } from './behaviours';
+import { keepNamesFresh } from './fresh-names';
 import { followLanguage } from './texts.svelte';
 import { installTooltips } from './tooltips';
 
@@ -16,6 +17,7 @@ function loadView(name: string): Promise<Component> | undefined {
 export async function start(): Promise<void> {
   installBehaviours();
   installTooltips();
+  keepNamesFresh();
 
   const label = windowLabel();
   const name = label.startsWith('alert-') ? 'alert' : label;

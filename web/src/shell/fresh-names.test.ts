@@ -1,0 +1,103 @@
+// @vitest-environment jsdom
+import { afterEach, expect, test } from 'vitest';
+import { keepNamesFresh } from './fresh-names';
+
+let stop = () => {};
+afterEach(() => {
+  stop();
+  document.body.innerHTML = '';
+});
+
+/** Lets the observer see what changed. */
+const settle = () => new Promise((done) => setTimeout(done));
+
+/** Marks every element, so that one put back in its place keeps the mark and a new one has none. */
+function tracked(html: string): { replaced: () => string[] } {
+  document.body.innerHTML = html;
+  const elements = [...document.body.querySelectorAll('*')];
+  const moves = new Set<Element>();
+  new MutationObserver((records) => {
+    for (const record of records)
+      for (const node of record.addedNodes)
+        if (elements.includes(node as Element)) moves.add(node as Element);
+  }).observe(document.body, { subtree: true, childList: true });
+  stop = keepNamesFresh();
+  return { replaced: () => [...moves].map((element) => element.id) };
+}
+
+test.each([
+  [
+    'a label that changes',
+    (b: HTMLElement) => b.querySelector('#labelled')!.setAttribute('aria-label', 'New'),
+    ['labelled'],
+  ],
+  [
+    'the text of a button',
+    (b: HTMLElement) => (b.querySelector('#texted')!.firstChild!.nodeValue = 'New'),
+    ['texted'],
+  ],
+  [
+    'text deep in a heading',
+    (b: HTMLElement) => (b.querySelector('#inner')!.textContent = 'New'),
+    ['heading'],
+  ],
+  [
+    'a label of a box',
+    (b: HTMLElement) => (b.querySelector('#for-box')!.textContent = 'New'),
+    ['box'],
+  ],
+  [
+    'the text that names a list',
+    (b: HTMLElement) => (b.querySelector('#title')!.textContent = 'New'),
+    ['list'],
+  ],
+  [
+    'text inside a labelled option',
+    (b: HTMLElement) => (b.querySelector('#in-option')!.textContent = 'New'),
+    [],
+  ],
+  [
+    'a label set to what it was',
+    (b: HTMLElement) => b.querySelector('#labelled')!.setAttribute('aria-label', 'Old'),
+    [],
+  ],
+  [
+    'the heading that describes a button, drawn anew',
+    (b: HTMLElement) => b.querySelector('#period')!.replaceChildren('New'),
+    ['period', 'step'],
+  ],
+  [
+    'the heading that describes a button, come late',
+    (b: HTMLElement) => {
+      b.querySelector('#period')!.remove();
+      const late = document.createElement('h3');
+      late.id = 'period';
+      b.append(late);
+    },
+    ['step'],
+  ],
+  ['a paragraph', (b: HTMLElement) => (b.querySelector('p')!.textContent = 'New'), []],
+])('%s', async (_, change, expected) => {
+  const page = tracked(`
+    <button id="labelled" aria-label="Old">x</button>
+    <button id="texted">Old</button>
+    <h2 id="heading">Week <span id="inner">Old</span></h2>
+    <label id="for-box" for="box">Old</label><input id="box" type="checkbox">
+    <span id="title">Old</span><ul id="list" role="listbox" aria-labelledby="title">
+      <li id="option" role="option" aria-label="Row"><span id="in-option">Old</span></li></ul>
+    <h3 id="period">Old</h3><button id="step" aria-label="Next" aria-describedby="period"></button>
+    <p>Old</p>`);
+  change(document.body);
+  await settle();
+  expect(page.replaced().sort()).toEqual(expected);
+});
+
+test('a control put back in its place keeps the focus', async () => {
+  tracked('<button id="texted">Old</button><button>Other</button>');
+  const button = document.querySelector<HTMLElement>('#texted')!;
+  button.focus();
+  button.textContent = 'New';
+  await settle();
+  expect(document.activeElement).toBe(button);
+  expect(button.isConnected).toBe(true);
+});

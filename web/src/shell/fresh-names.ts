@@ -1,0 +1,132 @@
+/**
+ * The web engine tells a screen reader a control's name once, when the control appears, and never
+ * again: a name that changes in place (a label, or the text of a button, a heading or an option) is
+ * still read by its first wording. A control whose name changes is therefore put back in its place,
+ * which the engine reports as a new control with its name as it is now. One that had the focus takes
+ * it again, and is heard by its new name. A description is told the same way.
+ */
+
+/** Elements whose name is their text, unless they have a label of their own: by tag, and by role. */
+const namedTags = new Set(['BUTTON', 'H1', 'H2', 'H3', 'H4', 'SUMMARY', 'OPTION', 'LI', 'LABEL']);
+const namedRoles = new Set([
+  'button',
+  'link',
+  'heading',
+  'option',
+  'listitem',
+  'menuitem',
+  'menuitemradio',
+  'menuitemcheckbox',
+  'tab',
+  'radio',
+  'checkbox',
+  'switch',
+  'gridcell',
+  'columnheader',
+  'rowheader',
+]);
+
+function isNamedByText(element: Element): boolean {
+  const role = element.getAttribute('role');
+  if (role) return namedRoles.has(role);
+  return (
+    namedTags.has(element.tagName) || (element.tagName === 'A' && element.hasAttribute('href'))
+  );
+}
+
+/** The attributes that make up a name or a description. */
+const naming = ['aria-label', 'aria-labelledby', 'aria-describedby'];
+
+/**
+ * The element whose name a change to this node changes: itself for a change of its label, else the
+ * outermost of those around it that take their name from their text.
+ */
+function renamedBy(node: Node, attribute: string | null): Element | null {
+  const start = node instanceof Element ? node : node.parentElement;
+  if (!start || attribute) return start;
+  let outermost: Element | null = null;
+  for (let around: Element | null = start; around; around = around.parentElement) {
+    if (around.hasAttribute('aria-label')) break;
+    if (isNamedByText(around)) outermost = around;
+  }
+  return outermost instanceof HTMLLabelElement ? outermost.control : outermost;
+}
+
+/**
+ * The controls that take their names or descriptions from an element that holds any of these nodes,
+ * or that came within any of the added ones.
+ */
+function labelledBy(nodes: Node[], added: Set<Node>): Element[] {
+  return [...document.querySelectorAll('[aria-labelledby], [aria-describedby]')].filter((control) =>
+    [control.getAttribute('aria-labelledby'), control.getAttribute('aria-describedby')]
+      .filter(Boolean)
+      .join(' ')
+      .split(/\s+/)
+      .some((id) => {
+        const label = document.getElementById(id);
+        return (
+          label &&
+          (nodes.some((node) => label.contains(node)) ||
+            [...added].some((node) => node.contains(label)))
+        );
+      }),
+  );
+}
+
+/** Whether the record changed what it touched. */
+function changes(record: MutationRecord): boolean {
+  if (record.type === 'attributes')
+    return (record.target as Element).getAttribute(record.attributeName!) !== record.oldValue;
+  if (record.type === 'characterData') return record.target.nodeValue !== record.oldValue;
+  return true;
+}
+
+/** Puts each element back where it is, outermost first, and gives the focus back to what had it. */
+function putBack(elements: Set<Element>): void {
+  const focused = document.activeElement;
+  for (const element of elements) {
+    if (!element.isConnected) continue;
+    // One that lies within another goes back with it.
+    let inside = false;
+    for (let around = element.parentElement; around && !inside; around = around.parentElement)
+      inside = elements.has(around);
+    if (!inside) element.parentNode?.insertBefore(element, element.nextSibling);
+  }
+  if (focused instanceof HTMLElement && focused !== document.activeElement && focused.isConnected)
+    focused.focus({ preventScroll: true });
+}
+
+/** Keeps what a screen reader holds of the page's names as the page shows them. */
+export function keepNamesFresh(root: Node = document.body): () => void {
+  const observer = new MutationObserver((records) => {
+    const renamed = new Set<Element>();
+    const texts: Node[] = [];
+    const added = new Set<Node>();
+    for (const record of records) {
+      for (const node of record.addedNodes) added.add(node);
+      if (!changes(record)) continue;
+      const element = renamedBy(record.target, record.attributeName);
+      if (element) renamed.add(element);
+      if (record.type !== 'attributes') texts.push(record.target);
+    }
+    if (texts.length > 0) for (const control of labelledBy(texts, added)) renamed.add(control);
+    // What came in this very turn is new to the engine still.
+    for (const element of renamed)
+      for (let around: Node | null = element; around; around = around.parentNode)
+        if (added.has(around)) renamed.delete(element);
+    if (renamed.size === 0) return;
+    putBack(renamed);
+    // Putting back is no change of name.
+    observer.takeRecords();
+  });
+  observer.observe(root, {
+    subtree: true,
+    childList: true,
+    characterData: true,
+    characterDataOldValue: true,
+    attributes: true,
+    attributeFilter: naming,
+    attributeOldValue: true,
+  });
+  return () => observer.disconnect();
+}
