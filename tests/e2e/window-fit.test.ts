@@ -96,9 +96,11 @@ async function expectFits(
     const bounds = await page.bounds();
     return { bounds, ...(await layoutOf(page, css)) };
   };
-  // The window settles once it has grown, or once its content scrolls at the window's tallest.
-  const settled = ({ bounds, hidden, scrollBar }: Awaited<ReturnType<typeof state>>) =>
-    hidden <= 1 || (scrollBar && bounds.height >= limit - 2);
+  // The window settles once it has grown, or once its content scrolls at the window's tallest, and
+  // has nothing out of reach: a window grows a moment after what it holds, so one reading can fall
+  // between the two.
+  const settled = ({ bounds, hidden, scrollBar, cut }: Awaited<ReturnType<typeof state>>) =>
+    (hidden <= 1 || (scrollBar && bounds.height >= limit - 2)) && cut.length === 0;
   await expect.poll(state, { message: what }).toSatisfy(settled);
   const { bounds, cut, top } = await state();
   expect(cut, what).toEqual([]);
