@@ -407,6 +407,8 @@ test('a screen reader hears of the focus in the window in front only, and by the
   // Page Down and Page Up in the date picker: the focus is heard on the day that it shows.
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Dentist/);
+  // The row that Down selects is heard as selected.
+  expect(bus.events.findLast(({ kind }) => kind === 'descendant')?.selected).toBe(true);
   await tabTo(main, 'Edit Dentist');
   await main.press('Return');
   const form = await app.window('form');
