@@ -39,6 +39,9 @@ public:
     virtual void resize(Size size) = 0;
     /// Lets the mouse move the window until its button is released.
     virtual void start_dragging() = 0;
+    /// Has assistive technology say this at once, as a notification in the window, the focus staying
+    /// where it is.
+    virtual void announce(const std::string& text) = 0;
 
     /// A disabled window takes no input and cannot be closed by the user.
     virtual void set_enabled(bool enabled) = 0;

@@ -373,6 +373,16 @@ const rowName = (main: Page) =>
 const focusList = (main: Page) =>
   main.evaluate(() => document.querySelector<HTMLElement>('[role="listbox"]')?.focus());
 
+/** Starts the program, heard, with the focus on the List; a first Tab makes the focus show. */
+async function startOnList(items: object[]): Promise<{ app: Tavix; main: Page }> {
+  const app = await startHeard({ items });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await tabTo(main, 'List', true);
+  await focusList(main);
+  return { app, main };
+}
+
 test('a screen reader hears of the focus in the window in front only, and by the name it shows', async () => {
   // A Wednesday stands inside the date picker's rows, whichever day begins the week.
   let dentist = onDay(40, '15:00').slice(0, 10);
@@ -381,14 +391,9 @@ test('a screen reader hears of the focus in the window in front only, and by the
     { Title: 'Water the plants', Due: onDay(1, '08:00'), Repeat: 'Daily' },
     { Title: 'Dentist', Due: `${dentist}T15:00:00` },
   ];
-  const app = await startHeard({ items });
-  await app.desktop.run('xdotool', 'mousemove', 0, 0);
-  const main = await app.window('main');
+  const { app, main } = await startOnList(items);
 
   // Marked done, a repeating row moves on to its next date in place, and is heard by its new name.
-  // A first Tab makes the focus show.
-  await tabTo(main, 'List', true);
-  await focusList(main);
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Water the plants/);
   const before = await rowName(main);
@@ -402,6 +407,8 @@ test('a screen reader hears of the focus in the window in front only, and by the
   // Page Down and Page Up in the date picker: the focus is heard on the day that it shows.
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Dentist/);
+  // The row that Down selects is heard as selected.
+  expect(bus.events.findLast(({ kind }) => kind === 'descendant')?.selected).toBe(true);
   await tabTo(main, 'Edit Dentist');
   await main.press('Return');
   const form = await app.window('form');
@@ -441,6 +448,43 @@ test('a screen reader hears of the focus in the window in front only, and by the
   // Windows that wait off screen, or are not shown, tell of no focus of their own.
   const windows = new Set(bus.events.map((event) => event.window));
   expect([...windows].sort()).toEqual(['Tavix', 'Tavix popup', 'Tavix reminder']);
+});
+
+test('a screen reader hears a notice as it shows, with the key that takes its action', async () => {
+  const items = [
+    { Title: 'Call Ben', Due: onDay(1, '18:00') },
+    { Title: 'Dentist', Due: onDay(2, '15:00') },
+  ];
+  const { app, main } = await startOnList(items);
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Call Ben/);
+  await tabTo(main, 'Mark Call Ben done');
+  const heard = bus.events.length;
+  await main.press('Return');
+  // The focus goes on to the next row, as it did, and the notice is heard beside it.
+  await expectFocus(main, /^Reminders and events: Dentist/);
+  const notice = await until('the notice heard', () =>
+    bus.events.slice(heard).find(({ kind }) => kind === 'notification'),
+  );
+  expect(notice).toMatchObject({ name: '“Call Ben” marked done. Undo (Ctrl+Z)', window: 'Tavix' });
+
+  // The key takes the newest notice's action within its life; the row that comes back has the focus.
+  await main.press('ctrl+z');
+  await until('Call Ben back', () =>
+    stored(app).some((item) => item.Title === 'Call Ben' && item.Status !== 'Done'),
+  );
+  await expectFocus(main, /^Reminders and events: Call Ben/);
+  await until('the Undo taken away', () =>
+    main.evaluate(
+      () =>
+        ![...document.querySelectorAll('.notice button')].some(
+          (button) => button.textContent?.trim() === 'Undo',
+        ),
+    ),
+  );
+  // With no notice to act on, the key does nothing.
+  await main.press('ctrl+z');
+  expect(stored(app).find(({ Title }) => Title === 'Call Ben')?.Status).not.toBe('Done');
 });
 
 test('with the keys alone in the Week: the focus stays in the calendar when its chip is deleted', async () => {

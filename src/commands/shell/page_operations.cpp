@@ -55,6 +55,12 @@ Result<void> on_own_window(Context& context, const Caller& caller)
     return {};
 }
 
+Result<void> announce(Context& context, const Caller& caller, const std::string& text)
+{
+    TRY(own_window(context, caller))->announce(text);
+    return {};
+}
+
 Result<bool> is_maximized(Context& context, const Caller& caller)
 {
     return TRY(own_window(context, caller))->is_maximized();
@@ -96,6 +102,7 @@ void bind_page_operations(Registry& registry)
     registry.immediate("plugin:minimize", on_own_window<&desktop::Window::minimize>);
     registry.immediate("plugin:toggle_maximize", on_own_window<&desktop::Window::toggle_maximized>);
     registry.immediate("plugin:start_dragging", on_own_window<&desktop::Window::start_dragging>);
+    registry.immediate("plugin:announce", announce, {"text"});
     registry.immediate("plugin:is_maximized", is_maximized);
     registry.immediate("plugin:inner_size", inner_size);
     registry.immediate("plugin:set_size", set_size, {"width", "height"});

@@ -299,6 +299,13 @@ void WebWindow::minimize()
         gtk_window_iconify(m_window);
 }
 
+void WebWindow::announce(const std::string& text)
+{
+    if (!m_announcement)
+        m_announcement.emplace(gtk_widget_get_accessible(widget()));
+    m_announcement->say(text);
+}
+
 void WebWindow::toggle_maximized()
 {
     if (is_maximized())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/linux/announcement.h"
 #include "desktop/linux/page.h"
 #include "desktop/linux/resize_edges.h"
 #include "desktop/window.h"
@@ -40,6 +41,7 @@ public:
     void move(Point origin) override;
     void resize(Size size) override;
     void start_dragging() override;
+    void announce(const std::string& text) override;
 
     void set_enabled(bool enabled) override;
     void set_owner(Window* owner) override;
@@ -82,6 +84,8 @@ private:
     GtkWindow* m_window;
     Page m_page;
     std::optional<ResizeEdges> m_resize_edges;
+    /// Made when the page first asks.
+    std::optional<Announcement> m_announcement;
     /// What was last asked for or reported. The X server answers late, and for a hidden window not
     /// at all.
     Rect m_bounds;

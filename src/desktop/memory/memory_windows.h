@@ -35,6 +35,7 @@ public:
     void move(Point origin) override;
     void resize(Size size) override;
     void start_dragging() override {}
+    void announce(const std::string& text) override { announced.push_back(text); }
 
     void set_enabled(bool value) override { enabled = value; }
     void set_owner(Window* window) override { owner = window ? window->label() : ""; }
@@ -48,6 +49,7 @@ public:
     /// The owner's label; empty for none.
     std::string owner;
     std::vector<Image> icon;
+    std::vector<std::string> announced;
 
 private:
     MemoryWindows& m_system;

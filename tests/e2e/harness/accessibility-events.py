@@ -33,6 +33,9 @@ def report(event):
         if not event.detail1 or source.getRole() != pyatspi.ROLE_NOTIFICATION:
             return
         kind = 'notification'
+    elif event.type.startswith('object:state-changed:selected'):
+        # Heard only so that the bus keeps the states that it reports, as it does for a reader.
+        return
     elif event.detail1:
         kind = 'focus'
     else:
@@ -45,6 +48,9 @@ def report(event):
             'role': source.getRoleName(),
             'window': window_of(source),
         }
+        if kind == 'descendant':
+            # As a reader holds it when told: its state as the bus last reported it.
+            line['selected'] = source.getState().contains(pyatspi.STATE_SELECTED)
         pages[line['window']] = page_of(source) or pages.get(line['window'])
     except Exception as error:  # the object may be gone by now
         line = {'kind': kind, 'name': '', 'role': '', 'window': '', 'error': str(error)}
@@ -114,6 +120,7 @@ pyatspi.Registry.registerEventListener(
     report,
     'object:state-changed:focused',
     'object:state-changed:showing',
+    'object:state-changed:selected',
     'object:active-descendant-changed',
 )
 print('listening', flush=True)

@@ -115,6 +115,8 @@ export interface BusEvent {
   role: string;
   /** The name of the window that holds it. */
   window: string;
+  /** Of an option that became the active one: whether the bus had told that it is selected. */
+  selected?: boolean;
   /** Why the object could not be read: it was gone by then. */
   error?: string;
 }

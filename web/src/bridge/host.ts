@@ -124,6 +124,8 @@ export const currentWindow = {
   setSize: (size: Size) => invoke('plugin:set_size', size),
   /** Lets the mouse move the window; call it while the main button is down. */
   startDragging: () => invoke('plugin:start_dragging'),
+  /** Has a screen reader say this at once, the focus staying where it is. */
+  announce: (text: string) => invoke('plugin:announce', { text }),
 
   onResized: (handler: (size: Size) => void) => listen('window:resized', handler),
   onScaleChanged: (handler: (scale: number) => void) => listen('window:scale', handler),

@@ -119,21 +119,25 @@ test('every row reads as one sentence, its parts apart and its controls beside i
   }
 });
 
-test('the list names the selected row as its active one, and the arrows move it', () => {
+test('the list names the selected row as its active one once it is drawn selected, and the arrows move it', async () => {
   const page = show(List, { items: rows, labels: [], apart: false, actions, menu() {} });
   const list = page.querySelector('[role="listbox"]')!;
   expect(list.hasAttribute('aria-activedescendant')).toBe(false);
 
-  const press = (key: string) => {
+  const frame = () => new Promise((drawn) => requestAnimationFrame(drawn));
+  const press = async (key: string) => {
     dispatchEvent(new KeyboardEvent('keydown', { key }));
+    flushSync();
+    await frame();
+    await frame();
     flushSync();
     const active = document.getElementById(list.getAttribute('aria-activedescendant') ?? '');
     return active && [computeAccessibleName(active), active.getAttribute('aria-selected')];
   };
-  expect(press('ArrowDown')).toEqual([expect.stringMatching(/^Renew passport, /), 'true']);
-  expect(press('ArrowDown')).toEqual([expect.stringMatching(/^Water plants, /), 'true']);
-  expect(press('ArrowUp')).toEqual([expect.stringMatching(/^Renew passport, /), 'true']);
-  expect(press('Escape')).toBeNull();
+  expect(await press('ArrowDown')).toEqual([expect.stringMatching(/^Renew passport, /), 'true']);
+  expect(await press('ArrowDown')).toEqual([expect.stringMatching(/^Water plants, /), 'true']);
+  expect(await press('ArrowUp')).toEqual([expect.stringMatching(/^Renew passport, /), 'true']);
+  expect(await press('Escape')).toBeNull();
 });
 
 test('every chip reads its title, its time and its state apart', () => {

@@ -9,6 +9,9 @@ test.each([
   [{ key: 'd' }, 'list', true, undefined],
   [{ key: 'n', ctrlKey: true }, 'list', true, 'add'],
   [{ key: 'N', ctrlKey: true, shiftKey: true }, 'list', false, undefined],
+  [{ key: 'z', ctrlKey: true }, 'month', false, 'undo'],
+  // In a text box it undoes the typing.
+  [{ key: 'z', ctrlKey: true }, 'list', true, undefined],
   [{ key: 'ArrowRight', repeat: true }, 'week', false, 'next'],
   [{ key: 'ArrowRight' }, 'list', false, undefined],
   [{ key: 'Escape' }, 'month', false, 'today'],

@@ -1,6 +1,6 @@
 import type { View } from '../../bridge';
 
-export type Shortcut = View | 'add' | 'find' | 'today' | 'previous' | 'next';
+export type Shortcut = View | 'add' | 'find' | 'undo' | 'today' | 'previous' | 'next';
 
 type KeyPress = Pick<
   KeyboardEvent,
@@ -30,6 +30,8 @@ export function shortcutFor(press: KeyPress, view: View, typing: boolean): Short
   const key = press.key.toLowerCase();
   if (key === 'escape') return view === 'list' ? undefined : 'today';
   if (press.altKey || press.metaKey) return undefined;
+  // Ctrl+Z in a text box undoes the typing.
+  if (press.ctrlKey && key === 'z') return press.shiftKey || typing ? undefined : 'undo';
   if (press.ctrlKey) return press.shiftKey ? undefined : withControl.get(key);
   if (typing) return undefined;
   if (viewKeys.has(key)) return press.repeat ? undefined : viewKeys.get(key);

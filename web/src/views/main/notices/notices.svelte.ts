@@ -8,6 +8,11 @@ export interface NoticeAction {
   tone?: string;
   /** What it did, drawn in the tone; a check mark when not given. */
   icon?: IconName;
+  /**
+   * The action with the key that takes it, such as "Undo (Ctrl+Z)", when a key does: a screen reader
+   * hears it with the notice, whose button lies far from the focus.
+   */
+  keyed?: string;
 }
 
 export interface Notice {

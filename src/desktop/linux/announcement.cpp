@@ -1,0 +1,53 @@
+#include "desktop/linux/announcement.h"
+
+namespace {
+
+struct TavixAnnouncement {
+    AtkObject parent;
+};
+
+struct TavixAnnouncementClass {
+    AtkObjectClass parent;
+};
+
+G_DEFINE_TYPE(TavixAnnouncement, tavix_announcement, ATK_TYPE_OBJECT)
+
+/// It shows for as long as the window does: a screen reader reads a notification only when it shows.
+AtkStateSet* shown_states(AtkObject* /*object*/)
+{
+    AtkStateSet* states = atk_state_set_new();
+    atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+    atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    return states;
+}
+
+void tavix_announcement_class_init(TavixAnnouncementClass* type)
+{
+    ATK_OBJECT_CLASS(type)->ref_state_set = shown_states;
+}
+
+void tavix_announcement_init(TavixAnnouncement* /*announcement*/) {}
+
+} // namespace
+
+namespace tavix::desktop {
+
+Announcement::Announcement(AtkObject* window)
+    : m_object(ATK_OBJECT(g_object_new(tavix_announcement_get_type(), nullptr)))
+{
+    atk_object_set_role(m_object, ATK_ROLE_NOTIFICATION);
+    atk_object_set_parent(m_object, window);
+}
+
+Announcement::~Announcement()
+{
+    g_object_unref(m_object);
+}
+
+void Announcement::say(const std::string& text)
+{
+    atk_object_set_name(m_object, text.c_str());
+    atk_object_notify_state_change(m_object, ATK_STATE_SHOWING, TRUE);
+}
+
+} // namespace tavix::desktop
