@@ -223,8 +223,14 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   // Undo: the focus goes from the notice to the row that comes back.
   await tabTo(main, 'Delete Pack for the trip', true);
   await tabTo(main, 'Undo');
+  await expectFocus(main, 'Undo');
+  const undone = bus.events.length;
   await main.press('Return');
   await expectFocus(main, /^Reminders and events: Call Ben/);
+  // Straight there: a screen reader hears nothing of the button that the focus came from.
+  expect(bus.events.slice(undone).map(({ name }) => name)).not.toContainEqual(
+    expect.stringMatching(/^Delete /),
+  );
   await until('Call Ben back', () =>
     stored(app).some((item) => item.Title === 'Call Ben' && item.Status !== 'Done'),
   );

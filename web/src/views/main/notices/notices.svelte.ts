@@ -13,6 +13,11 @@ export interface NoticeAction {
    * hears it with the notice, whose button lies far from the focus.
    */
   keyed?: string;
+  /**
+   * Whether the action itself puts the focus where what it brings back shows, once it shows: the
+   * focus then goes there straight from the action's button, not first to where it came from.
+   */
+  placesFocus?: () => boolean;
 }
 
 export interface Notice {
@@ -67,9 +72,12 @@ export class Notices {
     for (const { id } of this.shown) this.dismiss(id);
   }
 
-  act(notice: Notice): void {
+  act(notice: Notice): Promise<void> {
     this.dismiss(notice.id);
-    notice.action?.run().catch((failure) => this.notify(errorText(failure), true));
+    return (notice.action?.run() ?? Promise.resolve()).then(
+      () => undefined,
+      (failure) => void this.notify(errorText(failure), true),
+    );
   }
 
   /** How long a notice has still to live, in milliseconds. */

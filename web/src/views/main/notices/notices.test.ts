@@ -38,7 +38,7 @@ test('unfolding stops the clocks, and folding lets them run out from there', () 
 test('an action that fails says so in place of its notice', async () => {
   const notices = new Notices();
   notices.notify('Deleted', false, { ...undo, run: () => Promise.reject('Too late.') });
-  notices.act(notices.shown[0]);
+  void notices.act(notices.shown[0]);
   await vi.advanceTimersByTimeAsync(0);
   expect(notices.shown).toMatchObject([{ text: 'Too late.', failed: true }]);
 });
