@@ -366,6 +366,21 @@ test('with the keys alone, signed in from the start: the List has the focus, and
   await expectFocus(main, 'List');
 });
 
+test('a row that the List selects as it takes the focus is heard as selected', async () => {
+  const app = await startHeard({
+    items: [
+      { Title: 'Dentist', Due: onDay(1, '09:00') },
+      { Title: 'Call Ben', Due: onDay(2, '09:00') },
+    ],
+  });
+  const main = await app.window('main');
+  await expectFocus(main, 'All');
+  // The first Down from the filter buttons selects the first row and puts the focus on the List.
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Dentist/);
+  expect(bus.events.findLast(({ kind }) => kind === 'descendant')?.selected).toBe(true);
+});
+
 /** The name of the List's selected row. */
 const rowName = (main: Page) =>
   main.evaluate(() =>
