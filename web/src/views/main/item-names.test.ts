@@ -119,7 +119,7 @@ test('every row reads as one sentence, its parts apart and its controls beside i
   }
 });
 
-test('the list names the selected row as its active one once it is drawn selected, and the arrows move it', async () => {
+test('the list names the selected row as its active one once it is drawn selected and told so, and the arrows move it', async () => {
   const page = show(List, { items: rows, labels: [], apart: false, actions, menu() {} });
   const list = page.querySelector('[role="listbox"]')!;
   expect(list.hasAttribute('aria-activedescendant')).toBe(false);
@@ -130,6 +130,7 @@ test('the list names the selected row as its active one once it is drawn selecte
     flushSync();
     await frame();
     await frame();
+    await new Promise((later) => setTimeout(later));
     flushSync();
     const active = document.getElementById(list.getAttribute('aria-activedescendant') ?? '');
     return active && [computeAccessibleName(active), active.getAttribute('aria-selected')];
