@@ -2,8 +2,8 @@
 each object that takes the focus, each option that becomes the active one of a list and each
 notification that shows, with the window that holds it. A line "read TITLE" on its input has it print the controls of that window as a
 screen reader holds them: through the same cache of names, which only the program's own events
-renew. A line "windows NAME" has it print the windows of the application of that name as a reader lists
-them, through the same cache."""
+renew. A line "windows NAME" has it print the windows that the application of that name lists, with
+their states as the same cache holds them, and the pages that a walk finds in each."""
 
 import json
 import sys
