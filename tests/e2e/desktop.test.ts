@@ -1,8 +1,15 @@
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from 'vitest';
+import { expectFocus, expectHeard } from './harness/focus';
 import { Desktop, onDay, startTavix, until, type Tavix } from './harness/journey';
-import { Tray, startKeyring, startNotifications } from './harness/services';
+import {
+  AccessibilityBus,
+  Tray,
+  startKeyring,
+  startNotifications,
+  type Reach,
+} from './harness/services';
 
 const tea = { Title: 'Tea', Due: onDay(1, '09:00') };
 
@@ -111,6 +118,78 @@ test("at double density the windows that wait stay off every monitor, within X's
   };
   const parked = ['details', 'profile', 'reminder', 'settings'].map((name) => [name, true]);
   await expect.poll(waiting, { timeout: 10_000 }).toEqual(parked);
+});
+
+test('a screen reader lists the windows on screen alone, and a window made ahead once it shows', async () => {
+  const desktop = await Desktop.start();
+  const bus = await AccessibilityBus.start(desktop);
+  const app = await startTavix({ items: [tea], desktop, env: AccessibilityBus.env });
+  const main = await app.window('main');
+  // The last of the windows made ahead.
+  await app.page('detail');
+
+  const states = (reach: Reach) =>
+    (['showing', 'visible', 'active'] as const).filter((state) => reach[state]).join(' ');
+  const listed = async () =>
+    (await bus.windows('com.pelko.tavix'))
+      .map(({ name, role, pages, ...reach }) =>
+        [`${name}: ${role}, ${states(reach)}`, ...pages.map((page) => `page ${states(page)}`)].join(
+          '; ',
+        ),
+      )
+      .sort();
+  const inFront = 'showing visible active';
+  const behind = 'showing visible';
+  const page = 'page showing visible';
+  let seen: string[] = [];
+  const expectListed = async (...windows: string[]) => {
+    try {
+      await until('the windows listed', async () => {
+        seen = await listed();
+        return JSON.stringify(seen) === JSON.stringify(windows.sort());
+      });
+    } catch {
+      throw new Error(`A screen reader lists:\n${seen.join('\n')}\nnot:\n${windows.join('\n')}`);
+    }
+  };
+  /** Shows the window by the key, and closes it with Escape: each is listed while it shows. */
+  const visit = async (key: string, label: string, title: string) => {
+    await main.press(key);
+    const shown = await app.window(label);
+    await expectHeard(bus, shown, (await expectFocus(shown, /./)).name);
+    await expectListed(`Tavix: frame, ${behind}; ${page}`, `${title}: frame, ${inFront}; ${page}`);
+    await shown.press('Escape');
+    await shown.waitUntilHidden();
+    await expectListed(`Tavix: frame, ${inFront}; ${page}`);
+  };
+
+  await expectListed(`Tavix: frame, ${inFront}; ${page}`);
+  await visit('ctrl+n', 'form', 'Tavix reminder');
+  await main.click({ text: 'Tea', within: '[role="option"]' });
+  await until('Tea selected', () =>
+    main.evaluate(() =>
+      document.querySelector('[aria-selected="true"]')?.textContent?.includes('Tea'),
+    ),
+  );
+  await visit('Return', 'detail', 'Tavix details');
+
+  // An alert is listed as it shows, and takes no focus.
+  await main.press('ctrl+n');
+  const form = await app.window('form');
+  await form.type('Call with Lee in 2 minutes');
+  await form.click({ text: 'Event' });
+  await form.waitForText('New event');
+  await form.press('Return');
+  const alert = await app.window('alert-2');
+  await alert.waitForText('Call with Lee');
+  const title = await alert.title();
+  await expectListed(
+    `Tavix: frame, ${inFront}; ${page}`,
+    `${title}: notification, ${behind}; ${page}`,
+  );
+  await alert.click({ text: 'Dismiss' });
+  await alert.waitUntilHidden();
+  await expectListed(`Tavix: frame, ${inFront}; ${page}`);
 });
 
 test('only the top frame calls commands, and no window leaves its page', async () => {

@@ -2,6 +2,7 @@
 
 #include "desktop/linux/monitors.h"
 #include "desktop/linux/pixbuf.h"
+#include "desktop/linux/toplevel.h"
 #include "desktop/linux/web_windows.h"
 #include "desktop/parking.h"
 
@@ -60,7 +61,7 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     : m_system(system)
     , m_label(options.label)
     , m_role(options.role)
-    , m_window(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)))
+    , m_window(new_toplevel())
     , m_page(system.web_context(), system.loop(), options,
              {.on_call = [this](PageCall call) { m_system.observer().on_call(std::move(call)); },
               .on_loaded = [this] { m_system.observer().on_page_loaded(*this); }})
@@ -149,7 +150,8 @@ bool WebWindow::parks() const
 /// WebKit paints a view that was hidden from nothing, which takes longer than the user should wait for a
 /// window. So a dialog that is not shown stays mapped off screen, out of the window manager's hands: in
 /// no task bar, pager or window list, taking no input, and with its page drawn. Showing it hands it to
-/// the window manager at its place, and hiding it takes it back; GTK and WebKit see it mapped all along.
+/// the window manager at its place, and hiding it takes it back. GTK and WebKit see it mapped all along;
+/// assistive technology sees it out of sight.
 void WebWindow::park()
 {
     if (!parks() || m_parked)
@@ -161,6 +163,7 @@ void WebWindow::park()
         if (++m_park_tries > most_park_tries) {
             m_park_tries = 0;
             gtk_widget_hide(widget());
+            set_out_of_sight(m_window, false);
         } else if (!m_park_source) {
             m_park_source = g_timeout_add(20, &WebWindow::park_later, this);
         }
@@ -177,6 +180,7 @@ void WebWindow::park()
         gtk_window_move(m_window, place.x, place.y);
         gtk_widget_show(widget());
     }
+    set_out_of_sight(m_window, true);
 }
 
 void WebWindow::repark()
@@ -204,6 +208,7 @@ void WebWindow::unpark()
     gdk_window_set_override_redirect(surface, FALSE);
     move(m_bounds.origin);
     gdk_window_show(surface);
+    set_out_of_sight(m_window, false);
 }
 
 bool WebWindow::is_focused() const
@@ -262,6 +267,7 @@ void WebWindow::hide()
         return;
     if (parks()) {
         gdk_window_hide(gtk_widget_get_window(widget()));
+        set_out_of_sight(m_window, true);
         park();
     } else {
         gtk_widget_hide(widget());

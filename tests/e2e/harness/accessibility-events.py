@@ -2,7 +2,8 @@
 each object that takes the focus, each option that becomes the active one of a list and each
 notification that shows, with the window that holds it. A line "read TITLE" on its input has it print the controls of that window as a
 screen reader holds them: through the same cache of names, which only the program's own events
-renew."""
+renew. A line "windows NAME" has it print the windows that the application of that name lists, with
+their states as the same cache holds them, and the pages that a walk finds in each."""
 
 import json
 import sys
@@ -101,6 +102,46 @@ def read(window):
     return controls_of(page, []) if page is not None else []
 
 
+def states_of(accessible):
+    states = accessible.getState()
+    return {
+        'showing': states.contains(pyatspi.STATE_SHOWING),
+        'visible': states.contains(pyatspi.STATE_VISIBLE),
+        'active': states.contains(pyatspi.STATE_ACTIVE),
+    }
+
+
+def pages_under(accessible, found, depth=0):
+    """The pages that a walk down from the object finds, each with its own states."""
+    for child in accessible:
+        if child is None:
+            continue
+        if child.getRole() == pyatspi.ROLE_DOCUMENT_WEB:
+            found.append({'name': child.name or '', **states_of(child)})
+        elif depth < 8:
+            pages_under(child, found, depth + 1)
+    return found
+
+
+def windows(application):
+    """The windows that the application of this name lists, with their states as a screen reader holds
+    them, and the pages that a walk down from each finds now: what a reader offers of the program
+    when it lists its windows, and what it can reach from them."""
+    listed = []
+    for program in pyatspi.Registry.getDesktop(0):
+        if program is None or program.name != application:
+            continue
+        for window in program:
+            if window is None:
+                continue
+            line = {'name': window.name or '', 'role': window.getRoleName(), **states_of(window)}
+            # The cache keeps the children that a view had when it was first told of, and WebKit
+            # places its page in the view later, unheard.
+            window.clearCache()
+            listed.append({**line, 'pages': pages_under(window, [])})
+    return listed
+
+
 def answer(source, condition):
     line = sys.stdin.readline()
     if not line:
@@ -112,6 +153,13 @@ def answer(source, condition):
         except Exception as error:  # the window may be going
             controls = [{'error': str(error)}]
         print(json.dumps({'kind': 'controls', 'window': window, 'controls': controls}), flush=True)
+    elif line.startswith('windows '):
+        application = line[8:].rstrip('\n')
+        try:
+            listed = windows(application)
+        except Exception as error:  # a window may be going
+            listed = [{'error': str(error)}]
+        print(json.dumps({'kind': 'windows', 'windows': listed}), flush=True)
     return True
 
 

@@ -102,6 +102,27 @@ interface HeldWindow {
   controls: HeldControl[];
 }
 
+/** What a screen reader knows of whether an object is there for the person. */
+export interface Reach {
+  showing: boolean;
+  visible: boolean;
+  active: boolean;
+}
+
+/** A window of a program as a screen reader lists it, with the pages that a walk finds in it. */
+export interface ListedWindow extends Reach {
+  name: string;
+  role: string;
+  pages: (Reach & { name: string })[];
+}
+
+interface WindowList {
+  kind: 'windows';
+  windows: ListedWindow[];
+}
+
+type Answer = HeldWindow | WindowList;
+
 /** What the accessibility bus said about one object. */
 export interface BusEvent {
   /**
@@ -142,7 +163,9 @@ export class AccessibilityBus {
 
   /** All that the bus has said so far, in its order. */
   get events(): BusEvent[] {
-    return this.lines().filter((line): line is BusEvent => line.kind !== 'controls');
+    return this.lines().filter(
+      (line): line is BusEvent => line.kind !== 'controls' && line.kind !== 'windows',
+    );
   }
 
   /**
@@ -151,21 +174,35 @@ export class AccessibilityBus {
    * focus last heard of in the window.
    */
   async controls(window: string): Promise<HeldControl[]> {
-    const before = this.lines().length;
-    this.listener.child.stdin?.write(`read ${window}\n`);
-    const answer = await until(`the controls of "${window}" from the bus`, () =>
-      this.lines()
-        .slice(before)
-        .find((line) => line.kind === 'controls'),
-    );
-    return (answer as HeldWindow).controls;
+    const answer = await this.ask<HeldWindow>('controls', `read ${window}`);
+    return answer.controls;
   }
 
-  private lines(): (BusEvent | HeldWindow)[] {
+  /**
+   * The windows that the application of this name lists, as a screen reader that has listened all
+   * along holds them, in their order.
+   */
+  async windows(application: string): Promise<ListedWindow[]> {
+    const answer = await this.ask<WindowList>('windows', `windows ${application}`);
+    return answer.windows;
+  }
+
+  private async ask<Kind extends Answer>(kind: Kind['kind'], question: string): Promise<Kind> {
+    const before = this.lines().length;
+    this.listener.child.stdin?.write(`${question}\n`);
+    const answer = await until(`the answer to "${question}" from the bus`, () =>
+      this.lines()
+        .slice(before)
+        .find((line) => line.kind === kind),
+    );
+    return answer as Kind;
+  }
+
+  private lines(): (BusEvent | Answer)[] {
     return this.listener.output
       .split('\n')
       .filter((line) => line.startsWith('{'))
-      .map((line) => JSON.parse(line) as BusEvent | HeldWindow);
+      .map((line) => JSON.parse(line) as BusEvent | Answer);
   }
 
   /**
