@@ -453,6 +453,7 @@ test('a screen reader hears of the focus in the window in front only, and by the
   // A focus that moves in a minimised window is heard once it is back in front, and only then.
   await form.press('Escape');
   await form.waitUntilHidden();
+  await expectHeard(bus, main, 'Edit Dentist');
   const id = await app.desktop.waitForWindow('main');
   await app.desktop.run('xdotool', 'windowminimize', id);
   await until('the main window minimised', async () =>
