@@ -322,6 +322,23 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await detail.press('Escape');
   await detail.waitUntilHidden();
   await expectFocus(main, /^Reminders and events: Water the plants/);
+
+  // Signed out by the profile's dialog, the profile window tells of no focus of its own as it goes:
+  // a screen reader hears the main window's alone, there as here.
+  await tabTo(main, 'Profile', true);
+  await main.press('Return');
+  await expectFocus(profile, 'Name');
+  await tabTo(profile, 'Sign out');
+  await profile.press('Return');
+  await until('the question', () => profile.evaluate(() => document.querySelector('dialog[open]')));
+  await expectFocus(profile, 'Sign out');
+  const asked = bus.events.length;
+  await profile.press('Return');
+  await profile.waitUntilHidden();
+  await expectFocus(main, 'Email');
+  await main.press('Tab');
+  await expectFocus(main, 'Password');
+  expect(bus.events.slice(asked).filter(({ window }) => window !== 'Tavix')).toEqual([]);
 });
 
 test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
