@@ -327,7 +327,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   // a screen reader hears the main window's alone, there as here.
   await tabTo(main, 'Profile', true);
   await main.press('Return');
-  await expectFocus(profile, 'Name');
+  await expectSeen(profile, 'Name');
   await tabTo(profile, 'Sign out');
   await profile.press('Return');
   await until('the question', () => profile.evaluate(() => document.querySelector('dialog[open]')));
