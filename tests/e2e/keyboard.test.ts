@@ -322,6 +322,23 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await detail.press('Escape');
   await detail.waitUntilHidden();
   await expectFocus(main, /^Reminders and events: Water the plants/);
+
+  // Signed out by the profile's dialog, the profile window tells of no focus of its own as it goes:
+  // a screen reader hears the main window's alone, there as here.
+  await tabTo(main, 'Profile', true);
+  await main.press('Return');
+  await expectSeen(profile, 'Name');
+  await tabTo(profile, 'Sign out');
+  await profile.press('Return');
+  await until('the question', () => profile.evaluate(() => document.querySelector('dialog[open]')));
+  await expectFocus(profile, 'Sign out');
+  const asked = bus.events.length;
+  await profile.press('Return');
+  await profile.waitUntilHidden();
+  await expectFocus(main, 'Email');
+  await main.press('Tab');
+  await expectFocus(main, 'Password');
+  expect(bus.events.slice(asked).filter(({ window }) => window !== 'Tavix')).toEqual([]);
 });
 
 test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
@@ -534,6 +551,65 @@ test('with the keys alone in the Week: the focus stays in the calendar when its 
   await until('Tea deleted', () => !stored(app).some(({ Title }) => Title === 'Tea'));
   // The chip has gone with its item, and the focus with it: it comes back to the calendar.
   await expectFocus(main, 'Today');
+});
+
+test('with the keys alone in the Month: every day is reached by the arrows, heard by its date and what it holds', async () => {
+  const today = new Date().toISOString().slice(0, 10);
+  const app = await startHeard({
+    items: [{ Title: 'Tea', Due: `${today}T20:00:00` }],
+    settings: { Start: 'Month' },
+  });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await expectFocus(main, 'Today');
+  const title = () => main.text('nav h2');
+  const monthTitle = (date: string) =>
+    new Intl.DateTimeFormat('en-GB', { month: 'long', year: 'numeric', timeZone: 'UTC' }).format(
+      Date.parse(`${date}T00:00Z`),
+    );
+
+  // Tab stops at the selected day alone; the arrows go to the others, with or without items.
+  await tabTo(main, `${dayName(today)}: 1 reminder or event`);
+  await expectFocus(main, `${dayName(today)}: 1 reminder or event`);
+  let day = today;
+  for (const [key, by] of [
+    ['Right', 1],
+    ['Down', 7],
+    ['Left', -1],
+    ['Up', -7],
+  ] as const) {
+    await main.press(key);
+    day = daysOn(day, by);
+    await expectFocus(
+      main,
+      `${dayName(day)}: ${day === today ? '1 reminder or event' : 'no reminders or events'}`,
+    );
+  }
+
+  // Past the last week shown the month turns, also for keys pressed while it is on its way; Page
+  // Down goes a month on.
+  await main.press('Down', 'Down', 'Down', 'Down', 'Down', 'Down');
+  day = daysOn(day, 42);
+  await expectFocus(main, `${dayName(day)}: no reminders or events`);
+  expect(await title()).toContain(monthTitle(day));
+  await main.press('Next');
+  day = monthOn(day);
+  await expectFocus(main, `${dayName(day)}: no reminders or events`);
+  expect(await title()).toContain(monthTitle(day));
+
+  // Enter adds an item on the day, as a double click does; back from the form, the day is heard
+  // holding it.
+  await main.press('Return');
+  const form = await app.window('form');
+  await expectFocus(form, 'Remind me to');
+  await form.type('Call Ben');
+  await form.press('Return');
+  await form.waitUntilHidden();
+  await until('the item of the day', () =>
+    stored(app).some(({ Title, Due }) => Title === 'Call Ben' && Due.startsWith(day)),
+  );
+  await expectFocus(main, `${dayName(day)}: 1 reminder or event`);
+  await expectReadAsShown(bus, main);
 });
 
 test('a screen reader holds every control by the name it shows now, after the page has changed it', async () => {

@@ -33,7 +33,9 @@ const coveredControls = (main: Page) =>
     const notice = document.querySelector('.notice:not(.covered)');
     const box = notice?.getBoundingClientRect();
     if (!notice || !box) return [];
-    return [...document.querySelectorAll<HTMLElement>('button, input, [role="radio"]')]
+    // A day of the Month is a control by its number only for the keys, and only once it has the focus.
+    const controls = 'button:not([data-day]:not(:focus)), input, [role="radio"]';
+    return [...document.querySelectorAll<HTMLElement>(controls)]
       .filter((control) => !notice.contains(control) && control.checkVisibility())
       .filter((control) => {
         const item = control.getBoundingClientRect();

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { shiftDate, shiftMonth } from './grid-keys';
+import { shiftDate, shiftMonth } from './dates';
 
 test.each([
   ['2026-12-29', 7, '2027-01-05'],
