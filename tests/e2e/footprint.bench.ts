@@ -3,58 +3,19 @@
  * scripts/build tavix tavix-server bare-window && scripts/drive tests/e2e/footprint.bench.ts
  */
 
-import { readFileSync, readdirSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Desktop, SyncServer, Tavix } from './harness';
+import { family, megabytesAlone, processorSeconds } from './harness/footprint';
 import { builtProgram } from './harness/programs';
 import { signUp } from './harness/sign-up';
 import { workload } from './harness/workload';
 
 const settleSeconds = 30;
 const idleSeconds = 120;
-const ticksPerSecond = 100;
-
-const read = (path: string) => readFileSync(`/proc/${path}`, 'utf8');
-const sum = (numbers: number[]) => numbers.reduce((total, each) => total + each, 0);
-
-/** A process and all that it has started. */
-function family(pid: string | number): string[] {
-  const children = readdirSync(`/proc/${pid}/task`).flatMap(
-    (thread) => read(`${pid}/task/${thread}/children`).match(/\d+/g) ?? [],
-  );
-  return [String(pid), ...children.flatMap(family)];
-}
-
-/**
- * The PSS in megabytes that the processes have when no other program shares their libraries: all their
- * own pages, and each file once. The kernel's figure would fall with every other WebKit on the machine.
- */
-function megabytesAlone(pid: number): number {
-  const field = (name: string, text: string) =>
-    Number(new RegExp(`^${name}: +(\\d+)`, 'm').exec(text)?.[1]);
-  const fileParts = new Map<string, number>();
-  let own = 0;
-  for (const mapping of family(pid).flatMap((each) =>
-    read(`${each}/smaps`).split(/\n(?=\w+-\w+ )/),
-  )) {
-    const [, , offset, , inode] = mapping.split(' ', 5);
-    const part = `${inode} ${offset}`;
-    const fromFile = field('Rss', mapping) - field('Anonymous', mapping);
-    fileParts.set(part, Math.max(fromFile, fileParts.get(part) ?? 0));
-    own += field('Anonymous', mapping);
-  }
-  return (own + sum([...fileParts.values()])) / 1024;
-}
-
-function processorSeconds(pid: number): number {
-  const userAndSystem = (each: string) =>
-    read(`${each}/stat`).split(') ')[1].split(' ').slice(11, 13);
-  return sum(family(pid).flatMap(userAndSystem).map(Number)) / ticksPerSecond;
-}
 
 async function reportMemory(what: string, pid: number): Promise<number> {
   await sleep(settleSeconds * 1000);
-  const alone = megabytesAlone(pid);
+  const alone = megabytesAlone(family(pid));
   console.log(`${what}: ${alone.toFixed(0)} MB`);
   return alone;
 }
@@ -84,9 +45,9 @@ await busy.restart();
 /** The share of a core that the program takes while nobody uses it. */
 async function reportIdle(shown: string): Promise<void> {
   await sleep(settleSeconds * 1000);
-  const before = processorSeconds(busy.running.pid);
+  const before = processorSeconds(family(busy.running.pid));
   await sleep(idleSeconds * 1000);
-  const share = (processorSeconds(busy.running.pid) - before) / idleSeconds;
+  const share = (processorSeconds(family(busy.running.pid)) - before) / idleSeconds;
   console.log(
     `Idle with 1,000 items, synced, ${shown} on screen: ${(share * 100).toFixed(2)} % of a core`,
   );

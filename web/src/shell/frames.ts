@@ -64,3 +64,19 @@ export function whenIdle(work: () => void, quietMs = 1000): () => void {
     if (idle) cancelIdleCallback(idle);
   };
 }
+
+/**
+ * Lets the web engine drop the styles that it keeps for elements that are gone. It holds on to the
+ * computed styles of what it has drawn until the page's style sheets change, so a page that draws
+ * ever new elements, such as the calendar turning its pages, would grow by megabytes with each. A
+ * sheet that comes and goes starts those caches anew, at the cost of styling the page once more:
+ * call it when the page is idle.
+ */
+export function releaseStyles(): void {
+  const sheet = document.createElement('style');
+  sheet.textContent = ':not(*) { color: inherit; }';
+  document.head.append(sheet);
+  // The engine takes the sheet in before it goes, as a sheet added and removed unseen changes nothing.
+  void getComputedStyle(document.documentElement).color;
+  sheet.remove();
+}
