@@ -25,20 +25,22 @@ class Answer {
   readonly asked: number;
   readonly answer: Promise<Grid>;
 
+  /** `drawable` holds back its grid, which draws it, until then; steps may take it at once. */
   constructor(
     view: CalendarView,
     day: string,
     version: number,
     answer: Promise<Grid>,
     asked = Date.now(),
+    drawable?: Promise<void>,
   ) {
     this.view = view;
     this.day = day;
     this.version = version;
     this.asked = asked;
     this.answer = answer;
-    answer.then(
-      (grid) => (this.grid = grid),
+    Promise.all([answer, drawable]).then(
+      ([grid]) => (this.grid ??= grid),
       () => {},
     );
   }
@@ -153,6 +155,7 @@ export class Navigation {
     const answer = this.#answer(view, day);
     const grid = await answer.answer.catch(console.error);
     if (request !== this.#lastRequest) return;
+    if (grid && this.#stepsAhead !== 0) return this.#passBy(grid);
     this.#waiting = false;
     if (grid) return this.#arrive({ view, day, grid }, answer);
     this.#stepsAhead = 0;
@@ -165,8 +168,9 @@ export class Navigation {
    * without waiting for the program and without parsing its answer in between. A side that has an
    * answer, such as the period just left, is not asked for again; with `renew`, a side whose answer
    * is no longer good is. An answer grown old stays drawn out of sight until then, and no step takes it.
+   * The answers are asked for at once and drawn once `drawable` has resolved.
    */
-  fetchAhead(renew = false): void {
+  fetchAhead(renew = false, drawable?: Promise<void>): void {
     const shown = this.period;
     if (!shown || this.#waiting) return;
     const { view, grid } = shown;
@@ -179,7 +183,8 @@ export class Navigation {
     const version = this.#version();
     // A failure only means that the step fetches the period itself.
     const asked = missing.map(
-      (day) => new Answer(view, day, version, backend.calendarAhead(view, day)),
+      (day) =>
+        new Answer(view, day, version, backend.calendarAhead(view, day), Date.now(), drawable),
     );
     this.#ahead = [...kept, ...asked];
   }
@@ -293,10 +298,17 @@ export class Navigation {
     this.period = { ...period, grid };
     answer.grid = grid;
     this.#shownAnswer = answer;
-    if (this.#stepsAhead === 0) return this.#restoreAway(period);
+    this.#restoreAway(period);
+  }
+
+  /**
+   * Goes on from a period that further steps have already left, without showing it: drawing it would
+   * only hold up the one that the last step asks for.
+   */
+  #passBy(grid: Grid): void {
     const side = this.#stepsAhead < 0 ? -1 : 1;
     const remaining = this.#stepsAhead - side;
-    this.go(neighbourDay(period.grid, side));
+    this.go(neighbourDay(grid, side));
     this.#stepsAhead = remaining;
   }
 

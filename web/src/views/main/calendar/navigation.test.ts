@@ -54,13 +54,29 @@ test('a day of another period is marked only once its grid has come', async () =
   expect(navigation.drawnSelection.day).toBe('2026-05-15');
 });
 
-test('three quick presses of Next go three periods on', async () => {
+test('three quick presses of Next go three periods on, showing none that the next press had left', async () => {
   const navigation = await march();
+  const calls = fakeHost(({ args }) => month(args.day));
   navigation.stepBy(1);
+  const shown = [];
+  const first = navigation.fetch();
+  navigation.stepBy(1);
+  navigation.stepBy(1);
+  await first;
+  do {
+    shown.push(navigation.period?.grid.title);
+    await navigation.fetch();
+  } while (navigation.period?.day !== navigation.wantedDay);
+  shown.push(navigation.period.grid.title);
+  expect(new Set(shown)).toEqual(new Set(['month 3', 'month 6']));
+  expect(calls.map(({ args }) => args.day)).toEqual(['2026-04-15', '2026-05-15', '2026-06-15']);
+  expect(navigation.selection.day).toBe('2026-06-15');
+
+  // Back the other way, after the last step: each press counts from the period it was given in.
+  navigation.stepBy(-1);
   void navigation.fetch();
-  navigation.stepBy(1);
-  navigation.stepBy(1);
-  expect(await settle(navigation)).toBe('month 6');
+  navigation.stepBy(-1);
+  expect(await settle(navigation)).toBe('month 4');
 });
 
 test('an overtaken answer and a failed fetch leave the grid as it is', async () => {
@@ -127,6 +143,28 @@ test('a step to a period fetched ahead shows it without asking again, unless the
   navigation.stepBy(-1);
   expect(await settle(navigation)).toBe('month 3');
   expect(calls.map(({ args }) => args.day).slice(3)).toEqual(['2026-05-15', '2026-03-15']);
+});
+
+test('a period fetched ahead is drawn once the page allows, and a step takes it at once', async () => {
+  const navigation = await march();
+  const calls = fakeHost(({ args }) => month(args.day));
+  let painted = () => {};
+  navigation.fetchAhead(false, new Promise((resolve) => (painted = resolve)));
+  await asked();
+  expect(calls).toHaveLength(2);
+  expect(navigation.beside).toEqual([]);
+  painted();
+  await asked();
+  expect(navigation.beside.map(({ period }) => period.grid.title)).toEqual(['month 2', 'month 4']);
+
+  navigation.stepBy(1);
+  expect(await settle(navigation)).toBe('month 4');
+  navigation.fetchAhead(false, new Promise(() => {}));
+  await asked();
+  expect(navigation.beside.map(({ period }) => period.grid.title)).toEqual(['month 3']);
+  navigation.stepBy(1);
+  expect(await settle(navigation)).toBe('month 5');
+  expect(calls.map(({ args }) => args.day)).toEqual(['2026-02-15', '2026-04-15', '2026-05-15']);
 });
 
 test('after a change the periods out of sight stay drawn until they are renewed, or swiped to', async () => {
