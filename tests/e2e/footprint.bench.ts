@@ -3,27 +3,16 @@
  * scripts/build tavix tavix-server bare-window && scripts/drive tests/e2e/footprint.bench.ts
  */
 
-import { readFileSync, readdirSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Desktop, SyncServer, Tavix } from './harness';
+import { family, processorSeconds, readProc as read } from './harness/processes';
 import { builtProgram } from './harness/programs';
 import { signUp } from './harness/sign-up';
 import { workload } from './harness/workload';
 
 const settleSeconds = 30;
 const idleSeconds = 120;
-const ticksPerSecond = 100;
-
-const read = (path: string) => readFileSync(`/proc/${path}`, 'utf8');
 const sum = (numbers: number[]) => numbers.reduce((total, each) => total + each, 0);
-
-/** A process and all that it has started. */
-function family(pid: string | number): string[] {
-  const children = readdirSync(`/proc/${pid}/task`).flatMap(
-    (thread) => read(`${pid}/task/${thread}/children`).match(/\d+/g) ?? [],
-  );
-  return [String(pid), ...children.flatMap(family)];
-}
 
 /**
  * The PSS in megabytes that the processes have when no other program shares their libraries: all their
@@ -44,12 +33,6 @@ function megabytesAlone(pid: number): number {
     own += field('Anonymous', mapping);
   }
   return (own + sum([...fileParts.values()])) / 1024;
-}
-
-function processorSeconds(pid: number): number {
-  const userAndSystem = (each: string) =>
-    read(`${each}/stat`).split(') ')[1].split(' ').slice(11, 13);
-  return sum(family(pid).flatMap(userAndSystem).map(Number)) / ticksPerSecond;
 }
 
 async function reportMemory(what: string, pid: number): Promise<number> {
