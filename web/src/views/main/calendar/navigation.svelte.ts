@@ -1,6 +1,7 @@
 import { backend, type CalendarView, type Grid, type GridDay } from '../../../bridge';
 import type { Side } from '../../../components/pager.svelte';
 import type { DaySelection } from '../main-state.svelte';
+import { beforeNextFrame } from '../../../shell/frames';
 import { keepUnchanged } from './unchanged';
 
 /** A grid, and what was asked for to get it. */
@@ -76,6 +77,12 @@ const sides = [-1, 1] as const;
  */
 export const aheadLife = 60_000;
 
+/**
+ * Steps go on from a period that further presses have left without drawing it, unless the one on
+ * screen has stood this long: a key held down still moves the calendar on as it goes.
+ */
+const passingMs = 50;
+
 /** A day outside the month is selected, and the month of `shown` stays on screen. */
 interface KeptMonth {
   day: string;
@@ -103,6 +110,10 @@ export class Navigation {
   #away: (DaySelection & { kept: KeptMonth | null }) | null = null;
   /** Previous and Next presses made before the period that they count from had arrived. */
   #stepsAhead = 0;
+  /** Previous and Next presses not yet taken, which the next frame takes together. */
+  #pressed = 0;
+  /** When the period on screen came. */
+  #shownAt = 0;
   #lastRequest = 0;
   #waiting = false;
   #ahead = $state.raw<Answer[]>([]);
@@ -155,7 +166,8 @@ export class Navigation {
     const answer = this.#answer(view, day);
     const grid = await answer.answer.catch(console.error);
     if (request !== this.#lastRequest) return;
-    if (grid && this.#stepsAhead !== 0) return this.#passBy(grid);
+    if (grid && this.#stepsAhead !== 0 && performance.now() - this.#shownAt < passingMs)
+      return this.#passBy(grid);
     this.#waiting = false;
     if (grid) return this.#arrive({ view, day, grid }, answer);
     this.#stepsAhead = 0;
@@ -246,7 +258,13 @@ export class Navigation {
     this.#ahead = left && this.#isGood(left) ? [left, taken] : [taken];
   }
 
+  /** A day chosen outright also calls off the steps not yet taken. */
   select(day: string, hour: number | null = null): void {
+    this.#pressed = 0;
+    this.#choose(day, hour);
+  }
+
+  #choose(day: string, hour: number | null = null): void {
     this.#noteDrawn();
     this.#kept = this.#away = null;
     this.#stepsAhead = 0;
@@ -262,16 +280,38 @@ export class Navigation {
 
   /** Pages to the period of a date. */
   go(date: string): void {
+    this.#pressed = 0;
+    this.#goTo(date);
+  }
+
+  #goTo(date: string): void {
     const away = this.#away ?? { ...this.selection, kept: this.#kept };
-    this.select(date);
+    this.#choose(date);
     if (this.#view() !== 'day') this.#away = away;
   }
 
+  /**
+   * Steps to the next or the previous period as the next frame is drawn. The presses that come before
+   * then, as those of a held key that were kept waiting while the page was busy, are taken together:
+   * only the period of the last one is drawn.
+   */
   stepBy(side: Side): void {
-    const shown = this.period;
+    if (this.#pressed === 0) beforeNextFrame(() => this.#takePresses());
+    this.#pressed += side;
+  }
+
+  #takePresses(): void {
+    const [presses, shown] = [this.#pressed, this.period];
+    this.#pressed = 0;
+    if (presses === 0) return;
     const upToDate = shown?.view === this.#view() && shown.day === this.wantedDay;
-    if (shown && (upToDate || !this.#waiting)) this.go(neighbourDay(shown.grid, side));
-    else this.#stepsAhead += side;
+    if (!shown || (!upToDate && this.#waiting)) {
+      this.#stepsAhead += presses;
+      return;
+    }
+    const side = presses < 0 ? -1 : 1;
+    this.#goTo(neighbourDay(shown.grid, side));
+    this.#stepsAhead = presses - side;
   }
 
   /** Shows a neighbouring period that was fetched beforehand. */
@@ -298,7 +338,12 @@ export class Navigation {
     this.period = { ...period, grid };
     answer.grid = grid;
     this.#shownAnswer = answer;
-    this.#restoreAway(period);
+    this.#shownAt = performance.now();
+    if (this.#stepsAhead === 0) return this.#restoreAway(period);
+    const side = this.#stepsAhead < 0 ? -1 : 1;
+    const remaining = this.#stepsAhead - side;
+    this.#goTo(neighbourDay(period.grid, side));
+    this.#stepsAhead = remaining;
   }
 
   /**
@@ -308,7 +353,7 @@ export class Navigation {
   #passBy(grid: Grid): void {
     const side = this.#stepsAhead < 0 ? -1 : 1;
     const remaining = this.#stepsAhead - side;
-    this.go(neighbourDay(grid, side));
+    this.#goTo(neighbourDay(grid, side));
     this.#stepsAhead = remaining;
   }
 
