@@ -71,14 +71,21 @@ async function periodTitles(steps: number): Promise<string[]> {
 }
 
 /**
- * Holds Next down through the periods of `titles`, a press every `apart` ms as the key repeats, and
- * times each press until a frame is painted that shows its period or one further on. A press is
- * given as soon as the page takes input once it is due, as a desktop gives a held key. No period
- * that a press has left may show again. It runs in the page.
+ * Holds Next down through the periods of `titles`, a press due every `apart` ms as the key repeats,
+ * and times each press from when it was due until a frame is painted that shows its period or one
+ * further on. Presses that fell due while the page was busy come one after the other as soon as it
+ * takes input, each in a task of its own, as a desktop gives a held key. No period that a press has
+ * left may show again. It runs in the page.
  */
 async function holdNext(titles: string[], apart: number): Promise<number[]> {
   const title = () => document.querySelector('nav h2')!.textContent!;
   const pause = (time = 0) => new Promise((resolve) => setTimeout(resolve, time));
+  const nextTask = () =>
+    new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(null);
+    });
   const presses = titles.length - 1;
   const pressed: number[] = [];
   const times: number[] = [];
@@ -98,10 +105,12 @@ async function holdNext(titles: string[], apart: number): Promise<number[]> {
     };
     requestAnimationFrame(frame);
   });
+  const start = performance.now();
   for (let round = 0; round < presses; round++) {
-    pressed.push(performance.now());
+    const due = start + round * apart;
+    await (due > performance.now() ? pause(due - performance.now()) : nextTask());
+    pressed.push(due);
     dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', repeat: round > 0 }));
-    await pause(apart);
   }
   await allShown;
   // What the last step leaves to do belongs to it too.
