@@ -112,6 +112,8 @@ export class Navigation {
   #stepsAhead = 0;
   /** Previous and Next presses not yet taken, which the next frame takes together. */
   #pressed = 0;
+  /** A step has been taken that the next frame is yet to show. */
+  #unpainted = false;
   /** When the period on screen came. */
   #shownAt = 0;
   #lastRequest = 0;
@@ -291,13 +293,19 @@ export class Navigation {
   }
 
   /**
-   * Steps to the next or the previous period as the next frame is drawn. The presses that come before
-   * then, as those of a held key that were kept waiting while the page was busy, are taken together:
-   * only the period of the last one is drawn.
+   * Steps to the next or the previous period. The presses that come before the step has been drawn,
+   * as those of a held key that were kept waiting while the page was busy, are taken together as the
+   * next frame is drawn: only the period of the last one shows.
    */
   stepBy(side: Side): void {
-    if (this.#pressed === 0) beforeNextFrame(() => this.#takePresses());
     this.#pressed += side;
+    if (this.#unpainted) return;
+    this.#takePresses();
+    this.#unpainted = true;
+    beforeNextFrame(() => {
+      this.#unpainted = false;
+      this.#takePresses();
+    });
   }
 
   #takePresses(): void {

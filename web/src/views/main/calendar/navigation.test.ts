@@ -62,19 +62,25 @@ test('a day of another period is marked only once its grid has come', async () =
 
 test('quick presses of Next go as many periods on, drawing none that a later press had left', async () => {
   const navigation = await march();
-  const calls = fakeHost(({ args }) => month(args.day));
-  // Those of one frame are taken together.
+  let answerNext = () => {};
+  const calls = fakeHost(({ args }) =>
+    args.day === '2026-04-15'
+      ? new Promise((resolve) => (answerNext = () => resolve(month(args.day))))
+      : month(args.day),
+  );
+  // The first is taken at once, those that follow before the next frame together.
   navigation.stepBy(1);
+  const shown = [navigation.period?.grid.title];
+  const fetched = navigation.fetch();
   navigation.stepBy(1);
   navigation.stepBy(-1);
   navigation.stepBy(1);
   await nextFrame();
-  const shown = [navigation.period?.grid.title];
-  const fetched = navigation.fetch();
   // Those that come while a period is on its way go on from it.
   navigation.stepBy(1);
   navigation.stepBy(1);
   await nextFrame();
+  answerNext();
   await fetched;
   do {
     shown.push(navigation.period?.grid.title);
