@@ -5,10 +5,10 @@
 
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Desktop, SyncServer, Tavix } from './harness';
-import { family, megabytesAlone, processorSeconds } from './harness/footprint';
+import { family, megabytesAlone, processorSeconds } from './harness/processes';
 import { builtProgram } from './harness/programs';
 import { signUp } from './harness/sign-up';
-import { workload } from './harness/workload';
+import { busyCalendar, workload } from './harness/workload';
 
 const settleSeconds = 30;
 const idleSeconds = 120;
@@ -42,20 +42,23 @@ await signUp(await busy.window('main'), 'ann@example.org', 'correct horse batter
 Object.assign(env, withoutAutomation);
 await busy.restart();
 
-/** The share of a core that the program takes while nobody uses it. */
-async function reportIdle(shown: string): Promise<void> {
-  await sleep(settleSeconds * 1000);
-  const before = processorSeconds(family(busy.running.pid));
-  await sleep(idleSeconds * 1000);
-  const share = (processorSeconds(family(busy.running.pid)) - before) / idleSeconds;
-  console.log(
-    `Idle with 1,000 items, synced, ${shown} on screen: ${(share * 100).toFixed(2)} % of a core`,
-  );
+/** The share of a core that the program takes while nobody uses it, with the List and the Month. */
+async function reportIdle(app: Tavix, what: string): Promise<void> {
+  for (const shown of ['List', 'Month']) {
+    await sleep(settleSeconds * 1000);
+    const before = processorSeconds(app.running.pid);
+    await sleep(idleSeconds * 1000);
+    const share = (processorSeconds(app.running.pid) - before) / idleSeconds;
+    console.log(`Idle with ${what}, ${shown} on screen: ${(share * 100).toFixed(2)} % of a core`);
+    await app.desktop.waitForWindow('main');
+    await app.desktop.press(shown === 'List' ? 'm' : 'l');
+  }
 }
 
-await reportIdle('List');
-await busy.desktop.waitForWindow('main');
-await busy.desktop.press('m');
-await reportIdle('Month');
+await reportIdle(busy, '1,000 items, synced');
 await busy.stop();
 await server.stop();
+
+const full = await Tavix.start({ items: busyCalendar(10_000), env: withoutAutomation });
+await reportIdle(full, 'a full calendar of 10,000 items');
+await full.stop();

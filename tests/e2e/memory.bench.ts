@@ -7,7 +7,7 @@
 import { loadavg } from 'node:os';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Tavix } from './harness';
-import { family, megabytesAlone, processName } from './harness/footprint';
+import { family, megabytesAlone, processName } from './harness/processes';
 import { busyCalendar } from './harness/workload';
 
 const turns = 200;

@@ -9,6 +9,20 @@ export function drawn(): Promise<void> {
   });
 }
 
+/**
+ * Calls `work` as the next frame is drawn, or after a tenth of a second in a window that draws no
+ * frames, so that what changes before then is done once.
+ */
+export function beforeNextFrame(work: () => void): void {
+  let due = true;
+  const once = () => {
+    if (due) work();
+    due = false;
+  };
+  requestAnimationFrame(once);
+  setTimeout(once, 100);
+}
+
 /** What a person does to a page; anything else that happens there is the page's own doing. */
 const inputs = ['pointerdown', 'pointermove', 'keydown', 'wheel', 'touchstart'];
 /** A page with no input for this long has been left alone, and keeps nothing up to date ahead. */

@@ -1,6 +1,7 @@
 import { backend, type CalendarView, type Grid, type GridDay } from '../../../bridge';
 import type { Side } from '../../../components/pager.svelte';
 import type { DaySelection } from '../main-state.svelte';
+import { beforeNextFrame } from '../../../shell/frames';
 import { keepUnchanged } from './unchanged';
 
 /** A grid, and what was asked for to get it. */
@@ -25,20 +26,22 @@ class Answer {
   readonly asked: number;
   readonly answer: Promise<Grid>;
 
+  /** `drawable` holds back its grid, which draws it, until then; steps may take it at once. */
   constructor(
     view: CalendarView,
     day: string,
     version: number,
     answer: Promise<Grid>,
     asked = Date.now(),
+    drawable?: Promise<void>,
   ) {
     this.view = view;
     this.day = day;
     this.version = version;
     this.asked = asked;
     this.answer = answer;
-    answer.then(
-      (grid) => (this.grid = grid),
+    Promise.all([answer, drawable]).then(
+      ([grid]) => (this.grid ??= grid),
       () => {},
     );
   }
@@ -74,6 +77,12 @@ const sides = [-1, 1] as const;
  */
 export const aheadLife = 60_000;
 
+/**
+ * Steps go on from a period that further presses have left without drawing it, unless the one on
+ * screen has stood this long: a key held down still moves the calendar on as it goes.
+ */
+const passingMs = 50;
+
 /** A day outside the month is selected, and the month of `shown` stays on screen. */
 interface KeptMonth {
   day: string;
@@ -101,6 +110,12 @@ export class Navigation {
   #away: (DaySelection & { kept: KeptMonth | null }) | null = null;
   /** Previous and Next presses made before the period that they count from had arrived. */
   #stepsAhead = 0;
+  /** Previous and Next presses not yet taken, which the next frame takes together. */
+  #pressed = 0;
+  /** A step has been taken that the next frame is yet to show. */
+  #unpainted = false;
+  /** When the period on screen came. */
+  #shownAt = 0;
   #lastRequest = 0;
   #waiting = false;
   #ahead = $state.raw<Answer[]>([]);
@@ -153,6 +168,8 @@ export class Navigation {
     const answer = this.#answer(view, day);
     const grid = await answer.answer.catch(console.error);
     if (request !== this.#lastRequest) return;
+    if (grid && this.#stepsAhead !== 0 && performance.now() - this.#shownAt < passingMs)
+      return this.#passBy(grid);
     this.#waiting = false;
     if (grid) return this.#arrive({ view, day, grid }, answer);
     this.#stepsAhead = 0;
@@ -165,8 +182,9 @@ export class Navigation {
    * without waiting for the program and without parsing its answer in between. A side that has an
    * answer, such as the period just left, is not asked for again; with `renew`, a side whose answer
    * is no longer good is. An answer grown old stays drawn out of sight until then, and no step takes it.
+   * The answers are asked for at once and drawn once `drawable` has resolved.
    */
-  fetchAhead(renew = false): void {
+  fetchAhead(renew = false, drawable?: Promise<void>): void {
     const shown = this.period;
     if (!shown || this.#waiting) return;
     const { view, grid } = shown;
@@ -179,7 +197,8 @@ export class Navigation {
     const version = this.#version();
     // A failure only means that the step fetches the period itself.
     const asked = missing.map(
-      (day) => new Answer(view, day, version, backend.calendarAhead(view, day)),
+      (day) =>
+        new Answer(view, day, version, backend.calendarAhead(view, day), Date.now(), drawable),
     );
     this.#ahead = [...kept, ...asked];
   }
@@ -241,7 +260,13 @@ export class Navigation {
     this.#ahead = left && this.#isGood(left) ? [left, taken] : [taken];
   }
 
+  /** A day chosen outright also calls off the steps not yet taken. */
   select(day: string, hour: number | null = null): void {
+    this.#pressed = 0;
+    this.#choose(day, hour);
+  }
+
+  #choose(day: string, hour: number | null = null): void {
     this.#noteDrawn();
     this.#kept = this.#away = null;
     this.#stepsAhead = 0;
@@ -257,16 +282,44 @@ export class Navigation {
 
   /** Pages to the period of a date. */
   go(date: string): void {
+    this.#pressed = 0;
+    this.#goTo(date);
+  }
+
+  #goTo(date: string): void {
     const away = this.#away ?? { ...this.selection, kept: this.#kept };
-    this.select(date);
+    this.#choose(date);
     if (this.#view() !== 'day') this.#away = away;
   }
 
+  /**
+   * Steps to the next or the previous period. The presses that come before the step has been drawn,
+   * as those of a held key that were kept waiting while the page was busy, are taken together as the
+   * next frame is drawn: only the period of the last one shows.
+   */
   stepBy(side: Side): void {
-    const shown = this.period;
+    this.#pressed += side;
+    if (this.#unpainted) return;
+    this.#takePresses();
+    this.#unpainted = true;
+    beforeNextFrame(() => {
+      this.#unpainted = false;
+      this.#takePresses();
+    });
+  }
+
+  #takePresses(): void {
+    const [presses, shown] = [this.#pressed, this.period];
+    this.#pressed = 0;
+    if (presses === 0) return;
     const upToDate = shown?.view === this.#view() && shown.day === this.wantedDay;
-    if (shown && (upToDate || !this.#waiting)) this.go(neighbourDay(shown.grid, side));
-    else this.#stepsAhead += side;
+    if (!shown || (!upToDate && this.#waiting)) {
+      this.#stepsAhead += presses;
+      return;
+    }
+    const side = presses < 0 ? -1 : 1;
+    this.#goTo(neighbourDay(shown.grid, side));
+    this.#stepsAhead = presses - side;
   }
 
   /** Shows a neighbouring period that was fetched beforehand. */
@@ -293,10 +346,22 @@ export class Navigation {
     this.period = { ...period, grid };
     answer.grid = grid;
     this.#shownAnswer = answer;
+    this.#shownAt = performance.now();
     if (this.#stepsAhead === 0) return this.#restoreAway(period);
     const side = this.#stepsAhead < 0 ? -1 : 1;
     const remaining = this.#stepsAhead - side;
-    this.go(neighbourDay(period.grid, side));
+    this.#goTo(neighbourDay(period.grid, side));
+    this.#stepsAhead = remaining;
+  }
+
+  /**
+   * Goes on from a period that further steps have already left, without showing it: drawing it would
+   * only hold up the one that the last step asks for.
+   */
+  #passBy(grid: Grid): void {
+    const side = this.#stepsAhead < 0 ? -1 : 1;
+    const remaining = this.#stepsAhead - side;
+    this.#goTo(neighbourDay(grid, side));
     this.#stepsAhead = remaining;
   }
 

@@ -12,8 +12,13 @@ function month(day: unknown) {
   return grid({ title: `month ${number}`, days, prev: date(-1, '15'), next: date(1, '15') });
 }
 
-/** Fetches as the view does: again whenever the wanted day has changed. */
+// A frame is drawn once the tasks before it have run.
+vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
+const nextFrame = () => new Promise((resolve) => setTimeout(resolve));
+
+/** Fetches as the view does once the steps are taken: again whenever the wanted day has changed. */
 async function settle(navigation: Navigation): Promise<string | undefined> {
+  await nextFrame();
   do await navigation.fetch();
   while (navigation.period?.day !== navigation.wantedDay);
   return navigation.period.grid.title;
@@ -50,17 +55,57 @@ test('a day of another period is marked only once its grid has come', async () =
   vi.spyOn(console, 'error').mockImplementationOnce(() => {});
   fakeHost(() => Promise.reject('No such day.'));
   navigation.stepBy(1);
+  await nextFrame();
   await navigation.fetch();
   expect(navigation.drawnSelection.day).toBe('2026-05-15');
 });
 
-test('three quick presses of Next go three periods on', async () => {
+test('quick presses of Next go as many periods on, drawing none that a later press had left', async () => {
   const navigation = await march();
+  let answerNext = () => {};
+  const calls = fakeHost(({ args }) =>
+    args.day === '2026-04-15'
+      ? new Promise((resolve) => (answerNext = () => resolve(month(args.day))))
+      : month(args.day),
+  );
+  // The first is taken at once, those that follow before the next frame together.
   navigation.stepBy(1);
+  const shown = [navigation.period?.grid.title];
+  const fetched = navigation.fetch();
+  navigation.stepBy(1);
+  navigation.stepBy(-1);
+  navigation.stepBy(1);
+  await nextFrame();
+  // Those that come while a period is on its way go on from it.
+  navigation.stepBy(1);
+  navigation.stepBy(1);
+  await nextFrame();
+  answerNext();
+  await fetched;
+  do {
+    shown.push(navigation.period?.grid.title);
+    await navigation.fetch();
+  } while (navigation.period?.day !== navigation.wantedDay);
+  shown.push(navigation.period.grid.title);
+  expect(new Set(shown)).toEqual(new Set(['month 3', 'month 7']));
+  expect(calls.map(({ args }) => args.day)).toEqual([
+    '2026-04-15',
+    '2026-05-15',
+    '2026-06-15',
+    '2026-07-15',
+  ]);
+  expect(navigation.selection.day).toBe('2026-07-15');
+
+  // Back the other way, each press counts from the period it was given in; a day chosen outright
+  // calls off those not yet taken.
+  navigation.stepBy(-1);
+  await nextFrame();
   void navigation.fetch();
+  navigation.stepBy(-1);
+  expect(await settle(navigation)).toBe('month 5');
   navigation.stepBy(1);
-  navigation.stepBy(1);
-  expect(await settle(navigation)).toBe('month 6');
+  navigation.select('2026-03-15');
+  expect(await settle(navigation)).toBe('month 3');
 });
 
 test('an overtaken answer and a failed fetch leave the grid as it is', async () => {
@@ -127,6 +172,28 @@ test('a step to a period fetched ahead shows it without asking again, unless the
   navigation.stepBy(-1);
   expect(await settle(navigation)).toBe('month 3');
   expect(calls.map(({ args }) => args.day).slice(3)).toEqual(['2026-05-15', '2026-03-15']);
+});
+
+test('a period fetched ahead is drawn once the page allows, and a step takes it at once', async () => {
+  const navigation = await march();
+  const calls = fakeHost(({ args }) => month(args.day));
+  let painted = () => {};
+  navigation.fetchAhead(false, new Promise((resolve) => (painted = resolve)));
+  await asked();
+  expect(calls).toHaveLength(2);
+  expect(navigation.beside).toEqual([]);
+  painted();
+  await asked();
+  expect(navigation.beside.map(({ period }) => period.grid.title)).toEqual(['month 2', 'month 4']);
+
+  navigation.stepBy(1);
+  expect(await settle(navigation)).toBe('month 4');
+  navigation.fetchAhead(false, new Promise(() => {}));
+  await asked();
+  expect(navigation.beside.map(({ period }) => period.grid.title)).toEqual(['month 3']);
+  navigation.stepBy(1);
+  expect(await settle(navigation)).toBe('month 5');
+  expect(calls.map(({ args }) => args.day)).toEqual(['2026-02-15', '2026-04-15', '2026-05-15']);
 });
 
 test('after a change the periods out of sight stay drawn until they are renewed, or swiped to', async () => {

@@ -36,9 +36,9 @@ export function megabytesAlone(pids: string[]): number {
   return (own + sum([...fileParts.values()])) / 1024;
 }
 
-/** The processor time in seconds that the processes have taken so far. */
-export function processorSeconds(pids: string[]): number {
+/** The processor time in seconds that a process and all that it has started have taken so far. */
+export function processorSeconds(pid: string | number): number {
   const userAndSystem = (each: string) =>
     read(`${each}/stat`).split(') ')[1].split(' ').slice(11, 13);
-  return sum(pids.flatMap(userAndSystem).map(Number)) / ticksPerSecond;
+  return sum(family(pid).flatMap(userAndSystem).map(Number)) / ticksPerSecond;
 }
