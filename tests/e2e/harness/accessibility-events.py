@@ -143,23 +143,18 @@ def windows(application):
 
 
 def answer(source, condition):
+    """Answers a line of the input: "read TITLE" with the controls of that window, "windows NAME" with
+    the windows of that program."""
     line = sys.stdin.readline()
     if not line:
         return False
-    if line.startswith('read '):
-        window = line[5:].rstrip('\n')
-        try:
-            controls = read(window)
-        except Exception as error:  # the window may be going
-            controls = [{'error': str(error)}]
-        print(json.dumps({'kind': 'controls', 'window': window, 'controls': controls}), flush=True)
-    elif line.startswith('windows '):
-        application = line[8:].rstrip('\n')
-        try:
-            listed = windows(application)
-        except Exception as error:  # a window may be going
-            listed = [{'error': str(error)}]
-        print(json.dumps({'kind': 'windows', 'windows': listed}), flush=True)
+    command, _, subject = line.rstrip('\n').partition(' ')
+    kind, find = {'read': ('controls', read), 'windows': ('windows', windows)}[command]
+    try:
+        found = find(subject)
+    except Exception as error:  # a window may be going
+        found = [{'error': str(error)}]
+    print(json.dumps({'kind': kind, kind: found}), flush=True)
     return True
 
 
