@@ -1,6 +1,7 @@
 import { backend, type CalendarView, type Grid, type GridDay } from '../../../bridge';
 import type { Side } from '../../../components/pager.svelte';
 import type { DaySelection } from '../main-state.svelte';
+import { shiftDate, shiftMonth } from '../../../shell/dates';
 import { beforeNextFrame } from '../../../shell/frames';
 import { keepUnchanged } from './unchanged';
 
@@ -83,6 +84,12 @@ export const aheadLife = 60_000;
  */
 const passingMs = 50;
 
+/**
+ * Presses that come this soon one after the other are those of a key held down, or quicker than
+ * periods can be drawn whole: until they stop for this long, each period is drawn without its items.
+ */
+export const hurryMs = 150;
+
 /** A day outside the month is selected, and the month of `shown` stays on screen. */
 interface KeptMonth {
   day: string;
@@ -91,6 +98,19 @@ interface KeptMonth {
 
 export function neighbourDay(grid: Grid, side: Side): string {
   return side < 0 ? grid.prev : grid.next;
+}
+
+/**
+ * The day that so many presses of Next (or, below zero, Previous) go to from a period, as taking them
+ * one by one would: a month at a time, each keeping the day of the month where the month has it.
+ */
+export function periodsOn({ view, grid }: Pick<Period, 'view' | 'grid'>, steps: number): string {
+  const side = steps < 0 ? -1 : 1;
+  const next = neighbourDay(grid, side);
+  if (view !== 'month') return shiftDate(next, (steps - side) * grid.days.length);
+  let day = next;
+  for (let step = side; step !== steps; step += side) day = shiftMonth(day, side);
+  return day;
 }
 
 /**
@@ -104,6 +124,11 @@ export function sameDays(one: Shown, other: Shown): boolean {
 /** Moves the calendar through time: which period shows, and which day in it is selected. */
 export class Navigation {
   period = $state.raw<Period | null>(null);
+  /**
+   * Presses of Next and Previous are coming too quickly for each period to be drawn whole: the periods
+   * drawn now show without their items, which come once the presses stop.
+   */
+  hurried = $state(false);
 
   #kept = $state.raw<KeptMonth | null>(null);
   /** The selection from before the user paged away. It returns with its period. */
@@ -116,6 +141,8 @@ export class Navigation {
   #unpainted = false;
   /** When the period on screen came. */
   #shownAt = 0;
+  #pressedAt = -Infinity;
+  #calm: ReturnType<typeof setTimeout> | undefined;
   #lastRequest = 0;
   #waiting = false;
   #ahead = $state.raw<Answer[]>([]);
@@ -169,7 +196,7 @@ export class Navigation {
     const grid = await answer.answer.catch(console.error);
     if (request !== this.#lastRequest) return;
     if (grid && this.#stepsAhead !== 0 && performance.now() - this.#shownAt < passingMs)
-      return this.#passBy(grid);
+      return this.#passBy(view, grid);
     this.#waiting = false;
     if (grid) return this.#arrive({ view, day, grid }, answer);
     this.#stepsAhead = 0;
@@ -298,6 +325,7 @@ export class Navigation {
    * next frame is drawn: only the period of the last one shows.
    */
   stepBy(side: Side): void {
+    this.#noteHurry();
     this.#pressed += side;
     if (this.#unpainted) return;
     this.#takePresses();
@@ -306,6 +334,14 @@ export class Navigation {
       this.#unpainted = false;
       this.#takePresses();
     });
+  }
+
+  #noteHurry(): void {
+    const now = performance.now();
+    if (now - this.#pressedAt < hurryMs) this.hurried = true;
+    this.#pressedAt = now;
+    clearTimeout(this.#calm);
+    if (this.hurried) this.#calm = setTimeout(() => (this.hurried = false), hurryMs);
   }
 
   #takePresses(): void {
@@ -317,9 +353,13 @@ export class Navigation {
       this.#stepsAhead += presses;
       return;
     }
-    const side = presses < 0 ? -1 : 1;
-    this.#goTo(neighbourDay(shown.grid, side));
-    this.#stepsAhead = presses - side;
+    this.#goOn(shown, presses);
+  }
+
+  /** Goes straight to the period that so many steps from this one reach, asking for none between. */
+  #goOn(from: Pick<Period, 'view' | 'grid'>, steps: number): void {
+    this.#goTo(periodsOn(from, steps));
+    this.#stepsAhead = 0;
   }
 
   /** Shows a neighbouring period that was fetched beforehand. */
@@ -348,21 +388,15 @@ export class Navigation {
     this.#shownAnswer = answer;
     this.#shownAt = performance.now();
     if (this.#stepsAhead === 0) return this.#restoreAway(period);
-    const side = this.#stepsAhead < 0 ? -1 : 1;
-    const remaining = this.#stepsAhead - side;
-    this.#goTo(neighbourDay(period.grid, side));
-    this.#stepsAhead = remaining;
+    this.#goOn(period, this.#stepsAhead);
   }
 
   /**
    * Goes on from a period that further steps have already left, without showing it: drawing it would
    * only hold up the one that the last step asks for.
    */
-  #passBy(grid: Grid): void {
-    const side = this.#stepsAhead < 0 ? -1 : 1;
-    const remaining = this.#stepsAhead - side;
-    this.#goTo(neighbourDay(grid, side));
-    this.#stepsAhead = remaining;
+  #passBy(view: CalendarView, grid: Grid): void {
+    this.#goOn({ view, grid }, this.#stepsAhead);
   }
 
   #restoreAway({ view, grid }: Period): void {

@@ -1,7 +1,7 @@
 import { expect, test, vi } from 'vitest';
 import { fakeHost } from '../../../testing/fake-host';
 import { grid, gridDay } from '../../../testing/samples';
-import { Navigation } from './navigation.svelte';
+import { hurryMs, Navigation, periodsOn } from './navigation.svelte';
 
 /** A month of 2026 that has only its 2nd and its 15th, and the 2nd of the next month in grey. */
 function month(day: unknown) {
@@ -60,7 +60,7 @@ test('a day of another period is marked only once its grid has come', async () =
   expect(navigation.drawnSelection.day).toBe('2026-05-15');
 });
 
-test('quick presses of Next go as many periods on, drawing none that a later press had left', async () => {
+test('quick presses of Next go as many periods on, asking for none that a later press had left', async () => {
   const navigation = await march();
   let answerNext = () => {};
   const calls = fakeHost(({ args }) =>
@@ -88,12 +88,8 @@ test('quick presses of Next go as many periods on, drawing none that a later pre
   } while (navigation.period?.day !== navigation.wantedDay);
   shown.push(navigation.period.grid.title);
   expect(new Set(shown)).toEqual(new Set(['month 3', 'month 7']));
-  expect(calls.map(({ args }) => args.day)).toEqual([
-    '2026-04-15',
-    '2026-05-15',
-    '2026-06-15',
-    '2026-07-15',
-  ]);
+  // The periods passed by are not even asked for.
+  expect(calls.map(({ args }) => args.day)).toEqual(['2026-04-15', '2026-07-15']);
   expect(navigation.selection.day).toBe('2026-07-15');
 
   // Back the other way, each press counts from the period it was given in; a day chosen outright
@@ -106,6 +102,43 @@ test('quick presses of Next go as many periods on, drawing none that a later pre
   navigation.stepBy(1);
   navigation.select('2026-03-15');
   expect(await settle(navigation)).toBe('month 3');
+});
+
+test.each([
+  ['month', '2027-02-28', 3, '2027-04-28'],
+  ['month', '2026-12-31', -2, '2026-11-30'],
+  ['week', '2026-03-11', 3, '2026-03-25'],
+  ['day', '2026-03-03', -4, '2026-02-28'],
+] as const)(
+  '%s: presses taken together from the period beside %s go where one by one they would',
+  (view, neighbour, steps, to) => {
+    const days = Array.from({ length: { month: 42, week: 7, day: 1 }[view] }, () => gridDay());
+    const shown = grid({ days, prev: neighbour, next: neighbour });
+    expect(periodsOn({ view, grid: shown }, steps)).toBe(to);
+  },
+);
+
+test('presses that come quicker than periods are drawn whole hurry the calendar until they stop', async () => {
+  const navigation = await march();
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(hurryMs);
+    navigation.stepBy(1);
+    // Each press on its own is drawn whole.
+    expect(navigation.hurried).toBe(false);
+    vi.advanceTimersByTime(hurryMs - 1);
+    navigation.stepBy(-1);
+    expect(navigation.hurried).toBe(true);
+    vi.advanceTimersByTime(hurryMs - 1);
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(hurryMs - 1);
+    expect(navigation.hurried).toBe(true);
+    vi.advanceTimersByTime(1);
+    expect(navigation.hurried).toBe(false);
+  } finally {
+    vi.useRealTimers();
+  }
 });
 
 test('an overtaken answer and a failed fetch leave the grid as it is', async () => {
