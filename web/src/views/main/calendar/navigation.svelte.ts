@@ -87,6 +87,8 @@ const passingMs = 50;
 /**
  * Presses that come this soon one after the other are those of a key held down, or quicker than
  * periods can be drawn whole: until they stop for this long, each period is drawn without its items.
+ * Nothing is drawn out of sight until this long after a press either, so that a second press finds
+ * the page free.
  */
 export const hurryMs = 150;
 
@@ -129,6 +131,8 @@ export class Navigation {
    * drawn now show without their items, which come once the presses stop.
    */
   hurried = $state(false);
+  /** Next or Previous has been pressed within the last `hurryMs`. */
+  stepping = $state(false);
 
   #kept = $state.raw<KeptMonth | null>(null);
   /** The selection from before the user paged away. It returns with its period. */
@@ -322,13 +326,14 @@ export class Navigation {
   /**
    * Steps to the next or the previous period. The presses that come before the step has been drawn,
    * as those of a held key that were kept waiting while the page was busy, are taken together as the
-   * next frame is drawn: only the period of the last one shows.
+   * next frame is drawn: only the period of the last one shows. Once presses come in a hurry, even the
+   * first waits for the frame, so that of those given at once only the last one's period is drawn.
    */
   stepBy(side: Side): void {
     this.#noteHurry();
     this.#pressed += side;
     if (this.#unpainted) return;
-    this.#takePresses();
+    if (!this.hurried) this.#takePresses();
     this.#unpainted = true;
     beforeNextFrame(() => {
       this.#unpainted = false;
@@ -340,8 +345,9 @@ export class Navigation {
     const now = performance.now();
     if (now - this.#pressedAt < hurryMs) this.hurried = true;
     this.#pressedAt = now;
+    this.stepping = true;
     clearTimeout(this.#calm);
-    if (this.hurried) this.#calm = setTimeout(() => (this.hurried = false), hurryMs);
+    this.#calm = setTimeout(() => (this.hurried = this.stepping = false), hurryMs);
   }
 
   #takePresses(): void {

@@ -123,19 +123,26 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
   try {
     navigation.stepBy(1);
+    expect(navigation.stepping).toBe(true);
     vi.advanceTimersByTime(hurryMs);
+    expect(navigation.stepping).toBe(false);
     navigation.stepBy(1);
     // Each press on its own is drawn whole.
     expect(navigation.hurried).toBe(false);
     vi.advanceTimersByTime(hurryMs - 1);
-    navigation.stepBy(-1);
+    // One that comes in a hurry waits for the frame, with any that come before it.
+    navigation.stepBy(1);
     expect(navigation.hurried).toBe(true);
-    vi.advanceTimersByTime(hurryMs - 1);
+    expect(navigation.selection.day).toBe('2026-04-15');
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(1);
+    expect(navigation.selection.day).toBe('2026-05-15');
+    vi.advanceTimersByTime(hurryMs - 2);
     navigation.stepBy(1);
     vi.advanceTimersByTime(hurryMs - 1);
     expect(navigation.hurried).toBe(true);
     vi.advanceTimersByTime(1);
-    expect(navigation.hurried).toBe(false);
+    expect([navigation.hurried, navigation.stepping]).toEqual([false, false]);
   } finally {
     vi.useRealTimers();
   }

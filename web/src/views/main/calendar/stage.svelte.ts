@@ -13,6 +13,8 @@ export interface Slot {
   source: Grid | null;
   period: Period | null;
   side: Side | 0 | null;
+  /** It draws its period's items too, and not only the days that hold them. */
+  whole: boolean;
 }
 
 /**
@@ -22,11 +24,18 @@ export interface Slot {
 export class Stage {
   readonly slots = Array.from({ length: 3 }, () => new StageSlot());
 
-  arrange(shown: Period | null, beside: Beside[]): void {
+  arrange(shown: Period | null, beside: Beside[], hurried = false): void {
     const last = untrack(() =>
-      this.slots.map(({ source, period, side }) => ({ source, period, side })),
+      this.slots.map(({ source, period, side, whole }) => ({ source, period, side, whole })),
     );
-    arrange(last, shown, beside).forEach((slot, index) => Object.assign(this.slots[index], slot));
+    arrange(last, shown, beside, hurried).forEach((slot, index) =>
+      Object.assign(this.slots[index], slot),
+    );
+  }
+
+  /** Draws the items of the period on screen, if it was drawn without them. */
+  completeShown(): void {
+    for (const slot of this.slots) if (slot.side === 0) slot.whole = true;
   }
 }
 
@@ -34,6 +43,7 @@ class StageSlot implements Slot {
   source: Grid | null = null;
   period = $state.raw<Period | null>(null);
   side = $state<Side | 0 | null>(null);
+  whole = $state(true);
 }
 
 /**
@@ -41,9 +51,16 @@ class StageSlot implements Slot {
  * there, so that a step only moves it into view. Another is drawn over the slot that showed the same
  * days, keeping what did not change, or else over the slot on screen, or one no longer needed; never
  * over a period that is still wanted beside it. The
- * slots stay in their order, as moving a drawn grid in the page would lay it all out again.
+ * slots stay in their order, as moving a drawn grid in the page would lay it all out again. While
+ * the calendar is `hurried`, a period drawn anew is drawn without its items, unless the slot drew
+ * them for the same days; once it is not, every period placed is drawn whole.
  */
-export function arrange(last: Slot[], shown: Period | null, beside: Beside[]): Slot[] {
+export function arrange(
+  last: Slot[],
+  shown: Period | null,
+  beside: Beside[],
+  hurried = false,
+): Slot[] {
   const next: Slot[] = last.map((slot) => ({ ...slot, side: null }));
   const free = (index: number) => index >= 0 && next[index].side === null;
 
@@ -62,12 +79,14 @@ export function arrange(last: Slot[], shown: Period | null, beside: Beside[]): S
     const drawn = slot.period;
     // The very same objects, as any new one would have every part of its grid looked at again.
     if (slot.source === period.grid && drawn) {
-      next[index] = slot.side === side ? slot : { ...slot, side };
+      const whole = slot.whole || !hurried;
+      next[index] = slot.side === side && slot.whole === whole ? slot : { ...slot, side, whole };
       return;
     }
-    const grid =
-      drawn && sameDays(drawn, period) ? keepUnchanged(drawn.grid, period.grid) : period.grid;
-    next[index] = { source: period.grid, period: { ...period, grid }, side };
+    const same = drawn !== null && sameDays(drawn, period);
+    const grid = same ? keepUnchanged(drawn.grid, period.grid) : period.grid;
+    const whole = !hurried || (same && slot.whole);
+    next[index] = { source: period.grid, period: { ...period, grid }, side, whole };
   }
 
   /** The slot draws a period that is wanted, and waits to be placed. */

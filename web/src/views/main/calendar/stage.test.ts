@@ -13,7 +13,7 @@ function week(first: number, title = `week ${first}`): Period {
 const titles = (slots: Slot[]) => slots.map(({ period, side }) => [period?.grid.title, side]);
 
 function drawn(...periods: [Period, Slot['side']][]): Slot[] {
-  return periods.map(([period, side]) => ({ source: period.grid, period, side }));
+  return periods.map(([period, side]) => ({ source: period.grid, period, side, whole: true }));
 }
 
 test('a step to a period drawn beside moves it into view, and keeps every slot drawn as it was', () => {
@@ -74,4 +74,28 @@ test('a step to a period not yet drawn keeps the period it leaves drawn beside i
     ['week 29', null],
   ]);
   expect(next[0].period).toBe(last[0].period);
+});
+
+test('while the calendar is hurried a period drawn anew lacks its items, and one drawn keeps them', () => {
+  const [shown, after, further] = [week(8), week(15), week(22)];
+  const last = drawn([week(1), -1], [shown, 0], [after, 1]);
+  const beside = [
+    { side: -1, period: shown },
+    { side: 1, period: further },
+  ] as const;
+  const next = arrange(last, after, [...beside], true);
+  const drawnWhole = (slots: Slot[]) =>
+    slots.map(({ period, whole }) => [period?.grid.title, whole]);
+  expect(drawnWhole(next)).toEqual([
+    ['week 22', false],
+    ['week 8', true],
+    ['week 15', true],
+  ]);
+  // The same days fetched again keep what the slot drew.
+  expect(drawnWhole(arrange(next, week(15), [...beside], true))).toEqual(drawnWhole(next));
+  expect(drawnWhole(arrange(next, week(29), [{ side: -1, period: further }], false))).toEqual([
+    ['week 22', true],
+    ['week 8', true],
+    ['week 29', true],
+  ]);
 });
