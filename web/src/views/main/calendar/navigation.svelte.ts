@@ -213,11 +213,13 @@ export class Navigation {
    * without waiting for the program and without parsing its answer in between. A side that has an
    * answer, such as the period just left, is not asked for again; with `renew`, a side whose answer
    * is no longer good is. An answer grown old stays drawn out of sight until then, and no step takes it.
-   * The answers are asked for at once and drawn once `drawable` has resolved.
+   * The answers are asked for at once and drawn once `drawable` has resolved. Nothing is fetched
+   * ahead while presses come in a hurry: they go on past any neighbour, and each answer would only
+   * hold up the program and the page.
    */
   fetchAhead(renew = false, drawable?: Promise<void>): void {
     const shown = this.period;
-    if (!shown || this.#waiting) return;
+    if (!shown || this.#waiting || this.hurried) return;
     const { view, grid } = shown;
     const days = sides.map((side) => neighbourDay(grid, side));
     const kept = this.#ahead.filter(

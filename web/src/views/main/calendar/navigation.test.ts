@@ -137,6 +137,10 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
     navigation.stepBy(1);
     vi.advanceTimersByTime(1);
     expect(navigation.selection.day).toBe('2026-05-15');
+    // Nor is anything fetched ahead meanwhile.
+    const calls = fakeHost(({ args }) => month(args.day));
+    navigation.fetchAhead();
+    expect(calls).toEqual([]);
     vi.advanceTimersByTime(hurryMs - 2);
     navigation.stepBy(1);
     vi.advanceTimersByTime(hurryMs - 1);
