@@ -87,10 +87,14 @@ const passingMs = 50;
 /**
  * Presses that come this soon one after the other are those of a key held down, or quicker than
  * periods can be drawn whole: until they stop for this long, each period is drawn without its items.
- * Nothing is drawn out of sight until this long after a press either, so that a second press finds
- * the page free.
  */
 export const hurryMs = 150;
+
+/**
+ * Nothing is drawn out of sight until a press is this old, so that a second press soon after finds
+ * the page free; a key that repeats is then known to be held.
+ */
+export const steppingMs = 50;
 
 /** A day outside the month is selected, and the month of `shown` stays on screen. */
 interface KeptMonth {
@@ -131,7 +135,7 @@ export class Navigation {
    * drawn now show without their items, which come once the presses stop.
    */
   hurried = $state(false);
-  /** Next or Previous has been pressed within the last `hurryMs`. */
+  /** Next or Previous has been pressed within the last `steppingMs`. */
   stepping = $state(false);
 
   #kept = $state.raw<KeptMonth | null>(null);
@@ -147,6 +151,7 @@ export class Navigation {
   #shownAt = 0;
   #pressedAt = -Infinity;
   #calm: ReturnType<typeof setTimeout> | undefined;
+  #stepped: ReturnType<typeof setTimeout> | undefined;
   #lastRequest = 0;
   #waiting = false;
   #ahead = $state.raw<Answer[]>([]);
@@ -349,7 +354,9 @@ export class Navigation {
     this.#pressedAt = now;
     this.stepping = true;
     clearTimeout(this.#calm);
-    this.#calm = setTimeout(() => (this.hurried = this.stepping = false), hurryMs);
+    clearTimeout(this.#stepped);
+    this.#calm = setTimeout(() => (this.hurried = false), hurryMs);
+    this.#stepped = setTimeout(() => (this.stepping = false), steppingMs);
   }
 
   #takePresses(): void {
