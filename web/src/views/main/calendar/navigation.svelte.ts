@@ -90,12 +90,6 @@ const passingMs = 50;
  */
 export const hurryMs = 150;
 
-/**
- * Nothing is drawn out of sight until a press is this old, so that a second press soon after finds
- * the page free; a key that repeats is then known to be held.
- */
-export const steppingMs = 50;
-
 /** A day outside the month is selected, and the month of `shown` stays on screen. */
 interface KeptMonth {
   day: string;
@@ -135,8 +129,6 @@ export class Navigation {
    * drawn now show without their items, which come once the presses stop.
    */
   hurried = $state(false);
-  /** Next or Previous has been pressed within the last `steppingMs`. */
-  stepping = $state(false);
 
   #kept = $state.raw<KeptMonth | null>(null);
   /** The selection from before the user paged away. It returns with its period. */
@@ -151,7 +143,6 @@ export class Navigation {
   #shownAt = 0;
   #pressedAt = -Infinity;
   #calm: ReturnType<typeof setTimeout> | undefined;
-  #stepped: ReturnType<typeof setTimeout> | undefined;
   #lastRequest = 0;
   #waiting = false;
   #ahead = $state.raw<Answer[]>([]);
@@ -352,11 +343,8 @@ export class Navigation {
     const now = performance.now();
     if (now - this.#pressedAt < hurryMs) this.hurried = true;
     this.#pressedAt = now;
-    this.stepping = true;
     clearTimeout(this.#calm);
-    clearTimeout(this.#stepped);
-    this.#calm = setTimeout(() => (this.hurried = false), hurryMs);
-    this.#stepped = setTimeout(() => (this.stepping = false), steppingMs);
+    if (this.hurried) this.#calm = setTimeout(() => (this.hurried = false), hurryMs);
   }
 
   #takePresses(): void {

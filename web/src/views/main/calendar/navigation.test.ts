@@ -1,7 +1,7 @@
 import { expect, test, vi } from 'vitest';
 import { fakeHost } from '../../../testing/fake-host';
 import { grid, gridDay } from '../../../testing/samples';
-import { hurryMs, Navigation, periodsOn, steppingMs } from './navigation.svelte';
+import { hurryMs, Navigation, periodsOn } from './navigation.svelte';
 
 /** A month of 2026 that has only its 2nd and its 15th, and the 2nd of the next month in grey. */
 function month(day: unknown) {
@@ -123,10 +123,7 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
   try {
     navigation.stepBy(1);
-    expect(navigation.stepping).toBe(true);
-    vi.advanceTimersByTime(steppingMs);
-    expect(navigation.stepping).toBe(false);
-    vi.advanceTimersByTime(hurryMs - steppingMs);
+    vi.advanceTimersByTime(hurryMs);
     navigation.stepBy(1);
     // Each press on its own is drawn whole.
     expect(navigation.hurried).toBe(false);
@@ -147,7 +144,7 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
     vi.advanceTimersByTime(hurryMs - 1);
     expect(navigation.hurried).toBe(true);
     vi.advanceTimersByTime(1);
-    expect([navigation.hurried, navigation.stepping]).toEqual([false, false]);
+    expect(navigation.hurried).toBe(false);
   } finally {
     vi.useRealTimers();
   }
