@@ -37,6 +37,11 @@ export class Stage {
   completeShown(): void {
     for (const slot of this.slots) if (slot.side === 0) slot.whole = true;
   }
+
+  /** Draws the items of the periods beside the one on screen. */
+  completeBeside(): void {
+    for (const slot of this.slots) if (slot.side) slot.whole = true;
+  }
 }
 
 class StageSlot implements Slot {
@@ -53,7 +58,9 @@ class StageSlot implements Slot {
  * over a period that is still wanted beside it. The
  * slots stay in their order, as moving a drawn grid in the page would lay it all out again. While
  * the calendar is `hurried`, a period drawn anew is drawn without its items, unless the slot drew
- * them for the same days; once it is not, every period placed is drawn whole.
+ * them for the same days; once it is not, the period on screen is drawn whole. A month drawn anew
+ * beside it is drawn without them too, and whole only once its days have been painted; a week is
+ * drawn whole at once, as drawing it over another keeps the blocks of the items that it shares.
  */
 export function arrange(
   last: Slot[],
@@ -79,13 +86,14 @@ export function arrange(
     const drawn = slot.period;
     // The very same objects, as any new one would have every part of its grid looked at again.
     if (slot.source === period.grid && drawn) {
-      const whole = slot.whole || !hurried;
+      const whole = slot.whole || (side === 0 && !hurried);
       next[index] = slot.side === side && slot.whole === whole ? slot : { ...slot, side, whole };
       return;
     }
     const same = drawn !== null && sameDays(drawn, period);
     const grid = same ? keepUnchanged(drawn.grid, period.grid) : period.grid;
-    const whole = !hurried || (same && slot.whole);
+    const staged = hurried || (side !== 0 && period.view === 'month');
+    const whole = !staged || (same && slot.whole);
     next[index] = { source: period.grid, period: { ...period, grid }, side, whole };
   }
 

@@ -76,7 +76,7 @@ test('a step to a period not yet drawn keeps the period it leaves drawn beside i
   expect(next[0].period).toBe(last[0].period);
 });
 
-test('while the calendar is hurried a period drawn anew lacks its items, and one drawn keeps them', () => {
+test('a period drawn anew lacks its items while the calendar is hurried or beside, and one drawn keeps them', () => {
   const [shown, after, further] = [week(8), week(15), week(22)];
   const last = drawn([week(1), -1], [shown, 0], [after, 1]);
   const beside = [
@@ -93,9 +93,17 @@ test('while the calendar is hurried a period drawn anew lacks its items, and one
   ]);
   // The same days fetched again keep what the slot drew.
   expect(drawnWhole(arrange(next, week(15), [...beside], true))).toEqual(drawnWhole(next));
-  expect(drawnWhole(arrange(next, week(29), [{ side: -1, period: further }], false))).toEqual([
-    ['week 22', true],
-    ['week 8', true],
-    ['week 29', true],
-  ]);
+  // Once it is not, the period on screen is drawn whole; a month drawn beside it only once its days
+  // have been painted, and a week at once.
+  for (const view of ['month', 'week'] as const) {
+    const around = [
+      { side: -1, period: after },
+      { side: 1, period: { ...week(29), view } },
+    ] as const;
+    expect(drawnWhole(arrange(next, week(22), [...around]))).toEqual([
+      ['week 22', true],
+      ['week 29', view === 'week'],
+      ['week 15', true],
+    ]);
+  }
 });
