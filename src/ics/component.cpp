@@ -13,13 +13,21 @@ namespace {
 constexpr std::size_t max_lines = 4'000'000;
 constexpr std::size_t max_depth = 100;
 
+/// Lines end in CR LF or a line feed, or in a carriage return in a file of old programs that has no
+/// line feed at all.
+char line_end_of(std::string_view text)
+{
+    return text.contains('\n') || !text.contains('\r') ? '\n' : '\r';
+}
+
 /// Joins continuation lines and drops blank ones. Every line of the result ends in a line feed.
 std::vector<char> unfold(std::string_view source)
 {
     std::vector<char> lines;
     lines.reserve(source.size() + 1);
+    const auto line_end = line_end_of(source);
     while (!source.empty()) {
-        auto piece = text::take_until(source, '\n');
+        auto piece = text::take_until(source, line_end);
         if (piece.ends_with('\r'))
             piece.remove_suffix(1);
 
@@ -129,9 +137,10 @@ std::string calendar_text(std::string_view bytes)
 {
     std::string joined;
     joined.reserve(bytes.size());
+    const auto line_end = line_end_of(bytes);
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const auto rest = bytes.substr(at);
-        const std::size_t fold = rest.starts_with("\r\n") ? 3 : rest.starts_with('\n') ? 2 : 0;
+        const std::size_t fold = rest.starts_with("\r\n") ? 3 : rest.starts_with(line_end) ? 2 : 0;
         if (fold != 0 && rest.size() > fold && (rest[fold - 1] == ' ' || rest[fold - 1] == '\t') &&
             is_continuation(rest[fold])) {
             at += fold - 1;
