@@ -4,6 +4,8 @@
 #include "base/utf8.h"
 #include "labels/translate.h"
 
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <span>
 
@@ -27,7 +29,8 @@ std::vector<char> unfold(std::string_view source)
     lines.reserve(source.size() + 1);
     const auto line_end = line_end_of(source);
     while (!source.empty()) {
-        auto piece = text::take_until(source, line_end);
+        // A file made by joining files may have the byte-order mark of each at the start of its lines.
+        auto piece = utf8::without_marks(text::take_until(source, line_end));
         if (piece.ends_with('\r'))
             piece.remove_suffix(1);
 
@@ -135,6 +138,12 @@ bool is_continuation(char byte)
 
 std::string calendar_text(std::string_view bytes)
 {
+    // Some programs of the PC write their files in UTF-16, which its byte-order mark tells.
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        std::string decoded;
+        icu::UnicodeString(bytes.data(), static_cast<std::int32_t>(bytes.size()), "UTF-16").toUTF8String(decoded);
+        return decoded;
+    }
     std::string joined;
     joined.reserve(bytes.size());
     const auto line_end = line_end_of(bytes);
@@ -157,7 +166,7 @@ Result<Document> Document::parse(std::string_view text)
         return fail(labels::tr("that calendar is too large to read"));
 
     Document document;
-    document.m_lines = unfold(utf8::without_marks(text));
+    document.m_lines = unfold(text);
     document.m_root = TRY(TreeBuilder(document.m_lines).build());
     return document;
 }

@@ -164,6 +164,10 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         {"several_calendars", around_the_world, "several_calendars.plain"},
         // Lines that end in a carriage return alone, which the independent reader does not read.
         {"carriage_returns", around_the_world, "carriage_returns.plain"},
+        // Files joined with the byte-order mark of each, and a file in UTF-16, which the independent
+        // reader does not read.
+        {"joined_files", around_the_world, "joined_files.plain"},
+        {"utf16", around_the_world, "utf16.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {

@@ -137,6 +137,15 @@ TEST_F(Subscriptions, JoinACharacterThatAFoldSplits)
     EXPECT_THAT(titles(), ElementsAre("Café 🍰"));
 }
 
+TEST_F(Subscriptions, ReadACalendarWrittenInLowerCaseAgainAfterARestart)
+{
+    subscribe_to({.status = 200,
+                  .body = "begin:vcalendar\nbegin:vevent\nuid:a\nsummary:a\ndtstart:20260302T150000\nend:vevent\n"
+                          "end:vcalendar\n"});
+    rig.restart();
+    EXPECT_THAT(titles(), ElementsAre("a"));
+}
+
 TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
 {
     subscribe_to(feed({"a"}));
