@@ -17,7 +17,7 @@ namespace {
 
 constexpr int past_months_listed = 12;
 constexpr int future_months_listed = 24;
-constexpr int max_listed_occurrences = 1000;
+constexpr std::size_t max_listed_occurrences = 1000;
 
 std::string utc_stamp(Instant instant)
 {
