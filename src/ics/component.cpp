@@ -46,13 +46,14 @@ std::vector<char> unfold(std::string_view source)
     return lines;
 }
 
-std::size_t find_unquoted_colon(std::string_view line)
+/// Where `separator` first comes outside double quotes, or npos.
+std::size_t find_unquoted(std::string_view line, char separator)
 {
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"')
             quoted = !quoted;
-        else if (line[i] == ':' && !quoted)
+        else if (line[i] == separator && !quoted)
             return i;
     }
     return std::string_view::npos;
@@ -83,7 +84,7 @@ public:
 private:
     void add_line(std::string_view line)
     {
-        const auto colon = find_unquoted_colon(line);
+        const auto colon = find_unquoted(line, ':');
         if (colon == std::string_view::npos)
             return;
 
@@ -179,8 +180,11 @@ const Property* find_property(const Component& component, std::string_view name)
 
 std::optional<std::string_view> find_param(const Property& property, std::string_view name)
 {
+    // A quoted value may hold a ";" of its own.
     for (auto rest = property.params; !rest.empty();) {
-        const auto param = text::split_once(text::take_until(rest, ';'), '=');
+        const auto end = std::min(find_unquoted(rest, ';'), rest.size());
+        const auto param = text::split_once(rest.substr(0, end), '=');
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         if (param && text::equal_ignoring_ascii_case(text::trim(param->first), name))
             return without_quotes(param->second);
     }
