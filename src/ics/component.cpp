@@ -31,7 +31,7 @@ std::vector<char> unfold(std::string_view source)
     while (!source.empty()) {
         // A file made by joining files may have the byte-order mark of each at the start of its lines.
         auto piece = utf8::without_marks(text::take_until(source, line_end));
-        if (piece.ends_with('\r'))
+        while (piece.ends_with('\r'))
             piece.remove_suffix(1);
 
         if (!lines.empty() && (piece.starts_with(' ') || piece.starts_with('\t'))) {
@@ -130,6 +130,16 @@ std::string_view without_quotes(std::string_view value)
     return value;
 }
 
+/// The length of the line end at the start of `rest`, 0 when there is none. Some programs end their lines
+/// in more than one carriage return before the line feed.
+std::size_t line_end_size(std::string_view rest, char line_end)
+{
+    if (line_end == '\r')
+        return rest.starts_with('\r') ? 1 : 0;
+    const auto returns = std::min(rest.find_first_not_of('\r'), rest.size());
+    return rest.substr(returns).starts_with('\n') ? returns + 1 : 0;
+}
+
 bool is_continuation(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
@@ -150,10 +160,10 @@ std::string calendar_text(std::string_view bytes)
     const auto line_end = line_end_of(bytes);
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const auto rest = bytes.substr(at);
-        const std::size_t fold = rest.starts_with("\r\n") ? 3 : rest.starts_with(line_end) ? 2 : 0;
-        if (fold != 0 && rest.size() > fold && (rest[fold - 1] == ' ' || rest[fold - 1] == '\t') &&
-            is_continuation(rest[fold])) {
-            at += fold - 1;
+        const auto end = line_end_size(rest, line_end);
+        const auto fold = end + 1;
+        if (end != 0 && rest.size() > fold && (rest[end] == ' ' || rest[end] == '\t') && is_continuation(rest[fold])) {
+            at += end;
             continue;
         }
         joined += bytes[at];

@@ -28,6 +28,14 @@ TEST(Reader, UnfoldsLinesAndForgivesTheirFaults)
         EXPECT_EQ(stored(read_lines(lines), {"Title"}), expected) << lines;
 }
 
+TEST(Reader, JoinsTheFoldedLinesOfAFileWhoseLinesEndInSeveralCarriageReturns)
+{
+    const auto text =
+        ics::calendar_text("BEGIN:VEVENT\r\r\nDTSTART:20240310\r\r\nSUMMARY:Caf\xC3\r\r\n \xA9 with the\r\r\n"
+                           "  team\r\r\nEND:VEVENT\r\r\n");
+    EXPECT_EQ(stored(must(ics::parse_calendar(text, {})), {"Title"}), "Title:Café with the team");
+}
+
 TEST(Reader, ReadsTheEventsOfEveryCalendarInAFile)
 {
     const auto calendar = read_lines("BEGIN:VCALENDAR|END:VCALENDAR|"
