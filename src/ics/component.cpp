@@ -90,7 +90,10 @@ private:
 
         auto params = line.substr(0, colon);
         const auto name = as_name(text::take_until(params, ';'));
-        const auto value = line.substr(colon + 1);
+        auto value = line.substr(colon + 1);
+        // A rule's parts and values are words of the standard, which may come in any letter case.
+        if (name == "RRULE")
+            value = in_upper_case(value);
         if (name == "BEGIN")
             m_open.emplace_back().name = as_name(value);
         else if (name == "END" && m_open.size() > 1)
@@ -108,13 +111,17 @@ private:
     std::string_view as_name(std::string_view part)
     {
         const auto name = text::trim(part);
-        if (name.empty())
-            return {};
-        for (char& c : m_lines.subspan(static_cast<std::size_t>(name.data() - m_lines.data()), name.size())) {
+        return name.empty() ? std::string_view() : in_upper_case(name);
+    }
+
+    /// Puts the ASCII letters of a part of the lines in upper case, in place.
+    std::string_view in_upper_case(std::string_view part)
+    {
+        for (char& c : m_lines.subspan(static_cast<std::size_t>(part.data() - m_lines.data()), part.size())) {
             if (c >= 'a' && c <= 'z')
                 c = static_cast<char>(c - 'a' + 'A');
         }
-        return name;
+        return part;
     }
 
     std::span<char> m_lines;

@@ -168,6 +168,8 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // reader does not read.
         {"joined_files", around_the_world, "joined_files.plain"},
         {"utf16", around_the_world, "utf16.plain"},
+        // Names, parameters and rules in lower case. The independent reader takes no "tzid" parameter.
+        {"lower_case", around_the_world, "lower_case.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
