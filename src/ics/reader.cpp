@@ -413,7 +413,8 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
     std::deque<ZoneTable> tables;
     EventCollector collector(parsed, pc_zone);
     for (const auto* calendar : calendars) {
-        const auto& table = tables.emplace_back(*calendar, pc_zone, core::today(now).year());
+        const auto& table = tables.empty() ? tables.emplace_back(*calendar, pc_zone, core::today(now).year())
+                                           : tables.emplace_back(*calendar, tables.front());
         const bool cancelled = cancels_its_events(*calendar);
         for (const auto& child : calendar->children) {
             auto event = child.name == "VEVENT" ? parse_event(child, table, pc_zone) : std::nullopt;
