@@ -30,7 +30,9 @@ std::vector<char> unfold(std::string_view source)
     const auto line_end = line_end_of(source);
     while (!source.empty()) {
         // A file made by joining files may have the byte-order mark of each at the start of its lines.
-        auto piece = utf8::without_marks(text::take_until(source, line_end));
+        auto piece = text::take_until(source, line_end);
+        if (piece.starts_with(utf8::byte_order_mark.front()))
+            piece = utf8::without_marks(piece);
         while (piece.ends_with('\r'))
             piece.remove_suffix(1);
 
@@ -91,15 +93,16 @@ private:
         auto params = line.substr(0, colon);
         const auto name = as_name(text::take_until(params, ';'));
         auto value = line.substr(colon + 1);
-        // A rule's parts and values are words of the standard, which may come in any letter case.
-        if (name == "RRULE")
-            value = in_upper_case(value);
-        if (name == "BEGIN")
+        if (name == "BEGIN") {
             m_open.emplace_back().name = as_name(value);
-        else if (name == "END" && m_open.size() > 1)
+        } else if (name == "END" && m_open.size() > 1) {
             close_component();
-        else
+        } else {
+            // A rule's parts and values are words of the standard, which may come in any letter case.
+            if (name == "RRULE")
+                value = in_upper_case(value);
             m_open.back().properties.push_back({name, params, value});
+        }
     }
 
     void close_component()
@@ -198,8 +201,9 @@ const Property* find_property(const Component& component, std::string_view name)
 std::optional<std::string_view> find_param(const Property& property, std::string_view name)
 {
     // A quoted value may hold a ";" of its own.
+    const bool has_quotes = property.params.contains('"');
     for (auto rest = property.params; !rest.empty();) {
-        const auto end = std::min(find_unquoted(rest, ';'), rest.size());
+        const auto end = std::min(has_quotes ? find_unquoted(rest, ';') : rest.find(';'), rest.size());
         const auto param = text::split_once(rest.substr(0, end), '=');
         rest.remove_prefix(std::min(end + 1, rest.size()));
         if (param && text::equal_ignoring_ascii_case(text::trim(param->first), name))

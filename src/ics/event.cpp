@@ -139,11 +139,20 @@ private:
 
 /// What the trigger of an alarm is measured from.
 struct AlarmBase {
+    const Component& vevent;
     const EventTimes& times;
     const When& start;
-    /// From the start to the end, which is a day after the start of an all-day event without a longer one.
-    std::int64_t seconds_to_end = 0;
-    bool repeats = false;
+    /// As the item keeps it: the last day of an all-day event.
+    std::optional<DateTime> end;
+
+    bool repeats() const { return find_property(vevent, "RRULE") || find_property(vevent, "RDATE"); }
+
+    /// The end is a day after the start of an all-day event without a longer one, and the start of a
+    /// timed event without one.
+    std::int64_t seconds_to_end() const
+    {
+        return end.value_or(start.local) - start.local + (start.is_date ? seconds_per_day : 0);
+    }
 };
 
 /// When an alarm rings, in seconds after the start.
@@ -170,7 +179,7 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
 
     const auto type = find_param(*trigger, "VALUE");
     if (is_value(type, "DATE-TIME")) {
-        const auto at = base.repeats ? std::nullopt : base.times.reader(*trigger).parse_when(trigger->value);
+        const auto at = base.repeats() ? std::nullopt : base.times.reader(*trigger).parse_when(trigger->value);
         if (!at || at->is_date)
             return std::nullopt;
         return Trigger{.offset = at->local - base.start.local, .at_a_time = true};
@@ -182,7 +191,7 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
     if (!related || is_value(related, "START"))
         return Trigger{.offset = offset->count()};
     if (is_value(related, "END"))
-        return Trigger{.offset = base.seconds_to_end + offset->count()};
+        return Trigger{.offset = base.seconds_to_end() + offset->count()};
     return std::nullopt;
 }
 
@@ -200,10 +209,10 @@ std::optional<core::AlertOffset> read_alarm(const Component& valarm, const Alarm
         static_cast<std::int32_t>(std::min<std::int64_t>(minutes, core::max_alert_minutes)));
 }
 
-std::vector<core::AlertOffset> read_alerts(const Component& vevent, const AlarmBase& base)
+std::vector<core::AlertOffset> read_alerts(const AlarmBase& base)
 {
     std::vector<core::AlertOffset> alerts;
-    for (const auto& child : vevent.children) {
+    for (const auto& child : base.vevent.children) {
         if (const auto alert = child.name == "VALARM" ? read_alarm(child, base) : std::nullopt)
             alerts.push_back(*alert);
     }
@@ -269,12 +278,7 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
         parsed.simplified = followed == Followed::Not;
         parsed.without_leap_days = followed == Followed::AllButLeapDays;
     }
-    const auto last_day_end = start->is_date ? seconds_per_day : 0;
-    item.alerts =
-        read_alerts(vevent, {.times = times,
-                             .start = *start,
-                             .seconds_to_end = item.event->end.value_or(start->local) - start->local + last_day_end,
-                             .repeats = find_property(vevent, "RRULE") || find_property(vevent, "RDATE")});
+    item.alerts = read_alerts({.vevent = vevent, .times = times, .start = *start, .end = item.event->end});
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)
         parsed.exclusions_not_kept += leave_out_occurrence(item, named) ? 0 : 1;
