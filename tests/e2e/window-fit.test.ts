@@ -1,5 +1,6 @@
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
+import { expectFocus, tabCycle, tabTo } from './harness/focus';
 import { Desktop, onDay, startServer, startTavix, type Page, type Tavix } from './harness/journey';
 
 /** The share of the screen's height up to which a window grows before its content scrolls. */
@@ -278,4 +279,16 @@ test('a sign-in window low on a small screen moves up as far as it must to show 
   const { y, height } = await main.bounds();
   expect(y).toBeLessThan(150);
   expect(y + height).toBe(768);
+});
+
+test('at 200 % text on a small screen every stop of Settings shows as Tab reaches it, its list of sections too', async () => {
+  const desktop = await Desktop.start('1366x768');
+  const app = await startTavix({ desktop, env: { GDK_DPI_SCALE: '2' } });
+  const main = await app.window('main');
+  await tabTo(main, 'Settings', true);
+  await main.press('Return');
+  const settings = await app.window('settings');
+  await expectFocus(settings, 'General');
+  const stops = await tabCycle(settings);
+  expect(stops).toEqual(expect.arrayContaining(['Sync', 'About Tavix', 'Proxy address']));
 });
