@@ -292,3 +292,30 @@ test('at 200 % text on a small screen every stop of Settings shows as Tab reache
   const stops = await tabCycle(settings);
   expect(stops).toEqual(expect.arrayContaining(['Sync', 'About Tavix', 'Proxy address']));
 });
+
+test.each(['Xft/DPI', 'GDK_DPI_SCALE'])(
+  'at twice the text size by %s on a small screen the main window stays within it, signed out and in',
+  async (way) => {
+    const size = { percent: 200, way, screen: '1366x768', density: 1 };
+    const signedOut = await startTavix({
+      desktop: await desktopAt(size),
+      server: await startServer(),
+      env: textEnv(size),
+    });
+    const signIn = await signedOut.window('main');
+    await signIn.find('.sign-in form');
+    const what = `200-${way} signing in on a small screen`;
+    await expectFits(signedOut, signIn, what, { css: '.sign-in', tallest: 1, opening: false });
+
+    const signedIn = await startTavix({
+      desktop: await desktopAt(size),
+      items: [{ Title: 'Tea', Due: onDay(1, '09:00') }],
+      env: textEnv(size),
+    });
+    const main = await signedIn.window('main');
+    await main.find('[role="listbox"]');
+    const { y, height } = await main.bounds();
+    expect(y).toBeGreaterThanOrEqual(0);
+    expect(y + height).toBeLessThanOrEqual(768);
+  },
+);
