@@ -314,8 +314,10 @@ test.each(['Xft/DPI', 'GDK_DPI_SCALE'])(
     });
     const main = await signedIn.window('main');
     await main.find('[role="listbox"]');
-    const { y, height } = await main.bounds();
-    expect(y).toBeGreaterThanOrEqual(0);
-    expect(y + height).toBeLessThanOrEqual(768);
+    const withinScreen = async () => {
+      const { y, height } = await main.bounds();
+      return y >= 0 && y + height <= 768;
+    };
+    await expect.poll(withinScreen, { message: 'the signed-in window' }).toBe(true);
   },
 );
