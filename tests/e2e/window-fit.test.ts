@@ -281,7 +281,7 @@ test('a sign-in window low on a small screen moves up as far as it must to show 
   expect(y + height).toBe(768);
 });
 
-test('at 200 % text on a small screen every stop of Settings shows as Tab reaches it, its list of sections too', async () => {
+test('at 200 % text on a small screen Settings stands within it, and every stop shows as Tab reaches it, its list of sections too', async () => {
   const desktop = await Desktop.start('1366x768');
   const app = await startTavix({ desktop, env: { GDK_DPI_SCALE: '2' } });
   const main = await app.window('main');
@@ -289,6 +289,8 @@ test('at 200 % text on a small screen every stop of Settings shows as Tab reache
   await main.press('Return');
   const settings = await app.window('settings');
   await expectFocus(settings, 'General');
+  const { x, width } = await settings.bounds();
+  expect([x, x + width]).toEqual([Math.max(0, x), Math.min(1366, x + width)]);
   const stops = await tabCycle(settings);
   expect(stops).toEqual(expect.arrayContaining(['Sync', 'About Tavix', 'Proxy address']));
 });

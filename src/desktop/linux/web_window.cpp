@@ -87,7 +87,11 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     gtk_widget_show(m_page.widget());
     gtk_widget_grab_focus(m_page.widget());
     apply_role(options, room);
-    resize(scaled(options.size, m_scale));
+    // At large text a window is never made wider or taller than the screen.
+    auto size = scaled(options.size, m_scale);
+    if (room)
+        size = {std::min(size.width, room->width), std::min(size.height, room->height)};
+    resize(size);
     gtk_widget_realize(widget());
 
     connect<&WebWindow::on_delete>(m_window, "delete-event", this);
