@@ -79,12 +79,17 @@ export function whenIdle(work: () => void, quietMs = 1000): () => void {
   };
 }
 
+/** Runs work once the page has been left alone, when no key is likely to come while it runs. */
+export function whenLeftAlone(work: () => void): () => void {
+  return whenIdle(work, leftAloneMs);
+}
+
 /**
  * Lets the web engine drop the styles that it keeps for elements that are gone. It holds on to the
  * computed styles of what it has drawn until the page's style sheets change, so a page that draws
  * ever new elements, such as the calendar turning its pages, would grow by megabytes with each. A
- * sheet that comes and goes starts those caches anew, at the cost of styling the page once more:
- * call it when the page is idle.
+ * sheet that comes and goes starts those caches anew, at the cost of styling the whole page once
+ * more, over half a second in a full calendar: call it when the page has been left alone.
  */
 export function releaseStyles(): void {
   const sheet = document.createElement('style');
