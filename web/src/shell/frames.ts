@@ -58,8 +58,8 @@ export function onReturn(back: () => void): () => void {
 }
 
 /**
- * Runs work once the page has had no input for `quietMs` and has nothing else to do, so that it never
- * holds up what a person does next. Answers how to call it off.
+ * Runs work once the page has had no input for `quietMs` and has nothing else to do, or at most a
+ * second later, so that it never holds up what a person does next. Answers how to call it off.
  */
 export function whenIdle(work: () => void, quietMs = 1000): () => void {
   followInputs();
@@ -69,7 +69,7 @@ export function whenIdle(work: () => void, quietMs = 1000): () => void {
     const left = lastInput + quietMs - performance.now();
     if (left > 0) timer = window.setTimeout(check, left);
     else if ('requestIdleCallback' in window)
-      idle = requestIdleCallback(work, { timeout: quietMs });
+      idle = requestIdleCallback(work, { timeout: Math.min(quietMs, 1000) });
     else work();
   };
   timer = window.setTimeout(check, quietMs);
