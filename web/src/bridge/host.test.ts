@@ -39,3 +39,18 @@ test("a call in lines fails with the command's own error, and the next call stil
   await expect(failed).rejects.toBe('No list today');
   expect((await next).summary).toBe('a');
 });
+
+test('the time taken over answers is kept on the timeline for a minute once there are many', async () => {
+  globalThis.tavixHost = {
+    label: 'main',
+    call: () => Promise.reject(new Error('not in lines')),
+    lines: async () => whole('a'),
+  };
+  let now = 0;
+  vi.spyOn(performance, 'now').mockImplementation(() => now);
+  const list = steadyCall<{ summary: string }>('list');
+  for (now = 0; now < 200_000; now += 1000) await list();
+  const kept = performance.getEntriesByName('list: parse', 'measure');
+  expect(kept.length).toBeLessThanOrEqual(100);
+  expect(kept.filter(({ startTime }) => startTime >= 140_000)).toHaveLength(60);
+});

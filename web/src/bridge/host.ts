@@ -57,6 +57,25 @@ export async function invoke<Answer = null>(command: string, args: object = {}):
   return JSON.parse(await host().call(command, JSON.stringify(args))) as Answer;
 }
 
+/** The page's timeline keeps what it is given for as long as the page lives. */
+const timelineKept = 100;
+const timelineLife = 60_000;
+
+/**
+ * Notes on the page's timeline how long the page took over an answer, which the benchmarks read. Only
+ * the last minute's are kept once there are many, so that a page left open for days does not fill up.
+ */
+function noteTaken(name: string, started: number): void {
+  const kept = performance.getEntriesByName(name, 'measure');
+  if (kept.length >= timelineKept) {
+    const recent = kept.filter(({ startTime }) => started - startTime < timelineLife);
+    performance.clearMeasures(name);
+    for (const { startTime, duration } of recent)
+      performance.measure(name, { start: startTime, duration });
+  }
+  performance.measure(name, { start: started, end: performance.now() });
+}
+
 /**
  * A call for a large answer that seldom differs much from the last. The program sends only the lines that
  * changed, and what stayed is the very same object, so that nothing is parsed or drawn again for it. The
@@ -79,8 +98,7 @@ export function steadyCall<Answer, Args extends object = object>(
       kept.forget();
       return kept.follow(await lines(command, args, ''));
     } finally {
-      // The benchmarks read how long the page took over the answer.
-      performance.measure(`${command}: parse`, { start: started });
+      noteTaken(`${command}: parse`, started);
     }
   };
   return (args) => {
