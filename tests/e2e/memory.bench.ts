@@ -75,6 +75,8 @@ for (const view of ['Week', 'Month']) {
   }
   await main.evaluate(watchStylesGo);
   const step = await main.evaluate(turn, 1, false);
+  // The styles may be let go only once the page has been left alone, for which a script waits too long.
+  await sleep(15_000);
   const asStylesGo = await main.evaluate(turn, 1, true);
   console.log(
     `${view}, a full calendar of 10,000 items, ${turns} pages on and back: ${before} before, ` +
