@@ -34,16 +34,25 @@ std::string event_text(int number)
         number % 4 == 0 ? "<b>Agenda</b><br>" : "");
 }
 
-std::string calendar_text()
+/// Whether the events are in one calendar, or each in a calendar of its own, as a file of joined
+/// invitations has them.
+enum class Calendars { One, EachEvent };
+
+std::string calendar_text(Calendars calendars = Calendars::One)
 {
-    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Office Time\r\n"
-                       "BEGIN:STANDARD\r\nDTSTART:19701025T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
-                       "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
-                       "BEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
-                       "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
-    for (int number = 0; number < event_count; ++number)
+    const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Office Time\r\n"
+                             "BEGIN:STANDARD\r\nDTSTART:19701025T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+                             "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+                             "BEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+                             "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    const std::string tail = "END:VCALENDAR\r\n";
+    std::string text = head;
+    for (int number = 0; number < event_count; ++number) {
+        if (calendars == Calendars::EachEvent && number > 0)
+            text += tail + head;
         text += event_text(number);
-    return text + "END:VCALENDAR\r\n";
+    }
+    return text + tail;
 }
 
 double peak_megabytes()
@@ -58,9 +67,9 @@ double peak_megabytes()
 }
 
 /// Times `read`, and reports by how much one call of it raises the process's peak memory.
-void measure(benchmark::State& state, auto read)
+void measure(benchmark::State& state, auto read, Calendars calendars = Calendars::One)
 {
-    const auto text = calendar_text();
+    const auto text = calendar_text(calendars);
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5"; // forgets the peak so far
     const auto before = peak_megabytes();
@@ -72,16 +81,31 @@ void measure(benchmark::State& state, auto read)
         read(text);
 }
 
-void ics_read(benchmark::State& state)
+void read_calendars(benchmark::State& state, Calendars calendars)
 {
     const core::Now now{.instant = zones::utc_instant(DateTime(2026, 3, 1, 12, 0, 0)),
                         .pc_zone = zones::Zone::find("Europe/London").value()};
-    measure(state, [&](const std::string& bytes) {
-        if (ics::parse_calendar(utf8::repaired(bytes), now).value().event_items.size() != event_count)
-            state.SkipWithError("events are missing");
-    });
+    measure(
+        state,
+        [&](const std::string& bytes) {
+            if (ics::parse_calendar(utf8::repaired(bytes), now).value().event_items.size() != event_count)
+                state.SkipWithError("events are missing");
+        },
+        calendars);
+}
+
+void ics_read(benchmark::State& state)
+{
+    read_calendars(state, Calendars::One);
 }
 BENCHMARK(ics_read)->Unit(benchmark::kMillisecond);
+
+/// The same events, each in a calendar of its own with its own zone description.
+void ics_read_each_in_a_calendar(benchmark::State& state)
+{
+    read_calendars(state, Calendars::EachEvent);
+}
+BENCHMARK(ics_read_each_in_a_calendar)->Unit(benchmark::kMillisecond);
 
 void ics_read_yardstick_libical(benchmark::State& state)
 {

@@ -58,9 +58,10 @@ Wording wording_of(Notice notice)
     case Notice::RecoveryCodeUsed:
         return {
             "Your Tavix recovery code was used",
-            "Your Tavix recovery code set a new password {0} ({1} time). It no longer works: a new one was made and "
-            "shown then.\n\nNot you? Sign out the devices you don't know in Profile, Signed-in devices, and set a "
-            "new password with Forgot your password?."};
+            "Your Tavix recovery code set a new password {0} ({1} time), and every device was signed out: sign them "
+            "in again with the new password. The code no longer works: a new one was made and shown then.\n\nNot "
+            "you? Set a new password at once with Forgot your password?, which signs out whoever did it, and then "
+            "make a new recovery code in Profile, Recovery code, so that the one they saw stops working."};
     }
     std::unreachable();
 }

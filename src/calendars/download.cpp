@@ -73,7 +73,10 @@ std::optional<std::string> validator(const http::Response& answer, std::string_v
 
 bool looks_like_a_calendar(std::string_view text)
 {
-    return text.contains("BEGIN:VCALENDAR");
+    // Names are read in any letter case, this one too.
+    constexpr std::string_view begin = "begin:vcalendar";
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return !std::ranges::search(text, begin, {}, lower).empty();
 }
 
 Result<std::optional<Download>> download(store::Store& store, std::string_view typed_url, const Validators& known)

@@ -30,6 +30,9 @@ public:
     virtual void set_icon(const Image& icon) = 0;
     virtual void set_tooltip(const std::string& text) = 0;
     virtual void set_menu(std::vector<MenuItem> items) = 0;
+
+    /// Whether the desktop has a tray for the icon now.
+    virtual bool has_place() const = 0;
 };
 
 } // namespace tavix::desktop

@@ -4,6 +4,8 @@
 #include "base/utf8.h"
 #include "labels/translate.h"
 
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <span>
 
@@ -13,14 +15,25 @@ namespace {
 constexpr std::size_t max_lines = 4'000'000;
 constexpr std::size_t max_depth = 100;
 
+/// Lines end in CR LF or a line feed, or in a carriage return in a file of old programs that has no
+/// line feed at all.
+char line_end_of(std::string_view text)
+{
+    return text.contains('\n') || !text.contains('\r') ? '\n' : '\r';
+}
+
 /// Joins continuation lines and drops blank ones. Every line of the result ends in a line feed.
 std::vector<char> unfold(std::string_view source)
 {
     std::vector<char> lines;
     lines.reserve(source.size() + 1);
+    const auto line_end = line_end_of(source);
     while (!source.empty()) {
-        auto piece = text::take_until(source, '\n');
-        if (piece.ends_with('\r'))
+        // A file made by joining files may have the byte-order mark of each at the start of its lines.
+        auto piece = text::take_until(source, line_end);
+        if (piece.starts_with(utf8::byte_order_mark.front()))
+            piece = utf8::without_marks(piece);
+        while (piece.ends_with('\r'))
             piece.remove_suffix(1);
 
         if (!lines.empty() && (piece.starts_with(' ') || piece.starts_with('\t'))) {
@@ -35,13 +48,14 @@ std::vector<char> unfold(std::string_view source)
     return lines;
 }
 
-std::size_t find_unquoted_colon(std::string_view line)
+/// Where `separator` first comes outside double quotes, or npos.
+std::size_t find_unquoted(std::string_view line, char separator)
 {
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"')
             quoted = !quoted;
-        else if (line[i] == ':' && !quoted)
+        else if (line[i] == separator && !quoted)
             return i;
     }
     return std::string_view::npos;
@@ -72,19 +86,23 @@ public:
 private:
     void add_line(std::string_view line)
     {
-        const auto colon = find_unquoted_colon(line);
+        const auto colon = find_unquoted(line, ':');
         if (colon == std::string_view::npos)
             return;
 
         auto params = line.substr(0, colon);
         const auto name = as_name(text::take_until(params, ';'));
-        const auto value = line.substr(colon + 1);
-        if (name == "BEGIN")
+        auto value = line.substr(colon + 1);
+        if (name == "BEGIN") {
             m_open.emplace_back().name = as_name(value);
-        else if (name == "END" && m_open.size() > 1)
+        } else if (name == "END" && m_open.size() > 1) {
             close_component();
-        else
+        } else {
+            // A rule's parts and values are words of the standard, which may come in any letter case.
+            if (name == "RRULE")
+                value = in_upper_case(value);
             m_open.back().properties.push_back({name, params, value});
+        }
     }
 
     void close_component()
@@ -96,13 +114,17 @@ private:
     std::string_view as_name(std::string_view part)
     {
         const auto name = text::trim(part);
-        if (name.empty())
-            return {};
-        for (char& c : m_lines.subspan(static_cast<std::size_t>(name.data() - m_lines.data()), name.size())) {
+        return name.empty() ? std::string_view() : in_upper_case(name);
+    }
+
+    /// Puts the ASCII letters of a part of the lines in upper case, in place.
+    std::string_view in_upper_case(std::string_view part)
+    {
+        for (char& c : m_lines.subspan(static_cast<std::size_t>(part.data() - m_lines.data()), part.size())) {
             if (c >= 'a' && c <= 'z')
                 c = static_cast<char>(c - 'a' + 'A');
         }
-        return name;
+        return part;
     }
 
     std::span<char> m_lines;
@@ -118,6 +140,16 @@ std::string_view without_quotes(std::string_view value)
     return value;
 }
 
+/// The length of the line end at the start of `rest`, 0 when there is none. Some programs end their lines
+/// in more than one carriage return before the line feed.
+std::size_t line_end_size(std::string_view rest, char line_end)
+{
+    if (line_end == '\r')
+        return rest.starts_with('\r') ? 1 : 0;
+    const auto returns = std::min(rest.find_first_not_of('\r'), rest.size());
+    return rest.substr(returns).starts_with('\n') ? returns + 1 : 0;
+}
+
 bool is_continuation(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
@@ -127,14 +159,21 @@ bool is_continuation(char byte)
 
 std::string calendar_text(std::string_view bytes)
 {
+    // Some programs of the PC write their files in UTF-16, which its byte-order mark tells.
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        std::string decoded;
+        icu::UnicodeString(bytes.data(), static_cast<std::int32_t>(bytes.size()), "UTF-16").toUTF8String(decoded);
+        return decoded;
+    }
     std::string joined;
     joined.reserve(bytes.size());
+    const auto line_end = line_end_of(bytes);
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const auto rest = bytes.substr(at);
-        const std::size_t fold = rest.starts_with("\r\n") ? 3 : rest.starts_with('\n') ? 2 : 0;
-        if (fold != 0 && rest.size() > fold && (rest[fold - 1] == ' ' || rest[fold - 1] == '\t') &&
-            is_continuation(rest[fold])) {
-            at += fold - 1;
+        const auto end = line_end_size(rest, line_end);
+        const auto fold = end + 1;
+        if (end != 0 && rest.size() > fold && (rest[end] == ' ' || rest[end] == '\t') && is_continuation(rest[fold])) {
+            at += end;
             continue;
         }
         joined += bytes[at];
@@ -148,7 +187,7 @@ Result<Document> Document::parse(std::string_view text)
         return fail(labels::tr("that calendar is too large to read"));
 
     Document document;
-    document.m_lines = unfold(utf8::without_marks(text));
+    document.m_lines = unfold(text);
     document.m_root = TRY(TreeBuilder(document.m_lines).build());
     return document;
 }
@@ -161,8 +200,12 @@ const Property* find_property(const Component& component, std::string_view name)
 
 std::optional<std::string_view> find_param(const Property& property, std::string_view name)
 {
+    // A quoted value may hold a ";" of its own.
+    const bool has_quotes = property.params.contains('"');
     for (auto rest = property.params; !rest.empty();) {
-        const auto param = text::split_once(text::take_until(rest, ';'), '=');
+        const auto end = std::min(has_quotes ? find_unquoted(rest, ';') : rest.find(';'), rest.size());
+        const auto param = text::split_once(rest.substr(0, end), '=');
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         if (param && text::equal_ignoring_ascii_case(text::trim(param->first), name))
             return without_quotes(param->second);
     }

@@ -26,8 +26,9 @@ struct Component {
     std::vector<Component> children;
 };
 
-/// A calendar file's bytes as text. Folding counts octets, so a fold may fall inside a character: such a fold is
-/// joined first, and only what is still ill-formed then becomes U+FFFD.
+/// A calendar file's bytes as text: UTF-8, or UTF-16 when its byte-order mark says so. Folding counts octets, so
+/// a fold may fall inside a character: such a fold is joined first, and only what is still ill-formed then becomes
+/// U+FFFD.
 std::string calendar_text(std::string_view bytes);
 
 /// An iCalendar text, unfolded and cut into its components.

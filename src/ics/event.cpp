@@ -137,29 +137,86 @@ private:
     Years m_years;
 };
 
-/// Only alarms relative to the start count. An all-day event may ring later on its own day.
-std::optional<core::AlertOffset> read_alarm(const Component& valarm, bool all_day)
-{
-    const auto* trigger = find_property(valarm, "TRIGGER");
-    if (!trigger || find_param(*trigger, "RELATED").value_or("START") != "START" ||
-        find_param(*trigger, "VALUE").value_or("DURATION") != "DURATION")
-        return std::nullopt;
+/// What the trigger of an alarm is measured from.
+struct AlarmBase {
+    const Component& vevent;
+    const EventTimes& times;
+    const When& start;
+    /// As the item keeps it: the last day of an all-day event.
+    std::optional<DateTime> end;
 
-    const auto offset = parse_duration(trigger->value);
-    if (!offset || offset->count() > (all_day ? seconds_per_day - 1 : 0))
-        return std::nullopt;
-    const auto minutes = std::min<std::int64_t>(-offset->count() / seconds_per_minute, core::max_alert_minutes);
-    return core::AlertOffset::minutes_before(static_cast<std::int32_t>(minutes));
+    bool repeats() const { return find_property(vevent, "RRULE") || find_property(vevent, "RDATE"); }
+
+    /// The end is a day after the start of an all-day event without a longer one, and the start of a
+    /// timed event without one.
+    std::int64_t seconds_to_end() const
+    {
+        return end.value_or(start.local) - start.local + (start.is_date ? seconds_per_day : 0);
+    }
+};
+
+/// When an alarm rings, in seconds after the start.
+struct Trigger {
+    std::int64_t offset = 0;
+    /// It names a time of its own rather than a time before or after the event.
+    bool at_a_time = false;
+};
+
+bool is_value(std::optional<std::string_view> value, std::string_view expected)
+{
+    return value && text::equal_ignoring_ascii_case(text::trim(*value), expected);
 }
 
-std::vector<core::AlertOffset> read_alerts(const Component& vevent, const When& start)
+/// A trigger is relative to the start or the end of the event, or a time of its own, which rings once
+/// and so only for an event that does not repeat. An alarm that does nothing, which some programs
+/// write to stand in for their default alarms, has none.
+std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& base)
+{
+    const auto* trigger = find_property(valarm, "TRIGGER");
+    const auto* action = find_property(valarm, "ACTION");
+    if (!trigger || (action && is_value(action->value, "NONE")))
+        return std::nullopt;
+
+    const auto type = find_param(*trigger, "VALUE");
+    if (is_value(type, "DATE-TIME")) {
+        const auto at = base.repeats() ? std::nullopt : base.times.reader(*trigger).parse_when(trigger->value);
+        if (!at || at->is_date)
+            return std::nullopt;
+        return Trigger{.offset = at->local - base.start.local, .at_a_time = true};
+    }
+    const auto offset = type && !is_value(type, "DURATION") ? std::nullopt : parse_duration(trigger->value);
+    if (!offset)
+        return std::nullopt;
+    const auto related = find_param(*trigger, "RELATED");
+    if (!related || is_value(related, "START"))
+        return Trigger{.offset = offset->count()};
+    if (is_value(related, "END"))
+        return Trigger{.offset = base.seconds_to_end() + offset->count()};
+    return std::nullopt;
+}
+
+/// Only alarms at or before the start count. An all-day event may ring later on its own day.
+std::optional<core::AlertOffset> read_alarm(const Component& valarm, const AlarmBase& base)
+{
+    const auto trigger = read_trigger(valarm, base);
+    if (!trigger || trigger->offset > (base.start.is_date ? seconds_per_day - 1 : 0))
+        return std::nullopt;
+    const auto minutes = -trigger->offset / seconds_per_minute;
+    // A time of its own further ahead than any alert can be is none that the event can keep.
+    if (trigger->at_a_time && minutes > core::max_alert_minutes)
+        return std::nullopt;
+    return core::AlertOffset::minutes_before(
+        static_cast<std::int32_t>(std::min<std::int64_t>(minutes, core::max_alert_minutes)));
+}
+
+std::vector<core::AlertOffset> read_alerts(const AlarmBase& base)
 {
     std::vector<core::AlertOffset> alerts;
-    for (const auto& child : vevent.children) {
-        if (const auto alert = child.name == "VALARM" ? read_alarm(child, start.is_date) : std::nullopt)
+    for (const auto& child : base.vevent.children) {
+        if (const auto alert = child.name == "VALARM" ? read_alarm(child, base) : std::nullopt)
             alerts.push_back(*alert);
     }
-    core::sort_alerts(alerts, start.local);
+    core::sort_alerts(alerts, base.start.local);
     return alerts;
 }
 
@@ -214,7 +271,6 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
         item.zone = clock->zone;
         item.country = clock->country;
     }
-    item.alerts = read_alerts(vevent, *start);
     read_texts(vevent, item);
 
     if (const auto* rule = find_property(vevent, "RRULE"); rule && rrule == Rrule::Followed) {
@@ -222,6 +278,7 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
         parsed.simplified = followed == Followed::Not;
         parsed.without_leap_days = followed == Followed::AllButLeapDays;
     }
+    item.alerts = read_alerts({.vevent = vevent, .times = times, .start = *start, .end = item.event->end});
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)
         parsed.exclusions_not_kept += leave_out_occurrence(item, named) ? 0 : 1;

@@ -30,6 +30,8 @@ struct ParsedEvent {
     std::optional<DateTime> recurrence;
     /// The property that gave `recurrence`, for reading it again on the clock of the series.
     const Property* recurrence_id = nullptr;
+    /// The zones of the calendar that holds the event, which its times name.
+    const ZoneTable* zones = nullptr;
     bool cancelled = false;
     /// Which revision of the event this is: the higher SEQUENCE, then the later stamp, is the newer.
     std::int32_t sequence = 0;

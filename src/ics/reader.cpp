@@ -1,5 +1,6 @@
 #include "ics/reader.h"
 
+#include "base/text.h"
 #include "core/occurrences.h"
 #include "ics/component.h"
 #include "ics/event.h"
@@ -9,6 +10,7 @@
 #include "ics/values.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <ranges>
@@ -19,22 +21,51 @@ namespace {
 
 constexpr std::int64_t min_refresh_minutes = 15;
 
-/// A text made only of events is read like a calendar.
-const Component& calendar_of(const Component& root)
+/// Some programs write several calendars into one file, one after the other; a text made only of
+/// events is read like a calendar.
+std::vector<const Component*> calendars_of(const Component& root)
 {
-    const auto found = std::ranges::find(root.children, "VCALENDAR", &Component::name);
-    return found == root.children.end() ? root : *found;
+    std::vector<const Component*> calendars;
+    for (const auto& child : root.children) {
+        if (child.name == "VCALENDAR")
+            calendars.push_back(&child);
+    }
+    if (calendars.empty())
+        calendars.push_back(&root);
+    return calendars;
 }
 
-std::optional<std::int64_t> refresh_minutes(const Component& calendar)
+/// The first calendar's text of that name that has one.
+std::optional<std::string> first_text(const std::vector<const Component*>& calendars, std::string_view name)
 {
-    const auto* property = find_property(calendar, "REFRESH-INTERVAL");
-    if (!property)
-        property = find_property(calendar, "X-PUBLISHED-TTL");
-    const auto interval = property ? parse_duration(property->value) : std::nullopt;
-    if (!interval)
-        return std::nullopt;
-    return std::clamp<std::int64_t>(interval->count() / seconds_per_minute, min_refresh_minutes, minutes_per_day);
+    for (const auto* calendar : calendars) {
+        if (auto value = text_value(*calendar, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+/// A calendar sent to cancel events holds the events that it cancels, whether or not each says so.
+bool cancels_its_events(const Component& calendar)
+{
+    const auto* method = find_property(calendar, "METHOD");
+    return method && text::equal_ignoring_ascii_case(text::trim(method->value), "CANCEL");
+}
+
+std::optional<std::int64_t> refresh_minutes(const std::vector<const Component*>& calendars)
+{
+    for (const auto* calendar : calendars) {
+        const auto* property = find_property(*calendar, "REFRESH-INTERVAL");
+        if (!property)
+            property = find_property(*calendar, "X-PUBLISHED-TTL");
+        if (!property)
+            continue;
+        const auto interval = parse_duration(property->value);
+        if (!interval)
+            return std::nullopt;
+        return std::clamp<std::int64_t>(interval->count() / seconds_per_minute, min_refresh_minutes, minutes_per_day);
+    }
+    return std::nullopt;
 }
 
 using Revision = std::pair<std::int32_t, std::optional<DateTime>>;
@@ -107,9 +138,8 @@ bool is_occurrence(const core::Item& series, DateTime start)
 /// the revisions of one event, only the newest is kept.
 class EventCollector {
 public:
-    EventCollector(ParsedCalendar& calendar, const ZoneTable& table, zones::Zone pc_zone)
+    EventCollector(ParsedCalendar& calendar, zones::Zone pc_zone)
         : m_calendar(calendar)
-        , m_table(table)
         , m_pc_zone(pc_zone)
     {}
 
@@ -168,7 +198,7 @@ private:
     std::string recurrence_key(const ParsedEvent& event) const
     {
         const auto& id = *event.recurrence_id;
-        const auto instant = TimeReader(id, m_table, zones::Zone::utc(), event.years).parse_when(id.value);
+        const auto instant = TimeReader(id, *event.zones, zones::Zone::utc(), event.years).parse_when(id.value);
         return time_stamp(instant ? instant->local : *event.recurrence);
     }
 
@@ -320,7 +350,8 @@ private:
     {
         auto& series = m_calendar.event_items[place.index];
         const auto& id = *occurrence.recurrence_id;
-        const auto start = TimeReader(id, m_table, series.zone.value_or(m_pc_zone), place.years).parse_when(id.value);
+        const auto start =
+            TimeReader(id, *occurrence.zones, series.zone.value_or(m_pc_zone), place.years).parse_when(id.value);
         if (!start)
             series.skip.emplace_back(*occurrence.recurrence);
         else if (!leave_out_occurrence(series, *start))
@@ -357,7 +388,6 @@ private:
     };
 
     ParsedCalendar& m_calendar;
-    const ZoneTable& m_table;
     zones::Zone m_pc_zone;
     std::unordered_map<std::string, Series> m_series;
     /// The places in `event_items` of revisions that a newer one replaced.
@@ -370,19 +400,30 @@ private:
 Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& now)
 {
     const auto document = TRY(Document::parse(text));
-    const auto& calendar = calendar_of(document.root());
+    const auto calendars = calendars_of(document.root());
     const auto pc_zone = now.pc_zone;
-    const ZoneTable table(calendar, pc_zone, core::today(now).year());
 
     ParsedCalendar parsed{
-        .calendar_name = text_value(calendar, "X-WR-CALNAME"),
-        .refresh_minutes = refresh_minutes(calendar),
+        .calendar_name = first_text(calendars, "X-WR-CALNAME"),
+        .refresh_minutes = refresh_minutes(calendars),
     };
-    parsed.event_items.reserve(calendar.children.size());
-    EventCollector collector(parsed, table, pc_zone);
-    for (const auto& child : calendar.children) {
-        if (auto event = child.name == "VEVENT" ? parse_event(child, table, pc_zone) : std::nullopt)
+    parsed.event_items.reserve(calendars.front()->children.size());
+    // Each calendar names its zones for its own events; the events of all are put together, since one
+    // file may hold the revisions of an event in calendars of their own.
+    std::deque<ZoneTable> tables;
+    EventCollector collector(parsed, pc_zone);
+    for (const auto* calendar : calendars) {
+        const auto& table = tables.empty() ? tables.emplace_back(*calendar, pc_zone, core::today(now).year())
+                                           : tables.emplace_back(*calendar, tables.front());
+        const bool cancelled = cancels_its_events(*calendar);
+        for (const auto& child : calendar->children) {
+            auto event = child.name == "VEVENT" ? parse_event(child, table, pc_zone) : std::nullopt;
+            if (!event)
+                continue;
+            event->cancelled = event->cancelled || cancelled;
+            event->zones = &table;
             collector.add(std::move(*event));
+        }
     }
     collector.finish();
     return parsed;

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <set>
 
 namespace tavix::ics {
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int past_months_listed = 12;
 constexpr int future_months_listed = 24;
-constexpr int max_listed_occurrences = 1000;
+constexpr std::size_t max_listed_occurrences = 1000;
 
 std::string utc_stamp(Instant instant)
 {
@@ -93,8 +94,9 @@ public:
     void add_item(const core::Item& item)
     {
         const auto rule = write_rule(item);
-        if (item.repeats() && !rule) {
-            list_occurrences(item);
+        if (item.repeats() && (!rule || !rings_alike(item))) {
+            for (const auto start : listed_starts(item))
+                add_occurrence(item, start);
             return;
         }
 
@@ -116,7 +118,8 @@ public:
     }
 
 private:
-    void list_occurrences(const core::Item& item)
+    /// The starts of a series that is written as its occurrences, from a year ago to two years ahead.
+    std::vector<DateTime> listed_starts(const core::Item& item) const
     {
         const Date today(zones::utc_clock(m_now));
         // The past of an hourly series would use up the count before its future begins.
@@ -124,13 +127,28 @@ private:
             item.repeat == core::Repeat::Hourly ? today - 1 : core::add_months(today, -past_months_listed);
         const auto last_day = core::add_months(today, future_months_listed);
 
+        std::vector<DateTime> starts;
         core::Occurrences walk(item, first_day);
-        for (int count = 0; count < max_listed_occurrences; ++count) {
+        while (starts.size() < max_listed_occurrences) {
             const auto start = walk.next();
             if (!start || Date(*start) > last_day)
                 break;
-            add_occurrence(item, *start);
+            starts.push_back(*start);
         }
+        return starts;
+    }
+
+    /// Whether the alarms of a series ring as long before each of its occurrences as before the first,
+    /// as a rule's alarms do. An alert some months before does not, for months differ in length.
+    bool rings_alike(const core::Item& item) const
+    {
+        if (std::ranges::all_of(item.alerts, [](const core::AlertOffset& alert) {
+                return alert.kind == core::AlertOffset::Kind::MinutesBefore;
+            }))
+            return true;
+        const auto first = alarm_minutes(item, core::first_span(item).start);
+        return std::ranges::all_of(listed_starts(item),
+                                   [&](DateTime start) { return alarm_minutes(item, start) == first; });
     }
 
     void begin_event(const std::string& uid)

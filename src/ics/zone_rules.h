@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -89,6 +90,10 @@ public:
     /// some programs write only the present rules.
     ZoneTable(const Component& calendar, zones::Zone pc_zone, std::int64_t this_year);
 
+    /// The zones of another calendar of the same file, which shares what `before` has matched and the
+    /// bounds of that work: a file of many calendars takes no longer than one of their events.
+    ZoneTable(const Component& calendar, const ZoneTable& before);
+
     /// The rules of the calendar's own VTIMEZONE of that TZID; null when it has none.
     const ZoneRules* rules(std::string_view tzid) const;
 
@@ -122,6 +127,23 @@ private:
 
     struct Samples;
 
+    /// What the calendars of one file learn of zones as they are read, and how much more they may do.
+    struct Matching {
+        explicit Matching(std::size_t counted_starts)
+            : counted_starts_left(counted_starts)
+        {}
+
+        std::map<std::string, std::optional<zones::Zone>, std::less<>> by_name;
+        /// By what is matched, the region that the name begins with, and the years.
+        std::map<std::tuple<std::string, std::string, Years>, std::optional<zones::Zone>> matched;
+        std::size_t matches = 0;
+        std::size_t rematches = 0;
+        /// By what is matched: the zones found for it in any years.
+        std::map<std::string, std::vector<zones::Zone>, std::less<>> found;
+        std::map<std::pair<std::string, Years>, zones::Zone> series_clocks;
+        std::size_t counted_starts_left;
+    };
+
     /// The zone that the TZID names, as `zone_of_tzid` finds it.
     const std::optional<zones::Zone>& named_zone(std::string_view tzid) const;
 
@@ -129,16 +151,10 @@ private:
     std::optional<zones::Zone> matching_zone(const Samples& samples, std::string_view tzid) const;
     std::optional<zones::Zone> described_zone(const Own& own, std::string_view tzid, Years years) const;
 
+    void read_zones(const Component& calendar);
+
     std::map<std::string, Own, std::less<>> m_own;
-    mutable std::map<std::string, std::optional<zones::Zone>, std::less<>> m_by_name;
-    /// By what is matched, the region that the name begins with, and the years.
-    mutable std::map<std::tuple<std::string, std::string, Years>, std::optional<zones::Zone>> m_matched;
-    mutable std::size_t m_matches = 0;
-    mutable std::size_t m_rematches = 0;
-    /// By what is matched: the zones found for it in any years.
-    mutable std::map<std::string, std::vector<zones::Zone>, std::less<>> m_found;
-    mutable std::map<std::pair<std::string, Years>, zones::Zone> m_series_clocks;
-    mutable std::size_t m_counted_starts_left;
+    std::shared_ptr<Matching> m_matching;
     zones::Zone m_pc_zone;
     std::int64_t m_this_year;
 };

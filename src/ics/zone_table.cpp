@@ -111,9 +111,22 @@ struct ZoneTable::Samples {
 };
 
 ZoneTable::ZoneTable(const Component& calendar, zones::Zone pc_zone, std::int64_t this_year)
-    : m_counted_starts_left(max_counted_starts)
+    : m_matching(std::make_shared<Matching>(max_counted_starts))
     , m_pc_zone(pc_zone)
     , m_this_year(this_year)
+{
+    read_zones(calendar);
+}
+
+ZoneTable::ZoneTable(const Component& calendar, const ZoneTable& before)
+    : m_matching(before.m_matching)
+    , m_pc_zone(before.m_pc_zone)
+    , m_this_year(before.m_this_year)
+{
+    read_zones(calendar);
+}
+
+void ZoneTable::read_zones(const Component& calendar)
 {
     for (const auto& child : calendar.children) {
         if (child.name != "VTIMEZONE")
@@ -136,9 +149,9 @@ const ZoneRules* ZoneTable::rules(std::string_view tzid) const
 
 const std::optional<zones::Zone>& ZoneTable::named_zone(std::string_view tzid) const
 {
-    auto named = m_by_name.find(tzid);
-    if (named == m_by_name.end())
-        named = m_by_name.emplace(tzid, zone_of_tzid(tzid)).first;
+    auto named = m_matching->by_name.find(tzid);
+    if (named == m_matching->by_name.end())
+        named = m_matching->by_name.emplace(tzid, zone_of_tzid(tzid)).first;
     return named->second;
 }
 
@@ -177,8 +190,8 @@ bool ZoneTable::is_matched(std::string_view tzid) const
 
 std::size_t ZoneTable::take_counted_starts(std::size_t wanted) const
 {
-    const auto taken = std::min(wanted, m_counted_starts_left);
-    m_counted_starts_left -= taken;
+    const auto taken = std::min(wanted, m_matching->counted_starts_left);
+    m_matching->counted_starts_left -= taken;
     return taken;
 }
 
@@ -204,10 +217,10 @@ std::optional<zones::Zone> ZoneTable::series_clock(std::optional<std::string_vie
     if (!zone || zones::zone_country(zone->name()))
         return zone;
     const auto key = std::pair(zone->name(), years);
-    if (const auto kept = m_series_clocks.find(key); kept != m_series_clocks.end())
+    if (const auto kept = m_matching->series_clocks.find(key); kept != m_matching->series_clocks.end())
         return kept->second;
     const auto clock = keeps_utc(samples_of(*zone, years)) ? zones::Zone::utc() : *zone;
-    return m_series_clocks.emplace(key, clock).first->second;
+    return m_matching->series_clocks.emplace(key, clock).first->second;
 }
 
 /// The PC's zone when it agrees, since that is the likeliest, then a zone of the region that the name
@@ -219,24 +232,24 @@ std::optional<zones::Zone> ZoneTable::matching_zone(const Samples& samples, std:
 {
     const auto region = region_of(tzid);
     const auto key = std::tuple(std::string(samples.key), std::string(region), samples.years);
-    if (const auto matched = m_matched.find(key); matched != m_matched.end())
+    if (const auto matched = m_matching->matched.find(key); matched != m_matching->matched.end())
         return matched->second;
     // A calendar far beyond any real one keeps its own descriptions for the rest.
-    const bool may_search = m_matches < max_matches;
-    auto& found_before = m_found[std::string(samples.key)];
-    if ((!may_search && found_before.empty()) || m_rematches >= max_rematches)
+    const bool may_search = m_matching->matches < max_matches;
+    auto& found_before = m_matching->found[std::string(samples.key)];
+    if ((!may_search && found_before.empty()) || m_matching->rematches >= max_rematches)
         return std::nullopt;
-    ++m_rematches;
+    ++m_matching->rematches;
     const auto times = samples.take();
     if (times.empty())
-        return m_matched[key] = std::nullopt;
+        return m_matching->matched[key] = std::nullopt;
     for (const auto zone : found_before) {
         if (agrees(zone, times))
-            return m_matched[key] = zone;
+            return m_matching->matched[key] = zone;
     }
     if (!may_search)
         return std::nullopt;
-    ++m_matches;
+    ++m_matching->matches;
 
     const auto has_country = [](zones::Zone zone) { return zones::zone_country(zone.name()).has_value(); };
     const auto in_region = [&](std::string_view name) { return !region.empty() && name.starts_with(region); };
@@ -266,7 +279,7 @@ std::optional<zones::Zone> ZoneTable::matching_zone(const Samples& samples, std:
     const auto found = find();
     if (found)
         found_before.push_back(*found);
-    return m_matched[key] = found;
+    return m_matching->matched[key] = found;
 }
 
 } // namespace tavix::ics

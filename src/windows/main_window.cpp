@@ -78,9 +78,13 @@ void MainWindow::show_tray_hint()
     if (const auto saved = m_store.change_settings([](store::Settings& settings) { settings.tray_hinted = true; });
         !saved)
         log::lib.error("tray hint: {}", saved.error().text);
+    // Many desktops have no tray; there, starting the program again brings its window back.
+    const bool tray = m_desktop.tray.has_place();
     m_desktop.notifier.notify(
         std::string(labels::tr("Tavix is still running")),
-        std::string(labels::tr("Your reminders will still pop up. Click Tavix's icon in the tray to open the app.")));
+        std::string(labels::tr(tray
+                                   ? "Your reminders will still pop up. Click Tavix's icon in the tray to open the app."
+                                   : "Your reminders will still pop up. Start Tavix again to open the app.")));
 }
 
 void MainWindow::remember_place(const desktop::Window& main)

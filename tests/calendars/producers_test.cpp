@@ -158,6 +158,18 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // An exclusion and a moved occurrence that name such a start by its instant, in UTC. The
         // independent reader takes the moved one for another day's.
         {"skipped_time_named", and_around_the_world("Australia/Lord_Howe"), "skipped_time_named.plain"},
+        // Calendars one after the other in one file, each with its own zone "Custom", and the last
+        // cancelling an occurrence by its method alone. The independent reader takes the first zone of a
+        // name for all and reads no method.
+        {"several_calendars", around_the_world, "several_calendars.plain"},
+        // Lines that end in a carriage return alone, which the independent reader does not read.
+        {"carriage_returns", around_the_world, "carriage_returns.plain"},
+        // Files joined with the byte-order mark of each, and a file in UTF-16, which the independent
+        // reader does not read.
+        {"joined_files", around_the_world, "joined_files.plain"},
+        {"utf16", around_the_world, "utf16.plain"},
+        // Names, parameters and rules in lower case. The independent reader takes no "tzid" parameter.
+        {"lower_case", around_the_world, "lower_case.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {

@@ -137,6 +137,15 @@ TEST_F(Subscriptions, JoinACharacterThatAFoldSplits)
     EXPECT_THAT(titles(), ElementsAre("Café 🍰"));
 }
 
+TEST_F(Subscriptions, ReadACalendarWrittenInLowerCaseAgainAfterARestart)
+{
+    subscribe_to({.status = 200,
+                  .body = "begin:vcalendar\nbegin:vevent\nuid:a\nsummary:a\ndtstart:20260302T150000\nend:vevent\n"
+                          "end:vcalendar\n"});
+    rig.restart();
+    EXPECT_THAT(titles(), ElementsAre("a"));
+}
+
 TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
 {
     subscribe_to(feed({"a"}));
@@ -207,6 +216,57 @@ TEST_F(Subscriptions, ShowEachOccurrenceOfASeriesWrittenInSeveralRevisionsOnce)
             starts.push_back(iso_date_time(*start));
     }
     EXPECT_THAT(starts, ElementsAre("2026-03-02T15:00:00", "2026-03-16T15:00:00", "2026-03-10T09:00:00"));
+}
+
+TEST_F(Subscriptions, FollowAFeedAsItsOccurrencesMoveAndAreCancelledAndAsItsSeriesIsCut)
+{
+    const auto event = [](std::string_view lines) {
+        return fmt::format("BEGIN:VEVENT\nUID:club\nSUMMARY:Club\n{}\nEND:VEVENT\n",
+                           text::replace_all(lines, "|", "\n"));
+    };
+    const auto series = [&](std::string_view sequence, std::string_view end) {
+        return event(
+            fmt::format("SEQUENCE:{}|DTSTART;TZID=Europe/Berlin:20260302T190000|RRULE:FREQ=WEEKLY;{}", sequence, end));
+    };
+    const auto moved = event("SEQUENCE:1|RECURRENCE-ID;TZID=Europe/Berlin:20260316T190000|"
+                             "DTSTART;TZID=Europe/Berlin:20260317T200000");
+    const auto cancelled = event("SEQUENCE:1|RECURRENCE-ID;TZID=Europe/Berlin:20260323T190000|"
+                                 "DTSTART;TZID=Europe/Berlin:20260323T190000|STATUS:CANCELLED");
+    // Sent to cancel one occurrence, without a STATUS, and joined to the file.
+    const auto cancel = "END:VCALENDAR\nBEGIN:VCALENDAR\nMETHOD:CANCEL\n" +
+                        event("SEQUENCE:3|RECURRENCE-ID;TZID=Europe/Berlin:20260309T190000|"
+                              "DTSTART;TZID=Europe/Berlin:20260309T190000");
+    const auto page = [](const std::string& events) {
+        return http::Response{.status = 200, .body = "BEGIN:VCALENDAR\n" + events + "END:VCALENDAR\n"};
+    };
+    const auto starts = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : rig.store().lock_items()) {
+            core::Occurrences walk(entry.item, entry.item.due);
+            for (auto start = walk.next(); start; start = walk.next())
+                found.push_back(iso_date_time(zones::utc_clock(*zones::zone_to_utc(*entry.item.zone, *start))));
+        }
+        std::ranges::sort(found);
+        return found;
+    };
+
+    subscribe_to(page(series("0", "COUNT=6")));
+    EXPECT_THAT(starts(), ElementsAre("2026-03-02T18:00:00", "2026-03-09T18:00:00", "2026-03-16T18:00:00",
+                                      "2026-03-23T18:00:00", "2026-03-30T17:00:00", "2026-04-06T17:00:00"));
+    must(refresh_to(page(series("0", "COUNT=6") + moved)));
+    EXPECT_THAT(starts(), ElementsAre("2026-03-02T18:00:00", "2026-03-09T18:00:00", "2026-03-17T19:00:00",
+                                      "2026-03-23T18:00:00", "2026-03-30T17:00:00", "2026-04-06T17:00:00"));
+    must(refresh_to(page(series("0", "COUNT=6") + moved + cancelled)));
+    EXPECT_THAT(starts(), ElementsAre("2026-03-02T18:00:00", "2026-03-09T18:00:00", "2026-03-17T19:00:00",
+                                      "2026-03-30T17:00:00", "2026-04-06T17:00:00"));
+    must(refresh_to(page(series("2", "UNTIL=20260331T000000Z") + moved + cancelled)));
+    EXPECT_THAT(starts(), ElementsAre("2026-03-02T18:00:00", "2026-03-09T18:00:00", "2026-03-17T19:00:00",
+                                      "2026-03-30T17:00:00"));
+    must(refresh_to(page(series("2", "UNTIL=20260331T000000Z") + moved + cancelled + cancel)));
+    EXPECT_THAT(starts(), ElementsAre("2026-03-02T18:00:00", "2026-03-17T19:00:00", "2026-03-30T17:00:00"));
+
+    rig.restart();
+    EXPECT_THAT(starts(), ElementsAre("2026-03-02T18:00:00", "2026-03-17T19:00:00", "2026-03-30T17:00:00"));
 }
 
 TEST_F(Subscriptions, UseValidatorsOnlyWithAGoodCachedCopy)

@@ -45,6 +45,7 @@ test('the program lives on in the tray, also in one that starts after it', async
   await main.close();
   await main.waitUntilHidden();
   await expect.poll(notifications).toContain('Tavix is still running');
+  expect(notifications()).toContain('icon in the tray to open the app');
 
   await tray.choose('Settings');
   await (await app.window('settings')).close();
@@ -54,6 +55,21 @@ test('the program lives on in the tray, also in one that starts after it', async
 
   await tray.choose('Quit');
   expect(await app.running.exited).toBe(0);
+});
+
+test('on a desktop without a tray, closing the window tells how to open it again, which works', async () => {
+  const app = await startTavix({ items: [tea] });
+  const main = await app.window('main');
+  const notifications = await startNotifications(app.desktop);
+
+  await main.close();
+  await main.waitUntilHidden();
+  await expect.poll(notifications).toContain('Tavix is still running');
+  expect(notifications()).not.toContain('tray');
+  expect(notifications()).toContain('Start Tavix again to open the app.');
+
+  app.startAgain();
+  await main.waitForFocus();
 });
 
 test('Ctrl+Alt+R asks for a new item from anywhere, with Num Lock on too', async () => {

@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { expectFocus, tabCycle, tabTo } from './harness/focus';
-import { inMinutes, onDay, startTavix } from './harness/journey';
+import { Desktop, inMinutes, onDay, startTavix } from './harness/journey';
 
 test.each([
   ['en', '0px'],
@@ -27,6 +27,41 @@ test('in Arabic every stop of the Tab cycle of Settings shows, beside its scroll
   await expectFocus(settings, 'عام');
   expect((await tabCycle(settings)).length).toBeGreaterThan(10);
 });
+
+test.each([
+  ['en', 'Remind me to'],
+  ['ar', 'ذكّرني بـ'],
+])(
+  'in %s with text at 125 per cent, every stop of the Tab cycle of a form that scrolls shows whole',
+  async (language, title) => {
+    const desktop = await Desktop.start('1366x768');
+    const plants = {
+      Title: 'Water the plants',
+      Due: onDay(1, '08:00'),
+      Description: 'The ones on the balcony first',
+      Checklist: '- [ ] Basil\n- [x] Mint',
+    };
+    const settings = { Language: language };
+    const env = { GDK_DPI_SCALE: '1.25' };
+    const app = await startTavix({ desktop, items: [plants], settings, env });
+    const main = await app.window('main');
+    const edit = { id: 1, copy: false, day: null, hour: null, at: null, scope: null, event: null };
+    await main.invoke('open_form', { ...edit, text: null });
+    const form = await app.window('form');
+    await expectFocus(form, title);
+    expect(
+      await form.evaluate(() => document.querySelector('main')!.classList.contains('over')),
+    ).toBe(true);
+    expect((await tabCycle(form)).length).toBeGreaterThan(15);
+    // Back at the title, its caption shows too.
+    await tabTo(form, title);
+    const caption = await form.evaluate(() => {
+      const { top } = document.querySelector('main')!.getBoundingClientRect();
+      return document.querySelector('label.caption')!.getBoundingClientRect().top - top;
+    });
+    expect(caption).toBeGreaterThanOrEqual(0);
+  },
+);
 
 /** One title in each of four scripts, on the same day. */
 const titles = ['Pay the rent', 'دفع الإيجار', 'จ่ายค่าเช่า', 'किराया भरना'];

@@ -138,6 +138,61 @@ test("a calendar file's events, picked in the file dialog, become the user's own
   ]);
 });
 
+test('a calendar file saved in UTF-16 gives the events of each of its calendars, with their alarms', async () => {
+  const app = await startTavix();
+  const settings = await openSettings(app, 'Calendars');
+  const file = join(app.desktop.home, 'joined.ics');
+  const start = onDay(1, '10:00').replace(/[-:]/g, '');
+  const calendar = (method: string, ...lines: string[]) => [
+    'BEGIN:VCALENDAR',
+    method,
+    'BEGIN:VEVENT',
+    ...lines,
+    'END:VEVENT',
+    'END:VCALENDAR',
+  ];
+  const lines = [
+    ...calendar(
+      'METHOD:PUBLISH',
+      'UID:a',
+      'SUMMARY:Cup final',
+      `DTSTART:${start}`,
+      'DURATION:PT2H',
+    ),
+    ...calendar(
+      'METHOD:REQUEST',
+      'UID:b',
+      'SUMMARY:Team talk',
+      `DTSTART:${start}`,
+      'DURATION:PT1H',
+      'BEGIN:VALARM',
+      'ACTION:DISPLAY',
+      'TRIGGER;RELATED=END:-PT90M',
+      'END:VALARM',
+    ),
+    ...calendar('METHOD:CANCEL', 'UID:c', 'SUMMARY:Called off', `DTSTART:${start}`),
+  ];
+  writeFileSync(file, '\uFEFF' + lines.join('\r\n'), 'utf16le');
+
+  await settings.click({ text: 'Import…' });
+  await until(
+    'the dialog',
+    async () => (await app.desktop.focusedWindow()) === 'GtkFileChooserDialog',
+  );
+  await app.desktop.press('ctrl+a');
+  await app.desktop.type(file);
+  await app.desktop.press('Return');
+  await settings.waitForText('2 events imported.');
+  const main = await app.page('main');
+  await main.waitForText('Team talk');
+  expect(await main.text()).toContain('Cup final');
+  expect(await main.text()).not.toContain('Called off');
+  expect(app.read('reminders.json')).toMatchObject([
+    { Title: 'Cup final', Uid: 'a', Due: onDay(1, '10:00') },
+    { Title: 'Team talk', Uid: 'b', Due: onDay(1, '10:00'), Alert: 30 },
+  ]);
+});
+
 test('a deleted reminder is restored from Recently deleted', async () => {
   const tea = { Title: 'Tea', Due: onDay(1, '09:00') };
   const app = await startTavix({ items: [tea] });

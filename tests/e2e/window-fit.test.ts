@@ -1,5 +1,6 @@
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
+import { expectFocus, tabCycle, tabTo } from './harness/focus';
 import { Desktop, onDay, startServer, startTavix, type Page, type Tavix } from './harness/journey';
 
 /** The share of the screen's height up to which a window grows before its content scrolls. */
@@ -279,3 +280,46 @@ test('a sign-in window low on a small screen moves up as far as it must to show 
   expect(y).toBeLessThan(150);
   expect(y + height).toBe(768);
 });
+
+test('at 200 % text on a small screen Settings stands within it, and every stop shows as Tab reaches it, its list of sections too', async () => {
+  const desktop = await Desktop.start('1366x768');
+  const app = await startTavix({ desktop, env: { GDK_DPI_SCALE: '2' } });
+  const main = await app.window('main');
+  await tabTo(main, 'Settings', true);
+  await main.press('Return');
+  const settings = await app.window('settings');
+  await expectFocus(settings, 'General');
+  const { x, width } = await settings.bounds();
+  expect([x, x + width]).toEqual([Math.max(0, x), Math.min(1366, x + width)]);
+  const stops = await tabCycle(settings);
+  expect(stops).toEqual(expect.arrayContaining(['Sync', 'About Tavix', 'Proxy address']));
+});
+
+test.each(['Xft/DPI', 'GDK_DPI_SCALE'])(
+  'at twice the text size by %s on a small screen the main window stays within it, signed out and in',
+  async (way) => {
+    const size = { percent: 200, way, screen: '1366x768', density: 1 };
+    const signedOut = await startTavix({
+      desktop: await desktopAt(size),
+      server: await startServer(),
+      env: textEnv(size),
+    });
+    const signIn = await signedOut.window('main');
+    await signIn.find('.sign-in form');
+    const what = `200-${way} signing in on a small screen`;
+    await expectFits(signedOut, signIn, what, { css: '.sign-in', tallest: 1, opening: false });
+
+    const signedIn = await startTavix({
+      desktop: await desktopAt(size),
+      items: [{ Title: 'Tea', Due: onDay(1, '09:00') }],
+      env: textEnv(size),
+    });
+    const main = await signedIn.window('main');
+    await main.find('[role="listbox"]');
+    const withinScreen = async () => {
+      const { y, height } = await main.bounds();
+      return y >= 0 && y + height <= 768;
+    };
+    await expect.poll(withinScreen, { message: 'the signed-in window' }).toBe(true);
+  },
+);

@@ -18,13 +18,43 @@ TEST(Reader, UnfoldsLinesAndForgivesTheirFaults)
         {" begin:vevent|\xC2\xA0|dtstart:20240310|no colon|summary: a\\, b\\;\\nc\\|END:VTODO", "Title:a, b;\\nc"},
         {"END:X|BEGIN:VEVENT|DTSTART:20240310|SUMMARY;ALTREP=\"cid:x;y\":a:b", "Title:a:b"},
         {"BEGIN:VEVENT|DTSTART:20240310|SUMMARY:  ", "Title:(No title)"},
-        {"BEGIN:VCALENDAR|END:VCALENDAR|BEGIN:VCALENDAR|BEGIN:VEVENT|DTSTART:20240310", "dropped"},
+        {"BEGIN:VEVENT\rDTSTART:20240310\rSUMMARY:ab\r cd\r\rEND:VEVENT", "Title:abcd"},
+        {"BEGIN:VEVENT|DTSTART:20240310|SUMMARY:a\rb", "Title:a\\rb"},
         {"BEGIN:VCALENDAR|BEGIN:VTIMEZONE|BEGIN:VEVENT|DTSTART:20240310", "dropped"},
         {"BEGIN:VEVENT|SUMMARY:no start", "dropped"},
         {"BEGIN:VEVENT|DTSTART:20240310|STATUS: cancelled ", "dropped"},
     };
     for (const auto& [lines, expected] : cases)
         EXPECT_EQ(stored(read_lines(lines), {"Title"}), expected) << lines;
+}
+
+TEST(Reader, JoinsTheFoldedLinesOfAFileWhoseLinesEndInSeveralCarriageReturns)
+{
+    const auto text =
+        ics::calendar_text("BEGIN:VEVENT\r\r\nDTSTART:20240310\r\r\nSUMMARY:Caf\xC3\r\r\n \xA9 with the\r\r\n"
+                           "  team\r\r\nEND:VEVENT\r\r\n");
+    EXPECT_EQ(stored(must(ics::parse_calendar(text, {})), {"Title"}), "Title:Café with the team");
+}
+
+TEST(Reader, ReadsTheEventsOfEveryCalendarInAFile)
+{
+    const auto calendar = read_lines("BEGIN:VCALENDAR|END:VCALENDAR|"
+                                     "BEGIN:VCALENDAR|X-WR-CALNAME:Team|BEGIN:VTIMEZONE|TZID:Here|BEGIN:STANDARD|"
+                                     "DTSTART:19700101T000000|TZOFFSETTO:+0530|END:STANDARD|END:VTIMEZONE|" +
+                                     vevent("UID:a|DTSTART;TZID=Here:20240310T090000|SUMMARY:A") +
+                                     vevent("UID:b|DTSTART:20240311T090000Z|SUMMARY:B") +
+                                     "END:VCALENDAR|BEGIN:VCALENDAR|METHOD: cancel |" +
+                                     vevent("UID:b|SEQUENCE:1|DTSTART:20240311T090000Z") +
+                                     "END:VCALENDAR|BEGIN:VCALENDAR|X-WR-CALNAME:Other|BEGIN:VTIMEZONE|TZID:Here|"
+                                     "BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0100|END:STANDARD|"
+                                     "END:VTIMEZONE|" +
+                                     vevent("UID:c|DTSTART;TZID=Here:20240312T090000|SUMMARY:C"));
+    std::vector<std::string> events;
+    for (const auto& item : calendar.event_items)
+        events.push_back(stored(item, {"Title", "Due", "Zone"}));
+    EXPECT_EQ(calendar.calendar_name, "Team");
+    EXPECT_THAT(events, testing::ElementsAre("Title:A Due:2024-03-10T09:00:00 Zone:Asia/Kolkata",
+                                             "Title:C Due:2024-03-12T09:00:00 Zone:Africa/Lagos"));
 }
 
 TEST(Reader, RefusesWhatNoRealCalendarComesNear)
@@ -104,18 +134,38 @@ TEST(Reader, PlacesStartsAndEnds)
     }
 }
 
-TEST(Reader, KeepsAlarmsRelativeToTheStartInAlertOrder)
+TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
 {
-    const auto alerts = [](std::string_view start, std::initializer_list<std::string_view> triggers) {
-        auto lines = fmt::format("DTSTART:{}", start);
-        for (const auto trigger : triggers)
-            lines += fmt::format("|BEGIN:VALARM|TRIGGER{}|END:VALARM", trigger);
+    const auto alerts = [](std::string_view times, std::initializer_list<std::string_view> alarms) {
+        auto lines = std::string(times);
+        for (const auto alarm : alarms)
+            lines += fmt::format("|BEGIN:VALARM|{}|END:VALARM", alarm);
         return stored(read_lines(vevent(lines)), {"Alert"});
     };
-    EXPECT_EQ(alerts("20240310T090000", {":-P30D", ":-PT15M", ":PT0S", ";RELATED=START:-PT15M30S"}),
-              "Alert:[0,15,40320]");
-    EXPECT_EQ(alerts("20240310T090000", {";RELATED=END:-PT5M", ";VALUE=DATE-TIME:20240101T080000Z", ":PT10M"}), "");
-    EXPECT_EQ(alerts("20240310", {":-P1D", ":PT9H", ":P1D"}), "Alert:[-540,1440]");
+    const auto* const hour = "DTSTART:20240310T090000|DTEND:20240310T100000";
+    const std::pair<std::string, std::string_view> cases[] = {
+        {alerts(hour, {"TRIGGER:-P30D", "TRIGGER:-PT15M", "TRIGGER:PT0S", "TRIGGER;RELATED=START:-PT15M30S"}),
+         "Alert:[0,15,40320]"},
+        {alerts(hour, {"TRIGGER:PT10M", "TRIGGER;RELATED=END:-PT30M", "TRIGGER;VALUE=DATE-TIME:20240310T100000Z"}), ""},
+        // Relative to the end, at a time of its own, in any letter case, and whatever it does.
+        {alerts(hour, {"TRIGGER;RELATED=END:-PT75M", "ACTION:AUDIO|TRIGGER;VALUE=DATE-TIME:20240310T083000Z",
+                       "ACTION:EMAIL|TRIGGER;related=end;value=duration:-PT2H", "TRIGGER;VALUE=DATE:20240310"}),
+         "Alert:[15,30,60]"},
+        {alerts("DTSTART:20240310T090000|DURATION:PT0S", {"TRIGGER;RELATED=END:-PT5M"}), "Alert:5"},
+        {alerts("DTSTART:20240310T090000", {"TRIGGER;RELATED=END:-PT5M", "TRIGGER;RELATED=NEITHER:-PT9M"}), "Alert:5"},
+        // A time of its own rings once: not for every occurrence of a series, nor further ahead than any alert.
+        {alerts("DTSTART:20240310T090000|RRULE:FREQ=DAILY", {"TRIGGER;VALUE=DATE-TIME:20240310T083000Z"}), ""},
+        {alerts(hour, {"TRIGGER;VALUE=DATE-TIME:19760401T005545Z"}), ""},
+        // An alarm that does nothing stands in for a program's default alarms.
+        {alerts(hour, {"ACTION:NONE|TRIGGER:-PT5M", "ACTION: none |TRIGGER;VALUE=DATE-TIME:19760401T005545Z"}), ""},
+        {alerts("DTSTART;VALUE=DATE:20240310", {"TRIGGER:-P1D", "TRIGGER:PT9H", "TRIGGER:P1D"}), "Alert:[-540,1440]"},
+        {alerts(
+             "DTSTART;VALUE=DATE:20240310|DTEND;VALUE=DATE:20240312",
+             {"TRIGGER;RELATED=END:-P1DT15H", "TRIGGER;RELATED=END:-PT1H", "TRIGGER;VALUE=DATE-TIME:20240309T180000"}),
+         "Alert:[-540,360]"},
+    };
+    for (const auto& [read, expected] : cases)
+        EXPECT_EQ(read, expected);
 }
 
 TEST(Reader, TakesSeparateOccurrencesOutOfTheirSeries)
@@ -266,6 +316,7 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         {with_zone("Eastern", american_by_days), "Asia/Bangkok", "Zone:America/New_York"},
         {with_zone("Eastern", american, "20050110"), "Asia/Bangkok", "Due:2005-01-10T09:00:00 Zone:America/New_York"},
         {with_zone("Mitteleuropäische Zeit ", european), "Asia/Bangkok", "Zone:Europe/Paris"},
+        {with_zone("(UTC+01:00) Amsterdam; Berlin", european), "Asia/Bangkok", "Zone:Europe/Paris"},
         {with_zone("Custom Zone", european), "America/New_York", "Zone:Europe/Paris"},
         {with_zone("Custom Zone", "BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0013|END:STANDARD"),
          "Asia/Bangkok", "Due:2024-07-10T15:47:00"},

@@ -45,6 +45,8 @@ TEST(Repeat, BecomesTheItemsOwnFields)
         {"20240115", "FREQ=MONTHLY;BYDAY=+1MO,3MO",
          "Repeat:Monthly Nth:{Day:Monday,N:3,Offset:0} Also:[{Day:Monday,N:1,Offset:0}]"},
         {"20240214", "FREQ=YEARLY", "Repeat:Yearly MonthDay:14"},
+        {"20240115", "freq=weekly;byday=mo,we;until=20240131t090000z",
+         "Repeat:Weekly Days:[Monday,Wednesday] EndDate:2024-01-31"},
         {"20240115", "FREQ=YEARLY;BYMONTH=7", "Repeat:Yearly Nth:{Day:Day,Month:7,N:15,Offset:0}"},
         {"20240715", "FREQ=YEARLY;BYMONTH=1,7",
          "Repeat:Yearly Nth:{Day:Day,Month:7,N:15,Offset:0} Also:[{Day:Day,Month:1,N:15,Offset:0}]"},
@@ -54,7 +56,6 @@ TEST(Repeat, BecomesTheItemsOwnFields)
 TEST(Repeat, IsNeverApproximated)
 {
     for (const auto* rule : {
-             "FREQ=daily",
              "FREQ=MINUTELY",
              "INTERVAL=2",
              "FREQ=WEEKLY;BYHOUR=9",

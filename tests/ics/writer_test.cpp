@@ -1,5 +1,6 @@
 #include "base/utf8.h"
 #include "calendar_texts.h"
+#include "core/alert.h"
 #include "ics/writer.h"
 #include "libical.h"
 
@@ -75,6 +76,69 @@ TEST(Writer, GivesASeriesARuleThatLibicalFollowsAlike)
         ASSERT_TRUE(rule) << repeat;
         EXPECT_EQ(libical_starts(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event)), our_starts(item))
             << repeat;
+    }
+}
+
+/// When each occurrence of a written calendar rings, as libical reads it: its start, then its alarms.
+std::map<DateTime, std::vector<DateTime>> libical_alarms(const std::string& text, DateTime until)
+{
+    const auto calendar = read_by_libical(text);
+    std::map<DateTime, std::vector<DateTime>> alarms;
+    for (auto* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT)) {
+        const auto start = icalcomponent_get_dtstart(event);
+        std::vector<DateTime> starts{from_libical(start)};
+        if (auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)) {
+            const std::unique_ptr<icalrecur_iterator, decltype(&icalrecur_iterator_free)> walk(
+                icalrecur_iterator_new(icalproperty_get_rrule(rule), start), icalrecur_iterator_free);
+            starts.clear();
+            for (auto next = icalrecur_iterator_next(walk.get());
+                 !icaltime_is_null_time(next) && from_libical(next) <= until;
+                 next = icalrecur_iterator_next(walk.get()))
+                starts.push_back(from_libical(next));
+        }
+        for (const auto occurrence : starts) {
+            if (occurrence > until)
+                continue;
+            auto& rings = alarms[occurrence];
+            for (auto* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+                 alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+                const auto trigger =
+                    icalproperty_get_trigger(icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY));
+                auto at = start;
+                at.year = occurrence.year(), at.month = occurrence.month(), at.day = occurrence.day();
+                at.hour = occurrence.hour(), at.minute = occurrence.minute(), at.is_date = 0;
+                rings.push_back(from_libical(icaltime_add(at, trigger.duration)));
+            }
+            std::ranges::sort(rings);
+        }
+    }
+    return alarms;
+}
+
+TEST(Writer, GivesEachOccurrenceItsAlarmsAtTheTimesThatItRings)
+{
+    const auto until = DateTime(2027, 12, 31, 0, 0, 0);
+    for (const auto* series : {
+             R"("Due":"2026-01-01T10:00:00","Repeat":"Monthly","MonthDay":1,"Alert":["1m 09:00",30])",
+             R"("Due":"2026-03-15T10:00:00","Repeat":"Yearly","MonthDay":15,"Alert":["1m 09:00"])",
+             R"("Due":"2026-01-31T10:00:00","Repeat":"Monthly","MonthDay":31,"Alert":["2m 18:30"])",
+             R"("Due":"2026-01-05T10:00:00","Repeat":"Weekly","Alert":["1d 09:00",1440,15])",
+             R"("Kind":"Event","AllDay":true,"Due":"2026-01-05","Repeat":"Monthly","Nth":{"N":1,"Day":"Monday"},
+                "Alert":["2d 18:00","1m 08:00",-540])",
+         }) {
+        const auto item = item_of(fmt::format(R"("Title":"Rent",{})", series));
+        std::map<DateTime, std::vector<DateTime>> ours;
+        core::Occurrences walk(item, item.due);
+        for (auto start = walk.next(); start && *start <= until; start = walk.next()) {
+            auto& rings = ours[*start];
+            for (const auto& alert : item.alerts)
+                rings.push_back(core::alert_time(alert, *start));
+            if (!item.is_event())
+                rings.push_back(*start);
+            std::ranges::sort(rings);
+        }
+        EXPECT_EQ(libical_alarms(ics::write_calendar("Team", {&item, 1}, now), until), ours) << series;
     }
 }
 

@@ -104,6 +104,30 @@ protected:
         return code;
     }
 
+    /// All that the mails sent since the last reading say, which are then read.
+    std::string mailed_text()
+    {
+        std::string text;
+        for (const auto& sent : std::filesystem::directory_iterator(mail)) {
+            text += test::must(files::read(sent.path()));
+            std::filesystem::remove(sent.path());
+        }
+        return text;
+    }
+
+    /// What sets a new password by `route`: the recovery code, or else a reset code that the operator hands out.
+    static json::Object new_password(Service& on, std::string_view route, std::string_view email)
+    {
+        json::Object body{{"email", email}, {"key", verifier("new")}};
+        if (route == "recover") {
+            body["proof"] = "proof";
+            body["keys"] = value(R"({"kid":"kid","wrapped":"w2","rwrapped":"r2","recovery":"proof2"})");
+        } else {
+            body["code"] = test::must(on.reset_code(email));
+        }
+        return body;
+    }
+
     std::string mailed_reset_code()
     {
         return mailed(RE2(R"(\b([2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4})\b)"));
@@ -219,13 +243,7 @@ TEST_F(Strangers, AResetSignsEveryOtherDeviceOut)
         const auto email = fmt::format("ann{}@example.org", index++);
         const auto stolen = sign_up(email);
         const auto kept = sign_in(email);
-        json::Object body{{"email", email}, {"key", verifier("new")}};
-        if (route == "recover") {
-            body["proof"] = "proof";
-            body["keys"] = value(R"({"kid":"kid","wrapped":"w2","rwrapped":"r2","recovery":"proof2"})");
-        } else {
-            body["code"] = test::must(service.reset_code(email));
-        }
+        const auto body = new_password(service, route, email);
         const auto answer = post(route, body, route == "newpassword" ? kept : Client{});
         ASSERT_EQ(answer.status, Status::Ok) << answer.error();
 
@@ -237,6 +255,34 @@ TEST_F(Strangers, AResetSignsEveryOtherDeviceOut)
             const Client fresh{std::string(answer.body["token"].text())};
             EXPECT_EQ(post("profile", json::Object{}, fresh).status, Status::Ok);
         }
+    }
+}
+
+TEST_F(Strangers, TheMailAfterANewPasswordTellsWhichDevicesStaySignedIn)
+{
+    server = &mailing;
+    struct Case {
+        std::string_view route;
+        std::string_view says;
+        std::string_view never; ///< Advice that the new password has already made moot.
+    };
+    const Case cases[] = {
+        {"reset", "every device was signed out", "Sign out the devices you don't know"},
+        {"recover", "every device was signed out", "Sign out the devices you don't know"},
+        {"newpassword", "Your other devices stay signed in", "every device was signed out"},
+    };
+    for (int index = 0; const auto& [route, says, never] : cases) {
+        SCOPED_TRACE(route);
+        const auto email = fmt::format("mailed{}@example.org", index++);
+        Sender device{"home"};
+        sign_up_from(device, email);
+        (void)mailed_text();
+        const auto body = new_password(mailing, route, email);
+        const auto answer = from(device, route, body).answer;
+        ASSERT_EQ(answer.status, Status::Ok) << answer.error();
+        const auto text = mailed_text();
+        EXPECT_TRUE(text.contains(says)) << text;
+        EXPECT_FALSE(text.contains(never)) << text;
     }
 }
 

@@ -87,8 +87,9 @@ Ref<DbusmenuMenuitem> make_entry(MenuItem item)
     return entry;
 }
 
-void register_with_watcher(GDBusConnection* bus, const char* watcher, const char*, gpointer)
+void register_with_watcher(GDBusConnection* bus, const char* watcher, const char*, gpointer watched)
 {
+    *static_cast<bool*>(watched) = true;
     g_dbus_connection_call(bus, watcher, "/StatusNotifierWatcher", watcher_name, "RegisterStatusNotifierItem",
                            g_variant_new("(s)", g_dbus_connection_get_unique_name(bus)), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
@@ -116,8 +117,9 @@ void StatusNotifier::show(std::function<void()> on_click)
     m_on_click = std::move(on_click);
     export_item();
     // At sign-in the panel may start after us, and it may restart at any time.
+    const auto gone = [](GDBusConnection*, const char*, gpointer watched) { *static_cast<bool*>(watched) = false; };
     m_watch = g_bus_watch_name_on_connection(m_bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE, register_with_watcher,
-                                             nullptr, nullptr, nullptr);
+                                             gone, &m_watched, nullptr);
 }
 
 void StatusNotifier::export_item()

@@ -22,6 +22,7 @@ public:
     void set_icon(const Image& icon) override;
     void set_tooltip(const std::string& text) override;
     void set_menu(std::vector<MenuItem> items) override;
+    bool has_place() const override { return m_watched; }
 
 private:
     void export_item();
@@ -31,6 +32,8 @@ private:
     GDBusConnection* m_bus;
     guint m_registration = 0;
     guint m_watch = 0;
+    /// A tray's watcher is on the bus.
+    bool m_watched = false;
     Ref<DbusmenuServer> m_menu;
     std::function<void()> m_on_click;
     Image m_icon;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavix::desktop {
@@ -67,9 +68,11 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
               .on_loaded = [this] { m_system.observer().on_page_loaded(*this); }})
 {
     const auto monitors = list_monitors();
+    std::optional<Size> room;
     if (!monitors.empty()) {
         m_bounds.origin = monitors.front().work_area.origin;
         m_scale = monitors.front().scale;
+        room = monitors.front().work_area.size;
     }
     gtk_window_set_title(m_window, options.title.c_str());
     gtk_window_set_role(m_window, m_label.c_str());
@@ -83,8 +86,12 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     atk_object_set_role(gtk_widget_get_accessible(m_page.widget()), ATK_ROLE_REDUNDANT_OBJECT);
     gtk_widget_show(m_page.widget());
     gtk_widget_grab_focus(m_page.widget());
-    apply_role(options);
-    resize(scaled(options.size, m_scale));
+    apply_role(options, room);
+    // At large text a window is never made wider or taller than the screen.
+    auto size = scaled(options.size, m_scale);
+    if (room)
+        size = {std::min(size.width, room->width), std::min(size.height, room->height)};
+    resize(size);
     gtk_widget_realize(widget());
 
     connect<&WebWindow::on_delete>(m_window, "delete-event", this);
@@ -109,10 +116,15 @@ WebWindow::~WebWindow()
     gtk_widget_destroy(widget());
 }
 
-void WebWindow::apply_role(const WindowOptions& options)
+void WebWindow::apply_role(const WindowOptions& options, std::optional<Size> room)
 {
     if (m_role == WindowRole::Main) {
-        const auto minimum = scaled(options.minimum_size, m_scale / toolkit_scale());
+        // At large text the least size can be more than the screen holds: the window then stays
+        // within the screen, and its page scrolls.
+        const int unit = toolkit_scale();
+        auto minimum = scaled(options.minimum_size, m_scale / unit);
+        if (room)
+            minimum = {std::min(minimum.width, room->width / unit), std::min(minimum.height, room->height / unit)};
         gtk_widget_set_size_request(m_page.widget(), minimum.width, minimum.height);
         m_resize_edges.emplace(m_window, m_page.widget());
         return;

@@ -57,7 +57,7 @@ public:
 private:
     GtkWidget* widget() const { return GTK_WIDGET(m_window); }
     double scale() const;
-    void apply_role(const WindowOptions& options);
+    void apply_role(const WindowOptions& options, std::optional<Size> room);
     void tell_page(std::string name, std::string payload);
     void report_size();
 

@@ -18,8 +18,10 @@ struct MemoryTray final : Tray {
     void set_icon(const Image& image) override { icon = image; }
     void set_tooltip(const std::string& text) override { tooltip = text; }
     void set_menu(std::vector<MenuItem> items) override { menu = std::move(items); }
+    bool has_place() const override { return placed; }
 
     int size = 16;
+    bool placed = true;
     std::function<void()> click;
     Image icon;
     std::string tooltip;

@@ -150,8 +150,25 @@ export function watchWindow(refit: () => unknown = fitWindow): Unlisten {
   return () => stops.forEach((stop) => stop());
 }
 
-/** An attachment for the content of `main`: fits the window whenever it or a dialog changes size. */
+/**
+ * The engine scrolls a control that Tab reaches only nearly into view, leaving its ring, a text box's
+ * underline or the top of the box itself beyond the edge of what scrolls; it shows whole, its
+ * caption too. A click leaves the page where it is.
+ */
+function showWhole({ target }: Event): void {
+  if (!(target instanceof HTMLElement) || !document.documentElement.classList.contains('keys'))
+    return;
+  const boxed = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
+  if (boxed) target.labels?.[0]?.scrollIntoView({ block: 'nearest' });
+  (target.closest('.field') ?? target).scrollIntoView({ block: 'nearest' });
+}
+
+/**
+ * An attachment for the content of `main`: fits the window whenever it or a dialog changes size, and
+ * keeps the control that the keys reach in it wholly in view.
+ */
 export function fitsWindow(content: Element): () => void {
+  content.addEventListener('focusin', showWhole);
   // Not from within the observer's turn: fitting can add a scroll bar, which resizes the content.
   const observer = new ResizeObserver(() => setTimeout(fitWindow));
   observer.observe(content);
@@ -161,6 +178,7 @@ export function fitsWindow(content: Element): () => void {
   });
   dialogs.observe(document.body, { subtree: true, childList: true, attributeFilter: ['open'] });
   return () => {
+    content.removeEventListener('focusin', showWhole);
     observer.disconnect();
     dialogs.disconnect();
   };

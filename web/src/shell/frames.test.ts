@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { leftAlone, onReturn, whenIdle } from './frames';
+import { leftAlone, onReturn, whenIdle, whenLeftAlone } from './frames';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
@@ -23,6 +23,17 @@ test('idle work waits until there has been no input for a while, and can be call
   whenIdle(called)();
   vi.advanceTimersByTime(5000);
   expect(called).not.toHaveBeenCalled();
+});
+
+test('work for a page left alone waits until it has had no input for 20 seconds', () => {
+  const work = vi.fn();
+  whenLeftAlone(work);
+  vi.advanceTimersByTime(15_000);
+  press();
+  vi.advanceTimersByTime(19_000);
+  expect(work).not.toHaveBeenCalled();
+  vi.advanceTimersByTime(1000);
+  expect(work).toHaveBeenCalledOnce();
 });
 
 test('a page left alone is noticed, and so is its first use after that', () => {

@@ -58,8 +58,8 @@ export function onReturn(back: () => void): () => void {
 }
 
 /**
- * Runs work once the page has had no input for `quietMs` and has nothing else to do, so that it never
- * holds up what a person does next. Answers how to call it off.
+ * Runs work once the page has had no input for `quietMs` and has nothing else to do, or at most a
+ * second later, so that it never holds up what a person does next. Answers how to call it off.
  */
 export function whenIdle(work: () => void, quietMs = 1000): () => void {
   followInputs();
@@ -69,7 +69,7 @@ export function whenIdle(work: () => void, quietMs = 1000): () => void {
     const left = lastInput + quietMs - performance.now();
     if (left > 0) timer = window.setTimeout(check, left);
     else if ('requestIdleCallback' in window)
-      idle = requestIdleCallback(work, { timeout: quietMs });
+      idle = requestIdleCallback(work, { timeout: Math.min(quietMs, 1000) });
     else work();
   };
   timer = window.setTimeout(check, quietMs);
@@ -79,12 +79,17 @@ export function whenIdle(work: () => void, quietMs = 1000): () => void {
   };
 }
 
+/** Runs work once the page has been left alone, when no key is likely to come while it runs. */
+export function whenLeftAlone(work: () => void): () => void {
+  return whenIdle(work, leftAloneMs);
+}
+
 /**
  * Lets the web engine drop the styles that it keeps for elements that are gone. It holds on to the
  * computed styles of what it has drawn until the page's style sheets change, so a page that draws
  * ever new elements, such as the calendar turning its pages, would grow by megabytes with each. A
- * sheet that comes and goes starts those caches anew, at the cost of styling the page once more:
- * call it when the page is idle.
+ * sheet that comes and goes starts those caches anew, at the cost of styling the whole page once
+ * more, over half a second in a full calendar: call it when the page has been left alone.
  */
 export function releaseStyles(): void {
   const sheet = document.createElement('style');
