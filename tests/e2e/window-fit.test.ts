@@ -202,6 +202,16 @@ for (const size of textSizes)
           await form.type(step);
           await form.press('Return');
         }
+        // The keys are taken in turn: the form is measured once it holds every step that they typed.
+        const steps = () =>
+          form.evaluate(() =>
+            [
+              ...document.querySelectorAll<HTMLInputElement>(
+                'main .step input:not([type="checkbox"])',
+              ),
+            ].map(({ value }) => value),
+          );
+        await expect.poll(steps).toEqual(['Tea', 'Milk', 'Bread', '']);
         await fits(form, 'a new item with a checklist', false);
         await form.press('Escape');
         await form.waitUntilHidden();
