@@ -113,6 +113,18 @@ test("a subscribed calendar's events come into the List, and go with it", async 
   await expect.poll(() => main.text()).not.toContain('Cup final');
 });
 
+/** Picks the file in the dialog that Import… opens, as a person types its path there. */
+async function importInDialog(app: Tavix, settings: Page, file: string): Promise<void> {
+  await settings.click({ text: 'Import…' });
+  await until(
+    'the dialog',
+    async () => (await app.desktop.focusedWindow()) === 'GtkFileChooserDialog',
+  );
+  await app.desktop.press('ctrl+a');
+  await app.desktop.type(file);
+  await app.desktop.press('Return');
+}
+
 test("a calendar file's events, picked in the file dialog, become the user's own", async () => {
   const app = await startTavix();
   const settings = await openSettings(app, 'Calendars');
@@ -123,14 +135,7 @@ test("a calendar file's events, picked in the file dialog, become the user's own
     `BEGIN:VEVENT\r\nUID:9\r\nSUMMARY:Cup final\r\nDTSTART:${start}\r\nEND:VEVENT\r\n`,
   );
 
-  await settings.click({ text: 'Import…' });
-  await until(
-    'the dialog',
-    async () => (await app.desktop.focusedWindow()) === 'GtkFileChooserDialog',
-  );
-  await app.desktop.press('ctrl+a');
-  await app.desktop.type(file);
-  await app.desktop.press('Return');
+  await importInDialog(app, settings, file);
   await settings.waitForText('1 event imported.');
   await (await app.page('main')).waitForText('Cup final');
   expect(app.read('reminders.json')).toMatchObject([
@@ -174,14 +179,7 @@ test('a calendar file saved in UTF-16 gives the events of each of its calendars,
   ];
   writeFileSync(file, '\uFEFF' + lines.join('\r\n'), 'utf16le');
 
-  await settings.click({ text: 'Import…' });
-  await until(
-    'the dialog',
-    async () => (await app.desktop.focusedWindow()) === 'GtkFileChooserDialog',
-  );
-  await app.desktop.press('ctrl+a');
-  await app.desktop.type(file);
-  await app.desktop.press('Return');
+  await importInDialog(app, settings, file);
   await settings.waitForText('2 events imported.');
   const main = await app.page('main');
   await main.waitForText('Team talk');

@@ -9,32 +9,27 @@ afterEach(() => vi.useRealTimers());
 
 const press = () => dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight' }));
 
-test('idle work waits until there has been no input for a while, and can be called off', () => {
-  const work = vi.fn();
-  whenIdle(work);
-  vi.advanceTimersByTime(600);
-  press();
-  vi.advanceTimersByTime(900);
-  expect(work).not.toHaveBeenCalled();
-  vi.advanceTimersByTime(100);
-  expect(work).toHaveBeenCalledOnce();
+test.each([
+  { what: 'idle work', call: whenIdle, quiet: 1000 },
+  { what: 'work for a page left alone', call: whenLeftAlone, quiet: 20_000 },
+])(
+  '$what waits until there has been no input for $quiet ms, and can be called off',
+  ({ call, quiet }) => {
+    const work = vi.fn();
+    call(work);
+    vi.advanceTimersByTime(quiet * 0.6);
+    press();
+    vi.advanceTimersByTime(quiet - 100);
+    expect(work).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(100);
+    expect(work).toHaveBeenCalledOnce();
 
-  const called = vi.fn();
-  whenIdle(called)();
-  vi.advanceTimersByTime(5000);
-  expect(called).not.toHaveBeenCalled();
-});
-
-test('work for a page left alone waits until it has had no input for 20 seconds', () => {
-  const work = vi.fn();
-  whenLeftAlone(work);
-  vi.advanceTimersByTime(15_000);
-  press();
-  vi.advanceTimersByTime(19_000);
-  expect(work).not.toHaveBeenCalled();
-  vi.advanceTimersByTime(1000);
-  expect(work).toHaveBeenCalledOnce();
-});
+    const called = vi.fn();
+    call(called)();
+    vi.advanceTimersByTime(quiet * 5);
+    expect(called).not.toHaveBeenCalled();
+  },
+);
 
 test('a page left alone is noticed, and so is its first use after that', () => {
   const back = vi.fn();
