@@ -1,9 +1,13 @@
 #include "server/accounts/mail.h"
 
+#include "base/base64.h"
 #include "base/clock.h"
+#include "base/text.h"
 #include "labels/translate.h"
 
 #include <cctz/time_zone.h>
+
+#include <algorithm>
 
 namespace tavix::server {
 
@@ -18,10 +22,33 @@ void speak_language_of(const Call& call)
     labels::set_current_language(language_from_code(call.text("lang")).value_or(Language::English));
 }
 
+/// A header's text as every mail reader takes it: as it is when it is plain ASCII, else as words of
+/// UTF-8 in base64, each of whole characters and at most 75 long, on lines of their own.
+std::string header_text(std::string_view text)
+{
+    const auto printable = [](char byte) { return byte >= ' ' && byte <= '~'; };
+    if (std::ranges::all_of(text, printable))
+        return std::string(text);
+    constexpr std::size_t bytes_per_word = 45; // 60 characters of base64
+    const auto continues_character = [&](std::size_t at) {
+        return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    std::vector<std::string> words;
+    while (!text.empty()) {
+        auto size = std::min(text.size(), bytes_per_word);
+        while (size < text.size() && size > 1 && continues_character(size))
+            --size;
+        words.push_back(fmt::format("=?UTF-8?B?{}?=", base64::encode(text.substr(0, size))));
+        text.remove_prefix(size);
+    }
+    return text::join(words, "\n ");
+}
+
 Outcome<void> send(const Call& call, std::string_view to, std::string_view subject, std::string_view text)
 {
-    const auto message =
-        fmt::format("To: {}\nSubject: {}\nContent-Type: text/plain; charset=utf-8\n\n{}\n", to, subject, text);
+    const auto message = fmt::format("To: {}\nSubject: {}\nMIME-Version: 1.0\nContent-Type: text/plain; "
+                                     "charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n{}\n",
+                                     to, header_text(subject), text);
     const auto written =
         files::replace(call.config.mail.value() / fmt::format("{}-{}.eml", call.now, random_id()), message);
     if (written)

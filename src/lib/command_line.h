@@ -7,8 +7,9 @@
 
 namespace tavix::lib {
 
-inline constexpr std::string_view usage = "Tavix [--hidden]   start (--hidden: in the tray only, as at sign-in)\n"
-                                          "Tavix --dump       print the reminders as JSON\n";
+/// What --help prints: the commands as they are typed here, by the name the program is installed under.
+inline constexpr std::string_view usage = "tavix [--hidden]   start (--hidden: in the tray only, as at sign-in)\n"
+                                          "tavix --dump       print the reminders as JSON\n";
 
 struct CommandLine {
     enum class Mode { Run, Help, Dump };

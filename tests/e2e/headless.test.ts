@@ -1,6 +1,7 @@
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
 import { Running, builtProgram } from './harness/programs';
 
@@ -30,4 +31,23 @@ test('tavix-headless keeps the forms that scripts rely on, and ends with its inp
       '{"id":1,"error":"Command push_on not found"}',
     ]),
   );
+});
+
+test('the commands that tavix --help names run as they are written', () => {
+  const home = mkdtempSync(join(tmpdir(), 'tavix-help-'));
+  onTestFinished(() => rmSync(home, { recursive: true }));
+  const program = builtProgram('tavix');
+  const env = { PATH: `${dirname(program)}:${process.env.PATH}`, HOME: home };
+  const usage = execFileSync(program, ['--help'], { env, encoding: 'utf8' });
+  // The first line starts the program's windows; each other line is a command that prints and ends.
+  const commands = usage
+    .split('\n')
+    .slice(1)
+    .filter(Boolean)
+    .map((line) => line.split(/ {2,}/)[0]);
+  expect(commands).toEqual([expect.stringContaining('--dump')]);
+  for (const command of commands)
+    expect(
+      JSON.parse(execFileSync('sh', ['-c', command], { env, encoding: 'utf8' })),
+    ).toHaveProperty('summary');
 });

@@ -333,3 +333,29 @@ test.each(['Xft/DPI', 'GDK_DPI_SCALE'])(
     await expect.poll(withinScreen, { message: 'the signed-in window' }).toBe(true);
   },
 );
+
+test.each(['1', '1.25', '2'])(
+  'in the Month at %s times the text on a small screen, every chip that Tab reaches shows whole with its ring',
+  async (scale) => {
+    // One to seven items a day, so that some cells hold more than they have room for.
+    const items = [0, 1, 2, 3].flatMap((day) =>
+      Array.from({ length: 2 * day + 1 }, (_, index) => ({
+        Title: `Einkauf ${day}-${index}`,
+        Due: onDay(day, `${10 + index}:00`),
+      })),
+    );
+    const app = await startTavix({
+      desktop: await Desktop.start('1366x768'),
+      items,
+      settings: { Start: 'Month', Language: 'de' },
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const main = await app.window('main');
+    await main.find('.cell .head button');
+    await tabTo(main, 'Heute');
+    const stops = await tabCycle(main);
+    // Each day that holds items can be opened from its cell, whether or not it has room for them.
+    const lists = stops.filter((name) => name.endsWith(': Erinnerungen und Termine'));
+    expect(lists).toHaveLength(4);
+  },
+);

@@ -79,6 +79,21 @@ describe('the profile window shows', () => {
     );
   });
 
+  it.each(['a2V5', ''])(
+    'with the key "%s", ways to add a passkey that ask only what its authenticator asks: a PIN',
+    (key) => {
+      const profile = profileOf({ key });
+      const offered = shown(PasskeysSection, profile);
+      profile.form = 'passkey';
+      const adding = shown(PasskeysSection, profile);
+      expect(adding).toContain('|Your password first; then you choose');
+      for (const text of [offered, adding]) {
+        expect(text).toContain("passkey's PIN");
+        expect(text).not.toMatch(/fingerprint|face/);
+      }
+    },
+  );
+
   it.each([
     ['a2V5', true],
     ['', false],

@@ -1,0 +1,75 @@
+#include "labels/translate.h"
+#include "server_rig.h"
+#include "support/paths.h"
+
+#include <re2/re2.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+// The server's mails, as a mail reader other than ours reads them.
+
+namespace tavix::server {
+namespace {
+
+class Mails : public ServerRig {
+protected:
+    /// The subject and the text of the one mail sent, as Python's classic mail parser reads them.
+    json::Value read_back()
+    {
+        std::vector<files::Path> sent;
+        for (const auto& entry : std::filesystem::directory_iterator(mail))
+            sent.push_back(entry.path());
+        EXPECT_EQ(sent.size(), 1U);
+        const auto command = fmt::format("/usr/bin/python3 '{}' '{}'", test::test_file("server/read_mail.py").string(),
+                                         sent.at(0).string());
+        const std::unique_ptr<FILE, decltype(&pclose)> reader(popen(command.c_str(), "r"), pclose);
+        std::string output;
+        std::array<char, 4096> buffer{};
+        while (reader && std::fgets(buffer.data(), buffer.size(), reader.get()) != nullptr)
+            output += buffer.data();
+        std::filesystem::remove(sent.at(0));
+        return value(output);
+    }
+
+    files::Path mail = made(folder.path() / "mail");
+    Service mailing{{.data = folder.path() / "mailing", .mail = mail, .public_url = "http://localhost:1"}, clock};
+
+private:
+    static files::Path made(files::Path folder)
+    {
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+};
+
+TEST_F(Mails, ReadTheSameInEveryMailReaderInEveryLanguage)
+{
+    // A subject of many characters of several bytes each is cut into encoded words between characters.
+    for (const auto* code : {"en", "de", "fr", "ar", "hi", "th", "ja", "zh-TW"}) {
+        SCOPED_TRACE(code);
+        const auto email = fmt::format("{}@example.org", code);
+        const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
+        const json::Object body{{"email", email}, {"key", verifier("right")}, {"keys", keys}, {"lang", code}};
+        const auto response =
+            mailing.handle({.path = "/api/signup", .body = json::to_text(json::Value(body))}).response;
+        ASSERT_EQ(response.status, Status::Ok) << response.body;
+
+        const auto read = read_back();
+        std::string typed;
+        ASSERT_TRUE(RE2::PartialMatch(read["text"].text(), R"((\d{3} ?\d{3}))", &typed)) << read["text"].text();
+        labels::set_current_language(language_from_code(code).value());
+        EXPECT_EQ(read["subject"].text(), labels::trf("Your Tavix code: {0}", typed));
+        EXPECT_EQ(read["text"].text(),
+                  labels::trf("Type this code in Tavix to finish making your account: {0}\n\nIt works for 10 minutes. "
+                              "If you didn't ask for it, someone typed your email by mistake: you can ignore this "
+                              "email.",
+                              typed) +
+                      "\n");
+    }
+    labels::set_current_language(Language::English);
+}
+
+} // namespace
+} // namespace tavix::server
