@@ -5,11 +5,13 @@
 #include "ics/line_writer.h"
 #include "ics/rule_writer.h"
 #include "ics/stamps.h"
+#include "ics/zone_writer.h"
 #include "zones/zone.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace tavix::ics {
@@ -18,6 +20,9 @@ namespace {
 constexpr int past_months_listed = 12;
 constexpr int future_months_listed = 24;
 constexpr std::size_t max_listed_occurrences = 1000;
+/// How many years after the later of its first and the present the zone of a series without an end
+/// date is described: readers go on with the rules that it keeps at the end of them.
+constexpr int zone_years_ahead = 30;
 
 std::string utc_stamp(Instant instant)
 {
@@ -76,10 +81,10 @@ public:
         : m_now(now)
     {
         for (const auto* line : {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Tavix//Event//EN", "CALSCALE:GREGORIAN"})
-            m_lines.add(line);
+            m_head.add(line);
     }
 
-    void add_name(std::string_view name) { m_lines.add_text("X-WR-CALNAME", name); }
+    void add_name(std::string_view name) { m_head.add_text("X-WR-CALNAME", name); }
 
     void add_occurrence(const core::Item& item, DateTime start)
     {
@@ -103,6 +108,8 @@ public:
         const auto span = core::first_span(item);
         begin_event(item.id.value_or(identity(item)));
         add_span(item, span, rule ? series_time : fixed_time);
+        if (rule && item.zone && !item.is_all_day())
+            name_zone(*item.zone, zone_years(item));
         if (rule) {
             m_lines.add("RRULE:" + *rule + rule_end(item));
             for (const auto date : item.skip)
@@ -111,13 +118,32 @@ public:
         end_event(item, span.start);
     }
 
+    /// The zones that the events name come before them, for readers that take them in order.
     std::string finish()
     {
+        for (const auto& [name, zone] : m_zones)
+            add_zone(m_head, zone.first, zone.second);
         m_lines.add("END:VCALENDAR");
-        return m_lines.take();
+        return m_head.take() + m_lines.take();
     }
 
 private:
+    /// The years of a series' times: to its end date, else on beyond the present.
+    ZoneYears zone_years(const core::Item& item) const
+    {
+        const auto first = static_cast<int>(item.due.year());
+        if (item.end_date)
+            return {first, std::max(first, static_cast<int>(item.end_date->year()))};
+        return {first, std::max(first, static_cast<int>(zones::utc_clock(m_now).year())) + zone_years_ahead};
+    }
+
+    void name_zone(zones::Zone zone, ZoneYears years)
+    {
+        const auto [named, is_new] = m_zones.try_emplace(zone.name(), zone, years);
+        if (!is_new)
+            named->second.second = named->second.second.joined(years);
+    }
+
     /// The starts of a series that is written as its occurrences, from a year ago to two years ahead.
     std::vector<DateTime> listed_starts(const core::Item& item) const
     {
@@ -187,7 +213,10 @@ private:
     }
 
     Instant m_now;
+    LineWriter m_head;
+    /// The events.
     LineWriter m_lines;
+    std::map<std::string, std::pair<zones::Zone, ZoneYears>> m_zones;
 };
 
 } // namespace

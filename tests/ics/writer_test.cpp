@@ -1,3 +1,4 @@
+#include "base/civil_text.h"
 #include "base/utf8.h"
 #include "calendar_texts.h"
 #include "core/alert.h"
@@ -139,6 +140,64 @@ TEST(Writer, GivesEachOccurrenceItsAlarmsAtTheTimesThatItRings)
             std::ranges::sort(rings);
         }
         EXPECT_EQ(libical_alarms(ics::write_calendar("Team", {&item, 1}, now), until), ours) << series;
+    }
+}
+
+std::string utc_text(Instant instant)
+{
+    return iso_date_time(zones::utc_clock(instant)) + 'Z';
+}
+
+/// The instant of a time of a written calendar on its own VTIMEZONE of that TZID, as libical reads it;
+/// none when the calendar describes no such zone.
+std::optional<Instant> on_written_zone(icalcomponent* calendar, const std::string& tzid, DateTime time)
+{
+    auto* const zone = icalcomponent_get_timezone(calendar, tzid.c_str());
+    if (zone == nullptr)
+        return std::nullopt;
+    auto reading = icaltime_from_string(ics::time_stamp(time).c_str());
+    return std::chrono::sys_seconds(std::chrono::seconds(icaltime_as_timet_with_zone(reading, zone)));
+}
+
+TEST(Writer, DescribesEachZoneThatItNamesOverTheYearsOfItsSeries)
+{
+    // Zones that change their rules, that stopped or never kept summer time, south of the equator,
+    // and one whose changes follow no yearly rule; series with and without an end.
+    for (const auto* series : {
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Zone":"Europe/Berlin")",
+             R"("Due":"2005-01-20T09:00:00","Repeat":"Monthly","MonthDay":20,"Zone":"America/New_York",
+                "EndDate":"2012-12-31")",
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Daily","Interval":3,"Zone":"Asia/Kolkata")",
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Zone":"Australia/Sydney")",
+             R"("Due":"2009-06-01T12:00:00","Repeat":"Monthly","MonthDay":1,"Zone":"Europe/Moscow")",
+             R"("Due":"2017-01-02T12:00:00","Repeat":"Weekly","Zone":"America/Sao_Paulo","Times":200)",
+             R"("Due":"2024-01-01T12:00:00","Repeat":"Weekly","Zone":"Africa/Casablanca","EndDate":"2030-12-31")",
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Zone":"UTC")",
+         }) {
+        const auto item = item_of(fmt::format(R"("Title":"Meeting","Kind":"Event",{})", series));
+        const auto written = ics::write_calendar("Team", {&item, 1}, now);
+        EXPECT_LT(written.find("BEGIN:VTIMEZONE"), written.find("BEGIN:VEVENT")) << series;
+        const auto calendar = read_by_libical(written);
+        // Ours, on a PC in a zone of other changes, keeps the series on the same instants.
+        const auto read_back =
+            must(ics::parse_calendar(written, {.instant = now, .pc_zone = *zones::Zone::find("Asia/Tokyo")}));
+        ASSERT_EQ(read_back.event_items.size(), 1U) << series;
+        const auto& ours = read_back.event_items.front();
+        core::Occurrences walk(item, item.due);
+        core::Occurrences walk_back(ours, ours.due);
+        std::size_t compared = 0;
+        for (auto start = walk.next(); start && start->year() < 2060 && compared < 1000; start = walk.next()) {
+            const auto expected = zones::zone_to_utc(*item.zone, *start).transform(utc_text);
+            ASSERT_EQ(on_written_zone(calendar.get(), item.zone->name(), *start).transform(utc_text), expected)
+                << series << " at " << iso_date_time(*start) << "\n"
+                << written;
+            ASSERT_EQ(walk_back.next()
+                          .and_then([&](DateTime back) { return zones::zone_to_utc(*ours.zone, back); })
+                          .transform(utc_text),
+                      expected)
+                << series << " read back at " << iso_date_time(*start);
+            ++compared;
+        }
     }
 }
 
