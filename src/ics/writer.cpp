@@ -64,6 +64,19 @@ std::string rule_end(const core::Item& item)
     return ";UNTIL=" + until.substr(until.find(':') + 1);
 }
 
+/// A lead as the calendar format reckons it: whole days on the clock of the event, as ours are, and the
+/// minutes that are left exactly. "-P1D" rings at the same time the day before across a change of clocks.
+std::string lead_text(std::int64_t minutes_before)
+{
+    const auto minutes = std::abs(minutes_before);
+    auto text = fmt::format("{}P", minutes_before > 0 ? "-" : "");
+    if (const auto days = minutes / minutes_per_day; days > 0)
+        text += fmt::format("{}D", days);
+    if (minutes % minutes_per_day != 0 || minutes == 0)
+        text += fmt::format("T{}M", minutes % minutes_per_day);
+    return text;
+}
+
 /// The minutes before the start at which the item rings. A reminder also rings at its time.
 std::set<std::int64_t> alarm_minutes(const core::Item& item, DateTime start)
 {
@@ -208,7 +221,7 @@ private:
         m_lines.add("BEGIN:VALARM");
         m_lines.add("ACTION:DISPLAY");
         m_lines.add_text("DESCRIPTION", title);
-        m_lines.add(fmt::format("TRIGGER:{}PT{}M", minutes_before > 0 ? "-" : "", std::abs(minutes_before)));
+        m_lines.add("TRIGGER:" + lead_text(minutes_before));
         m_lines.add("END:VALARM");
     }
 

@@ -201,6 +201,41 @@ TEST(Writer, DescribesEachZoneThatItNamesOverTheYearsOfItsSeries)
     }
 }
 
+/// When an alarm of that trigger rings by the calendar format's own reckoning: its weeks and days on the
+/// clock of the event, then its hours, minutes and seconds exactly.
+Instant rings_by_the_format(zones::Zone zone, DateTime start, const icaldurationtype& lead)
+{
+    const auto sign = lead.is_neg != 0 ? -1 : 1;
+    const auto days = static_cast<std::int64_t>(lead.weeks * days_per_week + lead.days);
+    const auto exact = static_cast<std::int64_t>((lead.hours * minutes_per_hour + lead.minutes) * 60 + lead.seconds);
+    return *zones::zone_to_utc(zone, start + sign * days * seconds_per_day) + std::chrono::seconds(sign * exact);
+}
+
+TEST(Writer, GivesAlarmsDaysBeforeAsDaysOfTheClockThatRingAcrossAChangeOfClocks)
+{
+    // Berlin's clocks go on an hour on 29 March 2026 and back on 25 October.
+    const auto item = item_of(R"("Title":"Swim","Kind":"Event","Due":"2026-03-22T09:00:00","Repeat":"Weekly",
+        "Zone":"Europe/Berlin","Times":40,"Alert":[1440,2910,10080,"2d 09:00",15])");
+    const auto calendar = read_by_libical(ics::write_calendar("Team", {&item, 1}, now));
+    auto* const event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+    core::Occurrences walk(item, item.due);
+    for (auto start = walk.next(); start; start = walk.next()) {
+        std::vector<std::string> ours;
+        for (const auto& alert : item.alerts)
+            ours.push_back(utc_text(*zones::zone_to_utc(*item.zone, core::alert_time(alert, *start))));
+        std::vector<std::string> theirs;
+        for (auto* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+             alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+            const auto trigger =
+                icalproperty_get_trigger(icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY));
+            theirs.push_back(utc_text(rings_by_the_format(*item.zone, *start, trigger.duration)));
+        }
+        std::ranges::sort(ours);
+        std::ranges::sort(theirs);
+        EXPECT_EQ(theirs, ours) << "the occurrence of " << iso_date_time(*start);
+    }
+}
+
 TEST(Writer, WritesACalendarThatReadsBack)
 {
     const std::vector items{
