@@ -51,7 +51,17 @@ std::string series_time(const core::Item& item, DateTime time)
     return fmt::format(";TZID={}:{}", item.zone->name(), time_stamp(time));
 }
 
-/// A rule may have COUNT or UNTIL but not both, so a series with both is counted to its end date.
+/// Whether the file can write a time on the item's clock: its year, in UTC where `fixed_time` gives
+/// it so, has four digits.
+bool is_writable(const core::Item& item, DateTime time)
+{
+    const auto instant = item.is_all_day() || !item.zone ? std::nullopt : zones::zone_to_utc(*item.zone, time);
+    return fits_a_stamp(instant ? zones::utc_clock(*instant) : time);
+}
+
+/// A rule may have COUNT or UNTIL but not both, so a series with both is counted to its end date. An
+/// end later than a stamp can write, as the close of 9999 is in UTC west of it, is none: some programs
+/// end a series that goes on there.
 std::string rule_end(const core::Item& item)
 {
     if (!item.end_date)
@@ -60,6 +70,8 @@ std::string rule_end(const core::Item& item)
     const DateTime day_after = *item.end_date + 1;
     if (item.times)
         return fmt::format(";COUNT={}", std::max<std::int64_t>(core::count_before(item, day_after), 1));
+    if (!is_writable(item, day_after - 1))
+        return "";
     const auto until = fixed_time(item, day_after - 1);
     return ";UNTIL=" + until.substr(until.find(':') + 1);
 }
@@ -141,13 +153,12 @@ public:
     }
 
 private:
-    /// The years of a series' times: to its end date, else on beyond the present.
+    /// The years of a series' times: to its end date, else on beyond the present, as far as rules go on.
     ZoneYears zone_years(const core::Item& item) const
     {
         const auto first = static_cast<int>(item.due.year());
-        if (item.end_date)
-            return {first, std::max(first, static_cast<int>(item.end_date->year()))};
-        return {first, std::max(first, static_cast<int>(zones::utc_clock(m_now).year())) + zone_years_ahead};
+        const auto ahead = std::max(first, static_cast<int>(zones::utc_clock(m_now).year())) + zone_years_ahead;
+        return {first, item.end_date ? std::clamp(static_cast<int>(item.end_date->year()), first, ahead) : ahead};
     }
 
     void name_zone(zones::Zone zone, ZoneYears years)
@@ -200,8 +211,15 @@ private:
     void add_span(const core::Item& item, core::Span span, std::string (*write_time)(const core::Item&, DateTime))
     {
         m_lines.add("DTSTART" + write_time(item, span.start));
-        if (span.end > span.start)
+        // An end later than a stamp can write is given by the event's length.
+        if (span.end <= span.start)
+            return;
+        if (is_writable(item, span.end))
             m_lines.add("DTEND" + write_time(item, span.end));
+        else if (item.is_all_day())
+            m_lines.add(fmt::format("DURATION:P{}D", Date(span.end) - Date(span.start)));
+        else
+            m_lines.add(fmt::format("DURATION:PT{}S", span.end - span.start));
     }
 
     void end_event(const core::Item& item, DateTime start)

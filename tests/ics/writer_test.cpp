@@ -236,6 +236,31 @@ TEST(Writer, GivesAlarmsDaysBeforeAsDaysOfTheClockThatRingAcrossAChangeOfClocks)
     }
 }
 
+TEST(Writer, WritesWhatEndsAtTheCloseOf9999AsReadersCanReadIt)
+{
+    // Some programs end a series that goes on at the close of 9999, which is later still in UTC west of it.
+    for (const auto* members : {
+             R"("Due":"2024-01-05T09:00:00","Repeat":"Weekly","Zone":"America/New_York","EndDate":"9999-12-31")",
+             R"("AllDay":true,"Due":"9999-12-31")",
+             R"("AllDay":true,"Due":"9999-12-30","End":"9999-12-31")",
+         }) {
+        const auto item = item_of(fmt::format(R"("Title":"Far","Kind":"Event",{})", members));
+        const auto span = core::first_span(item);
+        for (const auto& written :
+             {ics::write_calendar("Team", {&item, 1}, now), ics::write_occurrence(item, span.start, now)}) {
+            const auto calendar = read_by_libical(written);
+            auto* const event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+            EXPECT_EQ(from_libical(icalcomponent_get_dtend(event)) - from_libical(icalcomponent_get_dtstart(event)),
+                      span.end - span.start)
+                << written;
+            if (auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)) {
+                EXPECT_EQ(libical_starts(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event)),
+                          our_starts(item));
+            }
+        }
+    }
+}
+
 TEST(Writer, WritesACalendarThatReadsBack)
 {
     const std::vector items{
