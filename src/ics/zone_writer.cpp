@@ -13,8 +13,10 @@
 namespace tavix::ics {
 namespace {
 
-/// The fewest years of changes that are written as yearly rules.
-constexpr int fewest_rule_years = 3;
+/// The fewest years of changes that are written as yearly rules: a whole round of weekdays and leap
+/// years, in which a rule's change falls on every day that it can. The zone is looked at for as many
+/// years past those that a calendar needs, to tell its rules from changes that only look alike.
+constexpr int fewest_rule_years = 28;
 /// Before the earliest changes of any zone.
 constexpr int before_every_change = 1800;
 
@@ -51,6 +53,12 @@ int year_of(const Change& change)
 }
 
 /// A yearly rule's change: its weekday on or after a day of its month, as the zone data's rules are.
+/// The fewest days that a month has in any year.
+int fewest_days(int month)
+{
+    return core::days_in_month(Month(2001, month));
+}
+
 Date rule_date(const Slot& slot, int year, int first_day)
 {
     const Date from(year, slot.month, first_day);
@@ -130,6 +138,11 @@ std::optional<YearlyRules> yearly_rules(const std::vector<Change>& changes, int 
                 rules.first_days[slot] =
                     std::min(rules.first_days[slot], static_cast<int>(years.at(year)[slot]->local.day()));
         }
+        // A rule's seven days must lie within its month.
+        for (std::size_t slot = 0; slot < rules.slots.size(); ++slot) {
+            if (rules.first_days[slot] + days_per_week - 1 > fewest_days(rules.slots[slot].month))
+                return std::nullopt;
+        }
         const auto breaks = [&](int year) {
             const auto& of_year = years.at(year);
             for (std::size_t slot = 0; slot < rules.slots.size(); ++slot) {
@@ -165,7 +178,7 @@ std::string rule_days(const Slot& slot, int first_day)
     const auto weekday = weekday_code(slot.weekday);
     if ((first_day - 1) % days_per_week == 0)
         return fmt::format("BYDAY={}{}", (first_day - 1) / days_per_week + 1, weekday);
-    if (slot.month != 2 && first_day + days_per_week - 1 == core::days_in_month(Month(2001, slot.month)))
+    if (slot.month != 2 && first_day + days_per_week - 1 == fewest_days(slot.month))
         return fmt::format("BYDAY=-1{}", weekday);
     std::vector<int> days;
     for (int day = first_day; day < first_day + days_per_week; ++day)
@@ -194,13 +207,15 @@ ZoneYears ZoneYears::joined(const ZoneYears& other) const
 
 void add_zone(LineWriter& lines, zones::Zone zone, ZoneYears years)
 {
-    const auto changes = changes_of(zone, years);
-    const auto rules = yearly_rules(changes, years.last);
+    const auto changes = changes_of(zone, {years.first, years.last + fewest_rule_years});
+    auto rules = yearly_rules(changes, years.last + fewest_rule_years);
+    if (rules && year_of(changes[rules->begin]) > years.last)
+        rules.reset();
     const auto single_changes = rules ? rules->begin : changes.size();
 
     lines.add("BEGIN:VTIMEZONE");
     lines.add("TZID:" + zone.name());
-    for (std::size_t index = 0; index < single_changes; ++index)
+    for (std::size_t index = 0; index < single_changes && year_of(changes[index]) <= years.last; ++index)
         add_observance(lines, changes[index]);
     if (rules) {
         for (std::size_t slot = 0; slot < rules->slots.size(); ++slot)

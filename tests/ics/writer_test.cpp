@@ -162,7 +162,7 @@ std::optional<Instant> on_written_zone(icalcomponent* calendar, const std::strin
 TEST(Writer, DescribesEachZoneThatItNamesOverTheYearsOfItsSeries)
 {
     // Zones that change their rules, that stopped or never kept summer time, south of the equator,
-    // and one whose changes follow no yearly rule; series with and without an end.
+    // and some whose changes follow no yearly rule in one month; series with and without an end.
     for (const auto* series : {
              R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Zone":"Europe/Berlin")",
              R"("Due":"2005-01-20T09:00:00","Repeat":"Monthly","MonthDay":20,"Zone":"America/New_York",
@@ -172,6 +172,8 @@ TEST(Writer, DescribesEachZoneThatItNamesOverTheYearsOfItsSeries)
              R"("Due":"2009-06-01T12:00:00","Repeat":"Monthly","MonthDay":1,"Zone":"Europe/Moscow")",
              R"("Due":"2017-01-02T12:00:00","Repeat":"Weekly","Zone":"America/Sao_Paulo","Times":200)",
              R"("Due":"2024-01-01T12:00:00","Repeat":"Weekly","Zone":"Africa/Casablanca","EndDate":"2030-12-31")",
+             // Egypt's clocks go back after the last Thursday of October, on the 1st of November in some years.
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Zone":"Africa/Cairo")",
              R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Zone":"UTC")",
          }) {
         const auto item = item_of(fmt::format(R"("Title":"Meeting","Kind":"Event",{})", series));
@@ -186,7 +188,7 @@ TEST(Writer, DescribesEachZoneThatItNamesOverTheYearsOfItsSeries)
         core::Occurrences walk(item, item.due);
         core::Occurrences walk_back(ours, ours.due);
         std::size_t compared = 0;
-        for (auto start = walk.next(); start && start->year() < 2060 && compared < 1000; start = walk.next()) {
+        for (auto start = walk.next(); start && start->year() < 2060 && compared < 1600; start = walk.next()) {
             const auto expected = zones::zone_to_utc(*item.zone, *start).transform(utc_text);
             ASSERT_EQ(on_written_zone(calendar.get(), item.zone->name(), *start).transform(utc_text), expected)
                 << series << " at " << iso_date_time(*start) << "\n"
