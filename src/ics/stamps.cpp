@@ -40,7 +40,9 @@ std::optional<Date> parse_date_stamp(std::string_view stamp)
 
 std::optional<DateTime> parse_time_stamp(std::string_view stamp)
 {
-    const auto date = parse_date_stamp(text::take_until(stamp, 'T'));
+    const auto date_end = std::min(stamp.find_first_of("Tt"), stamp.size());
+    const auto date = parse_date_stamp(stamp.substr(0, date_end));
+    stamp.remove_prefix(std::min(date_end + 1, stamp.size()));
     if (!date || !is_digits(stamp, time_size))
         return std::nullopt;
 
@@ -51,6 +53,16 @@ std::optional<DateTime> parse_time_stamp(std::string_view stamp)
     if (hour >= hours_per_day || minute >= minutes_per_hour || second > leap_second)
         return std::nullopt;
     return at_time(*date, {hour, minute, std::min(second, leap_second - 1)});
+}
+
+bool is_utc_stamp(std::string_view stamp)
+{
+    return stamp.ends_with('Z') || stamp.ends_with('z');
+}
+
+std::string_view without_utc_mark(std::string_view stamp)
+{
+    return stamp.substr(0, stamp.find_last_not_of("Zz") + 1);
 }
 
 std::string date_stamp(Date date)
