@@ -40,9 +40,10 @@ std::optional<Date> parse_date_stamp(std::string_view stamp)
 
 std::optional<DateTime> parse_time_stamp(std::string_view stamp)
 {
-    const auto date_end = std::min(stamp.find_first_of("Tt"), stamp.size());
-    const auto date = parse_date_stamp(stamp.substr(0, date_end));
-    stamp.remove_prefix(std::min(date_end + 1, stamp.size()));
+    if (stamp.size() != date_size + 1 + time_size || (stamp[date_size] != 'T' && stamp[date_size] != 't'))
+        return std::nullopt;
+    const auto date = parse_date_stamp(stamp.substr(0, date_size));
+    stamp.remove_prefix(date_size + 1);
     if (!date || !is_digits(stamp, time_size))
         return std::nullopt;
 
@@ -62,7 +63,9 @@ bool is_utc_stamp(std::string_view stamp)
 
 std::string_view without_utc_mark(std::string_view stamp)
 {
-    return stamp.substr(0, stamp.find_last_not_of("Zz") + 1);
+    while (is_utc_stamp(stamp))
+        stamp.remove_suffix(1);
+    return stamp;
 }
 
 std::string date_stamp(Date date)
