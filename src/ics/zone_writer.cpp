@@ -52,13 +52,13 @@ int year_of(const Change& change)
     return static_cast<int>(change.local.year());
 }
 
-/// A yearly rule's change: its weekday on or after a day of its month, as the zone data's rules are.
 /// The fewest days that a month has in any year.
 int fewest_days(int month)
 {
     return core::days_in_month(Month(2001, month));
 }
 
+/// A yearly rule's change: its weekday on or after a day of its month, as the zone data's rules are.
 Date rule_date(const Slot& slot, int year, int first_day)
 {
     const Date from(year, slot.month, first_day);
