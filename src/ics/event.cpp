@@ -234,7 +234,7 @@ std::optional<DateTime> revised_at(const Component& vevent)
     if (!stamp)
         stamp = find_property(vevent, "DTSTAMP");
     const auto value = stamp ? text::trim(stamp->value) : "";
-    return parse_time_stamp(value.substr(0, value.find_last_not_of('Z') + 1));
+    return parse_time_stamp(without_utc_mark(value));
 }
 
 std::int32_t sequence_of(const Component& vevent)
@@ -322,7 +322,7 @@ std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property
     // event needs none.
     if (zone || !find_property(vevent, "RRULE"))
         return read_event(vevent, dtstart, table, zone, pc_zone, years);
-    const bool is_utc = text::trim(dtstart.value).ends_with('Z');
+    const bool is_utc = is_utc_stamp(text::trim(dtstart.value));
     const auto tzid = tzid_of(dtstart);
     const auto clock = table.series_clock(tzid, is_utc, years);
     if (!clock) {

@@ -40,7 +40,10 @@ std::optional<Date> parse_date_stamp(std::string_view stamp)
 
 std::optional<DateTime> parse_time_stamp(std::string_view stamp)
 {
-    const auto date = parse_date_stamp(text::take_until(stamp, 'T'));
+    if (stamp.size() != date_size + 1 + time_size || (stamp[date_size] != 'T' && stamp[date_size] != 't'))
+        return std::nullopt;
+    const auto date = parse_date_stamp(stamp.substr(0, date_size));
+    stamp.remove_prefix(date_size + 1);
     if (!date || !is_digits(stamp, time_size))
         return std::nullopt;
 
@@ -51,6 +54,18 @@ std::optional<DateTime> parse_time_stamp(std::string_view stamp)
     if (hour >= hours_per_day || minute >= minutes_per_hour || second > leap_second)
         return std::nullopt;
     return at_time(*date, {hour, minute, std::min(second, leap_second - 1)});
+}
+
+bool is_utc_stamp(std::string_view stamp)
+{
+    return stamp.ends_with('Z') || stamp.ends_with('z');
+}
+
+std::string_view without_utc_mark(std::string_view stamp)
+{
+    while (is_utc_stamp(stamp))
+        stamp.remove_suffix(1);
+    return stamp;
 }
 
 std::string date_stamp(Date date)

@@ -76,8 +76,8 @@ std::optional<When> TimeReader::parse_when(std::string_view value) const
     if (m_dates_only)
         return std::nullopt;
 
-    const bool is_utc = value.ends_with('Z');
-    const auto written = parse_time_stamp(value.substr(0, value.find_last_not_of('Z') + 1));
+    const bool is_utc = is_utc_stamp(value);
+    const auto written = parse_time_stamp(without_utc_mark(value));
     if (!written)
         return std::nullopt;
     const auto local = to_event_clock(*written, is_utc);

@@ -5,11 +5,13 @@
 #include "ics/line_writer.h"
 #include "ics/rule_writer.h"
 #include "ics/stamps.h"
+#include "ics/zone_writer.h"
 #include "zones/zone.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace tavix::ics {
@@ -18,6 +20,9 @@ namespace {
 constexpr int past_months_listed = 12;
 constexpr int future_months_listed = 24;
 constexpr std::size_t max_listed_occurrences = 1000;
+/// How many years after the later of its first and the present the zone of a series without an end
+/// date is described: readers go on with the rules that it keeps at the end of them.
+constexpr int zone_years_ahead = 30;
 
 std::string utc_stamp(Instant instant)
 {
@@ -46,7 +51,17 @@ std::string series_time(const core::Item& item, DateTime time)
     return fmt::format(";TZID={}:{}", item.zone->name(), time_stamp(time));
 }
 
-/// A rule may have COUNT or UNTIL but not both, so a series with both is counted to its end date.
+/// Whether the file can write a time on the item's clock: its year, in UTC where `fixed_time` gives
+/// it so, has four digits.
+bool is_writable(const core::Item& item, DateTime time)
+{
+    const auto instant = item.is_all_day() || !item.zone ? std::nullopt : zones::zone_to_utc(*item.zone, time);
+    return fits_a_stamp(instant ? zones::utc_clock(*instant) : time);
+}
+
+/// A rule may have COUNT or UNTIL but not both, so a series with both is counted to its end date. An
+/// end later than a stamp can write, as the close of 9999 is in UTC west of it, is none: some programs
+/// end a series that goes on there.
 std::string rule_end(const core::Item& item)
 {
     if (!item.end_date)
@@ -55,8 +70,23 @@ std::string rule_end(const core::Item& item)
     const DateTime day_after = *item.end_date + 1;
     if (item.times)
         return fmt::format(";COUNT={}", std::max<std::int64_t>(core::count_before(item, day_after), 1));
+    if (!is_writable(item, day_after - 1))
+        return "";
     const auto until = fixed_time(item, day_after - 1);
     return ";UNTIL=" + until.substr(until.find(':') + 1);
+}
+
+/// A lead as the calendar format reckons it: whole days on the clock of the event, as ours are, and the
+/// minutes that are left exactly. "-P1D" rings at the same time the day before across a change of clocks.
+std::string lead_text(std::int64_t minutes_before)
+{
+    const auto minutes = std::abs(minutes_before);
+    auto text = fmt::format("{}P", minutes_before > 0 ? "-" : "");
+    if (const auto days = minutes / minutes_per_day; days > 0)
+        text += fmt::format("{}D", days);
+    if (minutes % minutes_per_day != 0 || minutes == 0)
+        text += fmt::format("T{}M", minutes % minutes_per_day);
+    return text;
 }
 
 /// The minutes before the start at which the item rings. A reminder also rings at its time.
@@ -76,10 +106,10 @@ public:
         : m_now(now)
     {
         for (const auto* line : {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Tavix//Event//EN", "CALSCALE:GREGORIAN"})
-            m_lines.add(line);
+            m_head.add(line);
     }
 
-    void add_name(std::string_view name) { m_lines.add_text("X-WR-CALNAME", name); }
+    void add_name(std::string_view name) { m_head.add_text("X-WR-CALNAME", name); }
 
     void add_occurrence(const core::Item& item, DateTime start)
     {
@@ -103,6 +133,8 @@ public:
         const auto span = core::first_span(item);
         begin_event(item.id.value_or(identity(item)));
         add_span(item, span, rule ? series_time : fixed_time);
+        if (rule && item.zone && !item.is_all_day())
+            name_zone(*item.zone, zone_years(item));
         if (rule) {
             m_lines.add("RRULE:" + *rule + rule_end(item));
             for (const auto date : item.skip)
@@ -111,13 +143,31 @@ public:
         end_event(item, span.start);
     }
 
+    /// The zones that the events name come before them, for readers that take them in order.
     std::string finish()
     {
+        for (const auto& [name, zone] : m_zones)
+            add_zone(m_head, zone.first, zone.second);
         m_lines.add("END:VCALENDAR");
-        return m_lines.take();
+        return m_head.take() + m_lines.take();
     }
 
 private:
+    /// The years of a series' times: to its end date, else on beyond the present, as far as rules go on.
+    ZoneYears zone_years(const core::Item& item) const
+    {
+        const auto first = static_cast<int>(item.due.year());
+        const auto ahead = std::max(first, static_cast<int>(zones::utc_clock(m_now).year())) + zone_years_ahead;
+        return {first, item.end_date ? std::clamp(static_cast<int>(item.end_date->year()), first, ahead) : ahead};
+    }
+
+    void name_zone(zones::Zone zone, ZoneYears years)
+    {
+        const auto [named, is_new] = m_zones.try_emplace(zone.name(), zone, years);
+        if (!is_new)
+            named->second.second = named->second.second.joined(years);
+    }
+
     /// The starts of a series that is written as its occurrences, from a year ago to two years ahead.
     std::vector<DateTime> listed_starts(const core::Item& item) const
     {
@@ -161,8 +211,15 @@ private:
     void add_span(const core::Item& item, core::Span span, std::string (*write_time)(const core::Item&, DateTime))
     {
         m_lines.add("DTSTART" + write_time(item, span.start));
-        if (span.end > span.start)
+        // An end later than a stamp can write is given by the event's length.
+        if (span.end <= span.start)
+            return;
+        if (is_writable(item, span.end))
             m_lines.add("DTEND" + write_time(item, span.end));
+        else if (item.is_all_day())
+            m_lines.add(fmt::format("DURATION:P{}D", Date(span.end) - Date(span.start)));
+        else
+            m_lines.add(fmt::format("DURATION:PT{}S", span.end - span.start));
     }
 
     void end_event(const core::Item& item, DateTime start)
@@ -182,12 +239,15 @@ private:
         m_lines.add("BEGIN:VALARM");
         m_lines.add("ACTION:DISPLAY");
         m_lines.add_text("DESCRIPTION", title);
-        m_lines.add(fmt::format("TRIGGER:{}PT{}M", minutes_before > 0 ? "-" : "", std::abs(minutes_before)));
+        m_lines.add("TRIGGER:" + lead_text(minutes_before));
         m_lines.add("END:VALARM");
     }
 
     Instant m_now;
+    LineWriter m_head;
+    /// The events.
     LineWriter m_lines;
+    std::map<std::string, std::pair<zones::Zone, ZoneYears>> m_zones;
 };
 
 } // namespace

@@ -35,8 +35,8 @@ std::optional<int> parse_offset(std::string_view value)
 /// but they lie a year apart, so a day of slack settles it.
 std::optional<Date> last_change_date(const RuleParts& rule)
 {
-    auto until = find_part(rule, "UNTIL").value_or("");
-    return parse_date_stamp(text::take_until(until, 'T')).transform([](Date date) { return date + 1; });
+    const auto until = find_part(rule, "UNTIL").value_or("");
+    return parse_date_stamp(until.substr(0, until.find_first_of("Tt"))).transform([](Date date) { return date + 1; });
 }
 
 /// BYMONTHDAY's days; none when it has one that does not read.

@@ -221,6 +221,11 @@ int Zone::offset_at(Instant instant) const
     return m_rules->get().lookup(whole_second(instant)).offset;
 }
 
+bool Zone::is_summer_time(Instant instant) const
+{
+    return m_rules->get().lookup(whole_second(instant)).is_dst;
+}
+
 DateTime Zone::clock_at(Instant instant) const
 {
     return m_rules->get().lookup(whole_second(instant)).cs;

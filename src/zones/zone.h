@@ -41,6 +41,9 @@ public:
     /// Seconds east of UTC at that instant, daylight saving included.
     int offset_at(Instant instant) const;
 
+    /// Whether the zone keeps summer time at that instant.
+    bool is_summer_time(Instant instant) const;
+
     /// What the zone's clocks show at that instant.
     DateTime clock_at(Instant instant) const;
 

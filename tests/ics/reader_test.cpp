@@ -515,6 +515,13 @@ TEST(ZoneRules, EndAtTheirUntil)
                       block("20071104T020000", "-0500", "RRULE:BYMONTH=11;BYDAY=1SU");
     EXPECT_EQ(utc_of(zone, "20061030T120000"), "2006-10-30T17:00:00");
     EXPECT_EQ(utc_of(zone, "20241030T120000"), "2024-10-30T16:00:00");
+    // The format's letters may be written in either case.
+    auto lower_case_until = zone;
+    for (const auto* until : {"20061029T060000Z", "20060402T070000Z"}) {
+        const auto at = lower_case_until.find(until);
+        lower_case_until.replace(at, std::string_view(until).size(), text::ascii_lower(until));
+    }
+    EXPECT_EQ(utc_of(lower_case_until, "20241030t120000"), "2024-10-30T16:00:00");
 }
 
 TEST(ZoneRules, CountEveryPastOneTimeChange)

@@ -1,3 +1,4 @@
+#include "base/civil_text.h"
 #include "base/utf8.h"
 #include "calendar_texts.h"
 #include "core/alert.h"
@@ -139,6 +140,126 @@ TEST(Writer, GivesEachOccurrenceItsAlarmsAtTheTimesThatItRings)
             std::ranges::sort(rings);
         }
         EXPECT_EQ(libical_alarms(ics::write_calendar("Team", {&item, 1}, now), until), ours) << series;
+    }
+}
+
+std::string utc_text(Instant instant)
+{
+    return iso_date_time(zones::utc_clock(instant)) + 'Z';
+}
+
+/// The instant of a time of a written calendar on its own VTIMEZONE of that TZID, as libical reads it;
+/// none when the calendar describes no such zone.
+std::optional<Instant> on_written_zone(icalcomponent* calendar, const std::string& tzid, DateTime time)
+{
+    auto* const zone = icalcomponent_get_timezone(calendar, tzid.c_str());
+    if (zone == nullptr)
+        return std::nullopt;
+    auto reading = icaltime_from_string(ics::time_stamp(time).c_str());
+    return std::chrono::sys_seconds(std::chrono::seconds(icaltime_as_timet_with_zone(reading, zone)));
+}
+
+TEST(Writer, DescribesEachZoneThatItNamesOverTheYearsOfItsSeries)
+{
+    // Zones that change their rules, that stopped or never kept summer time, south of the equator,
+    // and some whose changes follow no yearly rule in one month; series with and without an end.
+    for (const auto* series : {
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Zone":"Europe/Berlin")",
+             R"("Due":"2005-01-20T09:00:00","Repeat":"Monthly","MonthDay":20,"Zone":"America/New_York",
+                "EndDate":"2012-12-31")",
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Daily","Interval":3,"Zone":"Asia/Kolkata")",
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Zone":"Australia/Sydney")",
+             R"("Due":"2009-06-01T12:00:00","Repeat":"Monthly","MonthDay":1,"Zone":"Europe/Moscow")",
+             R"("Due":"2017-01-02T12:00:00","Repeat":"Weekly","Zone":"America/Sao_Paulo","Times":200)",
+             R"("Due":"2024-01-01T12:00:00","Repeat":"Weekly","Zone":"Africa/Casablanca","EndDate":"2030-12-31")",
+             // Egypt's clocks go back after the last Thursday of October, on the 1st of November in some years.
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Zone":"Africa/Cairo")",
+             R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Zone":"UTC")",
+         }) {
+        const auto item = item_of(fmt::format(R"("Title":"Meeting","Kind":"Event",{})", series));
+        const auto written = ics::write_calendar("Team", {&item, 1}, now);
+        EXPECT_LT(written.find("BEGIN:VTIMEZONE"), written.find("BEGIN:VEVENT")) << series;
+        const auto calendar = read_by_libical(written);
+        // Ours, on a PC in a zone of other changes, keeps the series on the same instants.
+        const auto read_back =
+            must(ics::parse_calendar(written, {.instant = now, .pc_zone = *zones::Zone::find("Asia/Tokyo")}));
+        ASSERT_EQ(read_back.event_items.size(), 1U) << series;
+        const auto& ours = read_back.event_items.front();
+        core::Occurrences walk(item, item.due);
+        core::Occurrences walk_back(ours, ours.due);
+        std::size_t compared = 0;
+        for (auto start = walk.next(); start && start->year() < 2060 && compared < 1600; start = walk.next()) {
+            const auto expected = zones::zone_to_utc(*item.zone, *start).transform(utc_text);
+            ASSERT_EQ(on_written_zone(calendar.get(), item.zone->name(), *start).transform(utc_text), expected)
+                << series << " at " << iso_date_time(*start) << "\n"
+                << written;
+            ASSERT_EQ(walk_back.next()
+                          .and_then([&](DateTime back) { return zones::zone_to_utc(*ours.zone, back); })
+                          .transform(utc_text),
+                      expected)
+                << series << " read back at " << iso_date_time(*start);
+            ++compared;
+        }
+    }
+}
+
+/// When an alarm of that trigger rings by the calendar format's own reckoning: its weeks and days on the
+/// clock of the event, then its hours, minutes and seconds exactly.
+Instant rings_by_the_format(zones::Zone zone, DateTime start, const icaldurationtype& lead)
+{
+    const auto sign = lead.is_neg != 0 ? -1 : 1;
+    const auto days = static_cast<std::int64_t>(lead.weeks * days_per_week + lead.days);
+    const auto exact = static_cast<std::int64_t>((lead.hours * minutes_per_hour + lead.minutes) * 60 + lead.seconds);
+    return *zones::zone_to_utc(zone, start + sign * days * seconds_per_day) + std::chrono::seconds(sign * exact);
+}
+
+TEST(Writer, GivesAlarmsDaysBeforeAsDaysOfTheClockThatRingAcrossAChangeOfClocks)
+{
+    // Berlin's clocks go on an hour on 29 March 2026 and back on 25 October.
+    const auto item = item_of(R"("Title":"Swim","Kind":"Event","Due":"2026-03-22T09:00:00","Repeat":"Weekly",
+        "Zone":"Europe/Berlin","Times":40,"Alert":[1440,2910,10080,"2d 09:00",15])");
+    const auto calendar = read_by_libical(ics::write_calendar("Team", {&item, 1}, now));
+    auto* const event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+    core::Occurrences walk(item, item.due);
+    for (auto start = walk.next(); start; start = walk.next()) {
+        std::vector<std::string> ours;
+        for (const auto& alert : item.alerts)
+            ours.push_back(utc_text(*zones::zone_to_utc(*item.zone, core::alert_time(alert, *start))));
+        std::vector<std::string> theirs;
+        for (auto* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+             alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+            const auto trigger =
+                icalproperty_get_trigger(icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY));
+            theirs.push_back(utc_text(rings_by_the_format(*item.zone, *start, trigger.duration)));
+        }
+        std::ranges::sort(ours);
+        std::ranges::sort(theirs);
+        EXPECT_EQ(theirs, ours) << "the occurrence of " << iso_date_time(*start);
+    }
+}
+
+TEST(Writer, WritesWhatEndsAtTheCloseOf9999AsReadersCanReadIt)
+{
+    // Some programs end a series that goes on at the close of 9999, which is later still in UTC west of it.
+    for (const auto* members : {
+             R"("Due":"2024-01-05T09:00:00","Repeat":"Weekly","Zone":"America/New_York","EndDate":"9999-12-31")",
+             R"("AllDay":true,"Due":"9999-12-31")",
+             R"("AllDay":true,"Due":"9999-12-30","End":"9999-12-31")",
+         }) {
+        const auto item = item_of(fmt::format(R"("Title":"Far","Kind":"Event",{})", members));
+        const auto span = core::first_span(item);
+        for (const auto& written :
+             {ics::write_calendar("Team", {&item, 1}, now), ics::write_occurrence(item, span.start, now)}) {
+            const auto calendar = read_by_libical(written);
+            auto* const event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+            EXPECT_EQ(from_libical(icalcomponent_get_dtend(event)) - from_libical(icalcomponent_get_dtstart(event)),
+                      span.end - span.start)
+                << written;
+            if (auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)) {
+                EXPECT_EQ(libical_starts(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event)),
+                          our_starts(item));
+            }
+        }
     }
 }
 
