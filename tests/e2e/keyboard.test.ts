@@ -612,6 +612,51 @@ test('with the keys alone in the Month: every day is reached by the arrows, hear
   await expectReadAsShown(bus, main);
 });
 
+test("with the keys alone in a Month day's list: Tab past either end goes on from the list's button, in the month shown", async () => {
+  const today = new Date().toISOString().slice(0, 10);
+  const app = await startHeard({
+    items: [
+      { Title: 'Tea', Due: `${today}T20:00:00` },
+      { Title: 'Cake', Due: `${today}T21:00:00` },
+    ],
+    settings: { Start: 'Month' },
+  });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await expectFocus(main, 'Today');
+  const listButton = /: its reminders and events$/;
+  const where = () =>
+    main.evaluate(() => ({
+      listOpen: document.querySelector('.day-list:popover-open') !== null,
+      day: document.activeElement?.closest<HTMLElement>('[data-date]')?.dataset.date,
+      offstage: document.activeElement?.closest('[data-offstage]') !== null,
+    }));
+
+  await tabTo(main, listButton);
+  await main.press('Return');
+  await expectFocus(main, /^Tea, /);
+  await main.press('Tab');
+  await expectFocus(main, /^Cake, /);
+  // Past the last chip the list closes and the focus goes on to what follows its button.
+  await main.press('Tab');
+  await until('the list closed, the focus after its button', async () => {
+    const { listOpen, offstage } = await where();
+    return !listOpen && !offstage;
+  });
+  const after = await focusIn(main);
+  expect(after?.name).not.toMatch(listButton);
+  expect((await where()).day).toBe(today);
+  await expectReadAsShown(bus, main);
+
+  // Before the first chip, the focus is on the button again.
+  await tabTo(main, listButton, true);
+  await main.press('Return');
+  await expectFocus(main, /^Tea, /);
+  await main.press('shift+Tab');
+  await expectFocus(main, listButton);
+  expect(await where()).toMatchObject({ listOpen: false, day: today });
+});
+
 test('a screen reader holds every control by the name it shows now, after the page has changed it', async () => {
   const app = await startHeard({
     items: [
