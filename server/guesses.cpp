@@ -42,15 +42,15 @@ void Guesses::add_wrong(const Secret& secret, const Guesser& guesser, std::int64
         count_wrong(entries, pair_key(secret.subject, guesser.id), now);
 }
 
-int Guesses::count(const std::string& subject, std::int64_t now)
+int Guesses::count(const std::string& subject, std::int64_t now, Kept kept)
 {
-    const auto* const found = find(m_others, subject, now);
+    const auto* const found = find(table(kept == Kept::Always), subject, now);
     return found ? found->wrong : 0;
 }
 
-void Guesses::add(const std::string& subject, std::int64_t now)
+void Guesses::add(const std::string& subject, std::int64_t now, Kept kept)
 {
-    count_wrong(m_others, subject, now);
+    count_wrong(table(kept == Kept::Always), subject, now);
 }
 
 void Guesses::forget(const std::string& subject)

@@ -55,9 +55,12 @@ public:
 
     void add_wrong(const Secret& secret, const Guesser& guesser, std::int64_t now);
 
+    /// Whether a plain count may make room for others, or is one that no flood may wipe.
+    enum class Kept { WhileThereIsRoom, Always };
+
     /// A plain count per subject, for limits that are not about secrets.
-    int count(const std::string& subject, std::int64_t now);
-    void add(const std::string& subject, std::int64_t now);
+    int count(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom);
+    void add(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom);
 
     /// Starts the subject afresh, as when the operator hands out a new code.
     void forget(const std::string& subject);

@@ -21,10 +21,15 @@ Outcome<std::string> email_with_password(const Call& call)
     return email;
 }
 
+/// Each made-up address would be sent a mail, and its code kept: the mails of all together are few.
 Reply send_sign_up_code(Call& call, const std::string& email)
 {
+    constexpr auto sign_up_mails = "sign-up mails";
     TRY(check_pause(call, {Purpose::SignUp, email}));
+    if (call.guesses.count(sign_up_mails, call.now, Guesses::Kept::Always) >= call.config.sign_up_mails)
+        return refuse("Too many sign-up codes were sent just now: try again in a few minutes.", Status::TooOften);
     TRY(mail_sign_up_code(call, email, issue_sign_up_code(call, email)));
+    call.guesses.add(sign_up_mails, call.now, Guesses::Kept::Always);
     return json::Object{{"verify", true}};
 }
 

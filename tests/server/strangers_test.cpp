@@ -1,5 +1,6 @@
 #include "base/http.h"
 #include "server/guesses.h"
+#include "server/storage/database.h"
 #include "server_rig.h"
 #include "support/sync_server.h"
 
@@ -466,6 +467,74 @@ TEST_F(Strangers, OnlyAKeyThatThisServerGaveMakesADeviceKnown)
     }
     ASSERT_TRUE(bytes.contains(email));
     EXPECT_FALSE(bytes.contains(home_key.substr(0, 22)));
+}
+
+TEST_F(Strangers, SignUpsOfMadeUpAddressesGetNoMoreMailsThanTheLimit)
+{
+    Service three_mails{
+        {.data = folder.path() / "three", .mail = mail, .public_url = "http://localhost:1", .sign_up_mails = 3}, clock};
+    server = &three_mails;
+    const auto ask_code = [&](std::string_view email) {
+        return from(Sender{"new"}, "signup", password(email, "right")).answer;
+    };
+    const auto mails = [&] { return std::ranges::distance(std::filesystem::directory_iterator(mail)); };
+
+    for (const auto* email : {"a@example.net", "b@example.net", "c@example.net"})
+        EXPECT_EQ(ask_code(email).status, Status::Ok);
+    const auto refused = ask_code("d@example.net");
+    EXPECT_EQ(refused.status, Status::TooOften);
+    EXPECT_EQ(refused.error(), "Too many sign-up codes were sent just now: try again in a few minutes.");
+    // A code sent again is a mail too.
+    clock.advance(1min);
+    EXPECT_EQ(ask_code("a@example.net").status, Status::TooOften);
+    EXPECT_EQ(mails(), 3);
+
+    // Ten minutes on, the address that was refused gets its code, and it works.
+    clock.advance(10min);
+    mailed_text();
+    Sender someone{"someone"};
+    sign_up_from(someone, "d@example.net");
+    EXPECT_FALSE(someone.token.empty());
+}
+
+TEST_F(Strangers, ResetCodesForAddressesWithoutAnAccountAreAnsweredAlikeAndNotKept)
+{
+    server = &mailing;
+    Sender home{"home"};
+    sign_up_from(home, "ann@example.org");
+    mailed_text();
+    const auto codes = [&] {
+        return Database(folder.path() / "mailing" / "tavix.db").number("SELECT count(*) FROM codes");
+    };
+    const auto ask = [&](Sender& sender, std::string_view email) {
+        return from(sender, "resetcode", json::Object{{"email", email}}).answer;
+    };
+
+    for (const auto* email : {"ann@example.org", "nobody@example.org"}) {
+        SCOPED_TRACE(email);
+        Sender stranger{"stranger"};
+        const auto first = ask(stranger, email);
+        EXPECT_EQ(first.status, Status::Ok);
+        EXPECT_EQ(first.body, value("{}"));
+        EXPECT_FALSE(stranger.key.empty());
+        const auto again = ask(stranger, email);
+        EXPECT_EQ(again.status, Status::TooOften);
+        EXPECT_EQ(again.error(), "A code was sent a moment ago: wait a minute before asking for another.");
+    }
+    Sender stranger{"stranger"};
+    for (int made_up = 0; made_up < 50; ++made_up)
+        ask(stranger, fmt::format("{}@example.net", made_up));
+    const auto owners_code = mailed_reset_code();
+
+    clock.advance(1min);
+    EXPECT_EQ(ask(stranger, "nobody@example.org").status, Status::Ok);
+    clock.advance(1min);
+    EXPECT_EQ(ask(stranger, "nobody@example.org").status, Status::Ok);
+    EXPECT_EQ(codes(), 2); // the owner's, which works for its hour, and the last one's pause
+    EXPECT_EQ(
+        from(home, "reset", json::Object{{"email", "ann@example.org"}, {"code", owners_code}, {"key", verifier("new")}})
+            .answer.status,
+        Status::Ok);
 }
 
 TEST(OverTheWire, AStrangerWhoSendsTheOwnersNameAndAgentDoesNotShutTheOwnerOut)
