@@ -21,15 +21,28 @@ Outcome<std::string> email_with_password(const Call& call)
     return email;
 }
 
-/// Each made-up address would be sent a mail, and its code kept: the mails of all together are few.
+/// Anyone may sign up any address, made up or not, and each would cost a mail and a code, or an account where no
+/// mail is sent: the sign-ups of all together are few.
+constexpr auto sign_ups = "sign-ups";
+
+Outcome<void> check_sign_up_room(Call& call)
+{
+    if (call.guesses.count(sign_ups, call.now, Guesses::Kept::Always) >= call.config.sign_ups)
+        return refuse("Too many sign-ups just now: try again in a few minutes.", Status::TooOften);
+    return {};
+}
+
+void count_sign_up(Call& call)
+{
+    call.guesses.add(sign_ups, call.now, Guesses::Kept::Always);
+}
+
 Reply send_sign_up_code(Call& call, const std::string& email)
 {
-    constexpr auto sign_up_mails = "sign-up mails";
     TRY(check_pause(call, {Purpose::SignUp, email}));
-    if (call.guesses.count(sign_up_mails, call.now, Guesses::Kept::Always) >= call.config.sign_up_mails)
-        return refuse("Too many sign-up codes were sent just now: try again in a few minutes.", Status::TooOften);
+    TRY(check_sign_up_room(call));
     TRY(mail_sign_up_code(call, email, issue_sign_up_code(call, email)));
-    call.guesses.add(sign_up_mails, call.now, Guesses::Kept::Always);
+    count_sign_up(call);
     return json::Object{{"verify", true}};
 }
 
@@ -57,6 +70,9 @@ Reply sign_up(Call& call)
         if (code.empty())
             return send_sign_up_code(call, email);
         TRY(check_sign_up_code(call, email, code));
+    } else {
+        TRY(check_sign_up_room(call));
+        count_sign_up(call);
     }
 
     const auto id = crypto::random_uuid();

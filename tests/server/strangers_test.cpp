@@ -469,32 +469,44 @@ TEST_F(Strangers, OnlyAKeyThatThisServerGaveMakesADeviceKnown)
     EXPECT_FALSE(bytes.contains(home_key.substr(0, 22)));
 }
 
-TEST_F(Strangers, SignUpsOfMadeUpAddressesGetNoMoreMailsThanTheLimit)
+TEST_F(Strangers, SignUpsOfMadeUpAddressesCostNoMoreMailsOrAccountsThanTheLimit)
 {
-    Service three_mails{
-        {.data = folder.path() / "three", .mail = mail, .public_url = "http://localhost:1", .sign_up_mails = 3}, clock};
-    server = &three_mails;
-    const auto ask_code = [&](std::string_view email) {
-        return from(Sender{"new"}, "signup", password(email, "right")).answer;
-    };
-    const auto mails = [&] { return std::ranges::distance(std::filesystem::directory_iterator(mail)); };
+    for (const bool mails : {true, false}) {
+        SCOPED_TRACE(mails ? "a server that mails codes" : "a server that sends no mail");
+        Service three{{.data = folder.path() / (mails ? "mails" : "no mail"),
+                       .mail = mails ? std::optional(mail) : std::nullopt,
+                       .public_url = "http://localhost:1",
+                       .sign_ups = 3},
+                      clock};
+        server = &three;
+        const auto sign_up = [&](std::string_view email) {
+            return from(Sender{"new"}, "signup", password(email, "right")).answer;
+        };
+        const auto mailed_or_made = [&] {
+            return mails ? std::ranges::distance(std::filesystem::directory_iterator(mail))
+                         : Database(folder.path() / "no mail" / "tavix.db").number("SELECT count(*) FROM accounts");
+        };
 
-    for (const auto* email : {"a@example.net", "b@example.net", "c@example.net"})
-        EXPECT_EQ(ask_code(email).status, Status::Ok);
-    const auto refused = ask_code("d@example.net");
-    EXPECT_EQ(refused.status, Status::TooOften);
-    EXPECT_EQ(refused.error(), "Too many sign-up codes were sent just now: try again in a few minutes.");
-    // A code sent again is a mail too.
-    clock.advance(1min);
-    EXPECT_EQ(ask_code("a@example.net").status, Status::TooOften);
-    EXPECT_EQ(mails(), 3);
+        for (const auto* email : {"a@example.net", "b@example.net", "c@example.net"})
+            EXPECT_EQ(sign_up(email).status, Status::Ok);
+        const auto refused = sign_up("d@example.net");
+        EXPECT_EQ(refused.status, Status::TooOften);
+        EXPECT_EQ(refused.error(), "Too many sign-ups just now: try again in a few minutes.");
+        // A code sent again is a mail too.
+        clock.advance(1min);
+        EXPECT_NE(sign_up("a@example.net").status, Status::Ok);
+        EXPECT_EQ(mailed_or_made(), 3);
 
-    // Ten minutes on, the address that was refused gets its code, and it works.
-    clock.advance(10min);
-    mailed_text();
-    Sender someone{"someone"};
-    sign_up_from(someone, "d@example.net");
-    EXPECT_FALSE(someone.token.empty());
+        // Ten minutes on, the address that was refused signs up.
+        clock.advance(10min);
+        mailed_text();
+        Sender someone{"someone"};
+        if (mails)
+            sign_up_from(someone, "d@example.net");
+        else
+            someone.token = sign_up("d@example.net").body["token"].text();
+        EXPECT_FALSE(someone.token.empty());
+    }
 }
 
 TEST_F(Strangers, ResetCodesForAddressesWithoutAnAccountAreAnsweredAlikeAndNotKept)
