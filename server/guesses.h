@@ -11,7 +11,7 @@ namespace tavix::server {
 ///
 /// All tries at a secret together take turns at a slow pace once a few have failed, which delays a try rather
 /// than refusing it. A device that the secret's owner has let in before (it holds a session, or a device key that
-/// was given a session of the account, or that asked for the code) skips the turns and has a count of its own,
+/// was given a session of the account, or that asked for the reset code) skips the turns and has a count of its own,
 /// which shuts only it out. Nothing else that a request says of itself tells one sender from another.
 ///
 /// The counts of a secret that stands (an account's, or a live code's) are kept apart from those of addresses

@@ -51,8 +51,10 @@ Outcome<void> check_sign_up_code(Call& call, const std::string& email, std::stri
     const CodeSlot slot{Purpose::SignUp, email};
     if (!code_made(call, slot))
         return refuse("That code can't be used any more: send a new one.", Status::Forbidden);
+    // Unlike a reset code's, asking for it proves nothing: anyone may sign up any address, again and again from a
+    // new device, so every try takes its turn.
     return call.guess(
-        {"sign-up " + email}, asked_for(call, slot), [&] { return redeem_code(call, slot, code).has_value(); },
+        {"sign-up " + email}, false, [&] { return redeem_code(call, slot, code).has_value(); },
         "That code isn't right: check the email Tavix sent.");
 }
 

@@ -509,6 +509,31 @@ TEST_F(Strangers, SignUpsOfMadeUpAddressesCostNoMoreMailsOrAccountsThanTheLimit)
     }
 }
 
+// Whoever signs up an address asks for its code, the owner of the mailbox or not: asking again from a new device
+// must not give a stranger fresh tries at each new code.
+TEST_F(Strangers, AskingForNewSignUpCodesDoesNotSpeedUpGuessingThem)
+{
+    server = &mailing;
+    auto body = password("ben@example.org", "right");
+    int checked = 0;
+    for (int minute = 0; minute < 10; ++minute, clock.advance(1min)) {
+        Sender stranger{"stranger"};
+        body.erase("verify");
+        ASSERT_EQ(from(stranger, "signup", body).answer.status, Status::Ok);
+        body["verify"] = mailed(RE2(R"(\b(\d{6})\b)")) == "000000" ? "111111" : "000000";
+        for (int guess = 0; guess < 12; ++guess)
+            checked += from(stranger, "signup", body).answer.status == Status::Forbidden;
+    }
+    EXPECT_LE(checked, 2 * Guesses::paced_after);
+
+    // The one who reads the mail still gets in.
+    Sender ben{"ben"};
+    body.erase("verify");
+    ASSERT_EQ(from(ben, "signup", body).answer.status, Status::Ok);
+    body["verify"] = mailed(RE2(R"(\b(\d{6})\b)"));
+    EXPECT_EQ(from(ben, "signup", body).answer.status, Status::Ok);
+}
+
 TEST_F(Strangers, ResetCodesForAddressesWithoutAnAccountAreAnsweredAlikeAndNotKept)
 {
     server = &mailing;
