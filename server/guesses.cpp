@@ -26,11 +26,13 @@ Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, st
         return Check{};
 
     const auto at = std::max(now, all->next_turn);
-    if (at - now > longest_wait_ms)
+    m_waits.erase(m_waits.begin(), m_waits.upper_bound(now));
+    if (at - now > longest_wait_ms || (at != now && m_waits.size() >= most_waiting))
         return Refuse{};
     all->next_turn = at + pace_ms;
     if (at == now)
         return Check{};
+    m_waits.insert(at);
     return Wait{at};
 }
 

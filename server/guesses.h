@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -26,6 +27,9 @@ public:
     static constexpr std::int64_t pace_ms = 60 * 1000;
     static constexpr std::int64_t longest_wait_ms = 20 * 1000; ///< Shorter than a client waits for an answer.
     static constexpr std::size_t most_entries = 20'000;
+    /// Tries held for their turn at once. Each holds its connection meanwhile, and strangers who time their tries at
+    /// many addresses could otherwise hold every connection that the server has room for.
+    static constexpr std::size_t most_waiting = 64;
 
     explicit Guesses(std::size_t most_others = most_entries)
         : m_most_others(most_others)
@@ -89,6 +93,7 @@ private:
     std::map<std::string, Entry> m_others;
     std::size_t m_most_others;
     std::size_t m_standing_sweep = most_entries; ///< The size at which spent entries of `m_standing` go.
+    std::multiset<std::int64_t> m_waits;         ///< The turns of the tries that are held for them.
 };
 
 } // namespace tavix::server

@@ -611,6 +611,30 @@ TEST(OverTheWire, AStrangerWhoSendsTheOwnersNameAndAgentDoesNotShutTheOwnerOut)
     }
 }
 
+// A try held for its turn holds its connection: strangers who time their tries at many addresses must not hold them
+// all.
+TEST(Guesses, HoldsFewTriesForTheirTurnsAtOnce)
+{
+    constexpr std::int64_t minute = 60'000;
+    constexpr int secrets = 2 * static_cast<int>(Guesses::most_waiting);
+    Guesses guesses;
+    const auto secret = [](int number) { return Guesses::Secret{fmt::format("password {}@example.org", number)}; };
+    for (int number = 0; number < secrets; ++number) {
+        for (int guess = 0; guess < Guesses::paced_after; ++guess)
+            guesses.add_wrong(secret(number), {}, 0);
+        ASSERT_TRUE(std::holds_alternative<Guesses::Check>(guesses.admit(secret(number), {}, 0)));
+    }
+    const auto held_at = [&](std::int64_t now) {
+        std::size_t held = 0;
+        for (int number = 0; number < secrets; ++number)
+            held += std::holds_alternative<Guesses::Wait>(guesses.admit(secret(number), {}, now));
+        return held;
+    };
+    EXPECT_EQ(held_at(minute - 10'000), Guesses::most_waiting);
+    // Once their turns have come, others may be held.
+    EXPECT_EQ(held_at(2 * minute - 10'000), Guesses::most_waiting);
+}
+
 TEST(Guesses, KeepsABoundedNumberOfSubjectsThatDoNotStand)
 {
     constexpr std::size_t kept = 1'000;
