@@ -119,14 +119,8 @@ void Connections::stop()
 
 void Connections::mark_arrived(GSocket* socket)
 {
-    if (const auto held = m_held.find(socket); held != m_held.end() && m_waiting.erase(held->second.number) != 0)
-        m_answering.emplace(held->second.number, Waiting{socket, g_get_monotonic_time()});
-}
-
-void Connections::mark_live(GSocket* socket)
-{
     if (const auto held = m_held.find(socket); held != m_held.end())
-        m_answering.erase(held->second.number);
+        m_waiting.erase(held->second.number);
 }
 
 gboolean Connections::on_waiting(GSocket* listening, GIOCondition, gpointer pointer)
@@ -158,7 +152,7 @@ bool Connections::has_room()
     const auto latest = g_get_monotonic_time() - grace_us;
     while (m_held.size() >= m_most && m_leaving < at_once && !m_waiting.empty() &&
            m_waiting.begin()->second.since_us <= latest)
-        let_go(m_waiting, m_waiting.begin());
+        let_go(m_waiting.begin());
     return m_held.size() < m_most;
 }
 
@@ -208,13 +202,13 @@ void Connections::take(int file)
 }
 
 /// Whoever serves the connection closes it once it reads the end.
-void Connections::let_go(std::map<std::uint64_t, Waiting>& from, std::map<std::uint64_t, Waiting>::iterator waiting)
+void Connections::let_go(std::map<std::uint64_t, Waiting>::iterator waiting)
 {
     auto* const socket = waiting->second.socket;
     g_socket_shutdown(socket, TRUE, TRUE, nullptr);
     m_held.at(socket).is_leaving = true;
     ++m_leaving;
-    from.erase(waiting);
+    m_waiting.erase(waiting);
 }
 
 void Connections::on_gone(gpointer pointer, GObject* socket)
@@ -226,7 +220,6 @@ void Connections::on_gone(gpointer pointer, GObject* socket)
     if (held->second.is_leaving)
         --self.m_leaving;
     self.m_waiting.erase(held->second.number);
-    self.m_answering.erase(held->second.number);
     self.m_held.erase(held);
     if (self.m_is_full && self.m_held.size() < self.m_most)
         self.take_again();
@@ -254,12 +247,9 @@ gboolean Connections::on_rested(gpointer pointer)
 gboolean Connections::on_tick(gpointer pointer)
 {
     auto& self = *static_cast<Connections*>(pointer);
-    const auto now = g_get_monotonic_time();
-    for (auto [from, limit] :
-         {std::pair{&self.m_waiting, arrival_seconds}, std::pair{&self.m_answering, answer_seconds}}) {
-        while (!from->empty() && from->begin()->second.since_us < now - limit * G_USEC_PER_SEC)
-            self.let_go(*from, from->begin());
-    }
+    const auto oldest = g_get_monotonic_time() - arrival_seconds * G_USEC_PER_SEC;
+    while (!self.m_waiting.empty() && self.m_waiting.begin()->second.since_us < oldest)
+        self.let_go(self.m_waiting.begin());
     if (self.m_is_full) // looks again, should a connection that closes be slow to go
         self.take_again();
     return G_SOURCE_CONTINUE;

@@ -19,13 +19,11 @@ namespace tavix::server {
 /// A connection whose peer is gone by then is closed at once. When the room is full, the oldest connections whose
 /// request has not yet come whole make way, a few at a time and none in its first moment, and the new ones wait in
 /// the queue meanwhile. A request must also come whole within `arrival_seconds` of its connection, however slowly
-/// its bytes trickle in, and its answer must have gone within `answer_seconds` of that, however slowly it is read,
-/// unless the connection became a live one. Out of open files all the same, the server takes no connection for a
-/// moment rather than try again at once.
+/// its bytes trickle in. Out of open files all the same, the server takes no connection for a moment rather than
+/// try again at once.
 class Connections {
 public:
     static constexpr int arrival_seconds = 60;
-    static constexpr int answer_seconds = 300;
 
     /// `serve` is handed each connection that was let in.
     explicit Connections(std::function<void(GSocket*)> serve);
@@ -41,9 +39,6 @@ public:
 
     /// Notes that the connection's request came whole, so that it is served rather than made way for.
     void mark_arrived(GSocket* socket);
-
-    /// Notes that the connection is a live one, which has no time limit of its own.
-    void mark_live(GSocket* socket);
 
     /// The most connections held at once.
     std::size_t most() const { return m_most; }
@@ -68,18 +63,17 @@ private:
     void wait_for_room();
     void take_again();
     void take(int file);
-    void let_go(std::map<std::uint64_t, Waiting>& from, std::map<std::uint64_t, Waiting>::iterator waiting);
+    void let_go(std::map<std::uint64_t, Waiting>::iterator waiting);
     void stop();
     void rest();
 
     std::function<void(GSocket*)> m_serve;
     std::size_t m_most;
-    std::vector<GSocket*> m_listening;            ///< Holds a reference to each.
-    std::vector<GSource*> m_watches;              ///< One per listening socket while taking connections.
-    std::unordered_map<GSocket*, Held> m_held;    ///< Each connection until its socket is gone, closing ones too.
-    std::map<std::uint64_t, Waiting> m_waiting;   ///< Those whose request has not come whole, oldest first.
-    std::map<std::uint64_t, Waiting> m_answering; ///< Those whose request came whole, since it came, oldest first.
-    std::size_t m_leaving = 0;                    ///< Those let go that are still closing.
+    std::vector<GSocket*> m_listening;          ///< Holds a reference to each.
+    std::vector<GSource*> m_watches;            ///< One per listening socket while taking connections.
+    std::unordered_map<GSocket*, Held> m_held;  ///< Each connection until its socket is gone, closing ones too.
+    std::map<std::uint64_t, Waiting> m_waiting; ///< Those whose request has not come whole, oldest first.
+    std::size_t m_leaving = 0;                  ///< Those let go that are still closing.
     std::uint64_t m_arrivals = 0;
     bool m_is_full = false; ///< Taking none until a connection goes.
     guint m_ticker = 0;

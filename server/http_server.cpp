@@ -286,10 +286,8 @@ void on_live_request(SoupServer*, SoupServerMessage* message, const char*, GHash
 void on_socket(SoupServer*, SoupServerMessage* message, const char*, SoupWebsocketConnection* socket, gpointer front)
 {
     soup_websocket_connection_set_keepalive_interval(socket, live_ping_seconds);
-    if (auto* const raw = socket_of(message)) {
-        static_cast<Front*>(front)->connections.mark_live(raw);
+    if (auto* const raw = socket_of(message))
         static_cast<Front*>(front)->live.add(socket, raw, live_token(message));
-    }
 }
 
 /// Hands a connection that was let in to libsoup, with a time limit on its silences: a peer that closed or went
