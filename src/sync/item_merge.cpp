@@ -161,10 +161,12 @@ std::optional<core::Item> ItemMerge::take_out(const std::string& id)
 void ItemMerge::remove(const core::ItemChange& change)
 {
     auto item = take_out(change.id);
-    if (change.data.get("Purged") == true)
+    if (change.data.get("Purged") == true) {
         m_merged.purged.push_back(change.id);
-    else if (item)
+    } else if (item) {
+        item->updated = std::max(item->updated.value_or(0), change.updated);
         m_merged.removed.push_back(std::move(*item));
+    }
 }
 
 void ItemMerge::update(core::ItemChange change)

@@ -319,6 +319,27 @@ TEST_F(Devices, PassDeletionsAndPurgesOnButNotASignOut)
         EXPECT_THAT(pc.ids(), ElementsAre("kept"));
 }
 
+TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
+{
+    sign_in_all();
+    for (const auto* id : {"restored", "forgotten"})
+        first.add(id);
+    settle();
+    first.rig.clock().advance(3h);
+    first.remove("restored");
+    first.remove("forgotten");
+    settle();
+
+    // This device's clock is three hours behind the one that deleted them.
+    must(second.rig.call("restore", json::Object{{"id", "restored"}}));
+    must(second.rig.call("forget", json::Object{{"id", "forgotten"}}));
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_THAT(pc.ids(), ElementsAre("restored"));
+        EXPECT_EQ(must(pc.rig.call("deleted")), json::Array{});
+    }
+}
+
 /// Each device writes a text of its own in every item, so that no change has to give way to another and the end
 /// result is known exactly.
 class RandomDevices : public Devices, public testing::WithParamInterface<unsigned> {
