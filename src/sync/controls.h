@@ -53,6 +53,10 @@ public:
     void hold(std::int64_t milliseconds);
     bool is_held() const { return m_clock.now_ms() < m_hold_until; }
 
+    /// The sync thread has ended its first pull since the start, however that went.
+    void note_first_pull() { m_first_pull_ended = true; }
+    bool has_pulled() const { return m_first_pull_ended; }
+
     /// The page says whether its live connection is up, and repeats that while it is.
     void report_live(bool up);
     /// Whether the live connection was reported up within the last three minutes.
@@ -63,6 +67,7 @@ private:
     store::Flag m_asked;
     std::atomic<bool> m_manual = false;
     std::atomic<std::int64_t> m_hold_until = 0;
+    std::atomic<bool> m_first_pull_ended = false;
 
     mutable std::mutex m_mutex;
     std::optional<How> m_ask;

@@ -7,6 +7,7 @@
 #include "commands/shell/badge_count.h"
 #include "desktop/desktop.h"
 #include "store/store.h"
+#include "sync/controls.h"
 #include "windows/windows.h"
 
 #include <algorithm>
@@ -131,8 +132,24 @@ bool AlertsThread::alerts_wait()
     return waiting;
 }
 
+/// An alert that was up when the program ended, or that came due while it was not running, may have been answered on
+/// another device meanwhile: popping it up before the first sync would ring it a second time.
+bool AlertsThread::waits_for_first_sync()
+{
+    if (m_context.sync.has_pulled())
+        return false;
+    if (const auto state = m_context.store.sync_state(); !state->token || !state->key)
+        return false;
+    const auto now = m_context.clock.steady();
+    if (!m_started)
+        m_started = now;
+    return now - *m_started < longest_wait_for_sync;
+}
+
 void AlertsThread::pop_alerts()
 {
+    if (!m_has_popped && waits_for_first_sync())
+        return;
     auto& store = m_context.store;
     auto items = store.lock_items();
     if (!std::exchange(m_has_popped, true))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/civil_time.h"
+#include "base/clock.h"
 #include "commands/context.h"
 
 #include <chrono>
@@ -12,6 +13,8 @@ namespace tavix::commands {
 class AlertsThread {
 public:
     static constexpr std::chrono::seconds pause{2};
+    /// At the start, alerts wait this long at most for what the account's other devices did meanwhile.
+    static constexpr std::chrono::seconds longest_wait_for_sync{10};
 
     explicit AlertsThread(Context& context)
         : m_context(context)
@@ -23,11 +26,13 @@ public:
 
 private:
     bool alerts_wait();
+    bool waits_for_first_sync();
     void pop_alerts();
 
     Context& m_context;
     bool m_waiting = false;
     bool m_has_popped = false;
+    std::optional<SteadyTime> m_started;
     std::optional<DateTime> m_announced_minute;
 };
 

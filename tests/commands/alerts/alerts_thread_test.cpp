@@ -108,6 +108,24 @@ void quick_add(AlertRig& rig, std::string_view sentence, std::string_view reques
     must(rig.call("form_save", json::Object{{"draft", with(filled, "\"title\":" + json::to_text(reading["title"]))}}));
 }
 
+TEST(Alerts, WaitAtTheStartOfASignedInDeviceForTheFirstSyncButNotLong)
+{
+    // What was answered on another device while this one was off arrives with the first sync.
+    for (const bool pulls : {true, false}) {
+        AlertRig rig;
+        rig.add_item("2026-03-02T12:00");
+        rig.sign_in();
+        EXPECT_EQ(rig.tick_at("12:00"), 0);
+        rig.advance(9s);
+        EXPECT_EQ(rig.tick(), 0);
+        if (pulls)
+            rig.context().sync.note_first_pull();
+        else
+            rig.advance(1s);
+        EXPECT_EQ(rig.tick(), 1) << pulls;
+    }
+}
+
 TEST(Alerts, ComeAtOnceForAnItemAddedAfterItsAlertTime)
 {
     AlertRig rig;
