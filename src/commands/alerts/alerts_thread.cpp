@@ -132,23 +132,33 @@ bool AlertsThread::alerts_wait()
     return waiting;
 }
 
-/// An alert that was up when the program ended, or that came due while it was not running, may have been answered on
-/// another device meanwhile: popping it up before the first sync would ring it a second time.
-bool AlertsThread::waits_for_first_sync()
+/// An alert that was up when the program ended, or that came due while it was not running or the PC slept, may have
+/// been answered on another device meanwhile: popping it up before the next sync would ring it a second time.
+bool AlertsThread::waits_for_sync()
 {
-    if (m_context.sync.has_pulled())
+    const auto steady = m_context.clock.steady().time_since_epoch().count();
+    const auto wall = m_context.clock.now_ms();
+    const bool slept = !m_last_cycle || (wall - m_last_cycle->second) - (steady - m_last_cycle->first) >
+                                            std::chrono::milliseconds(std::chrono::minutes(1)).count();
+    m_last_cycle = {steady, wall};
+    if (slept) {
+        m_sync_wait = {m_context.clock.steady(), m_context.sync.pulls()};
+        m_context.sync.wake();
+    }
+    if (!m_sync_wait)
         return false;
-    if (const auto state = m_context.store.sync_state(); !state->token || !state->key)
-        return false;
-    const auto now = m_context.clock.steady();
-    if (!m_started)
-        m_started = now;
-    return now - *m_started < longest_wait_for_sync;
+
+    const auto state = m_context.store.sync_state();
+    const bool waits = state->token && state->key && m_context.sync.pulls() == m_sync_wait->second &&
+                       m_context.clock.steady() - m_sync_wait->first < longest_wait_for_sync;
+    if (!waits)
+        m_sync_wait.reset();
+    return waits;
 }
 
 void AlertsThread::pop_alerts()
 {
-    if (!m_has_popped && waits_for_first_sync())
+    if (waits_for_sync())
         return;
     auto& store = m_context.store;
     auto items = store.lock_items();
