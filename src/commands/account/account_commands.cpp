@@ -54,17 +54,21 @@ void fill_first_sign_in_settings(store::Store& store, const std::optional<std::s
 }
 
 /// Whether the sign-in is to the account that this device is signed in to, or that the server signed it out of,
-/// which then goes on where it left off. A sign-in that replaces one side with the other starts afresh all the same.
-bool resumes(const store::State& state, std::string_view email, sync::How how)
+/// which then goes on where it left off. A sign-in that replaces one side with the other starts afresh all the same,
+/// and so does one to an account of that address with another key: it was made anew, as after the server lost its
+/// data, and its versions say nothing of what this device has.
+bool resumes(const store::State& state, std::string_view email, sync::How how, const std::string& key,
+             const std::string& key_id)
 {
+    const bool same_key = key.empty() || !state.key_id || *state.key_id == key_id;
     return (state.awaits_sign_in || state.token) && how == sync::How::Both && state.email &&
-           text::lower(text::trim(*state.email)) == text::lower(text::trim(email));
+           text::lower(text::trim(*state.email)) == text::lower(text::trim(email)) && same_key;
 }
 
 void sign_in(store::State& state, const std::string& email, const std::string& name, const std::string& token,
-             sync::How how, const store::ItemList& items)
+             const store::ItemList& items, bool resuming)
 {
-    if (resumes(state, email, how)) {
+    if (resuming) {
         state.token = token;
         state.name = name;
         state.synced.reset();
@@ -86,7 +90,7 @@ Result<void> set_account(Context& context, const std::string& email, const std::
 
     const auto items = context.store.lock_items();
     TRY(change_account(context, [&](store::State& state) {
-        sign_in(state, email, name, token, how, items);
+        sign_in(state, email, name, token, items, resumes(state, email, how, key, key_id));
         store_key(state, key, key_id, reseal);
     }));
     context.sync.ask(how);
