@@ -138,13 +138,15 @@ bool AlertsThread::waits_for_sync()
 {
     const auto steady = m_context.clock.steady().time_since_epoch().count();
     const auto wall = m_context.clock.now_ms();
-    const bool slept = !m_last_cycle || (wall - m_last_cycle->second) - (steady - m_last_cycle->first) >
-                                            std::chrono::milliseconds(std::chrono::minutes(1)).count();
+    const bool starts = !m_last_cycle;
+    const bool slept = !starts && (wall - m_last_cycle->second) - (steady - m_last_cycle->first) >
+                                      std::chrono::milliseconds(std::chrono::minutes(1)).count();
     m_last_cycle = {steady, wall};
-    if (slept) {
+    if (starts || slept)
         m_sync_wait = {m_context.clock.steady(), m_context.sync.pulls()};
+    // The sync thread pulls as it starts, and after a sleep only at its next turn.
+    if (slept)
         m_context.sync.wake();
-    }
     if (!m_sync_wait)
         return false;
 
