@@ -149,6 +149,8 @@ export interface GridDay {
   /** For each hour, the part of the column's width that blocks take. */
   shares: number[];
   lanes: number;
+  /** Only in a period's frame, which has no chips: how many items the day's cell would list. */
+  count?: number;
 }
 
 export interface Grid {
@@ -162,6 +164,11 @@ export interface Grid {
   nowHour: number;
   nowPart: number;
   weeks: number[];
+  /**
+   * It is the period's frame alone: its days and headings, each day with its `count` in place of its
+   * items, and no spans. It stands for no period whole.
+   */
+  frame?: true;
 }
 
 const calendarLines = steadyCall<Grid, { view: CalendarView; day: string }>('calendar');
@@ -176,6 +183,12 @@ export const viewCommands = {
    * stay its own, so that a change to it still crosses as the few lines that changed.
    */
   calendarAhead: (view: CalendarView, day: string) => invoke<Grid>('calendar', { view, day }),
+  /**
+   * A period's frame, a few kilobytes where the whole period may be megabytes, for a step while
+   * presses come in a hurry. It leaves the lines of the shown period's answers as they are.
+   */
+  calendarFrame: (view: CalendarView, day: string) =>
+    invoke<Grid>('calendar', { view, day, chips: false }),
   /** Without an item, answers for the one that `openDetail` last named. */
   detail: (item: ItemRef | null, around: boolean) =>
     invoke<Detail>('detail', { id: item?.id ?? null, at: item?.at ?? null, around }),

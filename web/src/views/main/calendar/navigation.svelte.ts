@@ -16,6 +16,15 @@ export interface Period {
 
 type Shown = Pick<Period, 'view' | 'grid'>;
 
+interface Asked {
+  /** When it was asked for; an answer taken from another keeps that one's time. */
+  asked?: number;
+  /** Holds back its grid, which draws it, until then; steps may take it at once. */
+  drawable?: Promise<void>;
+  /** It is the period's frame alone. */
+  frame?: boolean;
+}
+
 /** A period's answer, asked for at a known time and version of the items. */
 class Answer {
   /** Set once the answer has come. */
@@ -26,21 +35,22 @@ class Answer {
   readonly version: number;
   readonly asked: number;
   readonly answer: Promise<Grid>;
+  /** It holds the period's frame alone, which stands for the period to no step and no neighbour. */
+  readonly frame: boolean;
 
-  /** `drawable` holds back its grid, which draws it, until then; steps may take it at once. */
   constructor(
     view: CalendarView,
     day: string,
     version: number,
     answer: Promise<Grid>,
-    asked = Date.now(),
-    drawable?: Promise<void>,
+    { asked = Date.now(), drawable, frame = false }: Asked = {},
   ) {
     this.view = view;
     this.day = day;
     this.version = version;
     this.asked = asked;
     this.answer = answer;
+    this.frame = frame;
     Promise.all([answer, drawable]).then(
       ([grid]) => (this.grid ??= grid),
       () => {},
@@ -186,19 +196,26 @@ export class Navigation {
     return this.#view() === 'month' && this.#kept?.day === day ? this.#kept.shown : day;
   }
 
-  /** Fetches the wanted period. A failure, or an answer that was overtaken, changes nothing. */
+  /**
+   * Fetches the wanted period. A failure, or an answer that was overtaken, changes nothing. While
+   * presses come in a hurry, a month is asked for as its frame, and once they have stopped whole.
+   */
   async fetch(): Promise<void> {
     const [view, day] = [this.#view(), this.wantedDay];
     const request = ++this.#lastRequest;
     if (view !== 'month') this.#kept = null;
     this.#waiting = true;
-    const answer = this.#answer(view, day);
+    const answer = this.#answer(view, day, this.#asksFrame(view));
     const grid = await answer.answer.catch(console.error);
     if (request !== this.#lastRequest) return;
     if (grid && this.#stepsAhead !== 0 && performance.now() - this.#shownAt < passingMs)
       return this.#passBy(view, grid);
     this.#waiting = false;
-    if (grid) return this.#arrive({ view, day, grid }, answer);
+    if (grid) {
+      this.#arrive({ view, day, grid }, answer);
+      if (answer.frame && !this.hurried) void this.fetch();
+      return;
+    }
     this.#stepsAhead = 0;
     this.#drawn = { ...this.selection };
     this.#failures++;
@@ -226,8 +243,7 @@ export class Navigation {
     const version = this.#version();
     // A failure only means that the step fetches the period itself.
     const asked = missing.map(
-      (day) =>
-        new Answer(view, day, version, backend.calendarAhead(view, day), Date.now(), drawable),
+      (day) => new Answer(view, day, version, backend.calendarAhead(view, day), { drawable }),
     );
     this.#ahead = [...kept, ...asked];
   }
@@ -264,18 +280,38 @@ export class Navigation {
     return this.#ahead.find((ahead) => ahead.holds(shown.view, day));
   }
 
-  /** An answer shows the items as they were when it was asked for, and the time as it was then. */
+  /**
+   * An answer shows the items as they were when it was asked for, and the time as it was then; a
+   * frame shows none of them.
+   */
   #isGood(answer: Answer): boolean {
-    return answer.version === this.#version() && Date.now() - answer.asked < aheadLife;
+    return (
+      !answer.frame && answer.version === this.#version() && Date.now() - answer.asked < aheadLife
+    );
   }
 
-  /** Takes a period's answer that was fetched ahead, if it is still good, and else asks for it. */
-  #answer(view: CalendarView, day: string): Answer {
+  /**
+   * A hurried step shows a month without its items, which are most of its answer: a full month's
+   * take longer to make and to parse than the step may. A week's or a day's would not do, as the
+   * heights of its hours, its row of all-day items and the hour that it opens at come from its items.
+   */
+  #asksFrame(view: CalendarView): boolean {
+    return this.hurried && view === 'month';
+  }
+
+  /**
+   * Takes a period's answer that was fetched ahead, if it is still good, and else asks for it, or only
+   * for its `frame`.
+   */
+  #answer(view: CalendarView, day: string, frame: boolean): Answer {
     const ahead = this.#ahead.find((ahead) => this.#isGood(ahead) && ahead.holds(view, day));
     this.#keepLeft(ahead);
+    const version = this.#version();
+    if (!ahead && frame)
+      return new Answer(view, day, version, backend.calendarFrame(view, day), { frame });
     const fetch = () => backend.calendar(view, day);
-    if (!ahead) return new Answer(view, day, this.#version(), fetch());
-    return new Answer(view, day, ahead.version, ahead.answer.catch(fetch), ahead.asked);
+    if (!ahead) return new Answer(view, day, version, fetch());
+    return new Answer(view, day, ahead.version, ahead.answer.catch(fetch), { asked: ahead.asked });
   }
 
   /**
@@ -344,7 +380,13 @@ export class Navigation {
     if (now - this.#pressedAt < hurryMs) this.hurried = true;
     this.#pressedAt = now;
     clearTimeout(this.#calm);
-    if (this.hurried) this.#calm = setTimeout(() => (this.hurried = false), hurryMs);
+    if (this.hurried) this.#calm = setTimeout(() => this.#calmDown(), hurryMs);
+  }
+
+  /** The presses have stopped: a frame on screen is fetched whole, unless it is still on its way. */
+  #calmDown(): void {
+    this.hurried = false;
+    if (this.#shownAnswer?.frame && !this.#waiting) void this.fetch();
   }
 
   #takePresses(): void {
