@@ -27,8 +27,10 @@ interface Asked {
 
 /** A period's answer, asked for at a known time and version of the items. */
 class Answer {
-  /** Set once the answer has come. */
+  /** Set once the answer has come and may be drawn. */
   grid = $state.raw<Grid | null>(null);
+  /** The answer has come, though it may not be drawn yet. */
+  came = false;
   readonly view: CalendarView;
   readonly day: string;
   /** The version of the items that it shows. */
@@ -51,6 +53,10 @@ class Answer {
     this.asked = asked;
     this.answer = answer;
     this.frame = frame;
+    answer.then(
+      () => (this.came = true),
+      () => {},
+    );
     Promise.all([answer, drawable]).then(
       ([grid]) => (this.grid ??= grid),
       () => {},
@@ -213,7 +219,8 @@ export class Navigation {
     this.#waiting = false;
     if (grid) {
       this.#arrive({ view, day, grid }, answer);
-      if (answer.frame && !this.hurried) void this.fetch();
+      // Unless further steps have gone on from it, which fetch their own period.
+      if (answer.frame && !this.hurried && this.period?.day === this.wantedDay) void this.fetch();
       return;
     }
     this.#stepsAhead = 0;
@@ -301,10 +308,12 @@ export class Navigation {
 
   /**
    * Takes a period's answer that was fetched ahead, if it is still good, and else asks for it, or only
-   * for its `frame`.
+   * for its `frame`: one whose answer has yet to come would keep a hurried step waiting for it.
    */
   #answer(view: CalendarView, day: string, frame: boolean): Answer {
-    const ahead = this.#ahead.find((ahead) => this.#isGood(ahead) && ahead.holds(view, day));
+    const ahead = this.#ahead.find(
+      (ahead) => this.#isGood(ahead) && ahead.holds(view, day) && (ahead.came || !frame),
+    );
     this.#keepLeft(ahead);
     const version = this.#version();
     if (!ahead && frame)

@@ -194,6 +194,32 @@ test('a month stepped to in a hurry comes as its frame, which no later step take
   }
 });
 
+test('a hurried step takes no answer fetched ahead that has yet to come, but asks for the frame', async () => {
+  const navigation = await march();
+  let answerAhead = () => {};
+  const calls = fakeHost((call) =>
+    call.args.day === '2026-05-15' && call.args.chips !== false
+      ? new Promise((resolve) => (answerAhead = () => resolve(monthOrFrame(call))))
+      : monthOrFrame(call),
+  );
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1);
+    await navigation.fetch();
+    navigation.fetchAhead();
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(1);
+    const fetched = navigation.fetch();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(shownOf(navigation)).toEqual(['month 5', true]);
+    expect(asksOf(calls)).toEqual(['2026-04-15', '2026-03-15', '2026-05-15', '2026-05-15 frame']);
+    answerAhead();
+    await fetched;
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
 test('once hurried presses stop, the frame on screen is fetched whole, or after it if still on its way', async () => {
   for (const late of [false, true]) {
     const navigation = await march();
@@ -220,6 +246,32 @@ test('once hurried presses stop, the frame on screen is fetched whole, or after 
     expect(shownOf(navigation)).toEqual(['month 5', false]);
     expect(asksOf(calls)).toEqual(['2026-04-15', '2026-05-15 frame', '2026-05-15']);
   }
+});
+
+test('presses kept waiting by a frame go on from it, and only their own month is fetched whole', async () => {
+  const navigation = await march();
+  let answerFrame = () => {};
+  const calls = fakeHost((call) =>
+    call.args.chips === false && call.args.day === '2026-05-15'
+      ? new Promise((resolve) => (answerFrame = () => resolve(monthOrFrame(call))))
+      : monthOrFrame(call),
+  );
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1);
+    await navigation.fetch();
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(1);
+    const frame = navigation.fetch();
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(hurryMs + 1);
+    answerFrame();
+    await frame;
+  } finally {
+    vi.useRealTimers();
+  }
+  expect(await settle(navigation)).toBe('month 6');
+  expect(asksOf(calls)).toEqual(['2026-04-15', '2026-05-15 frame', '2026-06-15']);
 });
 
 test('an overtaken answer and a failed fetch leave the grid as it is', async () => {
