@@ -1,6 +1,8 @@
 /** The commands whose answers the List, the calendar and the detail window draw. */
 
-import { invoke, steadyCall } from './host';
+import { invoke, invokeLater, steadyCall, type Later } from './host';
+
+export type { Later };
 
 export type Status = 'Pending' | 'Due' | 'Snoozed' | 'Done' | 'Overdue';
 export type Repeat = 'None' | 'Hourly' | 'Daily' | 'Weekdays' | 'Weekly' | 'Monthly' | 'Yearly';
@@ -180,9 +182,10 @@ export const viewCommands = {
   calendar: (view: CalendarView, day: string) => calendarLines({ view, day }),
   /**
    * A period that may be shown next, asked for whole: the lines that the shown period's answers follow
-   * stay its own, so that a change to it still crosses as the few lines that changed.
+   * stay its own, so that a change to it still crosses as the few lines that changed. It is parsed
+   * only once it is read, as steps may pass it by.
    */
-  calendarAhead: (view: CalendarView, day: string) => invoke<Grid>('calendar', { view, day }),
+  calendarAhead: (view: CalendarView, day: string) => invokeLater<Grid>('calendar', { view, day }),
   /**
    * A period's frame, a few kilobytes where the whole period may be megabytes, for a step while
    * presses come in a hurry. It leaves the lines of the shown period's answers as they are.

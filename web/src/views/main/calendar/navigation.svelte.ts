@@ -1,4 +1,4 @@
-import { backend, type CalendarView, type Grid, type GridDay } from '../../../bridge';
+import { backend, type CalendarView, type Grid, type GridDay, type Later } from '../../../bridge';
 import type { Side } from '../../../components/pager.svelte';
 import type { DaySelection } from '../main-state.svelte';
 import { shiftDate, shiftMonth } from '../../../shell/dates';
@@ -19,8 +19,11 @@ type Shown = Pick<Period, 'view' | 'grid'>;
 interface Asked {
   /** When it was asked for; an answer taken from another keeps that one's time. */
   asked?: number;
-  /** Holds back its grid, which draws it, until then; steps may take it at once. */
-  drawable?: Promise<void>;
+  /**
+   * Asked once the answer has come: its grid, which draws it, is parsed and set once this resolves
+   * true, and never if it resolves false. Steps may take it at once.
+   */
+  drawable?: () => Promise<boolean>;
   /** It is the period's frame alone. */
   frame?: boolean;
 }
@@ -36,31 +39,36 @@ class Answer {
   /** The version of the items that it shows. */
   readonly version: number;
   readonly asked: number;
-  readonly answer: Promise<Grid>;
   /** It holds the period's frame alone, which stands for the period to no step and no neighbour. */
   readonly frame: boolean;
+
+  readonly #reply: Promise<Later<Grid>>;
+  #parsed: Promise<Grid> | undefined;
 
   constructor(
     view: CalendarView,
     day: string,
     version: number,
-    answer: Promise<Grid>,
+    reply: Promise<Later<Grid>>,
     { asked = Date.now(), drawable, frame = false }: Asked = {},
   ) {
     this.view = view;
     this.day = day;
     this.version = version;
     this.asked = asked;
-    this.answer = answer;
+    this.#reply = reply;
     this.frame = frame;
-    answer.then(
-      () => (this.came = true),
-      () => {},
-    );
-    Promise.all([answer, drawable]).then(
-      ([grid]) => (this.grid ??= grid),
-      () => {},
-    );
+    reply
+      .then(async () => {
+        this.came = true;
+        if (!drawable || (await drawable())) this.grid ??= await this.answer;
+      })
+      .catch(() => {});
+  }
+
+  /** The period's grid, parsed the first time that it is asked for. */
+  get answer(): Promise<Grid> {
+    return (this.#parsed ??= this.#reply.then((read) => read()));
   }
 
   /** Both have come, and show the same days. */
@@ -79,6 +87,9 @@ class Answer {
     );
   }
 }
+
+/** An answer that is parsed already. */
+const parsed = (answer: Promise<Grid>): Promise<Later<Grid>> => answer.then((grid) => () => grid);
 
 /** A neighbouring period, drawn out of sight so that a step there only has to show it. */
 export interface Beside {
@@ -158,6 +169,8 @@ export class Navigation {
   /** When the period on screen came. */
   #shownAt = 0;
   #pressedAt = -Infinity;
+  /** Counts the hurries, each from a press that comes quickly after another until they stop. */
+  #hurries = 0;
   #calm: ReturnType<typeof setTimeout> | undefined;
   #lastRequest = 0;
   #waiting = false;
@@ -233,9 +246,10 @@ export class Navigation {
    * without waiting for the program and without parsing its answer in between. A side that has an
    * answer, such as the period just left, is not asked for again; with `renew`, a side whose answer
    * is no longer good is. An answer grown old stays drawn out of sight until then, and no step takes it.
-   * The answers are asked for at once and drawn once `drawable` has resolved. Nothing is fetched
-   * ahead while presses come in a hurry: they go on past any neighbour, and each answer would only
-   * hold up the program and the page.
+   * The answers are asked for at once and parsed and drawn once `drawable` has resolved. Nothing is
+   * fetched ahead while presses come in a hurry: they go on past any neighbour, and each answer would
+   * only hold up the program and the page. An answer that comes once presses have hurried since it
+   * was asked for is not even parsed, unless a step takes it.
    */
   fetchAhead(renew = false, drawable?: Promise<void>): void {
     const shown = this.period;
@@ -249,8 +263,12 @@ export class Navigation {
     if (missing.length === 0 && kept.length === this.#ahead.length) return;
     const version = this.#version();
     // A failure only means that the step fetches the period itself.
+    const hurries = this.#hurries;
     const asked = missing.map(
-      (day) => new Answer(view, day, version, backend.calendarAhead(view, day), { drawable }),
+      (day) =>
+        new Answer(view, day, version, backend.calendarAhead(view, day), {
+          drawable: drawable && (() => drawable.then(() => hurries === this.#hurries)),
+        }),
     );
     this.#ahead = [...kept, ...asked];
   }
@@ -317,10 +335,11 @@ export class Navigation {
     this.#keepLeft(ahead);
     const version = this.#version();
     if (!ahead && frame)
-      return new Answer(view, day, version, backend.calendarFrame(view, day), { frame });
+      return new Answer(view, day, version, parsed(backend.calendarFrame(view, day)), { frame });
     const fetch = () => backend.calendar(view, day);
-    if (!ahead) return new Answer(view, day, version, fetch());
-    return new Answer(view, day, ahead.version, ahead.answer.catch(fetch), { asked: ahead.asked });
+    if (!ahead) return new Answer(view, day, version, parsed(fetch()));
+    const answer = parsed(ahead.answer.catch(fetch));
+    return new Answer(view, day, ahead.version, answer, { asked: ahead.asked });
   }
 
   /**
@@ -386,7 +405,10 @@ export class Navigation {
 
   #noteHurry(): void {
     const now = performance.now();
-    if (now - this.#pressedAt < hurryMs) this.hurried = true;
+    if (now - this.#pressedAt < hurryMs && !this.hurried) {
+      this.hurried = true;
+      this.#hurries++;
+    }
     this.#pressedAt = now;
     clearTimeout(this.#calm);
     if (this.hurried) this.#calm = setTimeout(() => this.#calmDown(), hurryMs);
@@ -425,7 +447,7 @@ export class Navigation {
     const { view, day, grid } = period;
     this.#arrive(
       { ...period, swiped: true },
-      taken ?? new Answer(view, day, this.#version(), Promise.resolve(grid)),
+      taken ?? new Answer(view, day, this.#version(), parsed(Promise.resolve(grid))),
     );
   }
 

@@ -248,6 +248,43 @@ test('once hurried presses stop, the frame on screen is fetched whole, or after 
   }
 });
 
+test('a month fetched ahead that comes once presses have hurried is parsed only if a step takes it', async () => {
+  const navigation = await march();
+  let answerAhead = () => {};
+  const calls = fakeHost((call) =>
+    call.args.day === '2026-05-15' && call.args.chips !== false
+      ? new Promise((resolve) => (answerAhead = () => resolve(monthOrFrame(call))))
+      : monthOrFrame(call),
+  );
+  const parse = vi.spyOn(JSON, 'parse');
+  const parsedMay = () =>
+    parse.mock.calls.filter(([text]) => /"month 5"/.test(text) && !/"frame"/.test(text)).length;
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1);
+    await navigation.fetch();
+    navigation.fetchAhead(false, Promise.resolve());
+    for (const _ of [5, 6]) {
+      navigation.stepBy(1);
+      vi.advanceTimersByTime(1);
+      await navigation.fetch();
+    }
+    answerAhead();
+    await vi.advanceTimersByTimeAsync(hurryMs);
+    expect([shownOf(navigation), parsedMay()]).toEqual([['month 6', false], 0]);
+    navigation.stepBy(-1);
+    await navigation.fetch();
+    expect([shownOf(navigation), parsedMay()]).toEqual([['month 5', false], 1]);
+    expect(asksOf(calls).filter((ask) => ask.startsWith('2026-05'))).toEqual([
+      '2026-05-15',
+      '2026-05-15 frame',
+    ]);
+  } finally {
+    vi.useRealTimers();
+    parse.mockRestore();
+  }
+});
+
 test('presses kept waiting by a frame go on from it, and only their own month is fetched whole', async () => {
   const navigation = await march();
   let answerFrame = () => {};
