@@ -49,6 +49,13 @@ async function expectFocus(page: Page, name: string | RegExp): Promise<void> {
   await expectHeard(bus, page, seen.name);
 }
 
+/** A screen reader reads the number that the focused box shows, not its placeholder or nothing. */
+async function expectNumberRead(page: Page): Promise<void> {
+  const shown = await page.evaluate(() => (document.activeElement as HTMLInputElement).value);
+  expect(shown).toMatch(/^\d+$/);
+  expect(bus.heardFocus()?.reads).toBe(shown);
+}
+
 /** Starts the program on a desktop of its own, whose accessibility bus the test hears. */
 async function startHeard(options: TavixOptions = {}): Promise<Tavix> {
   const desktop = await Desktop.start();
@@ -165,8 +172,10 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(form, 'Date');
   await form.press('Tab');
   await expectFocus(form, 'Hour');
+  await expectNumberRead(form);
   await form.type('09');
   await expectFocus(form, 'Minute');
+  await expectNumberRead(form);
   // The Tab that a person presses to get to the minutes keeps them there.
   await form.press('Tab');
   await form.type('30');

@@ -136,6 +136,8 @@ export interface BusEvent {
   role: string;
   /** The name of the window that holds it. */
   window: string;
+  /** Of a box that took the focus: what a screen reader reads of its content. */
+  reads?: string;
   /** Of an option that became the active one: whether the bus had told that it is selected. */
   selected?: boolean;
   /** Why the object could not be read: it was gone by then. */
