@@ -94,6 +94,11 @@ async function signUpByKeys(main: Page): Promise<void> {
   await main.type(password);
   await tabTo(main, 'Password again');
   await main.type(password);
+  // A password box keeps its name once it shows its button to show the password.
+  await tabTo(main, 'Password', true);
+  await expectFocus(main, 'Password');
+  await tabTo(main, 'Password again');
+  await expectFocus(main, 'Password again');
   await main.press('Return');
   await main.waitForText('Your recovery code');
   await expectFocus(main, 'OK');
