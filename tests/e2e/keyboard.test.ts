@@ -540,6 +540,25 @@ test('a screen reader hears a notice as it shows, with the key that takes its ac
   expect(stored(app).find(({ Title }) => Title === 'Call Ben')?.Status).not.toBe('Done');
 });
 
+test('a screen reader hears an error as it shows, the focus staying where it is', async () => {
+  const app = await startHeard({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  await main.type('nobody@example.org');
+  await main.press('Tab');
+  await expectFocus(main, 'Password');
+  await main.type('not the password');
+  const heard = bus.events.length;
+  await main.press('Return');
+  const error = "That email and password don't match.";
+  await main.waitForText(error);
+  const told = await until('the error heard', () =>
+    bus.events.slice(heard).find(({ kind }) => kind === 'notification'),
+  );
+  expect(told).toMatchObject({ name: error, window: 'Tavix' });
+  await expectFocus(main, 'Password');
+});
+
 test('with the keys alone in the Week: the focus stays in the calendar when its chip is deleted', async () => {
   const app = await startHeard({
     items: [
