@@ -100,8 +100,14 @@ async function signUpByKeys(main: Page): Promise<void> {
   await tabTo(main, 'Password again');
   await expectFocus(main, 'Password again');
   await main.press('Return');
+  const heard = bus.events.length;
   await main.waitForText('Your recovery code');
   await expectFocus(main, 'OK');
+  // The reader tells of the button alone; the dialog is said beside it, the code and all.
+  const told = await until('the recovery code heard', () =>
+    bus.events.slice(heard).find(({ kind }) => kind === 'notification'),
+  );
+  expect(told.name).toMatch(/^Your recovery code [A-Z0-9]{4}(-[A-Z0-9]{4}){5} If you forget/);
   await main.press('Return');
 }
 

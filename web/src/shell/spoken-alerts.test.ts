@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { focusSettling, sayAlerts } from './spoken-alerts';
+import { dialogWording, focusSettling, sayAlerts } from './spoken-alerts';
 
 vi.hoisted(() => {
   Element.prototype.checkVisibility ??= function (this: Element) {
@@ -81,4 +81,22 @@ test('an alert is said again when its wording changes, and not when it is drawn 
   expect(await settled()).toEqual(['Not a time.']);
   alert.firstChild!.textContent = 'Not a date.';
   expect(await settled()).toEqual(['Not a time.', 'Not a date.']);
+});
+
+test.each([
+  [
+    'a question, by its heading and its text',
+    '<h2>Delete “Dentist”?</h2><p>“Dentist” will be removed.</p><footer><button>Cancel</button><button>Delete</button></footer>',
+    'Delete “Dentist”? “Dentist” will be removed.',
+  ],
+  [
+    'a dialog with fields, without their names or what they hold',
+    '<h2>New password</h2><label><span>Password</span><input value="x"></label><p hidden>Not shown</p><p role="alert">Too short</p>',
+    'New password',
+  ],
+])('a dialog is heard as %s', (_, html, expected) => {
+  const dialog = document.createElement('dialog');
+  dialog.innerHTML = html;
+  document.body.append(dialog);
+  expect(dialogWording(dialog)).toBe(expected);
 });

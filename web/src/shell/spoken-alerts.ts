@@ -19,6 +19,25 @@ function wordingOf(alert: Element): string {
   return named || (alert.textContent ?? '').replace(/\s+/g, ' ').trim();
 }
 
+/** What holds a control's own words, which a screen reader reads with the control. */
+const controls =
+  'button, label, input, select, textarea, [role="button"], [role="radio"], [role="checkbox"], [role="switch"], [role="alert"], [aria-hidden="true"]';
+
+/**
+ * What a screen reader is to hear of a dialog as it opens: its heading and the text that it shows
+ * beside its controls. The reader tells only of the control that takes the focus in it.
+ */
+export function dialogWording(dialog: Element): string {
+  const words: string[] = [];
+  const walker = document.createTreeWalker(dialog, NodeFilter.SHOW_TEXT);
+  for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+    const holder = text.parentElement;
+    if (holder && !holder.closest(controls) && holder.checkVisibility())
+      words.push(text.nodeValue ?? '');
+  }
+  return words.join(' ').replace(/\s+/g, ' ').trim();
+}
+
 /** The alerts that a change to this node brought or rewrote. */
 function alertsAround(node: Node): Element[] {
   const element = node instanceof Element ? node : node.parentElement;
