@@ -416,6 +416,8 @@ test('a row that the List selects as it takes the focus is heard as selected', a
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Dentist/);
   expect(bus.events.findLast(({ kind }) => kind === 'descendant')?.selected).toBe(true);
+  // The reader reads the row as the List takes the focus, and holds that reading.
+  expect(bus.events.findLast(({ role }) => role === 'list box')?.selected).toBe(true);
 });
 
 /** The name of the List's selected row. */

@@ -77,6 +77,13 @@ def report(event):
         }
         if kind == 'focus' and (content := content_read(source)) is not None:
             line['reads'] = content
+        if kind == 'focus' and source.getRole() == pyatspi.ROLE_LIST_BOX:
+            # A reader that comes to a list reads the row that the list says is selected, by that
+            # row's own state as the bus reports it then.
+            rows = source.querySelection()
+            if rows.nSelectedChildren > 0:
+                row = rows.getSelectedChild(0)
+                line['selected'] = row.getState().contains(pyatspi.STATE_SELECTED)
         if kind == 'descendant':
             # As a reader holds it when told: its state as the bus last reported it.
             line['selected'] = source.getState().contains(pyatspi.STATE_SELECTED)
