@@ -125,13 +125,18 @@ test('the list names the selected row as its active one once it is drawn selecte
   expect(list.hasAttribute('aria-activedescendant')).toBe(false);
 
   const frame = () => new Promise((drawn) => requestAnimationFrame(drawn));
-  const press = async (key: string) => {
-    dispatchEvent(new KeyboardEvent('keydown', { key }));
-    flushSync();
+  const drawnAndTold = async () => {
     await frame();
     await frame();
     await new Promise((later) => setTimeout(later));
     flushSync();
+  };
+  const press = async (key: string) => {
+    dispatchEvent(new KeyboardEvent('keydown', { key }));
+    flushSync();
+    await drawnAndTold();
+    // A list that takes the focus as it selects takes it once the row is drawn selected.
+    await drawnAndTold();
     const active = document.getElementById(list.getAttribute('aria-activedescendant') ?? '');
     return active && [computeAccessibleName(active), active.getAttribute('aria-selected')];
   };
