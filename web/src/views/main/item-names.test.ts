@@ -146,6 +146,37 @@ test('the list names the selected row as its active one once it is drawn selecte
   expect(await press('Escape')).toBeNull();
 });
 
+test('an arrow that brings the focus to the list gives it there only if nothing took it meanwhile and the list is still there', async () => {
+  const drawnAndTold = async () => {
+    for (let frame = 0; frame < 2; frame++)
+      await new Promise((drawn) => requestAnimationFrame(drawn));
+    await new Promise((later) => setTimeout(later));
+  };
+  const outside = () => {
+    const button = document.body.appendChild(document.createElement('button'));
+    button.focus();
+    return button;
+  };
+
+  show(List, { items: rows, labels: [], apart: false, actions, menu() {} });
+  outside();
+  dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown' }));
+  flushSync();
+  const tabbedOn = outside();
+  await drawnAndTold();
+  await drawnAndTold();
+  expect(document.activeElement).toBe(tabbedOn);
+
+  // A list that goes before it is drawn leaves the focus be, and nothing fails.
+  dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown' }));
+  flushSync();
+  void unmount(mounted!);
+  mounted = undefined;
+  await drawnAndTold();
+  await drawnAndTold();
+  expect(document.activeElement).toBe(tabbedOn);
+});
+
 test('every chip reads its title, its time and its state apart', () => {
   const page = show(Chips, {
     chips: [
