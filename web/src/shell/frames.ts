@@ -89,13 +89,14 @@ export function whenLeftAlone(work: () => void): () => void {
  * computed styles of what it has drawn until the page's style sheets change, so a page that draws
  * ever new elements, such as the calendar turning its pages, would grow by megabytes with each. A
  * sheet that comes and goes starts those caches anew, at the cost of styling the whole page once
- * more, over half a second in a full calendar: call it when the page has been left alone.
+ * more, over half a second in a full calendar: call it when the page has been left alone. The sheet
+ * stays until a frame has been drawn with it: one added and taken out within a task, even with the
+ * page styled in between, leaves most of what is kept where it was. Resolves once the sheet is gone.
  */
-export function releaseStyles(): void {
+export async function releaseStyles(): Promise<void> {
   const sheet = document.createElement('style');
   sheet.textContent = ':not(*) { color: inherit; }';
   document.head.append(sheet);
-  // The engine takes the sheet in before it goes, as a sheet added and removed unseen changes nothing.
-  void getComputedStyle(document.documentElement).color;
+  await drawn();
   sheet.remove();
 }
