@@ -47,15 +47,14 @@ test('a page left alone is noticed, and so is its first use after that', () => {
   stop();
 });
 
-test('the sheet that lets kept styles go stays until a frame has been drawn with it', async () => {
+test('the sheet that lets kept styles go stays until the next frame is drawn', () => {
   vi.stubGlobal('requestAnimationFrame', (draw: () => void) => setTimeout(draw, 16));
   const sheets = () => document.head.querySelectorAll('style').length;
-  const released = releaseStyles();
+  releaseStyles();
   expect(sheets()).toBe(1);
-  await vi.advanceTimersByTimeAsync(10);
+  vi.advanceTimersByTime(10);
   expect(sheets()).toBe(1);
-  await vi.advanceTimersByTimeAsync(20);
-  await released;
+  vi.advanceTimersByTime(10);
   expect(sheets()).toBe(0);
   vi.unstubAllGlobals();
 });

@@ -90,13 +90,12 @@ export function whenLeftAlone(work: () => void): () => void {
  * ever new elements, such as the calendar turning its pages, would grow by megabytes with each. A
  * sheet that comes and goes starts those caches anew, at the cost of styling the whole page once
  * more, over half a second in a full calendar: call it when the page has been left alone. The sheet
- * stays until a frame has been drawn with it: one added and taken out within a task, even with the
- * page styled in between, leaves most of what is kept where it was. Resolves once the sheet is gone.
+ * goes as the next frame is drawn, and the engine takes both changes in on its own: a sheet styled
+ * in at once, to go within the same task, leaves most of what is kept where it was.
  */
-export async function releaseStyles(): Promise<void> {
+export function releaseStyles(): void {
   const sheet = document.createElement('style');
   sheet.textContent = ':not(*) { color: inherit; }';
   document.head.append(sheet);
-  await drawn();
-  sheet.remove();
+  beforeNextFrame(() => sheet.remove());
 }
