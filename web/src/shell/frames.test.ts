@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { leftAlone, onReturn, releaseStyles, whenIdle, whenLeftAlone } from './frames';
+import { leftAlone, onReturn, whenIdle, whenLeftAlone } from './frames';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
@@ -45,16 +45,4 @@ test('a page left alone is noticed, and so is its first use after that', () => {
   press();
   expect(back).toHaveBeenCalledOnce();
   stop();
-});
-
-test('the sheet that lets kept styles go stays until the next frame is drawn', () => {
-  vi.stubGlobal('requestAnimationFrame', (draw: () => void) => setTimeout(draw, 16));
-  const sheets = () => document.head.querySelectorAll('style').length;
-  releaseStyles();
-  expect(sheets()).toBe(1);
-  vi.advanceTimersByTime(10);
-  expect(sheets()).toBe(1);
-  vi.advanceTimersByTime(10);
-  expect(sheets()).toBe(0);
-  vi.unstubAllGlobals();
 });

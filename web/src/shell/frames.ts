@@ -89,13 +89,13 @@ export function whenLeftAlone(work: () => void): () => void {
  * computed styles of what it has drawn until the page's style sheets change, so a page that draws
  * ever new elements, such as the calendar turning its pages, would grow by megabytes with each. A
  * sheet that comes and goes starts those caches anew, at the cost of styling the whole page once
- * more, over half a second in a full calendar: call it when the page has been left alone. The sheet
- * goes as the next frame is drawn, and the engine takes both changes in on its own: a sheet styled
- * in at once, to go within the same task, leaves most of what is kept where it was.
+ * more, over half a second in a full calendar: call it when the page has been left alone.
  */
 export function releaseStyles(): void {
   const sheet = document.createElement('style');
   sheet.textContent = ':not(*) { color: inherit; }';
   document.head.append(sheet);
-  beforeNextFrame(() => sheet.remove());
+  // The engine takes the sheet in before it goes, as a sheet added and removed unseen changes nothing.
+  void getComputedStyle(document.documentElement).color;
+  sheet.remove();
 }
