@@ -30,6 +30,20 @@ using testing::Each;
 using testing::HasSubstr;
 using testing::Not;
 
+/// Under the address sanitizer a process keeps what it frees aside for a while and maps a shadow of what it holds,
+/// so its peak memory says nothing of what it held itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool peak_tells_what_is_held = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool peak_tells_what_is_held = false;
+#else
+constexpr bool peak_tells_what_is_held = true;
+#endif
+#else
+constexpr bool peak_tells_what_is_held = true;
+#endif
+
 /// Talks HTTP by hand to the server, on loopback.
 class FrontDoor : public ::testing::Test {
 protected:
@@ -182,7 +196,8 @@ TEST_F(FrontDoor, HoldsLargeBodiesWithinTheirRoomAndTellsTheRestToComeBack)
     EXPECT_GE(std::ranges::count(statuses, 200), 2);
 
     // Besides the room, the one body that is being handled is read whole, and parsed.
-    EXPECT_LT(peak_memory(), room + 3 * length) << "the server held more than the room for large bodies";
+    if (peak_tells_what_is_held)
+        EXPECT_LT(peak_memory(), room + 3 * length) << "the server held more than the room for large bodies";
 }
 
 // Each signed-in device may ask for all of an account's items again and again, and read them as slowly as it likes:
@@ -223,7 +238,8 @@ TEST_F(FrontDoor, HoldsLargeAnswersWithinTheirRoomAndTellsTheRestToComeBack)
     EXPECT_THAT(statuses, testing::Contains(503));
     EXPECT_GE(std::ranges::count(statuses, 200), 20);
     // Besides the room, the sync that sent the items, and the making of one answer.
-    EXPECT_LT(peak_memory(), room + 128 * megabyte) << "the server held more than the room for large answers";
+    if (peak_tells_what_is_held)
+        EXPECT_LT(peak_memory(), room + 128 * megabyte) << "the server held more than the room for large answers";
 }
 
 /// A port that nothing listens at, as far as anyone can tell.
