@@ -88,6 +88,16 @@ void calendar_month(benchmark::State& state)
     state.counters["occurrences"] = std::ssize(PeriodOccurrences(entries, this_month(), default_prefs()).events());
 }
 
+/// The month's frame, which a step shows while presses come in a hurry: each day's count without its chips.
+void calendar_month_frame(benchmark::State& state)
+{
+    const auto entries = entries_of(events());
+    for ([[maybe_unused]] auto run : state) {
+        const auto prefs = default_prefs();
+        benchmark::DoNotOptimize(json::to_text(calendar_grid(entries, this_month(), prefs, WithChips::No)));
+    }
+}
+
 /// The month's answer made ready to cross to the page, where its few dashes beyond ASCII become escapes.
 void calendar_month_for_page(benchmark::State& state)
 {
@@ -137,6 +147,7 @@ void calendar_yardstick_libical_expand(benchmark::State& state)
 BENCHMARK(list)->Arg(workload_size)->Arg(10 * workload_size)->Unit(benchmark::kMillisecond);
 BENCHMARK(list_yardstick_rapidjson_write)->Unit(benchmark::kMillisecond);
 BENCHMARK(calendar_month)->Unit(benchmark::kMillisecond);
+BENCHMARK(calendar_month_frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(calendar_month_for_page)->Unit(benchmark::kMillisecond);
 BENCHMARK(detail_with_neighbours)->Unit(benchmark::kMillisecond);
 BENCHMARK(calendar_yardstick_libical_expand)->Unit(benchmark::kMillisecond);

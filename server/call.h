@@ -31,6 +31,7 @@ enum class Status {
     Locked = 423,
     TooOften = 429,
     Failed = 500,
+    Busy = 503,
 };
 
 /// Why a request is refused. The text is English; the pages have it in their translation table.

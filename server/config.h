@@ -13,6 +13,7 @@ struct Config {
     std::optional<files::Path> mail;                  ///< Where each e-mail becomes a file; without it none is sent.
     std::string public_url;                           ///< The address that clients use, without a final slash.
     std::size_t guess_memory = Guesses::most_entries; ///< Subjects of guessing without an account that are kept.
+    int sign_ups = 1'000; ///< Sign-ups in ten minutes: codes mailed, or where no mail is sent, accounts made.
 };
 
 } // namespace tavix::server

@@ -26,11 +26,13 @@ Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, st
         return Check{};
 
     const auto at = std::max(now, all->next_turn);
-    if (at - now > longest_wait_ms)
+    m_waits.erase(m_waits.begin(), m_waits.upper_bound(now));
+    if (at - now > longest_wait_ms || (at != now && m_waits.size() >= most_waiting))
         return Refuse{};
     all->next_turn = at + pace_ms;
     if (at == now)
         return Check{};
+    m_waits.insert(at);
     return Wait{at};
 }
 
@@ -42,15 +44,15 @@ void Guesses::add_wrong(const Secret& secret, const Guesser& guesser, std::int64
         count_wrong(entries, pair_key(secret.subject, guesser.id), now);
 }
 
-int Guesses::count(const std::string& subject, std::int64_t now)
+int Guesses::count(const std::string& subject, std::int64_t now, Kept kept)
 {
-    const auto* const found = find(m_others, subject, now);
+    const auto* const found = find(table(kept == Kept::Always), subject, now);
     return found ? found->wrong : 0;
 }
 
-void Guesses::add(const std::string& subject, std::int64_t now)
+void Guesses::add(const std::string& subject, std::int64_t now, Kept kept)
 {
-    count_wrong(m_others, subject, now);
+    count_wrong(table(kept == Kept::Always), subject, now);
 }
 
 void Guesses::forget(const std::string& subject)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -11,7 +12,7 @@ namespace tavix::server {
 ///
 /// All tries at a secret together take turns at a slow pace once a few have failed, which delays a try rather
 /// than refusing it. A device that the secret's owner has let in before (it holds a session, or a device key that
-/// was given a session of the account, or that asked for the code) skips the turns and has a count of its own,
+/// was given a session of the account, or that asked for the reset code) skips the turns and has a count of its own,
 /// which shuts only it out. Nothing else that a request says of itself tells one sender from another.
 ///
 /// The counts of a secret that stands (an account's, or a live code's) are kept apart from those of addresses
@@ -26,6 +27,9 @@ public:
     static constexpr std::int64_t pace_ms = 60 * 1000;
     static constexpr std::int64_t longest_wait_ms = 20 * 1000; ///< Shorter than a client waits for an answer.
     static constexpr std::size_t most_entries = 20'000;
+    /// Tries held for their turn at once. Each holds its connection meanwhile, and strangers who time their tries at
+    /// many addresses could otherwise hold every connection that the server has room for.
+    static constexpr std::size_t most_waiting = 64;
 
     explicit Guesses(std::size_t most_others = most_entries)
         : m_most_others(most_others)
@@ -55,9 +59,12 @@ public:
 
     void add_wrong(const Secret& secret, const Guesser& guesser, std::int64_t now);
 
+    /// Whether a plain count may make room for others, or is one that no flood may wipe.
+    enum class Kept { WhileThereIsRoom, Always };
+
     /// A plain count per subject, for limits that are not about secrets.
-    int count(const std::string& subject, std::int64_t now);
-    void add(const std::string& subject, std::int64_t now);
+    int count(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom);
+    void add(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom);
 
     /// Starts the subject afresh, as when the operator hands out a new code.
     void forget(const std::string& subject);
@@ -86,6 +93,7 @@ private:
     std::map<std::string, Entry> m_others;
     std::size_t m_most_others;
     std::size_t m_standing_sweep = most_entries; ///< The size at which spent entries of `m_standing` go.
+    std::multiset<std::int64_t> m_waits;         ///< The turns of the tries that are held for them.
 };
 
 } // namespace tavix::server

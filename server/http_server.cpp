@@ -11,6 +11,7 @@
 #include <libsoup/soup.h>
 
 #include <csignal>
+#include <memory>
 
 namespace tavix::server {
 
@@ -27,11 +28,49 @@ constexpr guint idle_seconds = 30;
 constexpr guint live_ping_seconds = 30;
 constexpr guint live_idle_seconds = 3 * live_ping_seconds;
 
+/// The bytes of large bodies that all connections together may hold while they come, and likewise of large answers
+/// while they go: each request may bring one as large as its path takes and ask for an answer as large as an
+/// account's items, and a signed-in device could otherwise send or read thousands at once, slowly, until memory
+/// runs out.
+constexpr std::size_t most_held_beyond_common = 256 * 1024 * 1024;
+
+constexpr auto busy = "The server is busy: try again in a minute.";
+
 struct Front {
     Service& service;
     Connections& connections;
     LiveConnections live;
+    /// What the bodies and answers held hold beyond Service::common_body. Shared with the messages, which may
+    /// outlive this.
+    std::shared_ptr<std::size_t> held_bodies = std::make_shared<std::size_t>(0);
+    std::shared_ptr<std::size_t> held_answers = std::make_shared<std::size_t>(0);
 };
+
+/// What one message's body or answer holds beyond Service::common_body, counted in a total until it goes.
+struct HeldBytes {
+    std::shared_ptr<std::size_t> total;
+    std::size_t beyond = 0;
+
+    void count(std::size_t now_beyond)
+    {
+        *total = *total - beyond + now_beyond;
+        beyond = now_beyond;
+    }
+
+    static void release(gpointer held)
+    {
+        const std::unique_ptr<HeldBytes> bytes(static_cast<HeldBytes*>(held));
+        bytes->count(0);
+    }
+
+    static std::size_t beyond_common(std::size_t length)
+    {
+        return length > Service::common_body ? length - Service::common_body : 0;
+    }
+};
+
+constexpr auto held_body_key = "tavix-held-body";
+constexpr auto held_answer_key = "tavix-held-answer";
 
 std::string_view header(SoupServerMessage* message, const char* name)
 {
@@ -111,15 +150,27 @@ void respond(SoupServerMessage* message, const Response& response)
                                      response.body.data(), response.body.size());
 }
 
-/// Stops keeping a body that has outgrown its limit. A message that has a status reaches no handler.
+/// Stops keeping a body that has outgrown its limit, or that the room for large bodies has no space for. A message
+/// that has a status reaches no handler.
 void on_chunk(SoupServerMessage* message, GBytes*, gpointer)
 {
     auto* const body = soup_server_message_get_request_body(message);
-    if (static_cast<std::size_t>(body->length) <= Service::largest_body(path_of(message)))
+    auto* const held = static_cast<HeldBytes*>(g_object_get_data(G_OBJECT(message), held_body_key));
+    const auto length = static_cast<std::size_t>(body->length);
+    const bool is_too_large = length > Service::largest_body(path_of(message));
+    if (!is_too_large && held) {
+        held->count(HeldBytes::beyond_common(length));
+        if (*held->total <= most_held_beyond_common)
+            return;
+    } else if (!is_too_large) {
         return;
+    }
     soup_message_body_set_accumulate(body, FALSE);
     soup_message_body_truncate(body);
-    respond(message, Service::too_large(path_of(message)));
+    if (held)
+        held->count(0);
+    respond(message, is_too_large ? Service::too_large(path_of(message))
+                                  : Response{json::Object{{"error", busy}}, Status::Busy});
 }
 
 void on_headers(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front_pointer)
@@ -131,9 +182,14 @@ void on_headers(SoupServer*, SoupServerMessage* message, const char*, GHashTable
         respond(message, {json::Object{{"error", refusal->text}}, refusal->status});
         return;
     }
-    // A sync may be large, and one whose token is no good will be refused unread.
-    if (path_of(message) == "/api/sync" && !front.service.listener(bearer_token(message)))
-        soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
+    // A body may be large only from a signed-in device: one whose token is no good will be refused unread.
+    if (Service::largest_body(path_of(message)) > Service::common_body) {
+        if (front.service.listener(bearer_token(message)))
+            g_object_set_data_full(G_OBJECT(message), held_body_key, new HeldBytes{front.held_bodies},
+                                   HeldBytes::release);
+        else
+            soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
+    }
     g_signal_connect(message, "got-chunk", G_CALLBACK(on_chunk), nullptr);
 }
 
@@ -146,10 +202,23 @@ struct Waiting {
 
 gboolean resume(gpointer waiting);
 
+/// Whether the answer may be as large as an account's items.
+bool answers_much(const Request& request)
+{
+    return request.method == Request::Method::Post
+               ? request.path == "/api/sync"
+               : request.path.starts_with("/api/ics/") || request.path.starts_with("/api/export/");
+}
+
 void answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
 {
     auto request = request_of(message);
     request.turn = turn;
+    const bool is_large = answers_much(request);
+    if (is_large && *front.held_answers > most_held_beyond_common) {
+        respond(message, {json::Object{{"error", busy}}, Status::Busy});
+        return;
+    }
     const auto handled = front.service.handle(request);
     if (handled.turn != 0 && handled.turn != turn) {
         soup_server_message_pause(message);
@@ -158,6 +227,11 @@ void answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
         return;
     }
     respond(message, handled.response);
+    if (is_large) {
+        auto* const held = new HeldBytes{front.held_answers};
+        held->count(HeldBytes::beyond_common(handled.response.body.size()));
+        g_object_set_data_full(G_OBJECT(message), held_answer_key, held, HeldBytes::release);
+    }
     if (!handled.device_key.empty())
         soup_message_headers_replace(soup_server_message_get_response_headers(message), device_key_header,
                                      handled.device_key.c_str());

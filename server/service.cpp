@@ -86,7 +86,7 @@ Service::Service(Config config, const Clock& clock)
 
 std::size_t Service::largest_body(std::string_view path)
 {
-    return path == "/api/sync" ? 128 * megabyte : path == "/api/export" ? 2 * megabyte : megabyte / 4;
+    return path == "/api/sync" ? 128 * megabyte : path == "/api/export" ? 2 * megabyte : common_body;
 }
 
 Response Service::too_large(std::string_view path)

@@ -44,6 +44,9 @@ public:
     /// The most bytes that a request to this path may bring.
     static std::size_t largest_body(std::string_view path);
 
+    /// What a request to any path may bring; only a few paths take more.
+    static constexpr std::size_t common_body = 256 * 1024;
+
     /// The answer to a request that brings more.
     static Response too_large(std::string_view path);
 

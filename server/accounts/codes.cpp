@@ -92,6 +92,13 @@ std::string issue_reset_code(Call& call, std::string_view email, std::string_vie
     return fmt::format("{}-{}-{}", code.substr(0, 4), code.substr(4, 4), code.substr(8));
 }
 
+void note_asked(Call& call, CodeSlot slot)
+{
+    // No code hashes to an empty text.
+    call.db.run("INSERT OR REPLACE INTO codes VALUES (?, ?, '', ?, ?, ?)", std::to_underlying(slot.purpose),
+                slot.subject, call.asker(), call.now, call.after(pause_between_mails));
+}
+
 std::string reset_guesses(std::string_view email)
 {
     return fmt::format("reset {}", email);

@@ -38,11 +38,39 @@ std::vector<Passkey> own_passkeys(Call& call)
     return call.db.all<Passkey>("SELECT * FROM passkeys WHERE account = ? ORDER BY made", call.session.account);
 }
 
+// Anyone may ask for a challenge to sign in with, so a challenge keeps nothing here: it carries its end and random
+// bytes under the server's seal. Only one that signed a device in is kept, till its end, so that it signs in once.
+constexpr std::size_t end_size = 8;
+constexpr std::size_t random_size = 16;
+constexpr std::size_t seal_size = 16;
+
+std::string challenge_seal(const Call& call, std::string_view body)
+{
+    return crypto::hmac_sha256(call.server_key.bytes(), fmt::format("passkey sign-in {}", body)).substr(0, seal_size);
+}
+
 Reply give_challenge(Call& call)
 {
-    const auto challenge = new_challenge();
-    store_code(call, {Purpose::PasskeySignIn, hash_of(challenge)}, challenge, challenge_life);
-    return json::Object{{"challenge", challenge}, {"rpId", site_of(call)}};
+    std::string body;
+    const auto end = call.after(challenge_life);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        body += static_cast<char>(end >> shift);
+    body += crypto::random_bytes(random_size);
+    return json::Object{{"challenge", base64::encode_url(body + challenge_seal(call, body))}, {"rpId", site_of(call)}};
+}
+
+/// Whether this server gave the challenge, and it has neither run out nor signed a device in.
+bool is_open_challenge(Call& call, std::string_view challenge)
+{
+    const auto bytes = base64::decode_url(challenge).value_or("");
+    const auto body = std::string_view(bytes).substr(0, end_size + random_size);
+    if (bytes.size() != body.size() + seal_size ||
+        !crypto::equal_secrets(bytes.substr(body.size()), challenge_seal(call, body)))
+        return false;
+    std::int64_t end = 0;
+    for (const char byte : body.substr(0, end_size))
+        end = end << 8 | static_cast<unsigned char>(byte);
+    return end > call.now && !code_made(call, {Purpose::PasskeySignIn, hash_of(challenge)});
 }
 
 Reply sign_in_with_passkey(Call& call)
@@ -55,7 +83,7 @@ Reply sign_in_with_passkey(Call& call)
     const auto challenge = webauthn::challenge_of(assertion.client_data, "webauthn.get", site);
     if (!challenge)
         return refuse(malformed);
-    if (!redeem_code(call, {Purpose::PasskeySignIn, hash_of(*challenge)}, *challenge))
+    if (!is_open_challenge(call, *challenge))
         return refuse("That sign-in ran out: try again.", Status::Forbidden);
     const auto passkey =
         call.db.one<Passkey>("SELECT * FROM passkeys WHERE id = ? AND site = ?", call.text("id"), site);
@@ -69,6 +97,7 @@ Reply sign_in_with_passkey(Call& call)
         return refuse(malformed, Status::Forbidden);
 
     call.db.run("UPDATE passkeys SET counter = ?, used = ? WHERE id = ?", *counter, call.now, passkey->id);
+    store_code(call, {Purpose::PasskeySignIn, hash_of(*challenge)}, "", challenge_life);
     const auto account = account_by_id(call, passkey->account);
     const json::Object wrap{{"kid", passkey->kid}, {"wrapped", passkey->wrapped}};
     return sign_in(call, account, {{"email", account.email}, {"passkey", wrap}});

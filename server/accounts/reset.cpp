@@ -19,11 +19,15 @@ Reply send_reset_code(Call& call)
         return refuse("Give an email.");
     if (!call.config.mail)
         return refuse("Couldn't send the email: try again in a few minutes.", Status::Failed);
-    TRY(check_pause(call, {Purpose::Reset, email}));
+    const CodeSlot slot{Purpose::Reset, email};
+    TRY(check_pause(call, slot));
+    // An address without an account is held to the same pause, but keeps nothing longer: strangers may name any.
+    if (!find_account(call, email)) {
+        note_asked(call, slot);
+        return {};
+    }
     // The code goes to the mailbox of whoever asked from here: their try at it skips the turns of strangers' tries.
-    const auto code = issue_reset_code(call, email, call.asker());
-    if (find_account(call, email))
-        TRY(mail_reset_code(call, email, code));
+    TRY(mail_reset_code(call, email, issue_reset_code(call, email, call.asker())));
     return {};
 }
 

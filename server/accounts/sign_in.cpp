@@ -21,10 +21,28 @@ Outcome<std::string> email_with_password(const Call& call)
     return email;
 }
 
+/// Anyone may sign up any address, made up or not, and each would cost a mail and a code, or an account where no
+/// mail is sent: the sign-ups of all together are few.
+constexpr auto sign_ups = "sign-ups";
+
+Outcome<void> check_sign_up_room(Call& call)
+{
+    if (call.guesses.count(sign_ups, call.now, Guesses::Kept::Always) >= call.config.sign_ups)
+        return refuse("Too many sign-ups just now: try again in a few minutes.", Status::TooOften);
+    return {};
+}
+
+void count_sign_up(Call& call)
+{
+    call.guesses.add(sign_ups, call.now, Guesses::Kept::Always);
+}
+
 Reply send_sign_up_code(Call& call, const std::string& email)
 {
     TRY(check_pause(call, {Purpose::SignUp, email}));
+    TRY(check_sign_up_room(call));
     TRY(mail_sign_up_code(call, email, issue_sign_up_code(call, email)));
+    count_sign_up(call);
     return json::Object{{"verify", true}};
 }
 
@@ -33,8 +51,10 @@ Outcome<void> check_sign_up_code(Call& call, const std::string& email, std::stri
     const CodeSlot slot{Purpose::SignUp, email};
     if (!code_made(call, slot))
         return refuse("That code can't be used any more: send a new one.", Status::Forbidden);
+    // Unlike a reset code's, asking for it proves nothing: anyone may sign up any address, again and again from a
+    // new device, so every try takes its turn.
     return call.guess(
-        {"sign-up " + email}, asked_for(call, slot), [&] { return redeem_code(call, slot, code).has_value(); },
+        {"sign-up " + email}, false, [&] { return redeem_code(call, slot, code).has_value(); },
         "That code isn't right: check the email Tavix sent.");
 }
 
@@ -52,6 +72,9 @@ Reply sign_up(Call& call)
         if (code.empty())
             return send_sign_up_code(call, email);
         TRY(check_sign_up_code(call, email, code));
+    } else {
+        TRY(check_sign_up_room(call));
+        count_sign_up(call);
     }
 
     const auto id = crypto::random_uuid();

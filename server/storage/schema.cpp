@@ -191,6 +191,22 @@ CREATE TABLE known_devices (               -- each device key that was given a s
 
 constexpr auto schema_version = static_cast<std::int64_t>(1 + upgrades.size());
 
+/// Every request first sweeps out what has run out (a session taking its notes and asks with it), and every sign-in
+/// lists the account's sessions: without these, each would read whole tables, and a stranger who asks for codes or
+/// makes accounts by the thousand would slow every request down with them. They change nothing that is stored, so a
+/// server of any version may find them, and they are made at each start rather than by an upgrade.
+constexpr auto lookup_indexes = R"sql(
+CREATE INDEX IF NOT EXISTS sessions_by_account ON sessions (account);
+CREATE INDEX IF NOT EXISTS sessions_by_expiry ON sessions (expires);
+CREATE INDEX IF NOT EXISTS known_devices_by_seen ON known_devices (seen);
+CREATE INDEX IF NOT EXISTS codes_by_expiry ON codes (expires);
+CREATE INDEX IF NOT EXISTS key_asks_by_expiry ON key_asks (expires);
+CREATE INDEX IF NOT EXISTS key_asks_by_asker ON key_asks (asker);
+CREATE INDEX IF NOT EXISTS reset_notes_by_reader ON reset_notes (reader);
+CREATE INDEX IF NOT EXISTS invitations_by_expiry ON invitations (expires);
+CREATE INDEX IF NOT EXISTS exports_by_expiry ON exports (expires);
+)sql";
+
 /// How long a device stays known without signing in or syncing.
 constexpr std::int64_t known_device_ms = 90LL * 24 * 60 * 60 * 1000;
 
@@ -207,6 +223,7 @@ void prepare_tables(Database& database)
     for (auto version = std::max<std::int64_t>(found, 1); version < schema_version; ++version)
         database.script(upgrades.at(static_cast<std::size_t>(version - 1)));
     database.run(fmt::format("PRAGMA user_version = {}", schema_version));
+    database.script(lookup_indexes);
     transaction.commit();
 }
 

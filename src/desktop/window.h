@@ -40,7 +40,7 @@ public:
     /// Lets the mouse move the window until its button is released.
     virtual void start_dragging() = 0;
     /// Has assistive technology say this at once, as a notification in the window, the focus staying
-    /// where it is.
+    /// where it is. A window that is not on screen says nothing.
     virtual void announce(const std::string& text) = 0;
 
     /// A disabled window takes no input and cannot be closed by the user.

@@ -1,7 +1,7 @@
 #include "store/deleted.h"
 
 #include "base/log.h"
-#include "store/fingerprint.h"
+#include "core/item_json.h"
 #include "store/record_file.h"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ void DeletedItems::record(const std::vector<core::Item>& items) const
     std::vector<Gone> gone;
     for (const auto& item : items) {
         if (!item.share)
-            gone.push_back({m_now, item_fingerprint(item)});
+            gone.push_back({m_now, core::item_to_json(item)});
     }
     if (gone.empty())
         return;

@@ -17,7 +17,8 @@ namespace tavix::store {
 struct Gone {
     /// When it was deleted, in Unix milliseconds.
     std::int64_t at = 0;
-    /// Its stored form, without `Updated`.
+    /// Its stored form. `Updated` is the stamp of its deletion, which a restore or a removal for good has to come
+    /// after on every device, whatever the clock that made it.
     json::Value item;
 
     /// The item's lasting id, when it has one.

@@ -163,7 +163,9 @@ Ledger::Record* Ledger::claim(core::Item& item)
 ItemChange Ledger::enter(core::Item& item, std::int64_t now, Record*& record)
 {
     const auto removal = m_removed_at.extract(*item.id);
-    item.updated = removal ? std::max(now, just_after(removal.mapped())) : now;
+    // An item put back from Recently deleted comes after its deletion, which another device's clock may have stamped.
+    const auto earliest = just_after(std::max(item.updated.value_or(0), removal ? removal.mapped() : 0));
+    item.updated = std::max(now, earliest);
     record = &m_records.try_emplace(*item.id, item, "", m_pass).first->second;
     return {.id = *item.id, .edited = m_edited.contains(*item.id)};
 }

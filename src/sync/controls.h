@@ -53,6 +53,11 @@ public:
     void hold(std::int64_t milliseconds);
     bool is_held() const { return m_clock.now_ms() < m_hold_until; }
 
+    /// The sync thread has ended a pull, however that went.
+    void note_pull() { ++m_pulls; }
+    /// How many pulls have ended since the start.
+    std::uint64_t pulls() const { return m_pulls; }
+
     /// The page says whether its live connection is up, and repeats that while it is.
     void report_live(bool up);
     /// Whether the live connection was reported up within the last three minutes.
@@ -63,6 +68,7 @@ private:
     store::Flag m_asked;
     std::atomic<bool> m_manual = false;
     std::atomic<std::int64_t> m_hold_until = 0;
+    std::atomic<std::uint64_t> m_pulls = 0;
 
     mutable std::mutex m_mutex;
     std::optional<How> m_ask;

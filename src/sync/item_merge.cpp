@@ -26,6 +26,16 @@ bool finished_occurrence_of(const core::Item& item, const core::Item& other)
            std::ranges::any_of(item.history, [&](const core::HistoryEntry& done) { return done.start == other.due; });
 }
 
+/// Whether `item` finished, on its own, an occurrence that `other` finished too. The account keeps the history of
+/// the side that finished later, so this is known only when that was `item`.
+bool finished_on_its_own_as_well(const core::Item& item, const core::Item& other)
+{
+    return std::ranges::any_of(item.history, [&](const core::HistoryEntry& done) {
+        return std::ranges::find(other.history, done) == other.history.end() &&
+               std::ranges::find(other.history, done.start, &core::HistoryEntry::start) != other.history.end();
+    });
+}
+
 } // namespace
 
 ItemMerge::ItemMerge(std::vector<core::Item> items, store::State& state, const store::Settings& settings)
@@ -161,10 +171,12 @@ std::optional<core::Item> ItemMerge::take_out(const std::string& id)
 void ItemMerge::remove(const core::ItemChange& change)
 {
     auto item = take_out(change.id);
-    if (change.data.get("Purged") == true)
+    if (change.data.get("Purged") == true) {
         m_merged.purged.push_back(change.id);
-    else if (item)
+    } else if (item) {
+        item->updated = std::max(item->updated.value_or(0), change.updated);
         m_merged.removed.push_back(std::move(*item));
+    }
 }
 
 void ItemMerge::update(core::ItemChange change)
@@ -198,10 +210,11 @@ std::optional<std::string> ItemMerge::merged_checklist(const std::string& id, co
     if (theirs.checklist.starts_with(lock_prefix))
         return std::nullopt;
     auto& record = m_checklists.at(id);
-    // What was ticked for an occurrence that one side finished does not carry to the next.
+    // What was ticked for an occurrence that one side finished does not carry to the next. What the other side
+    // ticked after finishing it too is for the next.
     auto mine_steps = mine.checklist;
     auto theirs_steps = theirs.checklist;
-    if (record.moved_on)
+    if (record.moved_on && !finished_on_its_own_as_well(theirs, mine))
         theirs_steps = core::unticked(std::move(theirs_steps));
     else if (finished_occurrence_of(theirs, mine))
         mine_steps = core::unticked(std::move(mine_steps));

@@ -40,6 +40,7 @@ void Syncer::tick()
     if (!m_last_pull || m_clock.steady() - *m_last_pull >= interval() || m_controls.take_asked()) {
         attempt(Pull::Always);
         m_last_pull = m_clock.steady();
+        m_controls.note_pull();
         return;
     }
     const bool data_changed = m_device.store.local_changes().take();

@@ -10,11 +10,13 @@ interface Line {
   error?: string;
   event?: string;
   payload?: unknown;
+  desktop?: string;
+  window?: string;
 }
 
 /** A `tavix-headless` with data of its own: one device, without its windows. */
 export class Headless {
-  /** The program's events, by their names. */
+  /** The program's events, by their names, and "desktop" with what became of which window. */
   readonly events = new EventEmitter();
 
   readonly #folder = mkdtempSync(join(tmpdir(), 'tavix-device-'));
@@ -37,16 +39,25 @@ export class Headless {
 
   /** Calls a command as a page would; a failure rejects with its text. */
   readonly invoke = <Answer = null>(command: string, args: object = {}): Promise<Answer> =>
-    this.#send({ window: 'main', command, args }) as Promise<Answer>;
+    this.invokeFrom('main', command, args);
+
+  /** Calls a command as the page of that window would. */
+  readonly invokeFrom = <Answer = null>(
+    window: string,
+    command: string,
+    args: object = {},
+  ): Promise<Answer> => this.#send({ window, command, args }) as Promise<Answer>;
 
   /** Answers the next PIN dialog. One that finds no answer waiting is cancelled. */
   async typePin(pin: string): Promise<void> {
     await this.#send({ pin });
   }
 
-  /** Kills it wherever it is, and starts it again on the same data. */
-  async crash(): Promise<void> {
-    await this.restart('SIGKILL');
+  /** Kills it wherever it is, runs `meanwhile`, and starts it again on the same data. */
+  async crash(meanwhile = async () => {}): Promise<void> {
+    await this.#running.stop('SIGKILL');
+    await meanwhile();
+    this.#running = this.#start();
   }
 
   /** Ends it as the desktop would, and starts it again on the same data. */
@@ -86,6 +97,7 @@ export class Headless {
 
   #take(line: Line): void {
     if (line.event) this.events.emit(line.event, line.payload);
+    if (line.desktop) this.events.emit('desktop', line.desktop, line.window);
     if (line.id === undefined) return;
     this.#waiting.get(line.id)?.(line);
     this.#waiting.delete(line.id);

@@ -49,6 +49,13 @@ async function expectFocus(page: Page, name: string | RegExp): Promise<void> {
   await expectHeard(bus, page, seen.name);
 }
 
+/** A screen reader reads the number that the focused box shows, not its placeholder or nothing. */
+async function expectNumberRead(page: Page): Promise<void> {
+  const shown = await page.evaluate(() => (document.activeElement as HTMLInputElement).value);
+  expect(shown).toMatch(/^\d+$/);
+  expect(bus.heardFocus()?.reads).toBe(shown);
+}
+
 /** Starts the program on a desktop of its own, whose accessibility bus the test hears. */
 async function startHeard(options: TavixOptions = {}): Promise<Tavix> {
   const desktop = await Desktop.start();
@@ -87,9 +94,20 @@ async function signUpByKeys(main: Page): Promise<void> {
   await main.type(password);
   await tabTo(main, 'Password again');
   await main.type(password);
+  // A password box keeps its name once it shows its button to show the password.
+  await tabTo(main, 'Password', true);
+  await expectFocus(main, 'Password');
+  await tabTo(main, 'Password again');
+  await expectFocus(main, 'Password again');
   await main.press('Return');
+  const heard = bus.events.length;
   await main.waitForText('Your recovery code');
   await expectFocus(main, 'OK');
+  // The reader tells of the button alone; the dialog is said beside it, the code and all.
+  const told = await until('the recovery code heard', () =>
+    bus.events.slice(heard).find(({ kind }) => kind === 'notification'),
+  );
+  expect(told.name).toMatch(/^Your recovery code [A-Z0-9]{4}(-[A-Z0-9]{4}){5} If you forget/);
   await main.press('Return');
 }
 
@@ -165,8 +183,10 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(form, 'Date');
   await form.press('Tab');
   await expectFocus(form, 'Hour');
+  await expectNumberRead(form);
   await form.type('09');
   await expectFocus(form, 'Minute');
+  await expectNumberRead(form);
   // The Tab that a person presses to get to the minutes keeps them there.
   await form.press('Tab');
   await form.type('30');
@@ -396,6 +416,8 @@ test('a row that the List selects as it takes the focus is heard as selected', a
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Dentist/);
   expect(bus.events.findLast(({ kind }) => kind === 'descendant')?.selected).toBe(true);
+  // The reader reads the row as the List takes the focus, and holds that reading.
+  expect(bus.events.findLast(({ role }) => role === 'list box')?.selected).toBe(true);
 });
 
 /** The name of the List's selected row. */
@@ -526,6 +548,25 @@ test('a screen reader hears a notice as it shows, with the key that takes its ac
   expect(stored(app).find(({ Title }) => Title === 'Call Ben')?.Status).not.toBe('Done');
 });
 
+test('a screen reader hears an error as it shows, the focus staying where it is', async () => {
+  const app = await startHeard({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  await main.type('nobody@example.org');
+  await main.press('Tab');
+  await expectFocus(main, 'Password');
+  await main.type('not the password');
+  const heard = bus.events.length;
+  await main.press('Return');
+  const error = "That email and password don't match.";
+  await main.waitForText(error);
+  const told = await until('the error heard', () =>
+    bus.events.slice(heard).find(({ kind }) => kind === 'notification'),
+  );
+  expect(told).toMatchObject({ name: error, window: 'Tavix' });
+  await expectFocus(main, 'Password');
+});
+
 test('with the keys alone in the Week: the focus stays in the calendar when its chip is deleted', async () => {
   const app = await startHeard({
     items: [
@@ -610,6 +651,51 @@ test('with the keys alone in the Month: every day is reached by the arrows, hear
   );
   await expectFocus(main, `${dayName(day)}: 1 reminder or event`);
   await expectReadAsShown(bus, main);
+});
+
+test("with the keys alone in a Month day's list: Tab past either end goes on from the list's button, in the month shown", async () => {
+  const today = new Date().toISOString().slice(0, 10);
+  const app = await startHeard({
+    items: [
+      { Title: 'Tea', Due: `${today}T20:00:00` },
+      { Title: 'Cake', Due: `${today}T21:00:00` },
+    ],
+    settings: { Start: 'Month' },
+  });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await expectFocus(main, 'Today');
+  const listButton = /: its reminders and events$/;
+  const where = () =>
+    main.evaluate(() => ({
+      listOpen: document.querySelector('.day-list:popover-open') !== null,
+      day: document.activeElement?.closest<HTMLElement>('[data-date]')?.dataset.date,
+      offstage: document.activeElement?.closest('[data-offstage]') !== null,
+    }));
+
+  await tabTo(main, listButton);
+  await main.press('Return');
+  await expectFocus(main, /^Tea, /);
+  await main.press('Tab');
+  await expectFocus(main, /^Cake, /);
+  // Past the last chip the list closes and the focus goes on to what follows its button.
+  await main.press('Tab');
+  await until('the list closed, the focus after its button', async () => {
+    const { listOpen, offstage } = await where();
+    return !listOpen && !offstage;
+  });
+  const after = await focusIn(main);
+  expect(after?.name).not.toMatch(listButton);
+  expect((await where()).day).toBe(today);
+  await expectReadAsShown(bus, main);
+
+  // Before the first chip, the focus is on the button again.
+  await tabTo(main, listButton, true);
+  await main.press('Return');
+  await expectFocus(main, /^Tea, /);
+  await main.press('shift+Tab');
+  await expectFocus(main, listButton);
+  expect(await where()).toMatchObject({ listOpen: false, day: today });
 });
 
 test('a screen reader holds every control by the name it shows now, after the page has changed it', async () => {

@@ -108,5 +108,28 @@ TEST_F(Accounts, TheDataOfTheVersionBeforeDeviceKeysStillSignsIn)
     EXPECT_FALSE(handled.device_key.empty());
 }
 
+// Each request sweeps these, and each sign-in lists the account's sessions: a stranger's thousands of codes or
+// accounts must not make every request read them all.
+TEST_F(Accounts, FindsWhatRunsOutAndAnAccountsSessionsWithoutReadingWholeTables)
+{
+    Database database(folder.path() / "tavix.db");
+    struct Step {
+        std::int64_t id, parent, unused;
+        std::string detail;
+    };
+    const auto plan_of = [&](const std::string& sql) {
+        std::string plan;
+        for (const auto& step : database.all<Step>("EXPLAIN QUERY PLAN " + sql))
+            plan += step.detail + "; ";
+        return plan;
+    };
+    for (const auto* sql :
+         {"DELETE FROM codes WHERE expires <= 0", "DELETE FROM sessions WHERE expires <= 0 AND NOT ended",
+          "DELETE FROM known_devices WHERE seen <= 0", "DELETE FROM key_asks WHERE expires <= 0",
+          "DELETE FROM invitations WHERE expires <= 0", "DELETE FROM exports WHERE expires <= 0",
+          "SELECT id FROM sessions WHERE account = 'a'"})
+        EXPECT_THAT(plan_of(sql), ::testing::Not(::testing::HasSubstr("SCAN"))) << sql;
+}
+
 } // namespace
 } // namespace tavix::server

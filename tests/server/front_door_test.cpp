@@ -18,6 +18,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <thread>
 
@@ -61,6 +62,18 @@ protected:
     int owner_status() const { return status_of(request(host + "Content-Type: application/json\r\n")); }
 
     std::size_t open_files() const { return test::open_files(server.process()); }
+
+    /// The most bytes of memory that the server has held at once.
+    std::size_t peak_memory() const
+    {
+        std::ifstream status(fmt::format("/proc/{}/status", server.process()));
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("VmHWM:"))
+                return std::stoul(line.substr(6)) * 1024;
+        }
+        ADD_FAILURE() << "no peak memory";
+        return 0;
+    }
 
     /// Opens a WebSocket to the live address with this token.
     int open_live(std::string_view token) const
@@ -124,6 +137,93 @@ TEST_F(FrontDoor, LetsGoOfTheConnectionsThatClientsClosed)
     for (int client = 0; client < 100; ++client)
         EXPECT_EQ(owner_status(), 200);
     EXPECT_LE(open_files_settled_at(before), before);
+}
+
+// Each signed-in device may send a sync as large as 128 MB, as slowly as it likes: all that come at once together
+// hold no more than the room for them, and the rest are told that the server is busy.
+TEST_F(FrontDoor, HoldsLargeBodiesWithinTheirRoomAndTellsTheRestToComeBack)
+{
+    constexpr std::size_t megabyte = 1024 * 1024;
+    constexpr std::size_t senders = 6;
+    constexpr std::size_t room = 256 * megabyte;
+    constexpr std::size_t length = 120 * megabyte;
+    const auto token = server.sign_in();
+    const std::string start = R"({"Version":0,"Key":"kid"})";
+    std::vector<int> sockets;
+    std::vector<bool> is_sending(senders, true);
+    const auto send = [&](std::size_t sender, std::string_view bytes) {
+        for (std::size_t sent = 0; is_sending[sender] && sent < bytes.size();) {
+            const auto count = ::send(sockets[sender], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            is_sending[sender] = count > 0; // a body that is refused is no longer read
+            sent += count > 0 ? static_cast<std::size_t>(count) : 0;
+        }
+    };
+    for (std::size_t sender = 0; sender < senders; ++sender) {
+        sockets.push_back(connect_to_server());
+        send(sender, fmt::format("POST /api/sync HTTP/1.1\r\n{}Content-Type: application/json\r\nAuthorization: "
+                                 "Bearer {}\r\nContent-Length: {}\r\n\r\n{}",
+                                 host, token, length, start));
+    }
+    // All of them at once, a megabyte at a time.
+    const std::string blanks(megabyte, ' ');
+    for (std::size_t round = 0, sent = start.size(); sent < length; ++round, sent += megabyte) {
+        for (std::size_t sender = 0; sender < senders; ++sender)
+            send(sender, std::string_view(blanks).substr(0, std::min(megabyte, length - sent)));
+        if (round == 100) { // the room is full meanwhile, but not for small requests
+            EXPECT_EQ(owner_status(), 200);
+        }
+    }
+    std::vector<int> statuses;
+    for (const int socket : sockets) {
+        statuses.push_back(test::status_of(socket));
+        ::close(socket);
+    }
+    EXPECT_THAT(statuses, testing::Contains(503));
+    EXPECT_GE(std::ranges::count(statuses, 200), 2);
+
+    // Besides the room, the one body that is being handled is read whole, and parsed.
+    EXPECT_LT(peak_memory(), room + 3 * length) << "the server held more than the room for large bodies";
+}
+
+// Each signed-in device may ask for all of an account's items again and again, and read them as slowly as it likes:
+// the answers held together stay within their room, and the rest are told that the server is busy.
+TEST_F(FrontDoor, HoldsLargeAnswersWithinTheirRoomAndTellsTheRestToComeBack)
+{
+    constexpr std::size_t megabyte = 1024 * 1024;
+    constexpr std::size_t room = 256 * megabyte;
+    constexpr int readers = 70;
+    const auto token = server.sign_in();
+    const auto sync = [&](std::string_view items) {
+        const auto body = fmt::format(R"({{"Version":0,"Key":"kid","Items":[{}]}})", items);
+        return fmt::format("POST /api/sync HTTP/1.1\r\n{}Content-Type: application/json\r\nAuthorization: Bearer "
+                           "{}\r\nContent-Length: {}\r\n\r\n{}",
+                           host, token, body.size(), body);
+    };
+    // Items that come to some 8 MB.
+    std::string items;
+    for (int item = 0; item < 5'500; ++item)
+        items += fmt::format(R"({}{{"Id":"i{}","Updated":1,"Data":{{"Title":"{}"}}}})", item == 0 ? "" : ",", item,
+                             std::string(1'500, 't'));
+    ASSERT_EQ(status_of(sync(items)), 200);
+
+    std::vector<int> sockets;
+    std::vector<int> statuses;
+    for (int reader = 0; reader < readers; ++reader) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        statuses.push_back(test::status_of(socket, sync(""))); // and reads no further
+        sockets.push_back(socket);
+    }
+    EXPECT_EQ(owner_status(), 200);
+    for (const int socket : sockets)
+        ::close(socket);
+    EXPECT_THAT(statuses, testing::Contains(503));
+    EXPECT_GE(std::ranges::count(statuses, 200), 20);
+    // Besides the room, the sync that sent the items, and the making of one answer.
+    EXPECT_LT(peak_memory(), room + 128 * megabyte) << "the server held more than the room for large answers";
 }
 
 /// A port that nothing listens at, as far as anyone can tell.

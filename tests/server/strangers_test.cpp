@@ -1,5 +1,6 @@
 #include "base/http.h"
 #include "server/guesses.h"
+#include "server/storage/database.h"
 #include "server_rig.h"
 #include "support/sync_server.h"
 
@@ -468,6 +469,111 @@ TEST_F(Strangers, OnlyAKeyThatThisServerGaveMakesADeviceKnown)
     EXPECT_FALSE(bytes.contains(home_key.substr(0, 22)));
 }
 
+TEST_F(Strangers, SignUpsOfMadeUpAddressesCostNoMoreMailsOrAccountsThanTheLimit)
+{
+    for (const bool mails : {true, false}) {
+        SCOPED_TRACE(mails ? "a server that mails codes" : "a server that sends no mail");
+        Service three{{.data = folder.path() / (mails ? "mails" : "no mail"),
+                       .mail = mails ? std::optional(mail) : std::nullopt,
+                       .public_url = "http://localhost:1",
+                       .sign_ups = 3},
+                      clock};
+        server = &three;
+        const auto sign_up = [&](std::string_view email) {
+            return from(Sender{"new"}, "signup", password(email, "right")).answer;
+        };
+        const auto mailed_or_made = [&] {
+            return mails ? std::ranges::distance(std::filesystem::directory_iterator(mail))
+                         : Database(folder.path() / "no mail" / "tavix.db").number("SELECT count(*) FROM accounts");
+        };
+
+        for (const auto* email : {"a@example.net", "b@example.net", "c@example.net"})
+            EXPECT_EQ(sign_up(email).status, Status::Ok);
+        const auto refused = sign_up("d@example.net");
+        EXPECT_EQ(refused.status, Status::TooOften);
+        EXPECT_EQ(refused.error(), "Too many sign-ups just now: try again in a few minutes.");
+        // A code sent again is a mail too.
+        clock.advance(1min);
+        EXPECT_NE(sign_up("a@example.net").status, Status::Ok);
+        EXPECT_EQ(mailed_or_made(), 3);
+
+        // Ten minutes on, the address that was refused signs up.
+        clock.advance(10min);
+        mailed_text();
+        Sender someone{"someone"};
+        if (mails)
+            sign_up_from(someone, "d@example.net");
+        else
+            someone.token = sign_up("d@example.net").body["token"].text();
+        EXPECT_FALSE(someone.token.empty());
+    }
+}
+
+// Whoever signs up an address asks for its code, the owner of the mailbox or not: asking again from a new device
+// must not give a stranger fresh tries at each new code.
+TEST_F(Strangers, AskingForNewSignUpCodesDoesNotSpeedUpGuessingThem)
+{
+    server = &mailing;
+    auto body = password("ben@example.org", "right");
+    int checked = 0;
+    for (int minute = 0; minute < 10; ++minute, clock.advance(1min)) {
+        Sender stranger{"stranger"};
+        body.erase("verify");
+        ASSERT_EQ(from(stranger, "signup", body).answer.status, Status::Ok);
+        body["verify"] = mailed(RE2(R"(\b(\d{6})\b)")) == "000000" ? "111111" : "000000";
+        for (int guess = 0; guess < 12; ++guess)
+            checked += from(stranger, "signup", body).answer.status == Status::Forbidden;
+    }
+    EXPECT_LE(checked, 2 * Guesses::paced_after);
+
+    // The one who reads the mail still gets in.
+    Sender ben{"ben"};
+    body.erase("verify");
+    ASSERT_EQ(from(ben, "signup", body).answer.status, Status::Ok);
+    body["verify"] = mailed(RE2(R"(\b(\d{6})\b)"));
+    EXPECT_EQ(from(ben, "signup", body).answer.status, Status::Ok);
+}
+
+TEST_F(Strangers, ResetCodesForAddressesWithoutAnAccountAreAnsweredAlikeAndNotKept)
+{
+    server = &mailing;
+    Sender home{"home"};
+    sign_up_from(home, "ann@example.org");
+    mailed_text();
+    const auto codes = [&] {
+        return Database(folder.path() / "mailing" / "tavix.db").number("SELECT count(*) FROM codes");
+    };
+    const auto ask = [&](Sender& sender, std::string_view email) {
+        return from(sender, "resetcode", json::Object{{"email", email}}).answer;
+    };
+
+    for (const auto* email : {"ann@example.org", "nobody@example.org"}) {
+        SCOPED_TRACE(email);
+        Sender stranger{"stranger"};
+        const auto first = ask(stranger, email);
+        EXPECT_EQ(first.status, Status::Ok);
+        EXPECT_EQ(first.body, value("{}"));
+        EXPECT_FALSE(stranger.key.empty());
+        const auto again = ask(stranger, email);
+        EXPECT_EQ(again.status, Status::TooOften);
+        EXPECT_EQ(again.error(), "A code was sent a moment ago: wait a minute before asking for another.");
+    }
+    Sender stranger{"stranger"};
+    for (int made_up = 0; made_up < 50; ++made_up)
+        ask(stranger, fmt::format("{}@example.net", made_up));
+    const auto owners_code = mailed_reset_code();
+
+    clock.advance(1min);
+    EXPECT_EQ(ask(stranger, "nobody@example.org").status, Status::Ok);
+    clock.advance(1min);
+    EXPECT_EQ(ask(stranger, "nobody@example.org").status, Status::Ok);
+    EXPECT_EQ(codes(), 2); // the owner's, which works for its hour, and the last one's pause
+    EXPECT_EQ(
+        from(home, "reset", json::Object{{"email", "ann@example.org"}, {"code", owners_code}, {"key", verifier("new")}})
+            .answer.status,
+        Status::Ok);
+}
+
 TEST(OverTheWire, AStrangerWhoSendsTheOwnersNameAndAgentDoesNotShutTheOwnerOut)
 {
     struct Case {
@@ -503,6 +609,30 @@ TEST(OverTheWire, AStrangerWhoSendsTheOwnersNameAndAgentDoesNotShutTheOwnerOut)
         EXPECT_EQ(sign_in("p", owners_key).status, 200);
         EXPECT_EQ(sign_in("p", key).status, 429);
     }
+}
+
+// A try held for its turn holds its connection: strangers who time their tries at many addresses must not hold them
+// all.
+TEST(Guesses, HoldsFewTriesForTheirTurnsAtOnce)
+{
+    constexpr std::int64_t minute = 60'000;
+    constexpr int secrets = 2 * static_cast<int>(Guesses::most_waiting);
+    Guesses guesses;
+    const auto secret = [](int number) { return Guesses::Secret{fmt::format("password {}@example.org", number)}; };
+    for (int number = 0; number < secrets; ++number) {
+        for (int guess = 0; guess < Guesses::paced_after; ++guess)
+            guesses.add_wrong(secret(number), {}, 0);
+        ASSERT_TRUE(std::holds_alternative<Guesses::Check>(guesses.admit(secret(number), {}, 0)));
+    }
+    const auto held_at = [&](std::int64_t now) {
+        std::size_t held = 0;
+        for (int number = 0; number < secrets; ++number)
+            held += std::holds_alternative<Guesses::Wait>(guesses.admit(secret(number), {}, now));
+        return held;
+    };
+    EXPECT_EQ(held_at(minute - 10'000), Guesses::most_waiting);
+    // Once their turns have come, others may be held.
+    EXPECT_EQ(held_at(2 * minute - 10'000), Guesses::most_waiting);
 }
 
 TEST(Guesses, KeepsABoundedNumberOfSubjectsThatDoNotStand)

@@ -4,6 +4,7 @@
 #include "passkey/signing_key.h"
 #include "passkey/webauthn.h"
 #include "server/accounts/webauthn.h"
+#include "server_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,66 @@ TEST(RelyingParty, TakesAPasskeyOnlyForItsSiteWithAVerifiedUser)
     };
     for (const auto& [what, assertion, checked_site] : refused)
         EXPECT_EQ(verify(assertion, credential->public_key, checked_site), std::nullopt) << what;
+}
+
+class PasskeySignIn : public ServerRig {};
+
+TEST_F(PasskeySignIn, KeepsNothingForAChallengeAndTakesEachAnswerOnce)
+{
+    using namespace std::chrono_literals;
+    constexpr std::string_view here = "localhost";
+    const auto key = passkey::SigningKey::generate();
+    const auto client_data_for = [](std::string_view type, std::string_view challenge) {
+        return fmt::format(
+            R"({{"type":"webauthn.{}","challenge":"{}","origin":"http://localhost","crossOrigin":false}})", type,
+            challenge);
+    };
+    const auto ann = sign_up("ann@example.org");
+    const auto begun = post("passkeys", json::Object{{"do", "begin"}, {"key", verifier("right")}}, ann);
+    const auto made = passkey::webauthn::attestation_object(here, "credential", key.public_point());
+    const auto added =
+        post("passkeys",
+             json::Object{{"do", "add"},
+                          {"clientData", base64::encode_url(client_data_for("create", begun.body["challenge"].text()))},
+                          {"attestation", base64::encode_url(made)}},
+             ann);
+    ASSERT_EQ(added.status, Status::Ok) << added.error();
+
+    const auto codes = [&] { return Database(folder.path() / "tavix.db").number("SELECT count(*) FROM codes"); };
+    const auto kept = codes();
+    std::vector<std::string> challenges;
+    for (int ask = 0; ask < 100; ++ask)
+        challenges.emplace_back(post("passkey", json::Object{}).body["challenge"].text());
+    EXPECT_EQ(codes(), kept);
+
+    const auto answer = [&](std::string_view challenge) {
+        const auto client_data = client_data_for("get", challenge);
+        const auto data = passkey::webauthn::authenticator_data(here);
+        return post("passkey",
+                    json::Object{{"id", base64::encode_url("credential")},
+                                 {"clientData", base64::encode_url(client_data)},
+                                 {"authData", base64::encode_url(data)},
+                                 {"signature", base64::encode_url(key.sign(data + crypto::sha256(client_data)))}});
+    };
+    const auto signed_in = answer(challenges[0]);
+    EXPECT_EQ(signed_in.status, Status::Ok) << signed_in.error();
+    EXPECT_FALSE(signed_in.body["token"].text().empty());
+    struct Case {
+        const char* what;
+        std::string challenge;
+    };
+    auto altered = challenges[1];
+    altered[3] = altered[3] == 'A' ? 'B' : 'A';
+    const Case refused[] = {
+        {"answered again", challenges[0]},
+        {"made up", base64::encode_url(crypto::random_bytes(40))},
+        {"altered", altered},
+    };
+    for (const auto& [what, challenge] : refused)
+        EXPECT_EQ(answer(challenge).status, Status::Forbidden) << what;
+    EXPECT_EQ(answer(challenges[1]).status, Status::Ok);
+    clock.advance(5min);
+    EXPECT_EQ(answer(challenges[2]).status, Status::Forbidden) << "run out";
 }
 
 } // namespace

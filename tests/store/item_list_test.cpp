@@ -240,9 +240,10 @@ TEST_F(RecentlyDeleted, KeepsOwnItemsOnceEachForThirtyDays)
     clock.advance(std::chrono::days{30} - 1ms);
     const auto gone = store->lock_items().deleted().load();
     ASSERT_EQ(gone.size(), 1);
-    EXPECT_EQ(json::to_text(gone[0]),
-              R"({"At":1772456400000,"Item":{"Due":"2026-03-02T15:00:00","Id":"a",)"
-              R"("Repeat":"None","SnoozeUntil":null,"Status":"Pending","Title":"second time"}})");
+    EXPECT_EQ(
+        json::to_text(gone[0]),
+        R"({"At":1772456400000,"Item":{"Due":"2026-03-02T15:00:00","Id":"a",)"
+        R"("Repeat":"None","SnoozeUntil":null,"Status":"Pending","Title":"second time","Updated":1772456400001}})");
 
     clock.advance(1ms);
     EXPECT_THAT(store->lock_items().deleted().load(), IsEmpty());

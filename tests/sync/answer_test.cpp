@@ -240,14 +240,16 @@ TEST_F(Refusal, With401KeepsWhatHasYetToGoForTheSameAccountsNextSignIn)
     sync();
     EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"untouched", "Title "}}));
 
-    // Another account, or replacing one side by the other, starts afresh.
-    for (const auto& [email, how] : {std::pair{"bo@example.com", "both"}, std::pair{"ann@example.com", "device"},
-                                     std::pair{"ann@example.com", "account"}}) {
+    // Another account, an account of that address made anew or given another key, or replacing one side by the
+    // other, starts afresh; at the same address with another key, the deletions still go.
+    for (const auto& [email, how, key_id] :
+         {std::tuple{"bo@example.com", "both", "kid"}, std::tuple{"ann@example.com", "both", "another kid"},
+          std::tuple{"ann@example.com", "device", "kid"}, std::tuple{"ann@example.com", "account", "kid"}}) {
         must(store().change_sync_state([&](store::State& state) { state = kept; }));
-        sign_in("afresh", email, how);
-        EXPECT_EQ(state().version, 0) << email << how;
-        EXPECT_THAT(state().deleted, IsEmpty()) << email << how;
-        EXPECT_THAT(state().fields, IsEmpty()) << email << how;
+        sign_in("afresh", email, how, key_id);
+        EXPECT_EQ(state().version, 0) << email << how << key_id;
+        EXPECT_EQ(state().deleted.size(), std::string_view(key_id) == "kid" ? 0 : 1) << email << how << key_id;
+        EXPECT_THAT(state().fields, IsEmpty()) << email << how << key_id;
         EXPECT_FALSE(state().awaits_sign_in);
     }
 }

@@ -241,6 +241,47 @@ TEST_F(Devices, CarryNoTickOfAnOccurrenceThatTheOtherDeviceFinishedToTheNext)
     }
 }
 
+TEST_F(Devices, KeepATickForTheNextOccurrenceWhenBothFinishedTheLast)
+{
+    // Both finish the occurrence apart, and then one ticks a step. Had it ticked before the other finished, and
+    // synced first, the other could not tell that tick from one made for the occurrence that it finished.
+    enum class Finishes { Later, Earlier };
+    enum class Syncs { First, Last };
+    sign_in_all();
+    for (const auto finishes : {Finishes::Later, Finishes::Earlier}) {
+        for (const auto syncs : {Syncs::First, Syncs::Last}) {
+            const auto id = fmt::format("review {} {}", int(finishes), int(syncs));
+            first.add(id);
+            first.change(id, [](core::Item& item) {
+                item.repeat = core::Repeat::Weekly;
+                item.days = {{Weekday::Friday}};
+                item.checklist = "- [ ] Inbox\n- [x] Calendar\n- [ ] Goals";
+            });
+            settle();
+            const auto friday = first.items()[id].due;
+
+            server.kill();
+            auto& ticker = second;
+            auto& other = first;
+            for (auto* pc : finishes == Finishes::Later ? std::array{&other, &ticker} : std::array{&ticker, &other}) {
+                const auto number = pc->store().lock_items().find_by_id(id)->number;
+                must(pc->rig.call("complete", json::Object{{"ids", json::Array{number.value}}}));
+                pass(1s);
+            }
+            ticker.change(id, [](core::Item& item) { item.checklist = "- [ ] Inbox\n- [ ] Calendar\n- [x] Goals"; });
+            server.start();
+            (syncs == Syncs::First ? ticker : other).sync();
+            settle();
+
+            for (auto& pc : pcs) {
+                const auto item = pc.items()[id];
+                EXPECT_EQ(Date(item.due), Date(friday) + 7) << id;
+                EXPECT_EQ(item.checklist, "- [ ] Inbox\n- [ ] Calendar\n- [x] Goals") << id;
+            }
+        }
+    }
+}
+
 TEST_F(Devices, KeepBothSidesAtAFirstSignIn)
 {
     for (auto [pc, name] : {std::pair{&first, "Work"}, std::pair{&second, "Home"}}) {
@@ -317,6 +358,27 @@ TEST_F(Devices, PassDeletionsAndPurgesOnButNotASignOut)
     settle();
     for (auto& pc : pcs)
         EXPECT_THAT(pc.ids(), ElementsAre("kept"));
+}
+
+TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
+{
+    sign_in_all();
+    for (const auto* id : {"restored", "forgotten"})
+        first.add(id);
+    settle();
+    first.rig.clock().advance(3h);
+    first.remove("restored");
+    first.remove("forgotten");
+    settle();
+
+    // This device's clock is three hours behind the one that deleted them.
+    must(second.rig.call("restore", json::Object{{"id", "restored"}}));
+    must(second.rig.call("forget", json::Object{{"id", "forgotten"}}));
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_THAT(pc.ids(), ElementsAre("restored"));
+        EXPECT_EQ(must(pc.rig.call("deleted")), json::Array{});
+    }
 }
 
 /// Each device writes a text of its own in every item, so that no change has to give way to another and the end

@@ -35,13 +35,14 @@ protected:
     Controls& controls() { return rig.context().sync; }
     store::State state() { return *store().sync_state(); }
 
-    void sign_in(std::string_view token, std::string_view email = "ann@example.com", std::string_view how = "both")
+    void sign_in(std::string_view token, std::string_view email = "ann@example.com", std::string_view how = "both",
+                 std::string_view key_id = "kid")
     {
         must(rig.call("set_account", json::Object{{"email", email},
                                                   {"name", "Ann"},
                                                   {"token", token},
                                                   {"key", base64::encode(key.bytes())},
-                                                  {"keyId", "kid"},
+                                                  {"keyId", key_id},
                                                   {"reseal", false},
                                                   {"how", how}}));
     }

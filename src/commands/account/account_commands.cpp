@@ -53,27 +53,39 @@ void fill_first_sign_in_settings(store::Store& store, const std::optional<std::s
         log::commands.error("sync: the first sign-in's settings weren't saved: {}", saved.error().text);
 }
 
-/// Whether the sign-in is to the account that this device is signed in to, or that the server signed it out of,
-/// which then goes on where it left off. A sign-in that replaces one side with the other starts afresh all the same.
-bool resumes(const store::State& state, std::string_view email, sync::How how)
+enum class Continuity : std::uint8_t { Resumes, KeepsDeletions, Afresh };
+
+/// How a sign-in goes on from what this device holds. To the account that this device is signed in to, or that the
+/// server signed it out of, it goes on where it left off; one that replaces one side with the other starts afresh all
+/// the same. One to an account of that address with another key starts afresh but for the deletions that have yet to
+/// go: the account was made anew, as after the server lost its data, or given a new key, and its versions say nothing
+/// of what this device has.
+Continuity continuity(const store::State& state, std::string_view email, sync::How how, const std::string& key,
+                      const std::string& key_id)
 {
-    return (state.awaits_sign_in || state.token) && how == sync::How::Both && state.email &&
-           text::lower(text::trim(*state.email)) == text::lower(text::trim(email));
+    const bool same_address = state.email && text::lower(text::trim(*state.email)) == text::lower(text::trim(email));
+    if (!(state.awaits_sign_in || state.token) || how != sync::How::Both || !same_address)
+        return Continuity::Afresh;
+    const bool same_key = key.empty() || !state.key_id || *state.key_id == key_id;
+    return same_key ? Continuity::Resumes : Continuity::KeepsDeletions;
 }
 
 void sign_in(store::State& state, const std::string& email, const std::string& name, const std::string& token,
-             sync::How how, const store::ItemList& items)
+             const store::ItemList& items, Continuity continuity)
 {
-    if (resumes(state, email, how)) {
+    if (continuity == Continuity::Resumes) {
         state.token = token;
         state.name = name;
         state.synced.reset();
         state.awaits_sign_in = false;
         return;
     }
+    const bool keeps_deletions = continuity == Continuity::KeepsDeletions;
     state = {.email = std::string(text::trim(email)),
              .token = token,
              .name = name,
+             .deleted = keeps_deletions ? std::move(state.deleted) : std::vector<store::StampedId>{},
+             .purged = keeps_deletions ? std::move(state.purged) : std::vector<store::StampedId>{},
              .device_key = std::move(state.device_key)};
     sync::mark_all_dirty(state, items);
 }
@@ -86,7 +98,7 @@ Result<void> set_account(Context& context, const std::string& email, const std::
 
     const auto items = context.store.lock_items();
     TRY(change_account(context, [&](store::State& state) {
-        sign_in(state, email, name, token, how, items);
+        sign_in(state, email, name, token, items, continuity(state, email, how, key, key_id));
         store_key(state, key, key_id, reseal);
     }));
     context.sync.ask(how);

@@ -7,6 +7,7 @@
 #include "commands/shell/badge_count.h"
 #include "desktop/desktop.h"
 #include "store/store.h"
+#include "sync/controls.h"
 #include "windows/windows.h"
 
 #include <algorithm>
@@ -131,8 +132,36 @@ bool AlertsThread::alerts_wait()
     return waiting;
 }
 
+/// An alert that was up when the program ended, or that came due while it was not running or the PC slept, may have
+/// been answered on another device meanwhile: popping it up before the next sync would ring it a second time.
+bool AlertsThread::waits_for_sync()
+{
+    const auto steady = m_context.clock.steady().time_since_epoch().count();
+    const auto wall = m_context.clock.now_ms();
+    const bool starts = !m_last_cycle;
+    const bool slept = !starts && (wall - m_last_cycle->second) - (steady - m_last_cycle->first) >
+                                      std::chrono::milliseconds(std::chrono::minutes(1)).count();
+    m_last_cycle = {steady, wall};
+    if (starts || slept)
+        m_sync_wait = {m_context.clock.steady(), m_context.sync.pulls()};
+    // The sync thread pulls as it starts, and after a sleep only at its next turn.
+    if (slept)
+        m_context.sync.wake();
+    if (!m_sync_wait)
+        return false;
+
+    const auto state = m_context.store.sync_state();
+    const bool waits = state->token && state->key && m_context.sync.pulls() == m_sync_wait->second &&
+                       m_context.clock.steady() - m_sync_wait->first < longest_wait_for_sync;
+    if (!waits)
+        m_sync_wait.reset();
+    return waits;
+}
+
 void AlertsThread::pop_alerts()
 {
+    if (waits_for_sync())
+        return;
     auto& store = m_context.store;
     auto items = store.lock_items();
     if (!std::exchange(m_has_popped, true))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/civil_time.h"
+#include "base/clock.h"
 #include "commands/context.h"
 
 #include <chrono>
@@ -12,6 +13,9 @@ namespace tavix::commands {
 class AlertsThread {
 public:
     static constexpr std::chrono::seconds pause{2};
+    /// At the start and after a sleep, alerts wait this long at most for what the account's other devices did
+    /// meanwhile.
+    static constexpr std::chrono::seconds longest_wait_for_sync{10};
 
     explicit AlertsThread(Context& context)
         : m_context(context)
@@ -23,11 +27,16 @@ public:
 
 private:
     bool alerts_wait();
+    bool waits_for_sync();
     void pop_alerts();
 
     Context& m_context;
     bool m_waiting = false;
     bool m_has_popped = false;
+    /// When the last cycle ran, by both clocks, in milliseconds.
+    std::optional<std::pair<std::int64_t, std::int64_t>> m_last_cycle;
+    /// Since when alerts wait for a sync, and how many pulls had ended by then.
+    std::optional<std::pair<SteadyTime, std::uint64_t>> m_sync_wait;
     std::optional<DateTime> m_announced_minute;
 };
 

@@ -89,14 +89,17 @@ Result<void> restore(Context& context, const std::string& id)
     return items.deleted().forget({id});
 }
 
-void record_purged(store::State& state, const std::vector<std::string>& ids, std::int64_t now)
+/// Each purge comes after the item's deletion, which another device's clock may have stamped later than this one's.
+void record_purged(store::State& state, const std::vector<store::StampedId>& deletions, std::int64_t now)
 {
     if (!state.notes_changes())
         return;
-    const std::unordered_set<std::string_view> forgotten(ids.begin(), ids.end());
+    std::unordered_set<std::string_view> forgotten;
+    for (const auto& [id, deleted_at] : deletions)
+        forgotten.insert(id);
     std::erase_if(state.purged, [&](const store::StampedId& purged) { return forgotten.contains(purged.first); });
-    for (const auto& id : ids)
-        state.purged.emplace_back(id, now);
+    for (const auto& [id, deleted_at] : deletions)
+        state.purged.emplace_back(id, std::max(now, deleted_at + (deleted_at < now ? 0 : 1)));
 }
 
 /// Removes one entry for good, or without an id all of them, here and on the account's other devices.
@@ -105,14 +108,18 @@ Result<void> forget(Context& context, const std::optional<std::string>& id)
     auto& store = context.store;
     const auto items = store.lock_items();
     std::vector<std::string> ids;
+    std::vector<store::StampedId> deletions;
     for (const auto& gone : still_deleted(items)) {
-        if (!id || gone.id() == id)
+        if (!id || gone.id() == id) {
             ids.emplace_back(*gone.id());
+            deletions.emplace_back(ids.back(), gone.item["Updated"].as_int().value_or(0));
+        }
     }
     TRY(items.deleted().forget(ids));
 
     // The store logs a failed save, and keeps the record in memory.
-    std::ignore = store.change_sync_state([&](store::State& state) { record_purged(state, ids, store.now_ms()); });
+    std::ignore =
+        store.change_sync_state([&](store::State& state) { record_purged(state, deletions, store.now_ms()); });
     store.local_changes().raise();
     context.desktop.events.emit("changed");
     return {};

@@ -24,7 +24,8 @@ RawAnswer list(Context& context, std::optional<bool> rows)
     return {json::to_text(list_model(items.entries(), prefs, WithRows{rows.value_or(true)}))};
 }
 
-Result<RawAnswer> calendar(Context& context, const std::string& view, const std::string& day)
+/// Without its chips, the period's frame with each day's count, as a step shows while presses come in a hurry.
+Result<RawAnswer> calendar(Context& context, const std::string& view, const std::string& day, std::optional<bool> chips)
 {
     const auto date = TRY(parse_date(day));
     if (!Period::can_show(date))
@@ -32,7 +33,8 @@ Result<RawAnswer> calendar(Context& context, const std::string& view, const std:
 
     const auto items = context.store.lock_items();
     const auto prefs = view_prefs(context.store, context.now());
-    return RawAnswer{json::to_text(calendar_grid(items.entries(), Period(calendar_view_named(view), date), prefs))};
+    const Period period(calendar_view_named(view), date);
+    return RawAnswer{json::to_text(calendar_grid(items.entries(), period, prefs, WithChips{chips.value_or(true)}))};
 }
 
 /// Without an item, answers for the one that `open_detail` last named.
@@ -57,7 +59,7 @@ Result<RawAnswer> detail(Context& context, std::optional<ItemNumber> number, con
 void bind_views_commands(Registry& registry)
 {
     registry.task("list", list, {"rows"});
-    registry.task("calendar", calendar, {"view", "day"});
+    registry.task("calendar", calendar, {"view", "day", "chips"});
     registry.task("detail", detail, {"id", "at", "around"});
     bind_text_commands(registry);
 }

@@ -20,6 +20,52 @@ std::string hours_text(const core::Span& span)
     return text;
 }
 
+/// A day as any answer has it, whether with its items or not.
+GridDay day_frame(const Period& period, const ViewPrefs& prefs, std::size_t index)
+{
+    const auto date = period.day(index);
+    return {
+        .date = iso_date(date),
+        .day = date.day(),
+        .name = labels::weekday_name(weekday_of(date), labels::Length::Short),
+        .other = period.is_of_other_month(date),
+        .today = date == prefs.today(),
+    };
+}
+
+/// The period's title, its neighbours and its headings, with no days yet.
+Grid period_frame(const Period& period, const ViewPrefs& prefs)
+{
+    const auto now = prefs.local_now();
+    Grid grid{
+        .title = period.title(),
+        .prev = iso_date(period.date_after(-1)),
+        .next = iso_date(period.date_after(1)),
+        .today = iso_date(prefs.today()),
+        .now_hour = now.hour(),
+        .now_part =
+            static_cast<double>(now.second()) / seconds_per_hour + static_cast<double>(now.minute()) / minutes_per_hour,
+    };
+    for (const auto weekday : labels::week_days_in_order())
+        grid.names.push_back(labels::weekday_name(weekday, labels::Length::Short));
+    if (prefs.settings().week_numbers)
+        grid.weeks = period.week_numbers();
+    return grid;
+}
+
+/// Counts what each day holds without making a chip, nor laying out the spans.
+Grid frame_with_counts(Entries entries, const Period& period, const ViewPrefs& prefs)
+{
+    const PeriodOccurrences occurrences(entries, period, prefs);
+    auto grid = period_frame(period, prefs);
+    grid.frame = true;
+    for (std::size_t index = 0; index < period.size(); ++index) {
+        grid.days.push_back(day_frame(period, prefs, index));
+        grid.days.back().count = items_on(occurrences, index);
+    }
+    return grid;
+}
+
 /// Turns the occurrences of a period into the records that the page draws.
 class GridBuilder {
 public:
@@ -48,15 +94,8 @@ public:
 
     GridDay day(std::size_t index) const
     {
-        const auto date = m_period.day(index);
-        GridDay day{
-            .date = iso_date(date),
-            .day = date.day(),
-            .name = labels::weekday_name(weekday_of(date), labels::Length::Short),
-            .other = m_period.is_of_other_month(date),
-            .today = date == m_prefs.today(),
-            .lanes = m_lanes.lanes_on(index),
-        };
+        auto day = day_frame(m_period, m_prefs, index);
+        day.lanes = m_lanes.lanes_on(index);
         if (m_period.view() == CalendarView::Month)
             day.chips = chips(month_cell(m_occurrences, m_lanes, m_period, index), index);
         else
@@ -119,26 +158,16 @@ private:
 
 } // namespace
 
-Grid calendar_grid(Entries entries, const Period& period, const ViewPrefs& prefs)
+Grid calendar_grid(Entries entries, const Period& period, const ViewPrefs& prefs, WithChips chips)
 {
+    if (chips == WithChips::No)
+        return frame_with_counts(entries, period, prefs);
+
     const GridBuilder builder(entries, period, prefs);
-    const auto now = prefs.local_now();
-    Grid grid{
-        .title = period.title(),
-        .spans = builder.spans(),
-        .prev = iso_date(period.date_after(-1)),
-        .next = iso_date(period.date_after(1)),
-        .today = iso_date(prefs.today()),
-        .now_hour = now.hour(),
-        .now_part =
-            static_cast<double>(now.second()) / seconds_per_hour + static_cast<double>(now.minute()) / minutes_per_hour,
-    };
-    for (const auto weekday : labels::week_days_in_order())
-        grid.names.push_back(labels::weekday_name(weekday, labels::Length::Short));
+    auto grid = period_frame(period, prefs);
+    grid.spans = builder.spans();
     for (std::size_t index = 0; index < period.size(); ++index)
         grid.days.push_back(builder.day(index));
-    if (prefs.settings().week_numbers)
-        grid.weeks = period.week_numbers();
     return grid;
 }
 

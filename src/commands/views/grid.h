@@ -5,6 +5,7 @@
 #include "commands/views/chip.h"
 #include "commands/views/period.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,8 @@ struct GridDay {
     std::vector<GridBlock> blocks;
     std::vector<double> shares; ///< For each hour, the part of the width that blocks take.
     std::size_t lanes = 0;      ///< How many lanes of spans cross it.
+    /// Only in a period's frame, which has no chips: how many items a month cell would list.
+    std::optional<std::size_t> count;
 
     static constexpr auto json_form()
     {
@@ -68,7 +71,7 @@ struct GridDay {
             "GridDay", field("date", &GridDay::date), field("day", &GridDay::day), field("name", &GridDay::name),
             field("other", &GridDay::other), field("today", &GridDay::today), field("chips", &GridDay::chips),
             field("hours", &GridDay::hours), field("allDay", &GridDay::all_day), field("blocks", &GridDay::blocks),
-            field("shares", &GridDay::shares), field("lanes", &GridDay::lanes));
+            field("shares", &GridDay::shares), field("lanes", &GridDay::lanes), json::sparse("count", &GridDay::count));
     }
 };
 
@@ -85,6 +88,8 @@ struct Grid {
     int now_hour = 0;
     double now_part = 0; ///< How much of that hour has passed, 0 to 1.
     std::vector<int> weeks;
+    /// It is the period's frame alone: its days, with each day's count in place of its items.
+    bool frame = false;
 
     static constexpr auto json_form()
     {
@@ -92,11 +97,15 @@ struct Grid {
         return json::record("Grid", field("title", &Grid::title), field("names", &Grid::names),
                             field("days", &Grid::days), field("spans", &Grid::spans), field("prev", &Grid::prev),
                             field("next", &Grid::next), field("today", &Grid::today), field("nowHour", &Grid::now_hour),
-                            field("nowPart", &Grid::now_part), field("weeks", &Grid::weeks));
+                            field("nowPart", &Grid::now_part), field("weeks", &Grid::weeks),
+                            json::sparse("frame", &Grid::frame));
     }
 };
 
+/// Without its chips, a grid is the period's frame: what a step shows while presses come too fast for more.
+enum class WithChips : bool { No, Yes };
+
 /// The entries and the preferences must outlive the grid.
-Grid calendar_grid(Entries entries, const Period& period, const ViewPrefs& prefs);
+Grid calendar_grid(Entries entries, const Period& period, const ViewPrefs& prefs, WithChips chips = WithChips::Yes);
 
 } // namespace tavix::commands

@@ -31,6 +31,19 @@ std::vector<const Occurrence*> ordered_spans(const PeriodOccurrences& occurrence
     return spans;
 }
 
+/// The events of a day and then its reminders, an item's first occurrence only, as a month cell lists them.
+template <typename Visit>
+void each_item_once(const DayOccurrences& day, Visit visit)
+{
+    std::unordered_set<ItemNumber> taken;
+    for (const auto* list : {&day.events, &day.reminders}) {
+        for (const auto* occurrence : *list) {
+            if (taken.insert(occurrence->entry->number).second)
+                visit(occurrence);
+        }
+    }
+}
+
 } // namespace
 
 SpanLanes::SpanLanes(const PeriodOccurrences& occurrences, const Period& period)
@@ -82,22 +95,24 @@ std::vector<const Occurrence*> month_cell(const PeriodOccurrences& occurrences, 
     };
 
     std::vector<Listed> listed;
-    std::unordered_set<ItemNumber> taken;
-    for (const auto* list : {&occurrences.day(day).events, &occurrences.day(day).reminders}) {
-        for (const auto* occurrence : *list) {
-            if (!taken.insert(occurrence->entry->number).second)
-                continue;
-            const auto lane = lanes.lane_of(*occurrence, day).value_or(std::numeric_limits<std::size_t>::max());
-            const auto minute =
-                occurrence->item().is_all_day() ? -1 : minutes_into(period.day(day), occurrence->local.start);
-            listed.push_back({{lane, minute}, occurrence});
-        }
-    }
+    each_item_once(occurrences.day(day), [&](const Occurrence* occurrence) {
+        const auto lane = lanes.lane_of(*occurrence, day).value_or(std::numeric_limits<std::size_t>::max());
+        const auto minute =
+            occurrence->item().is_all_day() ? -1 : minutes_into(period.day(day), occurrence->local.start);
+        listed.push_back({{lane, minute}, occurrence});
+    });
     std::ranges::stable_sort(listed, {}, &Listed::lane_and_minute);
 
     std::vector<const Occurrence*> cell(listed.size());
     std::ranges::transform(listed, cell.begin(), &Listed::occurrence);
     return cell;
+}
+
+std::size_t items_on(const PeriodOccurrences& occurrences, std::size_t day)
+{
+    std::size_t count = 0;
+    each_item_once(occurrences.day(day), [&](const Occurrence*) { ++count; });
+    return count;
 }
 
 int minutes_into(Date day, DateTime time)

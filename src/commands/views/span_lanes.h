@@ -53,6 +53,9 @@ private:
 std::vector<const Occurrence*> month_cell(const PeriodOccurrences& occurrences, const SpanLanes& lanes,
                                           const Period& period, std::size_t day);
 
+/// How many items a month cell lists, each once, without ordering them.
+std::size_t items_on(const PeriodOccurrences& occurrences, std::size_t day);
+
 /// The minutes from the midnight of `day` to `time`, kept within that day: 0 to 1440.
 int minutes_into(Date day, DateTime time);
 

@@ -319,6 +319,10 @@ void WebWindow::minimize()
 
 void WebWindow::announce(const std::string& text)
 {
+    // A window out of the person's sight has nothing to tell: its page may be made ahead, or stay
+    // behind once it went.
+    if (!is_visible())
+        return;
     if (!m_announcement)
         m_announcement.emplace(gtk_widget_get_accessible(widget()));
     m_announcement->say(text);

@@ -108,6 +108,40 @@ void quick_add(AlertRig& rig, std::string_view sentence, std::string_view reques
     must(rig.call("form_save", json::Object{{"draft", with(filled, "\"title\":" + json::to_text(reading["title"]))}}));
 }
 
+TEST(Alerts, WaitAtTheStartAndAfterASleepOfASignedInDeviceForASyncButNotLong)
+{
+    // What was answered on another device meanwhile arrives with the sync.
+    for (const bool pulls : {true, false}) {
+        AlertRig rig;
+        rig.add_item("2026-03-02T12:00");
+        rig.add_item("2026-03-02T18:00");
+        rig.sign_in();
+        const auto ends_wait = [&] {
+            if (pulls)
+                rig.context().sync.note_pull();
+            else
+                rig.advance(1s);
+        };
+        EXPECT_EQ(rig.tick_at("12:00"), 0);
+        rig.advance(9s);
+        EXPECT_EQ(rig.tick(), 0);
+        ends_wait();
+        EXPECT_EQ(rig.tick(), 1) << pulls;
+
+        // The PC sleeps through the second item's time.
+        EXPECT_EQ(rig.tick_at("19:00"), 0);
+        rig.advance(9s);
+        EXPECT_EQ(rig.tick(), 0);
+        ends_wait();
+        EXPECT_EQ(rig.tick(), 1) << pulls;
+
+        // While the PC is awake, alerts come at their time.
+        rig.add_item("2026-03-02T19:30");
+        rig.advance(30min);
+        EXPECT_EQ(rig.tick(), 1) << pulls;
+    }
+}
+
 TEST(Alerts, ComeAtOnceForAnItemAddedAfterItsAlertTime)
 {
     AlertRig rig;

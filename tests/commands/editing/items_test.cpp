@@ -261,7 +261,8 @@ TEST_F(RecentlyDeleted, ForgetsAllButWhatIsBackAndTellsSync)
     rig.sign_in();
     must(rig.call("forget", R"({"id":null})"));
     EXPECT_EQ(listed(), "");
-    EXPECT_EQ(rig.store().sync_state()->purged, (std::vector<store::StampedId>{{"a", rig.clock().now_ms()}}));
+    // Made, deleted and forgotten at one reading of the clock: each is stamped just after the one before.
+    EXPECT_EQ(rig.store().sync_state()->purged, (std::vector<store::StampedId>{{"a", rig.clock().now_ms() + 2}}));
 }
 
 } // namespace

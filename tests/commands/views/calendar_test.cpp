@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
+#include <map>
+
 namespace tavix::commands {
 namespace {
 
@@ -70,6 +73,40 @@ TEST_F(CalendarGrid, NamesItsPeriodAndItsNeighbours)
     EXPECT_EQ(march["names"].at(0), "Mon");
     EXPECT_EQ(pick(march["days"].at(0), {"date", "other", "today"}), "2026-02-23|true|false");
     EXPECT_EQ(pick(march["days"].at(15), {"date", "other", "today"}), "2026-03-10|false|true");
+}
+
+TEST_F(CalendarGrid, AskedWithoutChipsIsItsFrameWithWhatEachDayHolds)
+{
+    add("2026-03-11T09:00");
+    add_event("2026-03-11T09:00", "2026-03-11T09:10", R"("Repeat":"Hourly","Times":3)");
+    add_event("2026-03-10", "2026-03-13", R"("AllDay":true)");
+    add_event("2026-03-11T22:00", "2026-03-12T02:00");
+
+    // What a month cell lists, each item once however often it occurs that day.
+    std::map<std::string, json::Value> listed;
+    const auto month = grid("month", "2026-03-01");
+    for (const auto& day : *month["days"].as_array())
+        listed[*day["date"].as_string()] = day["chips"].as_array()->size();
+    EXPECT_THAT((std::array{listed["2026-03-10"], listed["2026-03-11"], listed["2026-03-12"]}), ElementsAre(1, 4, 2));
+
+    for (const auto* view : {"month", "week", "day"}) {
+        auto expected = grid(view, "2026-03-11");
+        EXPECT_FALSE(expected.as_object()->contains("frame"));
+        auto& object = *expected.as_object();
+        object["spans"] = json::Array{};
+        object["frame"] = true;
+        for (auto& day : *object["days"].as_array()) {
+            auto& members = *day.as_object();
+            EXPECT_FALSE(members.contains("count"));
+            for (const auto* items : {"chips", "hours", "allDay", "blocks", "shares"})
+                members[items] = json::Array{};
+            members["lanes"] = 0;
+            members["count"] = listed[*members["date"].as_string()];
+        }
+        const auto frame =
+            m_rig.call("calendar", json::Object{{"view", view}, {"day", "2026-03-11"}, {"chips", false}});
+        EXPECT_EQ(must(frame), expected) << view;
+    }
 }
 
 TEST_F(CalendarGrid, AnswersForAFarYearAndRefusesWhatIsNoDate)

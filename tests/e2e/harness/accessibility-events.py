@@ -24,6 +24,32 @@ def window_of(accessible):
     return ''
 
 
+TEXT_BOXES = {pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT}
+
+
+def content_read(accessible):
+    """What a screen reader reads of a box's content as it comes to it, or None for other objects. A
+    spin button is read by its text; any other box by the runs of text that the bus tells of, so
+    that a character in no run is not read at all."""
+    role = accessible.getRole()
+    if role != pyatspi.ROLE_SPIN_BUTTON and role not in TEXT_BOXES:
+        return None
+    if role == pyatspi.ROLE_SPIN_BUTTON:
+        attributes = dict(pair.split(':', 1) for pair in accessible.getAttributes() if ':' in pair)
+        if 'valuetext' in attributes:
+            return attributes['valuetext']
+        value = accessible.queryValue().currentValue
+        return f'{value:g}'
+    text = accessible.queryText()
+    whole = text.getText(0, -1)
+    read, offset = '', 0
+    while offset < len(whole):
+        _, start, end = text.getAttributeRun(offset, False)
+        read += whole[max(start, offset):end] if end > offset else ''
+        offset = max(end, offset + 1)
+    return read
+
+
 def report(event):
     source = event.source
     if event.type.startswith('object:active-descendant-changed'):
@@ -49,6 +75,15 @@ def report(event):
             'role': source.getRoleName(),
             'window': window_of(source),
         }
+        if kind == 'focus' and (content := content_read(source)) is not None:
+            line['reads'] = content
+        if kind == 'focus' and source.getRole() == pyatspi.ROLE_LIST_BOX:
+            # A reader that comes to a list reads the row that the list says is selected, by that
+            # row's own state as the bus reports it then.
+            rows = source.querySelection()
+            if rows.nSelectedChildren > 0:
+                row = rows.getSelectedChild(0)
+                line['selected'] = row.getState().contains(pyatspi.STATE_SELECTED)
         if kind == 'descendant':
             # As a reader holds it when told: its state as the bus last reported it.
             line['selected'] = source.getState().contains(pyatspi.STATE_SELECTED)

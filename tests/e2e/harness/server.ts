@@ -28,9 +28,10 @@ export class SyncServer {
     return new SyncServer(await running.printed(listening), folder, places, running);
   }
 
-  /** Kills it wherever it is, and starts it again on the same port and data. */
-  async crash(): Promise<void> {
+  /** Kills it wherever it is, and starts it again on the same port and data, or with none. */
+  async crash({ losingData = false } = {}): Promise<void> {
     await this.running.stop('SIGKILL');
+    if (losingData) rmSync(join(this.folder, 'data'), { recursive: true, force: true });
     this.running = launch(new URL(this.url).port, this.places);
     await this.running.printed(listening);
   }

@@ -136,7 +136,12 @@ export interface BusEvent {
   role: string;
   /** The name of the window that holds it. */
   window: string;
-  /** Of an option that became the active one: whether the bus had told that it is selected. */
+  /** Of a box that took the focus: what a screen reader reads of its content. */
+  reads?: string;
+  /**
+   * Of an option that became the active one: whether the bus had told that it is selected. Of a
+   * list that took the focus with a row selected: the same of that row.
+   */
   selected?: boolean;
   /** Why the object could not be read: it was gone by then. */
   error?: string;

@@ -21,6 +21,12 @@ test.for([
     'set_own_label',
     { id: 7, part: 'Tint', color: null, tint: true },
   ],
+  [
+    'calendarFrame',
+    () => backend.calendarFrame('month', '2026-03-01'),
+    'calendar',
+    { view: 'month', day: '2026-03-01', chips: false },
+  ],
   ['snoozePast', () => backend.snoozePast(choice), 'snooze_past', { id: null, ...choice }],
 ] as const)('%s sends its command and arguments', async ([, call, command, args]) => {
   const calls = fakeHost();

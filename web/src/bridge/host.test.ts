@@ -1,5 +1,5 @@
 import { afterEach, expect, test, vi } from 'vitest';
-import { steadyCall } from './host';
+import { invokeLater, steadyCall } from './host';
 
 const whole = (summary: string) => `1\n+{"summary":"${summary}","items":[\n+{"id":1}\n+]}`;
 
@@ -53,4 +53,14 @@ test('the time taken over answers is kept on the timeline for a minute once ther
   const kept = performance.getEntriesByName('list: parse', 'measure');
   expect(kept.length).toBeLessThanOrEqual(100);
   expect(kept.filter(({ startTime }) => startTime >= 140_000)).toHaveLength(60);
+});
+
+test('an answer asked for ahead of need is parsed only once it is read, and once however often', async () => {
+  globalThis.tavixHost = { label: 'main', call: async () => '{"title":"March"}' };
+  const parse = vi.spyOn(JSON, 'parse');
+  const read = await invokeLater<{ title: string }>('calendar', { view: 'month' });
+  expect(parse).not.toHaveBeenCalled();
+  expect(read().title).toBe('March');
+  expect(read()).toBe(read());
+  expect(parse).toHaveBeenCalledTimes(1);
 });

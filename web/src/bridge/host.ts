@@ -57,6 +57,22 @@ export async function invoke<Answer = null>(command: string, args: object = {}):
   return JSON.parse(await host().call(command, JSON.stringify(args))) as Answer;
 }
 
+/** An answer whose text has come, parsed the first time it is read. */
+export type Later<Answer> = () => Answer;
+
+/**
+ * Calls a command whose answer may never be read, as one asked for ahead of need: its text, which
+ * may be megabytes, is parsed only once it is read, so that an answer passed by costs the page nothing.
+ */
+export async function invokeLater<Answer>(
+  command: string,
+  args: object = {},
+): Promise<Later<Answer>> {
+  const text = await host().call(command, JSON.stringify(args));
+  let answer: { parsed: Answer } | undefined;
+  return () => (answer ??= { parsed: JSON.parse(text) as Answer }).parsed;
+}
+
 /** The page's timeline keeps what it is given for as long as the page lives. */
 const timelineKept = 100;
 const timelineLife = 60_000;

@@ -1,6 +1,8 @@
 /** The commands whose answers the List, the calendar and the detail window draw. */
 
-import { invoke, steadyCall } from './host';
+import { invoke, invokeLater, steadyCall, type Later } from './host';
+
+export type { Later };
 
 export type Status = 'Pending' | 'Due' | 'Snoozed' | 'Done' | 'Overdue';
 export type Repeat = 'None' | 'Hourly' | 'Daily' | 'Weekdays' | 'Weekly' | 'Monthly' | 'Yearly';
@@ -149,6 +151,8 @@ export interface GridDay {
   /** For each hour, the part of the column's width that blocks take. */
   shares: number[];
   lanes: number;
+  /** Only in a period's frame, which has no chips: how many items the day's cell would list. */
+  count?: number;
 }
 
 export interface Grid {
@@ -162,6 +166,11 @@ export interface Grid {
   nowHour: number;
   nowPart: number;
   weeks: number[];
+  /**
+   * It is the period's frame alone: its days and headings, each day with its `count` in place of its
+   * items, and no spans. It stands for no period whole.
+   */
+  frame?: true;
 }
 
 const calendarLines = steadyCall<Grid, { view: CalendarView; day: string }>('calendar');
@@ -173,9 +182,16 @@ export const viewCommands = {
   calendar: (view: CalendarView, day: string) => calendarLines({ view, day }),
   /**
    * A period that may be shown next, asked for whole: the lines that the shown period's answers follow
-   * stay its own, so that a change to it still crosses as the few lines that changed.
+   * stay its own, so that a change to it still crosses as the few lines that changed. It is parsed
+   * only once it is read, as steps may pass it by.
    */
-  calendarAhead: (view: CalendarView, day: string) => invoke<Grid>('calendar', { view, day }),
+  calendarAhead: (view: CalendarView, day: string) => invokeLater<Grid>('calendar', { view, day }),
+  /**
+   * A period's frame, a few kilobytes where the whole period may be megabytes, for a step while
+   * presses come in a hurry. It leaves the lines of the shown period's answers as they are.
+   */
+  calendarFrame: (view: CalendarView, day: string) =>
+    invoke<Grid>('calendar', { view, day, chips: false }),
   /** Without an item, answers for the one that `openDetail` last named. */
   detail: (item: ItemRef | null, around: boolean) =>
     invoke<Detail>('detail', { id: item?.id ?? null, at: item?.at ?? null, around }),

@@ -76,6 +76,16 @@ test.each([
     },
     ['step'],
   ],
+  [
+    'a button that comes into the label around a field named by a part of it',
+    (b: HTMLElement) => b.querySelector('#around-field')!.append(document.createElement('button')),
+    [],
+  ],
+  [
+    'the part of the label that names the field',
+    (b: HTMLElement) => (b.querySelector('#field-name')!.textContent = 'New'),
+    ['field'],
+  ],
   ['a paragraph', (b: HTMLElement) => (b.querySelector('p')!.textContent = 'New'), []],
 ])('%s', async (_, change, expected) => {
   const page = tracked(`
@@ -86,6 +96,8 @@ test.each([
     <span id="title">Old</span><ul id="list" role="listbox" aria-labelledby="title">
       <li id="option" role="option" aria-label="Row"><span id="in-option">Old</span></li></ul>
     <h3 id="period">Old</h3><button id="step" aria-label="Next" aria-describedby="period"></button>
+    <label><span id="field-name">Old</span>
+      <span id="around-field"><input id="field" aria-labelledby="field-name"></span></label>
     <p>Old</p>`);
   change(document.body);
   await settle();

@@ -49,7 +49,10 @@ function renamedBy(node: Node, attribute: string | null): Element | null {
     if (around.hasAttribute('aria-label')) break;
     if (isNamedByText(around)) outermost = around;
   }
-  return outermost instanceof HTMLLabelElement ? outermost.control : outermost;
+  if (!(outermost instanceof HTMLLabelElement)) return outermost;
+  // A control named by a label of its own does not take the text of the label around it.
+  const control = outermost.control;
+  return control && naming.slice(0, 2).some((name) => control.hasAttribute(name)) ? null : control;
 }
 
 /**

@@ -1,7 +1,8 @@
 import { mount, type Component } from 'svelte';
-import { windowLabel } from '../bridge/host';
+import { currentWindow, windowLabel } from '../bridge/host';
 import { installBehaviours } from './behaviours';
 import { keepNamesFresh } from './fresh-names';
+import { sayAlerts } from './spoken-alerts';
 import { followLanguage } from './texts.svelte';
 import { installTooltips } from './tooltips';
 
@@ -18,6 +19,7 @@ export async function start(): Promise<void> {
   installBehaviours();
   installTooltips();
   keepNamesFresh();
+  sayAlerts((text) => void currentWindow.announce(text));
 
   const label = windowLabel();
   const name = label.startsWith('alert-') ? 'alert' : label;

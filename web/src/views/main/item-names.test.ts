@@ -125,13 +125,18 @@ test('the list names the selected row as its active one once it is drawn selecte
   expect(list.hasAttribute('aria-activedescendant')).toBe(false);
 
   const frame = () => new Promise((drawn) => requestAnimationFrame(drawn));
-  const press = async (key: string) => {
-    dispatchEvent(new KeyboardEvent('keydown', { key }));
-    flushSync();
+  const drawnAndTold = async () => {
     await frame();
     await frame();
     await new Promise((later) => setTimeout(later));
     flushSync();
+  };
+  const press = async (key: string) => {
+    dispatchEvent(new KeyboardEvent('keydown', { key }));
+    flushSync();
+    await drawnAndTold();
+    // A list that takes the focus as it selects takes it once the row is drawn selected.
+    await drawnAndTold();
     const active = document.getElementById(list.getAttribute('aria-activedescendant') ?? '');
     return active && [computeAccessibleName(active), active.getAttribute('aria-selected')];
   };
@@ -139,6 +144,37 @@ test('the list names the selected row as its active one once it is drawn selecte
   expect(await press('ArrowDown')).toEqual([expect.stringMatching(/^Water plants, /), 'true']);
   expect(await press('ArrowUp')).toEqual([expect.stringMatching(/^Renew passport, /), 'true']);
   expect(await press('Escape')).toBeNull();
+});
+
+test('an arrow that brings the focus to the list gives it there only if nothing took it meanwhile and the list is still there', async () => {
+  const drawnAndTold = async () => {
+    for (let frame = 0; frame < 2; frame++)
+      await new Promise((drawn) => requestAnimationFrame(drawn));
+    await new Promise((later) => setTimeout(later));
+  };
+  const outside = () => {
+    const button = document.body.appendChild(document.createElement('button'));
+    button.focus();
+    return button;
+  };
+
+  show(List, { items: rows, labels: [], apart: false, actions, menu() {} });
+  outside();
+  dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown' }));
+  flushSync();
+  const tabbedOn = outside();
+  await drawnAndTold();
+  await drawnAndTold();
+  expect(document.activeElement).toBe(tabbedOn);
+
+  // A list that goes before it is drawn leaves the focus be, and nothing fails.
+  dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown' }));
+  flushSync();
+  void unmount(mounted!);
+  mounted = undefined;
+  await drawnAndTold();
+  await drawnAndTold();
+  expect(document.activeElement).toBe(tabbedOn);
 });
 
 test('every chip reads its title, its time and its state apart', () => {

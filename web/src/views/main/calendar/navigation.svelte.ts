@@ -1,4 +1,4 @@
-import { backend, type CalendarView, type Grid, type GridDay } from '../../../bridge';
+import { backend, type CalendarView, type Grid, type GridDay, type Later } from '../../../bridge';
 import type { Side } from '../../../components/pager.svelte';
 import type { DaySelection } from '../main-state.svelte';
 import { shiftDate, shiftMonth } from '../../../shell/dates';
@@ -16,35 +16,59 @@ export interface Period {
 
 type Shown = Pick<Period, 'view' | 'grid'>;
 
+interface Asked {
+  /** When it was asked for; an answer taken from another keeps that one's time. */
+  asked?: number;
+  /**
+   * Asked once the answer has come: its grid, which draws it, is parsed and set once this resolves
+   * true, and never if it resolves false. Steps may take it at once.
+   */
+  drawable?: () => Promise<boolean>;
+  /** It is the period's frame alone. */
+  frame?: boolean;
+}
+
 /** A period's answer, asked for at a known time and version of the items. */
 class Answer {
-  /** Set once the answer has come. */
+  /** Set once the answer has come and may be drawn. */
   grid = $state.raw<Grid | null>(null);
+  /** The answer has come, though it may not be drawn yet. */
+  came = false;
   readonly view: CalendarView;
   readonly day: string;
   /** The version of the items that it shows. */
   readonly version: number;
   readonly asked: number;
-  readonly answer: Promise<Grid>;
+  /** It holds the period's frame alone, which stands for the period to no step and no neighbour. */
+  readonly frame: boolean;
 
-  /** `drawable` holds back its grid, which draws it, until then; steps may take it at once. */
+  readonly #reply: Promise<Later<Grid>>;
+  #parsed: Promise<Grid> | undefined;
+
   constructor(
     view: CalendarView,
     day: string,
     version: number,
-    answer: Promise<Grid>,
-    asked = Date.now(),
-    drawable?: Promise<void>,
+    reply: Promise<Later<Grid>>,
+    { asked = Date.now(), drawable, frame = false }: Asked = {},
   ) {
     this.view = view;
     this.day = day;
     this.version = version;
     this.asked = asked;
-    this.answer = answer;
-    Promise.all([answer, drawable]).then(
-      ([grid]) => (this.grid ??= grid),
-      () => {},
-    );
+    this.#reply = reply;
+    this.frame = frame;
+    reply
+      .then(async () => {
+        this.came = true;
+        if (!drawable || (await drawable())) this.grid ??= await this.answer;
+      })
+      .catch(() => {});
+  }
+
+  /** The period's grid, parsed the first time that it is asked for. */
+  get answer(): Promise<Grid> {
+    return (this.#parsed ??= this.#reply.then((read) => read()));
   }
 
   /** Both have come, and show the same days. */
@@ -63,6 +87,9 @@ class Answer {
     );
   }
 }
+
+/** An answer that is parsed already. */
+const parsed = (answer: Promise<Grid>): Promise<Later<Grid>> => answer.then((grid) => () => grid);
 
 /** A neighbouring period, drawn out of sight so that a step there only has to show it. */
 export interface Beside {
@@ -142,6 +169,8 @@ export class Navigation {
   /** When the period on screen came. */
   #shownAt = 0;
   #pressedAt = -Infinity;
+  /** Counts the hurries, each from a press that comes quickly after another until they stop. */
+  #hurries = 0;
   #calm: ReturnType<typeof setTimeout> | undefined;
   #lastRequest = 0;
   #waiting = false;
@@ -186,19 +215,27 @@ export class Navigation {
     return this.#view() === 'month' && this.#kept?.day === day ? this.#kept.shown : day;
   }
 
-  /** Fetches the wanted period. A failure, or an answer that was overtaken, changes nothing. */
+  /**
+   * Fetches the wanted period. A failure, or an answer that was overtaken, changes nothing. While
+   * presses come in a hurry, a month is asked for as its frame, and once they have stopped whole.
+   */
   async fetch(): Promise<void> {
     const [view, day] = [this.#view(), this.wantedDay];
     const request = ++this.#lastRequest;
     if (view !== 'month') this.#kept = null;
     this.#waiting = true;
-    const answer = this.#answer(view, day);
+    const answer = this.#answer(view, day, this.#asksFrame(view));
     const grid = await answer.answer.catch(console.error);
     if (request !== this.#lastRequest) return;
     if (grid && this.#stepsAhead !== 0 && performance.now() - this.#shownAt < passingMs)
       return this.#passBy(view, grid);
     this.#waiting = false;
-    if (grid) return this.#arrive({ view, day, grid }, answer);
+    if (grid) {
+      this.#arrive({ view, day, grid }, answer);
+      // Unless further steps have gone on from it, which fetch their own period.
+      if (answer.frame && !this.hurried && this.period?.day === this.wantedDay) void this.fetch();
+      return;
+    }
     this.#stepsAhead = 0;
     this.#drawn = { ...this.selection };
     this.#failures++;
@@ -209,9 +246,10 @@ export class Navigation {
    * without waiting for the program and without parsing its answer in between. A side that has an
    * answer, such as the period just left, is not asked for again; with `renew`, a side whose answer
    * is no longer good is. An answer grown old stays drawn out of sight until then, and no step takes it.
-   * The answers are asked for at once and drawn once `drawable` has resolved. Nothing is fetched
-   * ahead while presses come in a hurry: they go on past any neighbour, and each answer would only
-   * hold up the program and the page.
+   * The answers are asked for at once and parsed and drawn once `drawable` has resolved. Nothing is
+   * fetched ahead while presses come in a hurry: they go on past any neighbour, and each answer would
+   * only hold up the program and the page. An answer that comes once presses have hurried since it
+   * was asked for is not even parsed, unless a step takes it.
    */
   fetchAhead(renew = false, drawable?: Promise<void>): void {
     const shown = this.period;
@@ -225,9 +263,12 @@ export class Navigation {
     if (missing.length === 0 && kept.length === this.#ahead.length) return;
     const version = this.#version();
     // A failure only means that the step fetches the period itself.
+    const hurries = this.#hurries;
     const asked = missing.map(
       (day) =>
-        new Answer(view, day, version, backend.calendarAhead(view, day), Date.now(), drawable),
+        new Answer(view, day, version, backend.calendarAhead(view, day), {
+          drawable: drawable && (() => drawable.then(() => hurries === this.#hurries)),
+        }),
     );
     this.#ahead = [...kept, ...asked];
   }
@@ -264,18 +305,41 @@ export class Navigation {
     return this.#ahead.find((ahead) => ahead.holds(shown.view, day));
   }
 
-  /** An answer shows the items as they were when it was asked for, and the time as it was then. */
+  /**
+   * An answer shows the items as they were when it was asked for, and the time as it was then; a
+   * frame shows none of them.
+   */
   #isGood(answer: Answer): boolean {
-    return answer.version === this.#version() && Date.now() - answer.asked < aheadLife;
+    return (
+      !answer.frame && answer.version === this.#version() && Date.now() - answer.asked < aheadLife
+    );
   }
 
-  /** Takes a period's answer that was fetched ahead, if it is still good, and else asks for it. */
-  #answer(view: CalendarView, day: string): Answer {
-    const ahead = this.#ahead.find((ahead) => this.#isGood(ahead) && ahead.holds(view, day));
+  /**
+   * A hurried step shows a month without its items, which are most of its answer: a full month's
+   * take longer to make and to parse than the step may. A week's or a day's would not do, as the
+   * heights of its hours, its row of all-day items and the hour that it opens at come from its items.
+   */
+  #asksFrame(view: CalendarView): boolean {
+    return this.hurried && view === 'month';
+  }
+
+  /**
+   * Takes a period's answer that was fetched ahead, if it is still good, and else asks for it, or only
+   * for its `frame`: one whose answer has yet to come would keep a hurried step waiting for it.
+   */
+  #answer(view: CalendarView, day: string, frame: boolean): Answer {
+    const ahead = this.#ahead.find(
+      (ahead) => this.#isGood(ahead) && ahead.holds(view, day) && (ahead.came || !frame),
+    );
     this.#keepLeft(ahead);
+    const version = this.#version();
+    if (!ahead && frame)
+      return new Answer(view, day, version, parsed(backend.calendarFrame(view, day)), { frame });
     const fetch = () => backend.calendar(view, day);
-    if (!ahead) return new Answer(view, day, this.#version(), fetch());
-    return new Answer(view, day, ahead.version, ahead.answer.catch(fetch), ahead.asked);
+    if (!ahead) return new Answer(view, day, version, parsed(fetch()));
+    const answer = parsed(ahead.answer.catch(fetch));
+    return new Answer(view, day, ahead.version, answer, { asked: ahead.asked });
   }
 
   /**
@@ -341,10 +405,19 @@ export class Navigation {
 
   #noteHurry(): void {
     const now = performance.now();
-    if (now - this.#pressedAt < hurryMs) this.hurried = true;
+    if (now - this.#pressedAt < hurryMs && !this.hurried) {
+      this.hurried = true;
+      this.#hurries++;
+    }
     this.#pressedAt = now;
     clearTimeout(this.#calm);
-    if (this.hurried) this.#calm = setTimeout(() => (this.hurried = false), hurryMs);
+    if (this.hurried) this.#calm = setTimeout(() => this.#calmDown(), hurryMs);
+  }
+
+  /** The presses have stopped: a frame on screen is fetched whole, unless it is still on its way. */
+  #calmDown(): void {
+    this.hurried = false;
+    if (this.#shownAnswer?.frame && !this.#waiting) void this.fetch();
   }
 
   #takePresses(): void {
@@ -374,7 +447,7 @@ export class Navigation {
     const { view, day, grid } = period;
     this.#arrive(
       { ...period, swiped: true },
-      taken ?? new Answer(view, day, this.#version(), Promise.resolve(grid)),
+      taken ?? new Answer(view, day, this.#version(), parsed(Promise.resolve(grid))),
     );
   }
 

@@ -150,6 +150,167 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
   }
 });
 
+/** Answers a month whole, or as its frame when asked without its chips. */
+function monthOrFrame({ args }: { args: Record<string, unknown> }) {
+  return args.chips === false ? { ...month(args.day), frame: true } : month(args.day);
+}
+
+/** The title of the month on screen, and whether it is only its frame. */
+const shownOf = (navigation: Navigation) => {
+  const grid = navigation.period?.grid;
+  return [grid?.title, grid?.frame ?? false];
+};
+
+const asksOf = (calls: { args: Record<string, unknown> }[]) =>
+  calls.map(({ args }) => `${args.day}${args.chips === false ? ' frame' : ''}`);
+
+test('a month stepped to in a hurry comes as its frame, which no later step takes for it', async () => {
+  const navigation = await march();
+  const calls = fakeHost(monthOrFrame);
+  navigation.fetchAhead();
+  await asked();
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1);
+    await navigation.fetch();
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(1);
+    await navigation.fetch();
+    expect(shownOf(navigation)).toEqual(['month 5', true]);
+    // A month fetched ahead before the hurry is still taken whole.
+    navigation.stepBy(-1);
+    vi.advanceTimersByTime(1);
+    await navigation.fetch();
+    expect(shownOf(navigation)).toEqual(['month 4', false]);
+    vi.advanceTimersByTime(hurryMs);
+    expect(navigation.hurried).toBe(false);
+    // The frame of the month beside it was not kept as that month.
+    navigation.stepBy(1);
+    await navigation.fetch();
+    expect(shownOf(navigation)).toEqual(['month 5', false]);
+    expect(asksOf(calls)).toEqual(['2026-02-15', '2026-04-15', '2026-05-15 frame', '2026-05-15']);
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
+test('a hurried step takes no answer fetched ahead that has yet to come, but asks for the frame', async () => {
+  const navigation = await march();
+  let answerAhead = () => {};
+  const calls = fakeHost((call) =>
+    call.args.day === '2026-05-15' && call.args.chips !== false
+      ? new Promise((resolve) => (answerAhead = () => resolve(monthOrFrame(call))))
+      : monthOrFrame(call),
+  );
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1);
+    await navigation.fetch();
+    navigation.fetchAhead();
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(1);
+    const fetched = navigation.fetch();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(shownOf(navigation)).toEqual(['month 5', true]);
+    expect(asksOf(calls)).toEqual(['2026-04-15', '2026-03-15', '2026-05-15', '2026-05-15 frame']);
+    answerAhead();
+    await fetched;
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
+test('once hurried presses stop, the frame on screen is fetched whole, or after it if still on its way', async () => {
+  for (const late of [false, true]) {
+    const navigation = await march();
+    let answerFrame = () => {};
+    const calls = fakeHost((call) =>
+      late && call.args.chips === false
+        ? new Promise((resolve) => (answerFrame = () => resolve(monthOrFrame(call))))
+        : monthOrFrame(call),
+    );
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+    const fetched = (async () => {
+      navigation.stepBy(1);
+      await navigation.fetch();
+      navigation.stepBy(1);
+      vi.advanceTimersByTime(1);
+      const frame = navigation.fetch();
+      if (!late) await frame;
+      vi.advanceTimersByTime(hurryMs);
+      answerFrame();
+      await frame;
+    })();
+    await fetched.finally(() => vi.useRealTimers());
+    await asked();
+    expect(shownOf(navigation)).toEqual(['month 5', false]);
+    expect(asksOf(calls)).toEqual(['2026-04-15', '2026-05-15 frame', '2026-05-15']);
+  }
+});
+
+test('a month fetched ahead that comes once presses have hurried is parsed only if a step takes it', async () => {
+  const navigation = await march();
+  let answerAhead = () => {};
+  const calls = fakeHost((call) =>
+    call.args.day === '2026-05-15' && call.args.chips !== false
+      ? new Promise((resolve) => (answerAhead = () => resolve(monthOrFrame(call))))
+      : monthOrFrame(call),
+  );
+  const parse = vi.spyOn(JSON, 'parse');
+  const parsedMay = () =>
+    parse.mock.calls.filter(([text]) => /"month 5"/.test(text) && !/"frame"/.test(text)).length;
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1);
+    await navigation.fetch();
+    navigation.fetchAhead(false, Promise.resolve());
+    for (const _ of [5, 6]) {
+      navigation.stepBy(1);
+      vi.advanceTimersByTime(1);
+      await navigation.fetch();
+    }
+    answerAhead();
+    await vi.advanceTimersByTimeAsync(hurryMs);
+    expect([shownOf(navigation), parsedMay()]).toEqual([['month 6', false], 0]);
+    navigation.stepBy(-1);
+    await navigation.fetch();
+    expect([shownOf(navigation), parsedMay()]).toEqual([['month 5', false], 1]);
+    expect(asksOf(calls).filter((ask) => ask.startsWith('2026-05'))).toEqual([
+      '2026-05-15',
+      '2026-05-15 frame',
+    ]);
+  } finally {
+    vi.useRealTimers();
+    parse.mockRestore();
+  }
+});
+
+test('presses kept waiting by a frame go on from it, and only their own month is fetched whole', async () => {
+  const navigation = await march();
+  let answerFrame = () => {};
+  const calls = fakeHost((call) =>
+    call.args.chips === false && call.args.day === '2026-05-15'
+      ? new Promise((resolve) => (answerFrame = () => resolve(monthOrFrame(call))))
+      : monthOrFrame(call),
+  );
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1);
+    await navigation.fetch();
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(1);
+    const frame = navigation.fetch();
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(hurryMs + 1);
+    answerFrame();
+    await frame;
+  } finally {
+    vi.useRealTimers();
+  }
+  expect(await settle(navigation)).toBe('month 6');
+  expect(asksOf(calls)).toEqual(['2026-04-15', '2026-05-15 frame', '2026-06-15']);
+});
+
 test('an overtaken answer and a failed fetch leave the grid as it is', async () => {
   const navigation = await march();
   let answerLate = () => {};

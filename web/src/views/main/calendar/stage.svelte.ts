@@ -33,15 +33,20 @@ export class Stage {
     );
   }
 
-  /** Draws the items of the period on screen, if it was drawn without them. */
+  /** Draws the items of the period on screen, if it was drawn without them and has them. */
   completeShown(): void {
-    for (const slot of this.slots) if (slot.side === 0) slot.whole = true;
+    for (const slot of this.slots) if (slot.side === 0) complete(slot);
   }
 
   /** Draws the items of the periods beside the one on screen. */
   completeBeside(): void {
-    for (const slot of this.slots) if (slot.side) slot.whole = true;
+    for (const slot of this.slots) if (slot.side) complete(slot);
   }
+}
+
+/** A frame has no items to draw: its period is drawn whole once its whole answer has come. */
+function complete(slot: Slot): void {
+  if (!slot.period?.grid.frame) slot.whole = true;
 }
 
 class StageSlot implements Slot {
@@ -58,7 +63,8 @@ class StageSlot implements Slot {
  * over a period that is still wanted beside it. The
  * slots stay in their order, as moving a drawn grid in the page would lay it all out again. While
  * the calendar is `hurried`, a period drawn anew is drawn without its items, unless the slot drew
- * them for the same days; once it is not, the period on screen is drawn whole. A month drawn anew
+ * them for the same days; once it is not, the period on screen is drawn whole. A period's frame is
+ * never drawn whole, as it has no items: its whole answer is drawn over it. A month drawn anew
  * beside it is drawn without them too, and whole only once its days have been painted; a week is
  * drawn whole at once, as drawing it over another keeps the blocks of the items that it shares.
  */
@@ -86,14 +92,14 @@ export function arrange(
     const drawn = slot.period;
     // The very same objects, as any new one would have every part of its grid looked at again.
     if (slot.source === period.grid && drawn) {
-      const whole = slot.whole || (side === 0 && !hurried);
+      const whole = !period.grid.frame && (slot.whole || (side === 0 && !hurried));
       next[index] = slot.side === side && slot.whole === whole ? slot : { ...slot, side, whole };
       return;
     }
     const same = drawn !== null && sameDays(drawn, period);
     const grid = same ? keepUnchanged(drawn.grid, period.grid) : period.grid;
     const staged = hurried || (side !== 0 && period.view === 'month');
-    const whole = !staged || (same && slot.whole);
+    const whole = !period.grid.frame && (!staged || (same && slot.whole));
     next[index] = { source: period.grid, period: { ...period, grid }, side, whole };
   }
 

@@ -1,7 +1,7 @@
 import { expect, test } from 'vitest';
 import { grid, gridDay } from '../../../testing/samples';
 import type { Period } from './navigation.svelte';
-import { arrange, type Slot } from './stage.svelte';
+import { arrange, Stage, type Slot } from './stage.svelte';
 
 /** The week that starts on that day of March. */
 function week(first: number, title = `week ${first}`): Period {
@@ -106,4 +106,24 @@ test('a period drawn anew lacks its items while the calendar is hurried or besid
       ['week 15', true],
     ]);
   }
+});
+
+test("a period's frame is never drawn whole, and its whole answer is drawn over it", () => {
+  const shown: Period = { ...week(8), view: 'month' };
+  const frame: Period = { ...shown, grid: { ...week(8).grid, frame: true } };
+  for (const hurried of [true, false]) {
+    const [slot] = arrange(drawn([shown, 0]), frame, [], hurried);
+    expect([slot.source, slot.whole]).toEqual([frame.grid, false]);
+    // Nor once the presses have stopped.
+    expect(arrange([slot], frame, [])[0].whole).toBe(false);
+  }
+  const stage = new Stage();
+  stage.arrange(frame, [], true);
+  stage.completeShown();
+  expect(stage.slots.map(({ side, whole }) => [side, whole])).toContainEqual([0, false]);
+
+  stage.arrange(shown, []);
+  expect(stage.slots.filter(({ side }) => side === 0)).toMatchObject([
+    { source: shown.grid, whole: true },
+  ]);
 });
