@@ -109,13 +109,34 @@ std::optional<AlertOffset> normalize_alert(AlertOffset alert, ItemKind kind)
     return alert;
 }
 
-DateTime alert_time(AlertOffset alert, DateTime start)
+DateTime minutes_earlier(DateTime time, std::int64_t minutes, std::optional<zones::Zone> clock)
+{
+    const auto days = minutes / minutes_per_day;
+    const auto day_back = clock ? zones::zone_to_utc(*clock, time - days * seconds_per_day) : std::nullopt;
+    if (!day_back)
+        return time - minutes * seconds_per_minute;
+    return clock->clock_at(*day_back - std::chrono::minutes(minutes - days * minutes_per_day));
+}
+
+DateTime alert_time(AlertOffset alert, DateTime start, std::optional<zones::Zone> clock)
 {
     if (alert.kind == Kind::MinutesBefore)
-        return start - alert.amount * seconds_per_minute;
+        return minutes_earlier(start, alert.amount, clock);
+
+    // An alert at a time of day comes no later than the start.
     const Date day(start);
     const auto date = alert.kind == Kind::DaysBeforeAt ? day - alert.amount : add_months(day, -alert.amount);
-    return std::min(start, at_time(date, TimeOfDay::from_minutes(alert.minute_of_day)));
+    const auto time = at_time(date, TimeOfDay::from_minutes(alert.minute_of_day));
+    const auto instant = clock ? zones::zone_to_utc(*clock, time) : std::nullopt;
+    const auto start_instant = clock ? zones::zone_to_utc(*clock, start) : std::nullopt;
+    if (!instant || !start_instant)
+        return std::min(start, time);
+    return clock->clock_at(std::min(*start_instant, *instant));
+}
+
+std::int64_t lead_minutes(AlertOffset alert, DateTime start)
+{
+    return (start - alert_time(alert, start, std::nullopt)) / seconds_per_minute;
 }
 
 std::int64_t alert_lead(AlertOffset alert)
@@ -131,9 +152,7 @@ std::int64_t alert_lead(AlertOffset alert)
 
 void sort_alerts(std::vector<AlertOffset>& alerts, DateTime start)
 {
-    const auto order = [&](AlertOffset alert) {
-        return std::pair(start - alert_time(alert, start), alert_lead(alert));
-    };
+    const auto order = [&](AlertOffset alert) { return std::pair(lead_minutes(alert, start), alert_lead(alert)); };
     if (!std::ranges::is_sorted(alerts, {}, order)) // spares the buffer that a stable sort allocates
         std::ranges::stable_sort(alerts, {}, order);
     alerts.erase(std::unique(alerts.begin(), alerts.end()), alerts.end());

@@ -4,6 +4,7 @@
 #include "base/json/document.h"
 #include "base/json/form.h"
 #include "base/result.h"
+#include "zones/zone.h"
 
 #include <cstdint>
 #include <optional>
@@ -85,8 +86,20 @@ json::Status read_stored_alert(json::Node node, std::vector<AlertOffset>& alerts
 /// The alert as an item of that kind keeps it; none when it is outside that kind's limits.
 std::optional<AlertOffset> normalize_alert(AlertOffset alert, ItemKind kind);
 
-/// When the alert fires for an occurrence that starts at `start`.
-DateTime alert_time(AlertOffset alert, DateTime start);
+/// The time `minutes` before `time` on `clock`, or after it for negative minutes: whole days on the
+/// clock, and the minutes left real time. Without a clock, all of it on the wall clock.
+DateTime minutes_earlier(DateTime time, std::int64_t minutes, std::optional<zones::Zone> clock);
+
+/// When the alert fires for an occurrence that starts at `start`, as `clock` shows it. Whole days before
+/// follow the clock, as do the days and months of an alert at a time of day; the minutes left of a lead
+/// are real time before that point, so that "1 hour before" is an hour before across a change of clocks.
+/// A time that the clock skips or repeats is read as `zones::zone_to_utc` reads it. Without a clock
+/// (an all-day event's, which are days and times of day anywhere) all of it follows the wall clock.
+DateTime alert_time(AlertOffset alert, DateTime start, std::optional<zones::Zone> clock);
+
+/// The minutes by which the alert precedes a start on a clock that never changes: what a calendar file
+/// writes, whole days and the minutes left.
+std::int64_t lead_minutes(AlertOffset alert, DateTime start);
 
 /// The most seconds by which the alert can precede a start.
 std::int64_t alert_lead(AlertOffset alert);

@@ -12,6 +12,9 @@ namespace {
 /// An event without a length ends as it starts; its alert stays due this long, so that it is not missed.
 constexpr std::int64_t grace_seconds = 60;
 
+/// No zone's clocks have gone on by more at once. A lead of real time can reach this much further on the clock.
+constexpr std::int64_t largest_clock_change = 2 * seconds_per_hour;
+
 bool can_still_alert(const Span& span, DateTime now)
 {
     return span.start == span.end ? now <= span.start + grace_seconds : now < span.end;
@@ -24,12 +27,17 @@ std::optional<Span> timed_occurrence(const Item& item, DateTime now)
 
 } // namespace
 
-std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now)
+DateTime item_alert_time(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone)
+{
+    return alert_time(alert, start, item.is_all_day() ? std::nullopt : std::optional(item.zone.value_or(pc_zone)));
+}
+
+std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone)
 {
     if (!item.is_event() || item.alerts.empty()) {
         return std::nullopt;
     }
-    const auto horizon = now + std::ranges::max(item.alerts | std::views::transform(alert_lead));
+    const auto horizon = now + std::ranges::max(item.alerts | std::views::transform(alert_lead)) + largest_clock_change;
     // No occurrence starts before the first.
     if (item.due > horizon) {
         return std::nullopt;
@@ -47,7 +55,8 @@ std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> aft
             continue;
         }
         for (const auto alert : item.alerts) {
-            if (const auto time = alert_time(alert, span.start); latest_alert < time && time <= now) {
+            if (const auto time = item_alert_time(item, alert, span.start, pc_zone);
+                latest_alert < time && time <= now) {
                 latest_alert = time;
                 due_start = span.start;
             }
@@ -56,12 +65,13 @@ std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> aft
     return due_start;
 }
 
-bool alert_passed_before_start(const Item& item, DateTime now)
+bool alert_passed_before_start(const Item& item, DateTime now, zones::Zone pc_zone)
 {
     const auto start =
         item.is_event() ? next_occurrence(item, now).transform([](const Span& span) { return span.start; }) : item.due;
-    return start && *start > now &&
-           std::ranges::any_of(item.alerts, [&](AlertOffset alert) { return alert_time(alert, *start) <= now; });
+    return start && *start > now && std::ranges::any_of(item.alerts, [&](AlertOffset alert) {
+               return item_alert_time(item, alert, *start, pc_zone) <= now;
+           });
 }
 
 bool is_due_now(const Item& item, DateTime now)

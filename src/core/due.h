@@ -7,13 +7,17 @@
 // What is going on with one item at one moment. `now` is always on the item's own clock.
 namespace tavix::core {
 
+/// When the item alerts for the occurrence at `start`, on its own clock: its zone's, or `pc_zone`'s
+/// without one. An all-day event's alerts are days and times of day on any clock.
+DateTime item_alert_time(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone);
+
 /// The start of the event's occurrence whose alert is due: the one with the latest alert time that
 /// is after `after` and not after `now`, among those that have not ended. None for a reminder.
-std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now);
+std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone);
 
 /// Whether the item's coming occurrence is still to begin and one of its alert times is not after `now`:
 /// an alert that an item made at `now` would never give.
-bool alert_passed_before_start(const Item& item, DateTime now);
+bool alert_passed_before_start(const Item& item, DateTime now, zones::Zone pc_zone);
 
 /// Whether the item's alert is up, or a pending or snoozed reminder's time has come.
 bool is_due_now(const Item& item, DateTime now);

@@ -94,7 +94,7 @@ std::set<std::int64_t> alarm_minutes(const core::Item& item, DateTime start)
 {
     std::set<std::int64_t> minutes;
     for (const auto& alert : item.alerts)
-        minutes.insert((start - core::alert_time(alert, start)) / seconds_per_minute);
+        minutes.insert(core::lead_minutes(alert, start));
     if (!item.is_event())
         minutes.insert(0);
     return minutes;

@@ -9,21 +9,23 @@ namespace {
 
 using namespace test;
 
+const auto utc = zones::Zone::utc();
+
 TEST(NextAlert, StaysDueForAMinuteAfterAnEventWithoutLength)
 {
     const auto event = item("2025-03-01T10:00", R"("Kind":"Event","Alert":[5,15])");
-    EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T09:44:59")));
-    EXPECT_EQ(next_alert(event, {}, at("2025-03-01T10:01")), event.due);
-    EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T10:01:01")));
-    EXPECT_FALSE(next_alert(event, at("2025-03-01T09:45"), at("2025-03-01T09:52")));
-    EXPECT_EQ(next_alert(event, at("2025-03-01T09:45"), at("2025-03-01T09:55")), event.due);
+    EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T09:44:59"), utc));
+    EXPECT_EQ(next_alert(event, {}, at("2025-03-01T10:01"), utc), event.due);
+    EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T10:01:01"), utc));
+    EXPECT_FALSE(next_alert(event, at("2025-03-01T09:45"), at("2025-03-01T09:52"), utc));
+    EXPECT_EQ(next_alert(event, at("2025-03-01T09:45"), at("2025-03-01T09:55"), utc), event.due);
 }
 
 TEST(NextAlert, StaysDueUntilTheEventEnds)
 {
     const auto event = item("2025-03-01T10:00", R"("Kind":"Event","End":"2025-03-01T11:00:00","Alert":15)");
-    EXPECT_EQ(next_alert(event, {}, at("2025-03-01T10:30")), event.due);
-    EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T11:00")));
+    EXPECT_EQ(next_alert(event, {}, at("2025-03-01T10:30"), utc), event.due);
+    EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T11:00"), utc));
     EXPECT_EQ(event_progress(event, at("2025-03-01T10:15")), 0.25);
     EXPECT_FALSE(event_progress(event, at("2025-03-01T09:59")));
 }
@@ -31,10 +33,10 @@ TEST(NextAlert, StaysDueUntilTheEventEnds)
 TEST(NextAlert, NamesTheOccurrenceWhoseAlertFiredLast)
 {
     const auto daily = item("2025-03-01T10:00", R"("Kind":"Event","Repeat":"Daily","Alert":"1d 09:00")");
-    EXPECT_EQ(next_alert(daily, {}, at("2025-03-05T09:00")), at("2025-03-06T10:00"));
+    EXPECT_EQ(next_alert(daily, {}, at("2025-03-05T09:00"), utc), at("2025-03-06T10:00"));
 
     const auto yearly = item("2025-03-31T10:00", R"("Kind":"Event","Repeat":"Yearly","Alert":"1m 09:00")");
-    EXPECT_EQ(next_alert(yearly, at("2026-02-28T08:59"), at("2026-02-28T09:00")), at("2026-03-31T10:00"));
+    EXPECT_EQ(next_alert(yearly, at("2026-02-28T08:59"), at("2026-02-28T09:00"), utc), at("2026-03-31T10:00"));
 }
 
 TEST(DueNow, FollowsTheStatus)

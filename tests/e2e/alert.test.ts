@@ -1,7 +1,11 @@
-import { expect, test } from 'vitest';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { expect, onTestFinished, test } from 'vitest';
 import { expectHeard } from './harness/focus';
 import { Desktop, inMinutes, startTavix, until } from './harness/journey';
+import { Running, builtProgram } from './harness/programs';
 import { AccessibilityBus } from './harness/services';
 
 test('an alert pops without taking the focus, is snoozed, pops again and is marked done', async () => {
@@ -139,4 +143,42 @@ test('an alert is announced as it pops up, and brought to the front by the keys 
   }
   const statuses = app.read<{ Status: string }[]>('reminders.json').map(({ Status }) => Status);
   expect(statuses).toEqual(['Done', 'Done']);
+});
+
+test('alerts an hour and a quarter before across the spring change ring in real time, on either clock', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'tavix-spring-'));
+  onTestFinished(() => rmSync(home, { recursive: true }));
+  const data = join(home, '.local/share/com.pelko.tavix');
+  mkdirSync(data, { recursive: true });
+  // Berlin's clocks go from 02:00 to 03:00 at 01:00 UTC on 29 March 2026. One real hour before 03:30, and
+  // 75 minutes before 03:45, are both 01:30 on the clock, half an hour before the change.
+  const items = [
+    { Title: 'Swim', Kind: 'Event', Due: '2026-03-29T03:30:00', Alert: 60 },
+    { Title: 'Run', Kind: 'Event', Due: '2026-03-29T03:45:00', Zone: 'Europe/Berlin', Alert: 75 },
+  ];
+  writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
+  const env = { PATH: process.env.PATH, HOME: home, TZ: 'Europe/Berlin' };
+  const engine = new Running(
+    [builtProgram('tavix-headless'), '--now', '2026-03-29T00:29:57Z'],
+    env,
+  );
+  onTestFinished(async () => {
+    engine.child.stdin?.end();
+    await engine.exited;
+  });
+
+  await engine.printed(/"desktop":"created","window":"alert-2"/);
+  expect(engine.output).toContain('"desktop":"created","window":"alert-1"');
+  const stored = () =>
+    JSON.parse(readFileSync(join(data, 'reminders.json'), 'utf8').replace(/^\uFEFF/, '')) as {
+      Fired?: string;
+    }[];
+  await until('both alerts to be saved', () => {
+    // Each cycle of the alerts comes a moment after the second.
+    expect(stored().map((item) => item.Fired?.slice(0, 16))).toEqual([
+      '2026-03-29T01:30',
+      '2026-03-29T01:30',
+    ]);
+    return true;
+  });
 });

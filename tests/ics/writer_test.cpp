@@ -2,6 +2,7 @@
 #include "base/utf8.h"
 #include "calendar_texts.h"
 #include "core/alert.h"
+#include "core/due.h"
 #include "ics/writer.h"
 #include "libical.h"
 
@@ -134,7 +135,7 @@ TEST(Writer, GivesEachOccurrenceItsAlarmsAtTheTimesThatItRings)
         for (auto start = walk.next(); start && *start <= until; start = walk.next()) {
             auto& rings = ours[*start];
             for (const auto& alert : item.alerts)
-                rings.push_back(core::alert_time(alert, *start));
+                rings.push_back(core::item_alert_time(item, alert, *start, zones::Zone::utc()));
             if (!item.is_event())
                 rings.push_back(*start);
             std::ranges::sort(rings);
@@ -224,7 +225,8 @@ TEST(Writer, GivesAlarmsDaysBeforeAsDaysOfTheClockThatRingAcrossAChangeOfClocks)
     for (auto start = walk.next(); start; start = walk.next()) {
         std::vector<std::string> ours;
         for (const auto& alert : item.alerts)
-            ours.push_back(utc_text(*zones::zone_to_utc(*item.zone, core::alert_time(alert, *start))));
+            ours.push_back(
+                utc_text(*zones::zone_to_utc(*item.zone, core::item_alert_time(item, alert, *start, *item.zone))));
         std::vector<std::string> theirs;
         for (auto* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
              alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {

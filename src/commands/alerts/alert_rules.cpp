@@ -17,72 +17,86 @@ using core::Status;
 constexpr std::int64_t longest_clock_change = 26 * seconds_per_hour;
 
 /// Whether one of the alerts of the occurrence at `start` falls after `after` and not after `now`.
-bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> after, DateTime now)
+bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> after, const ClockReading& clock)
 {
     return std::ranges::any_of(item.alerts, [&](core::AlertOffset alert) {
-        const auto time = core::alert_time(alert, start);
-        return time <= now && time > after;
+        const auto time = core::item_alert_time(item, alert, start, clock.zone);
+        return time <= clock.now && time > after;
     });
 }
 
 /// The reminder's next occurrence, once its time or the first of its alerts has come.
-std::optional<DateTime> occurrence_that_has_begun(const Item& item, DateTime now)
+std::optional<DateTime> occurrence_that_has_begun(const Item& item, const ClockReading& clock)
 {
+    const auto now = clock.now;
     if (item.due >= now || (item.times && *item.times < 2))
         return std::nullopt;
     const auto next = core::next_unskipped(item, item.due);
     if (!next || (item.end_date && Date(*next) > *item.end_date))
         return std::nullopt;
-    return *next <= now || alerts_between(item, *next, item.due, now) ? next : std::nullopt;
+    return *next <= now || alerts_between(item, *next, item.due, clock) ? next : std::nullopt;
 }
 
-/// A short event within the hour that the clock has just skipped is over without ever having begun. Gives
-/// its start, if it has an alert that never came.
+/// An event that starts within the hour that the clock has just skipped can be over before its alerts
+/// come: they count back from the start read after the change. Gives its start, if it has such an
+/// alert that never came. That one rings now, as it would have by the wall clock.
 std::optional<DateTime> skipped_start(const Item& event, const ClockReading& clock)
 {
     if (!event.is_event() || !clock.skipped_since)
         return std::nullopt;
     core::Occurrences walk(event, *clock.skipped_since);
     for (auto start = walk.next(); start && *start < clock.now; start = walk.next()) {
-        if (alerts_between(event, *start, event.alerted, clock.now))
+        const auto end = core::occurrence_span(event, *start).end;
+        const bool missed = std::ranges::any_of(event.alerts, [&](core::AlertOffset alert) {
+            const auto wall = core::alert_time(alert, *start, std::nullopt);
+            return core::item_alert_time(event, alert, *start, clock.zone) >= std::max(end, *start + 1) &&
+                   wall <= clock.now && wall > event.alerted;
+        });
+        if (missed)
             return start;
     }
     return std::nullopt;
 }
 
 /// A persistent alert comes back every few minutes, a number of times after it first came up or its snooze ended.
-bool comes_back(const Item& item, DateTime now)
+/// The minutes are real time, so the clock going on does not bring it back early. While a clock that was turned
+/// back repeats a stretch, the later time stands, as for all marks.
+bool comes_back(const Item& item, const ClockReading& clock)
 {
     if (!item.persistent || !item.alerted)
         return false;
     const auto again = within_limits(item.again.value_or(store::default_again(item)));
-    const auto interval = again.every * seconds_per_minute;
+    const auto later = [&](DateTime from, std::int64_t minutes) {
+        return std::max(from + minutes * seconds_per_minute, core::minutes_earlier(from, -minutes, clock.zone));
+    };
     const auto first = std::max(item.snooze_until, item.fired).value_or(*item.alerted);
-    const auto next = *item.alerted + interval;
+    const auto next = later(*item.alerted, again.every);
     // Each return is a moment late; the half interval keeps that from costing the last one.
-    return next <= now && next <= first + again.times * interval + interval / 2;
+    const auto last = later(first, std::int64_t{again.times} * again.every) + again.every * seconds_per_minute / 2;
+    return next <= clock.now && next <= last;
 }
 
 } // namespace
 
-void catch_up(Item& item, DateTime now)
+void catch_up(Item& item, const ClockReading& clock)
 {
+    const auto now = clock.now;
     if (!item.repeats() || item.is_event() || item.status == Status::Snoozed || item.status == Status::Done)
         return;
-    auto next = occurrence_that_has_begun(item, now);
+    auto next = occurrence_that_has_begun(item, clock);
     if (!next)
         return;
 
     auto moved = item;
     DateTime previous_due;
-    for (; next; next = occurrence_that_has_begun(moved, now)) {
+    for (; next; next = occurrence_that_has_begun(moved, clock)) {
         previous_due = std::exchange(moved.due, *next);
         if (moved.times)
             --*moved.times;
     }
 
     const auto dealt_with = std::max(previous_due, item.alerted.value_or(previous_due));
-    if ((moved.due > dealt_with && moved.due <= now) || alerts_between(moved, moved.due, dealt_with, now)) {
+    if ((moved.due > dealt_with && moved.due <= now) || alerts_between(moved, moved.due, dealt_with, clock)) {
         moved.status = Status::Pending;
         moved.snooze_until.reset();
         moved.fired.reset();
@@ -96,9 +110,9 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
     switch (item.status) {
     case Status::Pending:
         if (item.is_event())
-            return core::next_alert(item, item.alerted, now) || skipped_start(item, clock);
-        return item.due <= now || alerts_between(item, item.due, item.alerted, now);
-    case Status::Due: return comes_back(item, now);
+            return core::next_alert(item, item.alerted, now, clock.zone) || skipped_start(item, clock);
+        return item.due <= now || alerts_between(item, item.due, item.alerted, clock);
+    case Status::Due: return comes_back(item, clock);
     case Status::Snoozed: return item.snooze_until && *item.snooze_until <= now;
     case Status::Done:
     case Status::Overdue: return false;

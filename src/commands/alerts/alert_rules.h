@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/item.h"
+#include "zones/zone.h"
 
 #include <optional>
 
@@ -9,6 +10,8 @@ namespace tavix::commands {
 
 /// The present on one zone's clock.
 struct ClockReading {
+    /// The zone whose clock it is.
+    zones::Zone zone = zones::Zone::utc();
     DateTime now;
     /// Only in the minute after the clock has sprung forward: what it showed before.
     std::optional<DateTime> skipped_since;
@@ -16,7 +19,7 @@ struct ClockReading {
 
 /// Moves a repeating reminder that has fallen behind on to its latest occurrence that has something to
 /// alert about. The ones in between are passed over, so it alerts once, not once for each.
-void catch_up(core::Item& item, DateTime now);
+void catch_up(core::Item& item, const ClockReading& clock);
 
 /// Whether the item's alert is to come up now, for the first time or again.
 bool alert_is_due(const core::Item& item, const ClockReading& clock);

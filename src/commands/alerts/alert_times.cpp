@@ -8,10 +8,11 @@
 
 namespace tavix::commands {
 
-std::optional<DateTime> upcoming_start(const core::Item& item, DateTime now)
+std::optional<DateTime> upcoming_start(const core::Item& item, const core::Now& now)
 {
-    const auto start = alerting_start(item);
-    return item.kind() == core::ItemKind::TimedEvent && start > now ? std::optional(start) : std::nullopt;
+    const auto start = alerting_start(item, now);
+    return item.kind() == core::ItemKind::TimedEvent && start > core::now_in_zone(item.zone, now) ? std::optional(start)
+                                                                                                  : std::nullopt;
 }
 
 std::string day_and_time_text(DateTime time, Date today, std::string_view wording)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "core/clocks.h"
 #include "core/item.h"
 
 #include <optional>
@@ -9,8 +10,8 @@
 /// What the alert window, the snooze choices and the custom alerts all say and read about times.
 namespace tavix::commands {
 
-/// The start of the occurrence that a timed event alerts for, while it is still ahead of `now`.
-std::optional<DateTime> upcoming_start(const core::Item& item, DateTime now);
+/// The start of the occurrence that a timed event alerts for, while it is still ahead.
+std::optional<DateTime> upcoming_start(const core::Item& item, const core::Now& now);
 
 /// "Tomorrow at 09:00", or another wording of the day {0} and the time {1}.
 std::string day_and_time_text(DateTime time, Date today, std::string_view wording = "{0} at {1}");

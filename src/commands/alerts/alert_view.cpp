@@ -84,8 +84,8 @@ Result<AlertView> alert(Context& context, const Caller& caller)
     auto items = context.store.lock_items();
     const auto& item = TRY(find_item(items, number))->item;
     const auto item_now = core::now_in_zone(item.zone, now);
-    const auto start = alerting_start(item);
-    const auto in_an_hour = core::local_now(now) + seconds_per_hour;
+    const auto start = alerting_start(item, now);
+    const auto in_an_hour = now.pc_zone.clock_at(now.instant + std::chrono::hours(1));
 
     AlertView view{.title = item.title,
                    .description = item.description,
@@ -97,7 +97,7 @@ Result<AlertView> alert(Context& context, const Caller& caller)
                    .event = item.is_event(),
                    .early = !item.is_event() && item_now < item.due,
                    .busy = busy_until_at(items, number, now)};
-    if (upcoming_start(item, item_now))
+    if (upcoming_start(item, now))
         view.start = day_and_time_text(core::to_local_time(item, start, now), core::today(now));
     else if (item.kind() == core::ItemKind::TimedEvent)
         view.starting = labels::tr(item_now < start + seconds_per_minute ? "Starting now" : "Already started");

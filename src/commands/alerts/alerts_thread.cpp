@@ -30,7 +30,7 @@ public:
         const auto known = std::ranges::find(m_readings, zone, &Reading::first);
         if (known != m_readings.end())
             return known->second;
-        ClockReading reading{.now = zone.clock_at(m_now.instant)};
+        ClockReading reading{.zone = zone, .now = zone.clock_at(m_now.instant)};
         const auto minute_ago = zone.clock_at(m_now.instant - std::chrono::minutes(1));
         if (reading.now - minute_ago > seconds_per_minute)
             reading.skipped_since = minute_ago;
@@ -58,7 +58,7 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         if (state->share_alerts_off(item))
             continue;
         const auto clock = clocks.of(item);
-        catch_up(item, clock.now);
+        catch_up(item, clock);
         if ((quiet && !item.loud) || !alert_is_due(item, clock))
             continue;
         raise_alert(item, clock);

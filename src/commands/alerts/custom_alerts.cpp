@@ -54,14 +54,31 @@ std::int32_t least_lead(const Draft& draft)
     return draft.event ? 0 : 1;
 }
 
-/// The minutes from the last `time` that is early enough to the start.
-std::int32_t minutes_from(TimeOfDay time, DateTime start, const Draft& draft)
+/// The clock on which the draft's alerts count their leads; none for an all-day event's.
+std::optional<zones::Zone> alert_clock(const Draft& draft, const core::Now& now)
 {
-    const auto minutes = time_of(start).minute_of_day() - time.minute_of_day();
-    return minutes >= least_lead(draft) ? minutes : minutes + minutes_per_day;
+    if (draft.kind() == ItemKind::AllDayEvent)
+        return std::nullopt;
+    return draft.known_zone().value_or(now.pc_zone);
 }
 
-Result<CustomAlert> describe_minutes_before(std::optional<DateTime> start, std::int32_t minutes)
+/// The minutes from the last `time` that is early enough to the start: real minutes, as a lead counts them.
+std::int32_t minutes_from(TimeOfDay time, DateTime start, const Draft& draft, std::optional<zones::Zone> clock)
+{
+    const auto real_minutes = [&](DateTime from) {
+        const auto instants = clock ? std::pair(zones::zone_to_utc(*clock, from), zones::zone_to_utc(*clock, start))
+                                    : std::pair(std::optional<Instant>(), std::optional<Instant>());
+        if (!instants.first || !instants.second)
+            return static_cast<std::int32_t>((start - from) / seconds_per_minute);
+        return static_cast<std::int32_t>(
+            std::chrono::floor<std::chrono::minutes>(*instants.second - *instants.first).count());
+    };
+    const auto on_the_day = real_minutes(at_time(Date(start), time));
+    return on_the_day >= least_lead(draft) ? on_the_day : real_minutes(at_time(Date(start) - 1, time));
+}
+
+Result<CustomAlert> describe_minutes_before(std::optional<DateTime> start, std::int32_t minutes,
+                                            std::optional<zones::Zone> clock)
 {
     if (minutes > core::max_alert_minutes)
         return fail(tr("An alert can be up to 4 weeks before."));
@@ -69,7 +86,7 @@ Result<CustomAlert> describe_minutes_before(std::optional<DateTime> start, std::
     if (!start)
         return plain;
 
-    const auto fire = core::alert_time(plain.alert, *start);
+    const auto fire = core::alert_time(plain.alert, *start, clock);
     const auto days = Date(*start) - Date(fire);
     const auto time = hour_minute_text(time_of(fire));
     if (days > 1)
@@ -87,17 +104,18 @@ struct Typed {
     std::string_view minute;
 };
 
-Result<CustomAlert> minutes_before(const std::optional<Draft>& draft, const Typed& typed)
+Result<CustomAlert> minutes_before(const std::optional<Draft>& draft, const Typed& typed, const core::Now& now)
 {
     const auto start = draft ? std::optional(TRY(draft_start(*draft))) : std::nullopt;
+    const auto clock = draft ? alert_clock(*draft, now) : std::nullopt;
     if (typed.mode == "until" && start) {
         const auto time = parse_hour_minute(typed.hour, typed.minute);
         if (!time)
             return fail(tr("Enter a time like 18:30."));
-        return describe_minutes_before(start, minutes_from(*time, *start, *draft));
+        return describe_minutes_before(start, minutes_from(*time, *start, *draft, clock), clock);
     }
     const auto amount = TRY(parse_span_amount(typed.amount));
-    return describe_minutes_before(start, typed.mode == "hours" ? amount * minutes_per_hour : amount);
+    return describe_minutes_before(start, typed.mode == "hours" ? amount * minutes_per_hour : amount, clock);
 }
 
 struct DayUnit {
@@ -127,8 +145,9 @@ Result<AlertOffset> read_days_before(const DayUnit& unit, const Typed& typed)
     return AlertOffset::days_before_at(unit.mode == "weeks" ? amount * days_per_week : amount, *time);
 }
 
-Result<CustomAlert> describe_days_before(AlertOffset typed, const Draft& draft, Date today)
+Result<CustomAlert> describe_days_before(AlertOffset typed, const Draft& draft, const core::Now& now)
 {
+    const auto today = core::today(now);
     const auto start = TRY(draft_start(draft));
     const auto lead_on_the_day = time_of(start).minute_of_day() - typed.minute_of_day;
     if (typed.amount == 0 && draft.kind() != ItemKind::AllDayEvent && lead_on_the_day < least_lead(draft)) {
@@ -139,7 +158,7 @@ Result<CustomAlert> describe_days_before(AlertOffset typed, const Draft& draft, 
     if (!alert)
         return fail(tr("That's too far before."));
 
-    const auto fire = core::alert_time(*alert, start);
+    const auto fire = core::alert_time(*alert, start, alert_clock(draft, now));
     auto text = day_and_time_text(fire, today, "Alerts {0} at {1}");
     if (const auto days = Date(fire) - today; days == 0 || days == 1)
         text = trf(days == 0 ? "Alerts today at {0}" : "Alerts tomorrow at {0}", hour_minute_text(time_of(fire)));
@@ -160,25 +179,27 @@ Result<CustomAlert> custom_alert(Context& context, const std::optional<Draft>& d
     const Typed typed{mode, amount, hour, minute};
     const auto unit = std::ranges::find(day_units, mode, &DayUnit::mode);
     if (unit == day_units.end())
-        return minutes_before(draft, typed);
+        return minutes_before(draft, typed, context.now());
     if (!draft && all_day)
         return whole_days_before(amount);
 
     const auto alert = TRY(read_days_before(*unit, typed));
     if (draft)
-        return describe_days_before(alert, *draft, core::today(context.now()));
+        return describe_days_before(alert, *draft, context.now());
     return CustomAlert{alert, captioned(alert).text, hour, minute};
 }
 
 /// Steps an alert at a time of day, keeping it within the day before the start.
-Result<CustomAlert> custom_alert_shift(const Draft& draft, const string& hour, const string& minute, std::int64_t by)
+Result<CustomAlert> custom_alert_shift(Context& context, const Draft& draft, const string& hour, const string& minute,
+                                       std::int64_t by)
 {
     const auto start = TRY(draft_start(draft));
+    const auto clock = alert_clock(draft, context.now());
     const auto least = least_lead(draft);
     const auto time = parse_hour_minute(hour, minute);
-    const auto minutes = time ? minutes_from(*time, start, draft) : least;
+    const auto minutes = time ? minutes_from(*time, start, draft, clock) : least;
     const auto step = static_cast<std::int32_t>(std::clamp<std::int64_t>(by, -minutes_per_day, minutes_per_day));
-    return describe_minutes_before(start, std::clamp(minutes - step, least, least + minutes_per_day - 1));
+    return describe_minutes_before(start, std::clamp(minutes - step, least, least + minutes_per_day - 1), clock);
 }
 
 } // namespace

@@ -34,10 +34,13 @@ struct Snooze {
     DateTime base;
     DateTime end;
     bool before_start = false;
+    /// The span chosen; none for a time of day.
+    std::int64_t minutes = 0;
 };
 
 Result<Snooze> read_choice(Context& context, const Choice& choice)
 {
+    const auto pc_zone = context.now().pc_zone;
     const auto now = core::local_now(context.now());
     const auto base = context.store.settings().snooze_from == "Minute" ? whole_minute(now) : now;
 
@@ -48,18 +51,18 @@ Result<Snooze> read_choice(Context& context, const Choice& choice)
         return Snooze{base, at_time(Date(base) + (*time > time_of(base) ? 0 : 1), *time)};
     }
     const auto amount = TRY(parse_span_amount(choice.amount));
-    const auto unit = choice.mode == "days"    ? seconds_per_day
-                      : choice.mode == "hours" ? seconds_per_hour
-                                               : seconds_per_minute;
-    return Snooze{base, base + amount * unit, choice.before};
+    const auto unit = choice.mode == "days" ? minutes_per_day : choice.mode == "hours" ? minutes_per_hour : 1;
+    // Whole days keep the time of day across a change of clocks; minutes and hours are real time.
+    const std::int64_t minutes = amount * unit;
+    return Snooze{base, core::minutes_earlier(base, -minutes, pc_zone), choice.before, minutes};
 }
 
 Result<DateTime> snooze_target(const Snooze& snooze, const core::Item& item, const core::Now& now)
 {
     if (!snooze.before_start)
         return snooze.end;
-    if (const auto start = upcoming_start(item, core::now_in_zone(item.zone, now))) {
-        const auto target = core::to_local_time(item, *start, now) - (snooze.end - snooze.base);
+    if (const auto start = upcoming_start(item, now)) {
+        const auto target = core::minutes_earlier(core::to_local_time(item, *start, now), snooze.minutes, now.pc_zone);
         if (target > core::local_now(now))
             return target;
     }

@@ -87,7 +87,7 @@ void remove_occurrence(store::ItemList& items, store::ItemEntry& entry, DateTime
 {
     items.mark_edited(entry);
     auto& item = entry.item;
-    const auto alerting = alerting_start(item);
+    const auto alerting = alerting_start(item, now);
 
     auto series = Series::Remains;
     if (scope == Scope::All)
@@ -105,11 +105,11 @@ void remove_occurrence(store::ItemList& items, store::ItemEntry& entry, DateTime
         drop_alert_of_removed(item, alerting);
 }
 
-DateTime alerting_start(const core::Item& item)
+DateTime alerting_start(const core::Item& item, const core::Now& now)
 {
     if (!item.fired)
         return item.due;
-    return core::next_alert(item, std::nullopt, *item.fired).value_or(item.due);
+    return core::next_alert(item, std::nullopt, *item.fired, now.pc_zone).value_or(item.due);
 }
 
 } // namespace tavix::commands

@@ -28,6 +28,6 @@ std::int32_t occurrences_before(const core::Item& item, DateTime at, const core:
 void remove_occurrence(store::ItemList& items, store::ItemEntry& entry, DateTime at, Scope scope, const core::Now& now);
 
 /// The occurrence that the item's last alert was about.
-DateTime alerting_start(const core::Item& item);
+DateTime alerting_start(const core::Item& item, const core::Now& now);
 
 } // namespace tavix::commands

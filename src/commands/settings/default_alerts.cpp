@@ -19,7 +19,7 @@ core::AlertList cleaned(const Alerts& alerts, core::ItemKind kind)
     constexpr DateTime ordinary_start(2026, 1, 15, 12, 0, 0);
     auto kept = core::normalize_alerts(alerts, kind, ordinary_start);
     std::ranges::stable_sort(kept, {},
-                             [&](core::AlertOffset alert) { return core::alert_time(alert, ordinary_start); });
+                             [&](core::AlertOffset alert) { return -core::lead_minutes(alert, ordinary_start); });
     return kept;
 }
 

@@ -19,15 +19,15 @@ namespace {
 using core::Item;
 
 /// Whether an event's last alert was for its current or next occurrence, not for one that is over.
-bool alerted_for_next(const Item& event, DateTime fired, DateTime now)
+bool alerted_for_next(const Item& event, DateTime fired, DateTime now, zones::Zone pc_zone)
 {
     const auto next = core::next_occurrence(event, now);
-    return next && core::next_alert(event, std::nullopt, fired) == next->start;
+    return next && core::next_alert(event, std::nullopt, fired, pc_zone) == next->start;
 }
 
 std::string alerted_text(const Item& item, DateTime now, const ViewPrefs& prefs)
 {
-    if (!item.fired || (item.is_event() && !alerted_for_next(item, *item.fired, now)))
+    if (!item.fired || (item.is_event() && !alerted_for_next(item, *item.fired, now, prefs.now().pc_zone)))
         return {};
     const auto fired = prefs.local_time(item, *item.fired);
     const auto time = hour_minute_text(time_of(fired));

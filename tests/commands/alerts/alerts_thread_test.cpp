@@ -238,6 +238,50 @@ TEST(Alerts, FollowAnItemsOwnZoneOrElseThePcs)
     EXPECT_EQ(rig.tick_at("22:00"), 1);
 }
 
+TEST(Alerts, CountTheirMinutesInRealTimeAcrossTheSpringChange)
+{
+    // Berlin's clocks go from 02:00 to 03:00 on 29 March 2026, at 01:00 UTC.
+    AlertRig rig("2026-03-29T00:00:00", "Europe/Berlin");
+    rig.add_item("2026-03-29T03:30", R"("Kind":"Event","Alert":60)");
+    rig.add_item("2026-03-29T03:10", R"("Kind":"Event","Zone":"Europe/Berlin","Alert":30)");
+    rig.add_item("2026-03-29T01:58", R"("Persistent":true,"Again":{"Every":5,"Times":1})");
+    rig.add_item("2026-03-30T03:30", R"("Kind":"Event","Alert":1500)");
+
+    std::vector<std::string> popped;
+    for (; rig.clock().now() < zones::utc_instant(at("2026-03-29T02:00")); rig.advance(1min)) {
+        const auto before = rig.desktop().windows.labels();
+        if (rig.tick() > 0)
+            popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
+        for (const auto& label : rig.desktop().windows.labels()) {
+            if (std::ranges::count(before, label) == 0)
+                popped.back() += " " + label;
+        }
+    }
+    EXPECT_EQ(popped, (std::vector<std::string>{"2026-03-29T00:30:00 alert-1 alert-4", "2026-03-29T00:40:00 alert-2",
+                                                "2026-03-29T00:58:00 alert-3", "2026-03-29T01:03:00"}));
+}
+
+TEST(Alerts, SnoozeAndSayWhenTheyRingInRealTimeAcrossTheSpringChange)
+{
+    AlertRig rig("2026-03-29T01:50:00", "Europe/Berlin");
+    rig.add_item("2026-03-29T01:50");
+    EXPECT_EQ(rig.tick(), 1);
+    const auto snooze = R"({"id":1,"mode":"hours","amount":"1","hour":"","minute":"00","before":false})";
+    EXPECT_EQ(must(rig.answer("snooze_hint", snooze)), "Alerts again at 03:50:00");
+    must(rig.answer("alert_snooze", snooze));
+    EXPECT_EQ(rig.row(0)["SnoozeUntil"], "2026-03-29T03:50:00");
+
+    const auto event = rig.draft(R"("event":true,"picked":"2026-03-29","hour":"03","minute":"30")");
+    for (const auto& [typed, text] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {R"("mode":"hours","amount":"1","hour":"","minute":"")", "Alerts at 01:30 (1 hour before)"},
+             {R"("mode":"until","amount":"","hour":"01","minute":"00")", "Alerts at 01:00 (1 hour 30 minutes before)"},
+             {R"("mode":"days","amount":"0","hour":"02","minute":"30")", "Alerts today at 03:30"},
+         }) {
+        const auto answer = must(rig.call_with("custom_alert", event, fmt::format(R"("allDay":false,{})", typed)));
+        EXPECT_EQ(answer["text"], text) << typed;
+    }
+}
+
 TEST(Alerts, OfSubscribedEventsAreRememberedByTheirCalendar)
 {
     AlertRig rig;
@@ -258,6 +302,8 @@ struct Series {
     std::string members;
     std::function<bool(Date)> on_day;
     std::vector<TimeOfDay> times;
+    /// Days whose times differ, where a lead of real time spans a change of clocks.
+    std::map<Date, std::vector<TimeOfDay>> changed_days = {};
 };
 
 /// The instant at which a zone's clocks first show that time, or spring over it.
@@ -286,9 +332,12 @@ TEST(Alerts, EachPopsExactlyOnceInAYearAcrossZonesAndRestarts)
          {{0, 30}, {1, 30}}},
         {"Australia/Sydney",
          "2026-01-04T03:00",
-         R"("Zone":"Australia/Sydney","Kind":"Event","End":"2026-01-04T04:00:00","Repeat":"Weekly","Alert":[30,120])",
+         R"("Zone":"Australia/Sydney","Kind":"Event","End":"2026-01-04T04:00:00","Repeat":"Weekly","Alert":[30,150])",
          on(Weekday::Sunday),
-         {{1, 0}, {2, 30}}},
+         {{0, 30}, {2, 30}},
+         // On 5 April 03:00 comes after the repeated hour, and half an hour before it is 02:30 in its second
+         // pass, which a wall-clock mark cannot tell from the first. On 4 October the clock skips 02:00 to 03:00.
+         {{Date(2026, 4, 5), {{1, 30}, {2, 30}}}, {Date(2026, 10, 3), {{23, 30}}}, {Date(2026, 10, 4), {{1, 30}}}}},
         {"Asia/Kolkata",
          "2026-01-31T09:00",
          R"("Zone":"Asia/Kolkata","Repeat":"Monthly","MonthDay":31)",
@@ -308,7 +357,11 @@ TEST(Alerts, EachPopsExactlyOnceInAYearAcrossZonesAndRestarts)
         const auto& series = all[index];
         rig.add_item(series.due, series.members);
         for (Date day(2026, 1, 1); day.year() == 2026; ++day) {
-            for (const auto time : series.on_day(day) ? series.times : std::vector<TimeOfDay>{})
+            const auto changed = series.changed_days.find(day);
+            const auto& times = changed != series.changed_days.end() ? changed->second
+                                : series.on_day(day)                 ? series.times
+                                                                     : std::vector<TimeOfDay>{};
+            for (const auto time : times)
                 expected[index].push_back(
                     to_unix_ms(first_reached(*zones::Zone::find(series.zone), at_time(day, time))));
         }
