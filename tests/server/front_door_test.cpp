@@ -196,8 +196,9 @@ TEST_F(FrontDoor, HoldsLargeBodiesWithinTheirRoomAndTellsTheRestToComeBack)
     EXPECT_GE(std::ranges::count(statuses, 200), 2);
 
     // Besides the room, the one body that is being handled is read whole, and parsed.
-    if (peak_tells_what_is_held)
+    if (peak_tells_what_is_held) {
         EXPECT_LT(peak_memory(), room + 3 * length) << "the server held more than the room for large bodies";
+    }
 }
 
 // Each signed-in device may ask for all of an account's items again and again, and read them as slowly as it likes:
@@ -238,8 +239,9 @@ TEST_F(FrontDoor, HoldsLargeAnswersWithinTheirRoomAndTellsTheRestToComeBack)
     EXPECT_THAT(statuses, testing::Contains(503));
     EXPECT_GE(std::ranges::count(statuses, 200), 20);
     // Besides the room, the sync that sent the items, and the making of one answer.
-    if (peak_tells_what_is_held)
+    if (peak_tells_what_is_held) {
         EXPECT_LT(peak_memory(), room + 128 * megabyte) << "the server held more than the room for large answers";
+    }
 }
 
 /// A port that nothing listens at, as far as anyone can tell.
