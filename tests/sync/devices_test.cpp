@@ -134,6 +134,25 @@ protected:
         }
     }
 
+    /// Adds a weekly series with these steps on every device, and answers when its first occurrence is due.
+    auto add_weekly_review(const std::string& id, const std::string& checklist)
+    {
+        first.add(id);
+        first.change(id, [&](core::Item& item) {
+            item.repeat = core::Repeat::Weekly;
+            item.days = {{Weekday::Friday}};
+            item.checklist = checklist;
+        });
+        settle();
+        return first.items()[id].due;
+    }
+
+    static void complete(Pc& pc, const std::string& id)
+    {
+        const auto number = pc.store().lock_items().find_by_id(id)->number;
+        must(pc.rig.call("complete", json::Object{{"ids", json::Array{number.value}}}));
+    }
+
     test::SyncServer server;
     std::array<Pc, 3> pcs;
     Pc& first = pcs[0];
@@ -211,23 +230,19 @@ TEST_F(Devices, CarryNoTickOfAnOccurrenceThatTheOtherDeviceFinishedToTheNext)
     for (const auto ends : {Ends::Done, Ends::Skipped}) {
         for (const auto first_goes : {First::Tick, First::Finish}) {
             const auto id = fmt::format("review {} {}", int(ends), int(first_goes));
-            first.add(id);
-            first.change(id, [](core::Item& item) {
-                item.repeat = core::Repeat::Weekly;
-                item.days = {{Weekday::Friday}};
-                item.checklist = "- [ ] Inbox\n- [ ] Calendar\n- [ ] Goals";
-            });
-            settle();
-            const auto friday = first.items()[id].due;
+            const auto friday = add_weekly_review(id, "- [ ] Inbox\n- [ ] Calendar\n- [ ] Goals");
 
             server.kill();
             second.change(id, [](core::Item& item) { item.checklist = "- [x] Inbox\n- [ ] Calendar\n- [ ] Goals"; });
             pass(1s);
-            const auto number = first.store().lock_items().find_by_id(id)->number;
-            must(ends == Ends::Done ? first.rig.call("complete", json::Object{{"ids", json::Array{number.value}}})
-                                    : first.rig.call("delete_occurrence", json::Object{{"id", number.value},
-                                                                                       {"at", iso_date_time(friday)},
-                                                                                       {"scope", "This"}}));
+            if (ends == Ends::Done) {
+                complete(first, id);
+            } else {
+                const auto number = first.store().lock_items().find_by_id(id)->number;
+                must(first.rig.call(
+                    "delete_occurrence",
+                    json::Object{{"id", number.value}, {"at", iso_date_time(friday)}, {"scope", "This"}}));
+            }
             server.start();
             (first_goes == First::Tick ? second : first).sync();
             settle();
@@ -251,21 +266,13 @@ TEST_F(Devices, KeepATickForTheNextOccurrenceWhenBothFinishedTheLast)
     for (const auto finishes : {Finishes::Later, Finishes::Earlier}) {
         for (const auto syncs : {Syncs::First, Syncs::Last}) {
             const auto id = fmt::format("review {} {}", int(finishes), int(syncs));
-            first.add(id);
-            first.change(id, [](core::Item& item) {
-                item.repeat = core::Repeat::Weekly;
-                item.days = {{Weekday::Friday}};
-                item.checklist = "- [ ] Inbox\n- [x] Calendar\n- [ ] Goals";
-            });
-            settle();
-            const auto friday = first.items()[id].due;
+            const auto friday = add_weekly_review(id, "- [ ] Inbox\n- [x] Calendar\n- [ ] Goals");
 
             server.kill();
             auto& ticker = second;
             auto& other = first;
             for (auto* pc : finishes == Finishes::Later ? std::array{&other, &ticker} : std::array{&ticker, &other}) {
-                const auto number = pc->store().lock_items().find_by_id(id)->number;
-                must(pc->rig.call("complete", json::Object{{"ids", json::Array{number.value}}}));
+                complete(*pc, id);
                 pass(1s);
             }
             ticker.change(id, [](core::Item& item) { item.checklist = "- [ ] Inbox\n- [ ] Calendar\n- [x] Goals"; });

@@ -161,6 +161,23 @@ const shownOf = (navigation: Navigation) => {
   return [grid?.title, grid?.frame ?? false];
 };
 
+/**
+ * A host that answers months and frames at once, but holds back those that `held` picks until
+ * `answer` is called.
+ */
+function holdingBack(held: (args: Record<string, unknown>) => boolean) {
+  let answer = () => {};
+  const calls = fakeHost((call) =>
+    held(call.args)
+      ? new Promise((resolve) => (answer = () => resolve(monthOrFrame(call))))
+      : monthOrFrame(call),
+  );
+  return { calls, answer: () => answer() };
+}
+
+const wholeMay = ({ day, chips }: Record<string, unknown>) =>
+  day === '2026-05-15' && chips !== false;
+
 const asksOf = (calls: { args: Record<string, unknown> }[]) =>
   calls.map(({ args }) => `${args.day}${args.chips === false ? ' frame' : ''}`);
 
@@ -196,12 +213,7 @@ test('a month stepped to in a hurry comes as its frame, which no later step take
 
 test('a hurried step takes no answer fetched ahead that has yet to come, but asks for the frame', async () => {
   const navigation = await march();
-  let answerAhead = () => {};
-  const calls = fakeHost((call) =>
-    call.args.day === '2026-05-15' && call.args.chips !== false
-      ? new Promise((resolve) => (answerAhead = () => resolve(monthOrFrame(call))))
-      : monthOrFrame(call),
-  );
+  const { calls, answer: answerAhead } = holdingBack(wholeMay);
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
   try {
     navigation.stepBy(1);
@@ -223,12 +235,7 @@ test('a hurried step takes no answer fetched ahead that has yet to come, but ask
 test('once hurried presses stop, the frame on screen is fetched whole, or after it if still on its way', async () => {
   for (const late of [false, true]) {
     const navigation = await march();
-    let answerFrame = () => {};
-    const calls = fakeHost((call) =>
-      late && call.args.chips === false
-        ? new Promise((resolve) => (answerFrame = () => resolve(monthOrFrame(call))))
-        : monthOrFrame(call),
-    );
+    const { calls, answer: answerFrame } = holdingBack(({ chips }) => late && chips === false);
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
     const fetched = (async () => {
       navigation.stepBy(1);
@@ -250,12 +257,7 @@ test('once hurried presses stop, the frame on screen is fetched whole, or after 
 
 test('a month fetched ahead that comes once presses have hurried is parsed only if a step takes it', async () => {
   const navigation = await march();
-  let answerAhead = () => {};
-  const calls = fakeHost((call) =>
-    call.args.day === '2026-05-15' && call.args.chips !== false
-      ? new Promise((resolve) => (answerAhead = () => resolve(monthOrFrame(call))))
-      : monthOrFrame(call),
-  );
+  const { calls, answer: answerAhead } = holdingBack(wholeMay);
   const parse = vi.spyOn(JSON, 'parse');
   const parsedMay = () =>
     parse.mock.calls.filter(([text]) => /"month 5"/.test(text) && !/"frame"/.test(text)).length;
@@ -287,11 +289,8 @@ test('a month fetched ahead that comes once presses have hurried is parsed only 
 
 test('presses kept waiting by a frame go on from it, and only their own month is fetched whole', async () => {
   const navigation = await march();
-  let answerFrame = () => {};
-  const calls = fakeHost((call) =>
-    call.args.chips === false && call.args.day === '2026-05-15'
-      ? new Promise((resolve) => (answerFrame = () => resolve(monthOrFrame(call))))
-      : monthOrFrame(call),
+  const { calls, answer: answerFrame } = holdingBack(
+    ({ day, chips }) => chips === false && day === '2026-05-15',
   );
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
   try {
