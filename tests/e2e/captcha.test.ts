@@ -107,6 +107,14 @@ async function startWithCaptcha(
 }
 
 const field = (name: string) => `input[name="${name}"]`;
+const isDisabled = (main: Page, text: string) =>
+  main.evaluate(
+    (label) =>
+      [...document.querySelectorAll('button')].find(
+        (button) => button.textContent?.trim() === label,
+      )?.disabled,
+    text,
+  );
 const widgetText = (main: Page) =>
   main.evaluateInFrame(() => document.querySelector('button')?.textContent ?? '');
 
@@ -178,13 +186,7 @@ it('signs up with the widget in a frame of its own, which cannot call commands',
   });
 
   const createButton = { text: 'Create account', is: 'button' };
-  const disabled = () =>
-    main.evaluate(
-      () =>
-        [...document.querySelectorAll('button')].find(
-          (button) => button.textContent?.trim() === 'Create account',
-        )?.disabled,
-    );
+  const disabled = () => isDisabled(main, 'Create account');
   expect(await disabled()).toBe(true);
   await proveByKeyboard(main, field('password-again'));
   await until('the button to enable', async () => !(await disabled()));
@@ -214,4 +216,5 @@ it('asks for a reset code with a token, and needs a new one for the next', async
     async () => (await widgetText(main)) === 'Verify you are human',
   );
   expect(tokens).toEqual([`localhost:${siteKey}:reset:1`]);
+  expect(await isDisabled(main, 'Email me a reset code')).toBe(true);
 });
