@@ -84,12 +84,14 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     server.serve("/page", "<html>");
     server.serve("/cut", {.status = 200, .headers = {{"content-length", "900"}}, .body = "BEGIN:VCALENDAR\n"});
     server.serve("/huge", "BEGIN:VCALENDAR\n" + std::string(ics::max_calendar_bytes, 'x'));
+    server.serve("/unasked", {.status = 304});
     const std::pair<std::string, std::string> cases[] = {
         {"HTTPS://example.org", "Give the calendar's address, starting with https://, http:// or webcal://."},
         {server.url("/gone"), "Couldn't subscribe: the server answered 404 Not Found."},
         {server.url("/page"), "Couldn't subscribe: that address doesn't give a calendar (.ics)."},
         {server.url("/cut", "webcal"), "Couldn't subscribe: Transferred a partial file."},
         {server.url("/huge"), "Couldn't subscribe: that calendar is too large to read."},
+        {server.url("/unasked"), "Couldn't subscribe: the server answered 304 Not Modified."},
         {server.url("/page", "webcals"), "Couldn't subscribe: couldn't reach " + server.url("/page", "https") + "."},
     };
     for (const auto& [url, error] : cases)
@@ -274,7 +276,8 @@ TEST_F(Subscriptions, UseValidatorsOnlyWithAGoodCachedCopy)
     subscribe_to(feed({"a"}));
     must(files::write(rig.store().cache_path(first), ""));
     rig.restart();
-    must(subscriptions().refresh(first));
+    EXPECT_EQ(error_of(refresh_to({.status = 304})), "the server answered 304 Not Modified");
+    must(refresh_to(feed({"a"})));
     EXPECT_THAT(titles(), ElementsAre("a"));
 
     const Unwritable fault(rig.store().cache_path(first));
