@@ -258,12 +258,12 @@ TEST_F(Devices, CarryNoTickOfAnOccurrenceThatTheOtherDeviceFinishedToTheNext)
 
 TEST_F(Devices, KeepATickForTheNextOccurrenceWhenBothFinishedTheLast)
 {
-    // Both finish the occurrence apart, and then one ticks a step. Had it ticked before the other finished, and
-    // synced first, the other could not tell that tick from one made for the occurrence that it finished.
-    enum class Finishes { Later, Earlier };
+    // Both finish the occurrence apart, and one ticks a step of the next: after both finished, or before the other
+    // did.
+    enum class Finishes { Later, Earlier, AndTicksEarlier };
     enum class Syncs { First, Last };
     sign_in_all();
-    for (const auto finishes : {Finishes::Later, Finishes::Earlier}) {
+    for (const auto finishes : {Finishes::Later, Finishes::Earlier, Finishes::AndTicksEarlier}) {
         for (const auto syncs : {Syncs::First, Syncs::Last}) {
             const auto id = fmt::format("review {} {}", int(finishes), int(syncs));
             const auto friday = add_weekly_review(id, "- [ ] Inbox\n- [x] Calendar\n- [ ] Goals");
@@ -271,11 +271,24 @@ TEST_F(Devices, KeepATickForTheNextOccurrenceWhenBothFinishedTheLast)
             server.kill();
             auto& ticker = second;
             auto& other = first;
-            for (auto* pc : finishes == Finishes::Later ? std::array{&other, &ticker} : std::array{&ticker, &other}) {
-                complete(*pc, id);
+            const auto tick = [&] {
+                ticker.change(id,
+                              [](core::Item& item) { item.checklist = "- [ ] Inbox\n- [ ] Calendar\n- [x] Goals"; });
+                pass(1s);
+            };
+            if (finishes == Finishes::Later) {
+                complete(other, id);
                 pass(1s);
             }
-            ticker.change(id, [](core::Item& item) { item.checklist = "- [ ] Inbox\n- [ ] Calendar\n- [x] Goals"; });
+            complete(ticker, id);
+            pass(1s);
+            if (finishes == Finishes::AndTicksEarlier)
+                tick();
+            if (finishes != Finishes::Later)
+                complete(other, id);
+            pass(1s);
+            if (finishes != Finishes::AndTicksEarlier)
+                tick();
             server.start();
             (syncs == Syncs::First ? ticker : other).sync();
             settle();
