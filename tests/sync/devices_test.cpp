@@ -7,6 +7,7 @@
 #include "support/items.h"
 #include "support/rig.h"
 #include "support/sync_server.h"
+#include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
 
@@ -398,6 +399,40 @@ TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
     for (auto& pc : pcs) {
         EXPECT_THAT(pc.ids(), ElementsAre("restored"));
         EXPECT_EQ(must(pc.rig.call("deleted")), json::Array{});
+    }
+}
+
+TEST_F(Devices, CatchUpAfterAnOldCopyOfADevicesFilesIsPutBack)
+{
+    sign_in_all();
+    for (const auto* id : {"kept", "renamed", "deleted"})
+        first.add(id);
+    settle();
+    second.change("kept", [](core::Item& item) { item.description = "unsent when copied"; });
+    const test::TempFolder copy;
+    const auto folder = second.store().folder();
+    std::filesystem::copy(folder, copy.path(), std::filesystem::copy_options::recursive);
+
+    settle();
+    second.change("renamed", [](core::Item& item) { item.title = "renamed after the copy"; });
+    second.add("made after the copy", second.add_label("Work"));
+    second.remove("deleted");
+    settle();
+    first.change("kept", [](core::Item& item) { item.description = "changed after the copy"; });
+    first.add("made elsewhere");
+    settle();
+
+    second.rig.restart([&] {
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(copy.path(), folder, std::filesystem::copy_options::recursive);
+    });
+    settle();
+    EXPECT_THAT(second.ids(), ElementsAre("kept", "made after the copy", "made elsewhere", "renamed"));
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items(), first.items());
+        EXPECT_EQ(pc.items()["kept"].description, "changed after the copy");
+        EXPECT_EQ(pc.items()["renamed"].title, "renamed after the copy");
+        EXPECT_EQ(pc.label_name(pc.items()["made after the copy"].label), "Work");
     }
 }
 
