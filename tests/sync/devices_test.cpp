@@ -402,6 +402,27 @@ TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
     }
 }
 
+TEST_F(Devices, KeepWhatAnotherDeviceDeletedForThirtyDaysFromItsDeletionNotFromItsArrival)
+{
+    sign_in_all();
+    for (const auto* id : {"deleted long ago", "deleted lately"})
+        first.add(id);
+    settle();
+    auto& away = pcs[2];
+    first.remove("deleted long ago");
+    first.sync();
+    pass(std::chrono::days{40});
+    first.remove("deleted lately");
+    first.sync();
+    pass(std::chrono::days{2});
+
+    away.sync();
+    const auto rows = must(away.rig.call("deleted"));
+    EXPECT_EQ(rows, must(first.rig.call("deleted")));
+    ASSERT_EQ(rows.as_array()->size(), 1);
+    EXPECT_EQ(rows.as_array()->front()["title"], "confidential deleted lately");
+}
+
 TEST_F(Devices, CatchUpAfterAnOldCopyOfADevicesFilesIsPutBack)
 {
     sign_in_all();
