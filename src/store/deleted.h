@@ -30,7 +30,7 @@ struct Gone {
     }
 };
 
-/// An item that has left the list by another device's deletion, and when that was, where it is known.
+/// An item that has left the list, and when it was deleted, where that is known.
 struct Removal {
     core::Item item;
     std::optional<std::int64_t> at;
