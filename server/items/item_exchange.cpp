@@ -1,5 +1,6 @@
 #include "server/items/item_exchange.h"
 
+#include "core/item_json.h"
 #include "server/items/item_table.h"
 #include "server/sharing/copies.h"
 #include "server/sharing/shares.h"
@@ -37,6 +38,21 @@ bool finished_the_same_apart(const json::Value& stored, const json::Value& sent)
             return false;
     }
     return true;
+}
+
+/// A reminder whose next time lies past the end of its series has no time left: it is done. Two devices can leave
+/// one so between them, when one finishes an occurrence and the other ends the series before the next.
+void finish_past_its_end(StoredItem& item, std::int64_t stamp)
+{
+    constexpr std::string_view status_key = "Status";
+    constexpr std::string_view done = "Done";
+    if (!item.data.find("EndDate") || item.data.get(status_key) == done)
+        return;
+    const auto reminder = core::item_from_json(json::Value(item.data));
+    if (!reminder || reminder->is_event() || !reminder->repeats() || !reminder->end_date ||
+        Date(reminder->due) <= *reminder->end_date)
+        return;
+    item.merge(json::Object{{std::string(status_key), std::string(done)}}, {std::string(status_key)}, stamp);
 }
 
 State state_asked_by(const Change& change)
@@ -149,6 +165,7 @@ private:
         edited = item.merge(change.data, keys, change.updated);
         if (!change.fields && !is_view_only(before))
             item.cover(change.updated);
+        finish_past_its_end(item, change.updated);
         if (!replaces(before))
             std::erase_if(edited, [&](const auto& key) { return !change.edited.contains(key); });
 

@@ -303,6 +303,42 @@ TEST_F(Devices, KeepATickForTheNextOccurrenceWhenBothFinishedTheLast)
     }
 }
 
+TEST_F(Devices, FinishASeriesThatOneDeviceEndedBeforeTheOccurrenceAfterTheOneThatTheOtherFinished)
+{
+    enum class First { Ends, Finishes };
+    sign_in_all();
+    for (const auto first_made : {First::Ends, First::Finishes}) {
+        for (const auto first_synced : {First::Ends, First::Finishes}) {
+            const auto id = fmt::format("review {} {}", int(first_made), int(first_synced));
+            const auto friday = add_weekly_review(id, "");
+            server.kill();
+            auto& ender = first;
+            auto& finisher = second;
+            const auto end = [&] {
+                const auto number = ender.store().lock_items().find_by_id(id)->number;
+                must(ender.rig.call("delete_occurrence", json::Object{{"id", number.value},
+                                                                      {"at", iso_date_time(friday + 7 * 86'400)},
+                                                                      {"scope", "Following"}}));
+                pass(1s);
+            };
+            const auto finish = [&] {
+                complete(finisher, id);
+                pass(1s);
+            };
+            first_made == First::Ends ? (end(), finish()) : (finish(), end());
+            server.start();
+            (first_synced == First::Ends ? ender : finisher).sync();
+            settle();
+
+            for (auto& pc : pcs) {
+                const auto item = pc.items()[id];
+                EXPECT_EQ(item.status, core::Status::Done) << id;
+                EXPECT_EQ(item, first.items()[id]) << id;
+            }
+        }
+    }
+}
+
 TEST_F(Devices, KeepBothSidesAtAFirstSignIn)
 {
     for (auto [pc, name] : {std::pair{&first, "Work"}, std::pair{&second, "Home"}}) {
