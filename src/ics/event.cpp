@@ -31,7 +31,7 @@ struct EventClock {
 std::optional<EventClock> event_zone(const Property& start, const ZoneTable& table, Years years)
 {
     const auto tzid = tzid_of(start);
-    const auto zone = tzid ? table.zone_of(*tzid, years) : std::nullopt;
+    const auto zone = tzid ? table.zone_of(*tzid, years) : table.calendar_zone();
     const auto country = zone ? zones::zone_country(zone->name()) : std::nullopt;
     return country ? std::optional(EventClock{*zone, country}) : std::nullopt;
 }
