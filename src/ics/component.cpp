@@ -178,7 +178,8 @@ std::string calendar_text(std::string_view bytes)
         }
         joined += bytes[at];
     }
-    return utf8::repaired(joined);
+    // Bytes that are not UTF-8 were most likely written by a program that keeps its text in Latin-1.
+    return utf8::repaired_as_windows_1252(joined);
 }
 
 Result<Document> Document::parse(std::string_view text)

@@ -120,12 +120,13 @@ TEST_F(Subscriptions, TakeAnAddressAsABrowserShowsIt)
 
 TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
 {
-    auto page = feed({"Caf\xE9 \x80"});
+    // Without one, what is not UTF-8 is read as Latin-1, which is what most such feeds are in.
+    auto page = feed({"Caf\xE9 \x80", "\xE1\xE2\xE3"});
     subscribe_to(page);
-    EXPECT_THAT(titles(), ElementsAre("Caf\uFFFD \uFFFD"));
-    page.headers = {{"content-type", "text/calendar; Charset=\"iso-8859-1\""}};
+    EXPECT_THAT(titles(), ElementsAre("Café €", "áâã"));
+    page.headers = {{"content-type", "text/calendar; Charset=\"iso-8859-7\""}};
     must(refresh_to(page));
-    EXPECT_THAT(titles(), ElementsAre("Café €"));
+    EXPECT_THAT(titles(), ElementsAre("Caf\u03B9 \u0080", "αβγ"));
 }
 
 TEST_F(Subscriptions, JoinACharacterThatAFoldSplits)

@@ -30,7 +30,7 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
 
     rig.restart();
     const auto timed = rig.item(ItemNumber(1));
-    EXPECT_EQ(timed.title, "T\uFFFD");
+    EXPECT_EQ(timed.title, "Tÿ");
     EXPECT_EQ(timed.due, at("2026-03-10T09:00"));
     EXPECT_EQ(timed.zone, zones::Zone::find("Asia/Bangkok"));
     EXPECT_EQ(timed.alerted, at("2026-03-02T12:00"));
