@@ -28,10 +28,18 @@ struct EventClock {
     std::optional<std::string_view> country;
 };
 
+/// A floating start is on the clock of the zone that its calendar names, when it names one.
+std::optional<zones::Zone> floating_zone(const Property& start, const ZoneTable& table)
+{
+    const auto value = text::trim(start.value);
+    const bool is_floating = !is_utc_stamp(value) && !parse_date_stamp(value) && find_param(start, "VALUE") != "DATE";
+    return is_floating ? table.calendar_zone() : std::nullopt;
+}
+
 std::optional<EventClock> event_zone(const Property& start, const ZoneTable& table, Years years)
 {
     const auto tzid = tzid_of(start);
-    const auto zone = tzid ? table.zone_of(*tzid, years) : table.calendar_zone();
+    const auto zone = tzid ? table.zone_of(*tzid, years) : floating_zone(start, table);
     const auto country = zone ? zones::zone_country(zone->name()) : std::nullopt;
     return country ? std::optional(EventClock{*zone, country}) : std::nullopt;
 }

@@ -118,8 +118,8 @@ public:
     /// keeps UTC's. None for a floating start.
     std::optional<zones::Zone> series_clock(std::optional<std::string_view> tzid, bool is_utc, Years years) const;
 
-    /// The zone that the calendar names for the times that name none, which some programs write
-    /// floating, or in UTC for series that repeat on the zone's clock.
+    /// The zone that the calendar names for its floating times, which some programs write meaning
+    /// the clock of that zone.
     const std::optional<zones::Zone>& calendar_zone() const { return m_calendar_zone; }
 
 private:
