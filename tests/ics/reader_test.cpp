@@ -28,6 +28,21 @@ TEST(Reader, UnfoldsLinesAndForgivesTheirFaults)
         EXPECT_EQ(stored(read_lines(lines), {"Title"}), expected) << lines;
 }
 
+TEST(Reader, KeepsTheEventsAfterAComponentThatIsNotClosed)
+{
+    // An END closes the component that it names, with those opened in it; one that names none open
+    // closes the last opened.
+    const auto calendar =
+        read_lines("BEGIN:VCALENDAR|" + vevent("UID:a|DTSTART:20240310T090000Z|BEGIN:VALARM|TRIGGER:-PT5M") +
+                   vevent("UID:b|DTSTART:20240311T090000Z|BEGIN:X-PLACE|X-ROOM:1") +
+                   vevent("UID:c|DTSTART:20240312T090000Z|BEGIN:VALARM|TRIGGER:-PT9M|END:X") +
+                   vevent("UID:d|DTSTART:20240313T090000Z") + "END:VCALENDAR");
+    std::vector<std::string> events;
+    for (const auto& item : calendar.event_items)
+        events.push_back(stored(item, {"Uid", "Alert"}));
+    EXPECT_THAT(events, testing::ElementsAre("Uid:a Alert:5", "Uid:b", "Uid:c Alert:9", "Uid:d"));
+}
+
 TEST(Reader, JoinsTheFoldedLinesOfAFileWhoseLinesEndInSeveralCarriageReturns)
 {
     const auto text =
