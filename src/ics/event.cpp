@@ -251,12 +251,6 @@ std::int32_t sequence_of(const Component& vevent)
     return sequence ? text::to_number<std::int32_t>(text::trim(sequence->value)).value_or(0) : 0;
 }
 
-bool is_cancelled(const Component& vevent)
-{
-    const auto* status = find_property(vevent, "STATUS");
-    return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
-}
-
 /// Whether an event's RRULE is read, or the event kept as its first time alone.
 enum class Rrule { Followed, Left };
 
@@ -406,6 +400,12 @@ Years years_of(const Component& vevent, const Property& dtstart, const ZoneTable
 }
 
 } // namespace
+
+bool is_cancelled(const Component& vevent)
+{
+    const auto* status = find_property(vevent, "STATUS");
+    return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
+}
 
 std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone)
 {
