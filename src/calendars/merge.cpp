@@ -10,12 +10,6 @@
 namespace tavix::calendars {
 namespace {
 
-/// The name under which an event's alert state is kept. All events without a UID share the empty one.
-std::string event_key(const core::Item& item)
-{
-    return item.event ? item.event->uid.value_or("") : "";
-}
-
 core::Item without_alert_state(core::Item item)
 {
     item.status = core::Status::Pending;
@@ -45,15 +39,15 @@ std::unordered_map<std::string, LiveState> live_states(const store::ItemList& it
 {
     std::unordered_map<std::string, int> new_count;
     for (const auto& event : events)
-        ++new_count[event_key(event)];
+        ++new_count[alert_key(event)];
 
     std::unordered_map<std::string, int> old_count;
     std::unordered_map<std::string, LiveState> states;
     for (const auto& entry : items) {
         if (entry.calendar != id)
             continue;
-        const auto key = event_key(entry.item);
-        if (!key.empty() && ++old_count[key] == 1 && new_count[key] == 1)
+        const auto key = alert_key(entry.item);
+        if (++old_count[key] == 1 && new_count[key] == 1)
             states[key] = {entry.number, entry.item.status, entry.item.snooze_until};
         else
             states.erase(key);
@@ -62,6 +56,14 @@ std::unordered_map<std::string, LiveState> live_states(const store::ItemList& it
 }
 
 } // namespace
+
+std::string alert_key(const core::Item& event)
+{
+    if (event.event && event.event->uid)
+        return *event.event->uid;
+    // A UID is trimmed, so it never begins with a tab.
+    return fmt::format("\t{} {} {}", iso_date_time(event.due), event.zone ? event.zone->name() : "", event.title);
+}
 
 bool holds_events(const store::ItemList& items, core::CalendarId id, const std::vector<core::Item>& events)
 {
@@ -80,7 +82,7 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
     remove_events(items, calendar.id);
 
     for (auto& event : events) {
-        const auto key = event_key(event);
+        const auto key = alert_key(event);
         event.alerted = stored_time(alerted, key).value_or(core::now_in_zone(event.zone, now));
         event.fired = stored_time(fired, key);
         calendar.alerted[key] = iso_date_time(*event.alerted);
