@@ -50,7 +50,7 @@ struct ParsedEvent {
     std::size_t exclusions_not_kept = 0;
 };
 
-/// Whether the event says that it is cancelled.
+/// Whether the event or task says that it is cancelled.
 bool is_cancelled(const Component& vevent);
 
 /// None for an event without a readable start. An event keeps its zone when that lies in a country;

@@ -417,6 +417,8 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
                                            : tables.emplace_back(*calendar, tables.front());
         const bool cancelled = cancels_its_events(*calendar);
         for (const auto& child : calendar->children) {
+            if (child.name == "VTODO")
+                parsed.task_count += cancelled || is_cancelled(child) ? 0 : 1;
             if (child.name != "VEVENT")
                 continue;
             auto event = parse_event(child, table, pc_zone);

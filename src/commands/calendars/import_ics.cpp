@@ -28,6 +28,7 @@ struct Counts {
     std::size_t extra_dates_not_kept = 0;
     std::size_t exclusions_not_kept = 0;
     std::size_t without_start = 0;
+    std::size_t tasks = 0;
 };
 
 std::string summary(const Counts& counts)
@@ -54,6 +55,10 @@ std::string summary(const Counts& counts)
         text += labels::tr_count(static_cast<std::int64_t>(counts.without_start),
                                  "; 1 without a start that Tavix can read, not kept",
                                  "; {0} without a start that Tavix can read, not kept");
+    if (counts.tasks > 0)
+        text += labels::tr_count(static_cast<std::int64_t>(counts.tasks),
+                                 "; 1 task not imported: Tavix imports only events",
+                                 "; {0} tasks not imported: Tavix imports only events");
     return text.append(labels::tr("."));
 }
 
@@ -91,7 +96,8 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .without_leap_days = calendar.without_leap_days_count,
                   .extra_dates_not_kept = calendar.extra_dates_not_kept,
                   .exclusions_not_kept = calendar.exclusions_not_kept,
-                  .without_start = calendar.without_start_count};
+                  .without_start = calendar.without_start_count,
+                  .tasks = calendar.task_count};
     for (auto& item : calendar.event_items) {
         if (item.event->uid && present.contains(*item.event->uid)) {
             ++counts.there_already;

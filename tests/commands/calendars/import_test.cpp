@@ -38,7 +38,7 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
     EXPECT_EQ(rig.item(ItemNumber(2)).country, "TH");
 }
 
-TEST(ImportIcs, SaysHowManyEventsItCouldNotPlaceInTime)
+TEST(ImportIcs, SaysWhatOfTheFileItLeftOut)
 {
     Rig rig;
     const auto import = [&](std::string_view events) {
@@ -48,8 +48,12 @@ TEST(ImportIcs, SaysHowManyEventsItCouldNotPlaceInTime)
     EXPECT_EQ(import("BEGIN:VEVENT\nUID:a\nDTSTART:20260310T090000Z\nEND:VEVENT\n"
                      "BEGIN:VEVENT\nUID:b\nDTSTART:2026-03-11T09:00:00Z\nEND:VEVENT\n"
                      "BEGIN:VEVENT\nUID:c\nSUMMARY:No start\nEND:VEVENT\n"
-                     "BEGIN:VEVENT\nUID:d\nSTATUS:CANCELLED\nEND:VEVENT\n"),
-              "1 event imported; 2 without a start that Tavix can read, not kept.");
+                     "BEGIN:VEVENT\nUID:d\nSTATUS:CANCELLED\nEND:VEVENT\n"
+                     "BEGIN:VTODO\nUID:t\nDUE:20260312T090000Z\nEND:VTODO\n"
+                     "BEGIN:VTODO\nUID:u\nSTATUS:COMPLETED\nEND:VTODO\n"
+                     "BEGIN:VTODO\nUID:v\nSTATUS:CANCELLED\nEND:VTODO\n"),
+              "1 event imported; 2 without a start that Tavix can read, not kept; 2 tasks not imported: Tavix "
+              "imports only events.");
     EXPECT_EQ(import("BEGIN:VEVENT\nUID:e\nDTSTART:20260311T0900Z\nEND:VEVENT\n"),
               "0 events imported; 1 without a start that Tavix can read, not kept.");
     EXPECT_EQ(error_of(rig.call("import_ics_text", R"({"name":"x","text":"BEGIN:VCALENDAR\nMETHOD:CANCEL\n)"
