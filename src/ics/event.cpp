@@ -210,11 +210,18 @@ std::optional<core::AlertOffset> read_alarm(const Component& valarm, const Alarm
     if (!trigger || trigger->offset > (base.start.is_date ? seconds_per_day - 1 : 0))
         return std::nullopt;
     const auto minutes = -trigger->offset / seconds_per_minute;
+    if (minutes <= core::max_alert_minutes)
+        return core::AlertOffset::minutes_before(static_cast<std::int32_t>(minutes));
+    // Further ahead, an alert counts days back to a time of day, which is what such an alarm is on the
+    // event's clock.
+    const auto at = base.start.local + trigger->offset;
+    const auto days = Date(base.start.local) - Date(at);
+    if (days <= core::max_alert_days)
+        return core::AlertOffset::days_before_at(static_cast<std::int32_t>(days), time_of(at));
     // A time of its own further ahead than any alert can be is none that the event can keep.
-    if (trigger->at_a_time && minutes > core::max_alert_minutes)
+    if (trigger->at_a_time)
         return std::nullopt;
-    return core::AlertOffset::minutes_before(
-        static_cast<std::int32_t>(std::min<std::int64_t>(minutes, core::max_alert_minutes)));
+    return core::AlertOffset::minutes_before(core::max_alert_minutes);
 }
 
 std::vector<core::AlertOffset> read_alerts(const AlarmBase& base)

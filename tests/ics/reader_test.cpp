@@ -160,7 +160,11 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
     const auto* const hour = "DTSTART:20240310T090000|DTEND:20240310T100000";
     const std::pair<std::string, std::string_view> cases[] = {
         {alerts(hour, {"TRIGGER:-P30D", "TRIGGER:-PT15M", "TRIGGER:PT0S", "TRIGGER;RELATED=START:-PT15M30S"}),
-         "Alert:[0,15,40320]"},
+         "Alert:[0,15,30d 09:00]"},
+        // Beyond 28 days, days back to a time of day, as Tavix writes them, up to a year.
+        {alerts(hour, {"TRIGGER:-P35DT1H", "TRIGGER;VALUE=DATE-TIME:20240201T060000Z", "TRIGGER:-P5W"}),
+         "Alert:[35d 09:00,35d 08:00,38d 06:00]"},
+        {alerts(hour, {"TRIGGER:-P400D"}), "Alert:40320"},
         {alerts(hour, {"TRIGGER:PT10M", "TRIGGER;RELATED=END:-PT30M", "TRIGGER;VALUE=DATE-TIME:20240310T100000Z"}), ""},
         // Relative to the end, at a time of its own, in any letter case, and whatever it does.
         {alerts(hour, {"TRIGGER;RELATED=END:-PT75M", "ACTION:AUDIO|TRIGGER;VALUE=DATE-TIME:20240310T083000Z",
