@@ -31,6 +31,8 @@ struct EventClock {
 /// A floating start is on the clock of the zone that its calendar names, when it names one.
 std::optional<zones::Zone> floating_zone(const Property& start, const ZoneTable& table)
 {
+    if (!table.calendar_zone())
+        return std::nullopt;
     const auto value = text::trim(start.value);
     const bool is_floating = !is_utc_stamp(value) && !parse_date_stamp(value) && find_param(start, "VALUE") != "DATE";
     return is_floating ? table.calendar_zone() : std::nullopt;
