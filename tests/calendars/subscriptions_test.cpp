@@ -122,12 +122,13 @@ TEST_F(Subscriptions, TakeAnAddressAsABrowserShowsIt)
 
 TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
 {
-    auto page = feed({"Caf\xE9 \x80"});
+    // Without one, what is not UTF-8 is read as Latin-1, which is what most such feeds are in.
+    auto page = feed({"Caf\xE9 \x80", "\xE1\xE2\xE3"});
     subscribe_to(page);
-    EXPECT_THAT(titles(), ElementsAre("Caf\uFFFD \uFFFD"));
-    page.headers = {{"content-type", "text/calendar; Charset=\"iso-8859-1\""}};
+    EXPECT_THAT(titles(), ElementsAre("Café €", "áâã"));
+    page.headers = {{"content-type", "text/calendar; Charset=\"iso-8859-7\""}};
     must(refresh_to(page));
-    EXPECT_THAT(titles(), ElementsAre("Café €"));
+    EXPECT_THAT(titles(), ElementsAre("Caf\u03B9 \u0080", "αβγ"));
 }
 
 TEST_F(Subscriptions, JoinACharacterThatAFoldSplits)
@@ -194,6 +195,32 @@ TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedChanges)
     EXPECT_EQ(record().alerted,
               (std::map<std::string, std::string>{
                   {"a", "2026-03-02T12:00:00"}, {"new", "2026-03-02T13:00:00"}, {"twin", "2026-03-02T12:00:00"}}));
+}
+
+TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedGivesItsEventsNewUidsAtEachFetch)
+{
+    const auto page = [](std::string_view uids) {
+        std::string text = "BEGIN:VCALENDAR\n";
+        for (const auto& [uid, title] : {std::pair{uids[0], "a"}, std::pair{uids[1], "b"}, std::pair{uids[2], "b"}})
+            text += fmt::format("BEGIN:VEVENT\nUID:{}\nSUMMARY:{}\nDTSTART:20260302T150000\nEND:VEVENT\n", uid, title);
+        return http::Response{.status = 200, .body = text};
+    };
+    subscribe_to(page("123"));
+    for (auto& entry : rig.store().lock_items()) {
+        entry.item.status = core::Status::Snoozed;
+        entry.item.snooze_until = at("2026-03-02T14:00");
+    }
+    rig.advance(30min);
+    must(refresh_to(page("456")));
+    EXPECT_EQ(record().alerted,
+              (std::map<std::string, std::string>{
+                  {"4", "2026-03-02T12:00:00"}, {"5", "2026-03-02T12:30:00"}, {"6", "2026-03-02T12:30:00"}}));
+    const auto items = rig.store().lock_items();
+    const auto& events = items.entries();
+    EXPECT_EQ(events.at(0).item.status, core::Status::Snoozed);
+    EXPECT_EQ(events.at(0).item.snooze_until, at("2026-03-02T14:00"));
+    EXPECT_EQ(events.at(0).number, ItemNumber(1));
+    EXPECT_EQ(events.at(1).item.status, core::Status::Pending) << "two events alike are told apart by UID alone";
 }
 
 TEST_F(Subscriptions, ShowEachOccurrenceOfASeriesWrittenInSeveralRevisionsOnce)
