@@ -2,11 +2,10 @@ import { expect, test } from 'vitest';
 import { Desktop, onDay, startTavix, type Page } from './harness/journey';
 
 /**
- * The choices among these controls whose text does not show whole: cut off by a box that hides what
- * overflows it, or standing outside the control. It runs in the page, so it may use nothing from
- * outside itself.
+ * The texts of these elements that do not show whole: cut off by a box that hides what overflows it,
+ * or standing outside the element. It runs in the page, so it may use nothing from outside itself.
  */
-const cutChoices = (page: Page, css: string) =>
+const cutTexts = (page: Page, css: string) =>
   page.evaluate((css) => {
     const within = (inner: DOMRect, outer: DOMRect) =>
       inner.left >= outer.left - 0.5 &&
@@ -14,18 +13,18 @@ const cutChoices = (page: Page, css: string) =>
       inner.top >= outer.top - 0.5 &&
       inner.bottom <= outer.bottom + 0.5;
     return [...document.querySelectorAll<HTMLElement>(css)]
-      .filter((choice) => choice.checkVisibility({ visibilityProperty: true }))
-      .filter((choice) => {
-        const boxes = [choice, ...choice.querySelectorAll<HTMLElement>('*')];
+      .filter((element) => element.checkVisibility({ visibilityProperty: true }))
+      .filter((element) => {
+        const boxes = [element, ...element.querySelectorAll<HTMLElement>('*')];
         const clipped = boxes.some(
           (box) =>
             getComputedStyle(box).overflowX !== 'visible' && box.scrollWidth > box.clientWidth + 1,
         );
         const text = document.createRange();
-        text.selectNodeContents(choice);
-        return clipped || !within(text.getBoundingClientRect(), choice.getBoundingClientRect());
+        text.selectNodeContents(element);
+        return clipped || !within(text.getBoundingClientRect(), element.getBoundingClientRect());
       })
-      .map((choice) => choice.innerText.replace(/\s+/g, ' ').trim());
+      .map((element) => element.innerText.replace(/\s+/g, ' ').trim());
   }, css);
 
 // The languages whose options run longest, in the narrowest Settings window: twice the text on a
@@ -48,7 +47,7 @@ test.each(['fr', 'pt-BR', 'hi', 'es'])(
         section,
       );
       await expect
-        .poll(() => cutChoices(settings, 'main [role="radio"]'), {
+        .poll(() => cutTexts(settings, 'main [role="radio"]'), {
           message: `section ${section + 1}`,
         })
         .toEqual([]);
@@ -74,5 +73,26 @@ test('the place search shows every place whole, with its clock', async () => {
   await popup.type('Süd');
   const found = () => popup.text('[role="listbox"]');
   await expect.poll(found).toContain('Südgeorgien und die Südlichen Sandwichinseln');
-  expect(await cutChoices(popup, '[role="option"]')).toEqual([]);
+  expect(await cutTexts(popup, '[role="option"]')).toEqual([]);
+});
+
+test('the Week and the Day name their all-day row whole in a language with one long word for it', async () => {
+  const allDay = { Title: 'Betriebsausflug', Kind: 'Event', Due: onDay(1, '00:00'), AllDay: true };
+  const app = await startTavix({
+    items: [{ ...allDay, End: onDay(2, '00:00') }],
+    settings: { Language: 'de', Start: 'Week' },
+  });
+  const main = await app.window('main');
+  const labels = () =>
+    main.evaluate(
+      () =>
+        [...document.querySelectorAll<HTMLElement>('.all-day .label')].filter((label) =>
+          label.checkVisibility({ visibilityProperty: true }),
+        ).length,
+    );
+  for (const view of ['w', 'd']) {
+    await main.press(view);
+    await expect.poll(labels).toBe(1);
+    expect(await cutTexts(main, '.all-day .label')).toEqual([]);
+  }
 });
