@@ -110,3 +110,25 @@ test.each(['en', 'ar'])(
     expect(chips.every(({ before }) => before)).toBe(true);
   },
 );
+
+test.each([
+  ['en', 'none'],
+  ['ar', 'matrix(-1, 0, 0, 1, 0, 0)'],
+])('in %s the icons that point along the line point the way it reads', async (language, turn) => {
+  const app = await startTavix({ settings: { Language: language } });
+  const main = await app.window('main');
+  await main.invoke('open_profile');
+  const profile = await app.window('profile');
+  await profile.find('[data-icon="signOut"]');
+  const transform = (page: typeof profile, icon: string) =>
+    page.evaluate(
+      (icon) => getComputedStyle(document.querySelector(`[data-icon="${icon}"]`)!).transform,
+      icon,
+    );
+  expect(await transform(profile, 'signOut')).toBe(turn);
+
+  await main.invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.find('[data-icon="list"]');
+  expect(await transform(settings, 'list')).toBe(turn);
+});

@@ -1,0 +1,98 @@
+import { expect, test } from 'vitest';
+import { Desktop, onDay, startTavix, type Page } from './harness/journey';
+
+/**
+ * The texts of these elements that do not show whole: cut off by a box that hides what overflows it,
+ * or standing outside the element. It runs in the page, so it may use nothing from outside itself.
+ */
+const cutTexts = (page: Page, css: string) =>
+  page.evaluate((css) => {
+    const within = (inner: DOMRect, outer: DOMRect) =>
+      inner.left >= outer.left - 0.5 &&
+      inner.right <= outer.right + 0.5 &&
+      inner.top >= outer.top - 0.5 &&
+      inner.bottom <= outer.bottom + 0.5;
+    return [...document.querySelectorAll<HTMLElement>(css)]
+      .filter((element) => element.checkVisibility({ visibilityProperty: true }))
+      .filter((element) => {
+        const boxes = [element, ...element.querySelectorAll<HTMLElement>('*')];
+        const clipped = boxes.some(
+          (box) =>
+            getComputedStyle(box).overflowX !== 'visible' && box.scrollWidth > box.clientWidth + 1,
+        );
+        const text = document.createRange();
+        text.selectNodeContents(element);
+        return clipped || !within(text.getBoundingClientRect(), element.getBoundingClientRect());
+      })
+      .map((element) => element.innerText.replace(/\s+/g, ' ').trim());
+  }, css);
+
+// The languages whose options run longest, in the narrowest Settings window: twice the text on a
+// small screen leaves it 640 px wide.
+test.each(['fr', 'pt-BR', 'hi', 'es'])(
+  'in %s at twice the text on a 1280 × 720 screen, every option of a row of segments in Settings shows whole',
+  async (language) => {
+    const app = await startTavix({
+      desktop: await Desktop.start('1280x720'),
+      settings: { Language: language },
+      env: { GDK_DPI_SCALE: '2' },
+    });
+    const main = await app.window('main');
+    await main.invoke('open_settings');
+    const settings = await app.window('settings');
+    const sections = await settings.evaluate(() => document.querySelectorAll('nav button').length);
+    for (let section = 0; section < sections; section++) {
+      await settings.evaluate(
+        (index) => document.querySelectorAll<HTMLElement>('nav button')[index].click(),
+        section,
+      );
+      await expect
+        .poll(() => cutTexts(settings, 'main [role="radio"]'), {
+          message: `section ${section + 1}`,
+        })
+        .toEqual([]);
+    }
+  },
+);
+
+test('the place search shows every place whole, with its clock', async () => {
+  const app = await startTavix({
+    desktop: await Desktop.start('1366x768'),
+    items: [{ Title: 'Tea', Due: onDay(1, '10:00') }],
+    settings: { Language: 'de' },
+  });
+  const main = await app.window('main');
+  await main.invoke('open_form', {
+    id: 1,
+    ...{ copy: false, day: null, hour: null, at: null, scope: null, event: null, text: null },
+  });
+  const form = await app.window('form');
+  await form.click({ text: 'Zeitzone', is: 'button' });
+  const popup = await app.window('popup');
+  await popup.find('[role="option"]');
+  await popup.type('Süd');
+  const found = () => popup.text('[role="listbox"]');
+  await expect.poll(found).toContain('Südgeorgien und die Südlichen Sandwichinseln');
+  expect(await cutTexts(popup, '[role="option"]')).toEqual([]);
+});
+
+test('the Week and the Day name their all-day row whole in a language with one long word for it', async () => {
+  const allDay = { Title: 'Betriebsausflug', Kind: 'Event', Due: onDay(1, '00:00'), AllDay: true };
+  const app = await startTavix({
+    items: [{ ...allDay, End: onDay(2, '00:00') }],
+    settings: { Language: 'de', Start: 'Week' },
+  });
+  const main = await app.window('main');
+  const labels = () =>
+    main.evaluate(
+      () =>
+        [...document.querySelectorAll<HTMLElement>('.all-day .label')].filter((label) =>
+          label.checkVisibility({ visibilityProperty: true }),
+        ).length,
+    );
+  for (const view of ['w', 'd']) {
+    await main.press(view);
+    await expect.poll(labels).toBe(1);
+    expect(await cutTexts(main, '.all-day .label')).toEqual([]);
+  }
+});
