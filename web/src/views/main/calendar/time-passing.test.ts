@@ -206,3 +206,15 @@ test('a change of the zone moves the events, and the past look goes with the tim
     false,
   ]);
 });
+
+test('after a sleep the periods beside the one shown are fetched anew once the page is used', async () => {
+  await show(week('2026-03-04', 600));
+  await leftAlone();
+  const { asked } = await changesOver(60, () => timePasses(week('2026-03-05', 480)));
+  expect(asked).toEqual(['2026-03-04']);
+  expect(nowLine()!.closest<HTMLElement>('[data-date]')!.dataset.date).toBe('2026-03-05');
+  const { asked: onReturn } = await changesOver(2, async () => {
+    dispatchEvent(new KeyboardEvent('keydown', { key: 'Shift' }));
+  });
+  expect(onReturn.toSorted()).toEqual(['2026-02-23', '2026-03-09']);
+});
