@@ -42,23 +42,26 @@ await signUp(await busy.window('main'), 'ann@example.org', 'correct horse batter
 Object.assign(env, withoutAutomation);
 await busy.restart();
 
-/** The share of a core that the program takes while nobody uses it, with the List and the Month. */
-async function reportIdle(app: Tavix, what: string): Promise<void> {
-  for (const shown of ['List', 'Month']) {
+/** The views by the keys that show them. */
+const views = { List: 'l', Month: 'm', Week: 'w', Day: 'd' };
+
+/** The share of a core that the program takes while nobody uses it, with each of these views. */
+async function reportIdle(app: Tavix, what: string, shown: (keyof typeof views)[]): Promise<void> {
+  for (const view of shown) {
+    await app.desktop.waitForWindow('main');
+    await app.desktop.press(views[view]);
     await sleep(settleSeconds * 1000);
     const before = processorSeconds(app.running.pid);
     await sleep(idleSeconds * 1000);
     const share = (processorSeconds(app.running.pid) - before) / idleSeconds;
-    console.log(`Idle with ${what}, ${shown} on screen: ${(share * 100).toFixed(2)} % of a core`);
-    await app.desktop.waitForWindow('main');
-    await app.desktop.press(shown === 'List' ? 'm' : 'l');
+    console.log(`Idle with ${what}, ${view} on screen: ${(share * 100).toFixed(2)} % of a core`);
   }
 }
 
-await reportIdle(busy, '1,000 items, synced');
+await reportIdle(busy, '1,000 items, synced', ['List', 'Month']);
 await busy.stop();
 await server.stop();
 
 const full = await Tavix.start({ items: busyCalendar(10_000), env: withoutAutomation });
-await reportIdle(full, 'a full calendar of 10,000 items');
+await reportIdle(full, 'a full calendar of 10,000 items', ['List', 'Month', 'Week', 'Day']);
 await full.stop();

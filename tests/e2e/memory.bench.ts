@@ -1,8 +1,14 @@
 /**
  * Whether memory comes back after many page turns: the full calendar's Week and Month turned 200 pages
  * on and as many back, measured before, right after and once the page has been left alone; then how
- * long a step takes that is pressed just as the styles kept for the calendar are let go. Run it with:
- * scripts/build tavix && scripts/drive tests/e2e/memory.bench.ts
+ * long a step takes that a person presses, and one pressed just as the styles kept for the calendar
+ * are let go. Run it with: scripts/build tavix && scripts/drive tests/e2e/memory.bench.ts
+ *
+ * Each step is timed in the page, from its key's event until a frame that shows it has been painted.
+ * Without an accessibility bus the web engine stays busy for a few hundred milliseconds after each
+ * WebDriver script has returned, and a step given in the next script waits for that: the turns below,
+ * one script each, take that long, as no key of a person's does. So the step that stands for a
+ * person's is pressed as a key of the desktop, with no script just before it.
  */
 
 import { loadavg } from 'node:os';
@@ -22,19 +28,57 @@ const idleSeconds = [10, 60];
  */
 async function turn(side: number, asStylesGo = false): Promise<number> {
   if (asStylesGo) await (window as unknown as { stylesGo: Promise<void> }).stylesGo;
-  const start = performance.now();
-  const title = document.querySelector('nav h2')!;
-  const observer = new MutationObserver(() => arrived());
-  let arrived = () => {};
-  const shown = new Promise<void>((resolve) => (arrived = resolve));
-  observer.observe(title, { characterData: true, childList: true, subtree: true });
+  const steps = window as unknown as Steps;
+  const count = steps.times.length;
   dispatchEvent(new KeyboardEvent('keydown', { key: side < 0 ? 'ArrowLeft' : 'ArrowRight' }));
-  await shown;
-  observer.disconnect();
-  await new Promise(requestAnimationFrame);
-  const took = performance.now() - start;
+  const took = await steps.painted(count);
   await new Promise((resolve) => setTimeout(resolve, 150));
   return took;
+}
+
+interface Steps {
+  times: number[];
+  /** The time of the step after so many, once it has been painted. */
+  painted(count: number): Promise<number>;
+}
+
+/**
+ * Times every step from its key's event until the frame that shows its period has been painted. It
+ * runs in the page.
+ */
+function timeSteps(): void {
+  const times: number[] = [];
+  const waiting = new Map<number, (time: number) => void>();
+  addEventListener(
+    'keydown',
+    ({ key, timeStamp }) => {
+      if (key !== 'ArrowLeft' && key !== 'ArrowRight') return;
+      const observer = new MutationObserver(() => {
+        observer.disconnect();
+        // A task queued from a frame's callback runs once that frame is painted.
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            waiting.get(times.length)?.(performance.now() - timeStamp);
+            times.push(performance.now() - timeStamp);
+          }),
+        );
+      });
+      observer.observe(document.querySelector('nav h2')!, {
+        characterData: true,
+        childList: true,
+        subtree: true,
+      });
+    },
+    { capture: true },
+  );
+  const steps: Steps = {
+    times,
+    painted: (count) =>
+      count < times.length
+        ? Promise.resolve(times[count])
+        : new Promise((resolve) => waiting.set(count, resolve)),
+  };
+  Object.assign(window, steps);
 }
 
 /**
@@ -64,8 +108,11 @@ for (const view of ['Week', 'Month']) {
   const main = await app.window('main');
   await main.click({ text: view });
   await sleep(settleSeconds * 1000);
+  await main.evaluate(timeSteps);
   const before = megabytes(app);
-  for (let index = 0; index < turns; index++) await main.evaluate(turn, index < turns / 2 ? 1 : -1);
+  const times = [];
+  for (let index = 0; index < turns; index++)
+    times.push(await main.evaluate(turn, index < turns / 2 ? 1 : -1));
   const after = [megabytes(app)];
   let idle = 0;
   for (const seconds of idleSeconds) {
@@ -73,15 +120,18 @@ for (const view of ['Week', 'Month']) {
     idle = seconds;
     after.push(`${megabytes(app)} ${seconds} s later`);
   }
+  await main.press('Right');
+  const step = await main.evaluate((count) => (window as unknown as Steps).painted(count), turns);
   await main.evaluate(watchStylesGo);
-  const step = await main.evaluate(turn, 1, false);
   // The styles may be let go only once the page has been left alone, for which a script waits too long.
   await sleep(15_000);
   const asStylesGo = await main.evaluate(turn, 1, true);
+  const median = times.toSorted((a, b) => a - b)[turns >> 1];
   console.log(
     `${view}, a full calendar of 10,000 items, ${turns} pages on and back: ${before} before, ` +
-      `${after.join(', ')}; then a step ${step.toFixed(0)} ms, and one pressed as the kept styles ` +
-      `go ${asStylesGo.toFixed(0)} ms (load ${loadavg()[0].toFixed(1)})`,
+      `${after.join(', ')}; a turn given by a script ${median.toFixed(0)} ms (median); then a key ` +
+      `${step.toFixed(0)} ms, and a step given as the kept styles go ${asStylesGo.toFixed(0)} ms ` +
+      `(load ${loadavg()[0].toFixed(1)})`,
   );
   await app.stop();
 }

@@ -23,6 +23,27 @@ describe('keepUnchanged', () => {
     expect(kept.days[0].blocks[1].chip).toBe(last.days[0].blocks[1].chip);
   });
 
+  it('keeps a chip whose minutes until it starts alone have changed, and takes them with more', () => {
+    const last = {
+      days: [
+        {
+          chips: [
+            { id: 1, title: 'a', ahead: 90 },
+            { id: 2, title: 'b', ahead: 5 },
+          ],
+        },
+      ],
+    };
+    const minuteLater = structuredClone(last);
+    minuteLater.days[0].chips.forEach((chip) => chip.ahead--);
+    expect(keepUnchanged(last, minuteLater)).toBe(last);
+    const renamed = structuredClone(minuteLater);
+    renamed.days[0].chips[1].title = 'c';
+    const kept = keepUnchanged(last, renamed);
+    expect(kept.days[0].chips[0]).toBe(last.days[0].chips[0]);
+    expect(kept.days[0].chips[1]).toEqual({ id: 2, title: 'c', ahead: 4 });
+  });
+
   it.each([
     ['an element more', [1, 2], [1, 2, 3]],
     ['an element fewer', [1, 2, 3], [1, 2]],
