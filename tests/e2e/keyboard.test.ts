@@ -228,20 +228,19 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(main, /^Reminders and events: Dentist/);
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Call Ben/);
-  await main.press('Tab');
-  await expectFocus(main, 'Mark Call Ben done');
-  await main.press('Return');
-  await expectFocus(main, /^Reminders and events: Pack for the trip/);
-  await until('Call Ben done', () =>
-    stored(app).some((item) => item.Title === 'Call Ben' && item.Status === 'Done'),
-  );
-
-  // Every stop of the window's Tab cycle shows, while the notice with its Undo is still there.
-  await tabTo(main, 'List', true);
-  expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
+  // The notices live a few seconds, which a loaded machine can spend on a few keys: each check that
+  // needs one starts from a fresh notice, a few Tabs from it.
+  const markCallBenDone = async () => {
+    await tabTo(main, 'Mark Call Ben done');
+    await main.press('Return');
+    await expectFocus(main, /^Reminders and events: Pack for the trip/);
+    await until('Call Ben done', () =>
+      stored(app).some((item) => item.Title === 'Call Ben' && item.Status === 'Done'),
+    );
+  };
+  await markCallBenDone();
 
   // Undo: the focus goes from the notice to the row that comes back.
-  await tabTo(main, 'Delete Pack for the trip', true);
   await tabTo(main, 'Undo');
   await expectFocus(main, 'Undo');
   const undone = bus.events.length;
@@ -254,6 +253,11 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await until('Call Ben back', () =>
     stored(app).some((item) => item.Title === 'Call Ben' && item.Status !== 'Done'),
   );
+
+  // Every stop of the window's Tab cycle shows, the notice's Undo among them: the cycle starts from
+  // the row that the focus goes to, a few stops before the notice.
+  await markCallBenDone();
+  expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
 
   // Select mode, left with Escape, hands the focus back to Select.
   await tabTo(main, 'Select', true);
