@@ -49,6 +49,9 @@ async function expectFocus(page: Page, name: string | RegExp): Promise<void> {
   await expectHeard(bus, page, seen.name);
 }
 
+/** What a screen reader reads after the name of the control that has the focus. */
+const heardDescription = () => bus.heardFocus()?.description;
+
 /** A screen reader reads the number that the focused box shows, not its placeholder or nothing. */
 async function expectNumberRead(page: Page): Promise<void> {
   const shown = await page.evaluate(() => (document.activeElement as HTMLInputElement).value);
@@ -82,9 +85,12 @@ function monthOn(date: string, by = 1): string {
 
 async function signUpByKeys(main: Page): Promise<void> {
   await expectFocus(main, 'Email');
+  expect(heardDescription()).toBe('Sign in to see your reminders and events');
   await tabTo(main, 'Create an account');
   await main.press('Return');
   await expectFocus(main, 'Your name');
+  // What the page says a step is for is read with the field that it begins at.
+  expect(heardDescription()).toBe('Create an account');
   await main.type('Ann Lee');
   await main.press('Tab');
   await expectFocus(main, 'Email');
@@ -118,12 +124,28 @@ async function signUpByKeys(main: Page): Promise<void> {
 async function visitWindow(
   app: Tavix,
   main: Page,
-  { button, window, first }: { button: string; window: string; first: string },
+  {
+    button,
+    window,
+    first,
+    hinted,
+  }: {
+    button: string;
+    window: string;
+    first: string;
+    /** A control with a hint under it, which a screen reader reads as its description. */
+    hinted?: { control: string; hint: string };
+  },
 ): Promise<void> {
   await tabTo(main, button, true);
   await main.press('Return');
   const opened = await app.window(window);
   await expectFocus(opened, first);
+  if (hinted) {
+    await tabTo(opened, hinted.control);
+    await expectFocus(opened, hinted.control);
+    expect(heardDescription()).toBe(hinted.hint);
+  }
   expect((await tabCycle(opened)).length).toBeGreaterThan(3);
   await opened.press('Escape');
   await opened.waitUntilHidden();
@@ -296,7 +318,15 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(main, 'All');
 
   // Settings and the profile open on their first control, and Escape brings the focus back.
-  await visitWindow(app, main, { button: 'Settings', window: 'settings', first: 'General' });
+  await visitWindow(app, main, {
+    button: 'Settings',
+    window: 'settings',
+    first: 'General',
+    hinted: {
+      control: 'Start at sign-in',
+      hint: 'In the tray at sign-in, ready to alert',
+    },
+  });
   await visitWindow(app, main, { button: 'Profile', window: 'profile', first: 'Name' });
 
   // Cancel in a form that unfolds in place gives the focus back to the button that unfolded it.
