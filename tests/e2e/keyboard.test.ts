@@ -582,6 +582,24 @@ test('a screen reader hears a notice as it shows, with the key that takes its ac
   expect(stored(app).find(({ Title }) => Title === 'Call Ben')?.Status).not.toBe('Done');
 });
 
+test('a text box that the focus comes back to is told anew, so that a screen reader hands it the typing', async () => {
+  const app = await startHeard({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  await main.type('bob');
+  const typedIn = bus.heardFocus()?.object;
+  // A reader that saw the caret move in a box takes a focus from that same box for nothing new, and
+  // reads the letters typed then as its own commands.
+  expect(await tabCycle(main)).toContain('Email');
+  await tabTo(main, 'Email');
+  await expectFocus(main, 'Email');
+  expect(bus.heardFocus()?.object).not.toBe(typedIn);
+  await main.type('@example.org');
+  expect(await main.evaluate(() => (document.activeElement as HTMLInputElement).value)).toBe(
+    'bob@example.org',
+  );
+});
+
 test('a screen reader hears an error as it shows, the focus staying where it is', async () => {
   const app = await startHeard({ server: await startServer({ mail: false }) });
   const main = await app.window('main');

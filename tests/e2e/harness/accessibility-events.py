@@ -78,6 +78,8 @@ def report(event):
             'description': source.description or '',
             'role': source.getRoleName(),
             'window': window_of(source),
+            # A reader tells objects apart by their path on the bus.
+            'object': source.path,
         }
         if kind == 'focus' and (content := content_read(source)) is not None:
             line['reads'] = content
