@@ -600,6 +600,21 @@ test('a text box that the focus comes back to is told anew, so that a screen rea
   );
 });
 
+test('the reason that the sign-in page gives for a sign-out at start is heard, after the focus', async () => {
+  const why = "This device was signed out: the account's password was changed.";
+  const app = await startHeard({
+    server: await startServer({ mail: false }),
+    files: { 'sync.json': { Email: 'ann@example.org', Error: why } },
+  });
+  const main = await app.window('main');
+  await main.waitForText(why);
+  await expectFocus(main, 'Email');
+  const told = await until('the reason heard', () =>
+    bus.events.find(({ kind }) => kind === 'notification'),
+  );
+  expect(told).toMatchObject({ name: why, window: 'Tavix' });
+});
+
 test('a screen reader hears an error as it shows, the focus staying where it is', async () => {
   const app = await startHeard({ server: await startServer({ mail: false }) });
   const main = await app.window('main');

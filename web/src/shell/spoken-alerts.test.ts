@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { dialogWording, focusSettling, sayAlerts } from './spoken-alerts';
+import { dialogWording, focusSettling, onScreen, sayAlerts } from './spoken-alerts';
 
 vi.hoisted(() => {
   Element.prototype.checkVisibility ??= function (this: Element) {
@@ -124,6 +124,17 @@ test('a status that the focus reads already, as its description, is not said ove
   button.focus();
   lead.textContent = 'A new code is on its way: type it here.';
   expect(await settled()).toEqual(['A new code is on its way: type it here.']);
+});
+
+test('the alerts that show as the window comes on screen are said then, though said before', async () => {
+  form().insertAdjacentHTML(
+    'beforeend',
+    '<section><p role="alert">Signed out by the server.</p><p role="alert" hidden>Hidden</p><p role="status">Synced</p></section>',
+  );
+  // Said out of sight, where the program lets it go.
+  expect(await settled()).toEqual(['Signed out by the server.']);
+  dispatchEvent(new Event(onScreen));
+  expect(await settled()).toEqual(['Signed out by the server.', 'Signed out by the server.']);
 });
 
 test.each([

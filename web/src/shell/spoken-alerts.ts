@@ -14,6 +14,8 @@
 export const focusSettling = 400;
 
 const alerts = '[role="alert"]';
+/** What the program sends the page as its window comes on screen. */
+export const onScreen = 'tavixonscreen';
 const statuses = '[role="status"], [aria-live="polite"], [aria-live="assertive"]';
 
 /** What a screen reader is to hear of an alert: its own name, or else its text. */
@@ -72,7 +74,7 @@ function focusReading(): string {
  * once the focus has settled. A status that the focus reads already, as its name or description,
  * is not said again over it.
  */
-export function sayAlerts(say: (text: string) => void, root: Node = document.body): () => void {
+export function sayAlerts(say: (text: string) => void, root: Element = document.body): () => void {
   /** What was last said of each alert that still shows. */
   const said = new WeakMap<Element, string>();
   const waiting = new Set<Element>();
@@ -122,8 +124,23 @@ export function sayAlerts(say: (text: string) => void, root: Node = document.bod
     attributes: true,
     attributeFilter: ['aria-label', 'role', 'hidden'],
   });
+  // A window out of sight says nothing: what alerts show as it comes on screen is said then, after
+  // the focus that it tells of.
+  let shownTimer: ReturnType<typeof setTimeout> | undefined;
+  const sayShowing = () => {
+    clearTimeout(shownTimer);
+    shownTimer = setTimeout(() => {
+      for (const alert of root.querySelectorAll(alerts)) {
+        const wording = alert.checkVisibility() ? wordingOf(alert) : '';
+        if (wording) say(wording);
+      }
+    }, focusSettling);
+  };
+  addEventListener(onScreen, sayShowing);
   return () => {
     observer.disconnect();
     clearTimeout(timer);
+    clearTimeout(shownTimer);
+    removeEventListener(onScreen, sayShowing);
   };
 }
