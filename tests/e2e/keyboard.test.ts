@@ -595,9 +595,9 @@ test('a text box that the focus comes back to is told anew, so that a screen rea
   await expectFocus(main, 'Email');
   expect(bus.heardFocus()?.object).not.toBe(typedIn);
   await main.type('@example.org');
-  expect(await main.evaluate(() => (document.activeElement as HTMLInputElement).value)).toBe(
-    'bob@example.org',
-  );
+  await expect
+    .poll(() => main.evaluate(() => (document.activeElement as HTMLInputElement).value))
+    .toBe('bob@example.org');
 });
 
 test('the reason that the sign-in page gives for a sign-out at start is heard, after the focus', async () => {

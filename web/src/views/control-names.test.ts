@@ -266,5 +266,14 @@ describe('each section of Settings names each control apart', () => {
     expect(document.body.querySelector('section')).not.toBeNull();
     expect(sharedNames()).toEqual({});
     expect(undescribed()).toEqual([]);
+    // The default label's name is read with what the default label is for.
+    if (current === 'labels') {
+      const defaultName = [...document.querySelectorAll('input')].find(
+        (box) => computeAccessibleName(box) === "Default's name",
+      );
+      expect(computeAccessibleDescription(defaultName!)).toBe(
+        'What reminders and events without a label of their own have',
+      );
+    }
   });
 });
