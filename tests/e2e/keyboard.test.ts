@@ -49,6 +49,9 @@ async function expectFocus(page: Page, name: string | RegExp): Promise<void> {
   await expectHeard(bus, page, seen.name);
 }
 
+/** What a screen reader reads after the name of the control that has the focus. */
+const heardDescription = () => bus.heardFocus()?.description;
+
 /** A screen reader reads the number that the focused box shows, not its placeholder or nothing. */
 async function expectNumberRead(page: Page): Promise<void> {
   const shown = await page.evaluate(() => (document.activeElement as HTMLInputElement).value);
@@ -82,9 +85,12 @@ function monthOn(date: string, by = 1): string {
 
 async function signUpByKeys(main: Page): Promise<void> {
   await expectFocus(main, 'Email');
+  expect(heardDescription()).toBe('Sign in to see your reminders and events');
   await tabTo(main, 'Create an account');
   await main.press('Return');
   await expectFocus(main, 'Your name');
+  // What the page says a step is for is read with the field that it begins at.
+  expect(heardDescription()).toBe('Create an account');
   await main.type('Ann Lee');
   await main.press('Tab');
   await expectFocus(main, 'Email');
@@ -118,12 +124,28 @@ async function signUpByKeys(main: Page): Promise<void> {
 async function visitWindow(
   app: Tavix,
   main: Page,
-  { button, window, first }: { button: string; window: string; first: string },
+  {
+    button,
+    window,
+    first,
+    hinted,
+  }: {
+    button: string;
+    window: string;
+    first: string;
+    /** A control with a hint under it, which a screen reader reads as its description. */
+    hinted?: { control: string; hint: string };
+  },
 ): Promise<void> {
   await tabTo(main, button, true);
   await main.press('Return');
   const opened = await app.window(window);
   await expectFocus(opened, first);
+  if (hinted) {
+    await tabTo(opened, hinted.control);
+    await expectFocus(opened, hinted.control);
+    expect(heardDescription()).toBe(hinted.hint);
+  }
   expect((await tabCycle(opened)).length).toBeGreaterThan(3);
   await opened.press('Escape');
   await opened.waitUntilHidden();
@@ -228,20 +250,19 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(main, /^Reminders and events: Dentist/);
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Call Ben/);
-  await main.press('Tab');
-  await expectFocus(main, 'Mark Call Ben done');
-  await main.press('Return');
-  await expectFocus(main, /^Reminders and events: Pack for the trip/);
-  await until('Call Ben done', () =>
-    stored(app).some((item) => item.Title === 'Call Ben' && item.Status === 'Done'),
-  );
-
-  // Every stop of the window's Tab cycle shows, while the notice with its Undo is still there.
-  await tabTo(main, 'List', true);
-  expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
+  // The notices live a few seconds, which a loaded machine can spend on a few keys: each check that
+  // needs one starts from a fresh notice, a few Tabs from it.
+  const markCallBenDone = async () => {
+    await tabTo(main, 'Mark Call Ben done');
+    await main.press('Return');
+    await expectFocus(main, /^Reminders and events: Pack for the trip/);
+    await until('Call Ben done', () =>
+      stored(app).some((item) => item.Title === 'Call Ben' && item.Status === 'Done'),
+    );
+  };
+  await markCallBenDone();
 
   // Undo: the focus goes from the notice to the row that comes back.
-  await tabTo(main, 'Delete Pack for the trip', true);
   await tabTo(main, 'Undo');
   await expectFocus(main, 'Undo');
   const undone = bus.events.length;
@@ -254,6 +275,11 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await until('Call Ben back', () =>
     stored(app).some((item) => item.Title === 'Call Ben' && item.Status !== 'Done'),
   );
+
+  // Every stop of the window's Tab cycle shows, the notice's Undo among them: the cycle starts from
+  // the row that the focus goes to, a few stops before the notice.
+  await markCallBenDone();
+  expect(await tabCycle(main)).toEqual(expect.arrayContaining(['Settings', 'Undo']));
 
   // Select mode, left with Escape, hands the focus back to Select.
   await tabTo(main, 'Select', true);
@@ -292,7 +318,15 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(main, 'All');
 
   // Settings and the profile open on their first control, and Escape brings the focus back.
-  await visitWindow(app, main, { button: 'Settings', window: 'settings', first: 'General' });
+  await visitWindow(app, main, {
+    button: 'Settings',
+    window: 'settings',
+    first: 'General',
+    hinted: {
+      control: 'Start at sign-in',
+      hint: 'In the tray at sign-in, ready to alert',
+    },
+  });
   await visitWindow(app, main, { button: 'Profile', window: 'profile', first: 'Name' });
 
   // Cancel in a form that unfolds in place gives the focus back to the button that unfolded it.
@@ -546,6 +580,39 @@ test('a screen reader hears a notice as it shows, with the key that takes its ac
   // With no notice to act on, the key does nothing.
   await main.press('ctrl+z');
   expect(stored(app).find(({ Title }) => Title === 'Call Ben')?.Status).not.toBe('Done');
+});
+
+test('a text box that the focus comes back to is told anew, so that a screen reader hands it the typing', async () => {
+  const app = await startHeard({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  await main.type('bob');
+  const typedIn = bus.heardFocus()?.object;
+  // A reader that saw the caret move in a box takes a focus from that same box for nothing new, and
+  // reads the letters typed then as its own commands.
+  expect(await tabCycle(main)).toContain('Email');
+  await tabTo(main, 'Email');
+  await expectFocus(main, 'Email');
+  expect(bus.heardFocus()?.object).not.toBe(typedIn);
+  await main.type('@example.org');
+  await expect
+    .poll(() => main.evaluate(() => (document.activeElement as HTMLInputElement).value))
+    .toBe('bob@example.org');
+});
+
+test('the reason that the sign-in page gives for a sign-out at start is heard, after the focus', async () => {
+  const why = "This device was signed out: the account's password was changed.";
+  const app = await startHeard({
+    server: await startServer({ mail: false }),
+    files: { 'sync.json': { Email: 'ann@example.org', Error: why } },
+  });
+  const main = await app.window('main');
+  await main.waitForText(why);
+  await expectFocus(main, 'Email');
+  const told = await until('the reason heard', () =>
+    bus.events.find(({ kind }) => kind === 'notification'),
+  );
+  expect(told).toMatchObject({ name: why, window: 'Tavix' });
 });
 
 test('a screen reader hears an error as it shows, the focus staying where it is', async () => {

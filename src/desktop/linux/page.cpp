@@ -126,7 +126,10 @@ constexpr auto reader_script = R"js({
 
   globalThis.tavixReader = {
     set onScreen(shown) {
+      const cameOn = shown && !onScreen;
       onScreen = shown;
+      // The page says again what it could not say out of sight.
+      if (cameOn) dispatchEvent(new Event('tavixonscreen'));
     },
     /** The window was activated. */
     tell() {

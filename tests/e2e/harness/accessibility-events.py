@@ -9,7 +9,11 @@ import json
 import sys
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
+
+# A busy machine can take seconds to answer about an object: the bus's own limit of under a second
+# would have the listener take a slow program for a hung one, and lose what it was told.
+Atspi.set_timeout(20_000, 60_000)
 
 def window_of(accessible):
     """The name of the window that holds the object: its ancestor right under the program. A page's
@@ -74,6 +78,8 @@ def report(event):
             'description': source.description or '',
             'role': source.getRoleName(),
             'window': window_of(source),
+            # A reader tells objects apart by their path on the bus.
+            'object': source.path,
         }
         if kind == 'focus' and (content := content_read(source)) is not None:
             line['reads'] = content

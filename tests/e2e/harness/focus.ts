@@ -1,6 +1,5 @@
 import type { Page } from './page';
 import type { AccessibilityBus, BusEvent } from './services';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { until } from './until';
 
 /** What a person sees of the keyboard focus in a window. */
@@ -108,9 +107,6 @@ export function focusIn(page: Page): Promise<SeenFocus | null> {
   return page.evaluate(seenFocus);
 }
 
-/** Time for a page to take a key in. */
-const keyTime = 100;
-
 const describe = (seen: SeenFocus | null) => (seen ? JSON.stringify(seen) : 'nothing');
 
 /** Waits until the focus is on the element of this name, in view and ringed. */
@@ -129,13 +125,46 @@ export async function expectFocus(page: Page, name: string | RegExp): Promise<Se
   }
 }
 
+/** How many Tab keys the page has taken, counted from its load, which the mark tells apart. */
+interface TabsTaken {
+  load: number;
+  count: number;
+}
+
+/**
+ * The page's count of Tab keys, which it starts at the first call. Tab moves the focus as the key
+ * comes, so once the count has gone up, the focus is where the key put it. It runs in the page.
+ */
+function tabsTaken(): TabsTaken {
+  const page = globalThis as { tabsTaken?: TabsTaken };
+  if (!page.tabsTaken) {
+    const taken = (page.tabsTaken = { load: performance.timeOrigin, count: 0 });
+    // Shift+Tab may come as a key of another name, on the Tab key.
+    const isTab = ({ key, code }: KeyboardEvent) => key === 'Tab' || code === 'Tab';
+    addEventListener('keydown', (event) => isTab(event) && taken.count++, true);
+  }
+  return page.tabsTaken;
+}
+
+/**
+ * Presses Tab, or Shift+Tab, and waits until the page has taken it: on a busy machine a page can
+ * take a key long after it was pressed.
+ */
+async function pressTab(page: Page, backwards: boolean): Promise<void> {
+  const before = await page.evaluate(tabsTaken);
+  await page.press(backwards ? 'shift+Tab' : 'Tab');
+  await until(`${page.label} to take the Tab`, async () => {
+    const after = await page.evaluate(tabsTaken);
+    return after.load !== before.load || after.count > before.count;
+  });
+}
+
 /** Presses Tab, or Shift+Tab, until the focus is on the element of this name. */
 export async function tabTo(page: Page, name: string | RegExp, backwards = false): Promise<void> {
   for (let stop = 0; stop < 40; stop++) {
     const seen = await focusIn(page);
     if (seen && (typeof name === 'string' ? seen.name === name : name.test(seen.name))) return;
-    await page.press(backwards ? 'shift+Tab' : 'Tab');
-    await sleep(keyTime);
+    await pressTab(page, backwards);
   }
   throw new Error(`Tab never reaches ${name} in ${page.label}`);
 }
@@ -147,11 +176,15 @@ export async function tabTo(page: Page, name: string | RegExp, backwards = false
 export async function tabCycle(page: Page): Promise<string[]> {
   const names: string[] = [];
   for (let stop = 0; stop < 60; stop++) {
-    await page.press('Tab');
-    await sleep(keyTime);
-    const seen = await focusIn(page);
-    if (!seen?.name || !seen.inView || !seen.ringed)
-      throw new Error(`After ${names.join(', ')}, Tab goes to ${describe(seen)}`);
+    await pressTab(page, false);
+    // What the focus comes to may still be moving into view, as a notice's stack unfolds.
+    let last: SeenFocus | null = null;
+    const seen = await until(`the focus to show in ${page.label}`, async () => {
+      last = await focusIn(page);
+      return last?.name && last.inView && last.ringed && last;
+    }).catch(() => {
+      throw new Error(`After ${names.join(', ')}, Tab goes to ${describe(last)}`);
+    });
     if (seen.name === names[0]) return names;
     names.push(seen.name);
   }

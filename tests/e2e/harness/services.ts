@@ -136,6 +136,8 @@ export interface BusEvent {
   role: string;
   /** The name of the window that holds it. */
   window: string;
+  /** Which object it is, as a screen reader tells them apart. */
+  object?: string;
   /** Of a box that took the focus: what a screen reader reads of its content. */
   reads?: string;
   /**

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { dialogWording, focusSettling, sayAlerts } from './spoken-alerts';
+import { dialogWording, focusSettling, onScreen, sayAlerts } from './spoken-alerts';
 
 vi.hoisted(() => {
   Element.prototype.checkVisibility ??= function (this: Element) {
@@ -81,6 +81,60 @@ test('an alert is said again when its wording changes, and not when it is drawn 
   expect(await settled()).toEqual(['Not a time.']);
   alert.firstChild!.textContent = 'Not a date.';
   expect(await settled()).toEqual(['Not a time.', 'Not a date.']);
+});
+
+test('a status is said when it comes on its own or changes its wording, not with its part of the page', async () => {
+  // What an import did comes on its own.
+  form().insertAdjacentHTML('beforeend', '<p role="status">2 events imported</p>');
+  expect(await settled()).toEqual(['2 events imported']);
+  // A section drawn with its status is read by going there.
+  form().insertAdjacentHTML(
+    'beforeend',
+    '<section><p id="sync" aria-live="polite">Synced today</p><div role="status">Waiting <b>…</b></div></section>',
+  );
+  expect(await settled()).toEqual(['2 events imported']);
+  // Drawn again as it was, a status is not said; with new words, it is.
+  const [sync, waiting] = form().querySelectorAll('section > *');
+  waiting
+    .querySelector('b')!
+    .replaceWith(Object.assign(document.createElement('b'), { textContent: '…' }));
+  sync.textContent = "Couldn't sync";
+  expect(await settled()).toEqual(['2 events imported', "Couldn't sync"]);
+});
+
+test('a status rewritten key by key is said once the keys pause, by its last words', async () => {
+  form().insertAdjacentHTML('beforeend', '<section><p role="status"></p></section>');
+  const status = form().querySelector('[role="status"]')!;
+  for (const words of ['Read: D', 'Read: De', 'Read: Dentist']) {
+    status.textContent = words;
+    await vi.advanceTimersByTimeAsync(focusSettling / 2);
+  }
+  expect(await settled()).toEqual(['Read: Dentist']);
+});
+
+test('a status that the focus reads already, as its description, is not said over it', async () => {
+  form().insertAdjacentHTML(
+    'beforeend',
+    '<section><p id="lead" aria-live="polite">Sign in</p><input aria-describedby="lead"><button>Send a new code</button></section>',
+  );
+  const [lead, code, button] = [...form().querySelectorAll<HTMLElement>('#lead, input, button')];
+  code.focus();
+  lead.textContent = 'We emailed a code: type it here.';
+  expect(await settled()).toEqual([]);
+  button.focus();
+  lead.textContent = 'A new code is on its way: type it here.';
+  expect(await settled()).toEqual(['A new code is on its way: type it here.']);
+});
+
+test('the alerts that show as the window comes on screen are said then, though said before', async () => {
+  form().insertAdjacentHTML(
+    'beforeend',
+    '<section><p role="alert">Signed out by the server.</p><p role="alert" hidden>Hidden</p><p role="status">Synced</p></section>',
+  );
+  // Said out of sight, where the program lets it go.
+  expect(await settled()).toEqual(['Signed out by the server.']);
+  dispatchEvent(new Event(onScreen));
+  expect(await settled()).toEqual(['Signed out by the server.', 'Signed out by the server.']);
 });
 
 test.each([

@@ -2,7 +2,9 @@
  * A screen reader hears nothing of the page's live regions: its script for the web engine leaves
  * them out, and the engine tells of an alert only as added, never as showing. So every alert of the
  * page, a failure or an error under a field, is said through the window as it shows, and again
- * whenever its wording changes.
+ * whenever its wording changes. A status, such as what an import did or the step a form is at, is
+ * said when its wording changes, and when it comes on its own into the page: not with the part of
+ * the page that it stands in, which the person goes to and reads.
  */
 
 /**
@@ -12,6 +14,9 @@
 export const focusSettling = 400;
 
 const alerts = '[role="alert"]';
+/** What the program sends the page as its window comes on screen. */
+export const onScreen = 'tavixonscreen';
+const statuses = '[role="status"], [aria-live="polite"], [aria-live="assertive"]';
 
 /** What a screen reader is to hear of an alert: its own name, or else its text. */
 function wordingOf(alert: Element): string {
@@ -38,16 +43,38 @@ export function dialogWording(dialog: Element): string {
   return words.join(' ').replace(/\s+/g, ' ').trim();
 }
 
-/** The alerts that a change to this node brought or rewrote. */
-function alertsAround(node: Node): Element[] {
+/**
+ * The alerts that a change to this node brought or rewrote, and the status that it came into or
+ * rewrote, or that it is.
+ */
+function regionsAround(node: Node): Element[] {
   const element = node instanceof Element ? node : node.parentElement;
   if (!element) return [];
-  const around = element.closest(alerts);
-  return [...(around ? [around] : []), ...element.querySelectorAll(alerts)];
+  const alert = element.closest(alerts);
+  const status = element.closest(statuses);
+  return [alert, status, ...element.querySelectorAll(alerts)].filter((found) => found !== null);
 }
 
-/** Has `say` tell of each alert that shows or changes its wording, once the focus has settled. */
-export function sayAlerts(say: (text: string) => void, root: Node = document.body): () => void {
+const spaced = (text: string | null | undefined) => (text ?? '').replace(/\s+/g, ' ').trim();
+
+/** What a screen reader reads of the focused control: its name and its description, roughly. */
+function focusReading(): string {
+  const focused = document.activeElement;
+  if (!(focused instanceof HTMLElement) || focused === document.body) return '';
+  const referred = ['aria-labelledby', 'aria-describedby'].flatMap((attribute) =>
+    (focused.getAttribute(attribute) ?? '')
+      .split(/\s+/)
+      .map((id) => (id ? document.getElementById(id)?.textContent : '')),
+  );
+  return spaced([focused.getAttribute('aria-label'), focused.textContent, ...referred].join(' '));
+}
+
+/**
+ * Has `say` tell of each alert that shows or changes its wording, and of each status as it changes,
+ * once the focus has settled. A status that the focus reads already, as its name or description,
+ * is not said again over it.
+ */
+export function sayAlerts(say: (text: string) => void, root: Element = document.body): () => void {
   /** What was last said of each alert that still shows. */
   const said = new WeakMap<Element, string>();
   const waiting = new Set<Element>();
@@ -57,21 +84,38 @@ export function sayAlerts(say: (text: string) => void, root: Node = document.bod
     timer = undefined;
     const now = [...waiting];
     waiting.clear();
-    for (const alert of now) {
-      const wording = alert.isConnected && alert.checkVisibility() ? wordingOf(alert) : '';
-      if (wording && said.get(alert) !== wording) say(wording);
-      if (wording) said.set(alert, wording);
-      else said.delete(alert);
+    for (const region of now) {
+      const wording = region.isConnected && region.checkVisibility() ? wordingOf(region) : '';
+      const heard = !region.matches(alerts) && focusReading().includes(wording);
+      if (wording && said.get(region) !== wording && !heard) say(wording);
+      if (wording) said.set(region, wording);
+      else said.delete(region);
     }
   };
 
+  /** A status that came with the part of the page around it is read there: only changes are said. */
+  const keep = (node: Node) => {
+    if (!(node instanceof Element)) return;
+    for (const status of node.querySelectorAll(statuses))
+      if (!said.has(status)) said.set(status, wordingOf(status));
+  };
+
   const observer = new MutationObserver((records) => {
+    let rewritten = false;
     for (const record of records) {
-      for (const alert of alertsAround(record.target)) waiting.add(alert);
-      for (const node of record.addedNodes)
-        for (const alert of alertsAround(node)) waiting.add(alert);
+      record.addedNodes.forEach(keep);
+      const touched = [record.target, ...record.addedNodes].flatMap(regionsAround);
+      for (const region of touched) {
+        waiting.add(region);
+        rewritten ||= !region.matches(alerts);
+      }
     }
-    if (waiting.size > 0) timer ??= setTimeout(tell, focusSettling);
+    if (waiting.size === 0) return;
+    // A status that is rewritten key by key, as what a typed sentence reads as, waits for a pause.
+    if (rewritten) clearTimeout(timer);
+    timer = rewritten
+      ? setTimeout(tell, focusSettling)
+      : (timer ?? setTimeout(tell, focusSettling));
   });
   observer.observe(root, {
     subtree: true,
@@ -80,8 +124,23 @@ export function sayAlerts(say: (text: string) => void, root: Node = document.bod
     attributes: true,
     attributeFilter: ['aria-label', 'role', 'hidden'],
   });
+  // A window out of sight says nothing: what alerts show as it comes on screen is said then, after
+  // the focus that it tells of.
+  let shownTimer: ReturnType<typeof setTimeout> | undefined;
+  const sayShowing = () => {
+    clearTimeout(shownTimer);
+    shownTimer = setTimeout(() => {
+      for (const alert of root.querySelectorAll(alerts)) {
+        const wording = alert.checkVisibility() ? wordingOf(alert) : '';
+        if (wording) say(wording);
+      }
+    }, focusSettling);
+  };
+  addEventListener(onScreen, sayShowing);
   return () => {
     observer.disconnect();
     clearTimeout(timer);
+    clearTimeout(shownTimer);
+    removeEventListener(onScreen, sayShowing);
   };
 }

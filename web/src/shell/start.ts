@@ -1,6 +1,7 @@
 import { mount, type Component } from 'svelte';
 import { currentWindow, windowLabel } from '../bridge/host';
 import { installBehaviours } from './behaviours';
+import { renewLeftTextBoxes } from './caret-boxes';
 import { keepNamesFresh } from './fresh-names';
 import { sayAlerts } from './spoken-alerts';
 import { followLanguage } from './texts.svelte';
@@ -19,6 +20,7 @@ export async function start(): Promise<void> {
   installBehaviours();
   installTooltips();
   keepNamesFresh();
+  renewLeftTextBoxes();
   sayAlerts((text) => void currentWindow.announce(text));
 
   const label = windowLabel();

@@ -1,11 +1,12 @@
 // @vitest-environment jsdom
-import { computeAccessibleName } from 'dom-accessibility-api';
+import { computeAccessibleDescription, computeAccessibleName } from 'dom-accessibility-api';
 import { flushSync, mount, tick, unmount, type Component } from 'svelte';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { ListRow, SettingsView } from '../bridge';
 import { quietActions } from '../testing/actions';
 import { fakeCommands } from '../testing/fake-commands';
 import { listRow } from '../testing/samples';
+import SignIn from '../account/ui/SignIn.svelte';
 import Checklist from './form/Checklist.svelte';
 import type { Form } from './form/form.svelte';
 import List from './main/list/List.svelte';
@@ -75,6 +76,21 @@ function sharedNames(): Record<string, number> {
   );
 }
 
+/**
+ * The controls of rows that show a hint under their title, by the hint, where a screen reader does
+ * not read it as their description. A row's controls below it count as its own.
+ */
+function undescribed(): string[] {
+  const missed: string[] = [];
+  for (const control of document.body.querySelectorAll(controls)) {
+    const row = control.closest('.row') ?? control.closest('.below')?.previousElementSibling;
+    const hint = row?.querySelector(':scope > .text > p.muted:last-child')?.textContent?.trim();
+    if (hint && !computeAccessibleDescription(control).includes(hint))
+      missed.push(`${computeAccessibleName(control)}: ${hint}`);
+  }
+  return missed;
+}
+
 test("the List's rows name their item, and the two rows of one item may share their names", () => {
   fakeCommands({});
   const rows: ListRow[] = [
@@ -112,6 +128,35 @@ test("each step's box of the form's checklist names its step", () => {
     'Done: Step 4',
   ]);
   expect(sharedNames()).toEqual({});
+});
+
+test('the sign-in page describes the field that each step begins at by what the step is for, and a field by its hint', async () => {
+  fakeCommands({ settings: () => ({ email: '', syncStatus: '' }) });
+  show(SignIn, { recovery() {} });
+  const described = () =>
+    Object.fromEntries(
+      [...document.querySelectorAll('input')]
+        .map((box) => [computeAccessibleName(box), computeAccessibleDescription(box)])
+        .filter(([, description]) => description),
+    );
+  await tick();
+  expect(described()).toEqual({ Email: 'Sign in to see your reminders and events' });
+  const [, create] = [...document.querySelectorAll('button')].filter((button) =>
+    /Forgot your password|Create an account/.test(button.textContent ?? ''),
+  );
+  create.click();
+  await tick();
+  expect(described()).toEqual({ 'Your name': 'Create an account' });
+  document.querySelector<HTMLButtonElement>('.buttons button')!.click();
+  await tick();
+  [...document.querySelectorAll('button')]
+    .find((button) => button.textContent?.includes('Forgot your password'))!
+    .click();
+  await tick();
+  expect(described()).toEqual({
+    Email: "A new password, with your recovery code or a reset code from the server's operator",
+    'Reset or recovery code': expect.stringMatching(/^Your recovery code \(six groups of four\)/),
+  });
 });
 
 describe('each section of Settings names each control apart', () => {
@@ -220,5 +265,15 @@ describe('each section of Settings names each control apart', () => {
     await tick();
     expect(document.body.querySelector('section')).not.toBeNull();
     expect(sharedNames()).toEqual({});
+    expect(undescribed()).toEqual([]);
+    // The default label's name is read with what the default label is for.
+    if (current === 'labels') {
+      const defaultName = [...document.querySelectorAll('input')].find(
+        (box) => computeAccessibleName(box) === "Default's name",
+      );
+      expect(computeAccessibleDescription(defaultName!)).toBe(
+        'What reminders and events without a label of their own have',
+      );
+    }
   });
 });

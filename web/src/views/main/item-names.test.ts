@@ -5,7 +5,7 @@ import { afterEach, beforeAll, expect, test, vi } from 'vitest';
 import type { ListRow } from '../../bridge';
 import Chips from '../../testing/Chips.svelte';
 import { quietActions } from '../../testing/actions';
-import { fakeHost } from '../../testing/fake-host';
+import { fakeHost, type Call } from '../../testing/fake-host';
 import { chip, listRow } from '../../testing/samples';
 import List from './list/List.svelte';
 
@@ -20,7 +20,8 @@ vi.hoisted(() => {
   } as never;
 });
 
-beforeAll(() => fakeHost());
+let calls: Call[] = [];
+beforeAll(() => void (calls = fakeHost()));
 
 let mounted: Record<string, unknown> | undefined;
 afterEach(() => {
@@ -175,6 +176,52 @@ test('an arrow that brings the focus to the list gives it there only if nothing 
   await drawnAndTold();
   await drawnAndTold();
   expect(document.activeElement).toBe(tabbedOn);
+});
+
+test('a search tells a screen reader what it found once the typing pauses, and again only when that changes', async () => {
+  vi.useFakeTimers();
+  try {
+    const water = { title: 'Water the plants', repeats: true, repeat: 'Daily' } as const;
+    const items = [
+      listRow({ id: 1, ...water }),
+      listRow({ id: 1, ...water, upcoming: true }),
+      listRow({ id: 2, title: 'Water bill' }),
+      listRow({ id: 3, title: 'Dentist' }),
+    ];
+    show(List, { items, labels: [], apart: false, actions, menu() {} });
+    const search = document.querySelector<HTMLInputElement>('input[type="search"]')!;
+    const said = () =>
+      calls.filter(({ command }) => command === 'plugin:announce').map(({ args }) => args.text);
+    const type = async (query: string, pause = 1000) => {
+      search.value = query;
+      search.dispatchEvent(new Event('input', { bubbles: true }));
+      flushSync();
+      await vi.advanceTimersByTimeAsync(pause);
+    };
+    calls.length = 0;
+    // Keys typed in a hurry are told of once, after the last; an item shown twice counts once.
+    await type('w', 100);
+    await type('wa', 100);
+    await type('wat');
+    expect(said()).toEqual(['Search: 2 reminders and events']);
+    await type('water p');
+    await type('water pl');
+    await type('dentist ');
+    await type('dentist');
+    await type('zebra');
+    await type('');
+    await type('zebra');
+    expect(said()).toEqual([
+      'Search: 2 reminders and events',
+      'Search: 1 reminder or event',
+      'Search: 1 reminder or event',
+      'Search: 1 reminder or event',
+      'Nothing matches “zebra”.',
+      'Nothing matches “zebra”.',
+    ]);
+  } finally {
+    vi.useRealTimers();
+  }
 });
 
 test('every chip reads its title, its time and its state apart', () => {
