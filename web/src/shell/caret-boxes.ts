@@ -15,9 +15,13 @@ function renew(box: Element): void {
   if (!box.isConnected || box === document.activeElement) return;
   // Put back with a name of its own, the engine would name it again by its label too.
   const named = box.getAttribute('aria-labelledby');
+  // A box taken out forgets how far its text was scrolled.
+  const { scrollTop, scrollLeft } = box;
   box.removeAttribute('aria-labelledby');
   box.parentNode?.insertBefore(box, box.nextSibling);
   void (box as HTMLElement).offsetWidth;
+  box.scrollTop = scrollTop;
+  box.scrollLeft = scrollLeft;
   if (named !== null) box.setAttribute('aria-labelledby', named);
 }
 
