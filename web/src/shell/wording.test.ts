@@ -1,22 +1,9 @@
 import { afterEach, expect, test } from 'vitest';
-import arabic from '../../../data/translations/ar.json';
-import french from '../../../data/translations/fr.json';
-import type { Language } from '../bridge';
+import { languageOf } from '../testing/languages';
 import { labelColor } from './colors';
 import { dayName } from './dates';
 import { translate, translateForm, useLanguage } from './texts.svelte';
 import { alertOrder, alertText, initials } from './wording';
-
-/** A language as the program hands it to the pages: a counted text's "other" form among the texts. */
-function languageOf(code: string, file: Record<string, string | { other: string }>): Language {
-  const texts: Language['texts'] = {};
-  const counted: NonNullable<Language['counted']> = {};
-  for (const [key, text] of Object.entries(file)) {
-    texts[key] = typeof text === 'string' ? text : text.other;
-    if (typeof text !== 'string') counted[key] = text;
-  }
-  return { code, texts, counted };
-}
 
 afterEach(() => useLanguage({ code: 'en', texts: {} }));
 
@@ -58,12 +45,12 @@ test.each([
   [2 * 1440 + 3, 'قبل يومين و3 دقائق'],
   [90, 'قبل ساعة و30 دقيقة'],
 ])('in Arabic the alert %s reads "%s", the words of each count in its own form', (alert, text) => {
-  useLanguage(languageOf('ar', arabic));
+  useLanguage(languageOf('ar'));
   expect(alertText(alert)).toBe(text);
 });
 
 test('French counts 0 as one and a round million with "de"', () => {
-  useLanguage(languageOf('fr', french));
+  useLanguage(languageOf('fr'));
   expect([0, 2, 1_000_000].map((count) => translateForm(count, '{0} days', count))).toEqual([
     '0 jour',
     '2 jours',
