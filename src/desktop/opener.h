@@ -7,7 +7,8 @@
 
 namespace tavix::desktop {
 
-/// Hands things to the user's own programs, never through a shell. Any thread.
+/// Hands things to the user's own programs, never through a shell. Any thread. A failure gives the desktop's own
+/// reason, which the caller words for the user.
 class Opener {
 public:
     virtual ~Opener() = default;

@@ -22,7 +22,7 @@ std::string days_before_text(std::int64_t days)
         return std::string(tr("On the day"));
     }
     if (days > days_per_week && days % days_per_week == 0) {
-        return trf("{0} weeks before", days / days_per_week);
+        return trf_count(days / days_per_week, "{0} weeks before", days / days_per_week);
     }
     return tr_count(days, "1 day before", "{0} days before");
 }

@@ -1,6 +1,7 @@
 #include "labels/catalogue.h"
 
 #include "embedded/translations.h"
+#include "labels/plural.h"
 
 #include <array>
 #include <mutex>
@@ -20,6 +21,7 @@ const Catalogue& Catalogue::of(Language language)
 }
 
 Catalogue::Catalogue(Language language)
+    : m_language(language)
 {
     if (language == Language::English)
         return;
@@ -34,7 +36,32 @@ Catalogue::Catalogue(Language language)
     for (const auto [key, text] : table.members()) {
         if (text.is(json::Kind::String) && !text.text().empty())
             m_texts[key] = text.text();
+        if (text.is(json::Kind::Object))
+            add_counted(key, text);
     }
+}
+
+void Catalogue::add_counted(std::string_view key, json::Node forms)
+{
+    auto& kept = m_counted[key];
+    for (const auto [category, form] : forms.members()) {
+        if (form.is(json::Kind::String) && !form.text().empty())
+            kept[category] = form.text();
+    }
+    if (const auto other = kept.find("other"); other != kept.end())
+        m_texts[key] = other->second;
+    else
+        m_counted.erase(key);
+}
+
+std::optional<std::string_view> Catalogue::form(std::string_view key, std::int64_t count) const
+{
+    const auto found = m_counted.find(key);
+    if (found == m_counted.end())
+        return std::nullopt;
+    const auto& forms = found->second;
+    const auto chosen = forms.find(plural_category(m_language, count));
+    return chosen != forms.end() ? chosen->second : forms.at("other");
 }
 
 } // namespace tavix::labels

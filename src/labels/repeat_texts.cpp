@@ -179,7 +179,7 @@ std::string every_text(Repeat kind, int interval)
 
 std::string_view unit_word(Repeat kind, int interval)
 {
-    return tr(interval == 1 ? words_of(kind).unit_one : words_of(kind).unit_many);
+    return tr_count_form(interval, words_of(kind).unit_one, words_of(kind).unit_many);
 }
 
 } // namespace tavix::labels

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "labels/catalogue.h"
 
+#include <array>
 #include <atomic>
 #include <optional>
 
@@ -54,9 +55,30 @@ std::string fill_placeholders(std::string_view pattern, std::span<const std::str
     return filled;
 }
 
+std::string_view tr_form(std::int64_t count, std::string_view key)
+{
+    if (const auto language = current_language(); language != Language::English) {
+        if (const auto form = Catalogue::of(language).form(key, count))
+            return *form;
+    }
+    return tr(key);
+}
+
+std::string_view tr_count_form(std::int64_t count, std::string_view one, std::string_view many)
+{
+    if (count == 1)
+        return tr(one);
+    if (const auto language = current_language(); language != Language::English) {
+        if (const auto form = Catalogue::of(language).form(many, count))
+            return *form;
+    }
+    return tr(many);
+}
+
 std::string tr_count(std::int64_t count, std::string_view one, std::string_view many)
 {
-    return count == 1 ? std::string(tr(one)) : trf(many, count);
+    const auto number = std::to_string(count);
+    return fill_placeholders(tr_count_form(count, one, many), std::array<std::string_view, 1>{number});
 }
 
 } // namespace tavix::labels

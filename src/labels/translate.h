@@ -4,6 +4,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,7 +45,25 @@ std::string trf(std::string_view key, const auto&... values)
                              std::array<std::string_view, sizeof...(values)>{detail::placeholder_text(values)...});
 }
 
-/// `tr(one)` when the count is exactly 1, else `trf(many, count)`.
+/// The current language's form of a counted text for `count`: in each language a counted text has a form for
+/// each of its plural categories ("1 jour" and "0 jour" share one in French; Arabic has six). English and a
+/// text that is not counted have the one wording of `tr`.
+std::string_view tr_form(std::int64_t count, std::string_view key);
+
+/// `trf` with the form of `key` that suits `count`, which is usually among the values too:
+/// `trf_count(n, "{0}: {1} reminders and events", name, n)`.
+std::string trf_count(std::int64_t count, std::string_view key, const auto&... values)
+{
+    return fill_placeholders(tr_form(count, key),
+                             std::array<std::string_view, sizeof...(values)>{detail::placeholder_text(values)...});
+}
+
+/// The wording that goes with a count, which may hold the count as "{0}" or leave it to the caller ("days" in
+/// "every 3 days"): `one` for exactly 1, which each language words as it likes ("Done once"), else the form of
+/// `many` that suits the count.
+std::string_view tr_count_form(std::int64_t count, std::string_view one, std::string_view many);
+
+/// `tr_count_form` with the count in it: "Done once", "Done 3 times".
 std::string tr_count(std::int64_t count, std::string_view one, std::string_view many);
 
 } // namespace tavix::labels

@@ -117,7 +117,7 @@ std::optional<std::string> Authenticator::choose_pin(std::string_view owner, con
         auto pin = m_dialogs.ask_pin(owner, question);
         if (!pin || utf8::length(*pin) >= shortest_pin)
             return pin;
-        question.problem = trf("A PIN has at least {0} characters.", shortest_pin);
+        question.problem = labels::trf_count(shortest_pin, "A PIN has at least {0} characters.", shortest_pin);
     }
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 auto too_many_tries()
 {
-    return fail(labels::trf("too many wrong PINs, try again in {0} minutes", Vault::pause.count()));
+    return fail(
+        labels::trf_count(Vault::pause.count(), "too many wrong PINs, try again in {0} minutes", Vault::pause.count()));
 }
 
 bool is_paused(const Credential& credential, std::int64_t now)

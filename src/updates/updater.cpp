@@ -95,7 +95,9 @@ Result<void> Updater::open_update() const
     // Nothing vouches for this address: its release is the one that failed the signature check.
     if (!desktop::is_web_address(release->url) || !have_same_origin(release->url, m_channel.manifest_url))
         return fail(labels::tr("That isn't a web address."));
-    return m_desktop.opener.open_link(release->url);
+    if (auto opened = m_desktop.opener.open_link(release->url); !opened)
+        return fail(labels::trf("The desktop didn't open it ({0}).", opened.error().text));
+    return {};
 }
 
 Result<void> Updater::run_update(Attempt attempt)

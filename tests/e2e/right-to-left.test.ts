@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { expectFocus, tabCycle, tabTo } from './harness/focus';
-import { Desktop, inMinutes, onDay, startTavix } from './harness/journey';
+import { Desktop, inMinutes, onDay, startTavix, until } from './harness/journey';
 
 test.each([
   ['en', '0px'],
@@ -132,3 +132,40 @@ test.each([
   await settings.find('[data-icon="list"]');
   expect(await transform(settings, 'list')).toBe(turn);
 });
+
+test.each([
+  ['5', '10', 'كل 5 دقائق بحد أقصى 10 مرات'],
+  ['11', '2', 'كل 11 دقيقة بحد أقصى 2 مرتين'],
+])(
+  'in Arabic the form words an alert that rings every %s minutes up to %s times as the count asks',
+  async (every, times, text) => {
+    const item = {
+      Title: 'Take the pills',
+      Due: onDay(1, '08:00'),
+      Persistent: true,
+      Again: { Every: Number(every), Times: Number(times) },
+    };
+    const app = await startTavix({ items: [item], settings: { Language: 'ar' } });
+    const main = await app.window('main');
+    const edit = { id: 1, copy: false, day: null, hour: null, at: null, scope: null, event: null };
+    await main.invoke('open_form', { ...edit, text: null });
+    const form = await app.window('form');
+    // The row as it reads, the numbers in its boxes included; once this item's values are in them.
+    const read = () =>
+      form.evaluate(() =>
+        [...(document.querySelector('.again')?.childNodes ?? [])]
+          .map((node) => (node instanceof HTMLInputElement ? node.value : node.textContent))
+          .join(' ')
+          .replace(/\s+/g, ' ')
+          .trim(),
+      );
+    const words = await until(
+      `the row of keeping alerting to read ${every} and ${times}`,
+      async () => {
+        const now = await read();
+        return now.includes(every) && now.includes(times) && now;
+      },
+    );
+    expect(words).toBe(text);
+  },
+);

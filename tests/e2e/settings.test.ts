@@ -280,3 +280,45 @@ test('Settings shown again after its close button draws that button at rest', as
   await new Promise((resolve) => setTimeout(resolve, 1000));
   expect(await closeButton()).toEqual({ background: 'rgba(0, 0, 0, 0)', tooltip: false });
 });
+
+test.each([
+  ['detail', 'Every 3 days', 'Alle 3 Tage'],
+  // The label's name comes with the opening of the form, not with its draft.
+  ['form', 'Default', 'Standard'],
+])(
+  'a language chosen while the %s is open words its texts from the program anew',
+  async (window, before, after) => {
+    const item = {
+      Title: 'Water the plants',
+      Due: onDay(1, '08:00'),
+      Repeat: 'Daily',
+      Interval: 3,
+    };
+    const app = await startTavix({ items: [item] });
+    const main = await app.window('main');
+    await main.click('.row .title');
+    await main.waitForFocus();
+    await until('the row selected', () =>
+      main.evaluate(() => document.querySelector('[aria-selected="true"]') !== null),
+    );
+    if (window === 'detail') {
+      await main.press('Return');
+    } else {
+      const edit = {
+        id: 1,
+        copy: false,
+        day: null,
+        hour: null,
+        at: null,
+        scope: null,
+        event: null,
+      };
+      await main.invoke('open_form', { ...edit, text: null });
+    }
+    const page = await app.window(window);
+    await page.waitForText(before);
+    await main.invoke('set_language', { language: 'de' });
+    await page.waitForText(after);
+    expect(await page.evaluate(() => document.body.innerText)).not.toContain(before);
+  },
+);

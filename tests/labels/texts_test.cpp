@@ -37,6 +37,49 @@ TEST(Translate, FillsOnlyPlaceholdersThatNameAValue)
     EXPECT_EQ(trf("{} {a} {-0} {1} {{0}} {0", "x"), "{} {a} {-0} {1} {x} {0");
 }
 
+TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
+{
+    const auto every_days = [](std::int64_t count) { return every_text(core::Repeat::Daily, static_cast<int>(count)); };
+    const auto imported = [](std::int64_t count) { return tr_count(count, "1 event imported", "{0} events imported"); };
+    const auto unit = [](std::int64_t count) {
+        return std::string(unit_word(core::Repeat::Weekly, static_cast<int>(count)));
+    };
+    const auto day_total = [](std::int64_t count) {
+        return trf_count(count, "{0}: {1} reminders and events", "Fri 9 Jan", count);
+    };
+    const std::tuple<Language, std::string (*)(std::int64_t), std::int64_t, std::string_view> cases[] = {
+        {Language::Arabic, every_days, 1, "كل يوم"},
+        {Language::Arabic, every_days, 2, "كل يومين"},
+        {Language::Arabic, every_days, 3, "كل 3 أيام"},
+        {Language::Arabic, every_days, 10, "كل 10 أيام"},
+        {Language::Arabic, every_days, 11, "كل 11 يومًا"},
+        {Language::Arabic, every_days, 99, "كل 99 يومًا"},
+        {Language::Arabic, every_days, 100, "كل 100 يوم"},
+        {Language::Arabic, every_days, 103, "كل 103 أيام"},
+        {Language::Arabic, unit, 2, "أسبوعين"},
+        {Language::Arabic, unit, 52, "أسبوعًا"},
+        {Language::Arabic, day_total, 2, "Fri 9 Jan: تذكيران أو حدثان"},
+        {Language::French, imported, 0, "0 événement importé"},
+        {Language::French, imported, 1, "1 événement importé"},
+        {Language::French, imported, 2, "2 événements importés"},
+        {Language::French, imported, 1'000'000, "1000000 d’événements importés"},
+        {Language::Portuguese, imported, 0, "0 evento importado"},
+        {Language::Spanish, imported, 0, "0 eventos importados"},
+        {Language::Spanish, every_days, 1'000'000, "cada 1000000 de días"},
+        {Language::Hindi, imported, 0, "0 इवेंट इंपोर्ट हुआ"},
+        {Language::German, imported, 0, "0 Termine importiert"},
+        {Language::Japanese, imported, 1, "1件の予定をインポートしました"},
+        {Language::Japanese, every_days, 2, "2日ごと"},
+        {Language::English, imported, 0, "0 events imported"},
+        {Language::English, unit, 1, "week"},
+        {Language::English, day_total, 2, "Fri 9 Jan: 2 reminders and events"},
+    };
+    for (const auto& [language, text, count, expected] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(text(count), expected) << language_code(language) << " " << count;
+    }
+}
+
 TEST(DateTexts, NameTheDayRelativeToToday)
 {
     const auto today = on("2026-03-10");

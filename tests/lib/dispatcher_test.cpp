@@ -2,6 +2,7 @@
 #include "commands/shell/bind.h"
 #include "lib/catalogue.h"
 #include "lib/engine.h"
+#include "support/conventions.h"
 #include "support/rig.h"
 
 #include <gmock/gmock.h>
@@ -61,6 +62,16 @@ TEST(Dispatcher, RefusesWhatItDoesNotKnow)
                 testing::HasSubstr("an array of length 4"));
     EXPECT_EQ(error_of(rig.call("open_link", R"({"url":"file:///etc"})")), "That isn't a web address.");
     EXPECT_THAT(rig.desktop().opener.opened, testing::IsEmpty());
+}
+
+TEST(Dispatcher, SaysInTheUsersLanguageThatTheDesktopOpenedNothing)
+{
+    test::Rig rig;
+    rig.desktop().opener.refusal = "Operation not supported";
+    const test::Conventions german(Language::German);
+    EXPECT_EQ(error_of(rig.call("open_link", R"({"url":"https://example.org/"})")),
+              "Der Desktop hat es nicht geöffnet (Operation not supported).");
+    EXPECT_EQ(error_of(rig.call("open_logs")), "Der Desktop hat es nicht geöffnet (Operation not supported).");
 }
 
 TEST(Dispatcher, EveryCommandAnswersWhateverItIsGiven)

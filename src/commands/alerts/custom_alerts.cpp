@@ -18,6 +18,7 @@ using core::AlertOffset;
 using core::ItemKind;
 using labels::tr;
 using labels::trf;
+using labels::trf_count;
 using std::string;
 
 struct CustomAlert {
@@ -90,7 +91,7 @@ Result<CustomAlert> describe_minutes_before(std::optional<DateTime> start, std::
     const auto days = Date(*start) - Date(fire);
     const auto time = hour_minute_text(time_of(fire));
     if (days > 1)
-        return firing_at(plain.alert, trf("Alerts {0} days before at {1} ({2})", days, time, plain.text),
+        return firing_at(plain.alert, trf_count(days, "Alerts {0} days before at {1} ({2})", days, time, plain.text),
                          time_of(fire));
     const auto* const wording = days == 0 ? "Alerts at {0} ({1})" : "Alerts the day before at {0} ({1})";
     return firing_at(plain.alert, trf(wording, time, plain.text), time_of(fire));

@@ -35,15 +35,19 @@ std::string summary(const Counts& counts)
 {
     auto text = labels::tr_count(static_cast<std::int64_t>(counts.imported), "1 event imported", "{0} events imported");
     if (counts.there_already > 0)
-        text += labels::trf(", {0} there already", counts.there_already);
+        text += labels::trf_count(static_cast<std::int64_t>(counts.there_already), ", {0} there already",
+                                  counts.there_already);
     if (counts.simplified > 0)
-        text += labels::trf("; {0} with a repeat Tavix can't follow, kept as their first time", counts.simplified);
+        text +=
+            labels::trf_count(static_cast<std::int64_t>(counts.simplified),
+                              "; {0} with a repeat Tavix can't follow, kept as their first time", counts.simplified);
     if (counts.first_time_left_out > 0)
         text += labels::tr_count(static_cast<std::int64_t>(counts.first_time_left_out),
                                  "; 1 with a repeat Tavix can't follow and its first time left out, not kept",
                                  "; {0} with a repeat Tavix can't follow and their first time left out, not kept");
     if (counts.without_leap_days > 0)
-        text += labels::trf("; {0} repeating on the 29th, kept without 29 February", counts.without_leap_days);
+        text += labels::trf_count(static_cast<std::int64_t>(counts.without_leap_days),
+                                  "; {0} repeating on the 29th, kept without 29 February", counts.without_leap_days);
     if (counts.extra_dates_not_kept > 0)
         text += labels::tr_count(static_cast<std::int64_t>(counts.extra_dates_not_kept),
                                  "; 1 extra date of a series not kept", "; {0} extra dates of series not kept");

@@ -49,8 +49,8 @@ std::string refresh_text(std::int64_t minutes)
     if (minutes == minutes_per_hour)
         return std::string(labels::tr("hourly"));
     if (minutes % minutes_per_hour == 0)
-        return labels::trf("every {0} hours", minutes / minutes_per_hour);
-    return labels::trf("every {0} minutes", minutes);
+        return labels::trf_count(minutes / minutes_per_hour, "every {0} hours", minutes / minutes_per_hour);
+    return labels::trf_count(minutes, "every {0} minutes", minutes);
 }
 
 std::string status_text(const store::Calendar& calendar, std::ptrdiff_t event_count, Date today)
@@ -63,8 +63,9 @@ std::string status_text(const store::Calendar& calendar, std::ptrdiff_t event_co
     if (!fetched)
         return std::string(labels::tr("Not fetched yet"));
     const auto refresh = refresh_text(calendars::refresh_minutes(calendar));
-    return event_count == 1 ? labels::trf("1 event · fetched {0} · {1}", *fetched, refresh)
-                            : labels::trf("{0} events · fetched {1} · {2}", event_count, *fetched, refresh);
+    return event_count == 1
+               ? labels::trf("1 event · fetched {0} · {1}", *fetched, refresh)
+               : labels::trf_count(event_count, "{0} events · fetched {1} · {2}", event_count, *fetched, refresh);
 }
 
 std::vector<CalendarView> list_calendars(Context& context)

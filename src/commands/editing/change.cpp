@@ -27,8 +27,12 @@ std::string notice_text(Did did, std::string_view title, std::size_t count)
 {
     using labels::trf;
     switch (did) {
-    case Did::Done: return count > 1 ? trf("{0} marked done", count) : trf("“{0}” marked done", title);
-    case Did::Deleted: return count > 1 ? trf("{0} deleted", count) : trf("“{0}” deleted", title);
+    case Did::Done:
+        return count > 1 ? labels::trf_count(static_cast<std::int64_t>(count), "{0} marked done", count)
+                         : trf("“{0}” marked done", title);
+    case Did::Deleted:
+        return count > 1 ? labels::trf_count(static_cast<std::int64_t>(count), "{0} deleted", count)
+                         : trf("“{0}” deleted", title);
     case Did::Moved: return trf("“{0}” moved", title);
     case Did::Saved: return trf("“{0}” saved", title);
     case Did::Added: return trf("“{0}” added", title);

@@ -71,7 +71,7 @@ Result<std::int32_t> check_interval(const Draft& draft)
     const auto limit = core::max_interval(draft.repeat);
     if (const auto interval = parse_int(draft.interval, limit))
         return *interval;
-    return fail(labels::trf("Repeat every 1 to {0} {1}.", limit, labels::unit_word(draft.repeat, 2)));
+    return fail(labels::trf("Repeat every 1 to {0} {1}.", limit, labels::unit_word(draft.repeat, limit)));
 }
 
 Result<std::optional<core::Hours>> check_window(const Draft& draft, TimeOfDay from)

@@ -92,6 +92,7 @@ std::string_view delete_message(const std::vector<const core::Item*>& selected, 
 DeleteText delete_text(Context& context, const Selection& numbers, std::optional<Scope> scope)
 {
     using labels::trf;
+    using labels::trf_count;
 
     const auto items = context.store.lock_items();
     std::vector<const core::Item*> selected;
@@ -106,10 +107,10 @@ DeleteText delete_text(Context& context, const Selection& numbers, std::optional
     if (count == 1)
         return {trf(events == 1 ? "Delete event?" : "Delete reminder?"), selected.front()->title, message};
     if (events == count)
-        return {trf("Delete {0} events?", count), trf("{0} events", count), message};
+        return {trf_count(count, "Delete {0} events?", count), trf_count(count, "{0} events", count), message};
     if (events == 0)
-        return {trf("Delete {0} reminders?", count), trf("{0} reminders", count), message};
-    return {trf("Delete {0} items?", count), trf("{0} items", count), message};
+        return {trf_count(count, "Delete {0} reminders?", count), trf_count(count, "{0} reminders", count), message};
+    return {trf_count(count, "Delete {0} items?", count), trf_count(count, "{0} items", count), message};
 }
 
 /// Ticks or unticks one step of an item's checklist.

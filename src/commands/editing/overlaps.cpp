@@ -71,7 +71,8 @@ std::string overlaps(Context& context, const Draft& draft, std::optional<ItemNum
     const auto first = std::ranges::min(found, {}, &Overlap::order);
     auto text = labels::trf("Overlaps “{0}” {1} – {2}", first.title, hour_minute_text(time_of(first.start)),
                             hour_minute_text(time_of(first.end)));
-    return found.size() == 1 ? text : labels::trf("{0} and {1} more", text, found.size() - 1);
+    return found.size() == 1 ? text
+                             : labels::trf_count(std::ssize(found) - 1, "{0} and {1} more", text, found.size() - 1);
 }
 
 std::optional<Busy> busy_until(Context& context, ItemNumber except)

@@ -44,16 +44,24 @@ void popup_reveal(Context& context, const Caller& caller)
     context.windows.ui().popup.reveal(caller.label);
 }
 
+/// What came of handing something to the desktop, with its failure worded for the user.
+Result<void> opening_outcome(Result<void> opened)
+{
+    if (!opened)
+        return fail(labels::trf("The desktop didn't open it ({0}).", opened.error().text));
+    return {};
+}
+
 Result<void> open_link(Context& context, const std::string& url)
 {
     if (!desktop::is_web_address(url))
         return fail(labels::tr("That isn't a web address."));
-    return context.desktop.opener.open_link(url);
+    return opening_outcome(context.desktop.opener.open_link(url));
 }
 
 Result<void> open_logs(Context& context)
 {
-    return context.desktop.opener.open_folder(context.desktop.folders.logs());
+    return opening_outcome(context.desktop.opener.open_folder(context.desktop.folders.logs()));
 }
 
 } // namespace

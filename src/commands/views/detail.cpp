@@ -26,7 +26,7 @@ std::string history_text(const Item& item, const ViewPrefs& prefs)
 
     std::vector parts{labels::tr_count(std::ssize(history), "Done once", "Done {0} times")};
     if (streak > 1)
-        parts.push_back(labels::trf("{0} on time in a row", streak));
+        parts.push_back(labels::trf_count(streak, "{0} on time in a row", streak));
     const auto last_done = prefs.local_time(item, history.back().done);
     parts.push_back(labels::trf("last {0}|done", labels::day_at_time(last_done, prefs.today())));
     return text::join(parts, "  ·  ");

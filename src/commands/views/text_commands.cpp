@@ -17,11 +17,13 @@ namespace {
 struct LanguageTexts {
     std::string_view code;
     labels::Catalogue::Texts texts;
+    labels::Catalogue::Counted counted;
 
     static constexpr auto json_form()
     {
         return json::record("Language", json::field("code", &LanguageTexts::code),
-                            json::field("texts", &LanguageTexts::texts));
+                            json::field("texts", &LanguageTexts::texts),
+                            json::field("counted", &LanguageTexts::counted));
     }
 };
 
@@ -44,7 +46,8 @@ struct PlaceRow {
 LanguageTexts language()
 {
     const auto language = labels::current_language();
-    return {.code = language_code(language), .texts = labels::Catalogue::of(language).texts()};
+    const auto& catalogue = labels::Catalogue::of(language);
+    return {.code = language_code(language), .texts = catalogue.texts(), .counted = catalogue.counted()};
 }
 
 PlaceRow place_row(const zones::ZoneEntry& entry, Language language, Instant now)

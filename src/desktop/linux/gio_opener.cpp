@@ -13,7 +13,7 @@ Result<void> GioOpener::open_link(const std::string& url)
     leave_out_tuning(launch.get());
     GlibError error;
     if (!g_app_info_launch_default_for_uri(url.c_str(), launch.get(), error.out()))
-        return fail("The desktop didn't open it (" + error.text() + ")");
+        return fail(error.text());
     return {};
 }
 

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 // The desktop's small services, which record what they are asked and answer as a test has told them.
 // Read and set their members only while no other thread is using them.
@@ -63,6 +66,8 @@ struct MemoryOpener final : Opener {
     Result<void> open_link(const std::string& url) override
     {
         const std::scoped_lock lock(mutex);
+        if (refusal)
+            return fail(*refusal);
         opened.push_back(url);
         return {};
     }
@@ -71,6 +76,8 @@ struct MemoryOpener final : Opener {
     std::mutex mutex;
     /// Addresses and folders alike.
     std::vector<std::string> opened;
+    /// The desktop's reason for opening nothing, when a test sets one.
+    std::optional<std::string> refusal;
 };
 
 /// Each dialog takes the next prepared answer; when there is none, the user cancels.

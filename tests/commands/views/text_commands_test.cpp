@@ -12,11 +12,13 @@ using namespace test;
 TEST(TextCommands, LanguageHandsOverTheCurrentTable)
 {
     Rig rig;
-    EXPECT_EQ(json::to_text(must(rig.call("language"))), R"({"code":"en","texts":{}})");
+    EXPECT_EQ(json::to_text(must(rig.call("language"))), R"({"code":"en","counted":{},"texts":{}})");
     const Conventions german(Language::German);
     const auto answer = must(rig.call("language"));
     EXPECT_EQ(answer["code"], "de");
     EXPECT_EQ(answer["texts"]["May|month"], "Mai");
+    EXPECT_EQ(json::to_text(answer["counted"]["{0} days"]), R"({"one":"{0} Tag","other":"{0} Tage"})");
+    EXPECT_EQ(answer["texts"]["{0} days"], "{0} Tage");
 }
 
 TEST(TextCommands, PlacesFollowTheLanguagesOrderAndAreFoundInEnglishToo)

@@ -1,6 +1,6 @@
 // Exports that the server holds for a while. A link carries a seed, from which follow both the
 // secret that the server knows the export by and the key that the server never sees.
-import { translate } from '../shell';
+import { translate, translateForm } from '../shell';
 import { appLink, appLinkBytes, hideServer, revealServer, withoutScheme } from './app-link';
 import { bytesToUuid, concat, randomBytes, toBase64Url, uuidToBytes, type Bytes } from './bytes';
 import { callSignedIn, parseObject, refusalIn, userIdOf, type Account } from './client';
@@ -38,7 +38,7 @@ export async function makeExportLink(
   const note =
     count === 1
       ? translate('{0}: 1 reminder or event', labelsText)
-      : translate('{0}: {1} reminders and events', labelsText, count);
+      : translateForm(count, '{0}: {1} reminders and events', labelsText, count);
 
   const owner = uuidToBytes(userIdOf(account));
   const link = appLink(concat(owner, seed, await hideServer(account.server, seed)));

@@ -6,6 +6,11 @@ export interface Language {
   code: string;
   /** From English key to text; empty for English. */
   texts: Record<string, string>;
+  /**
+   * The forms of each counted text, by plural category ("one", "few", "other"…); `texts` holds the "other"
+   * form too. Absent where nothing is counted.
+   */
+  counted?: Record<string, Partial<Record<Intl.LDMLPluralRule, string>>>;
 }
 
 export const windowCommands = {

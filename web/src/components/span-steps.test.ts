@@ -1,6 +1,10 @@
-import { expect, test } from 'vitest';
+import { afterEach, expect, test } from 'vitest';
 import type { SpanMode } from '../bridge';
-import { steppedAmount } from './span-steps';
+import { useLanguage } from '../shell';
+import { languageOf } from '../testing/languages';
+import { stepsOf, stepText, steppedAmount } from './span-steps';
+
+afterEach(() => useLanguage({ code: 'en', texts: {} }));
 
 test.each<[SpanMode, string, number, SpanMode, string]>([
   ['hours', '2', 5, 'minutes', '125'],
@@ -12,4 +16,13 @@ test.each<[SpanMode, string, number, SpanMode, string]>([
 ])('%s %s stepped by %i is %s %s', (mode, amount, step, newMode, newAmount) => {
   const stepped = steppedAmount({ mode, amount, hour: '', minute: '' }, step, { weeks: [1, 52] });
   expect(stepped).toEqual({ mode: newMode, amount: newAmount });
+});
+
+test.each<[SpanMode, string[]]>([
+  ['days', ['يوم', 'يومين', '3 أيام', '7 أيام']],
+  ['weeks', ['أسبوع', 'أسبوعين', '3 أسابيع', '4 أسابيع']],
+  ['months', ['شهر', 'شهرين', '3 أشهر', '6 أشهر']],
+])('in Arabic the steps of %s read %j, each in the form of its count', (mode, texts) => {
+  useLanguage(languageOf('ar'));
+  expect(stepsOf(mode).map((step) => stepText(mode, step))).toEqual(texts);
 });

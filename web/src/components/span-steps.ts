@@ -1,7 +1,7 @@
 /** The "+5 min" and "−1 day" buttons of the snooze chooser. */
 
 import type { SpanChoice, SpanMode } from '../bridge';
-import { isDayUnit, translate } from '../shell';
+import { isDayUnit, translate, translateCount, translateForm } from '../shell';
 
 type Range = readonly [least: number, most: number];
 export type AmountRanges = Partial<Record<SpanMode, Range>>;
@@ -21,9 +21,9 @@ export function stepsOf(mode: SpanMode): number[] {
 }
 
 export function stepText(mode: SpanMode, step: number): string {
-  if (mode === 'months') return translate('{0} mo', step);
-  if (mode === 'weeks') return translate('{0} wk', step);
-  if (mode === 'days') return step === 1 ? translate('1 day') : translate('{0} days', step);
+  if (mode === 'months') return translateForm(step, '{0} mo', step);
+  if (mode === 'weeks') return translateForm(step, '{0} wk', step);
+  if (mode === 'days') return translateCount(step, '1 day', '{0} days');
   return step === minutesPerHour ? translate('1 hr') : translate('{0} min', step);
 }
 

@@ -1,6 +1,14 @@
 import { backend, on, type Language } from '../bridge';
 
 let language = $state.raw<Language>({ code: 'en', texts: {} });
+let plurals = new Intl.PluralRules('en');
+
+function filled(text: string, values: (string | number)[]): string {
+  if (values.length === 0) return text;
+  return text.replace(/\{(\+?\d+)\}/g, (written, index) =>
+    String(values[Number(index)] ?? written),
+  );
+}
 
 /**
  * The text for an English key in the user's language, with "{0}", "{1}"… filled in.
@@ -8,10 +16,29 @@ let language = $state.raw<Language>({ code: 'en', texts: {} });
  */
 export function translate(key: string, ...values: (string | number)[]): string {
   const text = Object.hasOwn(language.texts, key) ? language.texts[key] : key.split('|')[0];
-  if (values.length === 0) return text;
-  return text.replace(/\{(\+?\d+)\}/g, (written, index) =>
-    String(values[Number(index)] ?? written),
-  );
+  return filled(text, values);
+}
+
+function countedForms(key: string) {
+  const counted = language.counted;
+  return counted && Object.hasOwn(counted, key) ? counted[key] : undefined;
+}
+
+/**
+ * A counted text in the form that suits `count`, with "{0}", "{1}"… filled in: each language has a form for
+ * each of its plural categories ("0 jour" takes French's singular; Arabic has six forms).
+ */
+export function translateForm(count: number, key: string, ...values: (string | number)[]): string {
+  const form = countedForms(key)?.[plurals.select(count)];
+  return form === undefined ? translate(key, ...values) : filled(form, values);
+}
+
+/**
+ * The count told in words: `one` for exactly 1, which each language words as it likes ("Done once"), else the
+ * form of `many` that suits the count, with the count in it.
+ */
+export function translateCount(count: number, one: string, many: string): string {
+  return count === 1 ? translate(one) : translateForm(count, many, count);
 }
 
 export function languageCode(): string {
@@ -21,6 +48,7 @@ export function languageCode(): string {
 /** Switches every text on the page. */
 export function useLanguage(next: Language): void {
   language = next;
+  plurals = new Intl.PluralRules(next.code);
 }
 
 async function loadLanguage(): Promise<void> {

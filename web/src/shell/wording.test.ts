@@ -1,7 +1,8 @@
 import { afterEach, expect, test } from 'vitest';
+import { languageOf } from '../testing/languages';
 import { labelColor } from './colors';
 import { dayName } from './dates';
-import { translate, useLanguage } from './texts.svelte';
+import { translate, translateForm, useLanguage } from './texts.svelte';
 import { alertOrder, alertText, initials } from './wording';
 
 afterEach(() => useLanguage({ code: 'en', texts: {} }));
@@ -31,6 +32,30 @@ test('Japanese joins the parts of a length without a blank', () => {
   const texts = { '1 hour': '1時間', '{0} minutes': '{0}分', '{0} before': '{0}前' };
   useLanguage({ code: 'ja', texts });
   expect(alertText(90)).toBe('1時間30分前');
+});
+
+test.each([
+  ['1d 09:00', 'قبل يوم الساعة 09:00'],
+  ['2d 09:00', 'قبل يومين الساعة 09:00'],
+  ['3d 09:00', 'قبل 3 أيام الساعة 09:00'],
+  ['11d 09:00', 'قبل 11 يومًا الساعة 09:00'],
+  ['100d 09:00', 'قبل 100 يوم الساعة 09:00'],
+  ['77d 09:00', 'قبل 11 أسبوعًا الساعة 09:00'],
+  [660, 'قبل 11 ساعة'],
+  [2 * 1440 + 3, 'قبل يومين و3 دقائق'],
+  [90, 'قبل ساعة و30 دقيقة'],
+])('in Arabic the alert %s reads "%s", the words of each count in its own form', (alert, text) => {
+  useLanguage(languageOf('ar'));
+  expect(alertText(alert)).toBe(text);
+});
+
+test('French counts 0 as one and a round million with "de"', () => {
+  useLanguage(languageOf('fr'));
+  expect([0, 2, 1_000_000].map((count) => translateForm(count, '{0} days', count))).toEqual([
+    '0 jour',
+    '2 jours',
+    '1000000 de jours',
+  ]);
 });
 
 test('alerts sort from the nearest to the furthest', () => {

@@ -1,6 +1,6 @@
 /** Words that the pages put together themselves. */
 
-import { languageCode, translate } from './texts.svelte';
+import { languageCode, translate, translateCount, translateForm } from './texts.svelte';
 
 /** Minutes before the start, or days or months before at a time: "2d 09:00", "1m 09:00". */
 type Alert = number | string;
@@ -23,8 +23,10 @@ function readDayAlert(text: string) {
   };
 }
 
-function counted(count: number, one: string, many: string): string {
-  return count === 1 ? translate(one) : translate(many, count);
+/** What joins the parts of a length, as the program's own texts of alerts join them: "ساعة و30 دقيقة". */
+function lengthSeparator(): string {
+  if (languageCode() === 'ar') return ' و';
+  return unspacedLanguages.includes(languageCode()) ? '' : ' ';
 }
 
 function minutesBefore(minutes: number): string {
@@ -36,15 +38,15 @@ function minutesBefore(minutes: number): string {
   ];
   const length = parts
     .filter(([count]) => count > 0)
-    .map((part) => counted(...part))
-    .join(unspacedLanguages.includes(languageCode()) ? '' : ' ');
+    .map((part) => translateCount(...part))
+    .join(lengthSeparator());
   return translate('{0} before', length);
 }
 
 function daysBefore(days: number): string {
   if (days === 0) return translate('On the day');
-  if (days >= 14 && days % 7 === 0) return translate('{0} weeks before', days / 7);
-  return counted(days, '1 day before', '{0} days before');
+  if (days >= 14 && days % 7 === 0) return translateForm(days / 7, '{0} weeks before', days / 7);
+  return translateCount(days, '1 day before', '{0} days before');
 }
 
 /** How an alert reads: "1 hour 30 minutes before", "2 weeks before at 09:00". */
@@ -53,7 +55,7 @@ export function alertText(value: Alert): string {
   const alert = readDayAlert(value);
   if (!alert) return value;
   const day = alert.months
-    ? counted(alert.count, '1 month before', '{0} months before')
+    ? translateCount(alert.count, '1 month before', '{0} months before')
     : daysBefore(alert.count);
   return translate('{0} at {1}', day, alert.time);
 }

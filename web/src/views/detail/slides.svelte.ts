@@ -26,6 +26,16 @@ export class Slides {
     this.#fetchNeighbours();
   }
 
+  /** Reads the item shown anew, in the language just chosen, and the ones a swipe away. */
+  async retell(withNeighbours: boolean): Promise<void> {
+    const shown = this.current;
+    if (!shown) return;
+    const current = await backend.detail({ id: shown.id, at: shown.at }, withNeighbours);
+    if (this.current !== shown) return;
+    this.items = { [-1]: null, 0: current, 1: null };
+    this.#fetchNeighbours();
+  }
+
   turn(side: Side): void {
     const { items } = this;
     this.items =

@@ -28,6 +28,7 @@ export class Form {
   readonly draft: Draft;
   readonly quickAdd: QuickAdd;
   readonly eventEnd: EventEnd;
+  opened: FormState;
   view: FormView;
   overlap: string;
   error = $state('');
@@ -46,11 +47,8 @@ export class Form {
     return new Form(opened, view, overlap);
   }
 
-  private constructor(
-    readonly opened: FormState,
-    view: FormView,
-    overlap: string,
-  ) {
+  private constructor(opened: FormState, view: FormView, overlap: string) {
+    this.opened = $state.raw(opened);
     this.draft = $state(structuredClone(opened.draft));
     this.view = $state.raw(view);
     this.overlap = $state(overlap);
@@ -69,6 +67,13 @@ export class Form {
       this.#picker,
       languageCode(),
     ]);
+  }
+
+  /** Takes the program's texts of this opening anew, in the language just chosen; the draft stays as it is. */
+  async retell(): Promise<void> {
+    const { labels, eventChoices, reminderChoices, allDayChoices, quiet } =
+      await backend.formOpen();
+    this.opened = { ...this.opened, labels, eventChoices, reminderChoices, allDayChoices, quiet };
   }
 
   async refresh(): Promise<void> {

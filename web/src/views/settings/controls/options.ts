@@ -1,5 +1,5 @@
 import type { Option } from '../../../components/choice';
-import { translate } from '../../../shell';
+import { translate, translateCount } from '../../../shell';
 
 /** The options of a control, from pairs of a value and its text key. */
 export function optionsOf<const Value>(...pairs: [value: Value, key: string][]): Option<Value>[] {
@@ -7,5 +7,5 @@ export function optionsOf<const Value>(...pairs: [value: Value, key: string][]):
 }
 
 export function daysText(days: number): string {
-  return days === 1 ? translate('1 day') : translate('{0} days', days);
+  return translateCount(days, '1 day', '{0} days');
 }
