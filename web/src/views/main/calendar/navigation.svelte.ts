@@ -117,6 +117,15 @@ const passingMs = 50;
  */
 export const hurryMs = 150;
 
+/**
+ * A key held down repeats many times a second, each repeat telling so, until it is let go. One whose
+ * repeats stop this long without its letting go having been seen is taken as let go.
+ */
+export const heldMs = 1000;
+
+/** A press of a key, or none for a click. */
+export type Press = Pick<KeyboardEvent, 'key' | 'repeat'>;
+
 /** A day outside the month is selected, and the month of `shown` stays on screen. */
 interface KeptMonth {
   day: string;
@@ -169,6 +178,8 @@ export class Navigation {
   /** When the period on screen came. */
   #shownAt = 0;
   #pressedAt = -Infinity;
+  /** The key whose repeats step the calendar, while it is held down. */
+  #heldKey: string | null = null;
   /** Counts the hurries, each from a press that comes quickly after another until they stop. */
   #hurries = 0;
   #calm: ReturnType<typeof setTimeout> | undefined;
@@ -391,8 +402,8 @@ export class Navigation {
    * next frame is drawn: only the period of the last one shows. Once presses come in a hurry, even the
    * first waits for the frame, so that of those given at once only the last one's period is drawn.
    */
-  stepBy(side: Side): void {
-    this.#noteHurry();
+  stepBy(side: Side, press?: Press): void {
+    this.#noteHurry(press);
     this.#pressed += side;
     if (this.#unpainted) return;
     if (!this.hurried) this.#takePresses();
@@ -403,15 +414,37 @@ export class Navigation {
     });
   }
 
-  #noteHurry(): void {
+  /**
+   * Presses hurry the calendar when they come quickly one after the other, or as the repeats of a key
+   * held down, which hurry it from the first: the key is known to be held until it is let go, however
+   * long the page takes to hear its next repeat.
+   */
+  #noteHurry(press: Press | undefined): void {
     const now = performance.now();
-    if (now - this.#pressedAt < hurryMs && !this.hurried) {
+    this.#heldKey = press?.repeat ? press.key : null;
+    if ((this.#heldKey !== null || now - this.#pressedAt < hurryMs) && !this.hurried) {
       this.hurried = true;
       this.#hurries++;
     }
     this.#pressedAt = now;
+    if (this.hurried) this.#calmIn(this.#heldKey === null ? hurryMs : heldMs);
+  }
+
+  /**
+   * A key was let go, or with none named, all were, as when the window lost the keyboard. Once the key
+   * held down is, its presses have stopped; when the letting go of it could not be heard, they are
+   * taken as stopped once none has come for a while, as those of clicks are.
+   */
+  letGo(key?: string): void {
+    if (this.#heldKey === null || (key !== undefined && key !== this.#heldKey)) return;
+    this.#heldKey = null;
+    if (key !== undefined) return this.#calmIn(0);
+    this.#calmIn(Math.max(0, this.#pressedAt + hurryMs - performance.now()));
+  }
+
+  #calmIn(ms: number): void {
     clearTimeout(this.#calm);
-    if (this.hurried) this.#calm = setTimeout(() => this.#calmDown(), hurryMs);
+    this.#calm = setTimeout(() => this.#calmDown(), ms);
   }
 
   /** The presses have stopped: a frame on screen is fetched whole, unless it is still on its way. */

@@ -1,7 +1,7 @@
 import { expect, test, vi } from 'vitest';
 import { fakeHost } from '../../../testing/fake-host';
 import { grid, gridDay } from '../../../testing/samples';
-import { hurryMs, Navigation, periodsOn } from './navigation.svelte';
+import { heldMs, hurryMs, Navigation, periodsOn } from './navigation.svelte';
 
 /** A month of 2026 that has only its 2nd and its 15th, and the 2nd of the next month in grey. */
 function month(day: unknown) {
@@ -149,6 +149,60 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
     vi.useRealTimers();
   }
 });
+
+const right = (repeat: boolean) => ({ key: 'ArrowRight', repeat });
+
+test('the repeats of a key held down hurry the calendar from the first, until the key is let go', async () => {
+  const navigation = await march();
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1, right(false));
+    // The desktop repeats a key only a while after it was pressed.
+    vi.advanceTimersByTime(600);
+    expect(navigation.hurried).toBe(false);
+    navigation.stepBy(1, right(true));
+    expect(navigation.hurried).toBe(true);
+    // However long the page takes to hear the next repeat.
+    vi.advanceTimersByTime(heldMs - 1);
+    navigation.stepBy(1, right(true));
+    vi.advanceTimersByTime(heldMs - 1);
+    navigation.letGo('Shift');
+    vi.advanceTimersByTime(0);
+    expect(navigation.hurried).toBe(true);
+    navigation.letGo('ArrowRight');
+    vi.advanceTimersByTime(0);
+    expect(navigation.hurried).toBe(false);
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
+test.each([
+  ['the window loses the keyboard', hurryMs, (navigation: Navigation) => navigation.letGo()],
+  ['its repeats stop', heldMs, () => {}],
+])(
+  'a key held down whose letting go goes unheard is taken as let go once %s',
+  async (_, calmAfter, lose) => {
+    const navigation = await march();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+    try {
+      navigation.stepBy(1, right(true));
+      lose(navigation);
+      vi.advanceTimersByTime(calmAfter - 1);
+      expect(navigation.hurried).toBe(true);
+      vi.advanceTimersByTime(1);
+      expect(navigation.hurried).toBe(false);
+      // Letting go of a key that no longer steps calms nothing.
+      navigation.stepBy(1);
+      navigation.stepBy(1);
+      navigation.letGo('ArrowRight');
+      vi.advanceTimersByTime(hurryMs - 1);
+      expect(navigation.hurried).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
+  },
+);
 
 /** Answers a month whole, or as its frame when asked without its chips. */
 function monthOrFrame({ args }: { args: Record<string, unknown> }) {
