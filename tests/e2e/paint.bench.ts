@@ -78,10 +78,10 @@ type Hold = { apart: number; heldUp?: number } | 'desktop';
  * frame is painted that shows its period or one further on. Given by the page, a press is due every
  * `apart` ms as the key repeats; after the first few the page may be held up for `heldUp` ms, as by
  * other work, and the presses that fell due meanwhile come one after the other as soon as it takes
- * input again, each in a task of its own, as a desktop gives a held key, each timed from then. The
- * presses after the first are the key's repeats, and the key is let go once they are given. On the
- * desktop, the person holds the key, and each press is timed from when the desktop made it. No
- * period that a press has left may show again. It runs in the page.
+ * input again, each in a task of its own, as a desktop gives a held key; those not yet shown are
+ * timed from then. The presses after the first are the key's repeats, and the key is let go once
+ * they are given. On the desktop, the person holds the key, and each press is timed from when the
+ * desktop made it. No period that a press has left may show again. It runs in the page.
  */
 async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
   const title = () => document.querySelector('nav h2')!.textContent!;
@@ -141,6 +141,8 @@ async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
       if (heldUp && round === 3) {
         while (performance.now() < due + heldUp);
         resumed = performance.now();
+        // Those given before wait for the page as well.
+        pressed.forEach((time, index) => (pressed[index] = Math.max(time, resumed)));
       }
       await (due > performance.now() ? pause(due - performance.now()) : nextTask());
       pressed.push(Math.max(due, resumed));
