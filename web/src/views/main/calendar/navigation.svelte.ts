@@ -2,7 +2,7 @@ import { backend, type CalendarView, type Grid, type GridDay, type Later } from 
 import type { Side } from '../../../components/pager.svelte';
 import type { DaySelection } from '../main-state.svelte';
 import { shiftDate, shiftMonth } from '../../../shell/dates';
-import { beforeNextFrame } from '../../../shell/frames';
+import { beforeNextFrame, drawn } from '../../../shell/frames';
 import { keepUnchanged } from './unchanged';
 
 /** A grid, and what was asked for to get it. */
@@ -183,6 +183,8 @@ export class Navigation {
   /** Counts the hurries, each from a press that comes quickly after another until they stop. */
   #hurries = 0;
   #calm: ReturnType<typeof setTimeout> | undefined;
+  /** The presses have stopped: the calendar calms down once the last one's period is shown. */
+  #calming = false;
   #lastRequest = 0;
   #waiting = false;
   #ahead = $state.raw<Answer[]>([]);
@@ -241,15 +243,13 @@ export class Navigation {
     if (grid && this.#stepsAhead !== 0 && performance.now() - this.#shownAt < passingMs)
       return this.#passBy(view, grid);
     this.#waiting = false;
-    if (grid) {
-      this.#arrive({ view, day, grid }, answer);
-      // Unless further steps have gone on from it, which fetch their own period.
-      if (answer.frame && !this.hurried && this.period?.day === this.wantedDay) void this.fetch();
-      return;
+    if (grid) this.#arrive({ view, day, grid }, answer);
+    else {
+      this.#stepsAhead = 0;
+      this.#drawn = { ...this.selection };
+      this.#failures++;
     }
-    this.#stepsAhead = 0;
-    this.#drawn = { ...this.selection };
-    this.#failures++;
+    this.#calmOnceShown();
   }
 
   /**
@@ -411,6 +411,7 @@ export class Navigation {
     beforeNextFrame(() => {
       this.#unpainted = false;
       this.#takePresses();
+      this.#calmOnceShown();
     });
   }
 
@@ -421,6 +422,7 @@ export class Navigation {
    */
   #noteHurry(press: Press | undefined): void {
     const now = performance.now();
+    this.#calming = false;
     this.#heldKey = press?.repeat ? press.key : null;
     if ((this.#heldKey !== null || now - this.#pressedAt < hurryMs) && !this.hurried) {
       this.hurried = true;
@@ -447,10 +449,30 @@ export class Navigation {
     this.#calm = setTimeout(() => this.#calmDown(), ms);
   }
 
-  /** The presses have stopped: a frame on screen is fetched whole, unless it is still on its way. */
   #calmDown(): void {
-    this.hurried = false;
-    if (this.#shownAnswer?.frame && !this.#waiting) void this.fetch();
+    this.#calming = true;
+    this.#calmOnceShown();
+  }
+
+  /**
+   * Once presses have stopped, and the last one's period is on screen and painted, the calendar calms
+   * down: the period on screen is drawn whole, and a frame fetched whole. Drawing a period whole
+   * before then would only hold up the one that the last press asks for, however long it takes.
+   */
+  #calmOnceShown(): void {
+    if (!this.#calming || this.#stepping()) return;
+    void drawn().then(() => {
+      if (!this.#calming || this.#stepping()) return;
+      this.#calming = false;
+      this.hurried = false;
+      // Another period wanted is fetched whole anyway.
+      if (this.#shownAnswer?.frame && this.period?.day === this.wantedDay) void this.fetch();
+    });
+  }
+
+  /** Steps have been taken whose period is yet to come. */
+  #stepping(): boolean {
+    return this.#pressed !== 0 || this.#unpainted || this.#waiting || this.#stepsAhead !== 0;
   }
 
   #takePresses(): void {

@@ -15,6 +15,8 @@ function month(day: unknown) {
 // A frame is drawn once the tasks before it have run.
 vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
 const nextFrame = () => new Promise((resolve) => setTimeout(resolve));
+/** With fake timers, lets the next frame be drawn, after which a calendar that may calms down. */
+const painted = () => vi.advanceTimersByTimeAsync(2);
 
 /** Fetches as the view does once the steps are taken: again whenever the wanted day has changed. */
 async function settle(navigation: Navigation): Promise<string | undefined> {
@@ -144,6 +146,7 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
     vi.advanceTimersByTime(hurryMs - 1);
     expect(navigation.hurried).toBe(true);
     vi.advanceTimersByTime(1);
+    await painted();
     expect(navigation.hurried).toBe(false);
   } finally {
     vi.useRealTimers();
@@ -167,10 +170,10 @@ test('the repeats of a key held down hurry the calendar from the first, until th
     navigation.stepBy(1, right(true));
     vi.advanceTimersByTime(heldMs - 1);
     navigation.letGo('Shift');
-    vi.advanceTimersByTime(0);
+    await painted();
     expect(navigation.hurried).toBe(true);
     navigation.letGo('ArrowRight');
-    vi.advanceTimersByTime(0);
+    await painted();
     expect(navigation.hurried).toBe(false);
   } finally {
     vi.useRealTimers();
@@ -188,9 +191,10 @@ test.each([
     try {
       navigation.stepBy(1, right(true));
       lose(navigation);
-      vi.advanceTimersByTime(calmAfter - 1);
+      await vi.advanceTimersByTimeAsync(calmAfter - 1);
       expect(navigation.hurried).toBe(true);
       vi.advanceTimersByTime(1);
+      await painted();
       expect(navigation.hurried).toBe(false);
       // Letting go of a key that no longer steps calms nothing.
       navigation.stepBy(1);
@@ -254,6 +258,7 @@ test('a month stepped to in a hurry comes as its frame, which no later step take
     await navigation.fetch();
     expect(shownOf(navigation)).toEqual(['month 4', false]);
     vi.advanceTimersByTime(hurryMs);
+    await painted();
     expect(navigation.hurried).toBe(false);
     // The frame of the month beside it was not kept as that month.
     navigation.stepBy(1);
@@ -301,12 +306,41 @@ test('once hurried presses stop, the frame on screen is fetched whole, or after 
       vi.advanceTimersByTime(hurryMs);
       answerFrame();
       await frame;
+      await painted();
     })();
     await fetched.finally(() => vi.useRealTimers());
     await asked();
     expect(shownOf(navigation)).toEqual(['month 5', false]);
     expect(asksOf(calls)).toEqual(['2026-04-15', '2026-05-15 frame', '2026-05-15']);
   }
+});
+
+test('a key let go calms the calendar only once its last period has come and been painted', async () => {
+  const navigation = await march();
+  const { calls, answer: answerFrame } = holdingBack(({ chips }) => chips === false);
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1, right(false));
+    await navigation.fetch();
+    navigation.stepBy(1, right(true));
+    vi.advanceTimersByTime(1);
+    const frame = navigation.fetch();
+    navigation.letGo('ArrowRight');
+    // However long it takes to come, nothing is drawn whole that would hold it up.
+    await painted();
+    await vi.advanceTimersByTimeAsync(heldMs);
+    expect(navigation.hurried).toBe(true);
+    answerFrame();
+    await frame;
+    expect([shownOf(navigation), navigation.hurried]).toEqual([['month 5', true], true]);
+    await painted();
+    expect(navigation.hurried).toBe(false);
+  } finally {
+    vi.useRealTimers();
+  }
+  await asked();
+  expect(shownOf(navigation)).toEqual(['month 5', false]);
+  expect(asksOf(calls)).toEqual(['2026-04-15', '2026-05-15 frame', '2026-05-15']);
 });
 
 test('a month fetched ahead that comes once presses have hurried is parsed only if a step takes it', async () => {
@@ -327,6 +361,7 @@ test('a month fetched ahead that comes once presses have hurried is parsed only 
     }
     answerAhead();
     await vi.advanceTimersByTimeAsync(hurryMs);
+    await painted();
     expect([shownOf(navigation), parsedMay()]).toEqual([['month 6', false], 0]);
     navigation.stepBy(-1);
     await navigation.fetch();
@@ -357,6 +392,7 @@ test('presses kept waiting by a frame go on from it, and only their own month is
     vi.advanceTimersByTime(hurryMs + 1);
     answerFrame();
     await frame;
+    await painted();
   } finally {
     vi.useRealTimers();
   }
