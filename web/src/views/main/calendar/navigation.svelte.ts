@@ -171,6 +171,10 @@ export class Navigation {
   #away: (DaySelection & { kept: KeptMonth | null }) | null = null;
   /** Previous and Next presses made before the period that they count from had arrived. */
   #stepsAhead = 0;
+  /** How many steps the wanted period lies from the one on screen, unless it was chosen otherwise. */
+  #stepsFromShown: number | null = 0;
+  /** When the first press came that the period on screen is yet to show. */
+  #unshownSince: number | null = null;
   /** Previous and Next presses not yet taken, which the next frame takes together. */
   #pressed = 0;
   /** A step has been taken that the next frame is yet to show. */
@@ -374,6 +378,7 @@ export class Navigation {
     this.#noteDrawn();
     this.#kept = this.#away = null;
     this.#stepsAhead = 0;
+    this.#stepsFromShown = null;
     Object.assign(this.selection, { day, hour });
   }
 
@@ -404,6 +409,7 @@ export class Navigation {
    */
   stepBy(side: Side, press?: Press): void {
     this.#noteHurry(press);
+    this.#unshownSince ??= performance.now();
     this.#pressed += side;
     if (this.#unpainted) return;
     if (!this.hurried) this.#takePresses();
@@ -480,17 +486,43 @@ export class Navigation {
     this.#pressed = 0;
     if (presses === 0) return;
     const upToDate = shown?.view === this.#view() && shown.day === this.wantedDay;
-    if (!shown || (!upToDate && this.#waiting)) {
+    if (!shown || (!upToDate && this.#waiting && !this.#mayOvertake(shown))) {
       this.#stepsAhead += presses;
       return;
     }
-    this.#goOn(shown, presses);
+    if (upToDate) return this.#goOn(shown, presses);
+    // The answer on its way, if any, is dropped as it comes.
+    this.#lastRequest += Number(this.#waiting);
+    this.#waiting = false;
+    this.#goOn(shown, this.#stepsToShown(shown) + presses);
+  }
+
+  /** How many steps from the period on screen the period wanted lies, as far as steps took it there. */
+  #stepsToShown(shown: Period): number {
+    const stepped = shown.view === this.#view() && this.#stepsFromShown !== null;
+    return stepped ? this.#stepsFromShown! : 0;
+  }
+
+  /**
+   * Presses that come while a period is on its way may go on from the period on screen instead, and
+   * the answer on its way is dropped as it comes, never drawn; unless the first press that the
+   * screen is yet to show came so long ago that something should show now, or the period on its way
+   * was not reached by steps alone.
+   */
+  #mayOvertake(shown: Period): boolean {
+    return (
+      this.#stepsFromShown !== null &&
+      this.#stepsAhead === 0 &&
+      shown.view === this.#view() &&
+      performance.now() - (this.#unshownSince ?? -Infinity) < passingMs
+    );
   }
 
   /** Goes straight to the period that so many steps from this one reach, asking for none between. */
   #goOn(from: Pick<Period, 'view' | 'grid'>, steps: number): void {
     this.#goTo(periodsOn(from, steps));
     this.#stepsAhead = 0;
+    this.#stepsFromShown = from === this.period ? steps : null;
   }
 
   /** Shows a neighbouring period that was fetched beforehand. */
@@ -518,8 +550,10 @@ export class Navigation {
     answer.grid = grid;
     this.#shownAnswer = answer;
     this.#shownAt = performance.now();
+    this.#stepsFromShown = 0;
+    this.#unshownSince = this.#stepsAhead === 0 ? null : this.#shownAt;
     if (this.#stepsAhead === 0) return this.#restoreAway(period);
-    this.#goOn(period, this.#stepsAhead);
+    this.#goOn(this.period, this.#stepsAhead);
   }
 
   /**

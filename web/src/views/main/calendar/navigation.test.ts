@@ -133,10 +133,10 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
     // One that comes in a hurry waits for the frame, with any that come before it.
     navigation.stepBy(1);
     expect(navigation.hurried).toBe(true);
-    expect(navigation.selection.day).toBe('2026-04-15');
+    expect(navigation.selection.day).toBe('2026-05-15');
     navigation.stepBy(1);
     vi.advanceTimersByTime(1);
-    expect(navigation.selection.day).toBe('2026-05-15');
+    expect(navigation.selection.day).toBe('2026-07-15');
     // Nor is anything fetched ahead meanwhile.
     const calls = fakeHost(({ args }) => month(args.day));
     navigation.fetchAhead();
@@ -313,6 +313,50 @@ test('once hurried presses stop, the frame on screen is fetched whole, or after 
     expect(shownOf(navigation)).toEqual(['month 5', false]);
     expect(asksOf(calls)).toEqual(['2026-04-15', '2026-05-15 frame', '2026-05-15']);
   }
+});
+
+test('presses go on from the month on screen past one on its way, unless they have waited long', async () => {
+  const navigation = await march();
+  const held: (() => void)[] = [];
+  const calls = fakeHost((call) =>
+    ['2026-04-15', '2026-06-15'].includes(String(call.args.day))
+      ? new Promise((resolve) => held.push(() => resolve(monthOrFrame(call))))
+      : monthOrFrame(call),
+  );
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1);
+    const april = navigation.fetch();
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(1);
+    await navigation.fetch();
+    expect(shownOf(navigation)).toEqual(['month 5', true]);
+    held.shift()!();
+    await april;
+    expect(shownOf(navigation)).toEqual(['month 5', true]);
+
+    // A press that has waited long enough sees the month on its way first.
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(1);
+    const june = navigation.fetch();
+    vi.advanceTimersByTime(hurryMs - 2);
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(1);
+    held.shift()!();
+    await june;
+    const shown = [shownOf(navigation)[0]];
+    await navigation.fetch();
+    shown.push(shownOf(navigation)[0]);
+    expect(shown).toEqual(['month 6', 'month 7']);
+  } finally {
+    vi.useRealTimers();
+  }
+  expect(asksOf(calls).sort()).toEqual([
+    '2026-04-15',
+    '2026-05-15 frame',
+    '2026-06-15 frame',
+    '2026-07-15 frame',
+  ]);
 });
 
 test('a key let go calms the calendar only once its last period has come and been painted', async () => {
