@@ -1,4 +1,4 @@
-import { expect, test, vi } from 'vitest';
+import { afterEach, expect, test, vi } from 'vitest';
 import { fakeHost } from '../../../testing/fake-host';
 import { grid, gridDay } from '../../../testing/samples';
 import { heldMs, hurryMs, Navigation, periodsOn } from './navigation.svelte';
@@ -11,6 +11,24 @@ function month(day: unknown) {
   days.push(gridDay({ date: date(1, '02'), other: true }));
   return grid({ title: `month ${number}`, days, prev: date(-1, '15'), next: date(1, '15') });
 }
+
+/**
+ * The calendars of a test. Once presses stop, one fetches its frame whole: a test ends once they have
+ * calmed down, or that fetch could reach the next test's program. Those left hurried by fake timers
+ * have no timer left to run.
+ */
+const made: Navigation[] = [];
+function making(...args: ConstructorParameters<typeof Navigation>): Navigation {
+  const navigation = new Navigation(...args);
+  made.push(navigation);
+  return navigation;
+}
+afterEach(async () => {
+  const calmed = () => made.every(({ hurried }) => !hurried);
+  await vi.waitUntil(calmed, { timeout: hurryMs + 200 }).catch(() => {});
+  made.length = 0;
+  await new Promise((resolve) => setTimeout(resolve));
+});
 
 // A frame is drawn once the tasks before it have run.
 vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
@@ -28,7 +46,7 @@ async function settle(navigation: Navigation): Promise<string | undefined> {
 
 async function march(): Promise<Navigation> {
   fakeHost(({ args }) => month(args.day));
-  const navigation = new Navigation(() => 'month', { day: '2026-03-15', hour: null });
+  const navigation = making(() => 'month', { day: '2026-03-15', hour: null });
   await settle(navigation);
   return navigation;
 }
@@ -202,6 +220,8 @@ test.each([
       navigation.letGo('ArrowRight');
       vi.advanceTimersByTime(hurryMs - 1);
       expect(navigation.hurried).toBe(true);
+      vi.advanceTimersByTime(1);
+      await painted();
     } finally {
       vi.useRealTimers();
     }
@@ -484,7 +504,7 @@ const asked = () => new Promise((resolve) => setTimeout(resolve));
 test('a step to a period fetched ahead shows it without asking again, unless the items changed', async () => {
   let version = 0;
   const calls = fakeHost(({ args }) => month(args.day));
-  const navigation = new Navigation(
+  const navigation = making(
     () => 'month',
     { day: '2026-03-15', hour: null },
     () => version,
@@ -534,7 +554,7 @@ test('a period fetched ahead is drawn once the page allows, and a step takes it 
 
 test('after a change the periods out of sight stay drawn until they are renewed, or swiped to', async () => {
   let version = 0;
-  const navigation = new Navigation(
+  const navigation = making(
     () => 'month',
     { day: '2026-03-15', hour: null },
     () => version,
