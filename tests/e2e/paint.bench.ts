@@ -75,13 +75,13 @@ type Hold = { apart: number; heldUp?: number } | 'desktop';
 
 /**
  * Holds Next down through the periods of `titles`, and times each press from when it was due until a
- * frame is painted that shows its period or one further on. Given by the page, a press is due every
- * `apart` ms as the key repeats; after the first few the page may be held up for `heldUp` ms, as by
- * other work, and the presses that fell due meanwhile come one after the other as soon as it takes
- * input again, each in a task of its own, as a desktop gives a held key; those not yet shown are
- * timed from then. The presses after the first are the key's repeats, and the key is let go once
- * they are given. On the desktop, the person holds the key, and each press is timed from when the
- * desktop made it. No period that a press has left may show again. It runs in the page.
+ * frame is painted that shows its period or one further on. Given by the page, the key repeats every
+ * `apart` ms from 660 ms after it was pressed, as the desktop's own repeat does. After the first few
+ * repeats the page may be held up for `heldUp` ms, as by other work: the presses that fell due
+ * meanwhile come one after the other as soon as it takes input again, each in a task of its own, as
+ * a desktop gives a held key, and those not yet shown are timed from then. The key is let go once
+ * its presses are given. On the desktop, the person holds the key, and each press is timed from
+ * when the desktop made it. No period that a press has left may show again. It runs in the page.
  */
 async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
   const title = () => document.querySelector('nav h2')!.textContent!;
@@ -135,9 +135,12 @@ async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
       dispatchEvent(new KeyboardEvent(type, { key: 'ArrowRight', code: 'ArrowRight', repeat }));
     const { apart, heldUp = 0 } = hold;
     const start = performance.now();
+    // The desktop repeats a key only a while after it was pressed.
+    const repeatDelay = 660;
+    const dueAt = (round: number) => start + (round && repeatDelay + (round - 1) * apart);
     let resumed = 0;
     for (let round = 0; round < presses; round++) {
-      const due = start + round * apart;
+      const due = dueAt(round);
       if (heldUp && round === 3) {
         while (performance.now() < due + heldUp);
         resumed = performance.now();
@@ -148,7 +151,7 @@ async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
       pressed.push(Math.max(due, resumed));
       key('keydown', round > 0);
     }
-    await pause(Math.max(0, start + presses * apart - performance.now()));
+    await pause(Math.max(0, dueAt(presses) - performance.now()));
     key('keyup');
   }
   await allShown;
