@@ -13,7 +13,7 @@ function(tavix_embed_pages target)
         COMMAND sh -c "[ '${installed}' -nt package-lock.json ] || npm ci --no-audit --no-fund"
         COMMAND ${CMAKE_COMMAND} -E env ${TAVIX_PAGE_SETTINGS}
                 npm run --silent build -- --outDir ${built} --emptyOutDir --logLevel warn
-        DEPENDS ${sources} ${TAVIX_BUILD_ID_HEADER} ${root}/web/index.html ${root}/web/vite.config.ts ${root}/package-lock.json
+        DEPENDS ${sources} ${TAVIX_BUILD_ID_HEADER} ${root}/web/index.html ${root}/web/captcha.html ${root}/web/vite.config.ts ${root}/package-lock.json
         WORKING_DIRECTORY ${root}
         COMMENT "Building the pages"
         VERBATIM)

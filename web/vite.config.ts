@@ -1,4 +1,5 @@
 import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { resolve } from 'node:path';
 import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
@@ -12,6 +13,13 @@ export default defineConfig({
     // The content security policy admits fonts as files only.
     assetsInlineLimit: 0,
     reportCompressedSize: false,
+    // The captcha's document is a page of its own, which shares no code with the others.
+    rolldownOptions: {
+      input: {
+        index: resolve(import.meta.dirname, 'index.html'),
+        captcha: resolve(import.meta.dirname, 'captcha.html'),
+      },
+    },
   },
   // Stretching a password takes a while on a busy machine.
   test: {

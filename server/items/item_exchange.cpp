@@ -1,5 +1,6 @@
 #include "server/items/item_exchange.h"
 
+#include "core/item_json.h"
 #include "server/items/item_table.h"
 #include "server/sharing/copies.h"
 #include "server/sharing/shares.h"
@@ -18,6 +19,41 @@ using State = StoredItem::State;
 /// A checklist is merged step by step, which only a device can do, since only a device can read it. So a checklist
 /// that would overwrite one that its sender has not seen yet is left, and the sender gets the item back.
 constexpr std::string_view checklist_key = "Checklist";
+
+/// The occurrences that an item finished, each as its start and the time it was finished.
+constexpr std::string_view history_key = "History";
+
+/// Whether both histories hold the same occurrences, finished at other times: each side finished them on its own.
+bool finished_the_same_apart(const json::Value& stored, const json::Value& sent)
+{
+    const auto* ours = stored.as_array();
+    const auto* theirs = sent.as_array();
+    if (!ours || !theirs || ours->size() != theirs->size() || *ours == *theirs)
+        return false;
+    for (std::size_t at = 0; at < ours->size(); ++at) {
+        const auto* our_entry = (*ours)[at].as_array();
+        const auto* their_entry = (*theirs)[at].as_array();
+        if (!our_entry || !their_entry || our_entry->empty() || their_entry->empty() ||
+            our_entry->front() != their_entry->front())
+            return false;
+    }
+    return true;
+}
+
+/// A reminder whose next time lies past the end of its series has no time left: it is done. Two devices can leave
+/// one so between them, when one finishes an occurrence and the other ends the series before the next.
+void finish_past_its_end(StoredItem& item, std::int64_t stamp)
+{
+    constexpr std::string_view status_key = "Status";
+    constexpr std::string_view done = "Done";
+    if (!item.data.find("EndDate") || item.data.get(status_key) == done)
+        return;
+    const auto reminder = core::item_from_json(json::Value(item.data));
+    if (!reminder || reminder->is_event() || !reminder->repeats() || !reminder->end_date ||
+        Date(reminder->due) <= *reminder->end_date)
+        return;
+    item.merge(json::Object{{std::string(status_key), std::string(done)}}, {std::string(status_key)}, stamp);
+}
 
 State state_asked_by(const Change& change)
 {
@@ -117,12 +153,19 @@ private:
             std::erase_if(keys, [&](const auto& key) { return change.edited.contains(key) || !is_progress(key); });
         if (replaces(before))
             item.stamps = {};
-        else if (m_unseen.contains(change.id) && before.data.get(checklist_key) != change.data.get(checklist_key))
+        else if (m_unseen.contains(change.id) && before.data.get(checklist_key) != change.data.get(checklist_key)) {
             keys.erase(std::string(checklist_key)); // the sender merges the two, and sends the result
+            // The sender tells by the history which occurrence the steps here were ticked for. Where both sides
+            // finished the same ones, the account's history shows that it moved on too, and nothing is lost by it
+            // but the times.
+            if (finished_the_same_apart(before.data.get(history_key), change.data.get(history_key)))
+                keys.erase(std::string(history_key));
+        }
 
         edited = item.merge(change.data, keys, change.updated);
         if (!change.fields && !is_view_only(before))
             item.cover(change.updated);
+        finish_past_its_end(item, change.updated);
         if (!replaces(before))
             std::erase_if(edited, [&](const auto& key) { return !change.edited.contains(key); });
 

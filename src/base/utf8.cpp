@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -52,6 +53,30 @@ std::string repaired(std::string_view bytes)
         text += bytes.substr(0, *fault);
         append(text, next(bytes, *fault));
         bytes.remove_prefix(*fault);
+    }
+    text += bytes;
+    return text;
+}
+
+std::string repaired_as_windows_1252(std::string_view bytes)
+{
+    // The characters of 0x80 to 0x9F; those that the code page leaves out keep their own number.
+    static constexpr std::array<char16_t, 32> high_controls{
+        u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+        u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+        u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
+    std::string text;
+    text.reserve(bytes.size());
+    while (auto fault = first_fault(bytes)) {
+        text += bytes.substr(0, *fault);
+        auto end = *fault;
+        decode(bytes, end);
+        for (const auto byte : bytes.substr(*fault, end - *fault)) {
+            const auto code = static_cast<std::uint8_t>(byte);
+            append(text, code < 0xA0 ? high_controls.at(code - 0x80) : char32_t{code});
+        }
+        bytes.remove_prefix(end);
     }
     text += bytes;
     return text;

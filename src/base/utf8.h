@@ -22,6 +22,10 @@ inline bool is_valid(std::string_view bytes)
 /// The bytes as text, with U+FFFD for each ill-formed sequence.
 std::string repaired(std::string_view bytes);
 
+/// The bytes as text, with each byte of an ill-formed sequence read as the character that it stands for
+/// in Windows-1252, which is what programs that write Latin-1 text mean by it.
+std::string repaired_as_windows_1252(std::string_view bytes);
+
 /// The character that starts at `offset` (U+FFFD when ill-formed); moves `offset` past it.
 char32_t next(std::string_view text, std::size_t& offset);
 

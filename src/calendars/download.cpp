@@ -83,7 +83,8 @@ Result<std::optional<Download>> download(store::Store& store, std::string_view t
 {
     const auto client = TRY(http_client(store, timeout));
     const auto answer = TRY(get(client, typed_url, known));
-    if (answer.status == not_modified)
+    // "Not modified" answers a question; asked none, the server has given no calendar.
+    if (answer.status == not_modified && (known.etag || known.last_modified))
         return std::nullopt;
     if (!answer.is_success())
         return fail(labels::trf("the server answered {0}", status_text(answer.status)));

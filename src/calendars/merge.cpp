@@ -10,12 +10,6 @@
 namespace tavix::calendars {
 namespace {
 
-/// The name under which an event's alert state is kept. All events without a UID share the empty one.
-std::string event_key(const core::Item& item)
-{
-    return item.event ? item.event->uid.value_or("") : "";
-}
-
 core::Item without_alert_state(core::Item item)
 {
     item.status = core::Status::Pending;
@@ -34,34 +28,77 @@ std::optional<DateTime> stored_time(const std::map<std::string, std::string>& ti
 
 /// What lives only in an event's entry, and must outlast the entry being made anew.
 struct LiveState {
+    /// The name under which its record keeps the rest of its alert state.
+    std::string key;
     ItemNumber number;
     core::Status status = core::Status::Pending;
     std::optional<DateTime> snooze_until;
 };
 
-/// The state of each present event whose UID names just one event, both now and among the new ones.
+/// What tells an event of a feed from the others but its UID.
+std::string content_key(const core::Item& event)
+{
+    // A UID is trimmed, so it never begins with a tab.
+    return fmt::format("\t{} {} {}", iso_date_time(event.due), event.zone ? event.zone->name() : "", event.title);
+}
+
+using Counts = std::unordered_map<std::string, int>;
+
+int count_of(const Counts& counts, const std::string& key)
+{
+    const auto found = counts.find(key);
+    return found == counts.end() ? 0 : found->second;
+}
+
+/// The state of each present event that is just one of the new ones, by the name of the new one: the
+/// event of a UID that names just one event both now and among the new ones. Some feeds give their
+/// events new UIDs at each fetch, so a new UID takes the state of the one event of its start, zone and
+/// title whose UID is gone.
 std::unordered_map<std::string, LiveState> live_states(const store::ItemList& items, core::CalendarId id,
                                                        const std::vector<core::Item>& events)
 {
-    std::unordered_map<std::string, int> new_count;
-    for (const auto& event : events)
-        ++new_count[event_key(event)];
+    Counts new_count;
+    Counts new_content_count;
+    for (const auto& event : events) {
+        ++new_count[alert_key(event)];
+        ++new_content_count[content_key(event)];
+    }
 
-    std::unordered_map<std::string, int> old_count;
+    Counts old_count;
+    Counts old_content_count;
     std::unordered_map<std::string, LiveState> states;
+    std::unordered_map<std::string, LiveState> gone;
     for (const auto& entry : items) {
         if (entry.calendar != id)
             continue;
-        const auto key = event_key(entry.item);
-        if (!key.empty() && ++old_count[key] == 1 && new_count[key] == 1)
-            states[key] = {entry.number, entry.item.status, entry.item.snooze_until};
+        const auto key = alert_key(entry.item);
+        const LiveState state{key, entry.number, entry.item.status, entry.item.snooze_until};
+        if (++old_count[key] == 1 && count_of(new_count, key) == 1)
+            states[key] = state;
         else
             states.erase(key);
+        const auto content = content_key(entry.item);
+        if (++old_content_count[content] == 1 && count_of(new_count, key) == 0)
+            gone[content] = state;
+        else
+            gone.erase(content);
+    }
+    for (const auto& event : events) {
+        const auto key = alert_key(event);
+        const auto content = content_key(event);
+        const auto earlier = gone.find(content);
+        if (earlier != gone.end() && count_of(old_count, key) == 0 && count_of(new_content_count, content) == 1)
+            states.emplace(key, earlier->second);
     }
     return states;
 }
 
 } // namespace
+
+std::string alert_key(const core::Item& event)
+{
+    return event.event && event.event->uid ? *event.event->uid : content_key(event);
+}
 
 bool holds_events(const store::ItemList& items, core::CalendarId id, const std::vector<core::Item>& events)
 {
@@ -80,15 +117,17 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
     remove_events(items, calendar.id);
 
     for (auto& event : events) {
-        const auto key = event_key(event);
-        event.alerted = stored_time(alerted, key).value_or(core::now_in_zone(event.zone, now));
-        event.fired = stored_time(fired, key);
+        const auto key = alert_key(event);
+        const auto state = states.find(key);
+        const auto& earlier_key = state == states.end() ? key : state->second.key;
+        event.alerted = stored_time(alerted, earlier_key).value_or(core::now_in_zone(event.zone, now));
+        event.fired = stored_time(fired, earlier_key);
         calendar.alerted[key] = iso_date_time(*event.alerted);
         if (event.fired)
             calendar.fired[key] = iso_date_time(*event.fired);
 
         auto& entry = items.add(std::move(event), calendar.id);
-        if (const auto state = states.find(key); state != states.end()) {
+        if (state != states.end()) {
             entry.number = state->second.number;
             entry.item.status = state->second.status;
             entry.item.snooze_until = state->second.snooze_until;

@@ -11,6 +11,10 @@
 
 namespace tavix::calendars {
 
+/// The name under which the calendar's record keeps the alert state of one of its events: its UID, or
+/// for an event that the feed gives none, its start, zone and title.
+std::string alert_key(const core::Item& event);
+
 /// Whether the list holds exactly these events for the calendar, whatever their alerts have done since.
 bool holds_events(const store::ItemList& items, core::CalendarId id, const std::vector<core::Item>& events);
 

@@ -1,6 +1,5 @@
 #include "desktop/page_files.h"
 
-#include "base/build_settings.h"
 #include "base/files.h"
 #include "base/url.h"
 
@@ -27,14 +26,22 @@ const char* content_type(std::string_view name)
     return "application/octet-stream";
 }
 
+/// The origin of an http or https address, when nothing in it could end a source of a policy.
+std::optional<std::string> http_origin(std::string_view address)
+{
+    const auto url = Url::parse(address);
+    if (!url || !url->is_http() || url->host.find_first_of(" ;,'*\"<>") != std::string::npos)
+        return std::nullopt;
+    return url->origin();
+}
+
 /// The server's origin for requests and for its live connection.
 std::string server_sources(std::string_view server)
 {
-    const auto url = Url::parse(server);
-    if (!url || !url->is_http() || url->host.find_first_of(" ;,'*") != std::string::npos)
+    const auto origin = http_origin(server);
+    if (!origin)
         return {};
-    const auto origin = url->origin();
-    return fmt::format("{} ws{} ", origin, origin.substr(std::string_view("http").size()));
+    return fmt::format("{} ws{} ", *origin, origin->substr(std::string_view("http").size()));
 }
 
 } // namespace
@@ -54,8 +61,10 @@ std::optional<PageFiles::File> PageFiles::find(std::string_view path) const
 
 std::string content_security_policy(std::string_view server)
 {
+    // The provider's script never runs in a page, where it could call every command: it runs in the
+    // captcha's document, which hands back nothing but a token.
     return fmt::format("default-src 'self'; "
-                       "script-src 'self' {0}; "
+                       "script-src 'self'; "
                        "style-src 'self' 'unsafe-inline'; "
                        "img-src 'self' data: blob:; "
                        "font-src 'self'; "
@@ -64,14 +73,47 @@ std::string content_security_policy(std::string_view server)
                        "object-src 'none'; "
                        "base-uri 'none'; "
                        "form-action 'self'",
-                       build_settings::captcha_origin, server_sources(server));
+                       captcha_frame_origin, server_sources(server));
 }
 
-bool is_frame_address(std::string_view address)
+std::string captcha_policy(std::string_view provider)
+{
+    const auto origin = provider_origin(provider);
+    const auto only = origin.value_or("'none'");
+    return fmt::format("default-src 'none'; "
+                       "script-src 'self' {0}; "
+                       "style-src 'self' 'unsafe-inline'; "
+                       "img-src 'self' data: {0}; "
+                       "connect-src {1}; "
+                       "frame-src {1}; "
+                       "object-src 'none'; "
+                       "base-uri 'none'; "
+                       "form-action 'none'; "
+                       "frame-ancestors {2}",
+                       origin.value_or(""), only, page_origin);
+}
+
+std::optional<std::string> provider_origin(std::string_view address)
+{
+    return http_origin(address);
+}
+
+std::string fill_in_provider(std::string document, std::string_view provider)
+{
+    constexpr std::string_view mark = "%provider%";
+    if (const auto at = document.find(mark); at != std::string::npos)
+        document.replace(at, mark.size(), provider_origin(provider).value_or(""));
+    return document;
+}
+
+bool is_frame_address(std::string_view address, std::string_view provider)
 {
     const auto url = Url::parse(address);
-    return address == "about:blank" || address == "about:srcdoc" ||
-           (url && url->origin() == build_settings::captcha_origin);
+    if (!url)
+        return address == "about:blank" || address == "about:srcdoc";
+    if (url->scheme == captcha_scheme)
+        return url->origin() == captcha_frame_origin && url->path == "/captcha.html";
+    return url->origin() == provider_origin(provider);
 }
 
 } // namespace tavix::desktop

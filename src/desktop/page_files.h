@@ -35,10 +35,28 @@ private:
     std::filesystem::path m_folder;
 };
 
-/// The policy that every page is served with. It lets them reach `server`, the sync server's base address.
+/// The captcha provider's widget runs in a document of its own, in a frame of the page that asks for it.
+/// Its origin differs from the pages' in the scheme alone: the provider checks the host name, which stays
+/// the pages' own, while no script of that document can reach the pages or the commands.
+inline constexpr auto captcha_scheme = "tavix-captcha";
+inline constexpr auto captcha_frame_origin = "tavix-captcha://localhost";
+inline constexpr auto captcha_address = "tavix-captcha://localhost/captcha.html";
+
+/// The policy that every page is served with. It lets them reach `server`, the sync server's base address,
+/// and show the captcha's document in a frame.
 std::string content_security_policy(std::string_view server);
 
-/// Whether a frame inside a page may show this address: only the captcha has frames.
-bool is_frame_address(std::string_view address);
+/// The policy of the captcha's document: it runs `provider`'s script and frames, inside the pages alone.
+std::string captcha_policy(std::string_view provider);
+
+/// The origin of a captcha provider's address, or nothing when it names none that could go into a policy.
+std::optional<std::string> provider_origin(std::string_view address);
+
+/// The captcha's document with the origin of `provider` in place of its "%provider%".
+std::string fill_in_provider(std::string document, std::string_view provider);
+
+/// Whether a frame inside a page may show this address: only the captcha has frames, which come from
+/// its own document and from `provider`.
+bool is_frame_address(std::string_view address, std::string_view provider);
 
 } // namespace tavix::desktop

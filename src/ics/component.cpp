@@ -96,13 +96,28 @@ private:
         if (name == "BEGIN") {
             m_open.emplace_back().name = as_name(value);
         } else if (name == "END" && m_open.size() > 1) {
-            close_component();
+            close_named(as_name(value));
         } else {
             // A rule's parts and values are words of the standard, which may come in any letter case.
             if (name == "RRULE")
                 value = in_upper_case(value);
             m_open.back().properties.push_back({name, params, value});
         }
+    }
+
+    /// Closes the component that an END names, and those opened in it that some programs leave open,
+    /// such as an alarm. An END that names no open component closes the last opened.
+    void close_named(std::string_view name)
+    {
+        std::size_t closing = 1;
+        for (auto at = m_open.size() - 1; at > 0; --at) {
+            if (m_open[at].name == name) {
+                closing = m_open.size() - at;
+                break;
+            }
+        }
+        for (; closing > 0; --closing)
+            close_component();
     }
 
     void close_component()
@@ -178,7 +193,8 @@ std::string calendar_text(std::string_view bytes)
         }
         joined += bytes[at];
     }
-    return utf8::repaired(joined);
+    // Bytes that are not UTF-8 were most likely written by a program that keeps its text in Latin-1.
+    return utf8::repaired_as_windows_1252(joined);
 }
 
 Result<Document> Document::parse(std::string_view text)

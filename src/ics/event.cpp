@@ -28,10 +28,20 @@ struct EventClock {
     std::optional<std::string_view> country;
 };
 
+/// A floating start is on the clock of the zone that its calendar names, when it names one.
+std::optional<zones::Zone> floating_zone(const Property& start, const ZoneTable& table)
+{
+    if (!table.calendar_zone())
+        return std::nullopt;
+    const auto value = text::trim(start.value);
+    const bool is_floating = !is_utc_stamp(value) && !parse_date_stamp(value) && find_param(start, "VALUE") != "DATE";
+    return is_floating ? table.calendar_zone() : std::nullopt;
+}
+
 std::optional<EventClock> event_zone(const Property& start, const ZoneTable& table, Years years)
 {
     const auto tzid = tzid_of(start);
-    const auto zone = tzid ? table.zone_of(*tzid, years) : std::nullopt;
+    const auto zone = tzid ? table.zone_of(*tzid, years) : floating_zone(start, table);
     const auto country = zone ? zones::zone_country(zone->name()) : std::nullopt;
     return country ? std::optional(EventClock{*zone, country}) : std::nullopt;
 }
@@ -202,11 +212,18 @@ std::optional<core::AlertOffset> read_alarm(const Component& valarm, const Alarm
     if (!trigger || trigger->offset > (base.start.is_date ? seconds_per_day - 1 : 0))
         return std::nullopt;
     const auto minutes = -trigger->offset / seconds_per_minute;
+    if (minutes <= core::max_alert_minutes)
+        return core::AlertOffset::minutes_before(static_cast<std::int32_t>(minutes));
+    // Further ahead, an alert counts days back to a time of day, which is what such an alarm is on the
+    // event's clock.
+    const auto at = base.start.local + trigger->offset;
+    const auto days = Date(base.start.local) - Date(at);
+    if (days <= core::max_alert_days)
+        return core::AlertOffset::days_before_at(static_cast<std::int32_t>(days), time_of(at));
     // A time of its own further ahead than any alert can be is none that the event can keep.
-    if (trigger->at_a_time && minutes > core::max_alert_minutes)
+    if (trigger->at_a_time)
         return std::nullopt;
-    return core::AlertOffset::minutes_before(
-        static_cast<std::int32_t>(std::min<std::int64_t>(minutes, core::max_alert_minutes)));
+    return core::AlertOffset::minutes_before(core::max_alert_minutes);
 }
 
 std::vector<core::AlertOffset> read_alerts(const AlarmBase& base)
@@ -241,12 +258,6 @@ std::int32_t sequence_of(const Component& vevent)
 {
     const auto* sequence = find_property(vevent, "SEQUENCE");
     return sequence ? text::to_number<std::int32_t>(text::trim(sequence->value)).value_or(0) : 0;
-}
-
-bool is_cancelled(const Component& vevent)
-{
-    const auto* status = find_property(vevent, "STATUS");
-    return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
 }
 
 /// Whether an event's RRULE is read, or the event kept as its first time alone.
@@ -398,6 +409,12 @@ Years years_of(const Component& vevent, const Property& dtstart, const ZoneTable
 }
 
 } // namespace
+
+bool is_cancelled(const Component& vevent)
+{
+    const auto* status = find_property(vevent, "STATUS");
+    return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
+}
 
 std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone)
 {

@@ -50,6 +50,9 @@ struct ParsedEvent {
     std::size_t exclusions_not_kept = 0;
 };
 
+/// Whether the event or task says that it is cancelled.
+bool is_cancelled(const Component& vevent);
+
 /// None for an event without a readable start. An event keeps its zone when that lies in a country;
 /// any other goes on the clock of `pc_zone`.
 std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone);

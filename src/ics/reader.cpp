@@ -417,9 +417,15 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
                                            : tables.emplace_back(*calendar, tables.front());
         const bool cancelled = cancels_its_events(*calendar);
         for (const auto& child : calendar->children) {
-            auto event = child.name == "VEVENT" ? parse_event(child, table, pc_zone) : std::nullopt;
-            if (!event)
+            if (child.name == "VTODO")
+                parsed.task_count += cancelled || is_cancelled(child) ? 0 : 1;
+            if (child.name != "VEVENT")
                 continue;
+            auto event = parse_event(child, table, pc_zone);
+            if (!event) {
+                parsed.without_start_count += cancelled || is_cancelled(child) ? 0 : 1;
+                continue;
+            }
             event->cancelled = event->cancelled || cancelled;
             event->zones = &table;
             collector.add(std::move(*event));

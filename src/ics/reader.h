@@ -31,6 +31,10 @@ struct ParsedCalendar {
     /// How many occurrences that the file leaves out a series still has, since they share their day
     /// with others of it and an item leaves out whole days.
     std::size_t exclusions_not_kept = 0;
+    /// How many events that nothing cancels are not kept, since they have no start that we can read.
+    std::size_t without_start_count = 0;
+    /// How many tasks that nothing cancels the calendar holds, which are not read.
+    std::size_t task_count = 0;
 };
 
 /// Reads the events of an iCalendar text, which must be valid UTF-8. Single events in no country's

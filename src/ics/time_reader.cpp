@@ -62,8 +62,10 @@ TimeReader::TimeReader(const Property& property, const ZoneTable& table, zones::
     , m_dates_only(find_param(property, "VALUE") == "DATE")
 {
     const auto tzid = tzid_of(property);
-    if (!tzid)
+    if (!tzid) {
+        m_zone = table.calendar_zone();
         return;
+    }
     m_zone = table.zone_of(*tzid, years);
     m_rules = table.rules(*tzid);
 }

@@ -39,8 +39,8 @@ public:
     /// None for a value that does not read.
     std::optional<When> parse_when(std::string_view value) const;
 
-    /// The event's clock at a date-time as written. A floating time, or one that its zone skips,
-    /// stays as it is.
+    /// The event's clock at a date-time as written. A floating time is on the clock of the zone that
+    /// its calendar names; without one it stays as it is, and so does a time that its zone skips.
     DateTime to_event_clock(DateTime written, bool is_utc) const;
 
 private:

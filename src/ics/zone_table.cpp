@@ -128,6 +128,7 @@ ZoneTable::ZoneTable(const Component& calendar, const ZoneTable& before)
 
 void ZoneTable::read_zones(const Component& calendar)
 {
+    m_calendar_zone = text_value(calendar, "X-WR-TIMEZONE").and_then(zone_of_tzid);
     for (const auto& child : calendar.children) {
         if (child.name != "VTIMEZONE")
             continue;
@@ -213,7 +214,7 @@ std::optional<zones::Zone> ZoneTable::series_clock(std::optional<std::string_vie
 {
     if (is_utc)
         return zones::Zone::utc();
-    const auto zone = tzid ? zone_of(*tzid, years) : std::nullopt;
+    const auto zone = tzid ? zone_of(*tzid, years) : m_calendar_zone;
     if (!zone || zones::zone_country(zone->name()))
         return zone;
     const auto key = std::pair(zone->name(), years);

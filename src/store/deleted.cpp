@@ -35,10 +35,20 @@ std::vector<Gone> DeletedItems::load() const
 
 void DeletedItems::record(const std::vector<core::Item>& items) const
 {
+    std::vector<Removal> removals;
+    removals.reserve(items.size());
+    for (const auto& item : items)
+        removals.push_back({item, std::nullopt});
+    record(removals);
+}
+
+void DeletedItems::record(const std::vector<Removal>& removals) const
+{
     std::vector<Gone> gone;
-    for (const auto& item : items) {
-        if (!item.share)
-            gone.push_back({m_now, core::item_to_json(item)});
+    for (const auto& [item, at] : removals) {
+        const auto when = std::min(at.value_or(m_now), m_now);
+        if (!item.share && when > m_now - kept_for.count())
+            gone.push_back({when, core::item_to_json(item)});
     }
     if (gone.empty())
         return;

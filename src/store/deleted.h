@@ -30,6 +30,12 @@ struct Gone {
     }
 };
 
+/// An item that has left the list, and when it was deleted, where that is known.
+struct Removal {
+    core::Item item;
+    std::optional<std::int64_t> at;
+};
+
 /// deleted.json, in which deleted items stay for 30 days. Valid while the item list is locked.
 class DeletedItems {
 public:
@@ -41,6 +47,9 @@ public:
     /// Adds items that have left the list, each in place of an older entry with its id. The items of other
     /// accounts' shares are not kept. A failure is only logged.
     void record(const std::vector<core::Item>& items) const;
+    /// The same for items that other devices deleted. Each stays for 30 days from its deletion, which is never
+    /// taken to be later than now; one deleted longer ago is not kept.
+    void record(const std::vector<Removal>& removals) const;
 
     /// Removes the entries with these ids, as after a restore or for good.
     Result<void> forget(const std::vector<std::string>& ids) const;

@@ -98,7 +98,8 @@ void ItemMerge::keep_only(const std::vector<std::string>& live)
         if (m_gaps.contains(position) || !id || held.contains(*id) || m_dirty.contains(*id))
             continue;
         if (auto item = take_out(*id)) {
-            m_merged.removed.push_back(std::move(*item));
+            // When it was deleted is not known.
+            m_merged.removed.push_back({std::move(*item), std::nullopt});
             clear_pending(*id);
             ++count;
         }
@@ -174,8 +175,10 @@ void ItemMerge::remove(const core::ItemChange& change)
     if (change.data.get("Purged") == true) {
         m_merged.purged.push_back(change.id);
     } else if (item) {
+        // No deletion comes before the last change that this device knew of.
         item->updated = std::max(item->updated.value_or(0), change.updated);
-        m_merged.removed.push_back(std::move(*item));
+        const auto at = *item->updated;
+        m_merged.removed.push_back({std::move(*item), at});
     }
 }
 

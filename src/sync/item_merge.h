@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/deleted.h"
 #include "store/settings.h"
 #include "store/sync_state.h"
 #include "sync/keys.h"
@@ -21,7 +22,7 @@ struct MergedItems {
     /// The items that this answer brought in a share of another account.
     std::unordered_set<std::string> new_shared;
     /// What other devices deleted, as it was here, and the ids of what they forgot for good.
-    std::vector<core::Item> removed;
+    std::vector<store::Removal> removed;
     std::vector<std::string> purged;
     /// Some checklist holds steps from both sides now, which the account has yet to get.
     bool resend = false;

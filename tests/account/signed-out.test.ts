@@ -104,3 +104,35 @@ it.for<Road>([
     );
   },
 );
+
+it("leaves another person's shared label to the account it was shared with when another signs in", async ({
+  world,
+}) => {
+  const ann = await world.person('ann');
+  const family = await ann.addLabel('Family');
+  await ann.add('Picnic', { label: family.Id });
+  await ann.sync();
+  const [share] = (await shareLabel(await ann.account(), family, { public: true, mode: 'edit' }))
+    .shares;
+  const ben = await world.person('ben');
+  await subscribeByLink(await ben.account(), share.url);
+  await ben.add('Call the garage');
+  await ben.shows('Call the garage', 'Picnic');
+  const cleo = await world.person('cleo');
+
+  const bensPhone = await world.anotherDeviceOf('ben');
+  await bensPhone.reset('ben@example.org', world.server.resetCode('ben@example.org'));
+  await signedOutBy401(ben);
+  await ben.signIn('cleo@example.org');
+  expect(await ben.titles()).toEqual(['Call the garage']);
+  await cleo.shows('Call the garage');
+  expect(await ben.invoke('deleted')).toEqual([]);
+
+  // Ben's account keeps all it had, and so does this device once Ben is back.
+  await bensPhone.shows('Call the garage', 'Picnic');
+  await ben.invoke('sign_out');
+  await ben.signIn('ben@example.org', newPassword);
+  await unlockSync(await bensPhone.account(), newPassword);
+  await ben.shows('Call the garage', 'Picnic');
+  await ann.shows('Picnic');
+});

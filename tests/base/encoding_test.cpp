@@ -42,6 +42,9 @@ TEST(Utf8, FindsAndRepairsIllFormedBytes)
 {
     EXPECT_EQ(utf8::first_fault("twelve bytes ก\xED\xA0\x80"), 16);
     EXPECT_EQ(utf8::repaired("a\xE0\xB8 \xFFก"), "a\uFFFD \uFFFDก");
+    // Latin-1 text among UTF-8, even where its bytes begin a character that they do not end.
+    EXPECT_EQ(utf8::repaired_as_windows_1252("Caf\xE9 \x80\x81\x9F \xC3\xA9 G\xF6\x93 \xE9\x85"),
+              "Café €\u0081Ÿ é Gö“ é…");
     EXPECT_EQ(utf8::prefix("กข😀ค", 3), "กข😀");
 }
 

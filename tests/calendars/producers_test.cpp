@@ -170,6 +170,10 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         {"utf16", around_the_world, "utf16.plain"},
         // Names, parameters and rules in lower case. The independent reader takes no "tzid" parameter.
         {"lower_case", around_the_world, "lower_case.plain"},
+        // A calendar that names the zone of its floating times once; its series in UTC still repeats
+        // on UTC's clock. The independent reader takes that zone for UTC's too, and misses the last
+        // start that UNTIL names across a change of clocks.
+        {"calendar_zone", and_around_the_world("Australia/Sydney"), "calendar_zone.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {

@@ -84,12 +84,14 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     server.serve("/page", "<html>");
     server.serve("/cut", {.status = 200, .headers = {{"content-length", "900"}}, .body = "BEGIN:VCALENDAR\n"});
     server.serve("/huge", "BEGIN:VCALENDAR\n" + std::string(ics::max_calendar_bytes, 'x'));
+    server.serve("/unasked", {.status = 304});
     const std::pair<std::string, std::string> cases[] = {
         {"HTTPS://example.org", "Give the calendar's address, starting with https://, http:// or webcal://."},
         {server.url("/gone"), "Couldn't subscribe: the server answered 404 Not Found."},
         {server.url("/page"), "Couldn't subscribe: that address doesn't give a calendar (.ics)."},
         {server.url("/cut", "webcal"), "Couldn't subscribe: Transferred a partial file."},
         {server.url("/huge"), "Couldn't subscribe: that calendar is too large to read."},
+        {server.url("/unasked"), "Couldn't subscribe: the server answered 304 Not Modified."},
         {server.url("/page", "webcals"), "Couldn't subscribe: couldn't reach " + server.url("/page", "https") + "."},
     };
     for (const auto& [url, error] : cases)
@@ -120,12 +122,13 @@ TEST_F(Subscriptions, TakeAnAddressAsABrowserShowsIt)
 
 TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
 {
-    auto page = feed({"Caf\xE9 \x80"});
+    // Without one, what is not UTF-8 is read as Latin-1, which is what most such feeds are in.
+    auto page = feed({"Caf\xE9 \x80", "\xE1\xE2\xE3"});
     subscribe_to(page);
-    EXPECT_THAT(titles(), ElementsAre("Caf\uFFFD \uFFFD"));
-    page.headers = {{"content-type", "text/calendar; Charset=\"iso-8859-1\""}};
+    EXPECT_THAT(titles(), ElementsAre("Café €", "áâã"));
+    page.headers = {{"content-type", "text/calendar; Charset=\"iso-8859-7\""}};
     must(refresh_to(page));
-    EXPECT_THAT(titles(), ElementsAre("Café €"));
+    EXPECT_THAT(titles(), ElementsAre("Caf\u03B9 \u0080", "αβγ"));
 }
 
 TEST_F(Subscriptions, JoinACharacterThatAFoldSplits)
@@ -192,6 +195,32 @@ TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedChanges)
     EXPECT_EQ(record().alerted,
               (std::map<std::string, std::string>{
                   {"a", "2026-03-02T12:00:00"}, {"new", "2026-03-02T13:00:00"}, {"twin", "2026-03-02T12:00:00"}}));
+}
+
+TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedGivesItsEventsNewUidsAtEachFetch)
+{
+    const auto page = [](std::string_view uids) {
+        std::string text = "BEGIN:VCALENDAR\n";
+        for (const auto& [uid, title] : {std::pair{uids[0], "a"}, std::pair{uids[1], "b"}, std::pair{uids[2], "b"}})
+            text += fmt::format("BEGIN:VEVENT\nUID:{}\nSUMMARY:{}\nDTSTART:20260302T150000\nEND:VEVENT\n", uid, title);
+        return http::Response{.status = 200, .body = text};
+    };
+    subscribe_to(page("123"));
+    for (auto& entry : rig.store().lock_items()) {
+        entry.item.status = core::Status::Snoozed;
+        entry.item.snooze_until = at("2026-03-02T14:00");
+    }
+    rig.advance(30min);
+    must(refresh_to(page("456")));
+    EXPECT_EQ(record().alerted,
+              (std::map<std::string, std::string>{
+                  {"4", "2026-03-02T12:00:00"}, {"5", "2026-03-02T12:30:00"}, {"6", "2026-03-02T12:30:00"}}));
+    const auto items = rig.store().lock_items();
+    const auto& events = items.entries();
+    EXPECT_EQ(events.at(0).item.status, core::Status::Snoozed);
+    EXPECT_EQ(events.at(0).item.snooze_until, at("2026-03-02T14:00"));
+    EXPECT_EQ(events.at(0).number, ItemNumber(1));
+    EXPECT_EQ(events.at(1).item.status, core::Status::Pending) << "two events alike are told apart by UID alone";
 }
 
 TEST_F(Subscriptions, ShowEachOccurrenceOfASeriesWrittenInSeveralRevisionsOnce)
@@ -274,7 +303,8 @@ TEST_F(Subscriptions, UseValidatorsOnlyWithAGoodCachedCopy)
     subscribe_to(feed({"a"}));
     must(files::write(rig.store().cache_path(first), ""));
     rig.restart();
-    must(subscriptions().refresh(first));
+    EXPECT_EQ(error_of(refresh_to({.status = 304})), "the server answered 304 Not Modified");
+    must(refresh_to(feed({"a"})));
     EXPECT_THAT(titles(), ElementsAre("a"));
 
     const Unwritable fault(rig.store().cache_path(first));

@@ -71,8 +71,39 @@ TEST(PagePolicy, NamesTheServerInEffectAndNothingThatItsAddressSmugglesIn)
     EXPECT_THAT(content_security_policy("https://sync.example.com:8443/base"),
                 HasSubstr("connect-src 'self' https://sync.example.com:8443 wss://sync.example.com:8443 "));
     EXPECT_EQ(content_security_policy("https://a;script-src *"), content_security_policy(""));
-    EXPECT_TRUE(is_frame_address("https://challenges.cloudflare.com/widget"));
-    EXPECT_FALSE(is_frame_address("https://challenges.cloudflare.com.example.com/"));
+}
+
+TEST(CaptchaPolicy, RunsTheProviderOnlyInTheCaptchaDocumentInsideThePages)
+{
+    const auto provider = "https://captcha.example.com/any/path";
+    // The pages run their own scripts alone, and frame nothing but the captcha's document.
+    EXPECT_THAT(content_security_policy(""), HasSubstr("script-src 'self'; "));
+    EXPECT_THAT(content_security_policy(""), HasSubstr("frame-src tavix-captcha://localhost; "));
+
+    const auto policy = captcha_policy(provider);
+    for (const auto* directive : {"script-src 'self' https://captcha.example.com;",
+                                  "frame-src https://captcha.example.com;", "frame-ancestors tavix://localhost"})
+        EXPECT_THAT(policy, HasSubstr(directive));
+    EXPECT_THAT(captcha_policy("https://a;script-src *"), HasSubstr("script-src 'self' ;"));
+    EXPECT_THAT(captcha_policy("https://a;script-src *"), HasSubstr("frame-src 'none';"));
+
+    EXPECT_EQ(fill_in_provider(R"(<html data-provider="%provider%">)", provider),
+              R"(<html data-provider="https://captcha.example.com">)");
+    EXPECT_EQ(fill_in_provider(R"(<html data-provider="%provider%">)", R"(https://a"onload="x)"),
+              R"(<html data-provider="">)");
+
+    const std::pair<std::string_view, bool> frames[]{
+        {"tavix-captcha://localhost/captcha.html?key=1", true},
+        {"https://captcha.example.com/widget", true},
+        {"about:blank", true},
+        {"tavix-captcha://localhost/index.html", false},
+        {"tavix-captcha://elsewhere/captcha.html", false},
+        {"tavix://localhost/captcha.html", false},
+        {"https://captcha.example.com.example.org/", false},
+        {"http://captcha.example.com/", false},
+    };
+    for (const auto& [address, allowed] : frames)
+        EXPECT_EQ(is_frame_address(address, provider), allowed) << address;
 }
 
 TEST(Folders, FollowTheVariablesThatNameAFolderAndNeverTheCurrentOne)

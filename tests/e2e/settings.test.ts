@@ -191,6 +191,60 @@ test('a calendar file saved in UTF-16 gives the events of each of its calendars,
   ]);
 });
 
+test("a club's Latin-1 calendar keeps its letters, its clock and its events, and says what it leaves out", async () => {
+  const app = await startTavix({ env: { TZ: 'Asia/Kolkata' } });
+  const settings = await openSettings(app, 'Calendars');
+  const file = join(app.desktop.home, 'club.ics');
+  const day = onDay(1, '18:00').replace(/[-:]/g, '');
+  const lines = [
+    'BEGIN:VCALENDAR',
+    'X-WR-TIMEZONE:Europe/Berlin',
+    'BEGIN:VEVENT',
+    'UID:home',
+    'SUMMARY:Heimspiel gegen Köln',
+    'LOCATION:Müngersdorf',
+    `DTSTART:${day}`,
+    'BEGIN:VALARM',
+    'TRIGGER:-PT1H',
+    'END:VEVENT',
+    'BEGIN:VEVENT',
+    'UID:away',
+    'SUMMARY:Auswärtsspiel',
+    `DTSTART:${day.slice(0, 8)}T200000`,
+    'END:VEVENT',
+    'BEGIN:VEVENT',
+    'UID:unread',
+    'DTSTART:next Friday',
+    'END:VEVENT',
+    'BEGIN:VTODO',
+    'UID:kit',
+    'SUMMARY:Trikots waschen',
+    'END:VTODO',
+    'END:VCALENDAR',
+  ];
+  writeFileSync(file, lines.join('\r\n'), 'latin1');
+
+  await importInDialog(app, settings, file);
+  await settings.waitForText(
+    '2 events imported; 1 without a start that Tavix can read, not kept; 1 task not imported: Tavix imports only events.',
+  );
+  const stored = [
+    {
+      Title: 'Heimspiel gegen Köln',
+      Location: 'Müngersdorf',
+      Due: onDay(1, '18:00'),
+      Zone: 'Europe/Berlin',
+      Alert: 60,
+    },
+    { Title: 'Auswärtsspiel', Due: onDay(1, '20:00'), Zone: 'Europe/Berlin' },
+  ];
+  expect(app.read('reminders.json')).toMatchObject(stored);
+  await app.restart();
+  await (await app.page('main')).waitForText('Heimspiel gegen Köln');
+  expect(await (await app.page('main')).text()).toContain('Auswärtsspiel');
+  expect(app.read('reminders.json')).toMatchObject(stored);
+});
+
 test('a deleted reminder is restored from Recently deleted', async () => {
   const tea = { Title: 'Tea', Due: onDay(1, '09:00') };
   const app = await startTavix({ items: [tea] });

@@ -28,6 +28,21 @@ TEST(Reader, UnfoldsLinesAndForgivesTheirFaults)
         EXPECT_EQ(stored(read_lines(lines), {"Title"}), expected) << lines;
 }
 
+TEST(Reader, KeepsTheEventsAfterAComponentThatIsNotClosed)
+{
+    // An END closes the component that it names, with those opened in it; one that names none open
+    // closes the last opened.
+    const auto calendar =
+        read_lines("BEGIN:VCALENDAR|" + vevent("UID:a|DTSTART:20240310T090000Z|BEGIN:VALARM|TRIGGER:-PT5M") +
+                   vevent("UID:b|DTSTART:20240311T090000Z|BEGIN:X-PLACE|X-ROOM:1") +
+                   vevent("UID:c|DTSTART:20240312T090000Z|BEGIN:VALARM|TRIGGER:-PT9M|END:X") +
+                   vevent("UID:d|DTSTART:20240313T090000Z") + "END:VCALENDAR");
+    std::vector<std::string> events;
+    for (const auto& item : calendar.event_items)
+        events.push_back(stored(item, {"Uid", "Alert"}));
+    EXPECT_THAT(events, testing::ElementsAre("Uid:a Alert:5", "Uid:b", "Uid:c Alert:9", "Uid:d"));
+}
+
 TEST(Reader, JoinsTheFoldedLinesOfAFileWhoseLinesEndInSeveralCarriageReturns)
 {
     const auto text =
@@ -145,7 +160,11 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
     const auto* const hour = "DTSTART:20240310T090000|DTEND:20240310T100000";
     const std::pair<std::string, std::string_view> cases[] = {
         {alerts(hour, {"TRIGGER:-P30D", "TRIGGER:-PT15M", "TRIGGER:PT0S", "TRIGGER;RELATED=START:-PT15M30S"}),
-         "Alert:[0,15,40320]"},
+         "Alert:[0,15,30d 09:00]"},
+        // Beyond 28 days, days back to a time of day, as Tavix writes them, up to a year.
+        {alerts(hour, {"TRIGGER:-P35DT1H", "TRIGGER;VALUE=DATE-TIME:20240201T060000Z", "TRIGGER:-P5W"}),
+         "Alert:[35d 09:00,35d 08:00,38d 06:00]"},
+        {alerts(hour, {"TRIGGER:-P400D"}), "Alert:40320"},
         {alerts(hour, {"TRIGGER:PT10M", "TRIGGER;RELATED=END:-PT30M", "TRIGGER;VALUE=DATE-TIME:20240310T100000Z"}), ""},
         // Relative to the end, at a time of its own, in any letter case, and whatever it does.
         {alerts(hour, {"TRIGGER;RELATED=END:-PT75M", "ACTION:AUDIO|TRIGGER;VALUE=DATE-TIME:20240310T083000Z",

@@ -269,7 +269,7 @@ TEST(Writer, WritesACalendarThatReadsBack)
 {
     const std::vector items{
         item_of(R"("Id":"a","Due":"2026-01-05T09:00:00","End":"2026-01-05T10:00:00","Kind":"Event","Repeat":"Weekly",
-                   "Zone":"Europe/Berlin","Skip":["2026-01-12"],"EndDate":"2026-07-06")"),
+                   "Zone":"Europe/Berlin","Skip":["2026-01-12"],"EndDate":"2026-07-06","Alert":[15,"35d 08:00"])"),
         item_of(R"("Id":"b","Due":"2026-01-06T09:00:00","Status":"Done")"),
         item_of(R"("Id":"c","Due":"2026-01-30T09:00:00","Repeat":"Monthly","MonthDay":30,"Times":2)"),
     };
@@ -278,12 +278,12 @@ TEST(Writer, WritesACalendarThatReadsBack)
 
     std::vector<std::string> events;
     for (const auto& item : calendar.event_items)
-        events.push_back(stored(item, {"Uid", "Due", "Zone", "Repeat", "Skip", "EndDate"}));
+        events.push_back(stored(item, {"Uid", "Due", "Zone", "Repeat", "Skip", "EndDate", "Alert"}));
     EXPECT_EQ(calendar.calendar_name, "Team, A");
     EXPECT_THAT(events, testing::ElementsAre("Uid:a@tavix Due:2026-01-05T09:00:00 Zone:Europe/Berlin Repeat:Weekly "
-                                             "Skip:[2026-01-12] EndDate:2026-07-06",
-                                             "Uid:c-20260130T0900@tavix Due:2026-01-30T09:00:00 Repeat:None",
-                                             "Uid:c-20260228T0900@tavix Due:2026-02-28T09:00:00 Repeat:None"));
+                                             "Skip:[2026-01-12] EndDate:2026-07-06 Alert:[15,35d 08:00]",
+                                             "Uid:c-20260130T0900@tavix Due:2026-01-30T09:00:00 Repeat:None Alert:0",
+                                             "Uid:c-20260228T0900@tavix Due:2026-02-28T09:00:00 Repeat:None Alert:0"));
 }
 
 } // namespace

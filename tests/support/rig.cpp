@@ -60,9 +60,15 @@ void Rig::launch(std::string zone)
 
 void Rig::restart()
 {
+    restart([] {});
+}
+
+void Rig::restart(const std::function<void()>& meanwhile)
+{
     auto zone = desktop().session.zone_name();
     engine().wind_down();
     m_program.reset();
+    meanwhile();
     launch(std::move(zone));
 }
 

@@ -6,6 +6,7 @@
 #include "support/results.h"
 #include "support/temp_folder.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -67,6 +68,8 @@ public:
 
     /// Ends the program and starts it on the same files, clock and zone. References to its parts go stale.
     void restart();
+    /// The same, with `meanwhile` run while the program is not running.
+    void restart(const std::function<void()>& meanwhile);
 
 private:
     struct Program;

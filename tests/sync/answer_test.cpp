@@ -254,6 +254,26 @@ TEST_F(Refusal, With401KeepsWhatHasYetToGoForTheSameAccountsNextSignIn)
     }
 }
 
+TEST_F(Refusal, With401LeavesTheItemsSharedWithThatAccountToItAlone)
+{
+    add("own");
+    const auto shares = fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo")"));
+    answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's plan", R"("Share":"s")")));
+    ASSERT_THAT(titles(), ElementsAre("own", "Bo's plan"));
+
+    refuse(401);
+    sign_in("again");
+    answer(shares);
+    EXPECT_THAT(titles(), ElementsAre("own", "Bo's plan")) << "the same account signs in again";
+
+    refuse(401);
+    sign_in("another", "cy@example.com");
+    EXPECT_THAT(titles(), ElementsAre("own"));
+    sync();
+    EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"own", "whole"}}));
+    EXPECT_EQ(must(rig.call("deleted")), json::Array{});
+}
+
 TEST_F(Refusal, With401AtOnceAfterPickingUpSendsEverythingWholeToAServerThatIsBehind)
 {
     add("a");

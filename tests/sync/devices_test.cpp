@@ -7,6 +7,7 @@
 #include "support/items.h"
 #include "support/rig.h"
 #include "support/sync_server.h"
+#include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
 
@@ -258,12 +259,12 @@ TEST_F(Devices, CarryNoTickOfAnOccurrenceThatTheOtherDeviceFinishedToTheNext)
 
 TEST_F(Devices, KeepATickForTheNextOccurrenceWhenBothFinishedTheLast)
 {
-    // Both finish the occurrence apart, and then one ticks a step. Had it ticked before the other finished, and
-    // synced first, the other could not tell that tick from one made for the occurrence that it finished.
-    enum class Finishes { Later, Earlier };
+    // Both finish the occurrence apart, and one ticks a step of the next: after both finished, or before the other
+    // did.
+    enum class Finishes { Later, Earlier, AndTicksEarlier };
     enum class Syncs { First, Last };
     sign_in_all();
-    for (const auto finishes : {Finishes::Later, Finishes::Earlier}) {
+    for (const auto finishes : {Finishes::Later, Finishes::Earlier, Finishes::AndTicksEarlier}) {
         for (const auto syncs : {Syncs::First, Syncs::Last}) {
             const auto id = fmt::format("review {} {}", int(finishes), int(syncs));
             const auto friday = add_weekly_review(id, "- [ ] Inbox\n- [x] Calendar\n- [ ] Goals");
@@ -271,11 +272,24 @@ TEST_F(Devices, KeepATickForTheNextOccurrenceWhenBothFinishedTheLast)
             server.kill();
             auto& ticker = second;
             auto& other = first;
-            for (auto* pc : finishes == Finishes::Later ? std::array{&other, &ticker} : std::array{&ticker, &other}) {
-                complete(*pc, id);
+            const auto tick = [&] {
+                ticker.change(id,
+                              [](core::Item& item) { item.checklist = "- [ ] Inbox\n- [ ] Calendar\n- [x] Goals"; });
+                pass(1s);
+            };
+            if (finishes == Finishes::Later) {
+                complete(other, id);
                 pass(1s);
             }
-            ticker.change(id, [](core::Item& item) { item.checklist = "- [ ] Inbox\n- [ ] Calendar\n- [x] Goals"; });
+            complete(ticker, id);
+            pass(1s);
+            if (finishes == Finishes::AndTicksEarlier)
+                tick();
+            if (finishes != Finishes::Later)
+                complete(other, id);
+            pass(1s);
+            if (finishes != Finishes::AndTicksEarlier)
+                tick();
             server.start();
             (syncs == Syncs::First ? ticker : other).sync();
             settle();
@@ -284,6 +298,42 @@ TEST_F(Devices, KeepATickForTheNextOccurrenceWhenBothFinishedTheLast)
                 const auto item = pc.items()[id];
                 EXPECT_EQ(Date(item.due), Date(friday) + 7) << id;
                 EXPECT_EQ(item.checklist, "- [ ] Inbox\n- [ ] Calendar\n- [x] Goals") << id;
+            }
+        }
+    }
+}
+
+TEST_F(Devices, FinishASeriesThatOneDeviceEndedBeforeTheOccurrenceAfterTheOneThatTheOtherFinished)
+{
+    enum class First { Ends, Finishes };
+    sign_in_all();
+    for (const auto first_made : {First::Ends, First::Finishes}) {
+        for (const auto first_synced : {First::Ends, First::Finishes}) {
+            const auto id = fmt::format("review {} {}", int(first_made), int(first_synced));
+            const auto friday = add_weekly_review(id, "");
+            server.kill();
+            auto& ender = first;
+            auto& finisher = second;
+            const auto end = [&] {
+                const auto number = ender.store().lock_items().find_by_id(id)->number;
+                must(ender.rig.call("delete_occurrence", json::Object{{"id", number.value},
+                                                                      {"at", iso_date_time(friday + 7 * 86'400)},
+                                                                      {"scope", "Following"}}));
+                pass(1s);
+            };
+            const auto finish = [&] {
+                complete(finisher, id);
+                pass(1s);
+            };
+            first_made == First::Ends ? (end(), finish()) : (finish(), end());
+            server.start();
+            (first_synced == First::Ends ? ender : finisher).sync();
+            settle();
+
+            for (auto& pc : pcs) {
+                const auto item = pc.items()[id];
+                EXPECT_EQ(item.status, core::Status::Done) << id;
+                EXPECT_EQ(item, first.items()[id]) << id;
             }
         }
     }
@@ -385,6 +435,61 @@ TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
     for (auto& pc : pcs) {
         EXPECT_THAT(pc.ids(), ElementsAre("restored"));
         EXPECT_EQ(must(pc.rig.call("deleted")), json::Array{});
+    }
+}
+
+TEST_F(Devices, KeepWhatAnotherDeviceDeletedForThirtyDaysFromItsDeletionNotFromItsArrival)
+{
+    sign_in_all();
+    for (const auto* id : {"deleted long ago", "deleted lately"})
+        first.add(id);
+    settle();
+    auto& away = pcs[2];
+    first.remove("deleted long ago");
+    first.sync();
+    pass(std::chrono::days{40});
+    first.remove("deleted lately");
+    first.sync();
+    pass(std::chrono::days{2});
+
+    away.sync();
+    const auto rows = must(away.rig.call("deleted"));
+    EXPECT_EQ(rows, must(first.rig.call("deleted")));
+    ASSERT_EQ(rows.as_array()->size(), 1);
+    EXPECT_EQ(rows.as_array()->front()["title"], "confidential deleted lately");
+}
+
+TEST_F(Devices, CatchUpAfterAnOldCopyOfADevicesFilesIsPutBack)
+{
+    sign_in_all();
+    for (const auto* id : {"kept", "renamed", "deleted"})
+        first.add(id);
+    settle();
+    second.change("kept", [](core::Item& item) { item.description = "unsent when copied"; });
+    const test::TempFolder copy;
+    const auto folder = second.store().folder();
+    std::filesystem::copy(folder, copy.path(), std::filesystem::copy_options::recursive);
+
+    settle();
+    second.change("renamed", [](core::Item& item) { item.title = "renamed after the copy"; });
+    second.add("made after the copy", second.add_label("Work"));
+    second.remove("deleted");
+    settle();
+    first.change("kept", [](core::Item& item) { item.description = "changed after the copy"; });
+    first.add("made elsewhere");
+    settle();
+
+    second.rig.restart([&] {
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(copy.path(), folder, std::filesystem::copy_options::recursive);
+    });
+    settle();
+    EXPECT_THAT(second.ids(), ElementsAre("kept", "made after the copy", "made elsewhere", "renamed"));
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items(), first.items());
+        EXPECT_EQ(pc.items()["kept"].description, "changed after the copy");
+        EXPECT_EQ(pc.items()["renamed"].title, "renamed after the copy");
+        EXPECT_EQ(pc.label_name(pc.items()["made after the copy"].label), "Work");
     }
 }
 

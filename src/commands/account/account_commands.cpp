@@ -55,6 +55,31 @@ void fill_first_sign_in_settings(store::Store& store, const std::optional<std::s
 
 enum class Continuity : std::uint8_t { Resumes, KeepsDeletions, Afresh };
 
+bool is_same_address(const std::optional<std::string>& held, std::string_view email)
+{
+    return held && text::lower(text::trim(*held)) == text::lower(text::trim(email));
+}
+
+/// The items of labels that other people shared with the account that this device held. They were given to that
+/// account alone, which still has its copies, so they leave this device before another account signs in.
+Result<void> drop_received_shares(store::ItemList& items)
+{
+    std::vector<core::Item> kept;
+    bool dropped = false;
+    for (const auto& entry : items) {
+        if (!entry.is_own())
+            continue;
+        if (entry.item.share)
+            dropped = true;
+        else
+            kept.push_back(entry.item);
+    }
+    if (!dropped)
+        return {};
+    log::commands.info("sync: the items of the former account's shares removed from this device");
+    return items.install(std::move(kept));
+}
+
 /// How a sign-in goes on from what this device holds. To the account that this device is signed in to, or that the
 /// server signed it out of, it goes on where it left off; one that replaces one side with the other starts afresh all
 /// the same. One to an account of that address with another key starts afresh but for the deletions that have yet to
@@ -63,8 +88,7 @@ enum class Continuity : std::uint8_t { Resumes, KeepsDeletions, Afresh };
 Continuity continuity(const store::State& state, std::string_view email, sync::How how, const std::string& key,
                       const std::string& key_id)
 {
-    const bool same_address = state.email && text::lower(text::trim(*state.email)) == text::lower(text::trim(email));
-    if (!(state.awaits_sign_in || state.token) || how != sync::How::Both || !same_address)
+    if (!(state.awaits_sign_in || state.token) || how != sync::How::Both || !is_same_address(state.email, email))
         return Continuity::Afresh;
     const bool same_key = key.empty() || !state.key_id || *state.key_id == key_id;
     return same_key ? Continuity::Resumes : Continuity::KeepsDeletions;
@@ -96,7 +120,9 @@ Result<void> set_account(Context& context, const std::string& email, const std::
 {
     fill_first_sign_in_settings(context.store, row);
 
-    const auto items = context.store.lock_items();
+    auto items = context.store.lock_items();
+    if (const auto held = context.store.sync_state()->email; held && !is_same_address(held, email))
+        TRY(drop_received_shares(items));
     TRY(change_account(context, [&](store::State& state) {
         sign_in(state, email, name, token, items, continuity(state, email, how, key, key_id));
         store_key(state, key, key_id, reseal);

@@ -2,6 +2,7 @@
 
 #include "base/civil_text.h"
 #include "base/log.h"
+#include "calendars/merge.h"
 #include "commands/alerts/alert_rules.h"
 #include "commands/editing/alert_defaults.h"
 #include "commands/shell/badge_count.h"
@@ -72,8 +73,7 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
 /// The events of subscribed calendars are not saved, so their calendars remember that they have alerted.
 void record_calendar_alerts(store::Store& store, Entries raised)
 {
-    std::erase_if(raised,
-                  [](const auto* entry) { return entry->is_own() || !entry->item.event || !entry->item.event->uid; });
+    std::erase_if(raised, [](const auto* entry) { return entry->is_own() || !entry->item.event; });
     if (raised.empty())
         return;
 
@@ -83,9 +83,10 @@ void record_calendar_alerts(store::Store& store, Entries raised)
         if (calendar == nullptr)
             continue;
         const auto& event = entry->item;
-        calendar->alerted[*event.event->uid] = iso_date_time(*event.alerted);
+        const auto key = calendars::alert_key(event);
+        calendar->alerted[key] = iso_date_time(*event.alerted);
         if (event.fired)
-            calendar->fired[*event.event->uid] = iso_date_time(*event.fired);
+            calendar->fired[key] = iso_date_time(*event.fired);
     }
     if (const auto saved = calendars.save(); !saved)
         log::calendars.error("calendars: {}", saved.error().text);

@@ -27,6 +27,8 @@ struct Counts {
     std::size_t without_leap_days = 0;
     std::size_t extra_dates_not_kept = 0;
     std::size_t exclusions_not_kept = 0;
+    std::size_t without_start = 0;
+    std::size_t tasks = 0;
 };
 
 std::string summary(const Counts& counts)
@@ -49,6 +51,14 @@ std::string summary(const Counts& counts)
         text += labels::tr_count(static_cast<std::int64_t>(counts.exclusions_not_kept),
                                  "; 1 time left out by the file still shown",
                                  "; {0} times left out by the file still shown");
+    if (counts.without_start > 0)
+        text += labels::tr_count(static_cast<std::int64_t>(counts.without_start),
+                                 "; 1 without a start that Tavix can read, not kept",
+                                 "; {0} without a start that Tavix can read, not kept");
+    if (counts.tasks > 0)
+        text += labels::tr_count(static_cast<std::int64_t>(counts.tasks),
+                                 "; 1 task not imported: Tavix imports only events",
+                                 "; {0} tasks not imported: Tavix imports only events");
     return text.append(labels::tr("."));
 }
 
@@ -76,7 +86,7 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
 {
     const auto now = context.now();
     auto calendar = TRY(ics::parse_calendar(text, now));
-    if (calendar.event_items.empty() && calendar.first_time_left_out_count == 0)
+    if (calendar.event_items.empty() && calendar.first_time_left_out_count == 0 && calendar.without_start_count == 0)
         return fail(labels::tr("That file has no events in it."));
 
     auto items = context.store.lock_items();
@@ -85,7 +95,9 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .first_time_left_out = calendar.first_time_left_out_count,
                   .without_leap_days = calendar.without_leap_days_count,
                   .extra_dates_not_kept = calendar.extra_dates_not_kept,
-                  .exclusions_not_kept = calendar.exclusions_not_kept};
+                  .exclusions_not_kept = calendar.exclusions_not_kept,
+                  .without_start = calendar.without_start_count,
+                  .tasks = calendar.task_count};
     for (auto& item : calendar.event_items) {
         if (item.event->uid && present.contains(*item.event->uid)) {
             ++counts.there_already;

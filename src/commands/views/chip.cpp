@@ -1,6 +1,7 @@
 #include "commands/views/chip.h"
 
 #include "base/civil_text.h"
+#include "base/utf8.h"
 #include "commands/editing/series.h"
 #include "commands/views/item_facts.h"
 #include "core/due.h"
@@ -37,7 +38,8 @@ std::string tip_text(const Item& item, std::string_view time_line, const ViewPre
         add_line(labels::trf("Label: {0}", look.label));
     if (!item.description.empty()) {
         add_line("");
-        add_line(item.description);
+        const auto shown = utf8::prefix(item.description, most_note_characters);
+        add_line(shown.size() < item.description.size() ? std::string(shown) + "…" : std::string(shown));
     }
     return tip;
 }

@@ -1,6 +1,7 @@
 #include "commands/views/item_facts.h"
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "core/occurrences.h"
 #include "labels/alert_texts.h"
 #include "labels/date_texts.h"
@@ -13,7 +14,6 @@
 #include <ranges>
 
 namespace tavix::commands {
-
 using core::Status;
 
 std::optional<DateTime> upcoming_occurrence(const core::Item& item, DateTime now)
@@ -33,7 +33,7 @@ std::optional<std::int64_t> minutes_ahead(std::optional<DateTime> start, DateTim
 
 std::string note_text(const core::Item& item)
 {
-    auto note = text::replace_all(item.description, "\r\n", " ");
+    auto note = text::replace_all(utf8::prefix(item.description, most_note_characters), "\r\n", " ");
     std::ranges::replace(note, '\n', ' ');
     return note;
 }

@@ -17,7 +17,11 @@ std::optional<DateTime> upcoming_occurrence(const core::Item& item, DateTime now
 /// The minutes until `start`, rounded up; none unless it lies ahead.
 std::optional<std::int64_t> minutes_ahead(std::optional<DateTime> start, DateTime now);
 
-/// The description on one line.
+/// More of a description than a row, a chip or its tip shows: a page that lays out all of a long one
+/// stalls.
+inline constexpr std::size_t most_note_characters = 1000;
+
+/// The start of the description, on one line.
 std::string note_text(const core::Item& item);
 
 /// For an item in another zone than the PC's: "Bangkok · 04:00 here".

@@ -196,12 +196,12 @@ struct Reply {
     }
 };
 
-bool is_allowed(WebKitNavigationPolicyDecision* decision)
+bool is_allowed(WebKitNavigationPolicyDecision* decision, std::string_view captcha_provider)
 {
     // This cannot tell the frames apart; the answer to the request can.
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    return uri == page_address || is_frame_address(uri);
+    return uri == page_address || is_frame_address(uri, captcha_provider);
 }
 
 bool is_allowed(WebKitResponsePolicyDecision* decision)
@@ -220,6 +220,7 @@ Page::Page(WebContext& context, MainLoop& loop, const WindowOptions& options, Li
     , m_reads_clipboard(options.reads_clipboard)
     , m_listener(std::move(listener))
     , m_pass(crypto::random_uuid())
+    , m_captcha_provider(context.captcha_provider())
     , m_scripts(webkit_user_content_manager_new())
 {
     add_script(m_scripts.get(),
@@ -325,7 +326,7 @@ gboolean Page::on_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionTyp
     const bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE
                              ? is_allowed(WEBKIT_RESPONSE_POLICY_DECISION(decision))
                              : type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                                   is_allowed(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                                   is_allowed(WEBKIT_NAVIGATION_POLICY_DECISION(decision), m_captcha_provider);
     if (allowed)
         webkit_policy_decision_use(decision);
     else

@@ -60,6 +60,7 @@ private:
     Listener m_listener;
     /// Known to the top frame alone: every frame can post a message, so each must carry this.
     std::string m_pass;
+    std::string m_captcha_provider;
     /// By command; shared with the commands in flight, which answer on other threads.
     std::map<std::string, std::shared_ptr<LineMemory>, std::less<>> m_lines;
     Ref<WebKitUserContentManager> m_scripts;

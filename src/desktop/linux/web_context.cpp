@@ -1,9 +1,11 @@
 #include "desktop/linux/web_context.h"
 
+#include "base/build_settings.h"
 #include "desktop/product.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
 
 namespace tavix::desktop {
@@ -43,11 +45,29 @@ void set_languages(WebKitWebContext* context)
     }
 }
 
+/// The build's captcha provider; under automation, tests may name a stand-in of their own.
+std::string provider_in_effect(Automation automation)
+{
+    const char* stand_in = std::getenv("TAVIX_CAPTCHA_ORIGIN");
+    if (automation == Automation::On && stand_in)
+        if (auto origin = provider_origin(stand_in))
+            return *origin;
+    return std::string(build_settings::captcha_origin);
+}
+
+/// Which of the pages' files a scheme serves: the captcha's scheme has its document and scripts alone.
+bool serves(std::string_view scheme, std::string_view path)
+{
+    return scheme != captcha_scheme || path == "/captcha.html" || path.starts_with("/assets/");
+}
+
 } // namespace
 
 WebContext::WebContext(PageFiles pages, const std::filesystem::path& storage, Automation automation)
     : m_pages(std::move(pages))
+    , m_provider(provider_in_effect(automation))
     , m_policy(content_security_policy(server_base()))
+    , m_captcha_policy(captcha_policy(m_provider))
     , m_automation(automation)
     , m_settings(make_settings(automation))
 {
@@ -67,6 +87,8 @@ WebContext::WebContext(PageFiles pages, const std::filesystem::path& storage, Au
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
+    webkit_web_context_register_uri_scheme(context, captcha_scheme, on_request, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, captcha_scheme);
 
     if (automation == Automation::On) {
         webkit_web_context_set_automation_allowed(context, TRUE);
@@ -94,7 +116,13 @@ WebKitWebView* WebContext::create_view(WebKitUserContentManager* scripts)
 
 void WebContext::serve(WebKitURISchemeRequest* request) const
 {
-    const auto file = m_pages.find(webkit_uri_scheme_request_get_path(request));
+    const std::string_view scheme = webkit_uri_scheme_request_get_scheme(request);
+    const std::string_view path = webkit_uri_scheme_request_get_path(request);
+    const bool captcha = scheme == captcha_scheme;
+    auto file = serves(scheme, path) ? m_pages.find(path) : std::nullopt;
+    // The captcha's document learns from here where the provider's script comes from.
+    if (file && captcha && path == "/captcha.html")
+        file->content = fill_in_provider(std::move(file->content), m_provider);
     const std::string_view content = file ? std::string_view(file->content) : "";
     const auto size = static_cast<gssize>(content.size());
     const Ref<GInputStream> body(
@@ -104,7 +132,8 @@ void WebContext::serve(WebKitURISchemeRequest* request) const
     const char* type = file ? file->content_type : "text/plain";
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type);
-    soup_message_headers_append(headers, "Content-Security-Policy", m_policy.c_str());
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                captcha ? m_captcha_policy.c_str() : m_policy.c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);
     webkit_uri_scheme_response_set_content_type(response.get(), type);
     webkit_uri_scheme_response_set_status(response.get(), file ? SOUP_STATUS_OK : SOUP_STATUS_NOT_FOUND, nullptr);

@@ -24,6 +24,9 @@ public:
     /// A new, floating view in the process of the others.
     WebKitWebView* create_view(WebKitUserContentManager* scripts);
 
+    /// Where the captcha's script and frames come from.
+    const std::string& captcha_provider() const { return m_provider; }
+
 private:
     void serve(WebKitURISchemeRequest* request) const;
     void on_view_destroyed(WebKitWebView* view);
@@ -31,7 +34,9 @@ private:
     WebKitWebView* first_view();
 
     PageFiles m_pages;
+    std::string m_provider;
     std::string m_policy;
+    std::string m_captcha_policy;
     Automation m_automation;
     Ref<WebKitWebContext> m_context;
     Ref<WebKitSettings> m_settings;

@@ -30,12 +30,35 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
 
     rig.restart();
     const auto timed = rig.item(ItemNumber(1));
-    EXPECT_EQ(timed.title, "T\uFFFD");
+    EXPECT_EQ(timed.title, "Tÿ");
     EXPECT_EQ(timed.due, at("2026-03-10T09:00"));
     EXPECT_EQ(timed.zone, zones::Zone::find("Asia/Bangkok"));
     EXPECT_EQ(timed.alerted, at("2026-03-02T12:00"));
     EXPECT_EQ(rig.item(ItemNumber(2)).zone, std::nullopt);
     EXPECT_EQ(rig.item(ItemNumber(2)).country, "TH");
+}
+
+TEST(ImportIcs, SaysWhatOfTheFileItLeftOut)
+{
+    Rig rig;
+    const auto import = [&](std::string_view events) {
+        return std::string(
+            must(rig.call("import_ics_text", json::Object{{"name", "x"}, {"text", std::string(events)}})).text());
+    };
+    EXPECT_EQ(import("BEGIN:VEVENT\nUID:a\nDTSTART:20260310T090000Z\nEND:VEVENT\n"
+                     "BEGIN:VEVENT\nUID:b\nDTSTART:2026-03-11T09:00:00Z\nEND:VEVENT\n"
+                     "BEGIN:VEVENT\nUID:c\nSUMMARY:No start\nEND:VEVENT\n"
+                     "BEGIN:VEVENT\nUID:d\nSTATUS:CANCELLED\nEND:VEVENT\n"
+                     "BEGIN:VTODO\nUID:t\nDUE:20260312T090000Z\nEND:VTODO\n"
+                     "BEGIN:VTODO\nUID:u\nSTATUS:COMPLETED\nEND:VTODO\n"
+                     "BEGIN:VTODO\nUID:v\nSTATUS:CANCELLED\nEND:VTODO\n"),
+              "1 event imported; 2 without a start that Tavix can read, not kept; 2 tasks not imported: Tavix "
+              "imports only events.");
+    EXPECT_EQ(import("BEGIN:VEVENT\nUID:e\nDTSTART:20260311T0900Z\nEND:VEVENT\n"),
+              "0 events imported; 1 without a start that Tavix can read, not kept.");
+    EXPECT_EQ(error_of(rig.call("import_ics_text", R"({"name":"x","text":"BEGIN:VCALENDAR\nMETHOD:CANCEL\n)"
+                                                   R"(BEGIN:VEVENT\nUID:a\nEND:VEVENT"})")),
+              "That file has no events in it.");
 }
 
 TEST(ImportIcs, JoinsACharacterThatAFoldSplits)

@@ -78,5 +78,40 @@ TEST(Calendars, BringASnoozedAlertBackAfterTheFeedChanged)
     EXPECT_TRUE(alert_is_up_after(1min));
 }
 
+TEST(Calendars, RingEachAlertOfAnEventWithoutAUidOnce)
+{
+    using namespace std::chrono_literals;
+    Rig rig;
+    WebServer server;
+    const auto event = [](std::string_view start, std::string_view zone) {
+        return fmt::format("BEGIN:VEVENT\nDTSTART;TZID={}:{}\nBEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n",
+                           zone, start);
+    };
+    server.serve("/a", "BEGIN:VCALENDAR\n" + event("20260302T130000", "UTC") +
+                           event("20260302T193000", "Asia/Kolkata") + event("20260302T070000", "America/New_York"));
+    const auto alerts_after = [&](std::chrono::minutes wait) {
+        rig.advance(wait);
+        rig.engine().alerts().tick();
+        rig.settle();
+        std::size_t up = 0;
+        for (const auto& label : rig.desktop().windows.labels()) {
+            if (label.starts_with("alert-")) {
+                must(rig.call("alert_dismiss", "{}", label));
+                ++up;
+            }
+        }
+        return up;
+    };
+    must(rig.call("subscribe", {{"url", server.url("/a")}}));
+    EXPECT_EQ(alerts_after(30min), 1U);
+    must(rig.call("fetch_calendar", R"({"id":1})"));
+    EXPECT_EQ(alerts_after(1min), 0U);
+    rig.restart();
+    EXPECT_EQ(alerts_after(1min), 0U);
+    EXPECT_EQ(alerts_after(1h), 1U) << "the event at 19:30 in Kolkata";
+    must(rig.call("fetch_calendar", R"({"id":1})"));
+    EXPECT_EQ(alerts_after(1min), 0U);
+}
+
 } // namespace
 } // namespace tavix::test

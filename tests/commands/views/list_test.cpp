@@ -165,6 +165,16 @@ TEST_F(List, ARowCarriesItsTextsLabelAndShare)
                     "|||Does not repeat||||false"));
 }
 
+TEST_F(List, ARowShowsTheStartOfALongNoteAndFindsAllOfIt)
+{
+    // A description as long as some calendar files hold; a page that lays all of it out on one line stalls.
+    const auto description = "é\\n" + std::string(2'000'000, 'x') + "needle";
+    add("2026-03-11", R"("Description":")" + description + R"(")");
+    const auto row = rows({"note", "description"}).at(0);
+    EXPECT_EQ(row.substr(0, row.find('|')), "é " + std::string(998, 'x'));
+    EXPECT_TRUE(row.ends_with("needle"));
+}
+
 TEST(ListText, IsTheSameWhenALongListIsWrittenOnSeveralThreads)
 {
     std::vector<store::ItemEntry> entries;

@@ -5,7 +5,6 @@ const env: Record<string, string | undefined> = import.meta.env;
 export const buildSettings = {
   defaultServer: env.VITE_DEFAULT_SERVER ?? '',
   alternativeServer: env.VITE_ALTERNATIVE_SERVER ?? '',
-  captchaOrigin: env.VITE_CAPTCHA_ORIGIN ?? 'https://challenges.cloudflare.com',
   /** Tells the builds of one version apart. */
   buildId: env.VITE_BUILD_ID ?? '0000000',
   exportAppKey: env.VITE_EXPORT_APP_KEY ?? 'tavix-export-app-key',

@@ -1,19 +1,17 @@
-// The captcha provider's widget, for servers that ask for one.
-import { languageCode } from '../shell';
-import { buildSettings } from './build-settings';
+// The captcha provider's widget, for servers that ask for one. The provider's script runs in a document
+// of its own (captcha-frame.ts), framed here, which cannot reach the commands: all that comes back is
+// a token.
+import { languageCode, translate } from '../shell';
+import { captchaAddress, captchaOrigin, fromCaptcha, type ToCaptcha } from './captcha-messages';
 import { Failure } from './failure';
-
-interface Provider {
-  render(place: HTMLElement, options: Record<string, unknown>): string;
-  reset(widget: string): void;
-  remove(widget: string): void;
-}
 
 export interface CaptchaRequest {
   siteKey: string;
   action: 'signup' | 'reset';
   /** Given each token, and the empty text when the last one is no good any more. */
   onToken(token: string): void;
+  /** The provider's script could not be loaded. */
+  onFailure(failure: Failure): void;
 }
 
 export interface CaptchaWidget {
@@ -22,47 +20,40 @@ export interface CaptchaWidget {
   remove(): void;
 }
 
-let loading: Promise<Provider> | undefined;
-
-/** Loads the provider's script, once; after a failure the next call tries again. */
-export function loadCaptcha(origin = buildSettings.captchaOrigin): Promise<Provider> {
-  loading ??= loadScript(`${origin}/turnstile/v0/api.js?render=explicit`).catch(() => {
-    loading = undefined;
-    throw new Failure(
-      "Couldn't load the check that you're a person: check the connection, then go Back and try again.",
-    );
-  });
-  return loading;
-}
-
-export function renderCaptcha(
-  provider: Provider,
+/** Shows the widget at the end of `place`. */
+export function showCaptcha(
   place: HTMLElement,
-  { siteKey, action, onToken }: CaptchaRequest,
+  { siteKey, action, onToken, onFailure }: CaptchaRequest,
 ): CaptchaWidget {
-  const widget = provider.render(place, {
-    sitekey: siteKey,
-    action,
-    theme: 'auto',
-    size: 'flexible',
-    language: languageCode().toLowerCase(),
-    callback: onToken,
-    'expired-callback': () => onToken(''),
-    'error-callback': () => onToken(''),
-  });
-  return { reset: () => provider.reset(widget), remove: () => provider.remove(widget) };
-}
+  const frame = document.createElement('iframe');
+  frame.className = 'captcha';
+  frame.title = translate("Check that you're a person");
+  // Its own origin keeps it from the page; the sandbox keeps it from the window and from new ones.
+  frame.sandbox.add('allow-scripts', 'allow-same-origin');
+  frame.src = captchaAddress;
+  const tell = (message: ToCaptcha) => frame.contentWindow?.postMessage(message, captchaOrigin);
 
-function loadScript(address: string): Promise<Provider> {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.onload = script.onerror = () => {
-      script.remove();
-      const { turnstile } = window as { turnstile?: Provider };
-      if (turnstile) resolve(turnstile);
-      else reject(new Error(`no captcha came from ${address}`));
-    };
-    script.src = address;
-    document.head.append(script);
-  });
+  const heard = (event: MessageEvent) => {
+    const message = fromCaptcha(event, frame.contentWindow);
+    if (!message) return;
+    if ('ready' in message)
+      tell({ render: { siteKey, action, language: languageCode().toLowerCase() } });
+    else if ('token' in message) onToken(message.token);
+    else if ('height' in message) frame.style.height = `${message.height}px`;
+    else
+      onFailure(
+        new Failure(
+          "Couldn't load the check that you're a person: check the connection, then go Back and try again.",
+        ),
+      );
+  };
+  addEventListener('message', heard);
+  place.append(frame);
+  return {
+    reset: () => tell({ reset: true }),
+    remove: () => {
+      removeEventListener('message', heard);
+      frame.remove();
+    },
+  };
 }
