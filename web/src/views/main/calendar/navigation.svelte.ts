@@ -486,7 +486,7 @@ export class Navigation {
     this.#pressed = 0;
     if (presses === 0) return;
     const upToDate = shown?.view === this.#view() && shown.day === this.wantedDay;
-    if (!shown || (!upToDate && this.#waiting && !this.#mayOvertake(shown))) {
+    if (!shown || (!upToDate && this.#waiting && !this.#mayOvertake(shown, presses))) {
       this.#stepsAhead += presses;
       return;
     }
@@ -504,13 +504,16 @@ export class Navigation {
   }
 
   /**
-   * Presses that come while a period is on its way may go on from the period on screen instead, and
-   * the answer on its way is dropped as it comes, never drawn; unless the first press that the
-   * screen is yet to show came so long ago that something should show now, or the period on its way
-   * was not reached by steps alone.
+   * Presses that come together while a period is on its way, as those that a busy page kept waiting,
+   * may go on from the period on screen instead, and the answer on its way is dropped as it comes,
+   * never drawn; unless the first press that the screen is yet to show came so long ago that
+   * something should show now, or the period on its way was not reached by steps alone. A press that
+   * comes alone, as the repeats of a held key mostly do, waits for the period on its way: it is due
+   * sooner than one asked for anew.
    */
-  #mayOvertake(shown: Period): boolean {
+  #mayOvertake(shown: Period, presses: number): boolean {
     return (
+      Math.abs(presses) > 1 &&
       this.#stepsFromShown !== null &&
       this.#stepsAhead === 0 &&
       shown.view === this.#view() &&

@@ -6,7 +6,8 @@ import { heldMs, hurryMs, Navigation, periodsOn } from './navigation.svelte';
 /** A month of 2026 that has only its 2nd and its 15th, and the 2nd of the next month in grey. */
 function month(day: unknown) {
   const number = Number(String(day).slice(5, 7));
-  const date = (by: number, dayOfMonth: string) => `2026-0${number + by}-${dayOfMonth}`;
+  const date = (by: number, dayOfMonth: string) =>
+    `2026-${String(number + by).padStart(2, '0')}-${dayOfMonth}`;
   const days = [date(0, '02'), date(0, '15')].map((date) => gridDay({ date }));
   days.push(gridDay({ date: date(1, '02'), other: true }));
   return grid({ title: `month ${number}`, days, prev: date(-1, '15'), next: date(1, '15') });
@@ -335,11 +336,11 @@ test('once hurried presses stop, the frame on screen is fetched whole, or after 
   }
 });
 
-test('presses go on from the month on screen past one on its way, unless they have waited long', async () => {
+test('presses given together go on from the month on screen past one on its way, unless they have waited long', async () => {
   const navigation = await march();
   const held: (() => void)[] = [];
   const calls = fakeHost((call) =>
-    ['2026-04-15', '2026-06-15'].includes(String(call.args.day))
+    ['2026-04-15', '2026-07-15', '2026-10-15'].includes(String(call.args.day))
       ? new Promise((resolve) => held.push(() => resolve(monthOrFrame(call))))
       : monthOrFrame(call),
   );
@@ -348,34 +349,42 @@ test('presses go on from the month on screen past one on its way, unless they ha
     navigation.stepBy(1);
     const april = navigation.fetch();
     navigation.stepBy(1);
+    navigation.stepBy(1);
     vi.advanceTimersByTime(1);
     await navigation.fetch();
-    expect(shownOf(navigation)).toEqual(['month 5', true]);
+    expect(shownOf(navigation)).toEqual(['month 6', true]);
     held.shift()!();
     await april;
-    expect(shownOf(navigation)).toEqual(['month 5', true]);
+    expect(shownOf(navigation)).toEqual(['month 6', true]);
 
-    // A press that has waited long enough sees the month on its way first.
-    navigation.stepBy(1);
-    vi.advanceTimersByTime(1);
-    const june = navigation.fetch();
-    vi.advanceTimersByTime(hurryMs - 2);
-    navigation.stepBy(1);
-    vi.advanceTimersByTime(1);
-    held.shift()!();
-    await june;
-    const shown = [shownOf(navigation)[0]];
-    await navigation.fetch();
-    shown.push(shownOf(navigation)[0]);
-    expect(shown).toEqual(['month 6', 'month 7']);
+    // Presses that have waited long enough, or come alone, see the month on its way first.
+    for (const late of [true, false]) {
+      // Unless the month on screen has only just come, which is passed by.
+      vi.advanceTimersByTime(60);
+      navigation.stepBy(1);
+      vi.advanceTimersByTime(1);
+      const fetched = navigation.fetch();
+      vi.advanceTimersByTime(late ? hurryMs - 2 : 1);
+      navigation.stepBy(1);
+      if (late) navigation.stepBy(1);
+      await vi.advanceTimersByTimeAsync(1);
+      held.shift()!();
+      await fetched;
+      const shown = [shownOf(navigation)[0]];
+      await navigation.fetch();
+      shown.push(shownOf(navigation)[0]);
+      expect(shown).toEqual(late ? ['month 7', 'month 9'] : ['month 10', 'month 11']);
+    }
   } finally {
     vi.useRealTimers();
   }
   expect(asksOf(calls).sort()).toEqual([
     '2026-04-15',
-    '2026-05-15 frame',
     '2026-06-15 frame',
     '2026-07-15 frame',
+    '2026-09-15 frame',
+    '2026-10-15 frame',
+    '2026-11-15 frame',
   ]);
 });
 
