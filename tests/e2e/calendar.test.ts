@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { onDay, startTavix, type Page, type Tavix } from './harness/journey';
+import { onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
 
 /** In pixels, while the window is at its first size and no hour is crowded. */
 const hourHeight = 34;
@@ -77,4 +77,38 @@ test('dragging one occurrence in a picked month asks about the series', async ()
   await main.click({ text: 'Move', within: 'dialog' });
   await main.find(`${day(march(28))} .chip`);
   expect(times(app).sort()).toEqual([`${march(12)} 10:00 12:00`, `${march(28)} 10:00 12:00`]);
+});
+
+test('Next held down on the desktop goes on through the months, and once let go shows the last whole', async () => {
+  const items = [{ Title: 'Water the plants', Due: onDay(0, '08:00'), Repeat: 'Daily' }];
+  const app = await startTavix({ items, settings: { Start: 'Month' } });
+  const main = await app.window('main');
+  await main.find('.chip');
+  await main.evaluate(() => {
+    const keys = { repeats: 0, presses: 0, released: false };
+    addEventListener('keydown', ({ repeat }) => ((keys.repeats += +repeat), keys.presses++), true);
+    addEventListener('keyup', () => (keys.released = true), true);
+    Object.assign(window, { keys });
+  });
+  // The desktop repeats the key a while after it was pressed, and then many times a second.
+  await app.desktop.hold('Right', 1500);
+  type Keys = { repeats: number; presses: number; released: boolean };
+  const keys = await until('the key let go', async () => {
+    const heard = await main.evaluate(() => (window as unknown as { keys: Keys }).keys);
+    return heard.released && heard;
+  });
+  expect(keys.repeats).toBeGreaterThan(3);
+
+  const now = new Date();
+  const last = new Date(Date.UTC(now.getUTCFullYear(), now.getUTCMonth() + keys.presses, 15));
+  const date = last.toISOString().slice(0, 10);
+  const fifteenth = `.stage-slot:not([data-offstage]) .cell:not(.other)[data-date="${date}"]`;
+  await until('the last month shown whole', () =>
+    main.evaluate(
+      (css) => document.querySelector(`${css} .chip`)?.textContent?.includes('Water the plants'),
+      fifteenth,
+    ),
+  );
+  const label = (css: string) => document.querySelector(css)?.getAttribute('aria-label');
+  expect(await main.evaluate(label, `${fifteenth} [data-day]`)).toMatch(/: 1 reminder or event$/);
 });

@@ -70,14 +70,20 @@ async function periodTitles(steps: number): Promise<string[]> {
   return titles;
 }
 
+/** How a key is held down: given by the page, or on the desktop, which repeats it itself. */
+type Hold = { apart: number; heldUp?: number } | 'desktop';
+
 /**
- * Holds Next down through the periods of `titles`, a press due every `apart` ms as the key repeats,
- * and times each press from when it was due until a frame is painted that shows its period or one
- * further on. Presses that fell due while the page was busy come one after the other as soon as it
- * takes input, each in a task of its own, as a desktop gives a held key. No period that a press has
- * left may show again. It runs in the page.
+ * Holds Next down through the periods of `titles`, and times each press from when it was due until a
+ * frame is painted that shows its period or one further on. Given by the page, the key repeats every
+ * `apart` ms from 660 ms after it was pressed, as the desktop's own repeat does. After the first few
+ * repeats the page may be held up for `heldUp` ms, as by other work: the presses that fell due
+ * meanwhile come one after the other as soon as it takes input again, each in a task of its own, as
+ * a desktop gives a held key, and those not yet shown are timed from then. The key is let go once
+ * its presses are given. On the desktop, the person holds the key, and each press is timed from
+ * when the desktop made it. No period that a press has left may show again. It runs in the page.
  */
-async function holdNext(titles: string[], apart: number): Promise<number[]> {
+async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
   const title = () => document.querySelector('nav h2')!.textContent!;
   const pause = (time = 0) => new Promise((resolve) => setTimeout(resolve, time));
   const nextTask = () =>
@@ -86,9 +92,11 @@ async function holdNext(titles: string[], apart: number): Promise<number[]> {
       channel.port1.onmessage = resolve;
       channel.port2.postMessage(null);
     });
-  const presses = titles.length - 1;
   const pressed: number[] = [];
+  let presses = titles.length - 1;
   const times: number[] = [];
+  let letGo = () => {};
+  const released = new Promise<void>((resolve) => (letGo = resolve));
   const allShown = new Promise<void>((done, fail) => {
     let furthest = 0;
     const frame = () => {
@@ -105,17 +113,51 @@ async function holdNext(titles: string[], apart: number): Promise<number[]> {
     };
     requestAnimationFrame(frame);
   });
-  const start = performance.now();
-  for (let round = 0; round < presses; round++) {
-    const due = start + round * apart;
-    await (due > performance.now() ? pause(due - performance.now()) : nextTask());
-    pressed.push(due);
-    dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', repeat: round > 0 }));
+  if (hold === 'desktop') {
+    let unseen = false;
+    const note = (event: KeyboardEvent) => {
+      if (event.type === 'keydown') {
+        unseen ||= event.repeat !== pressed.length > 0;
+        return void pressed.push(event.timeStamp);
+      }
+      presses = pressed.length;
+      removeEventListener('keydown', note, true);
+      removeEventListener('keyup', note, true);
+      letGo();
+    };
+    addEventListener('keydown', note, true);
+    addEventListener('keyup', note, true);
+    await released;
+    if (unseen) throw new Error('The first press went unseen');
+    if (presses >= titles.length) throw new Error(`${presses} presses went past the periods`);
+  } else {
+    const key = (type: string, repeat = false) =>
+      dispatchEvent(new KeyboardEvent(type, { key: 'ArrowRight', code: 'ArrowRight', repeat }));
+    const { apart, heldUp = 0 } = hold;
+    const start = performance.now();
+    // The desktop repeats a key only a while after it was pressed.
+    const repeatDelay = 660;
+    const dueAt = (round: number) => start + (round && repeatDelay + (round - 1) * apart);
+    let resumed = 0;
+    for (let round = 0; round < presses; round++) {
+      const due = dueAt(round);
+      if (heldUp && round === 3) {
+        while (performance.now() < due + heldUp);
+        resumed = performance.now();
+        // Those given before wait for the page as well.
+        pressed.forEach((time, index) => (pressed[index] = Math.max(time, resumed)));
+      }
+      await (due > performance.now() ? pause(due - performance.now()) : nextTask());
+      pressed.push(Math.max(due, resumed));
+      key('keydown', round > 0);
+    }
+    await pause(Math.max(0, dueAt(presses) - performance.now()));
+    key('keyup');
   }
   await allShown;
   // What the last step leaves to do belongs to it too.
   await pause(500);
-  if (title() !== titles.at(-1)) throw new Error(`${title()} showed after ${titles.at(-1)}`);
+  if (title() !== titles[presses]) throw new Error(`${title()} showed after ${titles[presses]}`);
   return times;
 }
 
@@ -141,28 +183,42 @@ async function withItems(
   await measure(main, app).finally(() => app.stop());
 }
 
-/** Holds Next down as a desktop repeats it, 30 times a second, and as fast as the page takes it. */
+/**
+ * Holds Next down as a desktop repeats it, 30 times a second, also with the page held up meanwhile,
+ * and on the desktop itself, which repeats it 25 times a second after the first press.
+ */
 async function reportHeld(what: string, main: Page, app: Tavix): Promise<void> {
   const titles = await main.evaluate(periodTitles, 16);
-  for (const [rate, apart] of [
-    ['30 a second', 33],
-    ['0 ms apart', 0],
-  ] as const) {
+  const ways: [string, Hold][] = [
+    ['30 a second', { apart: 33 }],
+    ['30 a second, the page held up 400 ms', { apart: 33, heldUp: 400 }],
+    ['on the desktop', 'desktop'],
+  ];
+  for (const [way, hold] of ways) {
     const times = [];
     let spent = 0;
     for (let round = 0; round < 2; round++) {
       await sleep(1500);
       const before = processorSeconds(app.running.pid);
-      times.push(...(await main.evaluate(holdNext, titles, apart)));
+      const held = main.evaluate(holdNext, titles, hold);
+      // Once the page listens.
+      if (hold === 'desktop') await sleep(500).then(() => app.desktop.hold('Right', desktopHold));
+      times.push(...(await held));
       spent += processorSeconds(app.running.pid) - before;
       await main.evaluate(stepBackTo, titles[0]);
     }
-    report(`${what}: Next held, ${rate}`, times);
+    report(`${what}: Next held, ${way}`, times);
     console.log(
       `  processor time, main and web processes: ${Math.round((spent * 1000) / times.length)} ms a step`,
     );
   }
 }
+
+/**
+ * Long enough for the desktop's first repeat, 660 ms after the press, and a dozen more, 40 ms apart,
+ * but not for more presses than there are periods.
+ */
+const desktopHold = 1150;
 
 /** The main window is shown only once its List is drawn. */
 async function timeStart(size: number): Promise<number> {

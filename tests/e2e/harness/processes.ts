@@ -1,13 +1,21 @@
 import { readFileSync, readdirSync } from 'node:fs';
 
 const read = (path: string) => readFileSync(`/proc/${path}`, 'utf8');
+/** The same, or nothing for a thread or process that ended meanwhile. */
+const readIfThere = (path: string) => {
+  try {
+    return read(path);
+  } catch {
+    return '';
+  }
+};
 const sum = (numbers: number[]) => numbers.reduce((total, each) => total + each, 0);
 const ticksPerSecond = 100;
 
 /** A process and all that it has started. */
 export function family(pid: string | number): string[] {
   const children = readdirSync(`/proc/${pid}/task`).flatMap(
-    (thread) => read(`${pid}/task/${thread}/children`).match(/\d+/g) ?? [],
+    (thread) => readIfThere(`${pid}/task/${thread}/children`).match(/\d+/g) ?? [],
   );
   return [String(pid), ...children.flatMap(family)];
 }

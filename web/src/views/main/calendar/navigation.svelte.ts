@@ -2,7 +2,7 @@ import { backend, type CalendarView, type Grid, type GridDay, type Later } from 
 import type { Side } from '../../../components/pager.svelte';
 import type { DaySelection } from '../main-state.svelte';
 import { shiftDate, shiftMonth } from '../../../shell/dates';
-import { beforeNextFrame } from '../../../shell/frames';
+import { beforeNextFrame, drawn } from '../../../shell/frames';
 import { keepUnchanged } from './unchanged';
 
 /** A grid, and what was asked for to get it. */
@@ -117,6 +117,15 @@ const passingMs = 50;
  */
 export const hurryMs = 150;
 
+/**
+ * A key held down repeats many times a second, each repeat telling so, until it is let go. One whose
+ * repeats stop this long without its letting go having been seen is taken as let go.
+ */
+export const heldMs = 1000;
+
+/** A press of a key, or none for a click. */
+export type Press = Pick<KeyboardEvent, 'key' | 'repeat'>;
+
 /** A day outside the month is selected, and the month of `shown` stays on screen. */
 interface KeptMonth {
   day: string;
@@ -162,6 +171,10 @@ export class Navigation {
   #away: (DaySelection & { kept: KeptMonth | null }) | null = null;
   /** Previous and Next presses made before the period that they count from had arrived. */
   #stepsAhead = 0;
+  /** How many steps the wanted period lies from the one on screen, unless it was chosen otherwise. */
+  #stepsFromShown: number | null = 0;
+  /** When the first press came that the period on screen is yet to show. */
+  #unshownSince: number | null = null;
   /** Previous and Next presses not yet taken, which the next frame takes together. */
   #pressed = 0;
   /** A step has been taken that the next frame is yet to show. */
@@ -169,9 +182,13 @@ export class Navigation {
   /** When the period on screen came. */
   #shownAt = 0;
   #pressedAt = -Infinity;
+  /** The key whose repeats step the calendar, while it is held down. */
+  #heldKey: string | null = null;
   /** Counts the hurries, each from a press that comes quickly after another until they stop. */
   #hurries = 0;
   #calm: ReturnType<typeof setTimeout> | undefined;
+  /** The presses have stopped: the calendar calms down once the last one's period is shown. */
+  #calming = false;
   #lastRequest = 0;
   #waiting = false;
   #ahead = $state.raw<Answer[]>([]);
@@ -230,15 +247,13 @@ export class Navigation {
     if (grid && this.#stepsAhead !== 0 && performance.now() - this.#shownAt < passingMs)
       return this.#passBy(view, grid);
     this.#waiting = false;
-    if (grid) {
-      this.#arrive({ view, day, grid }, answer);
-      // Unless further steps have gone on from it, which fetch their own period.
-      if (answer.frame && !this.hurried && this.period?.day === this.wantedDay) void this.fetch();
-      return;
+    if (grid) this.#arrive({ view, day, grid }, answer);
+    else {
+      this.#stepsAhead = 0;
+      this.#drawn = { ...this.selection };
+      this.#failures++;
     }
-    this.#stepsAhead = 0;
-    this.#drawn = { ...this.selection };
-    this.#failures++;
+    this.#calmOnceShown();
   }
 
   /**
@@ -363,6 +378,7 @@ export class Navigation {
     this.#noteDrawn();
     this.#kept = this.#away = null;
     this.#stepsAhead = 0;
+    this.#stepsFromShown = null;
     Object.assign(this.selection, { day, hour });
   }
 
@@ -391,8 +407,9 @@ export class Navigation {
    * next frame is drawn: only the period of the last one shows. Once presses come in a hurry, even the
    * first waits for the frame, so that of those given at once only the last one's period is drawn.
    */
-  stepBy(side: Side): void {
-    this.#noteHurry();
+  stepBy(side: Side, press?: Press): void {
+    this.#noteHurry(press);
+    this.#unshownSince ??= performance.now();
     this.#pressed += side;
     if (this.#unpainted) return;
     if (!this.hurried) this.#takePresses();
@@ -400,24 +417,68 @@ export class Navigation {
     beforeNextFrame(() => {
       this.#unpainted = false;
       this.#takePresses();
+      this.#calmOnceShown();
     });
   }
 
-  #noteHurry(): void {
+  /**
+   * Presses hurry the calendar when they come quickly one after the other, or as the repeats of a key
+   * held down, which hurry it from the first: the key is known to be held until it is let go, however
+   * long the page takes to hear its next repeat.
+   */
+  #noteHurry(press: Press | undefined): void {
     const now = performance.now();
-    if (now - this.#pressedAt < hurryMs && !this.hurried) {
+    this.#calming = false;
+    this.#heldKey = press?.repeat ? press.key : null;
+    if ((this.#heldKey !== null || now - this.#pressedAt < hurryMs) && !this.hurried) {
       this.hurried = true;
       this.#hurries++;
     }
     this.#pressedAt = now;
-    clearTimeout(this.#calm);
-    if (this.hurried) this.#calm = setTimeout(() => this.#calmDown(), hurryMs);
+    if (this.hurried) this.#calmIn(this.#heldKey === null ? hurryMs : heldMs);
   }
 
-  /** The presses have stopped: a frame on screen is fetched whole, unless it is still on its way. */
+  /**
+   * A key was let go, or with none named, all were, as when the window lost the keyboard. Once the key
+   * held down is, its presses have stopped; when the letting go of it could not be heard, they are
+   * taken as stopped once none has come for a while, as those of clicks are.
+   */
+  letGo(key?: string): void {
+    if (this.#heldKey === null || (key !== undefined && key !== this.#heldKey)) return;
+    this.#heldKey = null;
+    if (key !== undefined) return this.#calmIn(0);
+    this.#calmIn(Math.max(0, this.#pressedAt + hurryMs - performance.now()));
+  }
+
+  #calmIn(ms: number): void {
+    clearTimeout(this.#calm);
+    this.#calm = setTimeout(() => this.#calmDown(), ms);
+  }
+
   #calmDown(): void {
-    this.hurried = false;
-    if (this.#shownAnswer?.frame && !this.#waiting) void this.fetch();
+    this.#calming = true;
+    this.#calmOnceShown();
+  }
+
+  /**
+   * Once presses have stopped, and the last one's period is on screen and painted, the calendar calms
+   * down: the period on screen is drawn whole, and a frame fetched whole. Drawing a period whole
+   * before then would only hold up the one that the last press asks for, however long it takes.
+   */
+  #calmOnceShown(): void {
+    if (!this.#calming || this.#stepping()) return;
+    void drawn().then(() => {
+      if (!this.#calming || this.#stepping()) return;
+      this.#calming = false;
+      this.hurried = false;
+      // Another period wanted is fetched whole anyway.
+      if (this.#shownAnswer?.frame && this.period?.day === this.wantedDay) void this.fetch();
+    });
+  }
+
+  /** Steps have been taken whose period is yet to come. */
+  #stepping(): boolean {
+    return this.#pressed !== 0 || this.#unpainted || this.#waiting || this.#stepsAhead !== 0;
   }
 
   #takePresses(): void {
@@ -425,17 +486,46 @@ export class Navigation {
     this.#pressed = 0;
     if (presses === 0) return;
     const upToDate = shown?.view === this.#view() && shown.day === this.wantedDay;
-    if (!shown || (!upToDate && this.#waiting)) {
+    if (!shown || (!upToDate && this.#waiting && !this.#mayOvertake(shown, presses))) {
       this.#stepsAhead += presses;
       return;
     }
-    this.#goOn(shown, presses);
+    if (upToDate) return this.#goOn(shown, presses);
+    // The answer on its way, if any, is dropped as it comes.
+    this.#lastRequest += Number(this.#waiting);
+    this.#waiting = false;
+    this.#goOn(shown, this.#stepsToShown(shown) + presses);
+  }
+
+  /** How many steps from the period on screen the period wanted lies, as far as steps took it there. */
+  #stepsToShown(shown: Period): number {
+    const stepped = shown.view === this.#view() && this.#stepsFromShown !== null;
+    return stepped ? this.#stepsFromShown! : 0;
+  }
+
+  /**
+   * Presses that come together while a period is on its way, as those that a busy page kept waiting,
+   * may go on from the period on screen instead, and the answer on its way is dropped as it comes,
+   * never drawn; unless the first press that the screen is yet to show came so long ago that
+   * something should show now, or the period on its way was not reached by steps alone. A press that
+   * comes alone, as the repeats of a held key mostly do, waits for the period on its way: it is due
+   * sooner than one asked for anew.
+   */
+  #mayOvertake(shown: Period, presses: number): boolean {
+    return (
+      Math.abs(presses) > 1 &&
+      this.#stepsFromShown !== null &&
+      this.#stepsAhead === 0 &&
+      shown.view === this.#view() &&
+      performance.now() - (this.#unshownSince ?? -Infinity) < passingMs
+    );
   }
 
   /** Goes straight to the period that so many steps from this one reach, asking for none between. */
   #goOn(from: Pick<Period, 'view' | 'grid'>, steps: number): void {
     this.#goTo(periodsOn(from, steps));
     this.#stepsAhead = 0;
+    this.#stepsFromShown = from === this.period ? steps : null;
   }
 
   /** Shows a neighbouring period that was fetched beforehand. */
@@ -463,8 +553,10 @@ export class Navigation {
     answer.grid = grid;
     this.#shownAnswer = answer;
     this.#shownAt = performance.now();
+    this.#stepsFromShown = 0;
+    this.#unshownSince = this.#stepsAhead === 0 ? null : this.#shownAt;
     if (this.#stepsAhead === 0) return this.#restoreAway(period);
-    this.#goOn(period, this.#stepsAhead);
+    this.#goOn(this.period, this.#stepsAhead);
   }
 
   /**

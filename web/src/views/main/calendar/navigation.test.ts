@@ -1,20 +1,41 @@
-import { expect, test, vi } from 'vitest';
+import { afterEach, expect, test, vi } from 'vitest';
 import { fakeHost } from '../../../testing/fake-host';
 import { grid, gridDay } from '../../../testing/samples';
-import { hurryMs, Navigation, periodsOn } from './navigation.svelte';
+import { heldMs, hurryMs, Navigation, periodsOn } from './navigation.svelte';
 
 /** A month of 2026 that has only its 2nd and its 15th, and the 2nd of the next month in grey. */
 function month(day: unknown) {
   const number = Number(String(day).slice(5, 7));
-  const date = (by: number, dayOfMonth: string) => `2026-0${number + by}-${dayOfMonth}`;
+  const date = (by: number, dayOfMonth: string) =>
+    `2026-${String(number + by).padStart(2, '0')}-${dayOfMonth}`;
   const days = [date(0, '02'), date(0, '15')].map((date) => gridDay({ date }));
   days.push(gridDay({ date: date(1, '02'), other: true }));
   return grid({ title: `month ${number}`, days, prev: date(-1, '15'), next: date(1, '15') });
 }
 
+/**
+ * The calendars of a test. Once presses stop, one fetches its frame whole: a test ends once they have
+ * calmed down, or that fetch could reach the next test's program. Those left hurried by fake timers
+ * have no timer left to run.
+ */
+const made: Navigation[] = [];
+function making(...args: ConstructorParameters<typeof Navigation>): Navigation {
+  const navigation = new Navigation(...args);
+  made.push(navigation);
+  return navigation;
+}
+afterEach(async () => {
+  const calmed = () => made.every(({ hurried }) => !hurried);
+  await vi.waitUntil(calmed, { timeout: hurryMs + 200 }).catch(() => {});
+  made.length = 0;
+  await new Promise((resolve) => setTimeout(resolve));
+});
+
 // A frame is drawn once the tasks before it have run.
 vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
 const nextFrame = () => new Promise((resolve) => setTimeout(resolve));
+/** With fake timers, lets the next frame be drawn, after which a calendar that may calms down. */
+const painted = () => vi.advanceTimersByTimeAsync(2);
 
 /** Fetches as the view does once the steps are taken: again whenever the wanted day has changed. */
 async function settle(navigation: Navigation): Promise<string | undefined> {
@@ -26,7 +47,7 @@ async function settle(navigation: Navigation): Promise<string | undefined> {
 
 async function march(): Promise<Navigation> {
   fakeHost(({ args }) => month(args.day));
-  const navigation = new Navigation(() => 'month', { day: '2026-03-15', hour: null });
+  const navigation = making(() => 'month', { day: '2026-03-15', hour: null });
   await settle(navigation);
   return navigation;
 }
@@ -131,10 +152,10 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
     // One that comes in a hurry waits for the frame, with any that come before it.
     navigation.stepBy(1);
     expect(navigation.hurried).toBe(true);
-    expect(navigation.selection.day).toBe('2026-04-15');
+    expect(navigation.selection.day).toBe('2026-05-15');
     navigation.stepBy(1);
     vi.advanceTimersByTime(1);
-    expect(navigation.selection.day).toBe('2026-05-15');
+    expect(navigation.selection.day).toBe('2026-07-15');
     // Nor is anything fetched ahead meanwhile.
     const calls = fakeHost(({ args }) => month(args.day));
     navigation.fetchAhead();
@@ -144,11 +165,69 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
     vi.advanceTimersByTime(hurryMs - 1);
     expect(navigation.hurried).toBe(true);
     vi.advanceTimersByTime(1);
+    await painted();
     expect(navigation.hurried).toBe(false);
   } finally {
     vi.useRealTimers();
   }
 });
+
+const right = (repeat: boolean) => ({ key: 'ArrowRight', repeat });
+
+test('the repeats of a key held down hurry the calendar from the first, until the key is let go', async () => {
+  const navigation = await march();
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1, right(false));
+    // The desktop repeats a key only a while after it was pressed.
+    vi.advanceTimersByTime(600);
+    expect(navigation.hurried).toBe(false);
+    navigation.stepBy(1, right(true));
+    expect(navigation.hurried).toBe(true);
+    // However long the page takes to hear the next repeat.
+    vi.advanceTimersByTime(heldMs - 1);
+    navigation.stepBy(1, right(true));
+    vi.advanceTimersByTime(heldMs - 1);
+    navigation.letGo('Shift');
+    await painted();
+    expect(navigation.hurried).toBe(true);
+    navigation.letGo('ArrowRight');
+    await painted();
+    expect(navigation.hurried).toBe(false);
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
+test.each([
+  ['the window loses the keyboard', hurryMs, (navigation: Navigation) => navigation.letGo()],
+  ['its repeats stop', heldMs, () => {}],
+])(
+  'a key held down whose letting go goes unheard is taken as let go once %s',
+  async (_, calmAfter, lose) => {
+    const navigation = await march();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+    try {
+      navigation.stepBy(1, right(true));
+      lose(navigation);
+      await vi.advanceTimersByTimeAsync(calmAfter - 1);
+      expect(navigation.hurried).toBe(true);
+      vi.advanceTimersByTime(1);
+      await painted();
+      expect(navigation.hurried).toBe(false);
+      // Letting go of a key that no longer steps calms nothing.
+      navigation.stepBy(1);
+      navigation.stepBy(1);
+      navigation.letGo('ArrowRight');
+      vi.advanceTimersByTime(hurryMs - 1);
+      expect(navigation.hurried).toBe(true);
+      vi.advanceTimersByTime(1);
+      await painted();
+    } finally {
+      vi.useRealTimers();
+    }
+  },
+);
 
 /** Answers a month whole, or as its frame when asked without its chips. */
 function monthOrFrame({ args }: { args: Record<string, unknown> }) {
@@ -200,6 +279,7 @@ test('a month stepped to in a hurry comes as its frame, which no later step take
     await navigation.fetch();
     expect(shownOf(navigation)).toEqual(['month 4', false]);
     vi.advanceTimersByTime(hurryMs);
+    await painted();
     expect(navigation.hurried).toBe(false);
     // The frame of the month beside it was not kept as that month.
     navigation.stepBy(1);
@@ -247,12 +327,93 @@ test('once hurried presses stop, the frame on screen is fetched whole, or after 
       vi.advanceTimersByTime(hurryMs);
       answerFrame();
       await frame;
+      await painted();
     })();
     await fetched.finally(() => vi.useRealTimers());
     await asked();
     expect(shownOf(navigation)).toEqual(['month 5', false]);
     expect(asksOf(calls)).toEqual(['2026-04-15', '2026-05-15 frame', '2026-05-15']);
   }
+});
+
+test('presses given together go on from the month on screen past one on its way, unless they have waited long', async () => {
+  const navigation = await march();
+  const held: (() => void)[] = [];
+  const calls = fakeHost((call) =>
+    ['2026-04-15', '2026-07-15', '2026-10-15'].includes(String(call.args.day))
+      ? new Promise((resolve) => held.push(() => resolve(monthOrFrame(call))))
+      : monthOrFrame(call),
+  );
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1);
+    const april = navigation.fetch();
+    navigation.stepBy(1);
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(1);
+    await navigation.fetch();
+    expect(shownOf(navigation)).toEqual(['month 6', true]);
+    held.shift()!();
+    await april;
+    expect(shownOf(navigation)).toEqual(['month 6', true]);
+
+    // Presses that have waited long enough, or come alone, see the month on its way first.
+    for (const late of [true, false]) {
+      // Unless the month on screen has only just come, which is passed by.
+      vi.advanceTimersByTime(60);
+      navigation.stepBy(1);
+      vi.advanceTimersByTime(1);
+      const fetched = navigation.fetch();
+      vi.advanceTimersByTime(late ? hurryMs - 2 : 1);
+      navigation.stepBy(1);
+      if (late) navigation.stepBy(1);
+      await vi.advanceTimersByTimeAsync(1);
+      held.shift()!();
+      await fetched;
+      const shown = [shownOf(navigation)[0]];
+      await navigation.fetch();
+      shown.push(shownOf(navigation)[0]);
+      expect(shown).toEqual(late ? ['month 7', 'month 9'] : ['month 10', 'month 11']);
+    }
+  } finally {
+    vi.useRealTimers();
+  }
+  expect(asksOf(calls).sort()).toEqual([
+    '2026-04-15',
+    '2026-06-15 frame',
+    '2026-07-15 frame',
+    '2026-09-15 frame',
+    '2026-10-15 frame',
+    '2026-11-15 frame',
+  ]);
+});
+
+test('a key let go calms the calendar only once its last period has come and been painted', async () => {
+  const navigation = await march();
+  const { calls, answer: answerFrame } = holdingBack(({ chips }) => chips === false);
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1, right(false));
+    await navigation.fetch();
+    navigation.stepBy(1, right(true));
+    vi.advanceTimersByTime(1);
+    const frame = navigation.fetch();
+    navigation.letGo('ArrowRight');
+    // However long it takes to come, nothing is drawn whole that would hold it up.
+    await painted();
+    await vi.advanceTimersByTimeAsync(heldMs);
+    expect(navigation.hurried).toBe(true);
+    answerFrame();
+    await frame;
+    expect([shownOf(navigation), navigation.hurried]).toEqual([['month 5', true], true]);
+    await painted();
+    expect(navigation.hurried).toBe(false);
+  } finally {
+    vi.useRealTimers();
+  }
+  await asked();
+  expect(shownOf(navigation)).toEqual(['month 5', false]);
+  expect(asksOf(calls)).toEqual(['2026-04-15', '2026-05-15 frame', '2026-05-15']);
 });
 
 test('a month fetched ahead that comes once presses have hurried is parsed only if a step takes it', async () => {
@@ -273,6 +434,7 @@ test('a month fetched ahead that comes once presses have hurried is parsed only 
     }
     answerAhead();
     await vi.advanceTimersByTimeAsync(hurryMs);
+    await painted();
     expect([shownOf(navigation), parsedMay()]).toEqual([['month 6', false], 0]);
     navigation.stepBy(-1);
     await navigation.fetch();
@@ -303,6 +465,7 @@ test('presses kept waiting by a frame go on from it, and only their own month is
     vi.advanceTimersByTime(hurryMs + 1);
     answerFrame();
     await frame;
+    await painted();
   } finally {
     vi.useRealTimers();
   }
@@ -350,7 +513,7 @@ const asked = () => new Promise((resolve) => setTimeout(resolve));
 test('a step to a period fetched ahead shows it without asking again, unless the items changed', async () => {
   let version = 0;
   const calls = fakeHost(({ args }) => month(args.day));
-  const navigation = new Navigation(
+  const navigation = making(
     () => 'month',
     { day: '2026-03-15', hour: null },
     () => version,
@@ -400,7 +563,7 @@ test('a period fetched ahead is drawn once the page allows, and a step takes it 
 
 test('after a change the periods out of sight stay drawn until they are renewed, or swiped to', async () => {
   let version = 0;
-  const navigation = new Navigation(
+  const navigation = making(
     () => 'month',
     { day: '2026-03-15', hour: null },
     () => version,
