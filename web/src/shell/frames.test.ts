@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { inPieces, leftAlone, onReturn, whenIdle, whenLeftAlone } from './frames';
+import { leftAlone, onReturn, whenIdle, whenLeftAlone } from './frames';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
@@ -45,29 +45,4 @@ test('a page left alone is noticed, and so is its first use after that', () => {
   press();
   expect(back).toHaveBeenCalledOnce();
   stop();
-});
-
-test('work in pieces begins once a frame is drawn, a piece a task, and a press goes first', async () => {
-  vi.stubGlobal('requestAnimationFrame', () => 0);
-  const piece = vi.fn(() => piece.mock.calls.length < 6);
-  const stop = inPieces(piece);
-  // A page that draws no frames stands for one each tenth of a second.
-  await vi.advanceTimersByTimeAsync(100);
-  expect(piece).not.toHaveBeenCalled();
-  await vi.advanceTimersByTimeAsync(2);
-  expect(piece).toHaveBeenCalledTimes(2);
-  press();
-  await vi.advanceTimersByTimeAsync(99);
-  expect(piece).toHaveBeenCalledTimes(2);
-  await vi.advanceTimersByTimeAsync(10);
-  expect(piece).toHaveBeenCalledTimes(6);
-  await vi.advanceTimersByTimeAsync(1000);
-  expect(piece).toHaveBeenCalledTimes(6);
-
-  stop();
-  const called = vi.fn(() => true);
-  inPieces(called)();
-  await vi.advanceTimersByTimeAsync(1000);
-  expect(called).not.toHaveBeenCalled();
-  vi.unstubAllGlobals();
 });

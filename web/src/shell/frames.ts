@@ -23,36 +23,6 @@ export function beforeNextFrame(work: () => void): void {
   setTimeout(once, 100);
 }
 
-/**
- * Once the next frame has been drawn, calls `piece` again and again, each time in a task of its own,
- * until it answers false or this is called off (with what it answers). A press or a click that comes
- * meanwhile is taken, and its frame drawn, before the next piece: it waits for one piece at most.
- */
-export function inPieces(piece: () => boolean): () => void {
-  let stopped = false;
-  let painted = drawn();
-  const pressed = () => (painted = drawn());
-  const stop = () => {
-    stopped = true;
-    for (const name of presses) removeEventListener(name, pressed, true);
-  };
-  for (const name of presses) addEventListener(name, pressed, true);
-  void (async () => {
-    while (!stopped) {
-      const awaited = painted;
-      await awaited;
-      // Input that came meanwhile is in a task queued before this one.
-      await new Promise((resolve) => setTimeout(resolve));
-      if (stopped || awaited !== painted) continue;
-      if (!piece()) stop();
-    }
-  })();
-  return stop;
-}
-
-/** What a person does that needs the page to answer at once. */
-const presses = ['keydown', 'pointerdown'];
-
 /** What a person does to a page; anything else that happens there is the page's own doing. */
 const inputs = ['pointerdown', 'pointermove', 'keydown', 'wheel', 'touchstart'];
 /** A page with no input for this long has been left alone, and keeps nothing up to date ahead. */

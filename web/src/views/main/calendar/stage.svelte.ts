@@ -15,11 +15,6 @@ export interface Slot {
   side: Side | 0 | null;
   /** It draws its period's items too, and not only the days that hold them. */
   whole: boolean;
-  /**
-   * Out of sight, and not yet drawn whole, it draws the items of so many of its first days: a period
-   * beside the one on screen is drawn a piece at a time, so that no press waits for all of it.
-   */
-  drawnDays: number;
 }
 
 /**
@@ -31,13 +26,7 @@ export class Stage {
 
   arrange(shown: Period | null, beside: Beside[], hurried = false): void {
     const last = untrack(() =>
-      this.slots.map(({ source, period, side, whole, drawnDays }) => ({
-        source,
-        period,
-        side,
-        whole,
-        drawnDays,
-      })),
+      this.slots.map(({ source, period, side, whole }) => ({ source, period, side, whole })),
     );
     arrange(last, shown, beside, hurried).forEach((slot, index) =>
       Object.assign(this.slots[index], slot),
@@ -49,19 +38,9 @@ export class Stage {
     for (const slot of this.slots) if (slot.side === 0) complete(slot);
   }
 
-  /**
-   * Draws the items of one more piece of a period beside the one on screen: a day of a week, a week of
-   * a month, and last what runs across days. Answers whether there was one left to draw.
-   */
-  drawPiece(): boolean {
-    const slot = this.slots.find(
-      ({ side, whole, period }) => side && !whole && !period?.grid.frame,
-    );
-    if (!slot?.period) return false;
-    const { view, grid } = slot.period;
-    if (slot.drawnDays >= grid.days.length) slot.whole = true;
-    else slot.drawnDays = Math.min(grid.days.length, slot.drawnDays + (view === 'month' ? 7 : 1));
-    return true;
+  /** Draws the items of the periods beside the one on screen. */
+  completeBeside(): void {
+    for (const slot of this.slots) if (slot.side) complete(slot);
   }
 }
 
@@ -75,7 +54,6 @@ class StageSlot implements Slot {
   period = $state.raw<Period | null>(null);
   side = $state<Side | 0 | null>(null);
   whole = $state(true);
-  drawnDays = $state(0);
 }
 
 /**
@@ -86,9 +64,9 @@ class StageSlot implements Slot {
  * slots stay in their order, as moving a drawn grid in the page would lay it all out again. While
  * the calendar is `hurried`, a period drawn anew is drawn without its items, unless the slot drew
  * them for the same days; once it is not, the period on screen is drawn whole. A period's frame is
- * never drawn whole, as it has no items: its whole answer is drawn over it. A period drawn anew
- * beside it is drawn without them too, and then a piece at a time (`Stage.drawPiece`) once its
- * days have been painted; one that comes into view before it is whole is drawn whole at once.
+ * never drawn whole, as it has no items: its whole answer is drawn over it. A month drawn anew
+ * beside it is drawn without them too, and whole only once its days have been painted; a week is
+ * drawn whole at once, as drawing it over another keeps the blocks of the items that it shares.
  */
 export function arrange(
   last: Slot[],
@@ -116,15 +94,13 @@ export function arrange(
     if (slot.source === period.grid && drawn) {
       const whole = !period.grid.frame && (slot.whole || (side === 0 && !hurried));
       next[index] = slot.side === side && slot.whole === whole ? slot : { ...slot, side, whole };
-      if (side === 0 && !whole) next[index] = { ...next[index], drawnDays: 0 };
       return;
     }
     const same = drawn !== null && sameDays(drawn, period);
     const grid = same ? keepUnchanged(drawn.grid, period.grid) : period.grid;
-    const staged = hurried || side !== 0;
+    const staged = hurried || (side !== 0 && period.view === 'month');
     const whole = !period.grid.frame && (!staged || (same && slot.whole));
-    const drawnDays = same && !whole && side !== 0 ? slot.drawnDays : 0;
-    next[index] = { source: period.grid, period: { ...period, grid }, side, whole, drawnDays };
+    next[index] = { source: period.grid, period: { ...period, grid }, side, whole };
   }
 
   /** The slot draws a period that is wanted, and waits to be placed. */

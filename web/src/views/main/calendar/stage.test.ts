@@ -4,22 +4,16 @@ import type { Period } from './navigation.svelte';
 import { arrange, Stage, type Slot } from './stage.svelte';
 
 /** The week that starts on that day of March. */
-function week(first: number, title = `week ${first}`, length = 7): Period {
+function week(first: number, title = `week ${first}`): Period {
   const date = (day: number) => `2026-03-${String(day).padStart(2, '0')}`;
-  const days = Array.from({ length }, (_, index) => gridDay({ date: date(first + index) }));
+  const days = Array.from({ length: 7 }, (_, index) => gridDay({ date: date(first + index) }));
   return { view: 'week', day: date(first), grid: grid({ title, days }) };
 }
 
 const titles = (slots: Slot[]) => slots.map(({ period, side }) => [period?.grid.title, side]);
 
 function drawn(...periods: [Period, Slot['side']][]): Slot[] {
-  return periods.map(([period, side]) => ({
-    source: period.grid,
-    period,
-    side,
-    whole: true,
-    drawnDays: 0,
-  }));
+  return periods.map(([period, side]) => ({ source: period.grid, period, side, whole: true }));
 }
 
 test('a step to a period drawn beside moves it into view, and keeps every slot drawn as it was', () => {
@@ -99,52 +93,20 @@ test('a period drawn anew lacks its items while the calendar is hurried or besid
   ]);
   // The same days fetched again keep what the slot drew.
   expect(drawnWhole(arrange(next, week(15), [...beside], true))).toEqual(drawnWhole(next));
-  // Once it is not, the period on screen is drawn whole; one drawn beside it only a piece at a time.
-  const around = [
-    { side: -1, period: after },
-    { side: 1, period: week(29) },
-  ] as const;
-  expect(drawnWhole(arrange(next, week(22), [...around]))).toEqual([
-    ['week 22', true],
-    ['week 29', false],
-    ['week 15', true],
-  ]);
+  // Once it is not, the period on screen is drawn whole; a month drawn beside it only once its days
+  // have been painted, and a week at once.
+  for (const view of ['month', 'week'] as const) {
+    const around = [
+      { side: -1, period: after },
+      { side: 1, period: { ...week(29), view } },
+    ] as const;
+    expect(drawnWhole(arrange(next, week(22), [...around]))).toEqual([
+      ['week 22', true],
+      ['week 29', view === 'week'],
+      ['week 15', true],
+    ]);
+  }
 });
-
-test.each([
-  { view: 'week', days: 7, pieces: [1, 2, 3, 4, 5, 6, 7] },
-  { view: 'month', days: 42, pieces: [7, 14, 21, 28, 35, 42] },
-] as const)(
-  'a $view beside is drawn a piece at a time, and whole at once if it comes into view',
-  ({ view, days, pieces }) => {
-    const period = (first: number): Period => ({ ...week(first, `${first}`, days), view });
-    const [shown, beside] = [period(1), period(8)];
-    const stage = new Stage();
-    stage.arrange(shown, [{ side: 1, period: beside }]);
-    const slot = stage.slots.find(({ side }) => side === 1)!;
-    const drawnSoFar = [];
-    while (!slot.whole && stage.drawPiece()) drawnSoFar.push(slot.drawnDays);
-    // The last piece draws what runs across days.
-    expect(drawnSoFar).toEqual([...pieces, pieces.at(-1)]);
-    expect(stage.drawPiece()).toBe(false);
-
-    // One that comes into view part drawn is drawn whole, or in a hurry without its items.
-    for (const hurried of [false, true]) {
-      const partly = new Stage();
-      partly.arrange(shown, [{ side: 1, period: beside }]);
-      partly.drawPiece();
-      partly.drawPiece();
-      const slot = partly.slots.find(({ side }) => side === 1)!;
-      expect([slot.whole, slot.drawnDays]).toEqual([false, pieces[1]]);
-      partly.arrange(beside, [{ side: -1, period: shown }], hurried);
-      expect([slot.side, slot.whole, hurried && slot.drawnDays]).toEqual([
-        0,
-        !hurried,
-        hurried && 0,
-      ]);
-    }
-  },
-);
 
 test("a period's frame is never drawn whole, and its whole answer is drawn over it", () => {
   const shown: Period = { ...week(8), view: 'month' };
