@@ -70,13 +70,17 @@ async function periodTitles(steps: number): Promise<string[]> {
   return titles;
 }
 
-/** How a key is held down: given by the page, or on the desktop, which repeats it itself. */
-type Hold = { apart: number; heldUp?: number } | 'desktop';
+/**
+ * How a key is held down: given by the page, or on the desktop, which repeats it itself; or how it
+ * is `pressed` again and again, each time let go.
+ */
+type Hold = { apart: number; heldUp?: number; pressed?: boolean } | 'desktop';
 
 /**
  * Holds Next down through the periods of `titles`, and times each press from when it was due until a
  * frame is painted that shows its period or one further on. Given by the page, the key repeats every
- * `apart` ms from 660 ms after it was pressed, as the desktop's own repeat does. After the first few
+ * `apart` ms from 660 ms after it was pressed, as the desktop's own repeat does, or pressed anew
+ * every `apart` ms. After the first few
  * repeats the page may be held up for `heldUp` ms, as by other work: the presses that fell due
  * meanwhile come one after the other as soon as it takes input again, each in a task of its own, as
  * a desktop gives a held key, and those not yet shown are timed from then. The key is let go once
@@ -133,10 +137,10 @@ async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
   } else {
     const key = (type: string, repeat = false) =>
       dispatchEvent(new KeyboardEvent(type, { key: 'ArrowRight', code: 'ArrowRight', repeat }));
-    const { apart, heldUp = 0 } = hold;
+    const { apart, heldUp = 0, pressed: anew = false } = hold;
     const start = performance.now();
     // The desktop repeats a key only a while after it was pressed.
-    const repeatDelay = 660;
+    const repeatDelay = anew ? apart : 660;
     const dueAt = (round: number) => start + (round && repeatDelay + (round - 1) * apart);
     let resumed = 0;
     for (let round = 0; round < presses; round++) {
@@ -149,7 +153,8 @@ async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
       }
       await (due > performance.now() ? pause(due - performance.now()) : nextTask());
       pressed.push(Math.max(due, resumed));
-      key('keydown', round > 0);
+      key('keydown', !anew && round > 0);
+      if (anew) key('keyup');
     }
     await pause(Math.max(0, dueAt(presses) - performance.now()));
     key('keyup');
@@ -185,14 +190,17 @@ async function withItems(
 
 /**
  * Holds Next down as a desktop repeats it, 30 times a second, also with the page held up meanwhile,
- * and on the desktop itself, which repeats it 25 times a second after the first press.
+ * and on the desktop itself, which repeats it 25 times a second after the first press; and presses it
+ * anew every 200 ms.
  */
 async function reportHeld(what: string, main: Page, app: Tavix): Promise<void> {
   const titles = await main.evaluate(periodTitles, 16);
   const ways: [string, Hold][] = [
-    ['30 a second', { apart: 33 }],
-    ['30 a second, the page held up 400 ms', { apart: 33, heldUp: 400 }],
-    ['on the desktop', 'desktop'],
+    ['held, 30 a second', { apart: 33 }],
+    ['held, 30 a second, the page held up 400 ms', { apart: 33, heldUp: 400 }],
+    ['held, on the desktop', 'desktop'],
+    // Just slower than a hurry: each period is drawn whole.
+    ['pressed 200 ms apart', { apart: 200, pressed: true }],
   ];
   for (const [way, hold] of ways) {
     const times = [];
@@ -207,7 +215,7 @@ async function reportHeld(what: string, main: Page, app: Tavix): Promise<void> {
       spent += processorSeconds(app.running.pid) - before;
       await main.evaluate(stepBackTo, titles[0]);
     }
-    report(`${what}: Next held, ${way}`, times);
+    report(`${what}: Next ${way}`, times);
     console.log(
       `  processor time, main and web processes: ${Math.round((spent * 1000) / times.length)} ms a step`,
     );
