@@ -199,13 +199,13 @@ test('a snooze keeps its moment when the PC travels to another zone while Tavix 
   // The PC's zone is a link, as the system's own is: pointing it elsewhere is how a running program hears of travel.
   const zone = join(home, 'localtime');
   symlinkSync('/usr/share/zoneinfo/Asia/Kolkata', zone);
-  // Snoozed in Kolkata until 10:00:30, which is 23:30:30 the day before in New York.
+  // Snoozed in Kolkata until 10:00:40, which is 23:30:40 the day before in New York.
   const items = [
     {
       Title: 'Tea',
       Due: '2026-03-02T09:50:00',
       Status: 'Snoozed',
-      SnoozeUntil: '2026-03-02T10:00:30',
+      SnoozeUntil: '2026-03-02T10:00:40',
     },
   ];
   writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
@@ -231,8 +231,10 @@ test('a snooze keeps its moment when the PC travels to another zone while Tavix 
       SnoozeUntil?: string;
     }[];
   await until('the snooze to be read on the new clock', () => {
-    expect(stored()[0].SnoozeUntil).toBe('2026-03-01T23:30:30');
+    expect(stored()[0].SnoozeUntil).toBe('2026-03-01T23:30:40');
     return true;
   });
-  await engine.printed(/"desktop":"created","window":"alert-1"/);
+  // Forty seconds after the start, when the snooze was to end before the PC travelled.
+  const popped = () => engine.output.includes('"desktop":"created","window":"alert-1"');
+  await until('the alert at the end of the snooze', popped, 60_000);
 });
