@@ -1,4 +1,12 @@
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -181,4 +189,52 @@ test('alerts an hour and a quarter before across the spring change ring in real 
     ]);
     return true;
   });
+});
+
+test('a snooze keeps its moment when the PC travels to another zone while Tavix runs', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'tavix-travel-'));
+  onTestFinished(() => rmSync(home, { recursive: true }));
+  const data = join(home, '.local/share/com.pelko.tavix');
+  mkdirSync(data, { recursive: true });
+  // The PC's zone is a link, as the system's own is: pointing it elsewhere is how a running program hears of travel.
+  const zone = join(home, 'localtime');
+  symlinkSync('/usr/share/zoneinfo/Asia/Kolkata', zone);
+  // Snoozed in Kolkata until 10:00:40, which is 23:30:40 the day before in New York.
+  const items = [
+    {
+      Title: 'Tea',
+      Due: '2026-03-02T09:50:00',
+      Status: 'Snoozed',
+      SnoozeUntil: '2026-03-02T10:00:40',
+    },
+  ];
+  writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
+  const engine = new Running([builtProgram('tavix-headless'), '--now', '2026-03-02T04:30:00Z'], {
+    PATH: process.env.PATH,
+    HOME: home,
+    TZ: `:${zone}`,
+  });
+  onTestFinished(async () => {
+    engine.child.stdin?.end();
+    await engine.exited;
+  });
+
+  // The first minute's "changed" comes after the first look at the items, made on Kolkata's clock.
+  await engine.printed(/"event":"changed"/);
+  expect(engine.output).not.toContain('alert-1');
+  symlinkSync('/usr/share/zoneinfo/America/New_York', `${zone}.new`);
+  renameSync(`${zone}.new`, zone);
+  await engine.printed(/zone: America\/New_York after Asia\/Kolkata/);
+
+  const stored = () =>
+    JSON.parse(readFileSync(join(data, 'reminders.json'), 'utf8').replace(/^\uFEFF/, '')) as {
+      SnoozeUntil?: string;
+    }[];
+  await until('the snooze to be read on the new clock', () => {
+    expect(stored()[0].SnoozeUntil).toBe('2026-03-01T23:30:40');
+    return true;
+  });
+  // Forty seconds after the start, when the snooze was to end before the PC travelled.
+  const popped = () => engine.output.includes('"desktop":"created","window":"alert-1"');
+  await until('the alert at the end of the snooze', popped, 60_000);
 });

@@ -45,6 +45,26 @@ private:
     std::vector<Reading> m_readings;
 };
 
+/// A snooze ends at a moment, which a person who travels keeps: when the PC's zone changes, the snoozes of the
+/// items without a zone of their own, kept as readings of the PC's clock, are read again on the new one.
+/// Gives whether any moved.
+bool keep_snooze_moments(store::ItemList& items, zones::Zone from, zones::Zone to)
+{
+    bool moved = false;
+    for (auto& entry : items) {
+        auto& item = entry.item;
+        if (item.zone || item.status != core::Status::Snoozed || !item.snooze_until || !entry.is_own())
+            continue;
+        const auto moment = zones::zone_to_utc(from, *item.snooze_until);
+        if (!moment || to.clock_at(*moment) == *item.snooze_until)
+            continue;
+        item.snooze_until = to.clock_at(*moment);
+        items.mark_alerted(entry);
+        moved = true;
+    }
+    return moved;
+}
+
 /// Marks the items whose alerts are due, and gives them.
 Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core::Now& now)
 {
@@ -168,9 +188,17 @@ void AlertsThread::pop_alerts()
     if (!std::exchange(m_has_popped, true))
         queue_unanswered_alerts(store, items);
 
-    auto to_show = raise_due_alerts(store, items, m_context.now());
-    if (!to_show.empty()) {
+    const auto now = m_context.now();
+    bool snoozes_moved = false;
+    if (const auto before = std::exchange(m_pc_zone, now.pc_zone); before && *before != now.pc_zone) {
+        log::lib.info("zone: {} after {}", now.pc_zone.name(), before->name());
+        snoozes_moved = keep_snooze_moments(items, *before, now.pc_zone);
+    }
+
+    auto to_show = raise_due_alerts(store, items, now);
+    if (!to_show.empty())
         record_calendar_alerts(store, to_show);
+    if (!to_show.empty() || snoozes_moved) {
         // A full disk must not cost an alert. The marks stay in memory, and the next commit writes them.
         if (const auto saved = items.commit(); !saved)
             log::commands.error("{}", saved.error().text);

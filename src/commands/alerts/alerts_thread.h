@@ -3,6 +3,7 @@
 #include "base/civil_time.h"
 #include "base/clock.h"
 #include "commands/context.h"
+#include "zones/zone.h"
 
 #include <chrono>
 #include <optional>
@@ -38,6 +39,8 @@ private:
     /// Since when alerts wait for a sync, and how many pulls had ended by then.
     std::optional<std::pair<SteadyTime, std::uint64_t>> m_sync_wait;
     std::optional<DateTime> m_announced_minute;
+    /// The PC's zone at the last cycle that looked at the items.
+    std::optional<zones::Zone> m_pc_zone;
 };
 
 } // namespace tavix::commands

@@ -238,6 +238,32 @@ TEST(Alerts, FollowAnItemsOwnZoneOrElseThePcs)
     EXPECT_EQ(rig.tick_at("22:00"), 1);
 }
 
+TEST(Alerts, KeepTheMomentOfASnoozeWhenThePcTravels)
+{
+    // Snoozed at 10:00 for 10 minutes; the PC's zone changes meanwhile. Ten minutes on is 10:10 in Kolkata,
+    // 23:40 the day before in New York and 05:40 in Berlin (the same moment, 04:40 UTC).
+    for (const auto& [from, to, ring] : std::initializer_list<std::array<std::string_view, 3>>{
+             {"Asia/Kolkata", "America/New_York", "2026-03-01T23:40:00"},
+             {"America/New_York", "Asia/Kolkata", "2026-03-02T20:40:00"},
+             {"Asia/Kolkata", "Europe/Berlin", "2026-03-02T05:40:00"},
+         }) {
+        AlertRig rig("2026-03-02T10:00:00", std::string(from));
+        rig.add_item("2026-03-02T10:00");
+        rig.add_item("2026-03-02T10:00",
+                     R"("Zone":"Asia/Tokyo","Status":"Snoozed","SnoozeUntil":"2026-03-03T20:00:00")");
+        EXPECT_EQ(rig.tick(), 1);
+        must(rig.answer("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+        rig.desktop().session.zone = std::string(to);
+        rig.advance(9min);
+        EXPECT_EQ(rig.tick(), 0) << to;
+        EXPECT_EQ(rig.row(0)["SnoozeUntil"], ring) << to;
+        EXPECT_EQ(rig.row(1)["SnoozeUntil"], "2026-03-03T20:00:00") << to;
+        rig.advance(1min);
+        EXPECT_EQ(rig.tick(), 1) << to;
+        EXPECT_EQ(rig.tick(), 0) << to;
+    }
+}
+
 TEST(Alerts, CountTheirMinutesInRealTimeAcrossTheSpringChange)
 {
     // Berlin's clocks go from 02:00 to 03:00 on 29 March 2026, at 01:00 UTC.
