@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../testing/webview';
 import { computeAccessibleDescription, computeAccessibleName } from 'dom-accessibility-api';
 import { flushSync, mount, tick, unmount, type Component } from 'svelte';
 import { afterEach, describe, expect, test, vi } from 'vitest';
@@ -14,8 +15,7 @@ import { tabGroups } from './settings/sections';
 import Sections from './settings/Sections.svelte';
 import { Settings } from './settings/settings.svelte';
 
-// What the pages take from the webview, and the test's document lacks. On a touch screen every row
-// shows its buttons, so that one look sees them all.
+// On a touch screen every row shows its buttons, so that one look sees them all.
 vi.hoisted(() => {
   window.matchMedia = (query) =>
     ({
@@ -24,11 +24,6 @@ vi.hoisted(() => {
       addEventListener() {},
       removeEventListener() {},
     }) as never;
-  globalThis.ResizeObserver = class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as never;
   Element.prototype.checkVisibility ??= () => true;
 });
 

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../../testing/webview';
 import { computeAccessibleName } from 'dom-accessibility-api';
 import { flushSync, mount, unmount, type Component } from 'svelte';
 import { afterEach, beforeAll, expect, test, vi } from 'vitest';
@@ -8,17 +9,6 @@ import { quietActions } from '../../testing/actions';
 import { fakeHost, type Call } from '../../testing/fake-host';
 import { chip, listRow } from '../../testing/samples';
 import List from './list/List.svelte';
-
-// What the pages take from the webview, and the test's document lacks, from the start.
-vi.hoisted(() => {
-  window.matchMedia = (query) =>
-    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as never;
-  globalThis.ResizeObserver = class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as never;
-});
 
 let calls: Call[] = [];
 beforeAll(() => void (calls = fakeHost()));

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../../../testing/webview';
 import { flushSync, mount, tick, unmount } from 'svelte';
 import { SvelteMap } from 'svelte/reactivity';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
@@ -6,17 +7,6 @@ import type { Chip, Grid } from '../../../bridge';
 import { fakeHost, type Call } from '../../../testing/fake-host';
 import { chip, grid, gridDay } from '../../../testing/samples';
 import Calendar from './Calendar.svelte';
-
-vi.hoisted(() => {
-  window.matchMedia = (query) =>
-    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as never;
-  globalThis.ResizeObserver = class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as never;
-  Element.prototype.scrollTo ??= () => {};
-});
 
 /**
  * The program's answer for the week of 2 to 8 March at a time of day: an event at 15:00 each day, one

@@ -1,19 +1,11 @@
 // @vitest-environment jsdom
+import '../../../testing/webview';
 import { flushSync, mount, unmount } from 'svelte';
 import { afterEach, expect, test, vi } from 'vitest';
 import { fakeHost } from '../../../testing/fake-host';
 import { focusSettling } from '../../../shell/spoken-alerts';
 import NoticeCard from './NoticeCard.svelte';
 import type { Notice } from './notices.svelte';
-
-// What the card takes from the webview, and the test's document lacks.
-vi.hoisted(() => {
-  globalThis.ResizeObserver = class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as never;
-});
 
 afterEach(() => {
   vi.useRealTimers();
