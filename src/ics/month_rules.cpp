@@ -38,8 +38,24 @@ DayRules days_of_month(const Rule& rule, Date start)
     return days;
 }
 
+/// Without BYMONTH, a yearly rule's numbered weekdays count through the whole year: the first few
+/// always fall in January and the last in December. Others are none that we can follow.
+DayRules days_of_whole_year(const Rule& rule, Date start)
+{
+    auto days = days_of_month(rule, start);
+    for (auto& day : days) {
+        const int always_in_january = day.day == Day::WorkDay ? 5 : 4;
+        if (day.day == Day::Day || day.n == 0 || day.n > always_in_january)
+            return {};
+        day.month = day.n == NthDay::last ? months_per_year : 1U;
+    }
+    return days;
+}
+
 DayRules days_of_year(const Rule& rule, Date start)
 {
+    if (rule.by_month.empty() && rule.picks_days())
+        return days_of_whole_year(rule, start);
     const auto months = rule.by_month.empty() ? std::vector{start.month()} : rule.by_month;
     const auto each_month = days_of_month(rule, start);
     if (months.size() * each_month.size() > max_day_rules)

@@ -50,6 +50,13 @@ TEST(Repeat, BecomesTheItemsOwnFields)
         {"20240115", "FREQ=YEARLY;BYMONTH=7", "Repeat:Yearly Nth:{Day:Day,Month:7,N:15,Offset:0}"},
         {"20240715", "FREQ=YEARLY;BYMONTH=1,7",
          "Repeat:Yearly Nth:{Day:Day,Month:7,N:15,Offset:0} Also:[{Day:Day,Month:1,N:15,Offset:0}]"},
+        // Without BYMONTH, a yearly rule counts its weekdays through the year and takes its days of
+        // the month in every month.
+        {"20240108", "FREQ=YEARLY;BYDAY=2MO", "Repeat:Yearly Nth:{Day:Monday,Month:1,N:2,Offset:0}"},
+        {"20241229", "FREQ=YEARLY;BYDAY=-1SU", "Repeat:Yearly Nth:{Day:Sunday,Month:12,N:-1,Offset:0}"},
+        {"20240105", "FREQ=YEARLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=5",
+         "Repeat:Yearly Nth:{Day:WorkDay,Month:1,N:5,Offset:0}"},
+        {"20240115", "FREQ=YEARLY;BYMONTHDAY=15", "Repeat:Monthly MonthDay:15"},
     });
 }
 
@@ -81,6 +88,10 @@ TEST(Repeat, IsNeverApproximated)
              "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=1,2",
              "FREQ=YEARLY;BYMONTH=13",
              "FREQ=YEARLY;BYMONTH=-1",
+             // Numbered weekdays of the whole year that fall in other months in some years.
+             "FREQ=YEARLY;BYDAY=5MO",
+             "FREQ=YEARLY;BYDAY=MO",
+             "FREQ=YEARLY;INTERVAL=2;BYMONTHDAY=15",
          })
         expect_repeats({{"20240115", rule, "Repeat:None"}});
 }
