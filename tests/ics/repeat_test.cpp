@@ -57,6 +57,7 @@ TEST(Repeat, BecomesTheItemsOwnFields)
         {"20240105", "FREQ=YEARLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=5",
          "Repeat:Yearly Nth:{Day:WorkDay,Month:1,N:5,Offset:0}"},
         {"20240115", "FREQ=YEARLY;BYMONTHDAY=15", "Repeat:Monthly MonthDay:15"},
+        {"20240115", "FREQ=WEEKLY;COUNT=3|RRULE:freq=weekly;count=3 ", "Repeat:Weekly Times:3"},
     });
 }
 
@@ -92,6 +93,8 @@ TEST(Repeat, IsNeverApproximated)
              "FREQ=YEARLY;BYDAY=5MO",
              "FREQ=YEARLY;BYDAY=MO",
              "FREQ=YEARLY;INTERVAL=2;BYMONTHDAY=15",
+             // Several rules, whose starts together no item holds.
+             "FREQ=MONTHLY;BYDAY=3MO|RRULE:FREQ=MONTHLY;BYDAY=1WE",
          })
         expect_repeats({{"20240115", rule, "Repeat:None"}});
 }
