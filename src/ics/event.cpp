@@ -268,8 +268,8 @@ enum class Rrule { Followed, Left };
 bool has_other_rules(const Component& vevent, const Property& first)
 {
     return std::ranges::any_of(vevent.properties, [&](const Property& property) {
-        return property.name == "RRULE" && !text::equal_ignoring_ascii_case(text::trim(property.value),
-                                                                            text::trim(first.value));
+        return property.name == "RRULE" &&
+               !text::equal_ignoring_ascii_case(text::trim(property.value), text::trim(first.value));
     });
 }
 
@@ -312,6 +312,8 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     });
     parsed.recurrence = times.time_of("RECURRENCE-ID");
     parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
+    parsed.this_and_future =
+        parsed.recurrence_id && is_value(find_param(*parsed.recurrence_id, "RANGE"), "THISANDFUTURE");
     parsed.uid = text_value(vevent, "UID").value_or("");
     parsed.cancelled = is_cancelled(vevent);
     parsed.sequence = sequence_of(vevent);

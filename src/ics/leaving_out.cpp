@@ -1,5 +1,7 @@
 #include "ics/leaving_out.h"
 
+#include "core/day_rules.h"
+#include "core/occurrences.h"
 #include "core/stepping.h"
 #include "zones/zone.h"
 
@@ -31,7 +33,53 @@ std::optional<DateTime> skipped_time_at(zones::Zone zone, DateTime time)
     return zone.first_instant(skipped) ? std::nullopt : std::optional(skipped);
 }
 
+/// Whether the series' days are those of its start, or days of the week, which move with it.
+bool days_move_with_the_start(const core::Item& series)
+{
+    using core::Repeat;
+    return series.repeat == Repeat::Daily || series.repeat == Repeat::Weekly || series.repeat == Repeat::Hourly;
+}
+
 } // namespace
+
+void cut_before(core::Item& series, DateTime start)
+{
+    const auto before = core::count_before(series, start);
+    if (!series.times || before < *series.times)
+        series.times = static_cast<std::int32_t>(before);
+}
+
+std::optional<core::Item> changed_from(const core::Item& series, const core::Item& changed, DateTime start)
+{
+    const auto days = Date(changed.due) - Date(start);
+    if (changed.zone != series.zone || changed.is_all_day() != series.is_all_day() ||
+        (days != 0 && !days_move_with_the_start(series)))
+        return std::nullopt;
+
+    auto from = series;
+    from.due = changed.due;
+    from.title = changed.title;
+    from.description = changed.description;
+    from.event->location = changed.event->location;
+    from.event->end = changed.event->end;
+    from.alerts = changed.alerts;
+    if (from.days) {
+        for (auto& weekday : *from.days)
+            weekday = weekday + days;
+    }
+    if (series.times)
+        from.times = static_cast<std::int32_t>(*series.times - core::count_before(series, start));
+    if (series.end_date)
+        from.end_date = *series.end_date + days;
+    from.skip.clear();
+    for (const auto date : series.skip) {
+        if (date >= Date(start))
+            from.skip.push_back(date + days);
+    }
+    if ((from.times && *from.times <= 0) || !core::is_rule_day(from, Date(from.due)))
+        return std::nullopt;
+    return from;
+}
 
 std::optional<DateTime> start_named_by(const core::Item& series, DateTime time)
 {
