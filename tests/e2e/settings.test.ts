@@ -273,7 +273,13 @@ test('a series changed from one week on keeps its earlier weeks and moves every 
   await importInDialog(app, settings, file);
   await settings.waitForText('2 events imported.');
   const stored = [
-    { Title: 'Team sync', Due: onDay(-14, '09:00'), Zone: 'Europe/Berlin', Repeat: 'Weekly', Times: 1 },
+    {
+      Title: 'Team sync',
+      Due: onDay(-14, '09:00'),
+      Zone: 'Europe/Berlin',
+      Repeat: 'Weekly',
+      Times: 1,
+    },
     {
       Title: 'Team sync (afternoons)',
       Uid: `sync/${stamp(-7, '09:00')}`,
