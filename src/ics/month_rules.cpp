@@ -39,15 +39,19 @@ DayRules days_of_month(const Rule& rule, Date start)
 }
 
 /// Without BYMONTH, a yearly rule's numbered weekdays count through the whole year: the first few
-/// always fall in January and the last in December. Others are none that we can follow.
+/// always fall in January and the last in December. Others are none that we can follow. Its days of
+/// the month are those of the start's month, as its month is when it names no day.
 DayRules days_of_whole_year(const Rule& rule, Date start)
 {
     auto days = days_of_month(rule, start);
     for (auto& day : days) {
         const int always_in_january = day.day == Day::WorkDay ? 5 : 4;
-        if (day.day == Day::Day || day.n == 0 || day.n > always_in_january)
+        if (day.day == Day::Day)
+            day.month = static_cast<std::uint32_t>(start.month());
+        else if (day.n == 0 || day.n > always_in_january)
             return {};
-        day.month = day.n == NthDay::last ? months_per_year : 1U;
+        else
+            day.month = day.n == NthDay::last ? months_per_year : 1U;
     }
     return days;
 }

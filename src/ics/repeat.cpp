@@ -168,14 +168,6 @@ std::optional<Pattern> month_pattern(const Rule& rule, Repeat kind, const When& 
 
 std::optional<Pattern> pattern_of(const Rule& rule, const When& start)
 {
-    // Without BYMONTH, a yearly rule's days of the month are those of every month.
-    if (rule.frequency == "YEARLY" && rule.by_month.empty() && !rule.by_month_day.empty()) {
-        if (rule.interval != 1)
-            return std::nullopt;
-        auto monthly = rule;
-        monthly.frequency = "MONTHLY";
-        return pattern_of(monthly, start);
-    }
     // Every month of some months is every year in those months.
     if (rule.frequency == "YEARLY" || (rule.frequency == "MONTHLY" && !rule.by_month.empty() && rule.interval == 1))
         return month_pattern(rule, Repeat::Yearly, start);
