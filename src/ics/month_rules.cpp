@@ -105,7 +105,7 @@ std::optional<NthDay> shifted(NthDay day, int shift, bool alone)
     if (day.day == Day::WorkDay)
         return std::nullopt;
     if (day.day != Day::Day) {
-        day.offset = shift;
+        day.offset += shift;
         return day;
     }
     if (day.month)
@@ -124,6 +124,19 @@ std::optional<NthDay> shifted(NthDay day, int shift, bool alone)
 
 } // namespace
 
+bool move_day_rules(DayRules& days, int shift)
+{
+    if (shift == 0)
+        return true;
+    for (auto& day : days) {
+        const auto moved = shifted(day, shift, days.size() == 1);
+        if (!moved)
+            return false;
+        day = *moved;
+    }
+    return true;
+}
+
 std::optional<DayRules> month_rules(const Rule& rule, core::Repeat kind, const When& start)
 {
     // A rule that names no day and no month simply goes on from the start, on whichever clock.
@@ -136,14 +149,8 @@ std::optional<DayRules> month_rules(const Rule& rule, core::Repeat kind, const W
         return std::nullopt;
 
     put_main_rule_first(days, written);
-    if (shift == 0)
-        return days;
-    for (auto& day : days) {
-        const auto moved = shifted(day, shift, days.size() == 1);
-        if (!moved)
-            return std::nullopt;
-        day = *moved;
-    }
+    if (!move_day_rules(days, shift))
+        return std::nullopt;
     return days;
 }
 

@@ -287,14 +287,20 @@ TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
                                                          "Once 2024-03-27T10:00:00"));
     EXPECT_EQ(stored(weekly.event_items.at(1), {"Uid", "End"}), "Uid:w/20240318T090000 End:2024-03-19T14:30:00");
 
-    // A monthly series' days cannot move with a start moved to another day: the occurrence replaces its
-    // own start alone. One that names no start of the series is an event of its own.
+    // The days of a monthly series move with a start moved to another day, where every month has them:
+    // the 5th to the 6th, but not the 28th to the 29th, when the occurrence replaces its own start
+    // alone. One that names no start of the series is an event of its own.
     const auto monthly = read_lines(
         vevent("UID:m|SUMMARY:Monthly|DTSTART:20240105T090000|RRULE:FREQ=MONTHLY;COUNT=3") +
         vevent("UID:m|RECURRENCE-ID;RANGE=THISANDFUTURE:20240205T090000|SUMMARY:Moved|DTSTART:20240206T090000") +
-        vevent("UID:m|RECURRENCE-ID;RANGE=THISANDFUTURE:20240210T090000|SUMMARY:Other|DTSTART:20240210T100000"));
-    EXPECT_THAT(all_starts(monthly), testing::ElementsAre("Monthly 2024-01-05T09:00:00", "Monthly 2024-03-05T09:00:00",
-                                                          "Moved 2024-02-06T09:00:00", "Other 2024-02-10T10:00:00"));
+        vevent("UID:m|RECURRENCE-ID;RANGE=THISANDFUTURE:20240210T090000|SUMMARY:Other|DTSTART:20240210T100000") +
+        vevent("UID:n|SUMMARY:On the 28th|DTSTART:20240128T090000|RRULE:FREQ=MONTHLY;COUNT=3") +
+        vevent("UID:n|RECURRENCE-ID;RANGE=THISANDFUTURE:20240228T090000|SUMMARY:Once|DTSTART:20240229T090000"));
+    EXPECT_THAT(all_starts(monthly),
+                testing::ElementsAre("Monthly 2024-01-05T09:00:00", "On the 28th 2024-01-28T09:00:00",
+                                     "On the 28th 2024-03-28T09:00:00", "Moved 2024-02-06T09:00:00",
+                                     "Moved 2024-03-06T09:00:00", "Other 2024-02-10T10:00:00",
+                                     "Once 2024-02-29T09:00:00"));
 }
 
 TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)
