@@ -358,6 +358,12 @@ private:
         return TimeReader(id, *occurrence.zones, series.zone.value_or(m_pc_zone), place.years).parse_when(id.value);
     }
 
+    /// The start that a value names in a series: that of an all-day one is the date written.
+    static DateTime time_named(const When& named, bool all_day)
+    {
+        return all_day ? DateTime(Date(named.written)) : named.local;
+    }
+
     /// The part of a series that has a start at the time that an occurrence names, and that start. A
     /// part that an occurrence changed from a start on has its starts named as they were before the
     /// change or as they are after it.
@@ -398,9 +404,10 @@ private:
         const auto& series = m_series.at(occurrence.uid);
         const auto& place = series.kept[series.last];
         const auto named = replaced_start(place, occurrence);
-        if (!named || named->is_date || occurrence.item.is_all_day())
+        const bool all_day = m_calendar.event_items[place.index].is_all_day();
+        if (!named || all_day != occurrence.item.is_all_day() || (named->is_date && !all_day))
             return false;
-        const auto part = part_with_start(occurrence.uid, place.index, named->local);
+        const auto part = part_with_start(occurrence.uid, place.index, time_named(*named, all_day));
         if (!part || !is_occurrence(m_calendar.event_items[part->first], part->second))
             return false;
         auto& changed = m_calendar.event_items[part->first];
@@ -425,10 +432,11 @@ private:
     {
         auto* series = &m_calendar.event_items[place.index];
         auto start = replaced_start(place, occurrence);
-        if (start && !start->is_date && !series->is_all_day()) {
-            if (const auto part = part_with_start(occurrence.uid, place.index, start->local)) {
+        const bool all_day = series->is_all_day();
+        if (start && (all_day || !start->is_date) && m_changed_parts.contains(occurrence.uid)) {
+            if (const auto part = part_with_start(occurrence.uid, place.index, time_named(*start, all_day))) {
                 series = &m_calendar.event_items[part->first];
-                start->local = part->second;
+                start->local = start->written = part->second;
             }
         }
         if (!start)

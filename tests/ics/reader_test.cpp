@@ -295,12 +295,18 @@ TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
         vevent("UID:m|RECURRENCE-ID;RANGE=THISANDFUTURE:20240205T090000|SUMMARY:Moved|DTSTART:20240206T090000") +
         vevent("UID:m|RECURRENCE-ID;RANGE=THISANDFUTURE:20240210T090000|SUMMARY:Other|DTSTART:20240210T100000") +
         vevent("UID:n|SUMMARY:On the 28th|DTSTART:20240128T090000|RRULE:FREQ=MONTHLY;COUNT=3") +
-        vevent("UID:n|RECURRENCE-ID;RANGE=THISANDFUTURE:20240228T090000|SUMMARY:Once|DTSTART:20240229T090000"));
+        vevent("UID:n|RECURRENCE-ID;RANGE=THISANDFUTURE:20240228T090000|SUMMARY:Once|DTSTART:20240229T090000") +
+        // An all-day series: bins out on Tuesdays from 13 February on, but on Thursday once.
+        vevent("UID:b|SUMMARY:Bins|DTSTART;VALUE=DATE:20240205|RRULE:FREQ=WEEKLY;COUNT=4") +
+        vevent("UID:b|RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20240212|SUMMARY:Bins on Tuesdays|"
+               "DTSTART;VALUE=DATE:20240213") +
+        vevent("UID:b|RECURRENCE-ID;VALUE=DATE:20240219|SUMMARY:Bins late|DTSTART;VALUE=DATE:20240222"));
     EXPECT_THAT(all_starts(monthly),
-                testing::ElementsAre("Monthly 2024-01-05T09:00:00", "On the 28th 2024-01-28T09:00:00",
-                                     "On the 28th 2024-03-28T09:00:00", "Moved 2024-02-06T09:00:00",
-                                     "Moved 2024-03-06T09:00:00", "Other 2024-02-10T10:00:00",
-                                     "Once 2024-02-29T09:00:00"));
+                testing::ElementsAre(
+                    "Monthly 2024-01-05T09:00:00", "On the 28th 2024-01-28T09:00:00", "On the 28th 2024-03-28T09:00:00",
+                    "Bins 2024-02-05T00:00:00", "Moved 2024-02-06T09:00:00", "Moved 2024-03-06T09:00:00",
+                    "Bins on Tuesdays 2024-02-13T00:00:00", "Bins on Tuesdays 2024-02-27T00:00:00",
+                    "Other 2024-02-10T10:00:00", "Once 2024-02-29T09:00:00", "Bins late 2024-02-22T00:00:00"));
 }
 
 TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)
