@@ -76,6 +76,16 @@ bool comes_back(const Item& item, const ClockReading& clock)
     return next <= clock.now && next <= last;
 }
 
+/// A snooze of real minutes taken shortly before the clock is turned back can end in the stretch that the clock
+/// shows twice, at a reading it showed already: "10 minutes" at 01:55 ends at 01:05 of the second pass. Such a
+/// snooze ends no later than it was taken, which is marked as the item's alert, and waits out the first pass.
+bool snooze_has_ended(const Item& item, const ClockReading& clock)
+{
+    if (!item.snooze_until || *item.snooze_until > clock.now)
+        return false;
+    return !clock.shown_again || !item.alerted || *item.snooze_until > *item.alerted;
+}
+
 } // namespace
 
 void catch_up(Item& item, const ClockReading& clock)
@@ -113,7 +123,7 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
             return core::next_alert(item, item.alerted, now, clock.zone) || skipped_start(item, clock);
         return item.due <= now || alerts_between(item, item.due, item.alerted, clock);
     case Status::Due: return comes_back(item, clock);
-    case Status::Snoozed: return item.snooze_until && *item.snooze_until <= now;
+    case Status::Snoozed: return snooze_has_ended(item, clock);
     case Status::Done:
     case Status::Overdue: return false;
     }

@@ -15,6 +15,8 @@ struct ClockReading {
     DateTime now;
     /// Only in the minute after the clock has sprung forward: what it showed before.
     std::optional<DateTime> skipped_since;
+    /// Only while the clock is soon to be turned back over the present: it shows `now` again later.
+    bool shown_again = false;
 };
 
 /// Moves a repeating reminder that has fallen behind on to its latest occurrence that has something to

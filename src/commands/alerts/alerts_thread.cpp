@@ -35,6 +35,10 @@ public:
         const auto minute_ago = zone.clock_at(m_now.instant - std::chrono::minutes(1));
         if (reading.now - minute_ago > seconds_per_minute)
             reading.skipped_since = minute_ago;
+        // A clock turned back starts again at the reading that follows the change.
+        const auto soon = m_now.instant + std::chrono::seconds(1);
+        reading.shown_again = std::ranges::any_of(zone.changes(soon, soon + std::chrono::hours(3)),
+                                                  [&](Instant change) { return zone.clock_at(change) <= reading.now; });
         return m_readings.emplace_back(zone, reading).second;
     }
 

@@ -308,6 +308,29 @@ TEST(Alerts, SnoozeAndSayWhenTheyRingInRealTimeAcrossTheSpringChange)
     }
 }
 
+TEST(Alerts, SnoozedIntoTheStretchThatTheClockShowsTwiceRingAtTheEndOfTheirMinutes)
+{
+    // Snoozed in the first pass of a repeated stretch, to a reading that the second pass shows again.
+    for (const auto& [zone, taken, span, ring] : std::initializer_list<std::array<std::string_view, 4>>{
+             {"America/New_York", "2026-11-01T01:55:00", R"("mode":"minutes","amount":"10")", "2026-11-01T06:05:00"},
+             {"America/New_York", "2026-11-01T01:30:00", R"("mode":"hours","amount":"1")", "2026-11-01T06:30:00"},
+             {"Australia/Sydney", "2026-04-05T02:45:00", R"("mode":"minutes","amount":"30")", "2026-04-04T16:15:00"},
+             {"Australia/Lord_Howe", "2026-04-05T01:50:00", R"("mode":"minutes","amount":"20")", "2026-04-04T15:10:00"},
+         }) {
+        AlertRig rig{std::string(taken), std::string(zone)};
+        rig.add_item(std::string(taken.substr(0, 16)));
+        EXPECT_EQ(rig.tick(), 1);
+        must(rig.answer("alert_snooze", fmt::format(R"({{{},"hour":"","minute":"","before":false}})", span)));
+        std::vector<std::string> popped;
+        for (int minute = 0; minute < 3 * 60; ++minute) {
+            rig.advance(1min);
+            if (rig.tick() > 0)
+                popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
+        }
+        EXPECT_EQ(popped, std::vector<std::string>{std::string(ring)}) << zone << " " << span;
+    }
+}
+
 TEST(Alerts, OfSubscribedEventsAreRememberedByTheirCalendar)
 {
     AlertRig rig;
