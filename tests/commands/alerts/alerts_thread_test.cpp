@@ -308,6 +308,40 @@ TEST(Alerts, SnoozeAndSayWhenTheyRingInRealTimeAcrossTheSpringChange)
     }
 }
 
+TEST(Alerts, OfAnEventInTheSkippedHourComeWhenTheProgramFirstLooksAfterTheChange)
+{
+    // New York's clocks go from 02:00 to 03:00 on 8 March 2026. An event at 02:30 to 02:45 is read as 03:30 to
+    // 03:45, so it is still ahead when the program starts, wakes or is unlocked after the change, and its alerts
+    // ring as they would have at the change; once it is over by that reading, it rings no more.
+    for (const auto& [start, pops] : std::initializer_list<std::pair<std::string_view, int>>{
+             {"2026-03-08T03:05:00", 3},
+             {"2026-03-08T03:44:00", 3},
+             {"2026-03-08T03:46:00", 0},
+         }) {
+        for (const bool locked : {false, true}) {
+            AlertRig rig{locked ? "2026-03-08T01:50:00" : std::string(start), "America/New_York"};
+            rig.add_item("2026-03-08T02:30", R"("Kind":"Event","End":"2026-03-08T02:45:00","Alert":0)");
+            rig.add_item("2026-03-08T02:30",
+                         R"("Kind":"Event","End":"2026-03-08T02:45:00","Alert":15,"Zone":"America/New_York")");
+            rig.add_item("2026-03-07T02:30",
+                         R"("Kind":"Event","End":"2026-03-07T02:45:00","Repeat":"Daily","Alert":0)");
+            if (locked) {
+                rig.desktop().session.locked = true;
+                EXPECT_EQ(rig.tick(), 0);
+                rig.set_now(std::string(start));
+                rig.desktop().session.locked = false;
+            }
+            EXPECT_EQ(rig.tick(), pops) << start << (locked ? " unlocked" : " started");
+            int more = 0;
+            for (int minute = 0; minute < 3 * 60; ++minute) {
+                rig.advance(1min);
+                more += rig.tick();
+            }
+            EXPECT_EQ(more, 0) << start << (locked ? " unlocked" : " started");
+        }
+    }
+}
+
 TEST(Alerts, SnoozedIntoTheStretchThatTheClockShowsTwiceRingAtTheEndOfTheirMinutes)
 {
     // Snoozed in the first pass of a repeated stretch, to a reading that the second pass shows again.
