@@ -344,15 +344,22 @@ TEST(Alerts, OfAnEventInTheSkippedHourComeWhenTheProgramFirstLooksAfterTheChange
 
 TEST(Alerts, SnoozedIntoTheStretchThatTheClockShowsTwiceRingAtTheEndOfTheirMinutes)
 {
-    // Snoozed in the first pass of a repeated stretch, to a reading that the second pass shows again.
-    for (const auto& [zone, taken, span, ring] : std::initializer_list<std::array<std::string_view, 4>>{
-             {"America/New_York", "2026-11-01T01:55:00", R"("mode":"minutes","amount":"10")", "2026-11-01T06:05:00"},
-             {"America/New_York", "2026-11-01T01:30:00", R"("mode":"hours","amount":"1")", "2026-11-01T06:30:00"},
-             {"Australia/Sydney", "2026-04-05T02:45:00", R"("mode":"minutes","amount":"30")", "2026-04-04T16:15:00"},
-             {"Australia/Lord_Howe", "2026-04-05T01:50:00", R"("mode":"minutes","amount":"20")", "2026-04-04T15:10:00"},
+    // Snoozed in the first pass of a repeated stretch, to a reading that the second pass shows again; the
+    // item on the PC's clock, on its own that is turned back too, or on one that is not.
+    for (const auto& [zone, taken, span, members, ring] : std::initializer_list<std::array<std::string_view, 5>>{
+             {"America/New_York", "2026-11-01T01:55:00", R"("mode":"minutes","amount":"10")", "",
+              "2026-11-01T06:05:00"},
+             {"America/New_York", "2026-11-01T01:30:00", R"("mode":"hours","amount":"1")",
+              R"("Zone":"America/New_York")", "2026-11-01T06:30:00"},
+             {"America/New_York", "2026-11-01T01:55:00", R"("mode":"minutes","amount":"10")",
+              R"("Zone":"Europe/London")", "2026-11-01T06:05:00"},
+             {"Australia/Sydney", "2026-04-05T02:45:00", R"("mode":"minutes","amount":"30")", R"("Zone":"Asia/Tokyo")",
+              "2026-04-04T16:15:00"},
+             {"Australia/Lord_Howe", "2026-04-05T01:50:00", R"("mode":"minutes","amount":"20")", "",
+              "2026-04-04T15:10:00"},
          }) {
         AlertRig rig{std::string(taken), std::string(zone)};
-        rig.add_item(std::string(taken.substr(0, 16)));
+        rig.add_item("2026-03-01T09:00", members);
         EXPECT_EQ(rig.tick(), 1);
         must(rig.answer("alert_snooze", fmt::format(R"({{{},"hour":"","minute":"","before":false}})", span)));
         std::vector<std::string> popped;
@@ -361,7 +368,7 @@ TEST(Alerts, SnoozedIntoTheStretchThatTheClockShowsTwiceRingAtTheEndOfTheirMinut
             if (rig.tick() > 0)
                 popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
         }
-        EXPECT_EQ(popped, std::vector<std::string>{std::string(ring)}) << zone << " " << span;
+        EXPECT_EQ(popped, std::vector<std::string>{std::string(ring)}) << zone << " " << span << " " << members;
     }
 }
 
