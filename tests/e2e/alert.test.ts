@@ -286,3 +286,40 @@ test('a snooze taken just before the clock turns back rings when its minute has 
   }[];
   expect(stored[0].Status).toBe('Due');
 });
+
+test('an event in the hour the clock skipped rings when the program starts after the change', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'tavix-skipped-'));
+  onTestFinished(() => rmSync(home, { recursive: true }));
+  const data = join(home, '.local/share/com.pelko.tavix');
+  mkdirSync(data, { recursive: true });
+  // New York's clocks go from 02:00 to 03:00 on 8 March 2026, so 02:30 to 02:45 is read as 03:30 to 03:45:
+  // at 03:05 the event is still ahead, though the clock has passed its times.
+  const items = [
+    {
+      Title: 'Call',
+      Kind: 'Event',
+      Due: '2026-03-08T02:30:00',
+      End: '2026-03-08T02:45:00',
+      Alert: 0,
+    },
+  ];
+  writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
+  const engine = new Running([builtProgram('tavix-headless'), '--now', '2026-03-08T07:05:00Z'], {
+    PATH: process.env.PATH,
+    HOME: home,
+    TZ: 'America/New_York',
+  });
+  onTestFinished(async () => {
+    engine.child.stdin?.end();
+    await engine.exited;
+  });
+
+  await engine.printed(/"desktop":"created","window":"alert-1"/);
+  const stored = JSON.parse(
+    readFileSync(join(data, 'reminders.json'), 'utf8').replace(/^\uFEFF/, ''),
+  ) as {
+    Status: string;
+    Fired: string;
+  }[];
+  expect(stored[0]).toMatchObject({ Status: 'Due', Fired: '2026-03-08T02:30:00' });
+});
