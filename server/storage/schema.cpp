@@ -187,6 +187,10 @@ CREATE TABLE known_devices (               -- each device key that was given a s
     PRIMARY KEY (account, key_hash)
 ) STRICT;
 )sql",
+    R"sql(
+-- The version of the last sync answer that the device was given. None was kept for a device known before.
+ALTER TABLE known_devices ADD COLUMN heard INTEGER;
+)sql",
 };
 
 constexpr auto schema_version = static_cast<std::int64_t>(1 + upgrades.size());

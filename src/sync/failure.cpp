@@ -5,6 +5,8 @@
 #include "sync/device_data.h"
 #include "sync/request.h"
 
+#include <algorithm>
+
 namespace tavix::sync {
 
 namespace {
@@ -42,10 +44,23 @@ bool is_ahead_of_server(const store::State& state)
     return state.token && !state.synced && state.version > 0;
 }
 
+/// The server lost what it was told since the copy that it was put back from, deletions too. Those still in
+/// Recently deleted go again with their stamps, or the server's older copy would bring the items back.
+void resend_deletions(store::State& state, const store::ItemList& items)
+{
+    for (const auto& gone : items.deleted().load()) {
+        const auto id = gone.id();
+        const auto stamp = gone.item["Updated"].as_int();
+        if (id && stamp && std::ranges::find(state.deleted, *id, &store::StampedId::first) == state.deleted.end())
+            state.deleted.emplace_back(std::string(*id), *stamp);
+    }
+}
+
 void start_over(store::State& state, const store::ItemList& items)
 {
     state.version = 0;
     mark_all_dirty(state, items);
+    resend_deletions(state, items);
 }
 
 enum class Outcome { Recorded, StartedOver };

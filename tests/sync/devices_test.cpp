@@ -28,13 +28,24 @@ enum class Network { Works, DropsRequest, DropsAnswer };
 /// One device, on a network that the test controls.
 class Pc {
 public:
-    void sign_in(test::SyncServer& server, std::string_view how = "both")
+    void sign_in(test::SyncServer& server, std::string_view how = "both") { set_account(server.sign_in(), how); }
+
+    /// Signs in as the pages do, so that the server knows this device by the key it gives it.
+    void sign_in_by_itself(test::SyncServer& server)
+    {
+        auto [url, body] = server.sign_in_request();
+        const auto answer =
+            must(rig.call("server_post", json::Object{{"url", url}, {"body", body}, {"token", nullptr}}));
+        set_account(std::string(must(json::parse((*answer.as_array())[1].text()))["token"].text()));
+    }
+
+    void set_account(const std::string& token, std::string_view how = "both")
     {
         must(rig.call("set_account", json::Object{{"email", "ann@example.com"},
                                                   {"name", ""},
-                                                  {"token", server.sign_in()},
-                                                  {"key", server.key},
-                                                  {"keyId", server.key_id},
+                                                  {"token", token},
+                                                  {"key", test::SyncServer::key},
+                                                  {"keyId", test::SyncServer::key_id},
                                                   {"reseal", false},
                                                   {"how", how}}));
     }
@@ -490,6 +501,36 @@ TEST_F(Devices, CatchUpAfterAnOldCopyOfADevicesFilesIsPutBack)
         EXPECT_EQ(pc.items()["kept"].description, "changed after the copy");
         EXPECT_EQ(pc.items()["renamed"].title, "renamed after the copy");
         EXPECT_EQ(pc.label_name(pc.items()["made after the copy"].label), "Work");
+    }
+}
+
+TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPast)
+{
+    for (auto& pc : pcs)
+        pc.sign_in_by_itself(server);
+    first.add("before the copy");
+    settle();
+    const test::TempFolder copy;
+    server.back_up(copy.path());
+    first.add("after the copy");
+    first.remove("before the copy");
+    first.sync();
+    second.sync();
+
+    // Put back, the server is behind both; the device that syncs first takes it up to the version the others had.
+    server.put_back(copy.path());
+    pcs[2].add("after the putting back");
+    pcs[2].sync();
+    for (auto& pc : {&first, &second}) {
+        pc->sync();
+        EXPECT_TRUE(pc->store().sync_state()->awaits_sign_in);
+        pc->sign_in_by_itself(server);
+    }
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_THAT(pc.ids(), ElementsAre("after the copy", "after the putting back"));
+        EXPECT_EQ(pc.items(), first.items());
+        EXPECT_EQ(must(pc.rig.call("deleted")).as_array()->size(), 1);
     }
 }
 
