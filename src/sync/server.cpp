@@ -102,8 +102,10 @@ Exchange post_sync_message(store::Store& store, const std::string& token, std::s
     auto response = client->send(post(api("sync"), std::move(headers), std::move(body)));
     if (!response) {
         const auto& error = response.error();
-        if (error.in_body)
-            return failure(error.text);
+        if (error.in_body) {
+            log::sync.error("sync: the answer broke off: {}", error.text);
+            return failure(labels::tr("the server's answer broke off"));
+        }
         if (error.kind == http::Failure::Kind::TimedOut)
             return failure(labels::tr("couldn't reach the server (no answer in 30 s)"));
         return failure(labels::tr("couldn't reach the server"));
