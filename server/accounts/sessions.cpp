@@ -95,8 +95,13 @@ Outcome<Session> authenticate(Call& call, std::string_view token)
     };
     const auto row =
         call.db.one<Row>("SELECT id, account, seen, ended FROM sessions WHERE token_hash = ?", hash_of(token));
-    if (!row)
+    if (!row) {
+        // The token begins with its account's id: a device of a deleted account learns that signing in again won't do.
+        const auto account = token.substr(0, token.find('.'));
+        if (call.db.number("SELECT count(*) FROM deleted_accounts WHERE id = ?", account) != 0)
+            return refuse("The account was deleted.", Status::SignedOut);
         return refuse("Sign in first.", Status::SignedOut);
+    }
     if (row->ended)
         return refuse("Signed out on another device.", Status::SignedOutElsewhere);
     if (call.now - row->seen >= seen_precision.count()) {
@@ -131,6 +136,12 @@ void note_version_heard(Call& call, const std::string& account, std::int64_t ver
 {
     if (const auto key = call.device_key_hash(); !key.empty())
         call.db.run("UPDATE known_devices SET heard = ? WHERE account = ? AND key_hash = ?", version, account, key);
+}
+
+void note_deleted_account(Call& call, const std::string& account)
+{
+    call.db.run("INSERT OR REPLACE INTO deleted_accounts (id, expires) VALUES (?, ?)", account,
+                call.after(longest_silence));
 }
 
 void sign_everyone_out(Call& call, const std::string& account)
