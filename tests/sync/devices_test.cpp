@@ -506,29 +506,37 @@ TEST_F(Devices, CatchUpAfterAnOldCopyOfADevicesFilesIsPutBack)
 
 TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPast)
 {
-    for (auto& pc : pcs)
-        pc.sign_in_by_itself(server);
+    auto& newcomer = pcs[2];
+    first.sign_in_by_itself(server);
+    second.sign_in_by_itself(server);
     first.add("before the copy");
     settle();
     const test::TempFolder copy;
     server.back_up(copy.path());
+    newcomer.sign_in_by_itself(server);
+    newcomer.add("by a device that came after the copy");
+    newcomer.sync();
     first.add("after the copy");
     first.remove("before the copy");
     first.sync();
-    second.sync();
+    newcomer.sync();
 
-    // Put back, the server is behind both; the device that syncs first takes it up to the version the others had.
+    // Put back, the server is behind both; the device that syncs next takes it past the versions that they had.
     server.put_back(copy.path());
-    pcs[2].add("after the putting back");
-    pcs[2].sync();
-    for (auto& pc : {&first, &second}) {
+    for (int step = 0; step < 4; ++step) {
+        second.add("after the putting back " + std::to_string(step));
+        second.sync();
+    }
+    for (auto* pc : {&first, &newcomer}) {
         pc->sync();
         EXPECT_TRUE(pc->store().sync_state()->awaits_sign_in);
         pc->sign_in_by_itself(server);
     }
     settle();
     for (auto& pc : pcs) {
-        EXPECT_THAT(pc.ids(), ElementsAre("after the copy", "after the putting back"));
+        EXPECT_THAT(pc.ids(), ElementsAre("after the copy", "after the putting back 0", "after the putting back 1",
+                                          "after the putting back 2", "after the putting back 3",
+                                          "by a device that came after the copy"));
         EXPECT_EQ(pc.items(), first.items());
         EXPECT_EQ(must(pc.rig.call("deleted")).as_array()->size(), 1);
     }
