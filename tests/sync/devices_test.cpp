@@ -449,6 +449,46 @@ TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
     }
 }
 
+TEST_F(Devices, KeepWhatADeviceChangedOfflineAfterADeletionThroughARestoreOnAnother)
+{
+    sign_in_all();
+    auto& third = pcs[2];
+    const std::string edited = "edited offline after the deletion";
+    for (const bool edit_goes_first : {true, false}) {
+        const auto id = edit_goes_first ? "edit goes first" : "restore goes first";
+        first.add(id);
+        settle();
+        first.remove(id);
+        first.sync();
+        third.sync();
+        pass(1min);
+        second.change(id, [&](core::Item& item) { item.title = edited; });
+        pass(1min);
+        must(third.rig.call("restore", json::Object{{"id", id}}));
+        for (auto* pc : edit_goes_first ? std::array{&second, &third} : std::array{&third, &second})
+            pc->sync();
+        settle();
+        for (auto& pc : pcs)
+            EXPECT_EQ(pc.items()[id].title, edited) << id;
+    }
+
+    // A restore still holds against a removal for good that another device made before it.
+    first.add("forgotten, then restored");
+    settle();
+    first.remove("forgotten, then restored");
+    settle();
+    pass(1min);
+    must(first.rig.call("forget", json::Object{{"id", "forgotten, then restored"}}));
+    first.sync();
+    pass(1min);
+    must(third.rig.call("restore", json::Object{{"id", "forgotten, then restored"}}));
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_TRUE(pc.items().contains("forgotten, then restored"));
+        EXPECT_EQ(must(pc.rig.call("deleted")), json::Array{});
+    }
+}
+
 TEST_F(Devices, KeepWhatAnotherDeviceDeletedForThirtyDaysFromItsDeletionNotFromItsArrival)
 {
     sign_in_all();
