@@ -64,6 +64,9 @@ void start_over(store::State& state, const store::ItemList& items)
     state.version = 0;
     mark_all_dirty(state, items);
     resend_deletions(state, items);
+    // The labels merge against the last that the server sent, which it no longer has: against those, the labels
+    // made since would look deleted there. Against none, both sides' labels are kept, as at a first sign-in.
+    state.labels.reset();
 }
 
 enum class Outcome { Recorded, StartedOver };

@@ -556,7 +556,7 @@ TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPas
     newcomer.sign_in_by_itself(server);
     newcomer.add("by a device that came after the copy");
     newcomer.sync();
-    first.add("after the copy");
+    first.add("after the copy", first.add_label("Made after the copy"));
     first.remove("before the copy");
     first.sync();
     newcomer.sync();
@@ -578,6 +578,7 @@ TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPas
                                           "after the putting back 2", "after the putting back 3",
                                           "by a device that came after the copy"));
         EXPECT_EQ(pc.items(), first.items());
+        EXPECT_EQ(pc.label_name(pc.items()["after the copy"].label), "Made after the copy");
         EXPECT_EQ(must(pc.rig.call("deleted")).as_array()->size(), 1);
     }
 }
