@@ -107,6 +107,12 @@ void ItemList::mark_alerted(const ItemEntry& entry)
         m_contents.ledger.mark_alerted(*entry.item.id);
 }
 
+void ItemList::mark_restored(const ItemEntry& entry)
+{
+    if (entry.item.id)
+        m_contents.ledger.mark_restored(*entry.item.id);
+}
+
 DeletedItems ItemList::deleted() const
 {
     return {m_contents.deleted_file, m_store.now_ms()};
