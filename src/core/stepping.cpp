@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <map>
 
 namespace tavix::core {
 
@@ -253,17 +254,30 @@ private:
 
     std::optional<DateTime> first_after(std::int64_t period, DateTime time) const
     {
-        for (const auto day : month_days(m_item, m_anchor + period * m_months)) {
+        for (const auto day : days_of(period)) {
             if (const auto start = at_time(day, time_of(m_item.due)); start > time)
                 return start;
         }
         return std::nullopt;
     }
 
+    /// The days of a period, which each step through it asks for again. Each costs a look at every day rule of the
+    /// item, and those may be many.
+    const std::vector<Date>& days_of(std::int64_t period) const
+    {
+        constexpr std::size_t most_kept = 8;
+        if (const auto found = m_days.find(period); found != m_days.end())
+            return found->second;
+        if (m_days.size() >= most_kept)
+            m_days.clear();
+        return m_days.emplace(period, month_days(m_item, m_anchor + period * m_months)).first->second;
+    }
+
     const Item& m_item;
     Month m_anchor;
     std::int64_t m_months;
     std::int64_t m_count_limit;
+    mutable std::map<std::int64_t, std::vector<Date>> m_days;
 };
 
 /// Puts a question to the arithmetic of a repeating item's rule.
