@@ -14,8 +14,8 @@ export const nameOf = (control: Element) =>
  * nothing, and the next Tab starts again at the top of the window. Taken from the focused control
  * before the change, it gives the focus back afterwards, unless the person has put it somewhere:
  * to the control named `name` in the row's place, or else the first control of that row, of the
- * rows after it, of those before it, then the first other one around the rows, and last their
- * heading.
+ * rows after it, of those before it, then the first other one around the rows, and last the
+ * control that tells where in the window the person is (a side bar's current section).
  */
 export function keptPlace(control: Element, name?: string): () => Promise<void> {
   const row = control.closest('.row') ?? control.parentElement;
@@ -35,9 +35,6 @@ export function keptPlace(control: Element, name?: string): () => Promise<void> 
       inPlace.find((found) => name !== undefined && nameOf(found) === name) ??
       [...all.slice(index), ...all.slice(0, index).reverse()].flatMap(shown)[0] ??
       shown(around ?? undefined).find((found) => !rows.contains(found));
-    if (next) return next.focus();
-    const heading = around?.querySelector<HTMLElement>('h1, h2, h3');
-    heading?.setAttribute('tabindex', '-1');
-    heading?.focus();
+    (next ?? document.querySelector<HTMLElement>('[aria-current="page"]'))?.focus();
   };
 }

@@ -73,9 +73,12 @@ test.each([
   expect(focused()).toBe(then);
 });
 
-test('with nothing left, the focus goes to the heading', async () => {
+test("with nothing left, the focus goes to the side bar's button of the section", async () => {
+  const bar = document.createElement('button');
+  bar.textContent = 'Recently deleted';
+  bar.setAttribute('aria-current', 'page');
+  document.body.prepend(bar);
   await press('Delete all…');
   await press('Delete all');
-  expect(document.activeElement?.tagName).toBe('H2');
-  expect(focused()).toBe('Recently deleted');
+  expect(document.activeElement).toBe(bar);
 });
