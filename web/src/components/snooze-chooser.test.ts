@@ -55,7 +55,10 @@ test.each<[string, SpanMode, string[], string[]]>([
       choice,
       label: 'Snooze',
       times: ['09:30'],
-      shiftTime: async (hour, minute, by) => [hour, String(Number(minute) + by)],
+      shiftTime: async (hour: string, minute: string, by: number): Promise<[string, string]> => [
+        hour,
+        String(Number(minute) + by),
+      ],
       // The note changes on its own as time goes by, and is read where it stands.
       note: createRawSnippet(() => ({ render: () => '<p>Alerts again at 03:23:55</p>' })),
     },

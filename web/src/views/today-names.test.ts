@@ -3,7 +3,7 @@ import '../testing/webview';
 import { computeAccessibleName } from 'dom-accessibility-api';
 import { flushSync, mount, tick, unmount } from 'svelte';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import type { Grid, PickerDay, View } from '../bridge';
+import type { CalendarView, PickerDay } from '../bridge';
 import { fakeHost } from '../testing/fake-host';
 import { chip, grid, gridDay } from '../testing/samples';
 import Calendar from './main/calendar/Calendar.svelte';
@@ -41,7 +41,7 @@ afterEach(() => {
   document.body.replaceChildren();
 });
 
-async function showCalendar(view: View): Promise<void> {
+async function showCalendar(view: CalendarView): Promise<void> {
   mounted = mount(Calendar, {
     target: document.body,
     props: {
