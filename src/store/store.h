@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace tavix::store {
 
@@ -103,6 +105,10 @@ public:
     /// forgets what it knew of that file, so that the account's data comes back.
     unsigned files_set_aside() const { return m_files_set_aside; }
 
+    /// The data files found damaged and set aside since the last call, each named once: the person is told of
+    /// them, as what they held is gone from view.
+    std::vector<std::filesystem::path> take_files_set_aside();
+
     // Subscribed calendars
 
     /// The subscribed calendars, locked for as long as the result lives.
@@ -122,6 +128,7 @@ public:
 private:
     friend class ItemList;
 
+    DataFile noted_file(std::filesystem::path path, std::function<void()> also = {});
     DataFile synced_file(std::filesystem::path path, StateChange forget_file);
     void record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed);
 
@@ -133,6 +140,8 @@ private:
     Flag m_wake_calendars;
     AlertQueue m_alert_queue;
     std::atomic<unsigned> m_files_set_aside = 0;
+    std::mutex m_set_aside_mutex;
+    std::vector<std::filesystem::path> m_set_aside;
 
     SyncStateFile m_state;
     SettingsFile m_settings;
