@@ -238,3 +238,26 @@ test('a snooze keeps its moment when the PC travels to another zone while Tavix 
   const popped = () => engine.output.includes('"desktop":"created","window":"alert-1"');
   await until('the alert at the end of the snooze', popped, 60_000);
 });
+
+test.each(['1.25', '2'])(
+  'at %s times the text on a small screen, an alert with a long title and note keeps its buttons in sight',
+  async (scale) => {
+    const title =
+      'Annual general meeting of the allotment society, with the elections of its board';
+    const app = await startTavix({
+      desktop: await Desktop.start('1280x720'),
+      items: [{ Title: title, Due: inMinutes(-1), Description: `${title}.\n`.repeat(12) }],
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const alert = await app.window('alert-1');
+    const buttonsInSight = () =>
+      alert.evaluate(() =>
+        [...document.querySelectorAll<HTMLElement>('.actions button')].map((button) => {
+          const box = button.getBoundingClientRect();
+          const hit = document.elementFromPoint(box.left + box.width / 2, box.bottom - 2);
+          return `${button.innerText.trim()}: ${box.bottom <= innerHeight && !!hit && button.contains(hit)}`;
+        }),
+      );
+    await expect.poll(buttonsInSight).toEqual(['Dismiss: true', 'Mark done: true']);
+  },
+);
