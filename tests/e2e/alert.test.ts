@@ -323,3 +323,26 @@ test('an event in the hour the clock skipped rings when the program starts after
   }[];
   expect(stored[0]).toMatchObject({ Status: 'Due', Fired: '2026-03-08T02:30:00' });
 });
+
+test.each(['1.25', '2'])(
+  'at %s times the text on a small screen, an alert with a long title and note keeps its buttons in sight',
+  async (scale) => {
+    const title =
+      'Annual general meeting of the allotment society, with the elections of its board';
+    const app = await startTavix({
+      desktop: await Desktop.start('1280x720'),
+      items: [{ Title: title, Due: inMinutes(-1), Description: `${title}.\n`.repeat(12) }],
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const alert = await app.window('alert-1');
+    const buttonsInSight = () =>
+      alert.evaluate(() =>
+        [...document.querySelectorAll<HTMLElement>('.actions button')].map((button) => {
+          const box = button.getBoundingClientRect();
+          const hit = document.elementFromPoint(box.left + box.width / 2, box.bottom - 2);
+          return `${button.innerText.trim()}: ${box.bottom <= innerHeight && !!hit && button.contains(hit)}`;
+        }),
+      );
+    await expect.poll(buttonsInSight).toEqual(['Dismiss: true', 'Mark done: true']);
+  },
+);
