@@ -3,8 +3,9 @@
 #include "core/day_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
-#include <map>
+#include <optional>
 
 namespace tavix::core {
 
@@ -265,19 +266,21 @@ private:
     /// item, and those may be many.
     const std::vector<Date>& days_of(std::int64_t period) const
     {
-        constexpr std::size_t most_kept = 8;
-        if (const auto found = m_days.find(period); found != m_days.end())
-            return found->second;
-        if (m_days.size() >= most_kept)
-            m_days.clear();
-        return m_days.emplace(period, month_days(m_item, m_anchor + period * m_months)).first->second;
+        for (const auto& kept : m_days) {
+            if (kept && kept->first == period)
+                return kept->second;
+        }
+        auto& slot = m_days[m_next_slot++ % m_days.size()];
+        slot.emplace(period, month_days(m_item, m_anchor + period * m_months));
+        return slot->second;
     }
 
     const Item& m_item;
     Month m_anchor;
     std::int64_t m_months;
     std::int64_t m_count_limit;
-    mutable std::map<std::int64_t, std::vector<Date>> m_days;
+    mutable std::array<std::optional<std::pair<std::int64_t, std::vector<Date>>>, 4> m_days;
+    mutable std::size_t m_next_slot = 0;
 };
 
 /// Puts a question to the arithmetic of a repeating item's rule.
