@@ -149,8 +149,11 @@ test('an alert is announced as it pops up, and brought to the front by the keys 
     await alert.press('Return');
     await alert.waitUntilHidden();
   }
-  const statuses = app.read<{ Status: string }[]>('reminders.json').map(({ Status }) => Status);
-  expect(statuses).toEqual(['Done', 'Done']);
+  await until('both marked done', () => {
+    const statuses = app.read<{ Status: string }[]>('reminders.json').map(({ Status }) => Status);
+    expect(statuses).toEqual(['Done', 'Done']);
+    return true;
+  });
 });
 
 test('alerts an hour and a quarter before across the spring change ring in real time, on either clock', async () => {
