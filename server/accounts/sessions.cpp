@@ -95,8 +95,13 @@ Outcome<Session> authenticate(Call& call, std::string_view token)
     };
     const auto row =
         call.db.one<Row>("SELECT id, account, seen, ended FROM sessions WHERE token_hash = ?", hash_of(token));
-    if (!row)
+    if (!row) {
+        // The token begins with its account's id: a device of a deleted account learns that signing in again won't do.
+        const auto account = token.substr(0, token.find('.'));
+        if (call.db.number("SELECT count(*) FROM deleted_accounts WHERE id = ?", account) != 0)
+            return refuse("The account was deleted.", Status::SignedOut);
         return refuse("Sign in first.", Status::SignedOut);
+    }
     if (row->ended)
         return refuse("Signed out on another device.", Status::SignedOutElsewhere);
     if (call.now - row->seen >= seen_precision.count()) {
@@ -116,6 +121,27 @@ bool is_known_device(Call& call, std::string_view account)
     const auto key = call.device_key_hash();
     return !key.empty() &&
            call.db.number("SELECT count(*) FROM known_devices WHERE account = ? AND key_hash = ?", account, key) != 0;
+}
+
+std::optional<std::int64_t> version_heard(Call& call, const std::string& account)
+{
+    const auto key = call.device_key_hash();
+    if (key.empty())
+        return std::nullopt;
+    return call.db.one<std::int64_t>(
+        "SELECT heard FROM known_devices WHERE account = ? AND key_hash = ? AND heard IS NOT NULL", account, key);
+}
+
+void note_version_heard(Call& call, const std::string& account, std::int64_t version)
+{
+    if (const auto key = call.device_key_hash(); !key.empty())
+        call.db.run("UPDATE known_devices SET heard = ? WHERE account = ? AND key_hash = ?", version, account, key);
+}
+
+void note_deleted_account(Call& call, const std::string& account)
+{
+    call.db.run("INSERT OR REPLACE INTO deleted_accounts (id, expires) VALUES (?, ?)", account,
+                call.after(longest_silence));
 }
 
 void sign_everyone_out(Call& call, const std::string& account)
@@ -140,8 +166,10 @@ Response sign_in(Call& call, const Account& account, json::Object answer)
                 random_id(), account.id, hash_of(token), call.device.name, call.device.agent, call.now, call.now,
                 call.after(longest_silence));
     // However it signed in, by a new account, a reset or a passkey, its device key is then known to the account.
-    call.db.run("INSERT OR REPLACE INTO known_devices (account, key_hash, seen) VALUES (?, ?, ?)", account.id,
-                call.own_device_key(), call.now);
+    // A device that signs in again goes on from the version that it was last given, which is kept.
+    call.db.run("INSERT INTO known_devices (account, key_hash, seen, heard) VALUES (?, ?, ?, 0) "
+                "ON CONFLICT DO UPDATE SET seen = excluded.seen",
+                account.id, call.own_device_key(), call.now);
     answer["token"] = token;
     answer["name"] = account.name;
     answer["keys"] = account.keys();

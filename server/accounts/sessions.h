@@ -13,6 +13,14 @@ Outcome<Session> authenticate(Call& call, std::string_view token);
 /// away for 90 days since). A reset keeps the account's devices known, so that they sign in again first.
 bool is_known_device(Call& call, std::string_view account);
 
+/// The version of the last sync answer that the sender was given by this account, when it is known. A device can't
+/// be ahead of it but on a server put back from an older copy.
+std::optional<std::int64_t> version_heard(Call& call, const std::string& account);
+void note_version_heard(Call& call, const std::string& account, std::int64_t version);
+
+/// Keeps the deleted account's id for as long as one of its sessions could have lasted.
+void note_deleted_account(Call& call, const std::string& account);
+
 /// Ends every session of the account, and any sign-in that waits for a device to be signed out. The devices
 /// keep what they hold, and sign in again.
 void sign_everyone_out(Call& call, const std::string& account);

@@ -1,3 +1,4 @@
+#include "server/accounts/sessions.h"
 #include "server/items/documents.h"
 #include "server/items/item_exchange.h"
 #include "server/items/item_table.h"
@@ -63,7 +64,10 @@ Reply sync(Call& call)
 
     // A device is ahead only of a server that was put back from a backup. Taking the stored items would undo
     // its later edits, and it would never send what is missing here. Signing in again merges the two sides.
-    if (request.version > version_of(call, account.id))
+    // Once other devices have synced the server past the versions it lost, only the version this device was given
+    // last tells: from a version it never gave, the device would miss the changes made since.
+    const auto heard = version_heard(call, account.id);
+    if (request.version > version_of(call, account.id) || (heard && request.version > *heard))
         return refuse("Sign in first.", Status::SignedOut);
 
     const auto labels_before = stored_label_ids(call);
@@ -71,7 +75,9 @@ Reply sync(Call& call)
     if (request.labels)
         stop_shares_of_lost_labels(call, account, request, labels_before);
     answer["Items"] = exchange_items(call, account, request);
-    answer["Version"] = version_of(call, account.id);
+    const auto version = version_of(call, account.id);
+    answer["Version"] = version;
+    note_version_heard(call, account.id, version);
     answer["Name"] = account.name;
     answer["Shares"] = share_keys(call, account);
     answer["Invites"] = waiting_keys(call, account);

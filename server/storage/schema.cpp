@@ -187,6 +187,16 @@ CREATE TABLE known_devices (               -- each device key that was given a s
     PRIMARY KEY (account, key_hash)
 ) STRICT;
 )sql",
+    R"sql(
+-- The version of the last sync answer that the device was given. None was kept for a device known before.
+ALTER TABLE known_devices ADD COLUMN heard INTEGER;
+)sql",
+    R"sql(
+CREATE TABLE deleted_accounts (            -- kept while their devices could still sync, to tell them why they can't
+    id      TEXT PRIMARY KEY,
+    expires INTEGER NOT NULL
+) STRICT;
+)sql",
 };
 
 constexpr auto schema_version = static_cast<std::int64_t>(1 + upgrades.size());
@@ -205,6 +215,7 @@ CREATE INDEX IF NOT EXISTS key_asks_by_asker ON key_asks (asker);
 CREATE INDEX IF NOT EXISTS reset_notes_by_reader ON reset_notes (reader);
 CREATE INDEX IF NOT EXISTS invitations_by_expiry ON invitations (expires);
 CREATE INDEX IF NOT EXISTS exports_by_expiry ON exports (expires);
+CREATE INDEX IF NOT EXISTS deleted_accounts_by_expiry ON deleted_accounts (expires);
 )sql";
 
 /// How long a device stays known without signing in or syncing.
@@ -231,7 +242,7 @@ void forget_expired(Database& database, std::int64_t now)
 {
     database.run("DELETE FROM sessions WHERE expires <= ? AND NOT ended", now);
     database.run("DELETE FROM known_devices WHERE seen <= ?", now - known_device_ms);
-    for (const auto* table : {"codes", "key_asks", "invitations", "exports"})
+    for (const auto* table : {"codes", "key_asks", "invitations", "exports", "deleted_accounts"})
         database.run(fmt::format("DELETE FROM {} WHERE expires <= ?", table), now);
 }
 

@@ -107,6 +107,12 @@ void ItemList::mark_alerted(const ItemEntry& entry)
         m_contents.ledger.mark_alerted(*entry.item.id);
 }
 
+void ItemList::mark_restored(const ItemEntry& entry)
+{
+    if (entry.item.id)
+        m_contents.ledger.mark_restored(*entry.item.id);
+}
+
 DeletedItems ItemList::deleted() const
 {
     return {m_contents.deleted_file, m_store.now_ms()};
@@ -133,8 +139,9 @@ Result<void> ItemList::commit()
         m_contents.listener(open_reminders());
     if (!saved) {
         log::commands.error("save: {}", saved.error().text);
-        return fail("Your reminders couldn't be saved ({}). Check that the disk isn't full, then try again.",
-                    saved.error().text);
+        return fail(
+            labels::trf("Your reminders couldn't be saved ({0}). Check that the disk isn't full, then try again.",
+                        saved.error().text));
     }
     return {};
 }

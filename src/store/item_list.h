@@ -61,6 +61,11 @@ public:
     /// change instead of now, so that it cannot outrank an edit made on another device meanwhile.
     void mark_alerted(const ItemEntry&);
 
+    /// Tells the next commit that this item came back from Recently deleted, its `Updated` the stamp of its
+    /// deletion. It is then stamped two steps after that deletion instead of now: after a removal for good, which
+    /// is stamped one step after it, but before any change that another device made to the item since.
+    void mark_restored(const ItemEntry&);
+
     /// Makes every change since the last commit durable and visible: gives ids, stamps what changed
     /// (always later than its last stamp), records it for sync, moves what has gone to the recently
     /// deleted items, writes reminders.json and tells the listener.

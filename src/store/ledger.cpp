@@ -142,6 +142,7 @@ Ledger::Differences Ledger::reconcile(std::vector<ItemEntry>& entries, std::int6
         found.removed = take_unclaimed(now);
     m_edited.clear();
     m_alerted.clear();
+    m_restored.clear();
     found.file_text = text_of(rows);
     return found;
 }
@@ -165,7 +166,9 @@ ItemChange Ledger::enter(core::Item& item, std::int64_t now, Record*& record)
     const auto removal = m_removed_at.extract(*item.id);
     // An item put back from Recently deleted comes after its deletion, which another device's clock may have stamped.
     const auto earliest = just_after(std::max(item.updated.value_or(0), removal ? removal.mapped() : 0));
-    item.updated = std::max(now, earliest);
+    // One put back from Recently deleted only undoes its deletion, which a removal for good just after it can't
+    // outrank (see `restored_stamp`); what another device changed since the deletion stays.
+    item.updated = m_restored.contains(*item.id) ? just_after(earliest) : std::max(now, earliest);
     record = &m_records.try_emplace(*item.id, item, "", m_pass).first->second;
     return {.id = *item.id, .edited = m_edited.contains(*item.id)};
 }

@@ -37,6 +37,7 @@ public:
 
     void mark_edited(const std::string& id) { m_edited.insert(id); }
     void mark_alerted(const std::string& id) { m_alerted.insert(id); }
+    void mark_restored(const std::string& id) { m_restored.insert(id); }
 
     /// Gives the own entries their ids and stamps, and takes them as committed. Uses the marks up.
     ///
@@ -73,6 +74,7 @@ private:
     std::unordered_map<std::string, std::int64_t> m_removed_at;
     std::unordered_set<std::string> m_edited;
     std::unordered_set<std::string> m_alerted;
+    std::unordered_set<std::string> m_restored;
     std::uint64_t m_pass = 0;
     std::size_t m_last_size = 0;
 };

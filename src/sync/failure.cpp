@@ -5,6 +5,8 @@
 #include "sync/device_data.h"
 #include "sync/request.h"
 
+#include <algorithm>
+
 namespace tavix::sync {
 
 namespace {
@@ -26,13 +28,16 @@ void end_sign_in(store::State& state, std::string_view reason)
 
 /// What has yet to go stays, with the version and the bases that it merges against, so that the account's next
 /// sign-in here sends it as if nothing had happened.
-void await_sign_in(store::State& state)
+void await_sign_in(store::State& state, std::string_view reason)
 {
     state.token.reset();
     state.synced.reset();
-    state.error = labels::tr("Signed out by the server: sign in again.");
+    state.error = std::string(reason);
     state.awaits_sign_in = true;
 }
+
+/// Signing in again can't be done then, but the data stays here for another account.
+constexpr std::string_view account_deleted = "The account was deleted.";
 
 /// A sign-in that picked up where the last one left off, refused at its first sync: the server is behind this
 /// device (put back from a backup) and has not the history to merge by. So everything goes whole, the newer of
@@ -42,10 +47,26 @@ bool is_ahead_of_server(const store::State& state)
     return state.token && !state.synced && state.version > 0;
 }
 
+/// The server lost what it was told since the copy that it was put back from, deletions too. Those still in
+/// Recently deleted go again with their stamps, or the server's older copy would bring the items back.
+void resend_deletions(store::State& state, const store::ItemList& items)
+{
+    for (const auto& gone : items.deleted().load()) {
+        const auto id = gone.id();
+        const auto stamp = gone.item["Updated"].as_int();
+        if (id && stamp && std::ranges::find(state.deleted, *id, &store::StampedId::first) == state.deleted.end())
+            state.deleted.emplace_back(std::string(*id), *stamp);
+    }
+}
+
 void start_over(store::State& state, const store::ItemList& items)
 {
     state.version = 0;
     mark_all_dirty(state, items);
+    resend_deletions(state, items);
+    // The labels merge against the last that the server sent, which it no longer has: against those, the labels
+    // made since would look deleted there. Against none, both sides' labels are kept, as at a first sign-in.
+    state.labels.reset();
 }
 
 enum class Outcome { Recorded, StartedOver };
@@ -54,11 +75,16 @@ Outcome record(store::State& state, const store::ItemList& items, const Failure&
 {
     switch (failure.status) {
     case signed_out:
+        if (failure.refusal == account_deleted) {
+            await_sign_in(state, labels::tr("The account was deleted: this device keeps its reminders, events, labels "
+                                            "and calendars. To sync them, sign in to another account or create one."));
+            break;
+        }
         if (is_ahead_of_server(state)) {
             start_over(state, items);
             return Outcome::StartedOver;
         }
-        await_sign_in(state);
+        await_sign_in(state, labels::tr("Signed out by the server: sign in again."));
         break;
     case signed_out_elsewhere:
         end_sign_in(state, labels::tr("Signed out from another device: this device's reminders, events, labels and "

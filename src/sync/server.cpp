@@ -1,6 +1,7 @@
 #include "sync/server.h"
 
 #include "base/http.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -102,14 +103,20 @@ Exchange post_sync_message(store::Store& store, const std::string& token, std::s
     auto response = client->send(post(api("sync"), std::move(headers), std::move(body)));
     if (!response) {
         const auto& error = response.error();
-        if (error.in_body)
-            return failure(error.text);
+        if (error.in_body) {
+            log::sync.error("sync: the answer broke off: {}", error.text);
+            return failure(labels::tr("the server's answer broke off"));
+        }
         if (error.kind == http::Failure::Kind::TimedOut)
             return failure(labels::tr("couldn't reach the server (no answer in 30 s)"));
         return failure(labels::tr("couldn't reach the server"));
     }
-    if (!response->is_success())
-        return failure(labels::trf("the server answered {0}", response->status), response->status);
+    if (!response->is_success()) {
+        const auto said = json::parse(response->body);
+        const auto* refusal = said ? (*said)["error"].as_string() : nullptr;
+        return std::unexpected(Failure{labels::trf("the server answered {0}", response->status), response->status,
+                                       refusal ? *refusal : std::string()});
+    }
     return std::move(response->body);
 }
 

@@ -21,6 +21,8 @@ struct Failure {
     std::string text;
     /// The server's HTTP status, or 0 when it gave none.
     int status = 0;
+    /// The server's own words for a refusal, in English.
+    std::string refusal = {};
 };
 
 /// The text of the server's answer.

@@ -1,6 +1,8 @@
 #include "sync/syncer.h"
 
 #include "base/json.h"
+#include "base/log.h"
+#include "labels/translate.h"
 #include "sync/apply.h"
 #include "sync/failure.h"
 
@@ -21,8 +23,10 @@ std::expected<Message, Failure> read_answer(const Exchange& exchange)
     if (!exchange)
         return std::unexpected(exchange.error());
     auto message = json::from_text<Message>(*exchange);
-    if (!message)
-        return std::unexpected(Failure{"the server's answer: " + message.error().text});
+    if (!message) {
+        log::sync.error("sync: the server's answer: {}", message.error().text);
+        return std::unexpected(Failure{std::string(labels::tr("the server's answer couldn't be read"))});
+    }
     return std::move(*message);
 }
 

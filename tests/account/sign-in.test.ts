@@ -238,18 +238,31 @@ it('lets the user choose which device gives way at the limit', async ({ world })
   expect(await sessionsCall(account)).toHaveLength(limit);
 });
 
-it('deletes the account, while its other devices keep their data', async ({ world }) => {
+it('deletes the account, while its other devices keep their data and can take it to a new one', async ({
+  world,
+}) => {
   const first = await world.person('ann');
   await first.add('Still here');
   const second = await world.anotherDeviceOf('ann');
   await second.shows('Still here');
+  await second.offline();
+  await second.add('Made offline');
 
   const account = await first.account();
   await expect(deleteAccount(account, newPassword)).rejects.toThrow("That isn't your password.");
   await deleteAccount(account, password);
   expect(await first.titles()).toEqual([]);
+  await second.online();
   await second.program.askSync('both');
   await vi.waitUntil(async () => !(await second.settings()).token, 10_000);
-  expect(await second.titles()).toEqual(['Still here']);
+  expect(await second.titles()).toEqual(['Made offline', 'Still here']);
+  // Signing in again, as a sign-out by the server asks, can't be done: the account is gone.
+  expect((await second.settings()).syncStatus).toBe(
+    'The account was deleted: this device keeps its reminders, events, labels and calendars. To sync them, sign in to another account or create one.',
+  );
   await expect(first.signIn(ann)).rejects.toThrow();
+
+  await second.signUp(ann);
+  const third = await world.anotherDeviceOf('ann');
+  await third.shows('Made offline', 'Still here');
 });

@@ -338,3 +338,33 @@ it('asks for the two-step code at a reset, before turning it off and before dele
   await again.waitUntilHidden();
   await main.waitForText('Sign in to see your reminders and events');
 });
+
+it('tells a device that its account was deleted elsewhere, and takes its items to the account made again', async () => {
+  const server = await startServer({ mail: false });
+  const [first, second] = await Promise.all([
+    startTavix({ server, items: [tea] }),
+    startTavix({ server, env: { GDK_DPI_SCALE: '2' } }),
+  ]);
+  const here = await createAccount(first);
+  const there = await second.window('main');
+  await signIn(there);
+  await there.waitForText(tea.Title);
+
+  await there.invoke('hold_sync', { ms: 300_000 });
+  const profile = await openProfile(first, here);
+  await profile.click({ text: 'Delete account…' });
+  await profile.type(password);
+  await profile.press('Return');
+  await profile.waitUntilHidden();
+  await there.invoke('hold_sync', { ms: 0 });
+  const told =
+    'The account was deleted: this device keeps its reminders, events, labels and calendars. To sync them, sign in to another account or create one.';
+  await there.waitForText(told);
+  if (process.env.TAVIX_PICTURES)
+    await there.screenshot(`${process.env.TAVIX_PICTURES}/account-deleted.png`);
+
+  await signUp(there, email, password);
+  await there.click(inDialog('OK'));
+  await signIn(here);
+  await here.waitForText(tea.Title);
+});

@@ -98,7 +98,8 @@ TEST_F(Accounts, TheFilesHoldNoSecretThatSignsIn)
 
 TEST_F(Accounts, TheDataOfTheVersionBeforeDeviceKeysStillSignsIn)
 {
-    Database(folder.path() / "tavix.db").script("DROP TABLE known_devices; PRAGMA user_version = 1");
+    Database(folder.path() / "tavix.db")
+        .script("DROP TABLE known_devices; DROP TABLE deleted_accounts; PRAGMA user_version = 1");
     Service reopened{{.data = folder.path(), .public_url = "http://localhost:1"}, clock};
     const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
     const auto handled = reopened.handle(
@@ -127,7 +128,7 @@ TEST_F(Accounts, FindsWhatRunsOutAndAnAccountsSessionsWithoutReadingWholeTables)
          {"DELETE FROM codes WHERE expires <= 0", "DELETE FROM sessions WHERE expires <= 0 AND NOT ended",
           "DELETE FROM known_devices WHERE seen <= 0", "DELETE FROM key_asks WHERE expires <= 0",
           "DELETE FROM invitations WHERE expires <= 0", "DELETE FROM exports WHERE expires <= 0",
-          "SELECT id FROM sessions WHERE account = 'a'"})
+          "DELETE FROM deleted_accounts WHERE expires <= 0", "SELECT id FROM sessions WHERE account = 'a'"})
         EXPECT_THAT(plan_of(sql), ::testing::Not(::testing::HasSubstr("SCAN"))) << sql;
 }
 

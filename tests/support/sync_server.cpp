@@ -68,7 +68,22 @@ void SyncServer::kill()
     ::waitpid(std::exchange(m_process, 0), nullptr, 0);
 }
 
-std::string SyncServer::sign_in()
+void SyncServer::back_up(const std::filesystem::path& copy)
+{
+    kill();
+    std::filesystem::copy(m_folder.path(), copy, std::filesystem::copy_options::recursive);
+    start();
+}
+
+void SyncServer::put_back(const std::filesystem::path& copy)
+{
+    kill();
+    std::filesystem::remove_all(m_folder.path());
+    std::filesystem::copy(copy, m_folder.path(), std::filesystem::copy_options::recursive);
+    start();
+}
+
+std::pair<std::string, std::string> SyncServer::sign_in_request()
 {
     const json::Object credentials{
         {"email", "ann@example.com"},
@@ -76,8 +91,14 @@ std::string SyncServer::sign_in()
         {"keys", json::Object{{"kid", key_id}, {"wrapped", "w"}, {"rwrapped", "r"}, {"recovery", "r"}}},
     };
     const auto* route = std::exchange(m_has_account, true) ? "/api/signin" : "/api/signup";
+    return {m_url + route, json::to_text(credentials)};
+}
+
+std::string SyncServer::sign_in()
+{
+    auto [url, body] = sign_in_request();
     const auto answer = must(http::Client{std::chrono::seconds{30}}.send(
-        {.url = m_url + route, .headers = {{"Content-Type", "application/json"}}, .body = json::to_text(credentials)}));
+        {.url = std::move(url), .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)}));
     if (!answer.is_success())
         throw std::runtime_error(answer.body);
     return std::string(must(json::parse(answer.body))["token"].text());

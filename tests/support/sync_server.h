@@ -4,8 +4,10 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tavix::test {
 
@@ -28,9 +30,16 @@ public:
     /// Signs one more device in, and gives its token.
     std::string sign_in();
 
+    /// The address and the body of a request that signs one more device in, for a device to send itself.
+    std::pair<std::string, std::string> sign_in_request();
+
     /// Ends the server without warning, and starts it again on the same data and another port.
     void kill();
     void start();
+
+    /// Copies its data while it is stopped, as a backup would; and puts such a copy back in place of its data.
+    void back_up(const std::filesystem::path& copy);
+    void put_back(const std::filesystem::path& copy);
 
     /// The bytes of all its files.
     std::string stored_bytes() const;

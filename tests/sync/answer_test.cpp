@@ -173,7 +173,7 @@ TEST_F(Answer, ThatIsMalformedChangesNothingButTheStatus)
                              R"({"Version":2,"X":)" + std::string(100'000, '[')}) {
         sync(text);
         expected.error = state().error;
-        EXPECT_THAT(expected.error.value(), StartsWith("the server's answer: "));
+        EXPECT_EQ(expected.error.value(), "the server's answer couldn't be read");
         EXPECT_EQ(state(), expected);
     }
 }

@@ -28,13 +28,24 @@ enum class Network { Works, DropsRequest, DropsAnswer };
 /// One device, on a network that the test controls.
 class Pc {
 public:
-    void sign_in(test::SyncServer& server, std::string_view how = "both")
+    void sign_in(test::SyncServer& server, std::string_view how = "both") { set_account(server.sign_in(), how); }
+
+    /// Signs in as the pages do, so that the server knows this device by the key it gives it.
+    void sign_in_by_itself(test::SyncServer& server)
+    {
+        auto [url, body] = server.sign_in_request();
+        const auto answer =
+            must(rig.call("server_post", json::Object{{"url", url}, {"body", body}, {"token", nullptr}}));
+        set_account(std::string(must(json::parse((*answer.as_array())[1].text()))["token"].text()));
+    }
+
+    void set_account(const std::string& token, std::string_view how = "both")
     {
         must(rig.call("set_account", json::Object{{"email", "ann@example.com"},
                                                   {"name", ""},
-                                                  {"token", server.sign_in()},
-                                                  {"key", server.key},
-                                                  {"keyId", server.key_id},
+                                                  {"token", token},
+                                                  {"key", test::SyncServer::key},
+                                                  {"keyId", test::SyncServer::key_id},
                                                   {"reseal", false},
                                                   {"how", how}}));
     }
@@ -438,6 +449,46 @@ TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
     }
 }
 
+TEST_F(Devices, KeepWhatADeviceChangedOfflineAfterADeletionThroughARestoreOnAnother)
+{
+    sign_in_all();
+    auto& third = pcs[2];
+    const std::string edited = "edited offline after the deletion";
+    for (const bool edit_goes_first : {true, false}) {
+        const auto id = edit_goes_first ? "edit goes first" : "restore goes first";
+        first.add(id);
+        settle();
+        first.remove(id);
+        first.sync();
+        third.sync();
+        pass(1min);
+        second.change(id, [&](core::Item& item) { item.title = edited; });
+        pass(1min);
+        must(third.rig.call("restore", json::Object{{"id", id}}));
+        for (auto* pc : edit_goes_first ? std::array{&second, &third} : std::array{&third, &second})
+            pc->sync();
+        settle();
+        for (auto& pc : pcs)
+            EXPECT_EQ(pc.items()[id].title, edited) << id;
+    }
+
+    // A restore still holds against a removal for good that another device made before it.
+    first.add("forgotten, then restored");
+    settle();
+    first.remove("forgotten, then restored");
+    settle();
+    pass(1min);
+    must(first.rig.call("forget", json::Object{{"id", "forgotten, then restored"}}));
+    first.sync();
+    pass(1min);
+    must(third.rig.call("restore", json::Object{{"id", "forgotten, then restored"}}));
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_TRUE(pc.items().contains("forgotten, then restored"));
+        EXPECT_EQ(must(pc.rig.call("deleted")), json::Array{});
+    }
+}
+
 TEST_F(Devices, KeepWhatAnotherDeviceDeletedForThirtyDaysFromItsDeletionNotFromItsArrival)
 {
     sign_in_all();
@@ -490,6 +541,45 @@ TEST_F(Devices, CatchUpAfterAnOldCopyOfADevicesFilesIsPutBack)
         EXPECT_EQ(pc.items()["kept"].description, "changed after the copy");
         EXPECT_EQ(pc.items()["renamed"].title, "renamed after the copy");
         EXPECT_EQ(pc.label_name(pc.items()["made after the copy"].label), "Work");
+    }
+}
+
+TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPast)
+{
+    auto& newcomer = pcs[2];
+    first.sign_in_by_itself(server);
+    second.sign_in_by_itself(server);
+    first.add("before the copy");
+    settle();
+    const test::TempFolder copy;
+    server.back_up(copy.path());
+    newcomer.sign_in_by_itself(server);
+    newcomer.add("by a device that came after the copy");
+    newcomer.sync();
+    first.add("after the copy", first.add_label("Made after the copy"));
+    first.remove("before the copy");
+    first.sync();
+    newcomer.sync();
+
+    // Put back, the server is behind both; the device that syncs next takes it past the versions that they had.
+    server.put_back(copy.path());
+    for (int step = 0; step < 4; ++step) {
+        second.add("after the putting back " + std::to_string(step));
+        second.sync();
+    }
+    for (auto* pc : {&first, &newcomer}) {
+        pc->sync();
+        EXPECT_TRUE(pc->store().sync_state()->awaits_sign_in);
+        pc->sign_in_by_itself(server);
+    }
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_THAT(pc.ids(), ElementsAre("after the copy", "after the putting back 0", "after the putting back 1",
+                                          "after the putting back 2", "after the putting back 3",
+                                          "by a device that came after the copy"));
+        EXPECT_EQ(pc.items(), first.items());
+        EXPECT_EQ(pc.label_name(pc.items()["after the copy"].label), "Made after the copy");
+        EXPECT_EQ(must(pc.rig.call("deleted")).as_array()->size(), 1);
     }
 }
 

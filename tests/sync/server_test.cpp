@@ -1,9 +1,11 @@
 #include "base/http.h"
 #include "calendars/http_client.h"
+#include "lib/engine.h"
 #include "support/rig.h"
 #include "support/sync_server.h"
 #include "support/web_server.h"
 #include "sync/server.h"
+#include "sync/syncer.h"
 
 #include <gmock/gmock.h>
 
@@ -33,6 +35,24 @@ TEST_F(ServerRequests, FollowNoRedirect)
     EXPECT_EQ(failure.status, 307);
     EXPECT_EQ(test::must(pass_through(rig.store(), {.url = server.url("/api/sync")})).first, 307);
     EXPECT_THAT(server.take_requests(), testing::Each(StartsWith("POST /api/sync ")));
+}
+
+TEST_F(ServerRequests, SayInPlainWordsThatTheAnswerBrokeOffOrCouldNotBeRead)
+{
+    const struct {
+        http::Response page;
+        std::string_view shown;
+    } cases[] = {
+        {{.status = 200, .headers = {{"Content-Length", "4000"}}, .body = R"({"Version":3,"Items":[)"},
+         "Couldn't sync: the server's answer broke off"},
+        {{.status = 200, .body = R"({"Version":3,"Items":[)"}, "Couldn't sync: the server's answer couldn't be read"},
+    };
+    rig.sign_in();
+    for (const auto& [page, shown] : cases) {
+        server.serve("/api/sync", page);
+        Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
+        EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"], shown);
+    }
 }
 
 TEST(Redirects, LeaveTheAuthorizationAtTheOriginThatWasGivenIt)

@@ -48,9 +48,13 @@ std::vector<store::Gone> still_deleted(const store::ItemList& items)
 std::vector<DeletedRow> deleted(Context& context)
 {
     const auto now = context.now();
-    const auto entries = still_deleted(context.store.lock_items());
+    auto entries = still_deleted(context.store.lock_items());
+    // The file holds them as they came, and sync brings other devices' deletions late: the newest first by when
+    // each was deleted, the later come first among equals.
+    std::ranges::reverse(entries);
+    std::ranges::stable_sort(entries, std::ranges::greater{}, &store::Gone::at);
     std::vector<DeletedRow> rows;
-    for (const auto& gone : entries | std::views::reverse) {
+    for (const auto& gone : entries) {
         const auto item = core::item_from_json(gone.item);
         const auto moment = labels::instant_text(gone.at, now);
         if (item && moment) {
@@ -61,12 +65,20 @@ std::vector<DeletedRow> deleted(Context& context)
     return rows;
 }
 
+/// An entry's `Updated` is the stamp of its deletion; in one kept by an earlier version it is the item's own, older
+/// than when the entry was made.
+std::int64_t deletion_stamp(const store::Gone& gone)
+{
+    return std::max(gone.item["Updated"].as_int().value_or(0), gone.at);
+}
+
 Result<void> put_back(Context& context, store::ItemList& items, core::Item item)
 {
     if (item.status == core::Status::Due)
         item.status = core::Status::Pending;
     log::commands.info("restore: {}", item.title);
     const auto& entry = items.add(std::move(item));
+    items.mark_restored(entry);
     Change change;
     change.add(entry);
     auto saved = change.commit(context, items, Did::Restored);
@@ -85,12 +97,14 @@ Result<void> restore(Context& context, const std::string& id)
     if (gone == entries.end())
         return {};
     auto item = TRY(core::item_from_json(gone->item));
+    item.updated = deletion_stamp(*gone);
     TRY(items.find_by_id(id) != nullptr ? items.commit() : put_back(context, items, std::move(item)));
     return items.deleted().forget({id});
 }
 
-/// Each purge comes after the item's deletion, which another device's clock may have stamped later than this one's.
-void record_purged(store::State& state, const std::vector<store::StampedId>& deletions, std::int64_t now)
+/// Each purge comes just after the item's deletion, whichever clock stamped that, and before a restore of it: a
+/// restore made anywhere holds, and so does a change that another device made to the item after the deletion.
+void record_purged(store::State& state, const std::vector<store::StampedId>& deletions)
 {
     if (!state.notes_changes())
         return;
@@ -99,7 +113,7 @@ void record_purged(store::State& state, const std::vector<store::StampedId>& del
         forgotten.insert(id);
     std::erase_if(state.purged, [&](const store::StampedId& purged) { return forgotten.contains(purged.first); });
     for (const auto& [id, deleted_at] : deletions)
-        state.purged.emplace_back(id, std::max(now, deleted_at + (deleted_at < now ? 0 : 1)));
+        state.purged.emplace_back(id, deleted_at + 1);
 }
 
 /// Removes one entry for good, or without an id all of them, here and on the account's other devices.
@@ -112,14 +126,13 @@ Result<void> forget(Context& context, const std::optional<std::string>& id)
     for (const auto& gone : still_deleted(items)) {
         if (!id || gone.id() == id) {
             ids.emplace_back(*gone.id());
-            deletions.emplace_back(ids.back(), gone.item["Updated"].as_int().value_or(0));
+            deletions.emplace_back(ids.back(), deletion_stamp(gone));
         }
     }
     TRY(items.deleted().forget(ids));
 
     // The store logs a failed save, and keeps the record in memory.
-    std::ignore =
-        store.change_sync_state([&](store::State& state) { record_purged(state, deletions, store.now_ms()); });
+    std::ignore = store.change_sync_state([&](store::State& state) { record_purged(state, deletions); });
     store.local_changes().raise();
     context.desktop.events.emit("changed");
     return {};
