@@ -1,6 +1,7 @@
 // Two devices of one account, against the real server.
 
 #include "base/ticker.h"
+#include "core/checklist.h"
 #include "scratch_store.h"
 #include "support/sync_server.h"
 #include "sync/syncer.h"
@@ -126,8 +127,25 @@ void sync_change_reaches_second_device(benchmark::State& state)
     state.counters["slowest_seconds"] = slowest;
 }
 
+/// Folding a long checklist that another device changed, as for a shared item whose sender may make it as long as it
+/// likes: both sides added steps and ticked some. Ten times the steps may take little more than ten times as long.
+void merge_long_checklists(benchmark::State& state)
+{
+    std::string base, mine, theirs;
+    for (std::int64_t step = 0; step < state.range(); ++step) {
+        const auto line = fmt::format("- [ ] Step {}\n", step);
+        base += line;
+        mine += step % 7 == 0 ? fmt::format("- [x] Step {}\n", step) : line;
+        theirs += line + (step % 5 == 0 ? fmt::format("- [ ] Added after {}\n", step) : "");
+    }
+    const std::vector bases{base};
+    for ([[maybe_unused]] auto pass : state)
+        benchmark::DoNotOptimize(core::merge_checklists(bases, mine, theirs, core::Later::Theirs));
+}
+
 BENCHMARK(sync_first)->Arg(1'000)->Arg(10'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(sync_change_reaches_second_device)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(merge_long_checklists)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tavix::bench

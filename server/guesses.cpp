@@ -50,9 +50,9 @@ int Guesses::count(const std::string& subject, std::int64_t now, Kept kept)
     return found ? found->wrong : 0;
 }
 
-void Guesses::add(const std::string& subject, std::int64_t now, Kept kept)
+void Guesses::add(const std::string& subject, std::int64_t now, Kept kept, std::int64_t window)
 {
-    count_wrong(table(kept == Kept::Always), subject, now);
+    count_wrong(table(kept == Kept::Always), subject, now, window);
 }
 
 void Guesses::forget(const std::string& subject)
@@ -65,11 +65,14 @@ void Guesses::forget(const std::string& subject)
     }
 }
 
-void Guesses::count_wrong(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now)
+void Guesses::count_wrong(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now,
+                          std::int64_t window)
 {
     auto& counted = entry(entries, key, now);
-    if (counted.wrong++ == 0)
+    if (counted.wrong++ == 0) {
         counted.opened = now;
+        counted.window = window;
+    }
 }
 
 Guesses::Entry* Guesses::find(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now)
@@ -78,7 +81,7 @@ Guesses::Entry* Guesses::find(std::map<std::string, Entry>& entries, const std::
     if (found == entries.end())
         return nullptr;
     auto& entry = found->second;
-    if (entry.wrong != 0 && now - entry.opened >= window_ms)
+    if (entry.wrong != 0 && now - entry.opened >= entry.window)
         entry.wrong = 0;
     return &entry;
 }

@@ -62,9 +62,11 @@ public:
     /// Whether a plain count may make room for others, or is one that no flood may wipe.
     enum class Kept { WhileThereIsRoom, Always };
 
-    /// A plain count per subject, for limits that are not about secrets.
+    /// A plain count per subject, for limits that are not about secrets. It starts again once `window` has passed
+    /// since its first.
     int count(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom);
-    void add(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom);
+    void add(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom,
+             std::int64_t window = window_ms);
 
     /// Starts the subject afresh, as when the operator hands out a new code.
     void forget(const std::string& subject);
@@ -74,11 +76,12 @@ public:
 private:
     struct Entry {
         std::int64_t opened = 0; ///< When the window of `wrong` began.
+        std::int64_t window = window_ms;
         int wrong = 0;
         std::int64_t next_turn = 0; ///< When the next paced try may be checked.
         std::int64_t touched = 0;
 
-        bool is_spent(std::int64_t now) const { return (wrong == 0 || now - opened >= window_ms) && next_turn <= now; }
+        bool is_spent(std::int64_t now) const { return (wrong == 0 || now - opened >= window) && next_turn <= now; }
     };
 
     /// The entries of a secret that stands, or the others.
@@ -86,7 +89,8 @@ private:
 
     Entry* find(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now);
     Entry& entry(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now);
-    void count_wrong(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now);
+    void count_wrong(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now,
+                     std::int64_t window = window_ms);
     void make_room(std::map<std::string, Entry>& entries, std::int64_t now);
 
     std::map<std::string, Entry> m_standing; ///< By subject, and by subject, a line feed and known device.

@@ -9,6 +9,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds pause_between_mails = 1min;
+constexpr std::chrono::milliseconds mail_window = 1h;
+constexpr int most_mails_in_window = 5;
 
 /// Keyed, because six digits could be found from a plain hash in a moment.
 std::string keyed_hash(const Call& call, std::string_view code)
@@ -71,11 +73,31 @@ bool asked_for(Call& call, CodeSlot slot)
     return !guesser.empty() && asker && crypto::equal_secrets(*asker, guesser);
 }
 
-Outcome<void> check_pause(Call& call, CodeSlot slot)
+/// The codes of both purposes go to one mailbox.
+std::string mails_to(CodeSlot slot)
+{
+    return fmt::format("mails {}", slot.subject);
+}
+
+Guesses::Kept kept_for(Mailbox mailbox)
+{
+    // The mails that stand are few: as many as the accounts, and the sign-ups that the server lets begin.
+    return mailbox.stands ? Guesses::Kept::Always : Guesses::Kept::WhileThereIsRoom;
+}
+
+Outcome<void> check_pause(Call& call, CodeSlot slot, Mailbox mailbox)
 {
     if (const auto made = code_made(call, slot); made && call.now - *made < pause_between_mails.count())
         return refuse("A code was sent a moment ago: wait a minute before asking for another.", Status::TooOften);
+    if (!mailbox.is_known && call.guesses.count(mails_to(slot), call.now, kept_for(mailbox)) >= most_mails_in_window)
+        return refuse("Several codes were sent to this address in the last hour: try again in an hour.",
+                      Status::TooOften);
     return {};
+}
+
+void count_mail(Call& call, CodeSlot slot, Mailbox mailbox)
+{
+    call.guesses.add(mails_to(slot), call.now, kept_for(mailbox), mail_window.count());
 }
 
 std::string issue_sign_up_code(Call& call, std::string_view email)

@@ -28,8 +28,19 @@ std::optional<std::int64_t> code_made(Call& call, CodeSlot slot);
 /// Whether the sender is the one who asked for the slot's code (Call::asker).
 bool asked_for(Call& call, CodeSlot slot);
 
-/// Refuses to mail one address a second code within a minute.
-Outcome<void> check_pause(Call& call, CodeSlot slot);
+/// The address that a code is asked for, as far as the pace of its mails goes.
+struct Mailbox {
+    bool stands = true;    ///< It has an account, or is sent a code for one; else only answered as though it were.
+    bool is_known = false; ///< The sender is a device that the address's account has let in.
+};
+
+/// Refuses to mail one address a second code within a minute, or more than a few within an hour unless a device
+/// of its account asks: anyone may ask for a code for any address, and whoever reads that mailbox would get them
+/// all.
+Outcome<void> check_pause(Call& call, CodeSlot slot, Mailbox mailbox);
+
+/// Counts a code mailed to the address, or an ask answered as though one had been.
+void count_mail(Call& call, CodeSlot slot, Mailbox mailbox);
 
 /// Six digits, for the sender to type.
 std::string issue_sign_up_code(Call& call, std::string_view email);

@@ -20,14 +20,16 @@ Reply send_reset_code(Call& call)
     if (!call.config.mail)
         return refuse("Couldn't send the email: try again in a few minutes.", Status::Failed);
     const CodeSlot slot{Purpose::Reset, email};
-    TRY(check_pause(call, slot));
-    // An address without an account is held to the same pause, but keeps nothing longer: strangers may name any.
-    if (!find_account(call, email)) {
+    const auto account = find_account(call, email);
+    const Mailbox mailbox{.stands = account.has_value(),
+                          .is_known = !call.session.id.empty() || (account && is_known_device(call, account->id))};
+    TRY(check_pause(call, slot, mailbox));
+    // An address without an account is held to the same pauses, but keeps nothing longer: strangers may name any.
+    if (!account)
         note_asked(call, slot);
-        return {};
-    }
-    // The code goes to the mailbox of whoever asked from here: their try at it skips the turns of strangers' tries.
-    TRY(mail_reset_code(call, email, issue_reset_code(call, email, call.asker())));
+    else // the code goes to the mailbox of whoever asked from here: their try at it skips the turns of strangers' tries
+        TRY(mail_reset_code(call, email, issue_reset_code(call, email, call.asker())));
+    count_mail(call, slot, mailbox);
     return {};
 }
 

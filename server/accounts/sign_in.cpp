@@ -39,10 +39,12 @@ void count_sign_up(Call& call)
 
 Reply send_sign_up_code(Call& call, const std::string& email)
 {
-    TRY(check_pause(call, {Purpose::SignUp, email}));
+    const CodeSlot slot{Purpose::SignUp, email};
+    TRY(check_pause(call, slot, {}));
     TRY(check_sign_up_room(call));
     TRY(mail_sign_up_code(call, email, issue_sign_up_code(call, email)));
     count_sign_up(call);
+    count_mail(call, slot, {});
     return json::Object{{"verify", true}};
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace tavix::core {
 
@@ -28,51 +30,100 @@ Step read_step(std::string_view line)
 struct Counted {
     Step step;
     std::size_t repeat = 0;
-
-    bool is(const Counted& other) const { return repeat == other.repeat && step.text == other.step.text; }
 };
 
-std::vector<Counted> counted_steps(std::string_view checklist)
-{
-    std::vector<Counted> counted;
-    for (auto& step : checklist_steps(checklist)) {
-        const auto repeat =
-            std::ranges::count_if(counted, [&](const Counted& other) { return other.step.text == step.text; });
-        counted.push_back({std::move(step), static_cast<std::size_t>(repeat)});
+/// Where each step of a checklist is, by its text and repeat. A person's list may be long and another's device may
+/// send any, so a step is found in one look rather than by reading the list.
+class Steps {
+public:
+    explicit Steps(std::string_view checklist)
+    {
+        std::unordered_map<std::string_view, std::size_t> seen;
+        auto steps = checklist_steps(checklist);
+        m_steps.reserve(steps.size());
+        for (auto& step : steps)
+            m_steps.push_back({std::move(step), 0});
+        for (auto& counted : m_steps) {
+            counted.repeat = seen[counted.step.text]++;
+            m_places.emplace(key(counted), &counted - m_steps.data());
+        }
     }
-    return counted;
-}
 
-std::optional<std::size_t> position(const std::vector<Counted>& steps, const Counted& wanted)
-{
-    const auto found = std::ranges::find_if(steps, [&](const Counted& step) { return step.is(wanted); });
-    return found == steps.end() ? std::nullopt : std::optional(static_cast<std::size_t>(found - steps.begin()));
-}
+    Steps(const Steps&) = delete; // the places point into the steps
+
+    const std::vector<Counted>& all() const { return m_steps; }
+
+    std::optional<std::size_t> position(const Counted& wanted) const
+    {
+        const auto found = m_places.find(key(wanted));
+        return found == m_places.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    bool holds(const Counted& wanted) const { return position(wanted).has_value(); }
+
+private:
+    using Key = std::pair<std::string_view, std::size_t>;
+
+    struct Hash {
+        std::size_t operator()(const Key& key) const
+        {
+            return std::hash<std::string_view>{}(key.first) ^ (key.second * 0x9E37'79B9'7F4A'7C15ULL);
+        }
+    };
+
+    static Key key(const Counted& step) { return {step.step.text, step.repeat}; }
+
+    std::vector<Counted> m_steps;
+    std::unordered_map<Key, std::size_t, Hash> m_places;
+};
 
 enum class Mark { Absent, ToDo, Done };
 
-Mark mark_in(const std::vector<Counted>& steps, const Counted& step)
+Mark mark_in(const Steps& steps, const Counted& step)
 {
-    const auto at = position(steps, step);
-    return !at ? Mark::Absent : steps[*at].step.done ? Mark::Done : Mark::ToDo;
+    const auto at = steps.position(step);
+    return !at ? Mark::Absent : steps.all()[*at].step.done ? Mark::Done : Mark::ToDo;
 }
 
 /// The bases that `theirs` may have grown from. A step that this device added and `theirs` holds went from here in
 /// one of them, so none before that one counts.
-std::vector<std::vector<Counted>> possible_bases(std::span<const std::string> bases, const std::vector<Counted>& theirs)
+std::vector<std::unique_ptr<const Steps>> possible_bases(std::span<const std::string> bases, const Steps& theirs)
 {
-    std::vector<std::vector<Counted>> all;
+    std::vector<std::unique_ptr<const Steps>> all;
     for (const auto& base : bases)
-        all.push_back(counted_steps(base));
+        all.push_back(std::make_unique<const Steps>(base));
     std::size_t first = 0;
-    for (const auto& step : theirs) {
-        const auto holder =
-            std::ranges::find_if(all, [&](const auto& base) { return position(base, step).has_value(); });
+    for (const auto& step : theirs.all()) {
+        const auto holder = std::ranges::find_if(all, [&](const auto& base) { return base->holds(step); });
         if (holder != all.end())
             first = std::max(first, static_cast<std::size_t>(holder - all.begin()));
     }
     all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(first));
     return all;
+}
+
+/// Every step of either side: in the later side's order, and a step of the earlier side's own just after the one
+/// that it followed there.
+std::vector<Counted> both_sides(const Steps& later, const Steps& earlier)
+{
+    // What comes after each step of the later side, the first for what comes before them all.
+    std::vector<std::vector<const Counted*>> after(later.all().size() + 1);
+    std::size_t group = 0;
+    for (const auto& step : earlier.all()) {
+        if (const auto at = later.position(step))
+            group = *at + 1;
+        else
+            after[group].push_back(&step);
+    }
+    std::vector<Counted> merged;
+    merged.reserve(later.all().size() + earlier.all().size());
+    for (std::size_t at = 0; at < after.size(); ++at) {
+        if (at > 0)
+            merged.push_back(later.all()[at - 1]);
+        for (const auto* step : after[at])
+            merged.push_back(*step);
+    }
+    return merged;
 }
 
 } // namespace
@@ -108,27 +159,16 @@ std::string merge_checklists(std::span<const std::string> bases, std::string_vie
     if (std::ranges::all_of(bases, [&](const std::string& base) { return base == mine; }))
         return std::string(theirs);
 
-    const auto my_steps = counted_steps(mine);
-    const auto their_steps = counted_steps(theirs);
+    const Steps my_steps(mine);
+    const Steps their_steps(theirs);
     const auto possible = possible_bases(bases, their_steps);
 
-    // Every step of either side: in the later side's order, and a step of the earlier side's own just after the
-    // one that it followed there.
-    auto merged = later == Later::Mine ? my_steps : their_steps;
-    std::size_t next_place = 0;
-    for (const auto& step : later == Later::Mine ? their_steps : my_steps) {
-        if (const auto at = position(merged, step))
-            next_place = *at + 1;
-        else
-            merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(next_place++), step);
-    }
-
     std::vector<Step> steps;
-    for (auto& step : merged) {
+    for (auto& step : later == Later::Mine ? both_sides(my_steps, their_steps) : both_sides(their_steps, my_steps)) {
         const auto my_mark = mark_in(my_steps, step);
         const auto their_mark = mark_in(their_steps, step);
         const auto had = [&](Mark wanted) {
-            return [&step, wanted](const std::vector<Counted>& base) { return mark_in(base, step) == wanted; };
+            return [&step, wanted](const auto& base) { return mark_in(*base, step) == wanted; };
         };
         auto mark = later == Later::Mine ? my_mark : their_mark;
         if (std::ranges::all_of(possible, had(my_mark)))

@@ -65,6 +65,15 @@ std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> aft
     return due_start;
 }
 
+std::optional<DateTime> fired_start(const Item& item, DateTime fired, zones::Zone pc_zone)
+{
+    // No clock ever shows a time that it skips, so such a mark can only be that start.
+    if (item.is_event() && !item.is_all_day() && !item.zone.value_or(pc_zone).first_instant(fired) &&
+        Occurrences(item, fired).next() == fired)
+        return fired;
+    return next_alert(item, std::nullopt, fired, pc_zone);
+}
+
 bool alert_passed_before_start(const Item& item, DateTime now, zones::Zone pc_zone)
 {
     const auto start =

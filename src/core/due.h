@@ -15,6 +15,10 @@ DateTime item_alert_time(const Item& item, AlertOffset alert, DateTime start, zo
 /// is after `after` and not after `now`, among those that have not ended. None for a reminder.
 std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone);
 
+/// The start of the event's occurrence whose alert came up at `fired`, the reading that `Fired` keeps. An event that
+/// began in the hour that the clock skipped and rang as the clock went on keeps its start there instead.
+std::optional<DateTime> fired_start(const Item& item, DateTime fired, zones::Zone pc_zone);
+
 /// Whether the item's coming occurrence is still to begin and one of its alert times is not after `now`:
 /// an alert that an item made at `now` would never give.
 bool alert_passed_before_start(const Item& item, DateTime now, zones::Zone pc_zone);

@@ -3,6 +3,8 @@
 #include "core/row.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace tavix::core {
 
@@ -67,7 +69,12 @@ void take_pattern(Row& row, Item& item)
         item.nth = row.nth;
     if (row.also) {
         item.also = *std::move(row.also);
-        std::erase_if(item.also, [](const NthDay& rule) { return !is_valid_day_rule(rule); });
+        // A rule said again picks no other day, but each one is looked at in every month that is stepped through.
+        std::set<std::tuple<std::int32_t, Day, std::int32_t, std::uint32_t>> seen;
+        std::erase_if(item.also, [&](const NthDay& rule) {
+            return !is_valid_day_rule(rule) ||
+                   !seen.emplace(rule.n, rule.day, rule.offset, rule.month.value_or(0)).second;
+        });
     }
     if (row.month_day > 0U && row.month_day <= longest_month)
         item.month_day = row.month_day;

@@ -3,7 +3,9 @@
 #include "core/day_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
+#include <optional>
 
 namespace tavix::core {
 
@@ -253,17 +255,32 @@ private:
 
     std::optional<DateTime> first_after(std::int64_t period, DateTime time) const
     {
-        for (const auto day : month_days(m_item, m_anchor + period * m_months)) {
+        for (const auto day : days_of(period)) {
             if (const auto start = at_time(day, time_of(m_item.due)); start > time)
                 return start;
         }
         return std::nullopt;
     }
 
+    /// The days of a period, which each step through it asks for again. Each costs a look at every day rule of the
+    /// item, and those may be many.
+    const std::vector<Date>& days_of(std::int64_t period) const
+    {
+        for (const auto& kept : m_days) {
+            if (kept && kept->first == period)
+                return kept->second;
+        }
+        auto& slot = m_days[m_next_slot++ % m_days.size()];
+        slot.emplace(period, month_days(m_item, m_anchor + period * m_months));
+        return slot->second;
+    }
+
     const Item& m_item;
     Month m_anchor;
     std::int64_t m_months;
     std::int64_t m_count_limit;
+    mutable std::array<std::optional<std::pair<std::int64_t, std::vector<Date>>>, 4> m_days;
+    mutable std::size_t m_next_slot = 0;
 };
 
 /// Puts a question to the arithmetic of a repeating item's rule.

@@ -263,6 +263,16 @@ std::int32_t sequence_of(const Component& vevent)
 /// Whether an event's RRULE is read, or the event kept as its first time alone.
 enum class Rrule { Followed, Left };
 
+/// Whether the event has a rule that differs from `first`. Its starts are those of all its rules
+/// together, which no item can hold.
+bool has_other_rules(const Component& vevent, const Property& first)
+{
+    return std::ranges::any_of(vevent.properties, [&](const Property& property) {
+        return property.name == "RRULE" &&
+               !text::equal_ignoring_ascii_case(text::trim(property.value), text::trim(first.value));
+    });
+}
+
 /// The event with its times on the clock of `clock`, or of the PC without one.
 std::optional<ParsedEvent> read_event(const Component& vevent, const Property& dtstart, const ZoneTable& table,
                                       const std::optional<EventClock>& clock, zones::Zone pc_zone, Years years,
@@ -284,7 +294,9 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     }
     read_texts(vevent, item);
 
-    if (const auto* rule = find_property(vevent, "RRULE"); rule && rrule == Rrule::Followed) {
+    if (const auto* rule = find_property(vevent, "RRULE"); rule && has_other_rules(vevent, *rule)) {
+        parsed.simplified = true;
+    } else if (rule && rrule == Rrule::Followed) {
         const auto followed = repeat_from_rule(rule->value, {*start, start_reader, times.reader(*rule)}, item);
         parsed.simplified = followed == Followed::Not;
         parsed.without_leap_days = followed == Followed::AllButLeapDays;
@@ -300,6 +312,8 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     });
     parsed.recurrence = times.time_of("RECURRENCE-ID");
     parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
+    parsed.this_and_future =
+        parsed.recurrence_id && is_value(find_param(*parsed.recurrence_id, "RANGE"), "THISANDFUTURE");
     parsed.uid = text_value(vevent, "UID").value_or("");
     parsed.cancelled = is_cancelled(vevent);
     parsed.sequence = sequence_of(vevent);

@@ -30,6 +30,8 @@ struct ParsedEvent {
     std::optional<DateTime> recurrence;
     /// The property that gave `recurrence`, for reading it again on the clock of the series.
     const Property* recurrence_id = nullptr;
+    /// The occurrence replaces its own and every later one of the series (RANGE=THISANDFUTURE).
+    bool this_and_future = false;
     /// The zones of the calendar that holds the event, which its times name.
     const ZoneTable* zones = nullptr;
     bool cancelled = false;

@@ -1,8 +1,12 @@
 #include "ics/leaving_out.h"
 
+#include "core/day_rules.h"
+#include "core/occurrences.h"
 #include "core/stepping.h"
+#include "ics/month_rules.h"
 #include "zones/zone.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tavix::ics {
@@ -31,7 +35,72 @@ std::optional<DateTime> skipped_time_at(zones::Zone zone, DateTime time)
     return zone.first_instant(skipped) ? std::nullopt : std::optional(skipped);
 }
 
+/// Moves the days of a series that many days on, where it has such days in every period.
+bool move_days(core::Item& series, int days)
+{
+    using core::Repeat;
+    if (days == 0)
+        return true;
+    if (series.days) {
+        for (auto& weekday : *series.days)
+            weekday = weekday + days;
+    }
+    if (series.repeat != Repeat::Monthly && series.repeat != Repeat::Yearly)
+        return series.repeat != Repeat::Weekdays;
+
+    const bool yearly = series.repeat == Repeat::Yearly;
+    const auto own_month = static_cast<std::uint32_t>(series.due.month());
+    std::vector<core::NthDay> rules{series.nth.value_or(core::NthDay{
+        .n = static_cast<std::int32_t>(series.month_day.value_or(series.due.day())),
+        .day = core::Day::Day,
+        .month = yearly ? std::optional(own_month) : std::nullopt,
+    })};
+    rules.insert(rules.end(), series.also.begin(), series.also.end());
+    if (!move_day_rules(rules, days) || !std::ranges::all_of(rules, core::is_valid_day_rule))
+        return false;
+    series.also.assign(rules.begin() + 1, rules.end());
+    series.nth = rules.front();
+    series.month_day.reset();
+    return true;
+}
+
 } // namespace
+
+void cut_before(core::Item& series, DateTime start)
+{
+    const auto before = core::count_before(series, start);
+    if (!series.times || before < *series.times)
+        series.times = static_cast<std::int32_t>(before);
+}
+
+std::optional<core::Item> changed_from(const core::Item& series, const core::Item& changed, DateTime start)
+{
+    const auto days = Date(changed.due) - Date(start);
+    if (changed.zone != series.zone || changed.is_all_day() != series.is_all_day())
+        return std::nullopt;
+
+    auto from = series;
+    from.due = changed.due;
+    if (!move_days(from, static_cast<int>(days)))
+        return std::nullopt;
+    from.title = changed.title;
+    from.description = changed.description;
+    from.event->location = changed.event->location;
+    from.event->end = changed.event->end;
+    from.alerts = changed.alerts;
+    if (series.times)
+        from.times = static_cast<std::int32_t>(*series.times - core::count_before(series, start));
+    if (series.end_date)
+        from.end_date = *series.end_date + days;
+    from.skip.clear();
+    for (const auto date : series.skip) {
+        if (date >= Date(start))
+            from.skip.push_back(date + days);
+    }
+    if ((from.times && *from.times <= 0) || !core::is_rule_day(from, Date(from.due)))
+        return std::nullopt;
+    return from;
+}
 
 std::optional<DateTime> start_named_by(const core::Item& series, DateTime time)
 {

@@ -24,4 +24,12 @@ bool names_start(const When& named, const core::Item& series, DateTime start);
 /// stays when it shares its day with others: then the answer is false.
 bool leave_out_occurrence(core::Item& series, const When& named);
 
+/// Ends the series before its start `start`.
+void cut_before(core::Item& series, DateTime start);
+
+/// The series as an occurrence changed it from its start `start` on, this and every later occurrence
+/// alike: at the changed time of day and as many days later, with the changed texts, length and
+/// alerts. None where the series' days cannot move with it.
+std::optional<core::Item> changed_from(const core::Item& series, const core::Item& changed, DateTime start);
+
 } // namespace tavix::ics

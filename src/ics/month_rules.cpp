@@ -38,8 +38,28 @@ DayRules days_of_month(const Rule& rule, Date start)
     return days;
 }
 
+/// Without BYMONTH, a yearly rule's numbered weekdays count through the whole year: the first few
+/// always fall in January and the last in December. Others are none that we can follow. Its days of
+/// the month are those of the start's month, as its month is when it names no day.
+DayRules days_of_whole_year(const Rule& rule, Date start)
+{
+    auto days = days_of_month(rule, start);
+    for (auto& day : days) {
+        const int always_in_january = day.day == Day::WorkDay ? 5 : 4;
+        if (day.day == Day::Day)
+            day.month = static_cast<std::uint32_t>(start.month());
+        else if (day.n == 0 || day.n > always_in_january)
+            return {};
+        else
+            day.month = day.n == NthDay::last ? months_per_year : 1U;
+    }
+    return days;
+}
+
 DayRules days_of_year(const Rule& rule, Date start)
 {
+    if (rule.by_month.empty() && rule.picks_days())
+        return days_of_whole_year(rule, start);
     const auto months = rule.by_month.empty() ? std::vector{start.month()} : rule.by_month;
     const auto each_month = days_of_month(rule, start);
     if (months.size() * each_month.size() > max_day_rules)
@@ -85,7 +105,7 @@ std::optional<NthDay> shifted(NthDay day, int shift, bool alone)
     if (day.day == Day::WorkDay)
         return std::nullopt;
     if (day.day != Day::Day) {
-        day.offset = shift;
+        day.offset += shift;
         return day;
     }
     if (day.month)
@@ -104,6 +124,19 @@ std::optional<NthDay> shifted(NthDay day, int shift, bool alone)
 
 } // namespace
 
+bool move_day_rules(DayRules& days, int shift)
+{
+    if (shift == 0)
+        return true;
+    for (auto& day : days) {
+        const auto moved = shifted(day, shift, days.size() == 1);
+        if (!moved)
+            return false;
+        day = *moved;
+    }
+    return true;
+}
+
 std::optional<DayRules> month_rules(const Rule& rule, core::Repeat kind, const When& start)
 {
     // A rule that names no day and no month simply goes on from the start, on whichever clock.
@@ -116,14 +149,8 @@ std::optional<DayRules> month_rules(const Rule& rule, core::Repeat kind, const W
         return std::nullopt;
 
     put_main_rule_first(days, written);
-    if (shift == 0)
-        return days;
-    for (auto& day : days) {
-        const auto moved = shifted(day, shift, days.size() == 1);
-        if (!moved)
-            return std::nullopt;
-        day = *moved;
-    }
+    if (!move_day_rules(days, shift))
+        return std::nullopt;
     return days;
 }
 

@@ -155,15 +155,21 @@ public:
 
     void finish()
     {
-        for (const auto& occurrence : m_occurrences.events()) {
-            if (const auto series = m_series.find(occurrence.uid); series != m_series.end())
+        auto& occurrences = m_occurrences.events();
+        std::vector<bool> changed_series(occurrences.size());
+        for (const auto index : changes_from_now_on())
+            changed_series[index] = change_from_now_on(occurrences[index]);
+        for (std::size_t index = 0; index < occurrences.size(); ++index) {
+            const auto& occurrence = occurrences[index];
+            const auto series = m_series.find(occurrence.uid);
+            if (!changed_series[index] && series != m_series.end())
                 leave_out(series->second.kept[series->second.last], occurrence);
         }
         auto extra_events = drop_left_out_series();
         std::ranges::move(extra_events, std::back_inserter(m_calendar.event_items));
-        for (auto& occurrence : m_occurrences.events()) {
-            if (!occurrence.cancelled)
-                add_occurrence(std::move(occurrence));
+        for (std::size_t index = 0; index < occurrences.size(); ++index) {
+            if (!occurrences[index].cancelled && !changed_series[index])
+                add_occurrence(std::move(occurrences[index]));
         }
     }
 
@@ -344,17 +350,98 @@ private:
         }
     }
 
+    /// The start that an occurrence replaces, read on the clock of its series.
+    std::optional<When> replaced_start(const Kept& place, const ParsedEvent& occurrence) const
+    {
+        const auto& series = m_calendar.event_items[place.index];
+        const auto& id = *occurrence.recurrence_id;
+        return TimeReader(id, *occurrence.zones, series.zone.value_or(m_pc_zone), place.years).parse_when(id.value);
+    }
+
+    /// The start that a value names in a series: that of an all-day one is the date written.
+    static DateTime time_named(const When& named, bool all_day)
+    {
+        return all_day ? DateTime(Date(named.written)) : named.local;
+    }
+
+    /// The part of a series that has a start at the time that an occurrence names, and that start. A
+    /// part that an occurrence changed from a start on has its starts named as they were before the
+    /// change or as they are after it.
+    std::optional<std::pair<std::size_t, DateTime>> part_with_start(const std::string& uid, std::size_t series,
+                                                                    DateTime named) const
+    {
+        if (const auto parts = m_changed_parts.find(uid); parts != m_changed_parts.end()) {
+            for (const auto& part : parts->second | std::views::reverse) {
+                const auto& item = m_calendar.event_items[part.index];
+                for (const auto time : {named, named + part.shift}) {
+                    if (const auto start = start_named_by(item, time); start && *start >= item.due)
+                        return std::pair(part.index, *start);
+                }
+            }
+        }
+        const auto start = start_named_by(m_calendar.event_items[series], named);
+        return start ? std::optional(std::pair(series, *start)) : std::nullopt;
+    }
+
+    /// The occurrences that change their series from their start on, in the order of those starts.
+    std::vector<std::size_t> changes_from_now_on() const
+    {
+        const auto& occurrences = m_occurrences.events();
+        std::vector<std::size_t> changes;
+        for (std::size_t index = 0; index < occurrences.size(); ++index) {
+            if (occurrences[index].this_and_future && m_series.contains(occurrences[index].uid))
+                changes.push_back(index);
+        }
+        std::ranges::stable_sort(changes, {}, [&](std::size_t index) { return *occurrences[index].recurrence; });
+        return changes;
+    }
+
+    /// Ends the series before the start that the occurrence names, and goes on from there as the
+    /// occurrence changed it; a cancelled one ends it there. False where the series has no such start
+    /// or its days cannot move as the occurrence moved: it then replaces its own start alone.
+    bool change_from_now_on(const ParsedEvent& occurrence)
+    {
+        const auto& series = m_series.at(occurrence.uid);
+        const auto& place = series.kept[series.last];
+        const auto named = replaced_start(place, occurrence);
+        const bool all_day = m_calendar.event_items[place.index].is_all_day();
+        if (!named || all_day != occurrence.item.is_all_day() || (named->is_date && !all_day))
+            return false;
+        const auto part = part_with_start(occurrence.uid, place.index, time_named(*named, all_day));
+        if (!part || !is_occurrence(m_calendar.event_items[part->first], part->second))
+            return false;
+        auto& changed = m_calendar.event_items[part->first];
+        const auto start = part->second;
+        if (occurrence.cancelled) {
+            cut_before(changed, start);
+            return true;
+        }
+        auto from = changed_from(changed, occurrence.item, start);
+        if (!from)
+            return false;
+        cut_before(changed, start);
+        from->event->uid = occurrence.uid + "/" + time_stamp(*occurrence.recurrence);
+        m_changed_parts[occurrence.uid].push_back({m_calendar.event_items.size(), from->due - start});
+        m_calendar.event_items.push_back(std::move(*from));
+        return true;
+    }
+
     /// An occurrence may have moved to another zone, where the start that it replaces falls on another
     /// date. That of an all-day series is the date written.
     void leave_out(const Kept& place, const ParsedEvent& occurrence) const
     {
-        auto& series = m_calendar.event_items[place.index];
-        const auto& id = *occurrence.recurrence_id;
-        const auto start =
-            TimeReader(id, *occurrence.zones, series.zone.value_or(m_pc_zone), place.years).parse_when(id.value);
+        auto* series = &m_calendar.event_items[place.index];
+        auto start = replaced_start(place, occurrence);
+        const bool all_day = series->is_all_day();
+        if (start && (all_day || !start->is_date) && m_changed_parts.contains(occurrence.uid)) {
+            if (const auto part = part_with_start(occurrence.uid, place.index, time_named(*start, all_day))) {
+                series = &m_calendar.event_items[part->first];
+                start->local = start->written = part->second;
+            }
+        }
         if (!start)
-            series.skip.emplace_back(*occurrence.recurrence);
-        else if (!leave_out_occurrence(series, *start))
+            series->skip.emplace_back(*occurrence.recurrence);
+        else if (!leave_out_occurrence(*series, *start))
             ++m_calendar.exclusions_not_kept;
     }
 
@@ -379,6 +466,7 @@ private:
 
         /// In the order in which the file first has each.
         std::vector<ParsedEvent>& events() { return m_events; }
+        const std::vector<ParsedEvent>& events() const { return m_events; }
 
         bool has(const std::string& key) const { return m_by_key.contains(key); }
 
@@ -393,6 +481,14 @@ private:
     /// The places in `event_items` of revisions that a newer one replaced.
     std::vector<std::size_t> m_replaced;
     Occurrences m_occurrences;
+    /// A part of a series that an occurrence changed from a start on: the event at `index` of
+    /// `event_items`, whose starts are those of the series before the change moved by `shift`.
+    struct ChangedPart {
+        std::size_t index = 0;
+        std::int64_t shift = 0;
+    };
+    /// By UID, in the order of their starts.
+    std::unordered_map<std::string, std::vector<ChangedPart>> m_changed_parts;
 };
 
 } // namespace

@@ -90,7 +90,11 @@ std::string rule_text(const NthDay& rule, core::Repeat kind, Length length)
 
 std::vector<NthDay> day_rules(const core::Item& item)
 {
-    std::vector<NthDay> rules{item.nth ? *item.nth : core::day_rule_of(core::anchor_date(item), item.repeat)};
+    auto main = item.nth ? *item.nth : core::day_rule_of(core::anchor_date(item), item.repeat);
+    // In a month too short for it the series comes on the last day, but its rule still names its own day.
+    if (!item.nth && item.month_day && core::counts_months(item.repeat))
+        main.n = *item.month_day;
+    std::vector<NthDay> rules{main};
     rules.insert(rules.end(), item.also.begin(), item.also.end());
     if (rules.size() > 1 && std::ranges::all_of(rules, [](const NthDay& rule) { return rule.day == Day::Day; })) {
         std::ranges::stable_sort(

@@ -139,8 +139,9 @@ Result<void> ItemList::commit()
         m_contents.listener(open_reminders());
     if (!saved) {
         log::commands.error("save: {}", saved.error().text);
-        return fail("Your reminders couldn't be saved ({}). Check that the disk isn't full, then try again.",
-                    saved.error().text);
+        return fail(
+            labels::trf("Your reminders couldn't be saved ({0}). Check that the disk isn't full, then try again.",
+                        saved.error().text));
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include "base/crypto.h"
 
+#include <algorithm>
+
 namespace tavix::store {
 
 namespace {
@@ -34,10 +36,10 @@ void forget_calendars(State& state)
 Store::Store(std::filesystem::path folder, const Clock& clock, desktop::Secrets& secrets)
     : m_folder(std::move(folder))
     , m_clock(clock)
-    , m_state(DataFile(state_path()), secrets)
+    , m_state(noted_file(state_path()), secrets)
     , m_settings(synced_file(settings_path(), forget_settings), secrets)
     , m_calendars(synced_file(calendars_path(), forget_calendars))
-    , m_items{.file = synced_file(items_path(), forget_items), .deleted_file = DataFile(deleted_path())}
+    , m_items{.file = synced_file(items_path(), forget_items), .deleted_file = noted_file(deleted_path())}
 {}
 
 std::filesystem::path Store::cache_path(core::CalendarId id) const
@@ -70,15 +72,34 @@ void Store::record_item_origin(core::Item& item, const std::optional<std::string
     m_state.record([id = *item.id, origin = *origin](State& state) { state.from[id] = origin; });
 }
 
+DataFile Store::noted_file(std::filesystem::path path, std::function<void()> also)
+{
+    return DataFile(path, [this, path, also = std::move(also)] {
+        {
+            const std::scoped_lock lock(m_set_aside_mutex);
+            if (std::ranges::find(m_set_aside, path) == m_set_aside.end())
+                m_set_aside.push_back(path);
+        }
+        if (also)
+            also();
+    });
+}
+
 DataFile Store::synced_file(std::filesystem::path path, StateChange forget_file)
 {
-    return DataFile(std::move(path), [this, forget_file = std::move(forget_file)] {
+    return noted_file(std::move(path), [this, forget_file = std::move(forget_file)] {
         ++m_files_set_aside;
         m_state.record([forget_file](State& state) {
             state.version = 0;
             forget_file(state);
         });
     });
+}
+
+std::vector<std::filesystem::path> Store::take_files_set_aside()
+{
+    const std::scoped_lock lock(m_set_aside_mutex);
+    return std::exchange(m_set_aside, {});
 }
 
 void Store::record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed)

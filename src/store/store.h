@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace tavix::store {
 
@@ -90,6 +92,10 @@ public:
     /// long as anything inside is used.
     std::shared_ptr<const State> sync_state() { return m_state.get(); }
 
+    /// Why sync.json could not be read yet, as with a locked keyring: this device's sign-in is then out of
+    /// reach, not gone. None once it was read.
+    std::optional<std::string> sync_state_unread() { return m_state.why_unread(); }
+
     /// Changes the sync state and saves it when that made a difference. A failed save is logged and
     /// answered, and the change stays in memory. While sync.json cannot be read, `change` is not
     /// run at all. It must not use the store.
@@ -102,6 +108,10 @@ public:
     /// How often a data file was found damaged and set aside in this run. Each time, the sync state
     /// forgets what it knew of that file, so that the account's data comes back.
     unsigned files_set_aside() const { return m_files_set_aside; }
+
+    /// The data files found damaged and set aside since the last call, each named once: the person is told of
+    /// them, as what they held is gone from view.
+    std::vector<std::filesystem::path> take_files_set_aside();
 
     // Subscribed calendars
 
@@ -122,6 +132,7 @@ public:
 private:
     friend class ItemList;
 
+    DataFile noted_file(std::filesystem::path path, std::function<void()> also = {});
     DataFile synced_file(std::filesystem::path path, StateChange forget_file);
     void record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed);
 
@@ -133,6 +144,8 @@ private:
     Flag m_wake_calendars;
     AlertQueue m_alert_queue;
     std::atomic<unsigned> m_files_set_aside = 0;
+    std::mutex m_set_aside_mutex;
+    std::vector<std::filesystem::path> m_set_aside;
 
     SyncStateFile m_state;
     SettingsFile m_settings;

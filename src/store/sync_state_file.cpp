@@ -34,12 +34,25 @@ void SyncStateFile::record(StateChange change)
         m_waiting.push_back(std::move(change));
 }
 
+std::optional<std::string> SyncStateFile::why_unread()
+{
+    const std::scoped_lock lock(m_mutex);
+    (void)load();
+    return m_why_unread;
+}
+
 Result<void> SyncStateFile::load()
 {
     if (m_is_loaded)
         return {};
-    m_state = std::make_shared<State>(TRY(read()));
+    auto state = read();
+    if (!state) {
+        m_why_unread = state.error().text;
+        return std::unexpected(state.error());
+    }
+    m_state = std::make_shared<State>(std::move(*state));
     m_is_loaded = true;
+    m_why_unread.reset();
     (void)apply([this](State& state) {
         for (const auto& change : std::exchange(m_waiting, {}))
             change(state);

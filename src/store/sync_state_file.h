@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tavix::store {
@@ -26,6 +28,9 @@ public:
     /// has to own what it uses.
     void record(StateChange change);
 
+    /// Why the file could not be read yet, as with a locked keyring; none once it was read.
+    std::optional<std::string> why_unread();
+
 private:
     Result<void> load();
     Result<void> apply(const StateChange& change);
@@ -36,6 +41,7 @@ private:
     DataFile m_file;
     desktop::Secrets& m_secrets;
     bool m_is_loaded = false;
+    std::optional<std::string> m_why_unread;
     std::shared_ptr<const State> m_state = std::make_shared<State>();
     std::vector<StateChange> m_waiting;
 };

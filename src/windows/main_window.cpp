@@ -1,5 +1,6 @@
 #include "windows/main_window.h"
 
+#include "base/json.h"
 #include "base/log.h"
 #include "labels/translate.h"
 #include "store/store.h"
@@ -39,13 +40,27 @@ void MainWindow::summon()
     bring_forward(*main);
     if (m_store.sync_state()->is_locked())
         m_desktop.events.emit("locked");
+    tell_of_files_set_aside();
 }
 
 void MainWindow::shown(desktop::Window& main)
 {
     m_ready = true;
-    if (m_wanted)
-        bring_forward(main);
+    if (!m_wanted)
+        return;
+    bring_forward(main);
+    tell_of_files_set_aside();
+}
+
+/// What a damaged file held is read as none, which would look like a loss to whoever sees the emptied window.
+void MainWindow::tell_of_files_set_aside()
+{
+    for (const auto& file : m_store.take_files_set_aside()) {
+        const auto text = labels::trf("Tavix couldn't read {0} and goes on without what it held: the file is kept as "
+                                      "{0}.bad.",
+                                      file.string());
+        m_desktop.events.emit_to(main_label, "error", json::to_text(text));
+    }
 }
 
 void MainWindow::bring_forward(desktop::Window& main)

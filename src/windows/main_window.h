@@ -40,6 +40,7 @@ public:
 
 private:
     void bring_forward(desktop::Window& main);
+    void tell_of_files_set_aside();
     void show_tray_hint();
 
     desktop::Desktop& m_desktop;

@@ -174,6 +174,8 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // on UTC's clock. The independent reader takes that zone for UTC's too, and misses the last
         // start that UNTIL names across a change of clocks.
         {"calendar_zone", and_around_the_world("Australia/Sydney"), "calendar_zone.plain"},
+        // Yearly rules without a month, whose numbered weekdays count through the year.
+        {"days_of_the_year", and_around_the_world("Asia/Kathmandu")},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {

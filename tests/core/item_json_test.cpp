@@ -67,6 +67,8 @@ TEST(ItemJson, RepairsWhatIsOutOfRange)
         {R"("Days":["Monday","Friday","Monday"])", R"("Days":["Monday","Friday"])"},
         {R"("Nth":{"N":6,"Day":"Monday"},"Also":[{"N":2,"Day":"Day","Offset":1},[31,"Day"]])",
          R"("Also":[{"N":31,"Day":"Day","Offset":0}])"},
+        {R"("Also":[[3,"Friday"],[1,"Day"],[3,"Friday"],[1,"Day"],[3,"Friday"]])",
+         R"("Also":[{"N":3,"Day":"Friday","Offset":0},{"N":1,"Day":"Day","Offset":0}])"},
         {R"("Hours":{"From":"09:00:00","To":"09:00:00"})", ""},
         {R"("Hours":{"From":"09:00","To":"17:00:00"})", ""},
         {R"("Alert":[0,10,"1d 09:00","junk",10,40321])", R"("Alert":[10,"1d 09:00"])"},

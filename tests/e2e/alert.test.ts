@@ -149,8 +149,11 @@ test('an alert is announced as it pops up, and brought to the front by the keys 
     await alert.press('Return');
     await alert.waitUntilHidden();
   }
-  const statuses = app.read<{ Status: string }[]>('reminders.json').map(({ Status }) => Status);
-  expect(statuses).toEqual(['Done', 'Done']);
+  await until('both marked done', () => {
+    const statuses = app.read<{ Status: string }[]>('reminders.json').map(({ Status }) => Status);
+    expect(statuses).toEqual(['Done', 'Done']);
+    return true;
+  });
 });
 
 test('alerts an hour and a quarter before across the spring change ring in real time, on either clock', async () => {
@@ -238,3 +241,111 @@ test('a snooze keeps its moment when the PC travels to another zone while Tavix 
   const popped = () => engine.output.includes('"desktop":"created","window":"alert-1"');
   await until('the alert at the end of the snooze', popped, 60_000);
 });
+
+test('a snooze taken just before the clock turns back rings when its minute has passed, not at once', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'tavix-autumn-'));
+  onTestFinished(() => rmSync(home, { recursive: true }));
+  const data = join(home, '.local/share/com.pelko.tavix');
+  mkdirSync(data, { recursive: true });
+  // New York's clocks go from 02:00 back to 01:00 at 06:00 UTC on 1 November 2026. Snoozed for a minute at
+  // 01:59:30, the alert is to ring at 01:00:30 after the change: 45 seconds after a start at 01:59:45.
+  const items = [
+    {
+      Title: 'Tea',
+      Due: '2026-11-01T01:59:00',
+      Status: 'Snoozed',
+      SnoozeUntil: '2026-11-01T01:00:30',
+      Alerted: '2026-11-01T01:59:30',
+      Fired: '2026-11-01T01:59:00',
+    },
+  ];
+  writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
+  const engine = new Running([builtProgram('tavix-headless'), '--now', '2026-11-01T05:59:45Z'], {
+    PATH: process.env.PATH,
+    HOME: home,
+    TZ: 'America/New_York',
+  });
+  onTestFinished(async () => {
+    engine.child.stdin?.end();
+    await engine.exited;
+  });
+
+  const popped = () => engine.output.includes('"desktop":"created","window":"alert-1"');
+  await until('the alert at the end of the snooze', popped, 120_000);
+  // The log's stamps are the machine's own clock: the alert came only once the clock had turned back.
+  const stamp = (line: RegExp) => {
+    const [, day, time] =
+      /\[([\d-]+)\]\[([\d:]+)\]\[INFO\]\[tavix_lib\] (?:started|alert: Tea)/.exec(
+        engine.output.split('\n').find((text) => line.test(text)) ?? '',
+      ) ?? ['', '', ''];
+    return Date.parse(`${day}T${time}`);
+  };
+  const waited = stamp(/\] alert: Tea$/) - stamp(/\] started$/);
+  expect(waited).toBeGreaterThanOrEqual(30_000);
+  const stored = JSON.parse(
+    readFileSync(join(data, 'reminders.json'), 'utf8').replace(/^\uFEFF/, ''),
+  ) as {
+    Status: string;
+  }[];
+  expect(stored[0].Status).toBe('Due');
+});
+
+test('an event in the hour the clock skipped rings when the program starts after the change', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'tavix-skipped-'));
+  onTestFinished(() => rmSync(home, { recursive: true }));
+  const data = join(home, '.local/share/com.pelko.tavix');
+  mkdirSync(data, { recursive: true });
+  // New York's clocks go from 02:00 to 03:00 on 8 March 2026, so 02:30 to 02:45 is read as 03:30 to 03:45:
+  // at 03:05 the event is still ahead, though the clock has passed its times.
+  const items = [
+    {
+      Title: 'Call',
+      Kind: 'Event',
+      Due: '2026-03-08T02:30:00',
+      End: '2026-03-08T02:45:00',
+      Alert: 0,
+    },
+  ];
+  writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
+  const engine = new Running([builtProgram('tavix-headless'), '--now', '2026-03-08T07:05:00Z'], {
+    PATH: process.env.PATH,
+    HOME: home,
+    TZ: 'America/New_York',
+  });
+  onTestFinished(async () => {
+    engine.child.stdin?.end();
+    await engine.exited;
+  });
+
+  await engine.printed(/"desktop":"created","window":"alert-1"/);
+  const stored = JSON.parse(
+    readFileSync(join(data, 'reminders.json'), 'utf8').replace(/^\uFEFF/, ''),
+  ) as {
+    Status: string;
+    Fired: string;
+  }[];
+  expect(stored[0]).toMatchObject({ Status: 'Due', Fired: '2026-03-08T02:30:00' });
+});
+
+test.each(['1.25', '2'])(
+  'at %s times the text on a small screen, an alert with a long title and note keeps its buttons in sight',
+  async (scale) => {
+    const title =
+      'Annual general meeting of the allotment society, with the elections of its board';
+    const app = await startTavix({
+      desktop: await Desktop.start('1280x720'),
+      items: [{ Title: title, Due: inMinutes(-1), Description: `${title}.\n`.repeat(12) }],
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const alert = await app.window('alert-1');
+    const buttonsInSight = () =>
+      alert.evaluate(() =>
+        [...document.querySelectorAll<HTMLElement>('.actions button')].map((button) => {
+          const box = button.getBoundingClientRect();
+          const hit = document.elementFromPoint(box.left + box.width / 2, box.bottom - 2);
+          return `${button.innerText.trim()}: ${box.bottom <= innerHeight && !!hit && button.contains(hit)}`;
+        }),
+      );
+    await expect.poll(buttonsInSight).toEqual(['Dismiss: true', 'Mark done: true']);
+  },
+);

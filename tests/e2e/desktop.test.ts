@@ -274,6 +274,18 @@ test.for([{ keyring: true }, { keyring: false }])(
   },
 );
 
+test('a locked keyring is named on the sign-in page, in the language chosen, with what to do', async () => {
+  const desktop = await Desktop.start();
+  const lock = await startKeyring(desktop);
+  const app = await startTavix({ desktop, settings: { Language: 'de' } });
+  await (await app.window('main')).invoke('set_name', { name: 'Ann' });
+  await lock();
+  await app.restart();
+  const main = await app.window('main');
+  await main.waitForText('Entsperre den Schlüsselbund des Desktops');
+  expect(await main.text()).toContain('the keyring is locked');
+});
+
 test('a file dialog waits for its answer while the pages go on', async () => {
   const app = await startTavix();
   const main = await app.window('main');

@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { expectFocus, focusIn, tabTo } from './harness/focus';
-import { onDay, startTavix, type Page } from './harness/journey';
+import { Desktop, onDay, startTavix, type Page } from './harness/journey';
 
 const row = (text: string) => ({ text, within: '[role="option"]' });
 
@@ -85,6 +85,24 @@ test('the detail window opened with Enter has the focus on its first control', a
   await expect.poll(() => focused(detail)).toBe('Socks');
   await detail.press('Tab');
   expect(await focused(detail)).toBe('Edit');
+});
+
+test('the detail window of a long item opens at its title, with its focus in view, at twice the text on a small screen', async () => {
+  const note = 'A line of the note that makes the card longer than the window.\n'.repeat(8);
+  const app = await startTavix({
+    desktop: await Desktop.start('1280x720'),
+    items: [{ Title: 'Pack', Due: onDay(1, '09:00'), Description: note, Checklist: '- [ ] Socks' }],
+    env: { GDK_DPI_SCALE: '2' },
+  });
+  const main = await app.window('main');
+  await selectRow(main, 'Pack');
+  await main.press('Return');
+  const detail = await app.window('detail');
+  await expect.poll(() => focusIn(detail)).toMatchObject({ inView: true, ringed: true });
+  expect(await detail.evaluate(() => document.querySelector('main')!.scrollTop)).toBe(0);
+  // The step below the window is the next stop, brought into view.
+  await detail.press('shift+Tab');
+  await expectFocus(detail, 'Socks');
 });
 
 test("the main window's question shows where the focus is when a key in the detail window asked", async () => {

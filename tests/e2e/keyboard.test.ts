@@ -70,11 +70,13 @@ async function startHeard(options: TavixOptions = {}): Promise<Tavix> {
 const daysOn = (date: string, days: number) =>
   new Date(Date.parse(`${date}T00:00Z`) + days * dayMs).toISOString().slice(0, 10);
 
-/** The name that the date grid gives a day in English. */
-const dayName = (date: string) =>
-  new Intl.DateTimeFormat('en-GB', { dateStyle: 'full', timeZone: 'UTC' }).format(
+/** The name that the calendar and the date grid give a day in English: today's says that it is. */
+function dayName(date: string): string {
+  const name = new Intl.DateTimeFormat('en-GB', { dateStyle: 'full', timeZone: 'UTC' }).format(
     Date.parse(`${date}T00:00Z`),
   );
+  return date === new Date().toISOString().slice(0, 10) ? `Today, ${name}` : name;
+}
 
 /** The same day so many months on (by default the next), or that month's last day. */
 function monthOn(date: string, by = 1): string {
@@ -182,7 +184,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await tabTo(form, 'Date');
   await form.press('Return');
   const popup = await app.window('popup');
-  const today = /^\w+day, \d+ \w+ \d{4}$/;
+  const today = /^Today, \w+day, \d+ \w+ \d{4}$/;
   await expectFocus(popup, today);
   // Closed with Escape and opened again, the date picker takes the very first key.
   await popup.hold('Escape');

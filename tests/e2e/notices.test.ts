@@ -1,5 +1,7 @@
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { expect, test } from 'vitest';
-import { onDay, startTavix, type Page, type Tavix } from './harness/journey';
+import { Desktop, onDay, startTavix, type Page, type Tavix } from './harness/journey';
 
 const soon = { timeout: 30_000 };
 const weekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
@@ -177,4 +179,20 @@ test('in a full Month the notice stands beside the calendar’s own controls, ov
   await addOn(app, last);
   expect(await coverage(main, `${onStage} [data-date="${last}"]`)).toBe('clear');
   expect(await coveredControls(main)).toEqual([]);
+});
+
+test('a damaged file of reminders is told of in the language chosen, with where it is kept', async () => {
+  const desktop = await Desktop.start();
+  const data = join(desktop.home, '.local/share/com.pelko.tavix');
+  mkdirSync(data, { recursive: true });
+  // Cut off in the middle of a row, as by a disk that filled up under another program.
+  writeFileSync(
+    join(data, 'reminders.json'),
+    '[{"Title": "Tea", "Due": "2027-01-01T10:00:00"},\n {"Ti',
+  );
+  const app = await startTavix({ desktop, settings: { Language: 'de' } });
+  const main = await app.window('main');
+  await main.waitForText(`${join(data, 'reminders.json')}.bad`);
+  expect(await main.text('.notice')).toContain('Tavix konnte');
+  expect(readFileSync(join(data, 'reminders.json.bad'), 'utf8')).toContain('"Tea"');
 });

@@ -245,6 +245,56 @@ test("a club's Latin-1 calendar keeps its letters, its clock and its events, and
   expect(app.read('reminders.json')).toMatchObject(stored);
 });
 
+test('a series changed from one week on keeps its earlier weeks and moves every later one', async () => {
+  const app = await startTavix({ env: { TZ: 'Asia/Kolkata' } });
+  const settings = await openSettings(app, 'Calendars');
+  const file = join(app.desktop.home, 'team.ics');
+  const stamp = (days: number, time: string) => onDay(days, time).replace(/[-:]/g, '');
+  const lines = [
+    'BEGIN:VCALENDAR',
+    'BEGIN:VEVENT',
+    'UID:sync',
+    'SUMMARY:Team sync',
+    `DTSTART;TZID=Europe/Berlin:${stamp(-14, '09:00')}`,
+    'DURATION:PT1H',
+    'RRULE:FREQ=WEEKLY;COUNT=10',
+    'END:VEVENT',
+    'BEGIN:VEVENT',
+    'UID:sync',
+    'SUMMARY:Team sync (afternoons)',
+    `RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:${stamp(-7, '09:00')}`,
+    `DTSTART;TZID=Europe/Berlin:${stamp(-7, '14:00')}`,
+    'DURATION:PT1H',
+    'END:VEVENT',
+    'END:VCALENDAR',
+  ];
+  writeFileSync(file, lines.join('\r\n'));
+
+  await importInDialog(app, settings, file);
+  await settings.waitForText('2 events imported.');
+  const stored = [
+    {
+      Title: 'Team sync',
+      Due: onDay(-14, '09:00'),
+      Zone: 'Europe/Berlin',
+      Repeat: 'Weekly',
+      Times: 1,
+    },
+    {
+      Title: 'Team sync (afternoons)',
+      Uid: `sync/${stamp(-7, '09:00')}`,
+      Due: onDay(-7, '14:00'),
+      Zone: 'Europe/Berlin',
+      Repeat: 'Weekly',
+      Times: 9,
+    },
+  ];
+  expect(app.read('reminders.json')).toMatchObject(stored);
+  await app.restart();
+  await (await app.page('main')).waitForText('Team sync (afternoons)');
+  expect(app.read('reminders.json')).toMatchObject(stored);
+});
+
 test('a deleted reminder is restored from Recently deleted', async () => {
   const tea = { Title: 'Tea', Due: onDay(1, '09:00') };
   const app = await startTavix({ items: [tea] });

@@ -1,5 +1,6 @@
 #include "base/civil_text.h"
 #include "calendar_texts.h"
+#include "core/occurrences.h"
 #include "ics/component.h"
 #include "ics/stamps.h"
 #include "ics/values.h"
@@ -252,6 +253,60 @@ TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
     EXPECT_TRUE(without_start.event_items.empty());
     EXPECT_EQ(without_start.first_time_left_out_count, 1);
     EXPECT_EQ(without_start.simplified_count, 0);
+}
+
+/// Every start of every event, "Title 2024-03-04T09:00:00", in the order of the events.
+std::vector<std::string> all_starts(const ics::ParsedCalendar& calendar)
+{
+    std::vector<std::string> starts;
+    for (const auto& item : calendar.event_items) {
+        core::Occurrences walk(item, item.due);
+        for (auto start = walk.next(); start; start = walk.next())
+            starts.push_back(fmt::format("{} {}", item.title, iso_date_time(*start)));
+    }
+    return starts;
+}
+
+TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
+{
+    // Weekly on Mondays at 09:00, changed from 18 March on to Tuesdays at 14:00, and cancelled from
+    // 16 April on. The other separately written occurrence and EXDATE name their starts as they were
+    // before the change or as they are after it.
+    const auto weekly =
+        read_lines(vevent("UID:w|RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240318T090000|"
+                          "DTSTART;TZID=Europe/Berlin:20240319T140000|DURATION:PT30M|SUMMARY:Moved on") +
+                       vevent("UID:w|SUMMARY:Weekly|DTSTART;TZID=Europe/Berlin:20240304T090000|DURATION:PT1H|"
+                              "RRULE:FREQ=WEEKLY;COUNT=8|EXDATE;TZID=Europe/Berlin:20240401T090000") +
+                       vevent("UID:w|RECURRENCE-ID;TZID=Europe/Berlin:20240325T090000|SUMMARY:Once|"
+                              "DTSTART;TZID=Europe/Berlin:20240327T100000") +
+                       vevent("UID:w|RECURRENCE-ID;range=thisandfuture:20240416T120000Z|STATUS:CANCELLED|"
+                              "DTSTART;TZID=Europe/Berlin:20240416T140000"),
+                   "Asia/Kolkata");
+    EXPECT_THAT(all_starts(weekly), testing::ElementsAre("Weekly 2024-03-04T09:00:00", "Weekly 2024-03-11T09:00:00",
+                                                         "Moved on 2024-03-19T14:00:00", "Moved on 2024-04-09T14:00:00",
+                                                         "Once 2024-03-27T10:00:00"));
+    EXPECT_EQ(stored(weekly.event_items.at(1), {"Uid", "End"}), "Uid:w/20240318T090000 End:2024-03-19T14:30:00");
+
+    // The days of a monthly series move with a start moved to another day, where every month has them:
+    // the 5th to the 6th, but not the 28th to the 29th, when the occurrence replaces its own start
+    // alone. One that names no start of the series is an event of its own.
+    const auto monthly = read_lines(
+        vevent("UID:m|SUMMARY:Monthly|DTSTART:20240105T090000|RRULE:FREQ=MONTHLY;COUNT=3") +
+        vevent("UID:m|RECURRENCE-ID;RANGE=THISANDFUTURE:20240205T090000|SUMMARY:Moved|DTSTART:20240206T090000") +
+        vevent("UID:m|RECURRENCE-ID;RANGE=THISANDFUTURE:20240210T090000|SUMMARY:Other|DTSTART:20240210T100000") +
+        vevent("UID:n|SUMMARY:On the 28th|DTSTART:20240128T090000|RRULE:FREQ=MONTHLY;COUNT=3") +
+        vevent("UID:n|RECURRENCE-ID;RANGE=THISANDFUTURE:20240228T090000|SUMMARY:Once|DTSTART:20240229T090000") +
+        // An all-day series: bins out on Tuesdays from 13 February on, but on Thursday once.
+        vevent("UID:b|SUMMARY:Bins|DTSTART;VALUE=DATE:20240205|RRULE:FREQ=WEEKLY;COUNT=4") +
+        vevent("UID:b|RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20240212|SUMMARY:Bins on Tuesdays|"
+               "DTSTART;VALUE=DATE:20240213") +
+        vevent("UID:b|RECURRENCE-ID;VALUE=DATE:20240219|SUMMARY:Bins late|DTSTART;VALUE=DATE:20240222"));
+    EXPECT_THAT(all_starts(monthly),
+                testing::ElementsAre(
+                    "Monthly 2024-01-05T09:00:00", "On the 28th 2024-01-28T09:00:00", "On the 28th 2024-03-28T09:00:00",
+                    "Bins 2024-02-05T00:00:00", "Moved 2024-02-06T09:00:00", "Moved 2024-03-06T09:00:00",
+                    "Bins on Tuesdays 2024-02-13T00:00:00", "Bins on Tuesdays 2024-02-27T00:00:00",
+                    "Other 2024-02-10T10:00:00", "Once 2024-02-29T09:00:00", "Bins late 2024-02-22T00:00:00"));
 }
 
 TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)

@@ -50,6 +50,14 @@ TEST(Repeat, BecomesTheItemsOwnFields)
         {"20240115", "FREQ=YEARLY;BYMONTH=7", "Repeat:Yearly Nth:{Day:Day,Month:7,N:15,Offset:0}"},
         {"20240715", "FREQ=YEARLY;BYMONTH=1,7",
          "Repeat:Yearly Nth:{Day:Day,Month:7,N:15,Offset:0} Also:[{Day:Day,Month:1,N:15,Offset:0}]"},
+        // Without BYMONTH, a yearly rule counts its weekdays through the year and takes its days of
+        // the month in the start's month.
+        {"20240108", "FREQ=YEARLY;BYDAY=2MO", "Repeat:Yearly Nth:{Day:Monday,Month:1,N:2,Offset:0}"},
+        {"20241229", "FREQ=YEARLY;BYDAY=-1SU", "Repeat:Yearly Nth:{Day:Sunday,Month:12,N:-1,Offset:0}"},
+        {"20240105", "FREQ=YEARLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=5",
+         "Repeat:Yearly Nth:{Day:WorkDay,Month:1,N:5,Offset:0}"},
+        {"20240115", "FREQ=YEARLY;BYMONTHDAY=15", "Repeat:Yearly MonthDay:15"},
+        {"20240115", "FREQ=WEEKLY;COUNT=3|RRULE:freq=weekly;count=3 ", "Repeat:Weekly Times:3"},
     });
 }
 
@@ -81,6 +89,11 @@ TEST(Repeat, IsNeverApproximated)
              "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=1,2",
              "FREQ=YEARLY;BYMONTH=13",
              "FREQ=YEARLY;BYMONTH=-1",
+             // Numbered weekdays of the whole year that fall in other months in some years.
+             "FREQ=YEARLY;BYDAY=5MO",
+             "FREQ=YEARLY;BYDAY=MO",
+             // Several rules, whose starts together no item holds.
+             "FREQ=MONTHLY;BYDAY=3MO|RRULE:FREQ=MONTHLY;BYDAY=1WE",
          })
         expect_repeats({{"20240115", rule, "Repeat:None"}});
 }
@@ -231,6 +244,10 @@ TEST(Repeat, GivesTheSameStartsAsLibical)
         "YEARLY;BYMONTH=3;BYDAY=-1SU",
         "YEARLY;BYMONTH=4,10;BYDAY=1MO,3FR",
         "YEARLY;BYMONTH=12;BYMONTHDAY=31",
+        "YEARLY;BYDAY=-1SU",
+        "YEARLY;BYDAY=2TU",
+        "YEARLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+        "YEARLY;BYMONTHDAY=15",
     };
     for (const auto& pattern : patterns) {
         for (const std::string more : {"", ";INTERVAL=3;COUNT=7", ";INTERVAL=2;UNTIL=20300612T045959Z"}) {

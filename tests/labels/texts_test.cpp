@@ -168,6 +168,14 @@ TEST(RepeatTexts, GiveATagAndASentence)
         EXPECT_EQ(repeat_tag(item("2026-03-10", rule)), tag);
         EXPECT_EQ(repeat_sentence(item("2026-03-10", rule)), sentence);
     }
+    // A month too short for the series' day takes its last day, which the rule does not name.
+    for (const auto& [due, rule, sentence] : std::initializer_list<std::array<std::string_view, 3>>{
+             {"2026-02-28", R"("Repeat":"Monthly","MonthDay":31)", "every month on day 31"},
+             {"2026-04-30", R"("Repeat":"Monthly","MonthDay":31,"Weekend":"Before")",
+              "every month on day 31, or the Friday before when that's a weekend"},
+             {"2027-02-28", R"("Repeat":"Yearly","MonthDay":29)", "every year on 29 February"},
+         })
+        EXPECT_EQ(repeat_sentence(item(std::string(due), rule)), sentence) << rule;
 
     const Conventions german(Language::German);
     EXPECT_EQ(repeat_tag(item("2026-03-15", R"("Repeat":"Monthly","Nth":[15,"Day"])")), "am 15.");

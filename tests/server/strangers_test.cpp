@@ -516,21 +516,25 @@ TEST_F(Strangers, AskingForNewSignUpCodesDoesNotSpeedUpGuessingThem)
     server = &mailing;
     auto body = password("ben@example.org", "right");
     int checked = 0;
+    int codes = 0;
+    std::string last_code;
     for (int minute = 0; minute < 10; ++minute, clock.advance(1min)) {
         Sender stranger{"stranger"};
         body.erase("verify");
-        ASSERT_EQ(from(stranger, "signup", body).answer.status, Status::Ok);
-        body["verify"] = mailed(RE2(R"(\b(\d{6})\b)")) == "000000" ? "111111" : "000000";
+        if (from(stranger, "signup", body).answer.status == Status::Ok) {
+            last_code = mailed(RE2(R"(\b(\d{6})\b)"));
+            ++codes;
+        }
+        body["verify"] = last_code == "000000" ? "111111" : "000000";
         for (int guess = 0; guess < 12; ++guess)
             checked += from(stranger, "signup", body).answer.status == Status::Forbidden;
     }
+    EXPECT_GE(codes, 5);
     EXPECT_LE(checked, 2 * Guesses::paced_after);
 
-    // The one who reads the mail still gets in.
+    // The one who reads the mail still gets in, with the last code that it holds.
     Sender ben{"ben"};
-    body.erase("verify");
-    ASSERT_EQ(from(ben, "signup", body).answer.status, Status::Ok);
-    body["verify"] = mailed(RE2(R"(\b(\d{6})\b)"));
+    body["verify"] = last_code;
     EXPECT_EQ(from(ben, "signup", body).answer.status, Status::Ok);
 }
 
@@ -572,6 +576,64 @@ TEST_F(Strangers, ResetCodesForAddressesWithoutAnAccountAreAnsweredAlikeAndNotKe
         from(home, "reset", json::Object{{"email", "ann@example.org"}, {"code", owners_code}, {"key", verifier("new")}})
             .answer.status,
         Status::Ok);
+}
+
+// Anyone may ask for a code for any address, once a minute each time: a stranger doing so all day would have the
+// server mail that person 1,440 codes a day.
+TEST_F(Strangers, NoStrangerHasOneAddressMailedMoreThanAFewCodesAnHour)
+{
+    server = &mailing;
+    Sender home{"home"};
+    sign_up_from(home, "ann@example.org");
+    mailed_text();
+    const auto mails = [&] { return std::ranges::distance(std::filesystem::directory_iterator(mail)); };
+
+    struct Case {
+        const char* what;
+        const char* route;
+        const char* email;
+        int mailed; // in two hours of asking
+    };
+    for (const auto& [what, route, email, mailed] : {
+             Case{"a sign-up code for an address without an account", "signup", "ben@example.org", 10},
+             Case{"a reset code for an account", "resetcode", "ann@example.org", 10},
+             Case{"a reset code for an address without an account", "resetcode", "nobody@example.org", 0},
+         }) {
+        SCOPED_TRACE(what);
+        mailed_text();
+        std::vector<Status> statuses;
+        for (int minute = 0; minute < 120; ++minute) {
+            auto body = std::string_view(route) == "signup" ? password(email, "right") : json::Object{};
+            body["email"] = email;
+            const auto answer = from(Sender{fmt::format("stranger {}", minute)}, route, body).answer;
+            statuses.push_back(answer.status);
+            if (answer.status == Status::TooOften) {
+                EXPECT_EQ(answer.error(),
+                          "Several codes were sent to this address in the last hour: try again in an hour.");
+            }
+            clock.advance(1min);
+        }
+        EXPECT_EQ(mails(), mailed);
+        // Answered alike whether the address has an account or not: five a window, then refused till it ends.
+        EXPECT_EQ(std::ranges::count(statuses, Status::Ok), 10);
+        EXPECT_EQ(statuses[4], Status::Ok);
+        EXPECT_EQ(statuses[5], Status::TooOften);
+        EXPECT_EQ(statuses[59], Status::TooOften);
+        EXPECT_EQ(statuses[60], Status::Ok);
+    }
+
+    // The owner's own device still gets a code that works, however many a stranger had mailed.
+    for (int minute = 0; minute < 5; ++minute) {
+        from(Sender{"stranger"}, "resetcode", json::Object{{"email", "ann@example.org"}});
+        clock.advance(1min);
+    }
+    mailed_text();
+    home.token.clear();
+    ASSERT_EQ(from(home, "resetcode", json::Object{{"email", "ann@example.org"}}).answer.status, Status::Ok);
+    EXPECT_EQ(from(home, "reset",
+                   json::Object{{"email", "ann@example.org"}, {"code", mailed_reset_code()}, {"key", verifier("new")}})
+                  .answer.status,
+              Status::Ok);
 }
 
 TEST(OverTheWire, AStrangerWhoSendsTheOwnersNameAndAgentDoesNotShutTheOwnerOut)

@@ -92,7 +92,7 @@ protected:
 };
 
 // Whatever the file holds, it is either read and written back so that it reads again, or copied aside with a line in
-// the log and then written over. Nothing crashes, and the sanitizers see every byte read.
+// the log, named once to be told of, and then written over. Nothing crashes, and the sanitizers see every byte read.
 TEST_P(BadInput, IsCopiedAsideOrReadsBackAfterASave)
 {
     const auto& file = GetParam();
@@ -103,12 +103,15 @@ TEST_P(BadInput, IsCopiedAsideOrReadsBackAfterASave)
         restart();
         file.read(*store);
 
+        file.read(*store);
         if (exists(bad.filename().string())) {
             EXPECT_EQ(must(files::read(bad)), bytes);
             EXPECT_THAT(m_log, HasSubstr("unreadable " + path.string()));
+            EXPECT_THAT(store->take_files_set_aside(), ElementsAre(path));
         } else {
             EXPECT_THAT(m_log, Not(HasSubstr("unreadable"))) << testing::PrintToString(bytes);
         }
+        EXPECT_THAT(store->take_files_set_aside(), IsEmpty());
         EXPECT_TRUE(file.save(*store)) << testing::PrintToString(bytes);
 
         must(files::remove(bad));

@@ -196,9 +196,13 @@ TEST_F(Commit, KeepsTheOldFileAndTheNewChangeWhenTheWriteFails)
         items.add(test::item("2026-03-02", R"("Title":"unsaved")"));
         EXPECT_THAT(error_of(items.commit()),
                     StartsWith("Your reminders couldn't be saved (" + store->items_path().string()));
+        // A person reads it in their language.
+        const test::Conventions restored(labels::current_language());
+        must(store->change_settings([](Settings& settings) { settings.language = "de"; }));
+        EXPECT_THAT(error_of(items.commit()), StartsWith("Deine Erinnerungen konnten nicht gespeichert werden ("));
     }
     EXPECT_EQ(bytes_of("reminders.json"), before);
-    EXPECT_THAT(announced, ElementsAre(1, 2));
+    EXPECT_THAT(announced, ElementsAre(1, 2, 2));
     EXPECT_EQ(store->sync_state()->dirty.size(), 2);
 
     must(store->lock_items().commit());

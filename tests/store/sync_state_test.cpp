@@ -79,10 +79,12 @@ TEST_F(ChangeRecords, WaitWhileTheKeyringIsLocked)
     EXPECT_FALSE(state().is_signed_in());
     EXPECT_EQ(error_of(store->change_sync_state([](State& state) { state.name = "x"; })), "the keyring is locked");
     EXPECT_EQ(bytes_of("sync.json"), before);
+    EXPECT_EQ(store->sync_state_unread(), "the keyring is locked");
 
     keyring.is_locked = false;
     EXPECT_EQ(state().token, "the-token");
     EXPECT_THAT(state().dirty, ElementsAre("a"));
+    EXPECT_EQ(store->sync_state_unread(), std::nullopt);
 }
 
 TEST_F(SyncState, IsWrittenOnlyWhenItChangesAndWithItsSecretsProtected)

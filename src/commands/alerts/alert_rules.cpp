@@ -37,17 +37,20 @@ std::optional<DateTime> occurrence_that_has_begun(const Item& item, const ClockR
     return *next <= now || alerts_between(item, *next, item.due, clock) ? next : std::nullopt;
 }
 
-/// An event that starts within the hour that the clock has just skipped can be over before its alerts
-/// come: they count back from the start read after the change. Gives its start, if it has such an
-/// alert that never came. That one rings now, as it would have by the wall clock.
+/// An event that starts within the hour that the clock has skipped can be over by the clock before its alerts
+/// come: they count back from the start read after the change. Gives its start, if it has such an alert that
+/// never came, while the event is still on with its times read so. That one rings now, as it would have by the
+/// wall clock; if the program was not running when the clock went on, as soon as it is.
 std::optional<DateTime> skipped_start(const Item& event, const ClockReading& clock)
 {
     if (!event.is_event() || !clock.skipped_since)
         return std::nullopt;
+    const auto read = [&](DateTime time) { return core::minutes_earlier(time, 0, clock.zone); };
     core::Occurrences walk(event, *clock.skipped_since);
     for (auto start = walk.next(); start && *start < clock.now; start = walk.next()) {
         const auto end = core::occurrence_span(event, *start).end;
-        const bool missed = std::ranges::any_of(event.alerts, [&](core::AlertOffset alert) {
+        const bool over = end == *start ? clock.now > read(*start) + seconds_per_minute : clock.now >= read(end);
+        const bool missed = !over && std::ranges::any_of(event.alerts, [&](core::AlertOffset alert) {
             const auto wall = core::alert_time(alert, *start, std::nullopt);
             return core::item_alert_time(event, alert, *start, clock.zone) >= std::max(end, *start + 1) &&
                    wall <= clock.now && wall > event.alerted;
@@ -74,6 +77,16 @@ bool comes_back(const Item& item, const ClockReading& clock)
     // Each return is a moment late; the half interval keeps that from costing the last one.
     const auto last = later(first, std::int64_t{again.times} * again.every) + again.every * seconds_per_minute / 2;
     return next <= clock.now && next <= last;
+}
+
+/// A snooze of real minutes taken shortly before the clock is turned back can end in the stretch that the clock
+/// shows twice, at a reading it showed already: "10 minutes" at 01:55 ends at 01:05 of the second pass. Such a
+/// snooze ends no later than it was taken, which is marked as the item's alert, and waits out the first pass.
+bool snooze_has_ended(const Item& item, const ClockReading& clock)
+{
+    if (!item.snooze_until || *item.snooze_until > clock.now)
+        return false;
+    return !clock.shown_again || !item.alerted || *item.snooze_until > *item.alerted;
 }
 
 } // namespace
@@ -113,7 +126,7 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
             return core::next_alert(item, item.alerted, now, clock.zone) || skipped_start(item, clock);
         return item.due <= now || alerts_between(item, item.due, item.alerted, clock);
     case Status::Due: return comes_back(item, clock);
-    case Status::Snoozed: return item.snooze_until && *item.snooze_until <= now;
+    case Status::Snoozed: return snooze_has_ended(item, clock);
     case Status::Done:
     case Status::Overdue: return false;
     }

@@ -13,8 +13,10 @@ struct ClockReading {
     /// The zone whose clock it is.
     zones::Zone zone = zones::Zone::utc();
     DateTime now;
-    /// Only in the minute after the clock has sprung forward: what it showed before.
+    /// Only in the hours after the clock has sprung forward: what it showed before.
     std::optional<DateTime> skipped_since;
+    /// Only while the clock is soon to be turned back over the present: it shows `now` again later.
+    bool shown_again = false;
 };
 
 /// Moves a repeating reminder that has fallen behind on to its latest occurrence that has something to

@@ -18,6 +18,11 @@ namespace {
 
 using Entries = std::vector<const store::ItemEntry*>;
 
+/// An event that began in the hour a clock skipped can still be ahead this long after the change.
+constexpr auto hours_after_a_change = std::chrono::hours(6);
+/// A clock that is about to be turned back shows the present again within this time.
+constexpr auto hours_before_a_change = std::chrono::hours(3);
+
 /// The zones' clocks at one instant. Thousands of items share a few zones, so each is read once.
 class ZoneClocks {
 public:
@@ -32,9 +37,16 @@ public:
         if (known != m_readings.end())
             return known->second;
         ClockReading reading{.zone = zone, .now = zone.clock_at(m_now.instant)};
-        const auto minute_ago = zone.clock_at(m_now.instant - std::chrono::minutes(1));
-        if (reading.now - minute_ago > seconds_per_minute)
-            reading.skipped_since = minute_ago;
+        for (const auto change :
+             zone.changes(m_now.instant - hours_after_a_change, m_now.instant + hours_before_a_change)) {
+            const auto before = zone.clock_at(change - std::chrono::seconds(1));
+            const auto after = zone.clock_at(change);
+            // A clock turned back starts again at the reading that follows the change.
+            if (change > m_now.instant && after <= reading.now)
+                reading.shown_again = true;
+            else if (change <= m_now.instant && after - before > 1)
+                reading.skipped_since = before;
+        }
         return m_readings.emplace_back(zone, reading).second;
     }
 

@@ -69,10 +69,26 @@ Result<DateTime> snooze_target(const Snooze& snooze, const core::Item& item, con
     return fail(tr("That's already past: choose less time before its start."));
 }
 
+/// The end of a snooze on the item's clock. Where the PC's clock is soon turned back it shows that reading twice,
+/// and the snooze ends at the first time it shows it from now on.
+DateTime on_item_clock(const core::Item& item, DateTime end, const core::Now& now)
+{
+    const auto& pc_zone = now.pc_zone;
+    const auto first = pc_zone.first_instant(end);
+    if (!item.zone || !first || *first >= now.instant)
+        return core::to_item_zone(item, end, now);
+    for (const auto change : pc_zone.changes(now.instant, now.instant + std::chrono::hours(3))) {
+        const auto again = change + std::chrono::seconds(end - pc_zone.clock_at(change));
+        if (again >= change && pc_zone.clock_at(again) == end)
+            return item.zone->clock_at(again);
+    }
+    return core::to_item_zone(item, end, now);
+}
+
 void put_off(core::Item& item, DateTime target, const core::Now& now)
 {
     note_alerted(item, core::now_in_zone(item.zone, now));
-    item.snooze_until = core::to_item_zone(item, target, now);
+    item.snooze_until = on_item_clock(item, target, now);
     item.status = core::Status::Snoozed;
     log::commands.info("snooze: {} until {}", item.title, iso_date_time(*item.snooze_until));
 }
@@ -127,7 +143,7 @@ Result<string> snooze_past(Context& context, const Caller& caller, std::optional
     if (item.is_event() || core::is_last_occurrence(item, item_now))
         return "";
     const auto next = core::next_unskipped(item, item_now);
-    if (!next || core::to_item_zone(item, snooze->end, now) < *next)
+    if (!next || on_item_clock(item, snooze->end, now) < *next)
         return "";
     return day_and_time_text(*next, Date(item_now));
 }

@@ -44,7 +44,7 @@ Result<std::string> check_label_name(const Labels& labels, std::string_view type
     const auto lower = text::lower(name);
     if (std::ranges::any_of(
             labels, [&](const Label& other) { return other.id != editing && text::lower(other.name) == lower; }))
-        return fail("There's a label named “{}” already.", name);
+        return fail(labels::trf("There's a label named “{0}” already.", name));
     return std::string(name);
 }
 

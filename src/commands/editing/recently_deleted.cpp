@@ -48,9 +48,13 @@ std::vector<store::Gone> still_deleted(const store::ItemList& items)
 std::vector<DeletedRow> deleted(Context& context)
 {
     const auto now = context.now();
-    const auto entries = still_deleted(context.store.lock_items());
+    auto entries = still_deleted(context.store.lock_items());
+    // The file holds them as they came, and sync brings other devices' deletions late: the newest first by when
+    // each was deleted, the later come first among equals.
+    std::ranges::reverse(entries);
+    std::ranges::stable_sort(entries, std::ranges::greater{}, &store::Gone::at);
     std::vector<DeletedRow> rows;
-    for (const auto& gone : entries | std::views::reverse) {
+    for (const auto& gone : entries) {
         const auto item = core::item_from_json(gone.item);
         const auto moment = labels::instant_text(gone.at, now);
         if (item && moment) {

@@ -109,7 +109,7 @@ DateTime alerting_start(const core::Item& item, const core::Now& now)
 {
     if (!item.fired)
         return item.due;
-    return core::next_alert(item, std::nullopt, *item.fired, now.pc_zone).value_or(item.due);
+    return core::fired_start(item, *item.fired, now.pc_zone).value_or(item.due);
 }
 
 } // namespace tavix::commands

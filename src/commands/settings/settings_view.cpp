@@ -154,8 +154,13 @@ struct SyncStatus {
     bool failed = false;
 };
 
-SyncStatus sync_status(const State& state, const core::Now& now)
+SyncStatus sync_status(const State& state, const std::optional<std::string>& unread, const core::Now& now)
 {
+    if (unread)
+        return {labels::trf("Tavix couldn't open this device's sign-in ({0}), which is still there: unlock the "
+                            "desktop's keyring if it's locked, then start Tavix again.",
+                            *unread),
+                true};
     if (!state.is_signed_in())
         return {state.error.value_or(""), state.error.has_value()}; // The error says why it was signed out.
     if (!state.email)
@@ -178,7 +183,7 @@ std::size_t unsent_changes(store::Store& store, const Settings& settings, const 
 
 void write_sync(Writer& view, Context& context, const Settings& settings, const State& state)
 {
-    const auto status = sync_status(state, context.now());
+    const auto status = sync_status(state, context.store.sync_state_unread(), context.now());
     write_member(view, "account", state.is_signed_in() ? state.email.value_or("") : "");
     write_member(view, "syncStatus", status.text);
     write_member(view, "syncFailed", status.failed);

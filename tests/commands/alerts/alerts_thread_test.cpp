@@ -308,6 +308,70 @@ TEST(Alerts, SnoozeAndSayWhenTheyRingInRealTimeAcrossTheSpringChange)
     }
 }
 
+TEST(Alerts, OfAnEventInTheSkippedHourComeWhenTheProgramFirstLooksAfterTheChange)
+{
+    // New York's clocks go from 02:00 to 03:00 on 8 March 2026. An event at 02:30 to 02:45 is read as 03:30 to
+    // 03:45, so it is still ahead when the program starts, wakes or is unlocked after the change, and its alerts
+    // ring as they would have at the change; once it is over by that reading, it rings no more.
+    for (const auto& [start, pops] : std::initializer_list<std::pair<std::string_view, int>>{
+             {"2026-03-08T03:05:00", 3},
+             {"2026-03-08T03:44:00", 3},
+             {"2026-03-08T03:46:00", 0},
+         }) {
+        for (const bool locked : {false, true}) {
+            AlertRig rig{locked ? "2026-03-08T01:50:00" : std::string(start), "America/New_York"};
+            rig.add_item("2026-03-08T02:30", R"("Kind":"Event","End":"2026-03-08T02:45:00","Alert":0)");
+            rig.add_item("2026-03-08T02:30",
+                         R"("Kind":"Event","End":"2026-03-08T02:45:00","Alert":15,"Zone":"America/New_York")");
+            rig.add_item("2026-03-07T02:30",
+                         R"("Kind":"Event","End":"2026-03-07T02:45:00","Repeat":"Daily","Alert":0)");
+            if (locked) {
+                rig.desktop().session.locked = true;
+                EXPECT_EQ(rig.tick(), 0);
+                rig.set_now(std::string(start));
+                rig.desktop().session.locked = false;
+            }
+            EXPECT_EQ(rig.tick(), pops) << start << (locked ? " unlocked" : " started");
+            int more = 0;
+            for (int minute = 0; minute < 3 * 60; ++minute) {
+                rig.advance(1min);
+                more += rig.tick();
+            }
+            EXPECT_EQ(more, 0) << start << (locked ? " unlocked" : " started");
+        }
+    }
+}
+
+TEST(Alerts, SnoozedIntoTheStretchThatTheClockShowsTwiceRingAtTheEndOfTheirMinutes)
+{
+    // Snoozed in the first pass of a repeated stretch, to a reading that the second pass shows again; the
+    // item on the PC's clock, on its own that is turned back too, or on one that is not.
+    for (const auto& [zone, taken, span, members, ring] : std::initializer_list<std::array<std::string_view, 5>>{
+             {"America/New_York", "2026-11-01T01:55:00", R"("mode":"minutes","amount":"10")", "",
+              "2026-11-01T06:05:00"},
+             {"America/New_York", "2026-11-01T01:30:00", R"("mode":"hours","amount":"1")",
+              R"("Zone":"America/New_York")", "2026-11-01T06:30:00"},
+             {"America/New_York", "2026-11-01T01:55:00", R"("mode":"minutes","amount":"10")",
+              R"("Zone":"Europe/London")", "2026-11-01T06:05:00"},
+             {"Australia/Sydney", "2026-04-05T02:45:00", R"("mode":"minutes","amount":"30")", R"("Zone":"Asia/Tokyo")",
+              "2026-04-04T16:15:00"},
+             {"Australia/Lord_Howe", "2026-04-05T01:50:00", R"("mode":"minutes","amount":"20")", "",
+              "2026-04-04T15:10:00"},
+         }) {
+        AlertRig rig{std::string(taken), std::string(zone)};
+        rig.add_item("2026-03-01T09:00", members);
+        EXPECT_EQ(rig.tick(), 1);
+        must(rig.answer("alert_snooze", fmt::format(R"({{{},"hour":"","minute":"","before":false}})", span)));
+        std::vector<std::string> popped;
+        for (int minute = 0; minute < 3 * 60; ++minute) {
+            rig.advance(1min);
+            if (rig.tick() > 0)
+                popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
+        }
+        EXPECT_EQ(popped, std::vector<std::string>{std::string(ring)}) << zone << " " << span << " " << members;
+    }
+}
+
 TEST(Alerts, OfSubscribedEventsAreRememberedByTheirCalendar)
 {
     AlertRig rig;

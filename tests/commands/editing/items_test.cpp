@@ -1,4 +1,5 @@
 #include "commands/editing/form_rig.h"
+#include "support/items.h"
 
 namespace tavix::test {
 namespace {
@@ -240,6 +241,14 @@ TEST_F(RecentlyDeleted, ListsTheNewestFirstAndRestoresUndoably)
     EXPECT_TRUE(has(rig.row(0), R"("Id":"a","Status":"Pending")"));
     rig.undo(rig.notice());
     EXPECT_EQ(listed(), "ab");
+}
+
+TEST_F(RecentlyDeleted, ListsADeletionThatSyncBroughtLaterAtItsOwnTime)
+{
+    // Another device deleted it the day before, and sync told of it only now.
+    const auto gone = item("2026-03-02T09:00", R"("Id":"c","Title":"Old")");
+    rig.store().lock_items().deleted().record(std::vector<store::Removal>{{gone, rig.clock().now_ms() - 86'400'000}});
+    EXPECT_EQ(listed(), "bac");
 }
 
 TEST_F(RecentlyDeleted, KeepsTheEntryWhenTheSaveFails)

@@ -1,4 +1,5 @@
 #include "commands/editing/form_rig.h"
+#include "support/conventions.h"
 
 namespace tavix::test {
 namespace {
@@ -65,6 +66,10 @@ TEST_F(Labels, RefuseBadChangesAndSaveNothing)
     for (const auto& [command, arguments, message] : cases)
         EXPECT_EQ(error_of(rig.call(command, arguments)), message);
     EXPECT_EQ(rig.store().settings(), before);
+
+    const Conventions restored(labels::current_language());
+    must(rig.store().change_settings([](store::Settings& settings) { settings.language = "de"; }));
+    EXPECT_EQ(error_of(rig.call("add_label", R"({"name":"work"})")), "Es gibt schon ein Label namens „work“.");
 }
 
 } // namespace

@@ -30,10 +30,13 @@ const tabbable =
 
 /**
  * Puts the focus on the element marked `data-autofocus` inside `root`, else on its first control that
- * is shown outside a dialog; answers whether there was one.
+ * is shown outside a dialog; answers whether there was one. Given `inView`, a scrolled box, it keeps
+ * to what that box shows as it stands, so that taking the focus scrolls nothing away: the first
+ * control wholly in view, or the first of all when none is.
  */
 export function focusFirstControl(
   root: ParentNode | null = document.querySelector('main'),
+  { inView }: { inView?: HTMLElement } = {},
 ): boolean {
   const controls = [
     ...(root?.querySelectorAll<HTMLElement>(`[data-autofocus], ${tabbable}`) ?? []),
@@ -42,7 +45,18 @@ export function focusFirstControl(
     (control) =>
       !control.closest('dialog, [inert]') && control.checkVisibility({ visibilityProperty: true }),
   );
-  const first = shown.find((control) => control.hasAttribute('data-autofocus')) ?? shown[0];
-  first?.focus();
+  const candidates = inView ? shown.filter((control) => wholly(control, inView)) : shown;
+  const first =
+    shown.find((control) => control.hasAttribute('data-autofocus')) ?? candidates[0] ?? shown[0];
+  // A box kept clear at the scroller's edge would scroll even a control in view.
+  first?.focus({ preventScroll: inView !== undefined && candidates.includes(first) });
   return first !== undefined;
+}
+
+/** Whether the element shows whole within the box's visible part. */
+function wholly(element: HTMLElement, box: HTMLElement): boolean {
+  const inner = element.getBoundingClientRect();
+  const outer = box.getBoundingClientRect();
+  const top = outer.top + box.clientTop;
+  return inner.top >= top - 0.5 && inner.bottom <= top + box.clientHeight + 0.5;
 }

@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
-import { flushSync, mount, unmount } from 'svelte';
+import { createRawSnippet, flushSync, mount, tick, unmount } from 'svelte';
 import { afterEach, expect, test } from 'vitest';
 import type { SpanChoice, SpanMode } from '../bridge';
 import { useLanguage } from '../shell';
+import { fakeHost } from '../testing/fake-host';
 import { languageOf } from '../testing/languages';
 import SnoozeChooser from './SnoozeChooser.svelte';
 
@@ -33,4 +34,45 @@ test.each<[string, SpanMode, string, boolean, string]>([
 ])('in %s the unit after %s %s (before: %s) reads "%s"', (code, mode, amount, after, text) => {
   useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
   expect(unitAfter(mode, amount, after)).toBe(text);
+});
+
+test.each<[string, SpanMode, string[], string[]]>([
+  ['a step of the amount', 'minutes', ['+15 min'], ['25 minutes']],
+  ['steps back and on', 'hours', ['+1 hr', '−1 hr'], ['2 hours', '1 hour']],
+  ['a time of day', 'minutes', ['09:30'], ['09:30']],
+  ['a step of the time of day', 'until', ['+5 min'], ['09:35']],
+])('a quick button says what the boxes hold after it: %s', async (_, mode, presses, said) => {
+  const calls = fakeHost(() => null);
+  const choice: SpanChoice = {
+    mode,
+    amount: mode === 'hours' ? '1' : '10',
+    hour: '09',
+    minute: '30',
+  };
+  mounted = mount(SnoozeChooser, {
+    target: document.body,
+    props: {
+      choice,
+      label: 'Snooze',
+      times: ['09:30'],
+      shiftTime: async (hour: string, minute: string, by: number): Promise<[string, string]> => [
+        hour,
+        String(Number(minute) + by),
+      ],
+      // The note changes on its own as time goes by, and is read where it stands.
+      note: createRawSnippet(() => ({ render: () => '<p>Alerts again at 03:23:55</p>' })),
+    },
+  });
+  flushSync();
+  for (const name of presses) {
+    const button = [...document.querySelectorAll('button')].find(
+      (found) => found.textContent?.trim() === name,
+    );
+    button!.click();
+    for (let round = 0; round < 3; round++) await tick();
+  }
+  const announced = calls
+    .filter(({ command }) => command === 'plugin:announce')
+    .map(({ args }) => args.text);
+  expect(announced).toEqual(said);
 });

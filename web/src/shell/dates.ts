@@ -1,4 +1,4 @@
-import { languageCode } from './texts.svelte';
+import { languageCode, translate } from './texts.svelte';
 
 /**
  * A date ("2026-12-29") written out whole in the user's language, as assistive technology reads a
@@ -8,6 +8,15 @@ import { languageCode } from './texts.svelte';
 export function dayName(date: string): string {
   const [year, month, day] = date.split('-').map(Number);
   return dayFormat(languageCode()).format(Date.UTC(year, month - 1, day));
+}
+
+/**
+ * A day as a screen reader tells of it where the eye sees which is today: a reader says nothing of
+ * the mark that today has ("aria-current"), so today's name begins with the word.
+ */
+export function dayNameMarked(day: { date: string; today: boolean }): string {
+  const name = dayName(day.date);
+  return day.today ? `${translate('Today')}${translate(', ')}${name}` : name;
 }
 
 /** Making a format takes a third of a millisecond, and the Week names its seven days at every turn. */

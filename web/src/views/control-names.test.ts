@@ -10,6 +10,7 @@ import { listRow } from '../testing/samples';
 import SignIn from '../account/ui/SignIn.svelte';
 import Checklist from './form/Checklist.svelte';
 import type { Form } from './form/form.svelte';
+import RepeatRows from './form/RepeatRows.svelte';
 import List from './main/list/List.svelte';
 import { tabGroups } from './settings/sections';
 import Sections from './settings/Sections.svelte';
@@ -123,6 +124,20 @@ test("each step's box of the form's checklist names its step", () => {
     'Done: Step 4',
   ]);
   expect(sharedNames()).toEqual({});
+});
+
+test.each([
+  ['Weekly', '2', 'weeks', '2 weeks'],
+  ['Hourly', '1', 'hour', '1 hour'],
+  ['Daily', '', 'days', 'Empty'],
+])("a repeat's interval is read with its unit: %s every %s", (repeat, interval, unitText, text) => {
+  const form = {
+    draft: { repeat, interval, end: 'Never', event: true, untilHour: '', untilMinute: '' },
+    view: { repeatText: '', unitText, endsText: '', ruleText: '', week: [], nextOnly: false },
+  };
+  show(RepeatRows, { form: form as unknown as Form });
+  const every = document.querySelector('input[aria-label="Every"]');
+  expect(every?.getAttribute('aria-valuetext')).toBe(text);
 });
 
 test('the sign-in page describes the field that each step begins at by what the step is for, and a field by its hint', async () => {

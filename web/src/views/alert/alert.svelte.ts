@@ -56,17 +56,13 @@ export class Alert {
     this.#choiceChanged();
   }
 
-  /** Takes the item anew when its times have changed. */
+  /**
+   * Takes the item anew when anything it shows has changed: its times, the day words of its next time after
+   * midnight, the end of a meeting that is over, a new title. Only the hour from now moves on every minute.
+   */
   async reload(): Promise<void> {
     const item = await backend.alert().catch(() => this.item);
-    const shown = this.item;
-    if (
-      item.when !== shown.when ||
-      item.starting !== shown.starting ||
-      item.start !== shown.start
-    ) {
-      this.item = item;
-    }
+    if (shownOf(item) !== shownOf(this.item)) this.item = item;
   }
 
   /** Follows the clock: sees the item's own time come, and moves the hint on. Never fails. */
@@ -115,4 +111,9 @@ export class Alert {
       this.error = errorText(error);
     }
   }
+}
+
+/** What the window shows of the item; the snooze's starting time is taken only once. */
+function shownOf(item: AlertView): string {
+  return JSON.stringify({ ...item, snoozeHour: '', snoozeMinute: '' });
 }

@@ -1,0 +1,39 @@
+import { expect, test } from 'vitest';
+import type { AlertView } from '../../bridge';
+import { fakeCommands } from '../../testing/fake-commands';
+import { Alert } from './alert.svelte';
+
+const shown: AlertView = {
+  title: 'Water the plants',
+  description: '',
+  location: '',
+  when: 'Wed 30 Dec 2026   09:00   ·   repeats every day',
+  next: 'Next: Tomorrow at 09:00',
+  snoozeHour: '00',
+  snoozeMinute: '30',
+  event: false,
+  early: false,
+  starting: '',
+  start: '',
+  busy: { title: 'Standup', at: '23:45' },
+};
+
+test('a window left up past what it says takes the new words when the program says it has changed', async () => {
+  let view = shown;
+  fakeCommands({ alert: () => view, quick_times: () => [], snooze_hint: () => '' });
+  const alert = await Alert.open();
+
+  // Past midnight, with the meeting over and the item renamed elsewhere.
+  view = { ...shown, snoozeHour: '01', snoozeMinute: '01' };
+  await alert.reload();
+  expect(alert.item.snoozeHour).toBe('00');
+  for (const changed of [
+    { next: 'Next: Today at 09:00' },
+    { busy: null },
+    { title: 'Water the roses' },
+  ]) {
+    view = { ...view, ...changed };
+    await alert.reload();
+    expect(alert.item).toMatchObject(changed);
+  }
+});

@@ -1,0 +1,84 @@
+// @vitest-environment jsdom
+import '../../testing/webview';
+import { flushSync, mount, tick, unmount } from 'svelte';
+import { afterEach, beforeEach, expect, test } from 'vitest';
+import type { DeletedItem } from '../../bridge';
+import { fakeCommands } from '../../testing/fake-commands';
+import DeletedSection from './DeletedSection.svelte';
+
+// A row that goes, or is drawn anew, takes the focus with it: without a place to go on from, the
+// next Tab starts again at the top of the window, and a screen reader says nothing.
+
+Element.prototype.checkVisibility ??= () => true;
+
+let items: DeletedItem[];
+const item = (title: string): DeletedItem => ({
+  id: title,
+  title,
+  event: false,
+  when: 'Fri 1 Jan 2027 15:00',
+  deleted: 'Deleted today at 03:02',
+});
+
+let mounted: Record<string, unknown> | undefined;
+beforeEach(async () => {
+  items = ['Dentist', 'Call Ben', 'Buy soil'].map(item);
+  fakeCommands({
+    deleted: () => items,
+    restore: ({ id }) => void (items = items.filter((entry) => entry.id !== id)),
+    forget: ({ id }) => void (items = items.filter((entry) => id !== null && entry.id !== id)),
+  });
+  mounted = mount(DeletedSection, { target: document.body, props: {} });
+  await settle();
+});
+afterEach(() => {
+  if (mounted) void unmount(mounted);
+  mounted = undefined;
+  document.body.replaceChildren();
+});
+
+async function settle(): Promise<void> {
+  for (let round = 0; round < 5; round++) {
+    await new Promise((done) => setTimeout(done));
+    flushSync();
+    await tick();
+  }
+}
+
+function press(name: string): Promise<void> {
+  const button = [...document.querySelectorAll('button')].find(
+    (found) => (found.getAttribute('aria-label') ?? found.textContent?.trim()) === name,
+  );
+  if (!button) throw new Error(`no button "${name}"`);
+  button.focus();
+  button.click();
+  return settle();
+}
+
+const focused = () =>
+  document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent?.trim();
+
+test.each([
+  ['restoring one', ['Restore “Call Ben”'], 'Restore “Buy soil”'],
+  ['restoring the last', ['Restore “Buy soil”'], 'Restore “Call Ben”'],
+  ['deleting one for good', ['Delete “Call Ben” for good', 'Delete'], 'Restore “Buy soil”'],
+  [
+    'putting the question away',
+    ['Delete “Call Ben” for good', 'Cancel'],
+    'Delete “Call Ben” for good',
+  ],
+  ['putting away the question of all', ['Delete all…', 'Cancel'], 'Delete all…'],
+])('after %s, the focus stays among the rows', async (_, presses, then) => {
+  for (const name of presses) await press(name);
+  expect(focused()).toBe(then);
+});
+
+test("with nothing left, the focus goes to the side bar's button of the section", async () => {
+  const bar = document.createElement('button');
+  bar.textContent = 'Recently deleted';
+  bar.setAttribute('aria-current', 'page');
+  document.body.prepend(bar);
+  await press('Delete all…');
+  await press('Delete all');
+  expect(document.activeElement).toBe(bar);
+});
