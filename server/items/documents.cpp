@@ -67,7 +67,10 @@ std::optional<Document> exchange(Call& call, std::string_view name, const std::o
                                  const SyncRequest& request)
 {
     auto stored = load(call, name);
-    if (!sent)
+    // One sent again as it is stored changes nothing, and tells no other device of a change.
+    const bool is_as_stored =
+        sent && stored && sent->updated == stored->document.updated && sent->data == stored->document.data;
+    if (!sent || (is_as_stored && !request.replace))
         return stored && stored->version > request.version ? std::optional(stored->document) : std::nullopt;
 
     // A device ignores a document that is older than its own, so the stored stamp never goes back or below 0.

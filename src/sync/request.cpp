@@ -56,16 +56,19 @@ public:
         if (m_flight.mode == How::Account)
             state.labels = state.settings = state.calendars = std::nullopt;
 
+        // At a sign-in, or once the server was found to be put back from an older copy, the documents go even
+        // unchanged, as they were: the server may have lost them, and keeps the newer of the two.
+        const auto unchanged = m_flight.mode == How::Both ? Unchanged::SendAsItWas : Unchanged::Skip;
         if (const auto& settings = documents.settings) {
-            m_request.labels =
-                offer(settings->labels, state.labels, state.labels_updated, m_flight.labels, state.reseal);
+            m_request.labels = offer(settings->labels, state.labels, state.labels_updated, m_flight.labels,
+                                     state.reseal ? Unchanged::SendAgain : Unchanged::Skip);
             m_request.settings = offer(json::Value(settings_document(*settings, state.settings)), state.settings,
-                                       state.settings_updated, m_flight.settings);
+                                       state.settings_updated, m_flight.settings, unchanged);
             m_flight.reseal = state.reseal;
         }
         if (documents.calendars)
             m_request.calendars =
-                offer(*documents.calendars, state.calendars, state.calendars_updated, m_flight.calendars);
+                offer(*documents.calendars, state.calendars, state.calendars_updated, m_flight.calendars, unchanged);
     }
 
     void add_items(const store::ItemList& items, const store::State& state, const Keys& keys)
@@ -110,21 +113,27 @@ public:
     }
 
 private:
+    /// What becomes of a document that has not changed since it was last synced.
+    enum class Unchanged : std::uint8_t { Skip, SendAgain, SendAsItWas };
+
     /// The document, when it has to go. The last-synced text changes only with the answer, so after a failure the
     /// document goes again.
     template <typename Content>
     std::optional<core::Doc<Content>> offer(const Content& content, const std::optional<std::string>& last_synced,
                                             std::int64_t& stamp, std::optional<std::string>& sent,
-                                            bool even_unchanged = false)
+                                            Unchanged unchanged = Unchanged::Skip)
     {
         auto text = json::to_text(content);
-        if (text == last_synced && !even_unchanged)
+        const bool is_unchanged = text == last_synced;
+        if (is_unchanged && unchanged == Unchanged::Skip)
             return std::nullopt;
 
         if (m_flight.mode == How::Account)
             stamp = m_now;
         else if (!last_synced)
             stamp = text == "[]" || text == "{}" ? first_stamp_when_empty : first_stamp;
+        else if (is_unchanged && unchanged == Unchanged::SendAsItWas)
+            ; // its stamp stays, so that a newer one on the server holds
         else if (stamp < std::numeric_limits<std::int64_t>::max())
             stamp = std::max(m_now, stamp + 1); // also when this clock is behind that of the last change
         sent = std::move(text);

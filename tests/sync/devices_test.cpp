@@ -557,6 +557,7 @@ TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPas
     newcomer.add("by a device that came after the copy");
     newcomer.sync();
     first.add("after the copy", first.add_label("Made after the copy"));
+    must(first.rig.call("set_later_days", json::Object{{"days", 45}}));
     first.remove("before the copy");
     first.sync();
     newcomer.sync();
@@ -579,6 +580,7 @@ TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPas
                                           "by a device that came after the copy"));
         EXPECT_EQ(pc.items(), first.items());
         EXPECT_EQ(pc.label_name(pc.items()["after the copy"].label), "Made after the copy");
+        EXPECT_EQ(pc.store().settings().later_days, 45);
         EXPECT_EQ(must(pc.rig.call("deleted")).as_array()->size(), 1);
     }
 }
