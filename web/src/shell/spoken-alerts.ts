@@ -44,15 +44,22 @@ export function dialogWording(dialog: Element): string {
 }
 
 /**
- * The alerts that a change to this node brought or rewrote, and the status that it came into or
- * rewrote, or that it is.
+ * The alerts that a change within this element brought or rewrote, and the status that it came into
+ * or rewrote, or that it is.
  */
-function regionsAround(node: Node): Element[] {
-  const element = node instanceof Element ? node : node.parentElement;
-  if (!element) return [];
+function regionsAround(element: Element): Element[] {
   const alert = element.closest(alerts);
   const status = element.closest(statuses);
   return [alert, status, ...element.querySelectorAll(alerts)].filter((found) => found !== null);
+}
+
+/**
+ * What `regionsAround` finds for an element that came into one whose regions are known already: it,
+ * if it is an alert or a status, and the alerts in it.
+ */
+function regionsIn(element: Element): Element[] {
+  const own = element.matches(alerts) || element.matches(statuses) ? [element] : [];
+  return [...own, ...element.querySelectorAll(alerts)];
 }
 
 const spaced = (text: string | null | undefined) => (text ?? '').replace(/\s+/g, ' ').trim();
@@ -102,13 +109,21 @@ export function sayAlerts(say: (text: string) => void, root: Element = document.
 
   const observer = new MutationObserver((records) => {
     let rewritten = false;
+    // A part of the page drawn anew brings hundreds of nodes into a few elements: the regions around
+    // each element are looked for once, and those in each node that came.
+    const touched = new Set<Element>();
+    const came = new Set<Element>();
     for (const record of records) {
-      record.addedNodes.forEach(keep);
-      const touched = [record.target, ...record.addedNodes].flatMap(regionsAround);
-      for (const region of touched) {
-        waiting.add(region);
-        rewritten ||= !region.matches(alerts);
-      }
+      const target = record.target instanceof Element ? record.target : record.target.parentElement;
+      if (target) touched.add(target);
+      for (const node of record.addedNodes) if (node instanceof Element) came.add(node);
+    }
+    came.forEach(keep);
+    const regions = new Set([...touched].flatMap(regionsAround));
+    for (const node of came) for (const region of regionsIn(node)) regions.add(region);
+    for (const region of regions) {
+      waiting.add(region);
+      rewritten ||= !region.matches(alerts);
     }
     if (waiting.size === 0) return;
     // A status that is rewritten key by key, as what a typed sentence reads as, waits for a pause.
