@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { onDay, startTavix, type Page, type Tavix } from './harness/journey';
+import { onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
 
 const storedItems = (app: Tavix) => () => app.read<object[]>('reminders.json');
 
@@ -122,4 +122,27 @@ test('a pick from the Repeat menu leaves the focus on the menu', async () => {
   await form.waitForText('Every day');
   const focused = () => form.evaluate(() => document.activeElement?.getAttribute('aria-label'));
   await expect.poll(focused).toBe('Repeat');
+});
+
+test('a number copied from elsewhere is pasted into a number box and a time box as typed', async () => {
+  const app = await startTavix();
+  const { form } = await newForm(app);
+  const box = (name: string) =>
+    form.evaluate(
+      (label) => document.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`)!.value,
+      name,
+    );
+  const shown = [await box('Hour'), await box('Minute')];
+  const number = ['21', '22', '23'].find((candidate) => !shown.includes(candidate))!;
+  // Copied as a word is, with a space after it.
+  await form.type(`${number} `);
+  await form.press('ctrl+a');
+  await form.press('ctrl+c');
+  await form.click({ text: 'Keep alerting' });
+
+  for (const name of ['Minutes', 'Minute', 'Hour']) {
+    await form.click({ text: name, is: 'input' });
+    await form.press('ctrl+v');
+    await until(`${number} pasted into ${name}`, async () => (await box(name)) === number);
+  }
 });
