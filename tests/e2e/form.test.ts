@@ -146,3 +146,39 @@ test('a number copied from elsewhere is pasted into a number box and a time box 
     await until(`${number} pasted into ${name}`, async () => (await box(name)) === number);
   }
 });
+
+test('digits that an input method gives, in any script, are taken by the number and time boxes', async () => {
+  const app = await startTavix();
+  const { form } = await newForm(app);
+  const box = (name: string) =>
+    form.evaluate(
+      (label) => document.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`)!.value,
+      name,
+    );
+  /** Composes each character by its code, as the toolkit's own input method does on Ctrl+Shift+U. */
+  const compose = async (...codes: number[]) => {
+    for (const code of codes) {
+      await form.press('ctrl+shift+u');
+      await form.type(code.toString(16));
+      await form.press('space');
+    }
+  };
+  const shown = [await box('Hour'), await box('Minute')];
+  const [tens, ones] = [...['21', '12', '13'].find((number) => !shown.includes(number))!].map(
+    Number,
+  );
+  await form.type('Tea');
+  await form.click({ text: 'Keep alerting' });
+
+  // Full width, as Japanese and Chinese input methods type; Latin, Arabic-Indic; Devanagari, Thai.
+  for (const [name, first, second] of [
+    ['Minutes', 0xff10, 0xff10],
+    ['Minute', 0x30, 0x660],
+    ['Hour', 0x966, 0xe50],
+  ] as const) {
+    await form.click({ text: name, is: 'input' });
+    await compose(first + tens, second + ones);
+    const number = `${tens}${ones}`;
+    await until(`${number} typed into ${name}`, async () => (await box(name)) === number);
+  }
+});
