@@ -124,14 +124,17 @@ test('a pick from the Repeat menu leaves the focus on the menu', async () => {
   await expect.poll(focused).toBe('Repeat');
 });
 
+/** What the text box of this name holds. */
+const valueOf = (form: Page, name: string) =>
+  form.evaluate(
+    (label) => document.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`)!.value,
+    name,
+  );
+
 test('a number copied from elsewhere is pasted into a number box and a time box as typed', async () => {
   const app = await startTavix();
   const { form } = await newForm(app);
-  const box = (name: string) =>
-    form.evaluate(
-      (label) => document.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`)!.value,
-      name,
-    );
+  const box = (name: string) => valueOf(form, name);
   const shown = [await box('Hour'), await box('Minute')];
   const number = ['21', '22', '23'].find((candidate) => !shown.includes(candidate))!;
   // Copied as a word is, with a space after it.
@@ -150,11 +153,7 @@ test('a number copied from elsewhere is pasted into a number box and a time box 
 test('digits that an input method gives, in any script, are taken by the number and time boxes', async () => {
   const app = await startTavix();
   const { form } = await newForm(app);
-  const box = (name: string) =>
-    form.evaluate(
-      (label) => document.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`)!.value,
-      name,
-    );
+  const box = (name: string) => valueOf(form, name);
   /** Composes each character by its code, as the toolkit's own input method does on Ctrl+Shift+U. */
   const compose = async (...codes: number[]) => {
     for (const code of codes) {
