@@ -151,7 +151,8 @@ test('a number copied from elsewhere is pasted into a number box and a time box 
 });
 
 test('digits that an input method gives, in any script, are taken by the number and time boxes', async () => {
-  const app = await startTavix();
+  // The toolkit's own input method, whatever the desktop would choose.
+  const app = await startTavix({ env: { GTK_IM_MODULE: 'gtk-im-context-simple' } });
   const { form } = await newForm(app);
   const box = (name: string) => valueOf(form, name);
   /** Composes each character by its code, as the toolkit's own input method does on Ctrl+Shift+U. */
