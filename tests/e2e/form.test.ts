@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { onDay, startTavix, type Page, type Tavix } from './harness/journey';
+import { onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
 
 const storedItems = (app: Tavix) => () => app.read<object[]>('reminders.json');
 
@@ -122,4 +122,63 @@ test('a pick from the Repeat menu leaves the focus on the menu', async () => {
   await form.waitForText('Every day');
   const focused = () => form.evaluate(() => document.activeElement?.getAttribute('aria-label'));
   await expect.poll(focused).toBe('Repeat');
+});
+
+/** What the text box of this name holds. */
+const valueOf = (form: Page, name: string) =>
+  form.evaluate(
+    (label) => document.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`)!.value,
+    name,
+  );
+
+test('a number copied from elsewhere is pasted into a number box and a time box as typed', async () => {
+  const app = await startTavix();
+  const { form } = await newForm(app);
+  const box = (name: string) => valueOf(form, name);
+  const shown = [await box('Hour'), await box('Minute')];
+  const number = ['21', '22', '23'].find((candidate) => !shown.includes(candidate))!;
+  // Copied as a word is, with a space after it.
+  await form.type(`${number} `);
+  await form.press('ctrl+a');
+  await form.press('ctrl+c');
+  await form.click({ text: 'Keep alerting' });
+
+  for (const name of ['Minutes', 'Minute', 'Hour']) {
+    await form.click({ text: name, is: 'input' });
+    await form.press('ctrl+v');
+    await until(`${number} pasted into ${name}`, async () => (await box(name)) === number);
+  }
+});
+
+test('digits that an input method gives, in any script, are taken by the number and time boxes', async () => {
+  // The toolkit's own input method, whatever the desktop would choose.
+  const app = await startTavix({ env: { GTK_IM_MODULE: 'gtk-im-context-simple' } });
+  const { form } = await newForm(app);
+  const box = (name: string) => valueOf(form, name);
+  /** Composes each character by its code, as the toolkit's own input method does on Ctrl+Shift+U. */
+  const compose = async (...codes: number[]) => {
+    for (const code of codes) {
+      await form.press('ctrl+shift+u');
+      await form.type(code.toString(16));
+      await form.press('space');
+    }
+  };
+  const shown = [await box('Hour'), await box('Minute')];
+  const [tens, ones] = [...['21', '12', '13'].find((number) => !shown.includes(number))!].map(
+    Number,
+  );
+  await form.type('Tea');
+  await form.click({ text: 'Keep alerting' });
+
+  // Full width, as Japanese and Chinese input methods type; Latin, Arabic-Indic; Devanagari, Thai.
+  for (const [name, first, second] of [
+    ['Minutes', 0xff10, 0xff10],
+    ['Minute', 0x30, 0x660],
+    ['Hour', 0x966, 0xe50],
+  ] as const) {
+    await form.click({ text: name, is: 'input' });
+    await compose(first + tens, second + ones);
+    const number = `${tens}${ones}`;
+    await until(`${number} typed into ${name}`, async () => (await box(name)) === number);
+  }
 });

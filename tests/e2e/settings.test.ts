@@ -372,3 +372,21 @@ test.each([
     expect(await page.evaluate(() => document.body.innerText)).not.toContain(before);
   },
 );
+
+test('a number pasted into a box of Settings is kept on leaving it, as a typed one is', async () => {
+  const app = await startTavix();
+  const main = await app.window('main');
+  await main.press('ctrl+f');
+  await main.type('45 ');
+  await main.press('ctrl+a');
+  await main.press('ctrl+c');
+  const settings = await openSettings(app, 'Reminders');
+  await settings.click({ text: 'Minutes', is: 'input' });
+  await settings.press('ctrl+v');
+  await settings.press('Tab');
+  await settings.waitForText('Keep alerting reminders: every 45 minutes');
+  await settings.click({ text: 'All your devices' });
+  await until('the pasted minutes stored', () =>
+    JSON.stringify(storedSettings(app)()).includes('"Every":45'),
+  );
+});
