@@ -861,8 +861,8 @@ test('a screen reader holds every control by the name it shows now, after the pa
  * Deletes the selected rows by keys and answers what a screen reader heard from the answer on, once
  * it has heard of the row in their place.
  */
-async function deleteHeard(app: Tavix, main: Page, gone: string[], next: string) {
-  await main.press('Delete');
+async function deleteHeard(app: Tavix, main: Page, gone: string[], next: string, key = 'Delete') {
+  await main.press(key);
   await expectFocus(main, 'Delete');
   const answered = bus.events.length;
   await main.press('Return');
@@ -890,8 +890,12 @@ test('a delete by keys hands the focus and the selection together to the row in 
   await until('Buy soil back', () => stored(app).some(({ Title }) => Title === 'Buy soil'));
   await expectFocus(main, /^Reminders and events: Buy soil/);
 
+  // The row's own Delete button, by keys, does the same.
+  await tabTo(main, 'Delete Buy soil');
+  await deleteHeard(app, main, ['Buy soil'], 'Call Ben', 'Return');
+
   // At the end, the row before takes the place.
-  await main.press('Down', 'Down', 'Down');
+  await main.press('Down', 'Down');
   await expectFocus(main, /^Reminders and events: Pay rent/);
   await deleteHeard(app, main, ['Pay rent'], 'Review');
 
