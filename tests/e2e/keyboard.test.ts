@@ -901,10 +901,10 @@ test('a delete by keys hands the focus and the selection together to the row in 
 
   // Several rows go at once; once none is left, the focus goes to the List's first control.
   await main.press('ctrl+a');
-  await until(
-    'every row selected',
-    async () =>
-      (await main.evaluate(() => document.querySelectorAll('[aria-selected="true"]').length)) === 4,
+  await until('every row selected', () =>
+    main.evaluate(
+      () => document.querySelectorAll('[role="option"]:not([aria-selected="true"])').length === 0,
+    ),
   );
   await main.press('Delete');
   await expectFocus(main, 'Delete');
