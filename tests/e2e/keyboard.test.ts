@@ -856,3 +856,66 @@ test('a screen reader holds every control by the name it shows now, after the pa
   await form.type('Charger');
   await expectReadAsShown(bus, form);
 });
+
+/**
+ * Deletes the selected rows by keys and answers what a screen reader heard from the answer on, once
+ * it has heard of the row in their place.
+ */
+async function deleteHeard(app: Tavix, main: Page, gone: string[], next: string, key = 'Delete') {
+  await main.press(key);
+  await expectFocus(main, 'Delete');
+  const answered = bus.events.length;
+  await main.press('Return');
+  await until('the rows deleted', () => !stored(app).some(({ Title }) => gone.includes(Title)));
+  await expectFocus(main, new RegExp(`^Reminders and events: ${next}`));
+  const heard = bus.events.slice(answered).filter(({ kind }) => kind !== 'notification');
+  // The deleted rows are never heard, and the row in their place only as selected.
+  expect(heard.filter(({ name }) => gone.some((title) => name.includes(title)))).toEqual([]);
+  expect(heard.filter(({ selected }) => !selected)).toEqual([]);
+  expect(await rowName(main)).toMatch(new RegExp(`^${next}`));
+}
+
+test('a delete by keys hands the focus and the selection together to the row in its place', async () => {
+  const items = ['Dentist', 'Buy soil', 'Call Ben', 'Review', 'Pay rent'].map((Title, day) => ({
+    Title,
+    Due: onDay(day + 1, '09:00'),
+  }));
+  const { app, main } = await startOnList(items);
+  await main.press('Down', 'Down');
+  await expectFocus(main, /^Reminders and events: Buy soil/);
+  await deleteHeard(app, main, ['Buy soil'], 'Call Ben');
+
+  // The Undo brings the row back with the focus on it.
+  await main.press('ctrl+z');
+  await until('Buy soil back', () => stored(app).some(({ Title }) => Title === 'Buy soil'));
+  await expectFocus(main, /^Reminders and events: Buy soil/);
+
+  // The row's own Delete button, by keys, does the same.
+  await tabTo(main, 'Delete Buy soil');
+  await deleteHeard(app, main, ['Buy soil'], 'Call Ben', 'Return');
+
+  // At the end, the row before takes the place.
+  await main.press('Down', 'Down');
+  await expectFocus(main, /^Reminders and events: Pay rent/);
+  await deleteHeard(app, main, ['Pay rent'], 'Review');
+
+  // Several rows go at once; once none is left, the focus goes to the List's first control.
+  await main.press('ctrl+a');
+  await until('every row selected', () =>
+    main.evaluate(
+      () => document.querySelectorAll('[role="option"]:not([aria-selected="true"])').length === 0,
+    ),
+  );
+  await main.press('Delete');
+  await expectFocus(main, 'Delete');
+  const answered = bus.events.length;
+  await main.press('Return');
+  await until('every row deleted', () => stored(app).length === 0);
+  await expectFocus(main, 'Select');
+  const titles = items.map(({ Title }) => Title);
+  const heard = bus.events
+    .slice(answered)
+    .filter(({ kind }) => kind !== 'notification')
+    .filter(({ name }) => titles.some((title) => name.includes(title)));
+  expect(heard).toEqual([]);
+});

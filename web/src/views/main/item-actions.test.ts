@@ -42,10 +42,12 @@ test.each([{ calendar: 'Holidays' }, { viewOnly: true }])(
 test('one repeating row asks about its series; several rows ask once for their items', async () => {
   const { actions, dialogs } = setUp();
   const row = listRow({ id: 5, repeats: true });
-  await actions.remove([row]);
-  await actions.remove([row, { ...row, upcoming: true }, listRow({ id: 6 })]);
-  expect(dialogs.askSeries.mock.calls).toEqual([[row, { kind: 'delete' }]]);
-  expect(dialogs.confirmDelete.mock.calls).toEqual([[[5, 6]]]);
+  // Either question lands the List's focus once the rows have gone.
+  const landing = vi.fn();
+  await actions.remove([row], landing);
+  await actions.remove([row, { ...row, upcoming: true }, listRow({ id: 6 })], landing);
+  expect(dialogs.askSeries.mock.calls).toEqual([[row, { kind: 'delete' }, landing]]);
+  expect(dialogs.confirmDelete.mock.calls).toEqual([[[5, 6], landing]]);
 });
 
 test('an hourly event asks about its series only when it is deleted', async () => {
@@ -56,7 +58,7 @@ test('an hourly event asks about its series only when it is deleted', async () =
     actions.move(hourly, 60, false),
     actions.remove([hourly]),
   ]);
-  expect(dialogs.askSeries.mock.calls).toEqual([[hourly, { kind: 'delete' }]]);
+  expect(dialogs.askSeries.mock.calls).toEqual([[hourly, { kind: 'delete' }, undefined]]);
 });
 
 test('a refused move becomes a failure notice', async () => {

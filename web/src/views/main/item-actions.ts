@@ -12,7 +12,7 @@ import {
   type Occurrence,
 } from '../../bridge';
 import type { IconName } from '../../components/icons';
-import { translate } from '../../shell';
+import { translate, type Landing } from '../../shell';
 
 export interface MenuEntry {
   text: string;
@@ -26,8 +26,8 @@ export type SeriesChange =
 
 /** The questions that actions put to the user. Those that answer say whether it was done. */
 export interface ItemDialogs {
-  confirmDelete(ids: number[]): Promise<boolean>;
-  askSeries(item: Occurrence, change: SeriesChange): Promise<boolean>;
+  confirmDelete(ids: number[], landing?: Landing): Promise<boolean>;
+  askSeries(item: Occurrence, change: SeriesChange, landing?: Landing): Promise<boolean>;
   snooze(item: Occurrence): unknown;
   send(item: Occurrence): unknown;
   invite(item: Occurrence): unknown;
@@ -96,11 +96,16 @@ export class ItemActions {
     return this.#change(item, { kind: 'edit' }, () => this.attempt(backend.openForm(item.id)));
   }
 
-  /** Answers whether the items were deleted. */
-  remove(items: Occurrence[]): Promise<boolean> {
+  /**
+   * Answers whether the items were deleted. The question runs `landing` once they have been, before
+   * it gives the focus back.
+   */
+  remove(items: Occurrence[], landing?: Landing): Promise<boolean> {
     const ids = [...new Set(items.map((item) => item.id))];
-    const confirm = () => this.#dialogs.confirmDelete(ids);
-    return items.length === 1 ? this.#change(items[0], { kind: 'delete' }, confirm) : confirm();
+    const confirm = () => this.#dialogs.confirmDelete(ids, landing);
+    return items.length === 1
+      ? this.#change(items[0], { kind: 'delete' }, confirm, landing)
+      : confirm();
   }
 
   /** Moves an occurrence by so many minutes; with `grow`, only its end. */
@@ -153,6 +158,7 @@ export class ItemActions {
     item: Occurrence,
     change: SeriesChange,
     changeSingle: () => Promise<boolean>,
+    landing?: Landing,
   ): Promise<boolean> {
     if (!isEditable(item)) {
       this.#notify(whyNotEditable(item), false, [item.id]);
@@ -160,7 +166,7 @@ export class ItemActions {
     }
     // An hourly event is edited and moved as a whole, but single days can be deleted from it.
     const inParts = item.repeats || (item.series && change.kind === 'delete');
-    return inParts ? this.#dialogs.askSeries(item, change) : changeSingle();
+    return inParts ? this.#dialogs.askSeries(item, change, landing) : changeSingle();
   }
 }
 

@@ -65,3 +65,15 @@ export function turnover(before: ListRow[], after: ListRow[]): Turnover {
     opening: new Set(gone.length === 0 ? [] : missingFrom(ofGoneItems, before).map(rowKey)),
   };
 }
+
+/**
+ * Answers once `holds` does, looked at about once a frame, or after `within` milliseconds whatever
+ * then: what it waits for is a nicety, never something to hang on.
+ */
+export function settled(holds: () => boolean, within = 2000): Promise<void> {
+  const until = performance.now() + within;
+  return new Promise((resolve) => {
+    const look = () => (holds() || performance.now() > until ? resolve() : setTimeout(look, 16));
+    look();
+  });
+}

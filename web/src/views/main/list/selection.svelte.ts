@@ -111,3 +111,23 @@ export class Selection {
     if (keys.size > 1) this.selecting = true;
   }
 }
+
+/**
+ * The row that takes the place of rows that went: the first after the first of them that still
+ * shows, else the nearest before them, so that rows that a sync brings or takes meanwhile do not
+ * move it; by place only when none of those shows any more.
+ */
+export function inPlaceOf(
+  before: ListRow[],
+  gone: ReadonlySet<string>,
+  now: ListRow[],
+): ListRow | undefined {
+  const shown = new Map(now.map((row) => [rowKey(row), row]));
+  const at = Math.max(
+    0,
+    before.findIndex((row) => gone.has(rowKey(row))),
+  );
+  const near = [...before.slice(at + 1), ...before.slice(0, at).reverse()];
+  const kept = near.find((row) => !gone.has(rowKey(row)) && shown.has(rowKey(row)));
+  return kept ? shown.get(rowKey(kept)) : now[Math.min(at, now.length - 1)];
+}
