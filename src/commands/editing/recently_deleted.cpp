@@ -46,22 +46,39 @@ std::vector<const store::Gone*> still_deleted(const store::ItemList& items)
     return entries;
 }
 
-std::vector<DeletedRow> deleted(Context& context)
+/// An entry whose item has been read, newest first.
+struct Deleted {
+    std::string id;
+    std::int64_t at = 0;
+    core::Item item;
+};
+
+std::vector<Deleted> newest_first(const store::ItemList& items)
 {
-    const auto now = context.now();
-    const auto items = context.store.lock_items();
     auto entries = still_deleted(items);
     // The file holds them as they came, and sync brings other devices' deletions late: the newest first by when
     // each was deleted, the later come first among equals.
     std::ranges::reverse(entries);
     std::ranges::stable_sort(entries, std::ranges::greater{}, &store::Gone::at);
-    std::vector<DeletedRow> rows;
+    std::vector<Deleted> read;
+    read.reserve(entries.size());
     for (const auto* gone : entries) {
-        const auto item = core::item_from_json(gone->item);
-        const auto moment = labels::instant_text(gone->at, now);
-        if (item && moment) {
-            rows.push_back({std::string(*gone->id()), item->title, item->is_event(),
-                            labels::span_text(*item, item->due), labels::trf("Deleted {0}", *moment)});
+        if (auto item = core::item_from_json(gone->item))
+            read.push_back({std::string(*gone->id()), gone->at, std::move(*item)});
+    }
+    return read;
+}
+
+std::vector<DeletedRow> deleted(Context& context)
+{
+    const auto now = context.now();
+    // The texts are made once the list is free again.
+    const auto entries = newest_first(context.store.lock_items());
+    std::vector<DeletedRow> rows;
+    for (const auto& [id, at, item] : entries) {
+        if (const auto moment = labels::instant_text(at, now)) {
+            rows.push_back({id, item.title, item.is_event(), labels::span_text(item, item.due),
+                            labels::trf("Deleted {0}", *moment)});
         }
     }
     return rows;
