@@ -1,5 +1,6 @@
 #include "store/deleted.h"
 
+#include "base/crypto.h"
 #include "base/json.h"
 #include "base/log.h"
 #include "core/item_json.h"
@@ -97,10 +98,10 @@ Result<void> DeletedItems::read() const
 {
     bool found = false;
     TRY(m_file.read([&](std::string_view text) -> Result<void> {
-        if (m_copy.text != text) {
-            m_copy.text.reset();
+        if (auto digest = crypto::sha256(text); m_copy.digest != digest) {
+            m_copy.digest.reset();
             m_copy.entries = TRY(json::from_text<std::vector<Gone>>(text));
-            m_copy.text = text;
+            m_copy.digest = std::move(digest);
         }
         found = true;
         return {};
@@ -122,9 +123,9 @@ Result<void> DeletedItems::rewrite(const std::vector<std::string>& ids, std::vec
     });
     std::ranges::move(gone, std::back_inserter(entries));
     auto text = json::to_text(entries, json::Style::File);
-    m_copy.text.reset();
+    m_copy.digest.reset();
     TRY(m_file.write(text));
-    m_copy.text = std::move(text);
+    m_copy.digest = crypto::sha256(text);
     return {};
 }
 

@@ -39,8 +39,8 @@ struct Removal {
 /// What deleted.json held when it was last read or written. Thousands of entries take long to parse, so a file
 /// found unchanged is not parsed again.
 struct DeletedCopy {
-    /// The file's text, when `entries` are what it holds.
-    std::optional<std::string> text;
+    /// The digest of the file's text, when `entries` are what it holds.
+    std::optional<std::string> digest;
     std::vector<Gone> entries;
 };
 
