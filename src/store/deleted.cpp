@@ -1,8 +1,9 @@
 #include "store/deleted.h"
 
+#include "base/crypto.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "core/item_json.h"
-#include "store/record_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,14 +24,30 @@ std::optional<std::string_view> Gone::id() const
     return std::nullopt;
 }
 
-DeletedItems::DeletedItems(DataFile& file, std::int64_t now)
+DeletedItems::DeletedItems(DataFile& file, DeletedCopy& copy, std::int64_t now)
     : m_file(file)
+    , m_copy(copy)
     , m_now(now)
 {}
 
 std::vector<Gone> DeletedItems::load() const
 {
-    return read_without({}).value_or(std::vector<Gone>{});
+    std::vector<Gone> entries;
+    for (const auto* entry : this->entries())
+        entries.push_back(*entry);
+    return entries;
+}
+
+std::vector<const Gone*> DeletedItems::entries() const
+{
+    std::vector<const Gone*> entries;
+    if (read()) {
+        for (const auto& entry : m_copy.entries) {
+            if (!has_expired(entry))
+                entries.push_back(&entry);
+        }
+    }
+    return entries;
 }
 
 void DeletedItems::record(const std::vector<core::Item>& items) const
@@ -58,19 +75,7 @@ void DeletedItems::record(const std::vector<Removal>& removals) const
 
 Result<void> DeletedItems::forget(const std::vector<std::string>& ids) const
 {
-    const auto entries = TRY(read_without(ids));
-    return write_json(m_file, entries);
-}
-
-Result<std::vector<Gone>> DeletedItems::read_without(const std::vector<std::string>& ids) const
-{
-    auto entries = TRY(read_json<std::vector<Gone>>(m_file));
-    const std::unordered_set<std::string_view> unwanted(ids.begin(), ids.end());
-    std::erase_if(entries, [&](const Gone& entry) {
-        const auto id = entry.id();
-        return entry.at <= m_now - kept_for.count() || (id && unwanted.contains(*id));
-    });
-    return entries;
+    return rewrite(ids);
 }
 
 Result<void> DeletedItems::append(std::vector<Gone> gone) const
@@ -80,9 +85,48 @@ Result<void> DeletedItems::append(std::vector<Gone> gone) const
         if (const auto id = entry.id())
             ids.emplace_back(*id);
     }
-    auto entries = TRY(read_without(ids));
+    return rewrite(ids, std::move(gone));
+}
+
+bool DeletedItems::has_expired(const Gone& entry) const
+{
+    return entry.at <= m_now - kept_for.count();
+}
+
+// The file is read each time, in case something else has changed it, and parsed only when its text has changed.
+Result<void> DeletedItems::read() const
+{
+    bool found = false;
+    TRY(m_file.read([&](std::string_view text) -> Result<void> {
+        if (auto digest = crypto::sha256(text); m_copy.digest != digest) {
+            m_copy.digest.reset();
+            m_copy.entries = TRY(json::from_text<std::vector<Gone>>(text));
+            m_copy.digest = std::move(digest);
+        }
+        found = true;
+        return {};
+    }));
+    // Missing, or set aside as damaged.
+    if (!found)
+        m_copy = {};
+    return {};
+}
+
+Result<void> DeletedItems::rewrite(const std::vector<std::string>& ids, std::vector<Gone> gone) const
+{
+    TRY(read());
+    auto& entries = m_copy.entries;
+    const std::unordered_set<std::string_view> unwanted(ids.begin(), ids.end());
+    std::erase_if(entries, [&](const Gone& entry) {
+        const auto id = entry.id();
+        return has_expired(entry) || (id && unwanted.contains(*id));
+    });
     std::ranges::move(gone, std::back_inserter(entries));
-    return write_json(m_file, entries);
+    auto text = json::to_text(entries, json::Style::File);
+    m_copy.digest.reset();
+    TRY(m_file.write(text));
+    m_copy.digest = crypto::sha256(text);
+    return {};
 }
 
 } // namespace tavix::store

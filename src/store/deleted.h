@@ -36,13 +36,23 @@ struct Removal {
     std::optional<std::int64_t> at;
 };
 
+/// What deleted.json held when it was last read or written. Thousands of entries take long to parse, so a file
+/// found unchanged is not parsed again.
+struct DeletedCopy {
+    /// The digest of the file's text, when `entries` are what it holds.
+    std::optional<std::string> digest;
+    std::vector<Gone> entries;
+};
+
 /// deleted.json, in which deleted items stay for 30 days. Valid while the item list is locked.
 class DeletedItems {
 public:
-    DeletedItems(DataFile& file, std::int64_t now);
+    DeletedItems(DataFile& file, DeletedCopy& copy, std::int64_t now);
 
     /// The entries, oldest first; none while the file cannot be read.
     std::vector<Gone> load() const;
+    /// The same without copying them: valid until the file is next written or the lock is let go.
+    std::vector<const Gone*> entries() const;
 
     /// Adds items that have left the list, each in place of an older entry with its id. The items of other
     /// accounts' shares are not kept. A failure is only logged.
@@ -55,10 +65,14 @@ public:
     Result<void> forget(const std::vector<std::string>& ids) const;
 
 private:
-    Result<std::vector<Gone>> read_without(const std::vector<std::string>& ids) const;
+    bool has_expired(const Gone& entry) const;
+    Result<void> read() const;
     Result<void> append(std::vector<Gone> gone) const;
+    /// Leaves out the entries that have expired or have these ids, adds `gone` and writes the file.
+    Result<void> rewrite(const std::vector<std::string>& ids, std::vector<Gone> gone = {}) const;
 
     DataFile& m_file;
+    DeletedCopy& m_copy;
     std::int64_t m_now;
 };
 

@@ -115,7 +115,7 @@ void ItemList::mark_restored(const ItemEntry& entry)
 
 DeletedItems ItemList::deleted() const
 {
-    return {m_contents.deleted_file, m_store.now_ms()};
+    return {m_contents.deleted_file, m_contents.deleted_copy, m_store.now_ms()};
 }
 
 void ItemList::prepare_commits()

@@ -92,6 +92,7 @@ private:
     struct Contents {
         DataFile file;
         DataFile deleted_file;
+        DeletedCopy deleted_copy;
         std::mutex mutex;
         std::vector<ItemEntry> entries;
         ItemNumber next_number{1};

@@ -269,4 +269,29 @@ TEST_F(RecentlyDeleted, IsNotWrittenOverWhileItCannotBeRead)
 }
 
 } // namespace
+TEST_F(RecentlyDeleted, FollowsTheFileWhateverChangedIt)
+{
+    const auto ids = [&] {
+        std::vector<std::string> ids;
+        for (const auto* gone : store->lock_items().deleted().entries())
+            ids.emplace_back(*gone->id());
+        return ids;
+    };
+    remove(add("a", R"("Id":"a")"));
+    remove(add("b", R"("Id":"b")"));
+    ASSERT_THAT(ids(), ElementsAre("a", "b"));
+
+    auto text = bytes_of("deleted.json");
+    text.replace(text.find(R"("a")", text.find(R"("Id")")), 3, R"("c")");
+    put("deleted.json", text);
+    EXPECT_THAT(ids(), ElementsAre("c", "b"));
+
+    std::filesystem::remove(store->deleted_path());
+    EXPECT_THAT(ids(), IsEmpty());
+    remove(add("d", R"("Id":"d")"));
+    EXPECT_THAT(ids(), ElementsAre("d"));
+    must(store->lock_items().deleted().forget({"d"}));
+    EXPECT_THAT(ids(), IsEmpty());
+}
+
 } // namespace tavix::store

@@ -33,32 +33,51 @@ struct DeletedRow {
 };
 
 /// The entries, oldest first, whose items have not come back by undo, restore or sync.
-std::vector<store::Gone> still_deleted(const store::ItemList& items)
+/// Valid while `items` stays locked and Recently deleted unchanged.
+std::vector<const store::Gone*> still_deleted(const store::ItemList& items)
 {
     std::unordered_set<std::string_view> listed;
     for (const auto& entry : items) {
         if (entry.item.id)
             listed.insert(*entry.item.id);
     }
-    auto entries = items.deleted().load();
-    std::erase_if(entries, [&](const store::Gone& gone) { return !gone.id() || listed.contains(*gone.id()); });
+    auto entries = items.deleted().entries();
+    std::erase_if(entries, [&](const store::Gone* gone) { return !gone->id() || listed.contains(*gone->id()); });
     return entries;
+}
+
+/// An entry whose item has been read, newest first.
+struct Deleted {
+    std::string id;
+    std::int64_t at = 0;
+    core::Item item;
+};
+
+std::vector<Deleted> newest_first(const store::ItemList& items)
+{
+    auto entries = still_deleted(items);
+    // The file holds them as they came, and sync brings other devices' deletions late: the newest first by when
+    // each was deleted, the later come first among equals.
+    std::ranges::reverse(entries);
+    std::ranges::stable_sort(entries, std::ranges::greater{}, &store::Gone::at);
+    std::vector<Deleted> read;
+    read.reserve(entries.size());
+    for (const auto* gone : entries) {
+        if (auto item = core::item_from_json(gone->item))
+            read.push_back({std::string(*gone->id()), gone->at, std::move(*item)});
+    }
+    return read;
 }
 
 std::vector<DeletedRow> deleted(Context& context)
 {
     const auto now = context.now();
-    auto entries = still_deleted(context.store.lock_items());
-    // The file holds them as they came, and sync brings other devices' deletions late: the newest first by when
-    // each was deleted, the later come first among equals.
-    std::ranges::reverse(entries);
-    std::ranges::stable_sort(entries, std::ranges::greater{}, &store::Gone::at);
+    // The texts are made once the list is free again.
+    const auto entries = newest_first(context.store.lock_items());
     std::vector<DeletedRow> rows;
-    for (const auto& gone : entries) {
-        const auto item = core::item_from_json(gone.item);
-        const auto moment = labels::instant_text(gone.at, now);
-        if (item && moment) {
-            rows.push_back({std::string(*gone.id()), item->title, item->is_event(), labels::span_text(*item, item->due),
+    for (const auto& [id, at, item] : entries) {
+        if (const auto moment = labels::instant_text(at, now)) {
+            rows.push_back({id, item.title, item.is_event(), labels::span_text(item, item.due),
                             labels::trf("Deleted {0}", *moment)});
         }
     }
@@ -92,12 +111,12 @@ Result<void> put_back(Context& context, store::ItemList& items, core::Item item)
 Result<void> restore(Context& context, const std::string& id)
 {
     auto items = context.store.lock_items();
-    const auto entries = items.deleted().load();
+    const auto entries = items.deleted().entries();
     const auto gone = std::ranges::find(entries, id, &store::Gone::id);
     if (gone == entries.end())
         return {};
-    auto item = TRY(core::item_from_json(gone->item));
-    item.updated = deletion_stamp(*gone);
+    auto item = TRY(core::item_from_json((*gone)->item));
+    item.updated = deletion_stamp(**gone);
     TRY(items.find_by_id(id) != nullptr ? items.commit() : put_back(context, items, std::move(item)));
     return items.deleted().forget({id});
 }
@@ -123,10 +142,10 @@ Result<void> forget(Context& context, const std::optional<std::string>& id)
     const auto items = store.lock_items();
     std::vector<std::string> ids;
     std::vector<store::StampedId> deletions;
-    for (const auto& gone : still_deleted(items)) {
-        if (!id || gone.id() == id) {
-            ids.emplace_back(*gone.id());
-            deletions.emplace_back(ids.back(), deletion_stamp(gone));
+    for (const auto* gone : still_deleted(items)) {
+        if (!id || gone->id() == id) {
+            ids.emplace_back(*gone->id());
+            deletions.emplace_back(ids.back(), deletion_stamp(*gone));
         }
     }
     TRY(items.deleted().forget(ids));
