@@ -19,6 +19,7 @@ afterEach(() => {
 });
 
 async function summary(code: string, counts: Omit<ImportCounts, 'total'>): Promise<string[]> {
+  vi.useFakeTimers();
   useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
   const dialog = mount(ImportResultDialog, { target: document.body });
   flushSync();
@@ -28,6 +29,9 @@ async function summary(code: string, counts: Omit<ImportCounts, 'total'>): Promi
   const texts = [...document.querySelectorAll('h2, p')].map((line) => line.textContent!.trim());
   await vi.waitFor(() => expect(document.querySelector('dialog')?.open).toBe(true));
   await unmount(dialog);
+  // What it would have told a screen reader once the focus settled is of no dialog any more.
+  vi.clearAllTimers();
+  vi.useRealTimers();
   return texts;
 }
 
