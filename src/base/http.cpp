@@ -157,6 +157,10 @@ std::expected<Response, Failure> Client::send(const Request& request) const
 
     auto failure = failure_of(code);
     failure.in_body = transfer.response.is_success();
+    // Through a proxy, only a request that is on its way has reached the server, not a connection to the proxy.
+    curl_off_t sending_began = 0;
+    curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &sending_began);
+    failure.reached = sending_began > 0 || status != 0;
     return std::unexpected(std::move(failure));
 }
 

@@ -51,6 +51,9 @@ struct Failure {
     std::string text;
     /// A successful answer had begun, and its body did not arrive whole.
     bool in_body = false;
+    /// The server took the connection and was sent the request: a time-out then means it was slow to answer, not
+    /// out of reach.
+    bool reached = false;
 };
 
 struct Client {

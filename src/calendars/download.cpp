@@ -43,7 +43,8 @@ std::string failure_text(const Failure& failure, std::string_view url)
     if (failure.in_body)
         return failure.text;
     if (failure.kind == Failure::Kind::TimedOut)
-        return labels::trf("couldn't reach {0} (no answer in 30 s)", url);
+        return failure.reached ? labels::trf("{0} didn't answer in 30 s", url)
+                               : labels::trf("couldn't reach {0} (no answer in 30 s)", url);
     return labels::trf("couldn't reach {0}", url);
 }
 

@@ -108,7 +108,8 @@ Exchange post_sync_message(store::Store& store, const std::string& token, std::s
             return failure(labels::tr("the server's answer broke off"));
         }
         if (error.kind == http::Failure::Kind::TimedOut)
-            return failure(labels::tr("couldn't reach the server (no answer in 30 s)"));
+            return failure(error.reached ? labels::tr("the server didn't answer in 30 s")
+                                         : labels::tr("couldn't reach the server (no answer in 30 s)"));
         return failure(labels::tr("couldn't reach the server"));
     }
     if (!response->is_success()) {

@@ -169,3 +169,50 @@ test.each([
     expect(words).toBe(text);
   },
 );
+
+test.each(['en', 'ar'])(
+  'in %s a long title in a chip is cut at its own end, whatever its script',
+  async (language) => {
+    const long = [
+      'Water the balcony plants before the weekend trip',
+      'سقي نباتات الشرفة قبل رحلة نهاية الأسبوع',
+    ];
+    const items = long.map((Title, index) => ({ Title, Due: onDay(1, `0${index + 1}:00`) }));
+    const app = await startTavix({ items, settings: { Language: language } });
+    const main = await app.window('main');
+    await main.invoke('plugin:toggle_maximize');
+    await main.press('m');
+    const chips = '.stage-slot:not([data-offstage]) .month .chip';
+    await main.find(`${chips} .title`);
+    // Whether each title is cut, and whether its first letter lies within the part of it that shows.
+    const firstLetterShows = () =>
+      main.evaluate((chips) => {
+        return [...document.querySelectorAll(chips)].map((chip) => {
+          const title = chip.querySelector('.title')!;
+          const line = chip.querySelector('.text')!;
+          const [own, clip] = [title, line].map((box) => box.getBoundingClientRect());
+          const shown = {
+            left: Math.max(own.left, clip.left),
+            right: Math.min(own.right, clip.right),
+          };
+          const walker = document.createTreeWalker(title, NodeFilter.SHOW_TEXT);
+          let text = walker.nextNode();
+          while (text && !text.textContent!.trim()) text = walker.nextNode();
+          const range = document.createRange();
+          const at = text!.textContent!.search(/\S/);
+          range.setStart(text!, at);
+          range.setEnd(text!, at + 1);
+          const letter = range.getBoundingClientRect();
+          return {
+            cut: line.scrollWidth > line.clientWidth || title.scrollWidth > title.clientWidth,
+            shows: letter.left >= shown.left - 0.5 && letter.right <= shown.right + 0.5,
+          };
+        });
+      }, chips);
+    const titles = await until('both titles laid out too long for their chips', async () => {
+      const found = await firstLetterShows();
+      return found.length === long.length && found.every(({ cut }) => cut) && found;
+    });
+    expect(titles.map(({ shows }) => shows)).toEqual([true, true]);
+  },
+);

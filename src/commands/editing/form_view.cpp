@@ -94,7 +94,7 @@ void describe_repeat(FormView& view, const core::Item& rule, RepeatEnd end)
     view.repeat_text = labels::repeat_kind_text(rule.repeat);
     view.unit_text = labels::unit_word(rule.repeat, rule.interval);
     view.ends_text = tr(end_texts[std::to_underlying(end)]);
-    view.times_unit = tr(rule.times == 1 ? "time|ends" : "times|ends");
+    view.times_unit = labels::tr_count_form(rule.times.value_or(0), "time|ends", "times|ends");
     view.weekend_text = tr(weekend_texts[std::to_underlying(rule.weekend)]);
     view.rule_text =
         labels::capitalize_first(labels::repeat_sentence(rule)) + labels::repeat_end_text(rule, labels::Count::Total);

@@ -23,15 +23,15 @@ std::string with_zone(std::string when, const Occurrence& occurrence, const Chip
     return when;
 }
 
-std::string tip_text(const Item& item, std::string_view time_line, const ViewPrefs::Look& look)
+std::string tip_text(const Item& item, const Chip& chip, std::string_view time_line, const ViewPrefs::Look& look)
 {
     auto tip = item.title;
     const auto add_line = [&](std::string_view line) { tip.append("\n").append(line); };
     add_line(time_line);
     if (!look.calendar.empty())
         add_line(labels::trf("From {0}", look.calendar));
-    if (item.repeats())
-        add_line(row_repeat_sentence(item));
+    if (!chip.repeat_sentence.empty())
+        add_line(chip.repeat_sentence);
     if (item.event && !item.event->location.empty())
         add_line(item.event->location);
     if (!look.label.empty())
@@ -108,6 +108,7 @@ Chip chip_of(const Occurrence& occurrence, Date day, const ViewPrefs& prefs)
         .note = note_text(item),
         .at = iso_date_time(occurrence.at),
         .repeats = edits_by_occurrence(item),
+        .repeat_sentence = item.repeats() ? row_repeat_sentence(item) : std::string(),
         .calendar = look.calendar,
         .color = look.color,
         .tint = look.tint,
@@ -116,7 +117,7 @@ Chip chip_of(const Occurrence& occurrence, Date day, const ViewPrefs& prefs)
     };
     const auto time_line =
         item.is_event() ? describe_event(chip, occurrence, day, prefs) : describe_reminder(chip, occurrence, prefs);
-    chip.tip = tip_text(item, time_line, look);
+    chip.tip = tip_text(item, chip, time_line, look);
     return chip;
 }
 

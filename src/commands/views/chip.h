@@ -26,7 +26,8 @@ struct Chip {
     std::string when;
     bool series = false; ///< It is a repeating event.
     bool repeats = false;
-    std::string_view calendar; ///< The subscribed calendar that it comes from.
+    std::string repeat_sentence; ///< How its series repeats ("Every day"); empty for an item that doesn't.
+    std::string_view calendar;   ///< The subscribed calendar that it comes from.
     std::string_view color;
     bool tint = false;
     std::string flag;
@@ -45,9 +46,10 @@ struct Chip {
             field("title", &Chip::title), field("note", &Chip::note), field("tip", &Chip::tip),
             field("event", &Chip::event), field("past", &Chip::past), field("at", &Chip::at),
             field("when", &Chip::when), field("series", &Chip::series), field("repeats", &Chip::repeats),
-            field("calendar", &Chip::calendar), field("color", &Chip::color), field("tint", &Chip::tint),
-            field("flag", &Chip::flag), field("viewOnly", &Chip::view_only), field("span", &Chip::span),
-            field("unanswered", &Chip::unanswered), field("onNow", &Chip::on_now), field("ahead", &Chip::ahead));
+            field("repeatSentence", &Chip::repeat_sentence), field("calendar", &Chip::calendar),
+            field("color", &Chip::color), field("tint", &Chip::tint), field("flag", &Chip::flag),
+            field("viewOnly", &Chip::view_only), field("span", &Chip::span), field("unanswered", &Chip::unanswered),
+            field("onNow", &Chip::on_now), field("ahead", &Chip::ahead));
     }
 };
 

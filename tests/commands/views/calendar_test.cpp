@@ -217,6 +217,8 @@ TEST_F(CalendarGrid, ATipTellsWhatTheChipHasNoRoomFor)
                 ElementsAre("10: Tea\nTue 10 Mar 2026   09:00  ·  Snoozed until 11:00\nLabel: Work|true|false",
                             "10: Call\nTue 10 Mar 2026   16:00 – 17:00   🇹🇭 Bangkok · 10:00 here\n"
                             "Every year on 10 March\nHome\n\nHi|false|true"));
+    // A screen reader is told of the series too, which the tip shows only to the pointer.
+    EXPECT_THAT(march_chips({"repeatSentence"}), ElementsAre("10: ", "10: Every year on 10 March"));
     add("2026-03-11T09:00", R"("Title":"Read","Description":")" + std::string(5000, 'x') + R"(")");
     EXPECT_EQ(march_chips({"tip"}).back(), "11: Read\nWed 11 Mar 2026   09:00\n\n" + std::string(1000, 'x') + "…");
 }

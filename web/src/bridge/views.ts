@@ -114,6 +114,8 @@ export interface Chip extends Occurrence {
   tint: boolean;
   /** It is drawn as part of a multi-day span. */
   span: boolean;
+  /** How its series repeats ("Every day"); empty for an item that doesn't. */
+  repeatSentence: string;
 }
 
 /** A timed event in a day's column; `from` and `to` are minutes after midnight. */

@@ -59,6 +59,7 @@ export function chip(fields: Partial<Chip> = {}): Chip {
     past: false,
     tint: false,
     span: false,
+    repeatSentence: '',
     ...fields,
   };
 }

@@ -214,7 +214,7 @@ test('a search tells a screen reader what it found once the typing pauses, and a
   }
 });
 
-test('every chip reads its title, its time and its state apart', () => {
+test('every chip reads its title, its time, how it repeats and its state apart', () => {
   const page = show(Chips, {
     chips: [
       chip({ title: 'Dentist', time: '15:00', when: 'Tue 29 Dec 2026 15:00' }),
@@ -228,6 +228,13 @@ test('every chip reads its title, its time and its state apart', () => {
       }),
       chip({ title: 'Call Mum', status: 'Overdue', time: '08:00', when: 'Tue 29 Dec 2026 08:00' }),
       chip({ title: 'Match', event: true, calendar: 'Football', time: '', when: 'Sat 2 Jan' }),
+      chip({
+        title: 'Stand-up',
+        event: true,
+        series: true,
+        repeatSentence: 'Every weekday',
+        when: 'Wed 30 Dec 09:00–09:15',
+      }),
     ],
   });
   expect([...page.querySelectorAll('button')].map(expectPartsApart)).toEqual([
@@ -235,5 +242,6 @@ test('every chip reads its title, its time and its state apart', () => {
     '🇯🇵 Flight, Wed 30 Dec 09:30–11:00, Gate 4',
     'Call Mum, Tue 29 Dec 2026 08:00, Overdue',
     'Match, Sat 2 Jan, From Football',
+    'Stand-up, Wed 30 Dec 09:00–09:15, Every weekday',
   ]);
 });

@@ -42,6 +42,7 @@ export function chipName(chip: Chip): string {
   return sentence([
     `${chip.flag} ${chip.title}`,
     chip.when || chip.time,
+    chip.repeatSentence,
     statusText(state),
     chip.calendar && translate('From {0}', chip.calendar),
     chip.note,

@@ -1,5 +1,5 @@
 import type { ListRow } from '../../../bridge';
-import { translate } from '../../../shell';
+import { translate, translateForm } from '../../../shell';
 
 /** How long typing in the search box pauses before a screen reader is told what it found. */
 export const searchPause = 600;
@@ -15,5 +15,5 @@ export function foundWording(query: string, rows: readonly ListRow[]): string {
   const search = translate('Search');
   if (found === 0) return translate('Nothing matches “{0}”.', searched);
   if (found === 1) return translate('{0}: 1 reminder or event', search);
-  return translate('{0}: {1} reminders and events', search, found);
+  return translateForm(found, '{0}: {1} reminders and events', search, found);
 }

@@ -1,0 +1,72 @@
+#include "base/http.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+namespace tavix::http {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// A listening socket on loopback that never answers.
+struct SilentPort {
+    explicit SilentPort(int backlog)
+    {
+        ::listen(socket, backlog);
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+    }
+    ~SilentPort() { ::close(socket); }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/api/sync"; }
+
+    int socket = [] {
+        const int made = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+        ::bind(made, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        return made;
+    }();
+    int port = 0;
+};
+
+int connection_to(int port)
+{
+    const int made = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{.sin_family = AF_INET,
+                        .sin_port = htons(static_cast<std::uint16_t>(port)),
+                        .sin_addr = {htonl(INADDR_LOOPBACK)},
+                        .sin_zero = {}};
+    ::connect(made, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return made;
+}
+
+TEST(TimeOuts, TellAServerThatTookTheRequestFromOneThatNeverTookTheConnection)
+{
+    const Client client{.timeout = 300ms};
+
+    // The kernel takes the connection for a server that never reads it, nor answers.
+    const SilentPort slow(16);
+    const auto silence = client.send({.url = slow.url(), .body = "{}"});
+    ASSERT_FALSE(silence);
+    EXPECT_EQ(silence.error().kind, Failure::Kind::TimedOut);
+    EXPECT_TRUE(silence.error().reached);
+
+    // With its queue full, a server takes no further connection: the handshake gets no answer.
+    const SilentPort full(0);
+    const int queued = connection_to(full.port);
+    const auto unreached = client.send({.url = full.url(), .body = "{}"});
+    ::close(queued);
+    ASSERT_FALSE(unreached);
+    EXPECT_EQ(unreached.error().kind, Failure::Kind::TimedOut);
+    EXPECT_FALSE(unreached.error().reached);
+}
+
+} // namespace
+} // namespace tavix::http
