@@ -12,5 +12,6 @@ export * from './links';
 export * from './open-handling';
 export * from './overlays';
 export * from './question';
+export * from './style-attribute';
 export * from './texts.svelte';
 export * from './wording';
