@@ -156,37 +156,50 @@ test('an alert is announced as it pops up, and brought to the front by the keys 
   });
 });
 
-test('alerts an hour and a quarter before across the spring change ring in real time, on either clock', async () => {
-  const home = mkdtempSync(join(tmpdir(), 'tavix-spring-'));
+/**
+ * The headless program started at `now` on a PC in `zone` (or the zone that `zone` makes in the home), with
+ * a home of its own holding `items`; `stored` reads its items back.
+ */
+function headless(
+  name: string,
+  items: object[],
+  now: string,
+  zone: string | ((home: string) => string),
+) {
+  const home = mkdtempSync(join(tmpdir(), `tavix-${name}-`));
   onTestFinished(() => rmSync(home, { recursive: true }));
   const data = join(home, '.local/share/com.pelko.tavix');
   mkdirSync(data, { recursive: true });
+  writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
+  const TZ = typeof zone === 'string' ? zone : zone(home);
+  const engine = new Running([builtProgram('tavix-headless'), '--now', now], {
+    PATH: process.env.PATH,
+    HOME: home,
+    TZ,
+  });
+  onTestFinished(async () => {
+    engine.child.stdin?.end();
+    await engine.exited;
+  });
+  const stored = <Item>() =>
+    JSON.parse(readFileSync(join(data, 'reminders.json'), 'utf8').replace(/^\uFEFF/, '')) as Item[];
+  return { engine, home, stored };
+}
+
+test('alerts an hour and a quarter before across the spring change ring in real time, on either clock', async () => {
   // Berlin's clocks go from 02:00 to 03:00 at 01:00 UTC on 29 March 2026. One real hour before 03:30, and
   // 75 minutes before 03:45, are both 01:30 on the clock, half an hour before the change.
   const items = [
     { Title: 'Swim', Kind: 'Event', Due: '2026-03-29T03:30:00', Alert: 60 },
     { Title: 'Run', Kind: 'Event', Due: '2026-03-29T03:45:00', Zone: 'Europe/Berlin', Alert: 75 },
   ];
-  writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
-  const env = { PATH: process.env.PATH, HOME: home, TZ: 'Europe/Berlin' };
-  const engine = new Running(
-    [builtProgram('tavix-headless'), '--now', '2026-03-29T00:29:57Z'],
-    env,
-  );
-  onTestFinished(async () => {
-    engine.child.stdin?.end();
-    await engine.exited;
-  });
+  const { engine, stored } = headless('spring', items, '2026-03-29T00:29:57Z', 'Europe/Berlin');
 
   await engine.printed(/"desktop":"created","window":"alert-2"/);
   expect(engine.output).toContain('"desktop":"created","window":"alert-1"');
-  const stored = () =>
-    JSON.parse(readFileSync(join(data, 'reminders.json'), 'utf8').replace(/^\uFEFF/, '')) as {
-      Fired?: string;
-    }[];
   await until('both alerts to be saved', () => {
     // Each cycle of the alerts comes a moment after the second.
-    expect(stored().map((item) => item.Fired?.slice(0, 16))).toEqual([
+    expect(stored<{ Fired?: string }>().map((item) => item.Fired?.slice(0, 16))).toEqual([
       '2026-03-29T01:30',
       '2026-03-29T01:30',
     ]);
@@ -195,13 +208,6 @@ test('alerts an hour and a quarter before across the spring change ring in real 
 });
 
 test('a snooze keeps its moment when the PC travels to another zone while Tavix runs', async () => {
-  const home = mkdtempSync(join(tmpdir(), 'tavix-travel-'));
-  onTestFinished(() => rmSync(home, { recursive: true }));
-  const data = join(home, '.local/share/com.pelko.tavix');
-  mkdirSync(data, { recursive: true });
-  // The PC's zone is a link, as the system's own is: pointing it elsewhere is how a running program hears of travel.
-  const zone = join(home, 'localtime');
-  symlinkSync('/usr/share/zoneinfo/Asia/Kolkata', zone);
   // Snoozed in Kolkata until 10:00:40, which is 23:30:40 the day before in New York.
   const items = [
     {
@@ -211,16 +217,12 @@ test('a snooze keeps its moment when the PC travels to another zone while Tavix 
       SnoozeUntil: '2026-03-02T10:00:40',
     },
   ];
-  writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
-  const engine = new Running([builtProgram('tavix-headless'), '--now', '2026-03-02T04:30:00Z'], {
-    PATH: process.env.PATH,
-    HOME: home,
-    TZ: `:${zone}`,
+  // The PC's zone is a link, as the system's own is: pointing it elsewhere is how a running program hears of travel.
+  const { engine, home, stored } = headless('travel', items, '2026-03-02T04:30:00Z', (home) => {
+    symlinkSync('/usr/share/zoneinfo/Asia/Kolkata', join(home, 'localtime'));
+    return `:${join(home, 'localtime')}`;
   });
-  onTestFinished(async () => {
-    engine.child.stdin?.end();
-    await engine.exited;
-  });
+  const zone = join(home, 'localtime');
 
   // The first minute's "changed" comes after the first look at the items, made on Kolkata's clock.
   await engine.printed(/"event":"changed"/);
@@ -229,12 +231,8 @@ test('a snooze keeps its moment when the PC travels to another zone while Tavix 
   renameSync(`${zone}.new`, zone);
   await engine.printed(/zone: America\/New_York after Asia\/Kolkata/);
 
-  const stored = () =>
-    JSON.parse(readFileSync(join(data, 'reminders.json'), 'utf8').replace(/^\uFEFF/, '')) as {
-      SnoozeUntil?: string;
-    }[];
   await until('the snooze to be read on the new clock', () => {
-    expect(stored()[0].SnoozeUntil).toBe('2026-03-01T23:30:40');
+    expect(stored<{ SnoozeUntil?: string }>()[0].SnoozeUntil).toBe('2026-03-01T23:30:40');
     return true;
   });
   // Forty seconds after the start, when the snooze was to end before the PC travelled.
@@ -243,10 +241,6 @@ test('a snooze keeps its moment when the PC travels to another zone while Tavix 
 });
 
 test('a snooze taken just before the clock turns back rings when its minute has passed, not at once', async () => {
-  const home = mkdtempSync(join(tmpdir(), 'tavix-autumn-'));
-  onTestFinished(() => rmSync(home, { recursive: true }));
-  const data = join(home, '.local/share/com.pelko.tavix');
-  mkdirSync(data, { recursive: true });
   // New York's clocks go from 02:00 back to 01:00 at 06:00 UTC on 1 November 2026. Snoozed for a minute at
   // 01:59:30, the alert is to ring at 01:00:30 after the change: 45 seconds after a start at 01:59:45.
   const items = [
@@ -259,16 +253,7 @@ test('a snooze taken just before the clock turns back rings when its minute has 
       Fired: '2026-11-01T01:59:00',
     },
   ];
-  writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
-  const engine = new Running([builtProgram('tavix-headless'), '--now', '2026-11-01T05:59:45Z'], {
-    PATH: process.env.PATH,
-    HOME: home,
-    TZ: 'America/New_York',
-  });
-  onTestFinished(async () => {
-    engine.child.stdin?.end();
-    await engine.exited;
-  });
+  const { engine, stored } = headless('autumn', items, '2026-11-01T05:59:45Z', 'America/New_York');
 
   const popped = () => engine.output.includes('"desktop":"created","window":"alert-1"');
   await until('the alert at the end of the snooze', popped, 120_000);
@@ -282,19 +267,10 @@ test('a snooze taken just before the clock turns back rings when its minute has 
   };
   const waited = stamp(/\] alert: Tea$/) - stamp(/\] started$/);
   expect(waited).toBeGreaterThanOrEqual(30_000);
-  const stored = JSON.parse(
-    readFileSync(join(data, 'reminders.json'), 'utf8').replace(/^\uFEFF/, ''),
-  ) as {
-    Status: string;
-  }[];
-  expect(stored[0].Status).toBe('Due');
+  expect(stored<{ Status: string }>()[0].Status).toBe('Due');
 });
 
 test('an event in the hour the clock skipped rings when the program starts after the change', async () => {
-  const home = mkdtempSync(join(tmpdir(), 'tavix-skipped-'));
-  onTestFinished(() => rmSync(home, { recursive: true }));
-  const data = join(home, '.local/share/com.pelko.tavix');
-  mkdirSync(data, { recursive: true });
   // New York's clocks go from 02:00 to 03:00 on 8 March 2026, so 02:30 to 02:45 is read as 03:30 to 03:45:
   // at 03:05 the event is still ahead, though the clock has passed its times.
   const items = [
@@ -306,25 +282,10 @@ test('an event in the hour the clock skipped rings when the program starts after
       Alert: 0,
     },
   ];
-  writeFileSync(join(data, 'reminders.json'), JSON.stringify(items));
-  const engine = new Running([builtProgram('tavix-headless'), '--now', '2026-03-08T07:05:00Z'], {
-    PATH: process.env.PATH,
-    HOME: home,
-    TZ: 'America/New_York',
-  });
-  onTestFinished(async () => {
-    engine.child.stdin?.end();
-    await engine.exited;
-  });
+  const { engine, stored } = headless('skipped', items, '2026-03-08T07:05:00Z', 'America/New_York');
 
   await engine.printed(/"desktop":"created","window":"alert-1"/);
-  const stored = JSON.parse(
-    readFileSync(join(data, 'reminders.json'), 'utf8').replace(/^\uFEFF/, ''),
-  ) as {
-    Status: string;
-    Fired: string;
-  }[];
-  expect(stored[0]).toMatchObject({ Status: 'Due', Fired: '2026-03-08T02:30:00' });
+  expect(stored()[0]).toMatchObject({ Status: 'Due', Fired: '2026-03-08T02:30:00' });
 });
 
 test.each(['1.25', '2'])(
