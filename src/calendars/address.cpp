@@ -1,9 +1,28 @@
 #include "calendars/address.h"
 
 #include "base/text.h"
+#include "base/url.h"
 #include "labels/translate.h"
 
+#include <fmt/core.h>
+
+#include <algorithm>
+
 namespace tavix::calendars {
+namespace {
+
+/// One spelling for every way of writing an address that asks its server the same.
+std::string spelling(std::string_view address)
+{
+    // Blanks go as a browser sends them.
+    const auto sent = text::replace_all(address, " ", "%20");
+    const auto url = Url::parse(sent);
+    if (!url)
+        return sent;
+    return fmt::format("{}://{}@{}:{}{}?{}", url->scheme, url->user, url->host, url->port, url->path, url->query);
+}
+
+} // namespace
 
 Result<std::string> check_address(std::string_view typed)
 {
@@ -15,6 +34,26 @@ Result<std::string> check_address(std::string_view typed)
     if (typed.starts_with("https://") || typed.starts_with("http://"))
         return std::string(typed);
     return fail(labels::tr("Give the calendar's address, starting with https://, http:// or webcal://."));
+}
+
+std::vector<std::string> fetch_addresses(std::string_view typed)
+{
+    auto url = check_address(typed);
+    if (!url)
+        return {};
+    std::vector<std::string> addresses{*url};
+    if (text::trim(typed).starts_with("webcal://"))
+        addresses.push_back("http" + url->substr(url->find(':')));
+    return addresses;
+}
+
+bool same_calendar(std::string_view typed, std::string_view other)
+{
+    const auto others = fetch_addresses(other);
+    return std::ranges::any_of(fetch_addresses(typed), [&](const std::string& address) {
+        return std::ranges::any_of(others,
+                                   [&](const std::string& that) { return spelling(address) == spelling(that); });
+    });
 }
 
 std::string address_host(std::string_view typed)

@@ -154,10 +154,10 @@ void Subscriptions::announce() const
 
 Result<CalendarId> Subscriptions::add_record(std::string_view typed_url)
 {
-    const auto url = TRY(check_address(typed_url));
+    TRY(check_address(typed_url));
     auto calendars = m_store.lock_calendars();
     auto& records = calendars.records();
-    if (std::ranges::any_of(records, [&](const Calendar& calendar) { return check_address(calendar.url) == url; }))
+    if (std::ranges::any_of(records, [&](const Calendar& calendar) { return same_calendar(calendar.url, typed_url); }))
         return fail(labels::tr("You're subscribed to that calendar already."));
 
     const auto id = next_id(records);

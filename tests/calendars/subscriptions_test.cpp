@@ -31,6 +31,7 @@ http::Response feed(std::initializer_list<std::string_view> names, std::string_v
     auto text = fmt::format("BEGIN:VCALENDAR\n{}\n", more);
     for (const auto name : names)
         text += fmt::format("BEGIN:VEVENT\nUID:{0}\nSUMMARY:{0}\nDTSTART:20260302T150000\nEND:VEVENT\n", name);
+    text += "END:VCALENDAR\n";
     return {.status = 200, .headers = {{"etag", fmt::format("\"{}\"", std::hash<std::string>{}(text))}}, .body = text};
 }
 
@@ -85,6 +86,7 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     server.serve("/cut", {.status = 200, .headers = {{"content-length", "900"}}, .body = "BEGIN:VCALENDAR\n"});
     server.serve("/huge", "BEGIN:VCALENDAR\n" + std::string(ics::max_calendar_bytes, 'x'));
     server.serve("/unasked", {.status = 304});
+    server.serve("/half", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T150000\nEND:VEVENT\nBEGIN:VEV");
     const std::pair<std::string, std::string> cases[] = {
         {"HTTPS://example.org", "Give the calendar's address, starting with https://, http:// or webcal://."},
         {server.url("/gone"), "Couldn't subscribe: the server answered 404 Not Found."},
@@ -92,6 +94,7 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
         {server.url("/cut", "webcal"), "Couldn't subscribe: Transferred a partial file."},
         {server.url("/huge"), "Couldn't subscribe: that calendar is too large to read."},
         {server.url("/unasked"), "Couldn't subscribe: the server answered 304 Not Modified."},
+        {server.url("/half"), "Couldn't subscribe: the calendar came cut short."},
         {server.url("/page", "webcals"), "Couldn't subscribe: couldn't reach " + server.url("/page", "https") + "."},
     };
     for (const auto& [url, error] : cases)
@@ -112,6 +115,29 @@ TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
     EXPECT_EQ(record().name, fmt::format("127.0.0.1:{}", server.port()));
     EXPECT_EQ(error_of(subscriptions().subscribe(server.url("/a", "https"))),
               "You're subscribed to that calendar already.");
+}
+
+TEST_F(Subscriptions, TakeNoCalendarTwiceUnderAnotherSpellingOfItsAddress)
+{
+    const auto port = server.port();
+    server.serve("/a.ics", feed({"a"}));
+    must(subscriptions().subscribe(fmt::format("http://localhost:{}/a.ics", port)));
+    for (const auto& spelling : {
+             fmt::format("http://LocalHost:{}/a.ics", port),
+             fmt::format("http://localhost:{}/a.ics#today", port),
+             fmt::format("http://localhost:{}/x/../a.ics", port),
+             fmt::format("webcal://localhost:{}/a.ics", port),
+         })
+        EXPECT_EQ(error_of(subscriptions().subscribe(spelling)), "You're subscribed to that calendar already.")
+            << spelling;
+
+    // Another path, query or user name may well give another calendar.
+    for (const auto& other : {"/A.ics", "/a.ics?week=2", "/b/a.ics"}) {
+        server.serve(other, feed({"b"}));
+        must(subscriptions().subscribe(fmt::format("http://localhost:{}{}", port, other)));
+    }
+    must(subscriptions().subscribe(fmt::format("http://ann@localhost:{}/a.ics", port)));
+    EXPECT_EQ(rig.store().lock_calendars().records().size(), 5);
 }
 
 TEST_F(Subscriptions, TakeAnAddressAsABrowserShowsIt)
@@ -170,6 +196,12 @@ TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
     EXPECT_THAT(server.take_requests().back(), HasSubstr("If-None-Match"));
     EXPECT_EQ(record().error, std::nullopt);
     EXPECT_EQ(record().synced, "2026-03-02T13:15:00");
+
+    // A file served while it was being written.
+    auto half = feed({"a", "b"});
+    half.body.resize(half.body.find("UID:b"));
+    EXPECT_EQ(error_of(refresh_to(half)), "the calendar came cut short");
+    EXPECT_THAT(titles(), ElementsAre("a"));
 }
 
 TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedChanges)
@@ -203,7 +235,7 @@ TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedGivesItsEventsNewUidsAtEachFet
         std::string text = "BEGIN:VCALENDAR\n";
         for (const auto& [uid, title] : {std::pair{uids[0], "a"}, std::pair{uids[1], "b"}, std::pair{uids[2], "b"}})
             text += fmt::format("BEGIN:VEVENT\nUID:{}\nSUMMARY:{}\nDTSTART:20260302T150000\nEND:VEVENT\n", uid, title);
-        return http::Response{.status = 200, .body = text};
+        return http::Response{.status = 200, .body = text + "END:VCALENDAR\n"};
     };
     subscribe_to(page("123"));
     for (auto& entry : rig.store().lock_items()) {
@@ -232,7 +264,7 @@ TEST_F(Subscriptions, ShowEachOccurrenceOfASeriesWrittenInSeveralRevisionsOnce)
             text += fmt::format("BEGIN:VEVENT\nUID:s\nSUMMARY:s\n{}\nRRULE:FREQ=WEEKLY;COUNT=3\nEND:VEVENT\n",
                                 text::replace_all(revision, "|", "\n"));
         }
-        return http::Response{.status = 200, .body = text};
+        return http::Response{.status = 200, .body = text + "END:VCALENDAR\n"};
     };
     subscribe_to(revisions(""));
     must(refresh_to(revisions("X-CHANGED:1")));

@@ -31,7 +31,7 @@ TEST(Calendars, AreSubscribedColouredAndRemovedWithoutATrace)
     Rig rig;
     WebServer server;
     for (const auto* path : {"/a", "/b"}) {
-        server.serve(path, "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20260310\n");
+        server.serve(path, "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20260310\nEND:VEVENT\nEND:VCALENDAR\n");
         must(rig.call("subscribe", {{"url", server.url(path)}}));
     }
     EXPECT_EQ(must(rig.call("calendars")).at(1)["color"], "sky");
@@ -66,13 +66,13 @@ TEST(Calendars, BringASnoozedAlertBackAfterTheFeedChanged)
         rig.settle();
         return rig.desktop().windows.find("alert-1") != nullptr;
     };
-    server.serve("/a", feed);
+    server.serve("/a", feed + "END:VCALENDAR\n");
     must(rig.call("subscribe", {{"url", server.url("/a")}}));
     ASSERT_TRUE(alert_is_up_after(30min));
     must(rig.call("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})",
                   "alert-1"));
 
-    server.serve("/a", feed + "BEGIN:VEVENT\nDTSTART:20260310\n");
+    server.serve("/a", feed + "BEGIN:VEVENT\nDTSTART:20260310\nEND:VEVENT\nEND:VCALENDAR\n");
     must(rig.call("fetch_calendar", R"({"id":1})"));
     EXPECT_FALSE(alert_is_up_after(9min));
     EXPECT_TRUE(alert_is_up_after(1min));
@@ -88,7 +88,8 @@ TEST(Calendars, RingEachAlertOfAnEventWithoutAUidOnce)
                            zone, start);
     };
     server.serve("/a", "BEGIN:VCALENDAR\n" + event("20260302T130000", "UTC") +
-                           event("20260302T193000", "Asia/Kolkata") + event("20260302T070000", "America/New_York"));
+                           event("20260302T193000", "Asia/Kolkata") + event("20260302T070000", "America/New_York") +
+                           "END:VCALENDAR\n");
     const auto alerts_after = [&](std::chrono::minutes wait) {
         rig.advance(wait);
         rig.engine().alerts().tick();
