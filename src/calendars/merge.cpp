@@ -135,6 +135,16 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
     }
 }
 
+std::vector<ItemNumber> alerting_events(const store::ItemList& items, core::CalendarId id)
+{
+    std::vector<ItemNumber> numbers;
+    for (const auto& entry : items) {
+        if (entry.calendar == id && entry.item.status == core::Status::Due)
+            numbers.push_back(entry.number);
+    }
+    return numbers;
+}
+
 void remove_events(store::ItemList& items, core::CalendarId id)
 {
     std::erase_if(items.entries(), [id](const store::ItemEntry& entry) { return entry.calendar == id; });

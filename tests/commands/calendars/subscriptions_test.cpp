@@ -114,5 +114,38 @@ TEST(Calendars, RingEachAlertOfAnEventWithoutAUidOnce)
     EXPECT_EQ(alerts_after(1min), 0U);
 }
 
+TEST(Calendars, CloseTheAlertOfAnEventThatIsGone)
+{
+    using namespace std::chrono_literals;
+    const auto alarmed = [](std::string_view uid) {
+        return fmt::format("BEGIN:VEVENT\nUID:{}\nDTSTART:20260302T130000\nBEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\n"
+                           "END:VEVENT\n",
+                           uid);
+    };
+    const auto page = [](const std::string& events) { return "BEGIN:VCALENDAR\n" + events + "END:VCALENDAR\n"; };
+    using Gone = std::function<void(Rig&, WebServer&)>;
+    const Gone removed_by_the_feed = [&](Rig& rig, WebServer& server) {
+        server.serve("/a", page(alarmed("b")));
+        must(rig.call("fetch_calendar", R"({"id":1})"));
+    };
+    const Gone unsubscribed = [](Rig& rig, WebServer&) { must(rig.call("unsubscribe", R"({"id":1})")); };
+    for (const auto& gone : {removed_by_the_feed, unsubscribed}) {
+        Rig rig;
+        WebServer server;
+        server.serve("/a", page(alarmed("a") + alarmed("b")));
+        must(rig.call("subscribe", {{"url", server.url("/a")}}));
+        rig.advance(30min);
+        rig.engine().alerts().tick();
+        rig.settle();
+        ASSERT_NE(rig.desktop().windows.find("alert-1"), nullptr);
+        ASSERT_NE(rig.desktop().windows.find("alert-2"), nullptr);
+
+        gone(rig, server);
+        rig.settle();
+        EXPECT_EQ(rig.desktop().windows.find("alert-1"), nullptr);
+        EXPECT_EQ(rig.desktop().windows.find("alert-2") == nullptr, rig.store().lock_items().entries().empty());
+    }
+}
+
 } // namespace
 } // namespace tavix::test
