@@ -155,6 +155,25 @@ TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
     page.headers = {{"content-type", "text/calendar; Charset=\"iso-8859-7\""}};
     must(refresh_to(page));
     EXPECT_THAT(titles(), ElementsAre("Caf\u03B9 \u0080", "αβγ"));
+
+    // Servers name a charset for every text by default, and UTF-16 may come without its byte-order mark.
+    must(refresh_to({.status = 200, .headers = page.headers, .body = feed({"Café"}).body}));
+    EXPECT_THAT(titles(), ElementsAre("Café"));
+    const auto wide = [](std::string_view ascii, bool little_end) {
+        std::string bytes;
+        for (const char c : ascii)
+            bytes += little_end ? std::string{c, '\0'} : std::string{'\0', c};
+        return bytes;
+    };
+    for (const auto& charset : {"", "; charset=utf-16"}) {
+        for (const bool little_end : {true, false}) {
+            const auto title = little_end ? "little" : "big";
+            must(refresh_to({.status = 200,
+                             .headers = {{"content-type", fmt::format("text/calendar{}", charset)}},
+                             .body = wide(feed({title}).body, little_end)}));
+            EXPECT_THAT(titles(), ElementsAre(title)) << charset;
+        }
+    }
 }
 
 TEST_F(Subscriptions, JoinACharacterThatAFoldSplits)
