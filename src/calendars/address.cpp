@@ -56,6 +56,20 @@ bool same_calendar(std::string_view typed, std::string_view other)
     });
 }
 
+std::string without_password(std::string_view typed)
+{
+    const auto scheme_end = typed.find("://");
+    if (scheme_end == std::string_view::npos)
+        return std::string(typed);
+    const auto host_start = scheme_end + 3;
+    const auto authority = typed.substr(host_start, typed.find_first_of("/?#", host_start) - host_start);
+    const auto at = authority.rfind('@');
+    const auto colon = authority.substr(0, at == std::string_view::npos ? 0 : at).find(':');
+    if (colon == std::string_view::npos)
+        return std::string(typed);
+    return std::string(typed.substr(0, host_start + colon)).append(typed.substr(host_start + at));
+}
+
 std::string address_host(std::string_view typed)
 {
     const auto pieces = text::split(typed, '/');

@@ -22,6 +22,9 @@ std::vector<std::string> fetch_addresses(std::string_view typed);
 /// fragment).
 bool same_calendar(std::string_view typed, std::string_view other);
 
+/// The address as it is shown: without the password that it may hold.
+std::string without_password(std::string_view typed);
+
 /// The host, with its port but without any user name or password.
 std::string address_host(std::string_view typed);
 

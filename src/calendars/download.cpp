@@ -59,7 +59,7 @@ Result<http::Response> get(const http::Client& client, std::string_view typed_ur
             answer = std::move(plain);
     }
     if (!answer)
-        return fail(failure_text(answer.error(), url));
+        return fail(failure_text(answer.error(), without_password(url)));
     return *std::move(answer);
 }
 

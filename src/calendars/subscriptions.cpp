@@ -37,7 +37,7 @@ void log_failure(const Calendar& calendar, const Error& error)
     const auto host = address_host(calendar.url);
     const auto url = check_address(calendar.url);
     log::commands.error("calendar {} ({}): {}", calendar.id, host,
-                        url ? text::replace_all(error.text, *url, host) : error.text);
+                        url ? text::replace_all(error.text, without_password(*url), host) : error.text);
 }
 
 void adopt(store::ItemList& items, Calendar& calendar, Fetched fetched, const core::Now& now)

@@ -381,6 +381,8 @@ TEST_F(Subscriptions, LogNoAddress)
     std::string lines;
     must(log::start({.listener = [&](std::string_view line) { lines += line; }}));
     subscribe_to(feed({"a"}));
+    EXPECT_EQ(error_of(subscriptions().subscribe("https://ann:secret@127.0.0.1:1?a")),
+              "Couldn't subscribe: couldn't reach https://ann@127.0.0.1:1?a.");
     EXPECT_FALSE(subscriptions().subscribe("https://ann:secret@127.0.0.1:1?secret"));
     must(log::start({}));
     EXPECT_THAT(lines, HasSubstr("calendar 2 (127.0.0.1:1): couldn't reach"));

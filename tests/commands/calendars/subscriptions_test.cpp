@@ -16,6 +16,8 @@ TEST(Calendars, AreListedWithTheirStateInWords)
         {.synced = "2026-03-01T09:05:00", .every = 90},
         {.synced = "2026-03-02T09:05:00", .every = 1440},
         {.synced = "2026-03-01T09:05:00", .tried = "2026-03-02T11:00:00", .error = "no way"},
+        {.url = "webcal://ann:pa:ss@example.org/cal.ics"},
+        {.url = "https://example.org/a:b@c?d:e@f"},
     };
     const auto list = must(rig.call("calendars"));
     EXPECT_EQ(list.at(0), must(json::parse(R"({"id":10,"name":"New","url":"https://a","status":"Not fetched yet",
@@ -24,6 +26,9 @@ TEST(Calendars, AreListedWithTheirStateInWords)
     EXPECT_EQ(list.at(2)["status"], "0 events · fetched Sun 1 Mar at 09:05 · every 90 minutes");
     EXPECT_EQ(list.at(3)["status"], "0 events · fetched today at 09:05 · every 24 hours");
     EXPECT_EQ(list.at(4)["status"], "Couldn't fetch it today at 11:00: no way");
+    // A password is shown to nobody who looks at the screen.
+    EXPECT_EQ(list.at(5)["url"], "webcal://ann@example.org/cal.ics");
+    EXPECT_EQ(list.at(6)["url"], "https://example.org/a:b@c?d:e@f");
 }
 
 TEST(Calendars, AreSubscribedColouredAndRemovedWithoutATrace)
