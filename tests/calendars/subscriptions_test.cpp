@@ -246,6 +246,14 @@ TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedChanges)
     EXPECT_EQ(record().alerted,
               (std::map<std::string, std::string>{
                   {"a", "2026-03-02T12:00:00"}, {"new", "2026-03-02T13:00:00"}, {"twin", "2026-03-02T12:00:00"}}));
+
+    // Put on Kolkata's clock, five and a half hours ahead of the PC's, the snooze ends at the same moment.
+    must(refresh_to({.status = 200,
+                     .body =
+                         "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART;TZID=Asia/Kolkata:20260302T203000\nEND:VEVENT\n"
+                         "END:VCALENDAR\n"}));
+    EXPECT_EQ(rig.item(numbers[0]).snooze_until, at("2026-03-02T19:30"));
+    EXPECT_EQ(record().alerted, (std::map<std::string, std::string>{{"a", "2026-03-02T17:30:00"}}));
 }
 
 TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedGivesItsEventsNewUidsAtEachFetch)

@@ -7,6 +7,27 @@
 namespace tavix::test {
 namespace {
 
+/// An event that alerts half an hour before it starts, which its DTSTART line's parameters and value give.
+std::string alarmed_event(std::string_view uid, std::string_view start)
+{
+    return fmt::format("BEGIN:VEVENT\nUID:{}\nDTSTART{}\nBEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n", uid,
+                       start);
+}
+
+std::string calendar_of(const std::string& events)
+{
+    return "BEGIN:VCALENDAR\n" + events + "END:VCALENDAR\n";
+}
+
+/// Whether the first item's alert is up after that wait.
+bool alert_is_up_after(Rig& rig, std::chrono::minutes wait)
+{
+    rig.advance(wait);
+    rig.engine().alerts().tick();
+    rig.settle();
+    return rig.desktop().windows.find("alert-1") != nullptr;
+}
+
 TEST(Calendars, AreListedWithTheirStateInWords)
 {
     Rig rig;
@@ -65,22 +86,42 @@ TEST(Calendars, BringASnoozedAlertBackAfterTheFeedChanged)
     WebServer server;
     const std::string feed = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T130000\n"
                              "BEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n";
-    const auto alert_is_up_after = [&](std::chrono::minutes wait) {
-        rig.advance(wait);
-        rig.engine().alerts().tick();
-        rig.settle();
-        return rig.desktop().windows.find("alert-1") != nullptr;
-    };
     server.serve("/a", feed + "END:VCALENDAR\n");
     must(rig.call("subscribe", {{"url", server.url("/a")}}));
-    ASSERT_TRUE(alert_is_up_after(30min));
+    ASSERT_TRUE(alert_is_up_after(rig, 30min));
     must(rig.call("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})",
                   "alert-1"));
 
     server.serve("/a", feed + "BEGIN:VEVENT\nDTSTART:20260310\nEND:VEVENT\nEND:VCALENDAR\n");
     must(rig.call("fetch_calendar", R"({"id":1})"));
-    EXPECT_FALSE(alert_is_up_after(9min));
-    EXPECT_TRUE(alert_is_up_after(1min));
+    EXPECT_FALSE(alert_is_up_after(rig, 9min));
+    EXPECT_TRUE(alert_is_up_after(rig, 1min));
+}
+
+TEST(Calendars, KeepTheMomentOfARungAlertWhenTheFeedPutsItsEventInAnotherZone)
+{
+    using namespace std::chrono_literals;
+    const auto feed = [](std::string_view start) {
+        return calendar_of(alarmed_event("a", fmt::format(";TZID={}", start)));
+    };
+    const std::pair<std::string_view, bool> moves[] = {
+        {"Asia/Kolkata:20260302T183000", false},    // the same moment, written on another clock
+        {"America/New_York:20260302T090000", true}, // an hour later, on a clock five hours behind
+    };
+    for (const auto& [start, rings_again] : moves) {
+        Rig rig;
+        WebServer server;
+        // Rung at 12:30 UTC, half an hour before 14:00 in Berlin, and dismissed.
+        server.serve("/a", feed("Europe/Berlin:20260302T140000"));
+        must(rig.call("subscribe", {{"url", server.url("/a")}}));
+        ASSERT_TRUE(alert_is_up_after(rig, 30min));
+        must(rig.call("alert_dismiss", "{}", "alert-1"));
+
+        server.serve("/a", feed(start));
+        must(rig.call("fetch_calendar", R"({"id":1})"));
+        EXPECT_FALSE(alert_is_up_after(rig, 1min)) << start;
+        EXPECT_EQ(alert_is_up_after(rig, 59min), rings_again) << start;
+    }
 }
 
 TEST(Calendars, RingEachAlertOfAnEventWithoutAUidOnce)
@@ -122,22 +163,17 @@ TEST(Calendars, RingEachAlertOfAnEventWithoutAUidOnce)
 TEST(Calendars, CloseTheAlertOfAnEventThatIsGone)
 {
     using namespace std::chrono_literals;
-    const auto alarmed = [](std::string_view uid) {
-        return fmt::format("BEGIN:VEVENT\nUID:{}\nDTSTART:20260302T130000\nBEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\n"
-                           "END:VEVENT\n",
-                           uid);
-    };
-    const auto page = [](const std::string& events) { return "BEGIN:VCALENDAR\n" + events + "END:VCALENDAR\n"; };
+    const auto alarmed = [](std::string_view uid) { return alarmed_event(uid, ":20260302T130000"); };
     using Gone = std::function<void(Rig&, WebServer&)>;
     const Gone removed_by_the_feed = [&](Rig& rig, WebServer& server) {
-        server.serve("/a", page(alarmed("b")));
+        server.serve("/a", calendar_of(alarmed("b")));
         must(rig.call("fetch_calendar", R"({"id":1})"));
     };
     const Gone unsubscribed = [](Rig& rig, WebServer&) { must(rig.call("unsubscribe", R"({"id":1})")); };
     for (const auto& gone : {removed_by_the_feed, unsubscribed}) {
         Rig rig;
         WebServer server;
-        server.serve("/a", page(alarmed("a") + alarmed("b")));
+        server.serve("/a", calendar_of(alarmed("a") + alarmed("b")));
         must(rig.call("subscribe", {{"url", server.url("/a")}}));
         rig.advance(30min);
         rig.engine().alerts().tick();
