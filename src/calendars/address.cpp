@@ -42,7 +42,8 @@ std::vector<std::string> fetch_addresses(std::string_view typed)
     if (!url)
         return {};
     std::vector<std::string> addresses{*url};
-    if (text::trim(typed).starts_with("webcal://"))
+    const auto parsed = Url::parse(text::replace_all(*url, " ", "%20"));
+    if (text::trim(typed).starts_with("webcal://") && !(parsed && parsed->has_credentials))
         addresses.push_back("http" + url->substr(url->find(':')));
     return addresses;
 }

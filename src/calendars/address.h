@@ -14,7 +14,8 @@ namespace tavix::calendars {
 Result<std::string> check_address(std::string_view typed);
 
 /// The addresses that a calendar is fetched from, in turn: the one it stands for and, for "webcal://", the same over
-/// plain HTTP. None when the typed one is no address.
+/// plain HTTP, unless it holds a user name or password, which would then be sent in the clear. None when the typed one
+/// is no address.
 std::vector<std::string> fetch_addresses(std::string_view typed);
 
 /// Whether two typed addresses give one calendar: an address that both are fetched from is the same, apart from

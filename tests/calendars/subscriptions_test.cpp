@@ -110,7 +110,12 @@ TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
     EXPECT_THAT(error_of(subscriptions().subscribe(forged.url("/a", "webcal"))), HasSubstr("couldn't reach https://"));
     EXPECT_THAT(forged.take_requests(), IsEmpty());
 
+    // Nor with a password, which would then go in the clear.
     server.serve("/a", feed({"a"}));
+    EXPECT_THAT(error_of(subscriptions().subscribe(fmt::format("webcal://ann:secret@127.0.0.1:{}/a", server.port()))),
+                HasSubstr("couldn't reach https://ann@127.0.0.1:"));
+    EXPECT_THAT(server.take_requests(), IsEmpty());
+
     must(subscriptions().subscribe(" " + server.url("/a", "webcal")));
     EXPECT_EQ(record().name, fmt::format("127.0.0.1:{}", server.port()));
     EXPECT_EQ(error_of(subscriptions().subscribe(server.url("/a", "https"))),
