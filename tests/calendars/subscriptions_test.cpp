@@ -228,6 +228,21 @@ TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
     EXPECT_THAT(titles(), ElementsAre("a"));
 }
 
+TEST_F(Subscriptions, ComeDueAgainWhenThePcsClockGoesBack)
+{
+    subscribe_to(feed({"a"}));
+    server.take_requests();
+    // Ten and a half hours back, as the clock of a PC taken from Kolkata to New York reads.
+    rig.set_now("2026-03-02T01:30:00");
+    subscriptions().refresh_due();
+    EXPECT_THAT(server.take_requests(), testing::SizeIs(1));
+    EXPECT_EQ(record().tried, "2026-03-02T01:30:00");
+
+    rig.advance(59min);
+    subscriptions().refresh_due();
+    EXPECT_THAT(server.take_requests(), IsEmpty());
+}
+
 TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedChanges)
 {
     subscribe_to(feed({"a", "twin", "twin", "gone"}));
