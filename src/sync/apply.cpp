@@ -248,6 +248,7 @@ private:
             log::calendars.error("calendars: {}", saved.error().text);
 
         for (const auto& calendar : dropped) {
+            std::ranges::for_each(calendars::alerting_events(m_items, calendar.id), m_device.windows.close_alert);
             calendars::remove_events(m_items, calendar.id);
             (void)files::remove(m_store.cache_path(calendar.id));
         }
