@@ -1,4 +1,4 @@
-import { expect } from 'vitest';
+import { expect, vi } from 'vitest';
 import { callSignedIn } from '../../web/src/account/client';
 import type { ShareMode } from '../../web/src/account/protocol';
 import { shareList } from '../../web/src/account/share-list';
@@ -18,6 +18,21 @@ import {
   subscribeInvited,
 } from '../../web/src/account/subscribing';
 import { it, type Device, type World } from './world';
+
+/** What a main window tells its person: it checks once, and again whenever sync says "invited". */
+function watchNotices(device: Device): string[] {
+  const told: string[] = [];
+  const seen = new Map<string, string>();
+  const storage = {
+    getItem: (key: string) => seen.get(key) ?? null,
+    setItem: (key: string, value: string) => void seen.set(key, value),
+  };
+  const check = async () =>
+    told.push(...(await invitationNotices(await device.account(), storage)));
+  device.events.on('invited', () => void check().catch(() => {}));
+  void check().catch(() => {});
+  return told;
+}
 
 /** Ann shares the label "Family", which has one item; another item of hers is not in it. */
 async function family(world: World, mode: ShareMode, isPublic = true) {
@@ -153,6 +168,48 @@ it('admits only the people added, once their key is there to wrap to', async ({ 
 
   await subscribeInvited(account, (await shareList(account)).subs[0]);
   await bob.shows('Picnic');
+});
+
+it('hands the key to someone listed before they had an account, with the owner away from it', async ({
+  world,
+}) => {
+  const { ann, owner, share } = await family(world, 'edit', false);
+  await addPerson(owner, share.id, '  Bob@Example.ORG ');
+  watchNotices(ann);
+
+  const bob = await world.person('bob');
+  const told = watchNotices(bob);
+  await vi.waitFor(() => expect(told).toHaveLength(1), { timeout: 20_000, interval: 200 });
+  expect(told).toEqual(['ann shares “Family” with you: subscribe in Settings, Labels.']);
+  const account = await bob.account();
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  await bob.shows('Picnic');
+});
+
+it('tells of a label offered again to someone its owner had taken off', async ({ world }) => {
+  const { ann, owner, share } = await family(world, 'edit', false);
+  const bob = await world.person('bob');
+  const told = watchNotices(bob);
+  watchNotices(ann);
+  await addPerson(owner, share.id, 'bob@example.org');
+  await vi.waitFor(() => expect(told).toHaveLength(1), { timeout: 20_000, interval: 200 });
+  const account = await bob.account();
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  await bob.shows('Picnic');
+
+  await removePerson(owner, share.id, 'bob@example.org');
+  await bob.shows();
+  await addPerson(owner, share.id, 'bob@example.org');
+  await vi.waitFor(() => expect(told).toHaveLength(2), { timeout: 20_000, interval: 200 });
+  expect(new Set(told)).toEqual(
+    new Set(['ann shares “Family” with you: subscribe in Settings, Labels.']),
+  );
+  await ann.add('Cake', {
+    label: (await ann.offeredLabels()).find((l) => l.Name === 'Family')!.Id,
+  });
+  await ann.sync();
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  await bob.shows('Cake', 'Picnic');
 });
 
 it('shuts everyone out when a public label becomes one for chosen people', async ({ world }) => {
