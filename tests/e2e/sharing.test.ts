@@ -1,7 +1,12 @@
 /// <reference types="vite/client" />
 import { expect, it, onTestFinished } from 'vitest';
-import { shareLabel } from '../../web/src/account/sharing';
-import { subscribeByLink } from '../../web/src/account/subscribing';
+import { shareList } from '../../web/src/account/share-list';
+import { addPerson, shareLabel } from '../../web/src/account/sharing';
+import {
+  invitationNotices,
+  subscribeByLink,
+  subscribeInvited,
+} from '../../web/src/account/subscribing';
 import { Device } from '../account/world';
 import { startServer, startTavix, until } from './harness/journey';
 import { signUp } from './harness/sign-up';
@@ -14,13 +19,50 @@ function device(server: string, name?: string): Device {
   return started;
 }
 
-it('passes a shared label’s new name on once the server is back, after its Settings closed', async () => {
+/** Ann's account on the program, its first sync done. */
+async function annOnTheProgram() {
   const server = await startServer({ mail: false });
   const app = await startTavix({ server });
   const main = await app.window('main');
   await signUp(main, 'ann@example.org', password);
   await main.click({ text: 'OK', within: 'dialog[open]' });
   await until('the first sync', () => app.read<{ Synced?: unknown }>('sync.json').Synced);
+  return { server, app, main };
+}
+
+it('hands the key to someone who signs up after being listed, with the owner’s window left open', async () => {
+  const { server } = await annOnTheProgram();
+  const phone = device(server.url, 'PHONE');
+  await phone.signIn('ann@example.org');
+  const label = await phone.addLabel('Family');
+  await phone.add('Picnic', { label: label.Id });
+  await phone.sync();
+  const owner = await phone.account();
+  const [share] = (await shareLabel(owner, label, { public: false, mode: 'view' })).shares;
+  await addPerson(owner, share.id, 'ben@example.org');
+
+  const ben = device(server.url);
+  await ben.signUp('ben@example.org');
+  const storage = new Map<string, string>();
+  const told = await until(
+    'Ben is told, as his main window would tell him',
+    async () => {
+      await ben.sync();
+      return invitationNotices(await ben.account(), {
+        getItem: (key) => storage.get(key) ?? null,
+        setItem: (key, value) => void storage.set(key, value),
+      }).then((texts) => texts.length > 0 && texts);
+    },
+    60_000,
+  );
+  expect(told).toEqual(['Ann Lee shares “Family” with you: subscribe in Settings, Labels.']);
+  const account = await ben.account();
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  await ben.shows('Picnic');
+});
+
+it('passes a shared label’s new name on once the server is back, after its Settings closed', async () => {
+  const { server, app, main } = await annOnTheProgram();
 
   // Another of Ann's devices shares the label, and Ben subscribes.
   const phone = device(server.url, 'PHONE');
