@@ -307,6 +307,9 @@ TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
                     "Bins 2024-02-05T00:00:00", "Moved 2024-02-06T09:00:00", "Moved 2024-03-06T09:00:00",
                     "Bins on Tuesdays 2024-02-13T00:00:00", "Bins on Tuesdays 2024-02-27T00:00:00",
                     "Other 2024-02-10T10:00:00", "Once 2024-02-29T09:00:00", "Bins late 2024-02-22T00:00:00"));
+    // Those that change their own start alone while later ones keep theirs are told of.
+    EXPECT_EQ(weekly.changes_of_one_time_only, 0U);
+    EXPECT_EQ(monthly.changes_of_one_time_only, 2U);
 }
 
 TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)
