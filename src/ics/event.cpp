@@ -205,32 +205,40 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
     return std::nullopt;
 }
 
-/// Only alarms at or before the start count. An all-day event may ring later on its own day.
-std::optional<core::AlertOffset> read_alarm(const Component& valarm, const AlarmBase& base)
+/// An alert rings at or before the start. An all-day event may ring later on its own day.
+bool rings_after_start(const Trigger& trigger, const AlarmBase& base)
 {
-    const auto trigger = read_trigger(valarm, base);
-    if (!trigger || trigger->offset > (base.start.is_date ? seconds_per_day - 1 : 0))
-        return std::nullopt;
-    const auto minutes = -trigger->offset / seconds_per_minute;
+    return trigger.offset > (base.start.is_date ? seconds_per_day - 1 : 0);
+}
+
+std::optional<core::AlertOffset> read_alarm(const Trigger& trigger, const AlarmBase& base)
+{
+    const auto minutes = -trigger.offset / seconds_per_minute;
     if (minutes <= core::max_alert_minutes)
         return core::AlertOffset::minutes_before(static_cast<std::int32_t>(minutes));
     // Further ahead, an alert counts days back to a time of day, which is what such an alarm is on the
     // event's clock.
-    const auto at = base.start.local + trigger->offset;
+    const auto at = base.start.local + trigger.offset;
     const auto days = Date(base.start.local) - Date(at);
     if (days <= core::max_alert_days)
         return core::AlertOffset::days_before_at(static_cast<std::int32_t>(days), time_of(at));
     // A time of its own further ahead than any alert can be is none that the event can keep.
-    if (trigger->at_a_time)
+    if (trigger.at_a_time)
         return std::nullopt;
     return core::AlertOffset::minutes_before(core::max_alert_minutes);
 }
 
-std::vector<core::AlertOffset> read_alerts(const AlarmBase& base)
+/// The event's alerts, in alert order. Counts in `after_start` the alarms that ring too late for one.
+std::vector<core::AlertOffset> read_alerts(const AlarmBase& base, std::size_t& after_start)
 {
     std::vector<core::AlertOffset> alerts;
     for (const auto& child : base.vevent.children) {
-        if (const auto alert = child.name == "VALARM" ? read_alarm(child, base) : std::nullopt)
+        const auto trigger = child.name == "VALARM" ? read_trigger(child, base) : std::nullopt;
+        if (!trigger)
+            continue;
+        if (rings_after_start(*trigger, base))
+            ++after_start;
+        else if (const auto alert = read_alarm(*trigger, base))
             alerts.push_back(*alert);
     }
     core::sort_alerts(alerts, base.start.local);
@@ -301,7 +309,8 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
         parsed.simplified = followed == Followed::Not;
         parsed.without_leap_days = followed == Followed::AllButLeapDays;
     }
-    item.alerts = read_alerts({.vevent = vevent, .times = times, .start = *start, .end = item.event->end});
+    item.alerts = read_alerts({.vevent = vevent, .times = times, .start = *start, .end = item.event->end},
+                              parsed.alarms_after_start);
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)
         parsed.exclusions_not_kept += leave_out_occurrence(item, named) ? 0 : 1;

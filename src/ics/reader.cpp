@@ -82,6 +82,7 @@ struct Losses {
     bool without_leap_days = false;
     std::size_t extra_dates_not_kept = 0;
     std::size_t exclusions_not_kept = 0;
+    std::size_t alarms_after_start = 0;
 
     Losses() = default;
     explicit Losses(const ParsedEvent& event)
@@ -89,6 +90,7 @@ struct Losses {
         , without_leap_days(event.without_leap_days)
         , extra_dates_not_kept(event.extra_dates_not_kept)
         , exclusions_not_kept(event.exclusions_not_kept)
+        , alarms_after_start(event.alarms_after_start)
     {}
 
     /// What is told of the series, kept with a start of its own or left out for it has none.
@@ -102,6 +104,7 @@ struct Losses {
         calendar.simplified_count += simplified ? 1 : 0;
         calendar.without_leap_days_count += without_leap_days ? 1 : 0;
         calendar.exclusions_not_kept += exclusions_not_kept;
+        calendar.alarms_after_start += alarms_after_start;
     }
 };
 
@@ -204,7 +207,10 @@ public:
         auto extra_events = drop_left_out_series();
         std::ranges::move(extra_events, std::back_inserter(m_calendar.event_items));
         for (std::size_t index = 0; index < occurrences.size(); ++index) {
-            if (!occurrences[index].cancelled && !changed_series[index])
+            if (occurrences[index].cancelled)
+                continue;
+            m_calendar.alarms_after_start += occurrences[index].alarms_after_start;
+            if (!changed_series[index])
                 add_occurrence(std::move(occurrences[index]));
         }
     }

@@ -186,6 +186,21 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
     };
     for (const auto& [read, expected] : cases)
         EXPECT_EQ(read, expected);
+
+    // Those that ring after the start are counted where their event is kept, but for alarms that do
+    // nothing and times of their own on a series, which ring for none of its occurrences.
+    const auto late = read_lines(
+        vevent("UID:a|DTSTART:20240310T090000|DURATION:PT1H|RRULE:FREQ=DAILY|BEGIN:VALARM|TRIGGER:PT10M|END:VALARM|"
+               "BEGIN:VALARM|ACTION:EMAIL|TRIGGER;RELATED=END:-PT10M|END:VALARM|"
+               "BEGIN:VALARM|ACTION:NONE|TRIGGER:PT5M|END:VALARM|"
+               "BEGIN:VALARM|TRIGGER;VALUE=DATE-TIME:20240310T100000Z|END:VALARM") +
+        vevent("UID:a|RECURRENCE-ID:20240311T090000|DTSTART:20240311T100000|BEGIN:VALARM|TRIGGER:PT1M|END:VALARM") +
+        vevent("UID:a|RECURRENCE-ID:20240312T090000|STATUS:CANCELLED|DTSTART:20240312T090000|"
+               "BEGIN:VALARM|TRIGGER:PT1M|END:VALARM") +
+        vevent("UID:b|DTSTART;VALUE=DATE:20240310|BEGIN:VALARM|TRIGGER;RELATED=END:PT9H|END:VALARM|"
+               "BEGIN:VALARM|TRIGGER:PT23H59M|END:VALARM") +
+        vevent("UID:c|DTSTART:20240310T090000|STATUS:CANCELLED|BEGIN:VALARM|TRIGGER:PT1M|END:VALARM"));
+    EXPECT_EQ(late.alarms_after_start, 4U);
 }
 
 TEST(Reader, TakesSeparateOccurrencesOutOfTheirSeries)

@@ -77,6 +77,9 @@ TEST(ImportIcs, SaysWhatOfTheFileItLeftOut)
                      "BEGIN:VEVENT\nUID:n\nRECURRENCE-ID;RANGE=THISANDFUTURE:20260228T090000Z\n"
                      "DTSTART:20260301T090000Z\nEND:VEVENT\n"),
               "4 events imported; 1 change meant for all later times of a series made to one time only.");
+    EXPECT_EQ(import("BEGIN:VEVENT\nUID:g\nDTSTART:20260310T090000Z\nDTEND:20260310T100000Z\nBEGIN:VALARM\n"
+                     "TRIGGER;RELATED=END:-PT10M\nEND:VALARM\nBEGIN:VALARM\nTRIGGER:-PT10M\nEND:VALARM\nEND:VEVENT\n"),
+              "1 event imported; 1 alert after its event's start not kept.");
     EXPECT_EQ(error_of(rig.call("import_ics_text", R"({"name":"x","text":"BEGIN:VCALENDAR\nMETHOD:CANCEL\n)"
                                                    R"(BEGIN:VEVENT\nUID:a\nEND:VEVENT"})")),
               "That file has no events in it.");
