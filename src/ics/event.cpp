@@ -58,6 +58,8 @@ public:
 
     TimeReader reader(const Property& property) const { return {property, m_table, m_clock, m_years}; }
 
+    zones::Zone clock() const { return m_clock; }
+
     std::optional<DateTime> time_of(std::string_view name) const
     {
         const auto* property = find_property(m_vevent, name);
@@ -170,7 +172,24 @@ struct Trigger {
     std::int64_t offset = 0;
     /// It names a time of its own rather than a time before or after the event.
     bool at_a_time = false;
+    /// For a time of its own before a timed event: the lead of an alert that rings then.
+    std::optional<std::int64_t> lead;
 };
+
+/// The lead of an alert that rings at `at` for a start on `clock`, as alerts reckon one: whole days
+/// back on the clock, then the seconds left exactly, which across a change of clocks are not those
+/// that the clock shows between the two.
+std::optional<std::int64_t> lead_on_clock(DateTime start, Instant at, zones::Zone clock)
+{
+    const auto days_shown = (start - clock.clock_at(at)) / seconds_per_day;
+    for (auto days = days_shown + 1; days >= std::max<std::int64_t>(days_shown - 1, 0); --days) {
+        const auto day_back = zones::zone_to_utc(clock, start - days * seconds_per_day);
+        const auto rest = day_back ? std::chrono::floor<std::chrono::seconds>(*day_back - at).count() : -1;
+        if (rest >= 0 && rest < seconds_per_day)
+            return days * seconds_per_day + rest;
+    }
+    return std::nullopt;
+}
 
 bool is_value(std::optional<std::string_view> value, std::string_view expected)
 {
@@ -189,10 +208,15 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
 
     const auto type = find_param(*trigger, "VALUE");
     if (is_value(type, "DATE-TIME")) {
-        const auto at = base.repeats() ? std::nullopt : base.times.reader(*trigger).parse_when(trigger->value);
+        const auto reader = base.times.reader(*trigger);
+        const auto at = base.repeats() ? std::nullopt : reader.parse_when(trigger->value);
         if (!at || at->is_date)
             return std::nullopt;
-        return Trigger{.offset = at->local - base.start.local, .at_a_time = true};
+        // An all-day event's alerts are days and times of day on any clock.
+        const auto instant = base.start.is_date ? std::nullopt : reader.instant_at(trigger->value);
+        return Trigger{.offset = at->local - base.start.local,
+                       .at_a_time = true,
+                       .lead = instant ? lead_on_clock(base.start.local, *instant, base.times.clock()) : std::nullopt};
     }
     const auto offset = type && !is_value(type, "DURATION") ? std::nullopt : parse_duration(trigger->value);
     if (!offset)
@@ -213,7 +237,7 @@ bool rings_after_start(const Trigger& trigger, const AlarmBase& base)
 
 std::optional<core::AlertOffset> read_alarm(const Trigger& trigger, const AlarmBase& base)
 {
-    const auto minutes = -trigger.offset / seconds_per_minute;
+    const auto minutes = trigger.lead.value_or(-trigger.offset) / seconds_per_minute;
     if (minutes <= core::max_alert_minutes)
         return core::AlertOffset::minutes_before(static_cast<std::int32_t>(minutes));
     // Further ahead, an alert counts days back to a time of day, which is what such an alarm is on the

@@ -187,6 +187,33 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
     for (const auto& [read, expected] : cases)
         EXPECT_EQ(read, expected);
 
+    // A time of its own rings at that time, also where the event's clock changes in between.
+    struct Own {
+        std::string_view start;
+        std::string_view trigger;
+        std::string_view rings;
+    };
+    constexpr std::string_view new_york = "DTSTART;TZID=America/New_York:20261101T100000";
+    const Own times_of_their_own[] = {
+        {"DTSTART;TZID=Europe/Berlin:20260329T090000", ":20260329T003000Z", "2026-03-29T00:30:00"},
+        {new_york, ":20261101T043000Z", "2026-11-01T04:30:00"},
+        {new_york, ":20261031T153000Z", "2026-10-31T15:30:00"},
+        {new_york, ":20261025T153000Z", "2026-10-25T15:30:00"},
+        {new_york, ";TZID=Europe/Berlin:20261101T053000", "2026-11-01T04:30:00"},
+        // A floating time is on the PC's clock, as the start is.
+        {"DTSTART:20261101T100000", ":20261101T003000", "2026-11-01T04:30:00"},
+    };
+    const auto pc_zone = zones::Zone::find("America/New_York").value();
+    for (const auto& [start, trigger, rings] : times_of_their_own) {
+        const auto calendar =
+            read_lines(vevent(fmt::format("{}|BEGIN:VALARM|TRIGGER;VALUE=DATE-TIME{}|END:VALARM", start, trigger)),
+                       pc_zone.name());
+        const auto& item = calendar.event_items.at(0);
+        const auto clock = item.zone.value_or(pc_zone);
+        const auto at = zones::zone_to_utc(clock, core::alert_time(item.alerts.at(0), item.due, clock));
+        EXPECT_EQ(iso_date_time(zones::utc_clock(at.value())), rings) << start << trigger;
+    }
+
     // Those that ring after the start are counted where their event is kept, but for alarms that do
     // nothing and times of their own on a series, which ring for none of its occurrences.
     const auto late = read_lines(
