@@ -104,6 +104,9 @@ TEST(Reader, ReadsDurations)
         {" ++P1D", 86'400},
         {"P1DT2H", 93'600},
         {"P2W", 1'209'600},
+        // The calendar format reads its letters in either case.
+        {"-pt15m", -900},
+        {"p0dt0h30m0s", 1'800},
         {"P", 0},
         {"P1DT3", 86'400},
         {"P1T2H", 43'200},
