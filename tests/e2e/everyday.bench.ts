@@ -7,6 +7,7 @@
 import { loadavg } from 'node:os';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Tavix, type Page } from './harness';
+import { processorSeconds } from './harness/processes';
 import { everyday, everydayDeleted, everydayLabels } from './harness/workload';
 
 const rounds = 5;
@@ -131,7 +132,49 @@ await taken(main);
 await main.hold('Down', 2000);
 reportKeys('List, Down held', await taken(main));
 
-// The first search since the start, typed key by key.
+// The first search since the start, each key's text set in the box by the page itself 150 ms apart: the page's
+// own work for it, from the input until the frame after it, apart from the desktop's keys.
+const processorBefore = processorSeconds(app.running.pid);
+const searched = await main.evaluate(async (words: string) => {
+  const box = document.querySelector<HTMLInputElement>('[type="search"]')!;
+  const times = [];
+  for (let length = 1; length <= words.length; length++) {
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    const started = performance.now();
+    box.value = words.slice(0, length);
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+    await new Promise(requestAnimationFrame).then(
+      () => new Promise((resolve) => setTimeout(resolve)),
+    );
+    times.push(performance.now() - started);
+  }
+  // Then searches that each bring other rows into view, all of them drawn anew.
+  const swaps = [];
+  for (let round = 0; round < 20; round++) {
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    const started = performance.now();
+    box.value = `topic ${(round % 9) + 1}`;
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+    await new Promise(requestAnimationFrame).then(
+      () => new Promise((resolve) => setTimeout(resolve)),
+    );
+    swaps.push(performance.now() - started);
+  }
+  box.value = '';
+  box.dispatchEvent(new Event('input', { bubbles: true }));
+  return { times, swaps };
+}, 'topic 1234');
+console.log(
+  `Search set in the page, the first since the start: first key ${Math.round(searched.times[0])} ms, the ` +
+    `others ${spread(searched.times.slice(1))} (${load()})\n  each key: ${searched.times.map(Math.round).join(' ')}`,
+);
+const processor = processorSeconds(app.running.pid) - processorBefore;
+console.log(
+  `Search set in the page, the rows shown all new at each: ${spread(searched.swaps)} (${load()}); ` +
+    `the program's processor time for the 30 keys: ${Math.round(processor * 1000)} ms`,
+);
+
+// A search typed key by key.
 await main.press('ctrl+f');
 await taken(main);
 await typeSlowly(main, 'topic 1234');
@@ -171,8 +214,9 @@ await taken(form);
 await typeSlowly(form, 'Lunch with Anna tomorrow at 13:00 every week');
 reportKeys('Quick add typed', await taken(form));
 await main.evaluate(watchFor, 'Lunch with Anna', '');
+await form.waitForFocus();
 const saved = await now(form);
-await form.press('Return');
+await app.desktop.press('Return');
 const savedShown = (await seenAt(main)) - saved;
 console.log(
   `Quick add saved, until the List shows it: ${Math.round(savedShown)} ms (${load()}); ` +
@@ -186,11 +230,11 @@ await settings.evaluate(watch);
 await settings.click({ text: 'Recently deleted', within: 'nav' });
 await settings.waitForText('Gone 2999');
 await settings.click({ text: 'Delete all…' });
-await settings.find({ text: 'Delete all', is: 'button' });
+const confirm = await settings.find({ text: 'Delete all', is: 'button' });
 await taken(settings);
 await settings.evaluate(watchFor, 'Nothing deleted in the last 30 days.', '');
 const emptied = await now(settings);
-await settings.click({ text: 'Delete all', is: 'button' });
+await app.desktop.run('xdotool', 'mousemove', confirm.x, confirm.y, 'click', 1);
 console.log(
   `Recently deleted emptied of 3,000, until it shows: ${Math.round((await seenAt(settings)) - emptied)} ms ` +
     `(${load()}); settings: ${(await taken(settings)).calls}; main: ${(await taken(main)).calls}`,
