@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { listRow } from '../../../testing/samples';
-import { calendarSources, groupRows, type Filter } from './filter';
+import { calendarSources, groupRows, lowersApart, type Filter } from './filter';
 
 const labels = [
   { Id: 0, Name: 'Default', Color: '' },
@@ -52,4 +52,19 @@ test.each<[string, Partial<Filter>, string]>([
   ],
 ])('%s', (_, filter, groups) => {
   expect(shown(filter)).toBe(groups);
+});
+
+test('the plain lowering is each language’s own but for those that lower apart', () => {
+  // Dotted and dotless i, i with accents, final sigma, German sharp s, Armenian, Georgian, fullwidth.
+  const text = 'İSTANBUL Iİıi ÌÍĨ Į̇ ΟΔΥΣΣΕΥΣ STRASSE ẞ ԱԲ ᲐᲑ ＡＢＣ ǅ';
+  const languages = ['en', 'ar', 'de', 'es', 'fr', 'hi', 'ja', 'ko', 'pt-BR', 'th', 'zh-CN'];
+  for (const language of [...languages, 'zh-TW', 'en-US', 'und']) {
+    expect(lowersApart(language)).toBe(false);
+    expect(text.toLowerCase()).toBe(text.toLocaleLowerCase(language));
+  }
+  for (const language of ['tr', 'tr-TR', 'az', 'az-Latn-AZ', 'lt', 'LT-lt']) {
+    expect(lowersApart(language)).toBe(true);
+    expect(text.toLowerCase()).not.toBe(text.toLocaleLowerCase(language));
+  }
+  expect(lowersApart('trv')).toBe(false);
 });

@@ -44,8 +44,26 @@ function calendarKey(name: string): string {
   return `\u0001${name}`;
 }
 
+/**
+ * Whether a language lowers some letters otherwise than the rest of the world: Turkish and Azeri their
+ * dotted and dotless i, Lithuanian an i that keeps its dot under an accent.
+ */
+export function lowersApart(locale: string): boolean {
+  return /^(tr|az|lt)(-|$)/i.test(locale);
+}
+
+/**
+ * Lowers the case as the page's language does. Asking for that of every language costs some six times
+ * the case mapping that all other languages share, and a full List's first search lowers megabytes.
+ */
+const lowered: (text: string) => string = lowersApart(
+  Intl.DateTimeFormat().resolvedOptions().locale,
+)
+  ? (text) => text.toLocaleLowerCase()
+  : (text) => text.toLowerCase();
+
 export function queryWords(query: string): string[] {
-  return query.toLocaleLowerCase().split(/\s+/).filter(Boolean);
+  return lowered(query).split(/\s+/).filter(Boolean);
 }
 
 /** Lowering the case of every row's text is too slow to repeat at each key press. */
@@ -55,7 +73,7 @@ function searchText(row: ListRow): string {
   let text = searchTexts.get(row);
   if (text === undefined) {
     const fields = [row.title, row.description, row.location, row.calendar, row.label];
-    text = fields.join('\n').toLocaleLowerCase();
+    text = lowered(fields.join('\n'));
     searchTexts.set(row, text);
   }
   return text;
