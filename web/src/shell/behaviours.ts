@@ -1,5 +1,7 @@
 /** What makes every page answer the mouse and the keyboard as a desktop program does. */
 
+import { isTyping } from './device';
+import { shortcutKey } from './keys';
 import { around, openDialogs, openPopups } from './overlays';
 import { wrapTab } from './tab-cycle';
 
@@ -40,6 +42,21 @@ function isNavigating({ key, code, ctrlKey, altKey, metaKey }: KeyboardEvent): b
   if (code === 'Tab') return true;
   if (modifiers.has(key)) return false;
   return key.length > 1 || key === ' ' || ctrlKey || altKey || metaKey;
+}
+
+/**
+ * Ctrl+Z takes typing back in a text box, and Ctrl+Y or Ctrl+Shift+Z does it again, as in any
+ * desktop program: the web view leaves these keys to the program around it. A page that gives them
+ * a meaning of its own there has taken them first.
+ */
+function undoTyping(event: KeyboardEvent): void {
+  const { ctrlKey, shiftKey, altKey, metaKey } = event;
+  if (event.defaultPrevented || !ctrlKey || altKey || metaKey || event.isComposing) return;
+  const key = shortcutKey(event);
+  const command = key === 'z' ? (shiftKey ? 'redo' : 'undo') : key === 'y' && !shiftKey && 'redo';
+  if (!command || !isTyping()) return;
+  event.preventDefault();
+  document.execCommand(command);
 }
 
 /** A button that opens another window looks pressed until that window takes the focus. */
@@ -84,6 +101,7 @@ export function installBehaviours(): void {
       localStorage.setItem(keyboardOpening, String(Date.now()));
     }
     wrapTab(event);
+    undoTyping(event);
     if (event.key !== 'Escape' || event.defaultPrevented) return;
     // A closing dialog or pop-up hands the focus back to where it came from.
     if (openDialogs().length > 0 || around(event, '[popover]')) return;
