@@ -134,15 +134,21 @@ async function importInDialog(
   await app.desktop.press('Return');
 }
 
-test("a calendar file's events, picked in the file dialog, become the user's own", async () => {
-  const app = await startTavix();
-  const settings = await openSettings(app, 'Calendars');
+/** Writes a calendar file with one event tomorrow, and gives its path. */
+function cupFinal(app: Tavix): string {
   const file = join(app.desktop.home, 'fixtures.ics');
   const start = onDay(1, '10:00').replace(/[-:]/g, '');
   writeFileSync(
     file,
     `BEGIN:VEVENT\r\nUID:9\r\nSUMMARY:Cup final\r\nDTSTART:${start}\r\nEND:VEVENT\r\n`,
   );
+  return file;
+}
+
+test("a calendar file's events, picked in the file dialog, become the user's own", async () => {
+  const app = await startTavix();
+  const settings = await openSettings(app, 'Calendars');
+  const file = cupFinal(app);
 
   await importInDialog(app, settings, file);
   await settings.waitForText('1 event imported.');
@@ -403,12 +409,7 @@ test('a number pasted into a box of Settings is kept on leaving it, as a typed o
 test('a calendar file imported by keys leaves the focus on Import…, which the work had disabled', async () => {
   const app = await startTavix();
   const settings = await openSettings(app, 'Calendars');
-  const file = join(app.desktop.home, 'fixtures.ics');
-  const start = onDay(1, '10:00').replace(/[-:]/g, '');
-  writeFileSync(
-    file,
-    `BEGIN:VEVENT\r\nUID:9\r\nSUMMARY:Cup final\r\nDTSTART:${start}\r\nEND:VEVENT\r\n`,
-  );
+  const file = cupFinal(app);
   await importInDialog(app, settings, file, true);
   await settings.waitForText('1 event imported.');
   await expectFocus(settings, 'Import…');

@@ -22,42 +22,35 @@ function takenOff(): void {
 const button = (name: string) =>
   [...document.querySelectorAll('button')].find((found) => found.textContent?.trim() === name)!;
 
-test.each([
-  ['comes back to the button', () => {}, 'Import…'],
-  ['stays where the person put it meanwhile', () => button('Subscribe').focus(), 'Subscribe'],
+test.each<[string, boolean, () => void, () => Element]>([
+  ['comes back to it', true, takenOff, () => button('Import…')],
+  [
+    'stays where the person put it meanwhile',
+    true,
+    () => {
+      takenOff();
+      button('Subscribe').focus();
+    },
+    () => button('Subscribe'),
+  ],
+  ['is not taken by it when it was elsewhere', false, () => {}, () => document.body],
 ])(
   'the focus on a button that its work disables %s once the work is done',
-  async (_, meanwhile, focused) => {
+  async (_, focusedFirst, meanwhile, focused) => {
     let finish = () => {};
     const work = () => new Promise<void>((resolve) => (finish = resolve));
     mounted = mount(BusyButton, { target: document.body, props: { work } });
     flushSync();
-    button('Import…').focus();
+    if (focusedFirst) button('Import…').focus();
     button('Import…').click();
     flushSync();
     expect(button('Import…').disabled).toBe(true);
-    takenOff();
     meanwhile();
     finish();
     await tick();
     await Promise.resolve();
     flushSync();
     expect(button('Import…').disabled).toBe(false);
-    expect(document.activeElement).toBe(button(focused));
+    expect(document.activeElement).toBe(focused());
   },
 );
-
-test('a button disabled while the focus was elsewhere does not take it', async () => {
-  let finish = () => {};
-  const work = () => new Promise<void>((resolve) => (finish = resolve));
-  mounted = mount(BusyButton, { target: document.body, props: { work } });
-  flushSync();
-  button('Import…').click();
-  flushSync();
-  finish();
-  await tick();
-  await Promise.resolve();
-  flushSync();
-  expect(button('Import…').disabled).toBe(false);
-  expect(document.activeElement).toBe(document.body);
-});
