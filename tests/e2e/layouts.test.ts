@@ -3,7 +3,17 @@ import { expectFocus } from './harness/focus';
 import { Desktop, onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
 
 /** The key codes of the letters at their places on a PC keyboard, as the X server numbers them. */
-const places: Record<string, number> = { a: 38, d: 40, f: 41, l: 46, m: 58, n: 57, y: 29, z: 52 };
+const places: Record<string, number> = {
+  a: 38,
+  d: 40,
+  f: 41,
+  l: 46,
+  m: 58,
+  n: 57,
+  r: 27,
+  y: 29,
+  z: 52,
+};
 
 /**
  * Starts the program on a desktop whose keyboard has this layout, and names the key that a person
@@ -101,3 +111,11 @@ test.each([
     await until('the typing done again by Ctrl+Shift+Z', async () => (await title()) === word);
   },
 );
+
+test('on a keyboard with no Latin letters, Ctrl+Alt+R from any app is the key that bears R', async () => {
+  const { app, key } = await startWithLayout('ru', items);
+  expect(key('r')).toBe('Cyrillic_ka');
+  expect(app.log).toContain('quick add: Ctrl+Alt+R taken');
+  await app.desktop.press(`ctrl+alt+${key('r')}`);
+  await app.window('form');
+});
