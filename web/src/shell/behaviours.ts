@@ -1,6 +1,6 @@
 /** What makes every page answer the mouse and the keyboard as a desktop program does. */
 
-import { isTyping } from './device';
+import { isRightToLeft, isTyping } from './device';
 import { shortcutKey } from './keys';
 import { around, openDialogs, openPopups } from './overlays';
 import { wrapTab } from './tab-cycle';
@@ -59,6 +59,37 @@ function undoTyping(event: KeyboardEvent): void {
   document.execCommand(command);
 }
 
+/** Whether the last key pressed asks for a context menu: the menu key, or Shift+F10. */
+let menuAsked = false;
+
+/**
+ * The menu key asks for the menu of what has the focus, or of the option that a list holds active
+ * or selected.
+ * WebKitGTK sends it to whatever lies under the focused element's lower corner instead, such as the
+ * hour behind a chip's rounded corner or the list's own empty space, so it is sent on from there.
+ */
+function menuOfFocus(event: MouseEvent): void {
+  if (!menuAsked) return;
+  menuAsked = false;
+  const focused = document.activeElement;
+  if (!(focused instanceof HTMLElement) || focused === document.body) return;
+  const active = focused.getAttribute('aria-activedescendant');
+  const target =
+    (active && document.getElementById(active)) ||
+    focused.querySelector<HTMLElement>('[role="option"][aria-selected="true"]') ||
+    focused;
+  if (event.target instanceof Node && target.contains(event.target)) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  const box = target.getBoundingClientRect();
+  const corner = {
+    clientX: isRightToLeft() ? box.right - 1 : box.left + 1,
+    clientY: box.bottom - 1,
+  };
+  const options = { bubbles: true, cancelable: true, composed: true, button: 2 };
+  target.dispatchEvent(new MouseEvent('contextmenu', { ...options, ...corner }));
+}
+
 /** A button that opens another window looks pressed until that window takes the focus. */
 function markOpening(event: MouseEvent): void {
   const button = around(event, '[data-opens]');
@@ -77,6 +108,8 @@ function markOpening(event: MouseEvent): void {
 export function installBehaviours(): void {
   const marks = document.documentElement.classList;
 
+  addEventListener('contextmenu', menuOfFocus, true);
+  addEventListener('pointerdown', () => (menuAsked = false), true);
   addEventListener('contextmenu', (event) => {
     if (!around(event, 'input, textarea')) event.preventDefault();
   });
@@ -100,6 +133,7 @@ export function installBehaviours(): void {
       // A window that this key opens, wherever it is handled, goes on showing the focus.
       localStorage.setItem(keyboardOpening, String(Date.now()));
     }
+    menuAsked = event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey);
     wrapTab(event);
     undoTyping(event);
     if (event.key !== 'Escape' || event.defaultPrevented) return;
