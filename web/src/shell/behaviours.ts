@@ -64,9 +64,8 @@ let menuAsked = false;
 
 /**
  * The menu key asks for the menu of what has the focus, or of the option that a list holds active
- * or selected.
- * WebKitGTK sends it to whatever lies under the focused element's lower corner instead, such as the
- * hour behind a chip's rounded corner or the list's own empty space, so it is sent on from there.
+ * or selected. WebKitGTK sends it to whatever lies under the focused element's lower corner instead,
+ * such as the hour behind a chip's rounded corner or the list's own empty space, so it is sent on.
  */
 function menuOfFocus(event: MouseEvent): void {
   if (!menuAsked) return;
