@@ -1,6 +1,6 @@
-import { expect, test } from 'vitest';
+import { expect, test, vi } from 'vitest';
 import { listRow } from '../../../testing/samples';
-import { calendarSources, groupRows, lowersApart, type Filter } from './filter';
+import { calendarSources, groupRows, type Filter } from './filter';
 
 const labels = [
   { Id: 0, Name: 'Default', Color: '' },
@@ -54,17 +54,25 @@ test.each<[string, Partial<Filter>, string]>([
   expect(shown(filter)).toBe(groups);
 });
 
-test('the plain lowering is each language’s own but for those that lower apart', () => {
-  // Dotted and dotless i, i with accents, final sigma, German sharp s, Armenian, Georgian, fullwidth.
-  const text = 'İSTANBUL Iİıi ÌÍĨ Į̇ ΟΔΥΣΣΕΥΣ STRASSE ẞ ԱԲ ᲐᲑ ＡＢＣ ǅ';
-  const languages = ['en', 'ar', 'de', 'es', 'fr', 'hi', 'ja', 'ko', 'pt-BR', 'th', 'zh-CN'];
-  for (const language of [...languages, 'zh-TW', 'en-US', 'und']) {
-    expect(lowersApart(language)).toBe(false);
-    expect(text.toLowerCase()).toBe(text.toLocaleLowerCase(language));
-  }
-  for (const language of ['tr', 'tr-TR', 'az', 'az-Latn-AZ', 'lt', 'LT-lt']) {
-    expect(lowersApart(language)).toBe(true);
-    expect(text.toLowerCase()).not.toBe(text.toLocaleLowerCase(language));
-  }
-  expect(lowersApart('trv')).toBe(false);
+test.each([
+  ['Istanbul trip', 'istanbul'],
+  ['Istanbul trip', 'İSTANBUL'],
+  ['İzmir', 'izmir'],
+  ['ISPARTA', 'ısparta'],
+  ['kılık', 'KILIK'],
+])('on a PC set to Turkish, "%s" is found by "%s"', (title, query) => {
+  // The PC's language is the one that lowering the case takes when it is given none.
+  const lowered = String.prototype.toLocaleLowerCase;
+  vi.spyOn(String.prototype, 'toLocaleLowerCase').mockImplementation(function (this: string) {
+    return lowered.call(this, 'tr');
+  });
+  const found = groupRows([listRow({ id: 1, title })], labels, {
+    kind: 'all',
+    query,
+    everything: false,
+    more: false,
+    leftOut: new Set(),
+  });
+  vi.restoreAllMocks();
+  expect(found.flatMap(({ rows }) => rows.map(({ id }) => id))).toEqual([1]);
 });

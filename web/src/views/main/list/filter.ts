@@ -45,25 +45,16 @@ function calendarKey(name: string): string {
 }
 
 /**
- * Whether a language lowers some letters otherwise than the rest of the world: Turkish and Azeri their
- * dotted and dotless i, Lithuanian an i that keeps its dot under an accent.
+ * Text as the search compares it: in lower case by the same rule whatever the PC's language, with
+ * the dotted and the dotless i taken as one letter. A PC set to Turkish lowers "I" to "ı", so a
+ * title "Istanbul" would not be found by "istanbul", and people type either i for the other.
  */
-export function lowersApart(locale: string): boolean {
-  return /^(tr|az|lt)(-|$)/i.test(locale);
+function folded(text: string): string {
+  return text.toLowerCase().replace(/i\u0307|ı/g, 'i');
 }
 
-/**
- * Lowers the case as the page's language does. Asking for that of every language costs some six times
- * the case mapping that all other languages share, and a full List's first search lowers megabytes.
- */
-const lowered: (text: string) => string = lowersApart(
-  Intl.DateTimeFormat().resolvedOptions().locale,
-)
-  ? (text) => text.toLocaleLowerCase()
-  : (text) => text.toLowerCase();
-
 export function queryWords(query: string): string[] {
-  return lowered(query).split(/\s+/).filter(Boolean);
+  return folded(query).split(/\s+/).filter(Boolean);
 }
 
 /** Lowering the case of every row's text is too slow to repeat at each key press. */
@@ -73,7 +64,7 @@ function searchText(row: ListRow): string {
   let text = searchTexts.get(row);
   if (text === undefined) {
     const fields = [row.title, row.description, row.location, row.calendar, row.label];
-    text = lowered(fields.join('\n'));
+    text = folded(fields.join('\n'));
     searchTexts.set(row, text);
   }
   return text;
