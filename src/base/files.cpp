@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +157,15 @@ Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::
 Result<void> remove(const Path& path)
 {
     return checked(path, ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno);
+}
+
+bool hold_folder(const Path& folder)
+{
+    if (make_folders(folder) != 0)
+        return true;
+    // Never closed: the lock goes with the process.
+    const int file = ::open((folder / "running.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, private_file);
+    return file < 0 || ::flock(file, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 void make_private(const Path& path)
