@@ -149,8 +149,14 @@ Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::
     const auto temporary = with_suffix(path, ".tmp");
     TRY(checked(path, make_folders(path.parent_path())));
     ::unlink(temporary.c_str()); // a left-over one would keep its own mode
-    TRY(checked(path, write_all(temporary, bytes, static_cast<mode_t>(mode))));
-    TRY(checked(path, ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno));
+    auto error = write_all(temporary, bytes, static_cast<mode_t>(mode));
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        // What was written of it would hold on to the space of a full disk, which smaller saves still have use for.
+        ::unlink(temporary.c_str());
+        return checked(path, error);
+    }
     return checked(path, flush_folder_of(path));
 }
 

@@ -120,6 +120,8 @@ TEST(Replace, AFaultAtAnyStepLeavesOneWholeTextAndSaysSo)
         fault = {};
 
         EXPECT_THAT(error_of(replaced), HasSubstr(path.string() + ": ")) << step;
+        // A half-written copy would keep a full disk full.
+        EXPECT_FALSE(std::filesystem::exists(files::with_suffix(path, ".tmp"))) << step;
         // Once renamed the new text is in place, but its name may not yet be on the disk.
         EXPECT_EQ(must(files::read(path)), step == Step::FlushFolder ? "the new text, longer than the old" : "old text")
             << step;
