@@ -218,7 +218,8 @@ private:
     void update_recently_deleted()
     {
         const auto deleted = m_items.deleted();
-        deleted.record(m_merged.items.removed);
+        // The store logs a failure; what another device deleted stays in its Recently deleted.
+        std::ignore = deleted.record(m_merged.items.removed);
         if (m_merged.items.purged.empty())
             return;
         if (const auto forgotten = deleted.forget(m_merged.items.purged); !forgotten)

@@ -210,6 +210,31 @@ TEST_F(Commit, KeepsTheOldFileAndTheNewChangeWhenTheWriteFails)
     EXPECT_THAT(titles(), ElementsAre("saved", "unsaved"));
 }
 
+TEST_F(Commit, KeepsADeletedItemInTheFileUntilRecentlyDeletedHasIt)
+{
+    const auto gone = add("gone", R"("Id":"g")");
+    add("kept");
+    const auto before = bytes_of("reminders.json");
+    {
+        const test::Unwritable fault(store->deleted_path());
+        auto items = store->lock_items();
+        items.remove(gone);
+        EXPECT_THAT(error_of(items.commit()),
+                    StartsWith("Your reminders couldn't be saved (" + store->deleted_path().string()));
+        // A sync that brings news writes nothing over it either.
+        EXPECT_FALSE(items.install({}));
+    }
+    // Killed now, the program would find the item where it was.
+    EXPECT_EQ(bytes_of("reminders.json"), before);
+
+    must(store->lock_items().commit());
+    restart();
+    EXPECT_THAT(titles(), ElementsAre("kept"));
+    const auto entries = store->lock_items().deleted().load();
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].id(), "g");
+}
+
 TEST_F(Install, KeepsNumbersAndIsNoChangeOfThisDevice)
 {
     const auto dropped = add("dropped");
@@ -257,15 +282,22 @@ TEST_F(RecentlyDeleted, IsNotWrittenOverWhileItCannotBeRead)
 {
     remove(add("a", R"("Id":"a")"));
     remove(add("b", R"("Id":"b")"));
+    const auto c = add("c", R"("Id":"c")");
     {
         const test::Unreadable fault(store->deleted_path());
-        remove(add("c"));
-        EXPECT_FALSE(store->lock_items().deleted().forget({"a"}));
+        // Its deletion waits, as it would be kept nowhere.
+        auto items = store->lock_items();
+        items.remove(c);
+        EXPECT_FALSE(items.commit());
+        EXPECT_FALSE(items.deleted().forget({"a"}));
     }
     must(store->lock_items().deleted().forget({"a"}));
-    const auto gone = store->lock_items().deleted().load();
-    ASSERT_EQ(gone.size(), 1);
-    EXPECT_EQ(gone[0].id(), "b");
+    must(store->lock_items().commit());
+    std::vector<std::string> ids;
+    for (const auto& gone : store->lock_items().deleted().load())
+        ids.emplace_back(*gone.id());
+    EXPECT_THAT(ids, ElementsAre("b", "c"));
+    EXPECT_THAT(titles(), IsEmpty());
 }
 
 } // namespace
