@@ -83,7 +83,12 @@ Result<void> SettingsFile::save(Settings settings)
 {
     if (settings.proxy_password)
         settings.proxy_password = TRY(protect_secret(m_secrets, *settings.proxy_password));
-    return write_json(m_file, settings);
+    if (auto written = write_json(m_file, settings); !written) {
+        return fail(
+            labels::trf("Your settings couldn't be saved ({0}). Check that the disk isn't full, then try again.",
+                        written.error().text));
+    }
+    return {};
 }
 
 void SettingsFile::apply(const Settings& settings) const
