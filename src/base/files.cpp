@@ -42,7 +42,8 @@ private:
 Result<void> checked(const Path& path, Errno error)
 {
     if (error != 0)
-        return fail("{}: {}", path.string(), std::generic_category().message(error));
+        return std::unexpected(
+            Error{fmt::format("{}: {}", path.string(), std::generic_category().message(error)), error});
     return {};
 }
 
@@ -163,6 +164,11 @@ Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::
 Result<void> remove(const Path& path)
 {
     return checked(path, ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno);
+}
+
+bool is_out_of_room(const Error& error)
+{
+    return error.system_code == ENOSPC || error.system_code == EDQUOT || error.system_code == EFBIG;
 }
 
 bool hold_folder(const Path& folder)

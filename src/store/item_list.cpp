@@ -140,9 +140,14 @@ Result<void> ItemList::commit()
         m_contents.listener(open_reminders());
     if (!saved) {
         log::commands.error("save: {}", saved.error().text);
+        const auto& reason = saved.error().text;
         return fail(
-            labels::trf("Your reminders couldn't be saved ({0}). Check that the disk isn't full, then try again.",
-                        saved.error().text));
+            files::is_out_of_room(saved.error())
+                ? labels::trf("Your reminders couldn't be saved ({0}). Check that the disk isn't full, then try again.",
+                              reason)
+                : labels::trf("Your reminders couldn't be saved ({0}). Check that Tavix may write to its data "
+                              "folder, then try again.",
+                              reason));
     }
     return {};
 }

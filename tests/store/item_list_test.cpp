@@ -210,6 +210,24 @@ TEST_F(Commit, KeepsTheOldFileAndTheNewChangeWhenTheWriteFails)
     EXPECT_THAT(titles(), ElementsAre("saved", "unsaved"));
 }
 
+TEST_F(Commit, GivesTheAdviceThatFitsWhyTheWriteFailed)
+{
+    add("saved");
+    auto items = store->lock_items();
+    items.add(test::item("2026-03-02", R"("Title":"unsaved")"));
+    {
+        const test::FullDisk full(64);
+        EXPECT_THAT(error_of(items.commit()),
+                    EndsWith("File too large). Check that the disk isn't full, then try again."));
+    }
+    {
+        const test::Unwritable fault(store->items_path());
+        EXPECT_THAT(error_of(items.commit()),
+                    EndsWith("Is a directory). Check that Tavix may write to its data folder, then try again."));
+    }
+    must(items.commit());
+}
+
 TEST_F(Commit, KeepsADeletedItemInTheFileUntilRecentlyDeletedHasIt)
 {
     const auto gone = add("gone", R"("Id":"g")");

@@ -1,3 +1,4 @@
+#include "base/files.h"
 #include "base/log.h"
 #include "commands/editing/bindings.h"
 #include "commands/editing/change.h"
@@ -152,9 +153,15 @@ Result<void> forget(Context& context, const std::optional<std::string>& id)
         }
     }
     if (const auto forgotten = items.deleted().forget(ids); !forgotten) {
+        const auto& reason = forgotten.error().text;
         return fail(
-            labels::trf("Recently deleted couldn't be saved ({0}). Check that the disk isn't full, then try again.",
-                        forgotten.error().text));
+            files::is_out_of_room(forgotten.error())
+                ? labels::trf("Recently deleted couldn't be saved ({0}). Check that the disk isn't full, then "
+                              "try again.",
+                              reason)
+                : labels::trf("Recently deleted couldn't be saved ({0}). Check that Tavix may write to its data "
+                              "folder, then try again.",
+                              reason));
     }
 
     // The store logs a failed save, and keeps the record in memory.
