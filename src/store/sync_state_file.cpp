@@ -34,6 +34,13 @@ void SyncStateFile::record(StateChange change)
         m_waiting.push_back(std::move(change));
 }
 
+void SyncStateFile::save_if_unsaved()
+{
+    const std::scoped_lock lock(m_mutex);
+    if (m_is_unsaved)
+        (void)apply([](State&) {});
+}
+
 std::optional<std::string> SyncStateFile::why_unread()
 {
     const std::scoped_lock lock(m_mutex);
@@ -64,11 +71,12 @@ Result<void> SyncStateFile::apply(const StateChange& change)
 {
     auto changed = std::make_shared<State>(*m_state);
     change(*changed);
-    if (*changed == *m_state)
+    if (*changed == *m_state && !m_is_unsaved)
         return {};
 
     m_state = std::move(changed);
     auto saved = save(*m_state);
+    m_is_unsaved = !saved;
     if (!saved)
         log::sync.error("sync: {}", saved.error().text);
     return saved;

@@ -210,6 +210,27 @@ TEST_F(Commit, KeepsTheOldFileAndTheNewChangeWhenTheWriteFails)
     EXPECT_THAT(titles(), ElementsAre("saved", "unsaved"));
 }
 
+TEST_F(Commit, SavesWhatSyncHasYetToSendBeforeTheItemsItTellsOf)
+{
+    sign_in();
+    const auto gone = add("gone", R"("Id":"g")");
+    {
+        auto items = store->lock_items();
+        {
+            const test::Unwritable state(store->state_path());
+            const test::Unwritable list(store->items_path());
+            items.remove(gone);
+            EXPECT_FALSE(items.commit());
+        }
+        // Saved at last, though nothing changed since. Then the program is killed.
+        must(items.commit());
+    }
+    restart();
+    EXPECT_THAT(titles(), IsEmpty());
+    ASSERT_THAT(store->sync_state()->deleted, testing::SizeIs(1));
+    EXPECT_EQ(store->sync_state()->deleted[0].first, "g");
+}
+
 TEST_F(Commit, GivesTheAdviceThatFitsWhyTheWriteFailed)
 {
     add("saved");
