@@ -33,15 +33,24 @@ TEST_F(Load, CompletesItemsOnceAndWritesThemBack)
 
 TEST_F(Load, SetsAnyDamagedFileAsideAndStartsEmpty)
 {
-    for (const auto& bytes :
-         {std::string(), std::string("\xFF\xFE["), std::string("{}"), std::string(100'000, '['),
-          std::string(R"([{"Due":"2026-03-01"},])"), std::string(R"([{"Due":"2026-03-01"},{"Title":"no due"}])")}) {
+    const std::vector<std::string> damaged{std::string(),
+                                           std::string("\xFF\xFE["),
+                                           std::string("{}"),
+                                           std::string(100'000, '['),
+                                           std::string(R"([{"Due":"2026-03-01"},])"),
+                                           std::string(R"([{"Due":"2026-03-01"},{"Title":"no due"}])")};
+    for (const auto& bytes : damaged) {
         put("reminders.json", bytes);
+        restart();
         restart();
         EXPECT_THAT(titles(), IsEmpty());
         EXPECT_EQ(bytes_of("reminders.json.bad"), bytes);
         add("saves again");
     }
+    // What was set aside earlier is kept too, each once.
+    for (std::size_t number = 1; number < damaged.size(); ++number)
+        EXPECT_EQ(bytes_of(fmt::format("reminders.json.bad.{}", number)), damaged[number - 1]);
+    EXPECT_FALSE(exists(fmt::format("reminders.json.bad.{}", damaged.size())));
 }
 
 TEST_F(Load, ReadsALongFileRowForRowAndSetsItAsideForOneBadRow)
