@@ -24,7 +24,8 @@ public:
     std::shared_ptr<const State> get();
     Result<void> change(const StateChange& change);
 
-    /// Like `change`, for what must not get lost: while the file cannot be read, the change waits. It therefore
+    /// Like `change`, for what must not get lost: while the file's secrets cannot be opened, the change is made to
+    /// the file with them still sealed, and while the file cannot be read at all, the change waits. It therefore
     /// has to own what it uses.
     void record(StateChange change);
 
@@ -37,6 +38,7 @@ public:
 
 private:
     Result<void> load();
+    bool record_sealed(const StateChange& change);
     Result<void> apply(const StateChange& change);
     Result<State> read();
     Result<void> save(State state);
