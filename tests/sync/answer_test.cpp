@@ -119,6 +119,25 @@ TEST_F(Answer, KeepsWhatWasFetchedOfACalendarUnlessItsAddressChanges)
     EXPECT_THAT(rig.take_event_names(), ElementsAre("calendars", "changed", "sync"));
 }
 
+TEST_F(Answer, RemembersTheCalendarsAsSyncedOnlyOnceTheyAreSaved)
+{
+    const auto calendars = fmt::format(
+        R"("Calendars":{{"Updated":{},"Data":[{{"Id":1,"Name":"Club","Url":"https://example.org/c.ics","Hidden":false}}]}})",
+        now);
+    {
+        const test::Unwritable full_disk(store().calendars_path());
+        answer(calendars);
+        EXPECT_THAT(store().lock_calendars().records(), IsEmpty());
+    }
+    // Killed, and started again: the old list is no change of this device's, and the account's comes again.
+    restart();
+    sync();
+    EXPECT_TRUE(requests.back()["Calendars"].is_null());
+    answer(calendars);
+    ASSERT_EQ(store().lock_calendars().records().size(), 1U);
+    EXPECT_EQ(store().lock_calendars().records()[0].name, "Club");
+}
+
 TEST_F(Answer, TellsTheWindowsOnlyWhatChanged)
 {
     answer(R"("Name":"Ann","Shares":[],"Invites":0,"Settings":{"Updated":-5,"Data":{}},"Newer":1)");
