@@ -40,7 +40,7 @@ Result<void> run_program(const lib::CommandLine& line, const desktop::Folders& f
     // Whoever started us may have closed the pipe that the log is copied to.
     std::signal(SIGPIPE, SIG_IGN);
     TRY(desktop::start_toolkit());
-    const auto instance = TRY(desktop::SingleInstance::claim(folders.state));
+    const auto instance = TRY(desktop::SingleInstance::claim(folders.state, folders.data));
     if (!instance)
         return {};
 

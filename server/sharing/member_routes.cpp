@@ -26,6 +26,12 @@ Reply set_key_pair(Call& call)
     if (call.db.run("UPDATE accounts SET public_key = ?, private_key = ? WHERE id = ? AND public_key = ''",
                     call.text("pub"), call.text("priv"), call.session.account) == 0)
         return refuse("This account has a key pair already.", Status::Conflict);
+    // Those who listed this address can wrap their labels' keys to it now, and their devices do at their next sync.
+    for (const auto& owner :
+         call.db.all<std::string>("SELECT DISTINCT owner FROM shares JOIN people ON people.share = shares.id "
+                                  "WHERE people.email = ? AND people.wrapped = '' AND NOT shares.public",
+                                  own_account(call).email))
+        call.signal(owner);
     return {};
 }
 

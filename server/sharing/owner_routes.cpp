@@ -133,7 +133,10 @@ Reply wrap(Call& call)
     const auto share = TRY(own_share(call));
     if (call.text("wrapped").empty())
         return refuse("Give the email and the wrapped key.");
-    store_wrap(call, TRY(listed_person(call, share)), call.text("wrapped"));
+    // The owner's open devices all hear of a new key pair at once. The first wrap stands, so that the person is
+    // offered the label once.
+    if (const auto person = TRY(listed_person(call, share)); person.wrapped.empty())
+        store_wrap(call, person, call.text("wrapped"));
     return {};
 }
 

@@ -115,8 +115,14 @@ json::Array share_keys(Call& call, const Account& account)
 
 std::int64_t waiting_keys(Call& call, const Account& account)
 {
-    return call.db.number("SELECT count(*) FROM people WHERE email = ? AND wrapped != '' AND (key = '' OR rekey)",
-                          account.email);
+    const auto offered = call.db.number(
+        "SELECT count(*) FROM people WHERE email = ? AND wrapped != '' AND (key = '' OR rekey)", account.email);
+    // People listed before they had a key pair get the share key from the owner's devices once they have one.
+    const auto to_wrap = call.db.number(
+        "SELECT count(*) FROM people JOIN shares ON people.share = shares.id JOIN accounts USING (email) "
+        "WHERE shares.owner = ? AND NOT shares.public AND people.wrapped = '' AND public_key != ''",
+        account.id);
+    return offered + to_wrap;
 }
 
 } // namespace tavix::server

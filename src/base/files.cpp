@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,8 @@ private:
 Result<void> checked(const Path& path, Errno error)
 {
     if (error != 0)
-        return fail("{}: {}", path.string(), std::generic_category().message(error));
+        return std::unexpected(
+            Error{fmt::format("{}: {}", path.string(), std::generic_category().message(error)), error});
     return {};
 }
 
@@ -148,14 +150,34 @@ Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::
     const auto temporary = with_suffix(path, ".tmp");
     TRY(checked(path, make_folders(path.parent_path())));
     ::unlink(temporary.c_str()); // a left-over one would keep its own mode
-    TRY(checked(path, write_all(temporary, bytes, static_cast<mode_t>(mode))));
-    TRY(checked(path, ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno));
+    auto error = write_all(temporary, bytes, static_cast<mode_t>(mode));
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        // What was written of it would hold on to the space of a full disk, which smaller saves still have use for.
+        ::unlink(temporary.c_str());
+        return checked(path, error);
+    }
     return checked(path, flush_folder_of(path));
 }
 
 Result<void> remove(const Path& path)
 {
     return checked(path, ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno);
+}
+
+bool is_out_of_room(const Error& error)
+{
+    return error.system_code == ENOSPC || error.system_code == EDQUOT || error.system_code == EFBIG;
+}
+
+bool hold_folder(const Path& folder)
+{
+    if (make_folders(folder) != 0)
+        return true;
+    // Never closed: the lock goes with the process.
+    const int file = ::open((folder / "running.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, private_file);
+    return file < 0 || ::flock(file, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 void make_private(const Path& path)

@@ -12,6 +12,8 @@ namespace tavix {
 /// Why something failed, in words that can be shown or logged as they are.
 struct Error {
     std::string text;
+    /// The system's error number, where the system refused.
+    int system_code = 0;
 
     bool operator==(const Error&) const = default;
 };

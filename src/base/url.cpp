@@ -34,6 +34,8 @@ std::optional<Url> Url::parse(std::string_view text)
         .host = text::ascii_lower(part(parsed.get(), CURLUPART_HOST)),
         .port = part(parsed.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT),
         .path = part(parsed.get(), CURLUPART_PATH),
+        .query = part(parsed.get(), CURLUPART_QUERY),
+        .user = part(parsed.get(), CURLUPART_USER),
         .has_credentials =
             !part(parsed.get(), CURLUPART_USER).empty() || !part(parsed.get(), CURLUPART_PASSWORD).empty(),
     };

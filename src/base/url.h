@@ -12,6 +12,8 @@ struct Url {
     std::string host;   ///< Lower case; an IPv6 address keeps its brackets.
     std::string port;   ///< Empty when it is the scheme's own.
     std::string path;   ///< Starts with "/"; dot segments are resolved, percent escapes kept.
+    std::string query;  ///< Without its "?"; percent escapes kept.
+    std::string user;   ///< As written; the password is not kept.
     bool has_credentials = false;
 
     static std::optional<Url> parse(std::string_view text);

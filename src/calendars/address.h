@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The address of a subscribed calendar. Whoever has it can often read the calendar, so it is never logged.
 
@@ -11,6 +12,19 @@ namespace tavix::calendars {
 
 /// The http or https address that a typed one stands for.
 Result<std::string> check_address(std::string_view typed);
+
+/// The addresses that a calendar is fetched from, in turn: the one it stands for and, for "webcal://", the same over
+/// plain HTTP, unless it holds a user name or password, which would then be sent in the clear. None when the typed one
+/// is no address.
+std::vector<std::string> fetch_addresses(std::string_view typed);
+
+/// Whether two typed addresses give one calendar: an address that both are fetched from is the same, apart from
+/// what never changes what its server is asked (the letter case of the host, the scheme's own port, a password, a
+/// fragment).
+bool same_calendar(std::string_view typed, std::string_view other);
+
+/// The address as it is shown: without the password that it may hold.
+std::string without_password(std::string_view typed);
 
 /// The host, with its port but without any user name or password.
 std::string address_host(std::string_view typed);

@@ -53,6 +53,15 @@ const char* other_charset(const http::Response& answer)
         return "UTF-16";
     if (answer.body.starts_with(utf8::byte_order_mark))
         return nullptr;
+    // Text begins with a character of ASCII, whose other byte in UTF-16 is zero: that tells UTF-16 without a mark, of
+    // either byte order, whatever charset is named.
+    const std::string_view body = answer.body;
+    if (body.size() >= 2 && (body[0] == '\0') != (body[1] == '\0'))
+        return body[0] == '\0' ? "UTF-16BE" : "UTF-16LE";
+    // Many servers name a charset of their own for every text they send. Bytes of another charset are hardly ever
+    // UTF-8 too, and UTF-8 is what calendars are written in.
+    if (utf8::is_valid(body))
+        return nullptr;
 
     // Only names from ICU's own table go on to it: it would take any other for that of a file.
     auto status = U_ZERO_ERROR;

@@ -30,10 +30,9 @@ http::Request request_for(std::string_view url, const Validators& known)
 
 /// "webcal://" does not say whether its server speaks TLS. One with a bad certificate does, though,
 /// and whoever forged that would be glad to be given the address in the clear.
-bool may_try_plain_http(std::string_view typed_url, const Failure& failure)
+bool may_try_plain_http(const Failure& failure)
 {
-    return text::trim(typed_url).starts_with("webcal://") && failure.kind != Failure::Kind::Certificate &&
-           !failure.in_body;
+    return failure.kind != Failure::Kind::Certificate && !failure.in_body;
 }
 
 std::string failure_text(const Failure& failure, std::string_view url)
@@ -50,15 +49,17 @@ std::string failure_text(const Failure& failure, std::string_view url)
 
 Result<http::Response> get(const http::Client& client, std::string_view typed_url, const Validators& known)
 {
-    const auto url = TRY(check_address(typed_url));
+    TRY(check_address(typed_url));
+    const auto addresses = fetch_addresses(typed_url);
+    const auto& url = addresses.front();
     auto answer = client.send(request_for(url, known));
-    if (!answer && may_try_plain_http(typed_url, answer.error())) {
-        auto plain = client.send(request_for("http" + url.substr(url.find(':')), known));
+    if (!answer && addresses.size() > 1 && may_try_plain_http(answer.error())) {
+        auto plain = client.send(request_for(addresses[1], known));
         if (plain || plain.error().in_body)
             answer = std::move(plain);
     }
     if (!answer)
-        return fail(failure_text(answer.error(), url));
+        return fail(failure_text(answer.error(), without_password(url)));
     return *std::move(answer);
 }
 
@@ -68,6 +69,21 @@ std::optional<std::string> validator(const http::Response& answer, std::string_v
     const auto is_printable = [](char byte) { return byte == '\t' || (byte >= ' ' && byte <= '~'); };
     auto value = answer.header(name);
     return value && std::ranges::all_of(*value, is_printable) ? value : std::nullopt;
+}
+
+/// Whether the last calendar that the text begins is ended too. A server that stopped half-way, or a file served
+/// while it was being written, gives the first part of a calendar as if it were all of it.
+bool is_whole(std::string_view text)
+{
+    bool open = false;
+    for (const auto line : text::lines(text)) {
+        const auto name = text::ascii_lower(text::trim(line));
+        if (name == "begin:vcalendar")
+            open = true;
+        else if (name == "end:vcalendar")
+            open = false;
+    }
+    return !open;
 }
 
 } // namespace
@@ -93,6 +109,8 @@ Result<std::optional<Download>> download(store::Store& store, std::string_view t
     auto text = body_text(answer, ics::calendar_text);
     if (!looks_like_a_calendar(text))
         return fail(labels::tr("that address doesn't give a calendar (.ics)"));
+    if (!is_whole(text))
+        return fail(labels::tr("the calendar came cut short"));
     return Download{std::move(text), {validator(answer, "etag"), validator(answer, "last-modified")}};
 }
 

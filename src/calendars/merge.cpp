@@ -33,7 +33,23 @@ struct LiveState {
     ItemNumber number;
     core::Status status = core::Status::Pending;
     std::optional<DateTime> snooze_until;
+    /// The clock that its marks and its snooze are readings of.
+    std::optional<zones::Zone> zone;
 };
+
+/// A mark read on one event's clock, as the same moment reads on another's: a feed may put an event in another
+/// zone, and a mark taken as a reading of the new clock would put its alerts hours off, so that they ring twice or
+/// never.
+std::optional<DateTime> on_clock(std::optional<DateTime> time, std::optional<zones::Zone> from,
+                                 std::optional<zones::Zone> to, const core::Now& now)
+{
+    const auto from_zone = from.value_or(now.pc_zone);
+    const auto to_zone = to.value_or(now.pc_zone);
+    if (!time || from_zone == to_zone)
+        return time;
+    const auto instant = from_zone.first_instant(*time);
+    return instant ? to_zone.clock_at(*instant) : time;
+}
 
 /// What tells an event of a feed from the others but its UID.
 std::string content_key(const core::Item& event)
@@ -72,7 +88,7 @@ std::unordered_map<std::string, LiveState> live_states(const store::ItemList& it
         if (entry.calendar != id)
             continue;
         const auto key = alert_key(entry.item);
-        const LiveState state{key, entry.number, entry.item.status, entry.item.snooze_until};
+        const LiveState state{key, entry.number, entry.item.status, entry.item.snooze_until, entry.item.zone};
         if (++old_count[key] == 1 && count_of(new_count, key) == 1)
             states[key] = state;
         else
@@ -120,8 +136,13 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
         const auto key = alert_key(event);
         const auto state = states.find(key);
         const auto& earlier_key = state == states.end() ? key : state->second.key;
-        event.alerted = stored_time(alerted, earlier_key).value_or(core::now_in_zone(event.zone, now));
-        event.fired = stored_time(fired, earlier_key);
+        const auto zone = event.zone;
+        const auto earlier_zone = state == states.end() ? zone : state->second.zone;
+        const auto earlier = [&](const std::optional<DateTime>& time) {
+            return on_clock(time, earlier_zone, zone, now);
+        };
+        event.alerted = earlier(stored_time(alerted, earlier_key)).value_or(core::now_in_zone(event.zone, now));
+        event.fired = earlier(stored_time(fired, earlier_key));
         calendar.alerted[key] = iso_date_time(*event.alerted);
         if (event.fired)
             calendar.fired[key] = iso_date_time(*event.fired);
@@ -130,9 +151,19 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
         if (state != states.end()) {
             entry.number = state->second.number;
             entry.item.status = state->second.status;
-            entry.item.snooze_until = state->second.snooze_until;
+            entry.item.snooze_until = earlier(state->second.snooze_until);
         }
     }
+}
+
+std::vector<ItemNumber> alerting_events(const store::ItemList& items, core::CalendarId id)
+{
+    std::vector<ItemNumber> numbers;
+    for (const auto& entry : items) {
+        if (entry.calendar == id && entry.item.status == core::Status::Due)
+            numbers.push_back(entry.number);
+    }
+    return numbers;
 }
 
 void remove_events(store::ItemList& items, core::CalendarId id)

@@ -26,4 +26,7 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
 
 void remove_events(store::ItemList& items, core::CalendarId id);
 
+/// The calendar's events whose alert is up.
+std::vector<ItemNumber> alerting_events(const store::ItemList& items, core::CalendarId id);
+
 } // namespace tavix::calendars

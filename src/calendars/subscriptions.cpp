@@ -37,7 +37,7 @@ void log_failure(const Calendar& calendar, const Error& error)
     const auto host = address_host(calendar.url);
     const auto url = check_address(calendar.url);
     log::commands.error("calendar {} ({}): {}", calendar.id, host,
-                        url ? text::replace_all(error.text, *url, host) : error.text);
+                        url ? text::replace_all(error.text, without_password(*url), host) : error.text);
 }
 
 void adopt(store::ItemList& items, Calendar& calendar, Fetched fetched, const core::Now& now)
@@ -57,10 +57,12 @@ void adopt(store::ItemList& items, Calendar& calendar, Fetched fetched, const co
 
 } // namespace
 
-Subscriptions::Subscriptions(store::Store& store, const desktop::Events& events, std::function<core::Now()> now)
+Subscriptions::Subscriptions(store::Store& store, const desktop::Events& events, std::function<core::Now()> now,
+                             std::function<void(ItemNumber)> close_alert)
     : m_store(store)
     , m_events(events)
     , m_now(std::move(now))
+    , m_close_alert(std::move(close_alert))
 {}
 
 void Subscriptions::load_cached()
@@ -154,10 +156,10 @@ void Subscriptions::announce() const
 
 Result<CalendarId> Subscriptions::add_record(std::string_view typed_url)
 {
-    const auto url = TRY(check_address(typed_url));
+    TRY(check_address(typed_url));
     auto calendars = m_store.lock_calendars();
     auto& records = calendars.records();
-    if (std::ranges::any_of(records, [&](const Calendar& calendar) { return check_address(calendar.url) == url; }))
+    if (std::ranges::any_of(records, [&](const Calendar& calendar) { return same_calendar(calendar.url, typed_url); }))
         return fail(labels::tr("You're subscribed to that calendar already."));
 
     const auto id = next_id(records);
@@ -176,7 +178,9 @@ Result<void> Subscriptions::remove(CalendarId id)
     auto calendars = m_store.lock_calendars();
     TRY(calendars.readable());
     std::erase_if(calendars.records(), [id](const Calendar& calendar) { return calendar.id == id; });
+    const auto alerting = alerting_events(items, id);
     remove_events(items, id);
+    close_gone_alerts(items, id, alerting);
     (void)files::remove(m_store.cache_path(id));
     return save(calendars);
 }
@@ -230,9 +234,22 @@ Result<void> Subscriptions::take_in(const Calendar& asked, Result<std::optional<
 
     calendar->error.reset();
     calendar->synced = calendar->tried;
-    if (fetched)
+    if (fetched) {
+        const auto alerting = alerting_events(items, asked.id);
         adopt(items, *calendar, std::move(*fetched), now);
+        close_gone_alerts(items, asked.id, alerting);
+    }
     return save(calendars);
+}
+
+void Subscriptions::close_gone_alerts(const store::ItemList& items, CalendarId id,
+                                      const std::vector<ItemNumber>& alerting_before) const
+{
+    const auto alerting = alerting_events(items, id);
+    for (const auto number : alerting_before) {
+        if (std::ranges::count(alerting, number) == 0)
+            m_close_alert(number);
+    }
 }
 
 } // namespace tavix::calendars

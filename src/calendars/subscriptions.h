@@ -4,6 +4,7 @@
 #include "calendars/fetch.h"
 #include "core/clocks.h"
 #include "core/ids.h"
+#include "store/item_entry.h"
 
 #include <functional>
 #include <mutex>
@@ -17,7 +18,8 @@ class Events;
 
 namespace tavix::store {
 class CalendarList;
-}
+class ItemList;
+} // namespace tavix::store
 
 namespace tavix::calendars {
 
@@ -27,7 +29,9 @@ namespace tavix::calendars {
 /// lock while it waits. A change whose save fails is answered as an error, and stays in memory.
 class Subscriptions {
 public:
-    Subscriptions(store::Store& store, const desktop::Events& events, std::function<core::Now()> now);
+    /// `close_alert` closes an event's alert window. It is called under the item lock, so it may only post its work.
+    Subscriptions(store::Store& store, const desktop::Events& events, std::function<core::Now()> now,
+                  std::function<void(ItemNumber)> close_alert);
 
     /// Puts the events of the cached copies into the item list, once, at start.
     void load_cached();
@@ -52,10 +56,14 @@ private:
     Result<void> change_record(core::CalendarId id, const std::function<void(store::Calendar&)>& change);
     Result<void> save(store::CalendarList& calendars);
     Result<void> take_in(const store::Calendar& asked, Result<std::optional<Fetched>> outcome);
+    /// An alert of an event that its feed no longer gives, or whose calendar is gone, has nothing left to answer.
+    void close_gone_alerts(const store::ItemList& items, core::CalendarId id,
+                           const std::vector<ItemNumber>& alerting_before) const;
 
     store::Store& m_store;
     const desktop::Events& m_events;
     const std::function<core::Now()> m_now;
+    const std::function<void(ItemNumber)> m_close_alert;
 
     /// Keeps a cached copy, its validators and its events in step. Taken before the store's locks.
     std::mutex m_copies_mutex;

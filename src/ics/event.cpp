@@ -58,6 +58,8 @@ public:
 
     TimeReader reader(const Property& property) const { return {property, m_table, m_clock, m_years}; }
 
+    zones::Zone clock() const { return m_clock; }
+
     std::optional<DateTime> time_of(std::string_view name) const
     {
         const auto* property = find_property(m_vevent, name);
@@ -170,7 +172,24 @@ struct Trigger {
     std::int64_t offset = 0;
     /// It names a time of its own rather than a time before or after the event.
     bool at_a_time = false;
+    /// For a time of its own before a timed event: the lead of an alert that rings then.
+    std::optional<std::int64_t> lead;
 };
+
+/// The lead of an alert that rings at `at` for a start on `clock`, as alerts reckon one: whole days
+/// back on the clock, then the seconds left exactly, which across a change of clocks are not those
+/// that the clock shows between the two.
+std::optional<std::int64_t> lead_on_clock(DateTime start, Instant at, zones::Zone clock)
+{
+    const auto days_shown = (start - clock.clock_at(at)) / seconds_per_day;
+    for (auto days = days_shown + 1; days >= std::max<std::int64_t>(days_shown - 1, 0); --days) {
+        const auto day_back = zones::zone_to_utc(clock, start - days * seconds_per_day);
+        const auto rest = day_back ? std::chrono::floor<std::chrono::seconds>(*day_back - at).count() : -1;
+        if (rest >= 0 && rest < seconds_per_day)
+            return days * seconds_per_day + rest;
+    }
+    return std::nullopt;
+}
 
 bool is_value(std::optional<std::string_view> value, std::string_view expected)
 {
@@ -189,10 +208,15 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
 
     const auto type = find_param(*trigger, "VALUE");
     if (is_value(type, "DATE-TIME")) {
-        const auto at = base.repeats() ? std::nullopt : base.times.reader(*trigger).parse_when(trigger->value);
+        const auto reader = base.times.reader(*trigger);
+        const auto at = base.repeats() ? std::nullopt : reader.parse_when(trigger->value);
         if (!at || at->is_date)
             return std::nullopt;
-        return Trigger{.offset = at->local - base.start.local, .at_a_time = true};
+        // An all-day event's alerts are days and times of day on any clock.
+        const auto instant = base.start.is_date ? std::nullopt : reader.instant_at(trigger->value);
+        return Trigger{.offset = at->local - base.start.local,
+                       .at_a_time = true,
+                       .lead = instant ? lead_on_clock(base.start.local, *instant, base.times.clock()) : std::nullopt};
     }
     const auto offset = type && !is_value(type, "DURATION") ? std::nullopt : parse_duration(trigger->value);
     if (!offset)
@@ -205,32 +229,40 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
     return std::nullopt;
 }
 
-/// Only alarms at or before the start count. An all-day event may ring later on its own day.
-std::optional<core::AlertOffset> read_alarm(const Component& valarm, const AlarmBase& base)
+/// An alert rings at or before the start. An all-day event may ring later on its own day.
+bool rings_after_start(const Trigger& trigger, const AlarmBase& base)
 {
-    const auto trigger = read_trigger(valarm, base);
-    if (!trigger || trigger->offset > (base.start.is_date ? seconds_per_day - 1 : 0))
-        return std::nullopt;
-    const auto minutes = -trigger->offset / seconds_per_minute;
+    return trigger.offset > (base.start.is_date ? seconds_per_day - 1 : 0);
+}
+
+std::optional<core::AlertOffset> read_alarm(const Trigger& trigger, const AlarmBase& base)
+{
+    const auto minutes = trigger.lead.value_or(-trigger.offset) / seconds_per_minute;
     if (minutes <= core::max_alert_minutes)
         return core::AlertOffset::minutes_before(static_cast<std::int32_t>(minutes));
     // Further ahead, an alert counts days back to a time of day, which is what such an alarm is on the
     // event's clock.
-    const auto at = base.start.local + trigger->offset;
+    const auto at = base.start.local + trigger.offset;
     const auto days = Date(base.start.local) - Date(at);
     if (days <= core::max_alert_days)
         return core::AlertOffset::days_before_at(static_cast<std::int32_t>(days), time_of(at));
     // A time of its own further ahead than any alert can be is none that the event can keep.
-    if (trigger->at_a_time)
+    if (trigger.at_a_time)
         return std::nullopt;
     return core::AlertOffset::minutes_before(core::max_alert_minutes);
 }
 
-std::vector<core::AlertOffset> read_alerts(const AlarmBase& base)
+/// The event's alerts, in alert order. Counts in `after_start` the alarms that ring too late for one.
+std::vector<core::AlertOffset> read_alerts(const AlarmBase& base, std::size_t& after_start)
 {
     std::vector<core::AlertOffset> alerts;
     for (const auto& child : base.vevent.children) {
-        if (const auto alert = child.name == "VALARM" ? read_alarm(child, base) : std::nullopt)
+        const auto trigger = child.name == "VALARM" ? read_trigger(child, base) : std::nullopt;
+        if (!trigger)
+            continue;
+        if (rings_after_start(*trigger, base))
+            ++after_start;
+        else if (const auto alert = read_alarm(*trigger, base))
             alerts.push_back(*alert);
     }
     core::sort_alerts(alerts, base.start.local);
@@ -301,7 +333,8 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
         parsed.simplified = followed == Followed::Not;
         parsed.without_leap_days = followed == Followed::AllButLeapDays;
     }
-    item.alerts = read_alerts({.vevent = vevent, .times = times, .start = *start, .end = item.event->end});
+    item.alerts = read_alerts({.vevent = vevent, .times = times, .start = *start, .end = item.event->end},
+                              parsed.alarms_after_start);
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)
         parsed.exclusions_not_kept += leave_out_occurrence(item, named) ? 0 : 1;

@@ -50,6 +50,8 @@ struct ParsedEvent {
     std::size_t extra_dates_not_kept = 0;
     /// EXDATE values that name one of several starts on a day, which the item cannot leave out alone.
     std::size_t exclusions_not_kept = 0;
+    /// Alarms that ring after a timed event's start or after an all-day event's day, as no alert can.
+    std::size_t alarms_after_start = 0;
 };
 
 /// Whether the event or task says that it is cancelled.

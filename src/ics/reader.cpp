@@ -82,6 +82,7 @@ struct Losses {
     bool without_leap_days = false;
     std::size_t extra_dates_not_kept = 0;
     std::size_t exclusions_not_kept = 0;
+    std::size_t alarms_after_start = 0;
 
     Losses() = default;
     explicit Losses(const ParsedEvent& event)
@@ -89,6 +90,7 @@ struct Losses {
         , without_leap_days(event.without_leap_days)
         , extra_dates_not_kept(event.extra_dates_not_kept)
         , exclusions_not_kept(event.exclusions_not_kept)
+        , alarms_after_start(event.alarms_after_start)
     {}
 
     /// What is told of the series, kept with a start of its own or left out for it has none.
@@ -102,11 +104,45 @@ struct Losses {
         calendar.simplified_count += simplified ? 1 : 0;
         calendar.without_leap_days_count += without_leap_days ? 1 : 0;
         calendar.exclusions_not_kept += exclusions_not_kept;
+        calendar.alarms_after_start += alarms_after_start;
     }
 };
 
 /// The most starts that RDATE adds to one series; the rest are told of as not kept.
 constexpr std::size_t max_extra_starts = 2'000;
+
+/// The tasks of a file. The revisions and separately written occurrences of one task share its UID,
+/// and a task counts unless all of it is cancelled.
+class TaskCounter {
+public:
+    void add(const Component& vtodo, bool cancelled)
+    {
+        const auto uid = text_value(vtodo, "UID");
+        if (!uid) {
+            m_without_uid += cancelled ? 0 : 1;
+            return;
+        }
+        auto& task = m_by_uid[*uid];
+        if (!find_property(vtodo, "RECURRENCE-ID"))
+            task.series_cancelled = task.series_cancelled || cancelled;
+        task.live = task.live || !cancelled;
+    }
+
+    std::size_t count() const
+    {
+        return m_without_uid + static_cast<std::size_t>(std::ranges::count_if(m_by_uid, [](const auto& task) {
+                   return task.second.live && !task.second.series_cancelled;
+               }));
+    }
+
+private:
+    struct Task {
+        bool live = false;
+        bool series_cancelled = false;
+    };
+    std::unordered_map<std::string, Task> m_by_uid;
+    std::size_t m_without_uid = 0;
+};
 
 /// A separately written occurrence is an event of its own, and so is a start that RDATE adds.
 core::Item as_single(core::Item item)
@@ -157,8 +193,11 @@ public:
     {
         auto& occurrences = m_occurrences.events();
         std::vector<bool> changed_series(occurrences.size());
-        for (const auto index : changes_from_now_on())
+        for (const auto index : changes_from_now_on()) {
             changed_series[index] = change_from_now_on(occurrences[index]);
+            if (!changed_series[index] && has_starts_after(occurrences[index]))
+                ++m_calendar.changes_of_one_time_only;
+        }
         for (std::size_t index = 0; index < occurrences.size(); ++index) {
             const auto& occurrence = occurrences[index];
             const auto series = m_series.find(occurrence.uid);
@@ -168,7 +207,10 @@ public:
         auto extra_events = drop_left_out_series();
         std::ranges::move(extra_events, std::back_inserter(m_calendar.event_items));
         for (std::size_t index = 0; index < occurrences.size(); ++index) {
-            if (!occurrences[index].cancelled && !changed_series[index])
+            if (occurrences[index].cancelled)
+                continue;
+            m_calendar.alarms_after_start += occurrences[index].alarms_after_start;
+            if (!changed_series[index])
                 add_occurrence(std::move(occurrences[index]));
         }
     }
@@ -426,6 +468,27 @@ private:
         return true;
     }
 
+    /// Whether the series of an occurrence, or a part of it that an earlier change goes on with, has a
+    /// start after the one that the occurrence names.
+    bool has_starts_after(const ParsedEvent& occurrence) const
+    {
+        const auto& series = m_series.at(occurrence.uid);
+        const auto& place = series.kept[series.last];
+        if (place.cancelled)
+            return false;
+        const auto& item = m_calendar.event_items[place.index];
+        const auto named = replaced_start(place, occurrence);
+        const auto after = named ? time_named(*named, item.is_all_day()) : *occurrence.recurrence;
+        std::vector<std::size_t> parts{place.index};
+        if (const auto changed = m_changed_parts.find(occurrence.uid); changed != m_changed_parts.end()) {
+            for (const auto& part : changed->second)
+                parts.push_back(part.index);
+        }
+        return std::ranges::any_of(parts, [&](std::size_t index) {
+            return core::Occurrences(m_calendar.event_items[index], after + 1).next().has_value();
+        });
+    }
+
     /// An occurrence may have moved to another zone, where the start that it replaces falls on another
     /// date. That of an all-day series is the date written.
     void leave_out(const Kept& place, const ParsedEvent& occurrence) const
@@ -508,13 +571,14 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
     // file may hold the revisions of an event in calendars of their own.
     std::deque<ZoneTable> tables;
     EventCollector collector(parsed, pc_zone);
+    TaskCounter tasks;
     for (const auto* calendar : calendars) {
         const auto& table = tables.empty() ? tables.emplace_back(*calendar, pc_zone, core::today(now).year())
                                            : tables.emplace_back(*calendar, tables.front());
         const bool cancelled = cancels_its_events(*calendar);
         for (const auto& child : calendar->children) {
             if (child.name == "VTODO")
-                parsed.task_count += cancelled || is_cancelled(child) ? 0 : 1;
+                tasks.add(child, cancelled || is_cancelled(child));
             if (child.name != "VEVENT")
                 continue;
             auto event = parse_event(child, table, pc_zone);
@@ -528,6 +592,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
         }
     }
     collector.finish();
+    parsed.task_count = tasks.count();
     return parsed;
 }
 

@@ -31,9 +31,16 @@ struct ParsedCalendar {
     /// How many occurrences that the file leaves out a series still has, since they share their day
     /// with others of it and an item leaves out whole days.
     std::size_t exclusions_not_kept = 0;
+    /// How many occurrences that change their series from their start on change their own start alone,
+    /// since the series cannot go on as they changed it, while it has later starts that keep their times.
+    std::size_t changes_of_one_time_only = 0;
+    /// How many alarms of the events kept ring after a timed event's start or an all-day event's day,
+    /// which no alert can, and are not kept.
+    std::size_t alarms_after_start = 0;
     /// How many events that nothing cancels are not kept, since they have no start that we can read.
     std::size_t without_start_count = 0;
-    /// How many tasks that nothing cancels the calendar holds, which are not read.
+    /// How many tasks that nothing cancels the calendar holds, which are not read: one for each UID, whatever
+    /// the revisions and the separately written occurrences that share it.
     std::size_t task_count = 0;
 };
 

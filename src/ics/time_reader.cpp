@@ -88,6 +88,18 @@ std::optional<When> TimeReader::parse_when(std::string_view value) const
     return When{.local = local, .written = *written, .is_utc = is_utc};
 }
 
+std::optional<Instant> TimeReader::instant_at(std::string_view value) const
+{
+    const auto when = parse_when(value);
+    if (!when || when->is_date)
+        return std::nullopt;
+    if (when->is_utc)
+        return zones::utc_instant(when->written);
+    if (const auto instant = instant_of(when->written))
+        return instant;
+    return zones::zone_to_utc(m_event_clock, when->local);
+}
+
 DateTime TimeReader::to_event_clock(DateTime written, bool is_utc) const
 {
     if (!is_utc && m_zone == m_event_clock)

@@ -39,6 +39,10 @@ public:
     /// None for a value that does not read.
     std::optional<When> parse_when(std::string_view value) const;
 
+    /// The instant of a date-time value. A floating time whose calendar names no zone is on the event's
+    /// clock, and so is a time in a zone that we do not know.
+    std::optional<Instant> instant_at(std::string_view value) const;
+
     /// The event's clock at a date-time as written. A floating time is on the clock of the zone that
     /// its calendar names; without one it stays as it is, and so does a time that its zone skips.
     DateTime to_event_clock(DateTime written, bool is_utc) const;

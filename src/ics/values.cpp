@@ -83,9 +83,11 @@ std::optional<std::string> text_value(const Component& component, std::string_vi
     return plain;
 }
 
-std::optional<std::chrono::seconds> parse_duration(std::string_view value)
+std::optional<std::chrono::seconds> parse_duration(std::string_view written)
 {
-    value = text::trim(value);
+    // The calendar format reads the letters of a duration in either case.
+    const auto upper = text::ascii_upper(text::trim(written));
+    std::string_view value = upper;
     const bool negative = value.starts_with('-');
     value = negative ? value.substr(1) : without_plus_signs(value);
     if (!value.starts_with('P'))

@@ -3,6 +3,7 @@
 #include "core/day_rules.h"
 #include "core/occurrences.h"
 #include "ics/line_writer.h"
+#include "ics/rule_parts.h"
 #include "ics/rule_writer.h"
 #include "ics/stamps.h"
 #include "ics/zone_writer.h"
@@ -100,6 +101,46 @@ std::set<std::int64_t> alarm_minutes(const core::Item& item, DateTime start)
     return minutes;
 }
 
+/// A series of every few weeks on several weekdays counts its weeks from the week's first day, which
+/// the display sets and may change, so Tavix reads back only such a series that keeps to its start's
+/// weekday. It is written as one of those for each of its weekdays, which fall on the same dates
+/// whichever day a week starts on, each with its share of the count and of the dates left out. None
+/// for any other series.
+std::vector<core::Item> series_of_each_weekday(const core::Item& item)
+{
+    const auto weekdays = core::rule_weekdays(item);
+    const Date start(item.due);
+    if (item.repeat != core::Repeat::Weekly || item.interval < 2 || weekdays.size() < 2 ||
+        !core::is_rule_day(item, start))
+        return {};
+
+    std::vector<Date> firsts;
+    for (const auto weekday : weekdays) {
+        auto day = core::week_start(start);
+        while (weekday_of(day) != weekday)
+            day = day + 1;
+        firsts.push_back(day >= start ? day : day + days_per_week * item.interval);
+    }
+    std::ranges::sort(firsts);
+    // The starts take the weekdays in turn, so each has every so many of the count.
+    const auto turns = static_cast<std::int64_t>(firsts.size());
+    std::vector<core::Item> series;
+    for (std::int64_t turn = 0; turn < turns; ++turn) {
+        const auto first = firsts[static_cast<std::size_t>(turn)];
+        if ((item.times && *item.times <= turn) || (item.end_date && first > *item.end_date))
+            break;
+        auto& one = series.emplace_back(item);
+        one.due = at_time(first, time_of(item.due));
+        one.days = std::vector{weekday_of(first)};
+        if (item.event && item.event->end)
+            one.event->end = *item.event->end + (one.due - item.due);
+        std::erase_if(one.skip, [&](Date date) { return weekday_of(date) != weekday_of(first); });
+        if (item.times)
+            one.times = static_cast<std::int32_t>((*item.times - turn + turns - 1) / turns);
+    }
+    return series;
+}
+
 class CalendarWriter {
 public:
     explicit CalendarWriter(Instant now)
@@ -123,6 +164,19 @@ public:
 
     void add_item(const core::Item& item)
     {
+        const auto uid = item.id.value_or(identity(item));
+        const auto of_each_weekday = series_of_each_weekday(item);
+        if (of_each_weekday.empty())
+            return add_series(item, uid);
+        // The series of the start's own weekday keeps the item's UID.
+        for (const auto& series : of_each_weekday)
+            add_series(series,
+                       series.due == item.due ? uid : fmt::format("{}-{}", uid, weekday_code(*series.days->begin())));
+    }
+
+    /// A single event or a series: with its rule where one can say it, else as its occurrences.
+    void add_series(const core::Item& item, const std::string& uid)
+    {
         const auto rule = write_rule(item);
         if (item.repeats() && (!rule || !rings_alike(item))) {
             for (const auto start : listed_starts(item))
@@ -131,7 +185,7 @@ public:
         }
 
         const auto span = core::first_span(item);
-        begin_event(item.id.value_or(identity(item)));
+        begin_event(uid);
         add_span(item, span, rule ? series_time : fixed_time);
         if (rule && item.zone && !item.is_all_day())
             name_zone(*item.zone, zone_years(item));

@@ -41,6 +41,11 @@ void Engine::connect()
     m_windows.ui().on_alert_closed = [this](ItemNumber number) { commands::alert_closed(m_context, number); };
 }
 
+void Engine::close_alert(ItemNumber number)
+{
+    m_windows.destroy(windows::alert_label(number));
+}
+
 sync::Device Engine::sync_device()
 {
     return {
@@ -48,7 +53,7 @@ sync::Device Engine::sync_device()
         .events = m_desktop.events,
         .windows =
             {
-                .close_alert = [this](ItemNumber number) { m_windows.destroy(windows::alert_label(number)); },
+                .close_alert = [this](ItemNumber number) { close_alert(number); },
                 .apply_theme = [this] { m_windows.apply_theme(); },
                 .show_open_count = [this](std::size_t count) { m_windows.set_tray_tooltip(count); },
             },

@@ -54,6 +54,8 @@ public:
 
     /// This program as sync sees it.
     sync::Device sync_device();
+    /// Posts the closing of an item's alert window, if it has one.
+    void close_alert(ItemNumber number);
 
 private:
     void connect();
@@ -65,7 +67,8 @@ private:
     store::Store m_store;
     passkey::Authenticator m_authenticator;
     windows::Windows m_windows{m_desktop, m_store};
-    calendars::Subscriptions m_subscriptions{m_store, m_desktop.events, [this] { return m_context.now(); }};
+    calendars::Subscriptions m_subscriptions{m_store, m_desktop.events, [this] { return m_context.now(); },
+                                             [this](ItemNumber number) { close_alert(number); }};
     here::Here m_here{std::string(build_settings::trace_url), m_clock, m_store, m_desktop.session, m_subscriptions};
     updates::Updater m_updater{updates::Channel::of_this_build(), m_clock, m_store, m_desktop,
                                [this] { return m_windows.any_visible(); }};

@@ -7,6 +7,34 @@
 
 namespace tavix::store {
 
+namespace {
+
+/// A copy set aside at an earlier start, of other bytes, may hold what nothing else does: it moves to the first
+/// free "<name>.bad.<n>".
+Result<void> keep_earlier_copy(const std::filesystem::path& bad, std::string_view bytes)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(bad, error)) {
+        if (error)
+            return fail("{}: {}", bad.string(), error.message());
+        return {};
+    }
+    if (const auto earlier = files::read(bad); earlier && *earlier == bytes)
+        return {};
+    for (unsigned number = 1;; ++number) {
+        const auto aside = files::with_suffix(bad, fmt::format(".{}", number));
+        if (std::filesystem::exists(aside, error))
+            continue;
+        if (!error)
+            std::filesystem::rename(bad, aside, error);
+        if (error)
+            return fail("{}: {}", bad.string(), error.message());
+        return {};
+    }
+}
+
+} // namespace
+
 DataFile::DataFile(std::filesystem::path path, std::function<void()> on_set_aside)
     : m_path(std::move(path))
     , m_on_set_aside(std::move(on_set_aside))
@@ -38,7 +66,11 @@ Result<void> DataFile::keep_bad_copy(std::string_view bytes, std::string_view re
     if (digest == m_digest_set_aside)
         return {};
 
-    if (const auto copied = files::replace(files::with_suffix(m_path, ".bad"), bytes); !copied) {
+    const auto bad = files::with_suffix(m_path, ".bad");
+    auto copied = keep_earlier_copy(bad, bytes);
+    if (copied)
+        copied = files::replace(bad, bytes);
+    if (!copied) {
         auto complaint =
             fmt::format("unreadable {} ({}), and no .bad copy: {}", m_path.string(), reason, copied.error().text);
         if (complaint != std::exchange(m_last_complaint, complaint))

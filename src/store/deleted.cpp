@@ -50,16 +50,16 @@ std::vector<const Gone*> DeletedItems::entries() const
     return entries;
 }
 
-void DeletedItems::record(const std::vector<core::Item>& items) const
+Result<void> DeletedItems::record(const std::vector<core::Item>& items) const
 {
     std::vector<Removal> removals;
     removals.reserve(items.size());
     for (const auto& item : items)
         removals.push_back({item, std::nullopt});
-    record(removals);
+    return record(removals);
 }
 
-void DeletedItems::record(const std::vector<Removal>& removals) const
+Result<void> DeletedItems::record(const std::vector<Removal>& removals) const
 {
     std::vector<Gone> gone;
     for (const auto& [item, at] : removals) {
@@ -68,9 +68,11 @@ void DeletedItems::record(const std::vector<Removal>& removals) const
             gone.push_back({when, core::item_to_json(item)});
     }
     if (gone.empty())
-        return;
-    if (const auto appended = append(std::move(gone)); !appended)
+        return {};
+    auto appended = append(std::move(gone));
+    if (!appended)
         log::store.error("recently deleted: {}", appended.error().text);
+    return appended;
 }
 
 Result<void> DeletedItems::forget(const std::vector<std::string>& ids) const

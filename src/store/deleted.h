@@ -55,11 +55,11 @@ public:
     std::vector<const Gone*> entries() const;
 
     /// Adds items that have left the list, each in place of an older entry with its id. The items of other
-    /// accounts' shares are not kept. A failure is only logged.
-    void record(const std::vector<core::Item>& items) const;
-    /// The same for items that other devices deleted. Each stays for 30 days from its deletion, which is never
-    /// taken to be later than now; one deleted longer ago is not kept.
-    void record(const std::vector<Removal>& removals) const;
+    /// accounts' shares are not kept. A failure is logged and answered.
+    Result<void> record(const std::vector<core::Item>& items) const;
+    /// The same for items deleted at a known time, as by other devices. Each stays for 30 days from its deletion,
+    /// which is never taken to be later than now; one deleted longer ago is not kept.
+    Result<void> record(const std::vector<Removal>& removals) const;
 
     /// Removes the entries with these ids, as after a restore or for good.
     Result<void> forget(const std::vector<std::string>& ids) const;

@@ -130,19 +130,51 @@ Result<void> ItemList::commit()
 
     fill_next_only();
     auto [changes, removed, text] = m_contents.ledger.reconcile(entries(), m_store.now_ms());
-    // The records go first. A crash then leaves a record too many, never a change that sync does not know of.
-    deleted().record(removed);
+    // The records go first. A crash then leaves a record too many, never a change that sync does not know of, nor
+    // an item that is neither in the file nor in Recently deleted.
+    const auto kept = keep_in_recently_deleted(removed);
     m_store.record_changes(std::move(changes), removed);
-    const auto saved = m_contents.file.write(text);
+    const auto saved = kept ? m_contents.file.write(text) : kept;
 
     if (m_contents.listener)
         m_contents.listener(open_reminders());
     if (!saved) {
         log::commands.error("save: {}", saved.error().text);
+        const auto& reason = saved.error().text;
         return fail(
-            labels::trf("Your reminders couldn't be saved ({0}). Check that the disk isn't full, then try again.",
-                        saved.error().text));
+            files::is_out_of_room(saved.error())
+                ? labels::trf("Your reminders couldn't be saved ({0}). Check that the disk isn't full, then try again.",
+                              reason)
+                : labels::trf("Your reminders couldn't be saved ({0}). Check that Tavix may write to its data "
+                              "folder, then try again.",
+                              reason));
     }
+    return {};
+}
+
+/// Takes up again the items of earlier commits that Recently deleted couldn't keep, unless they have come back.
+Result<void> ItemList::keep_in_recently_deleted(const std::vector<core::Item>& removed)
+{
+    auto& unrecorded = m_contents.unrecorded;
+    if (!unrecorded.empty()) {
+        std::unordered_set<std::string_view> listed;
+        for (const auto& entry : entries()) {
+            if (entry.is_own() && entry.item.id)
+                listed.insert(*entry.item.id);
+        }
+        std::erase_if(unrecorded, [&](const core::Item& item) { return listed.contains(*item.id); });
+    }
+    unrecorded.insert(unrecorded.end(), removed.begin(), removed.end());
+    if (unrecorded.empty())
+        return {};
+
+    // Each was stamped at its deletion.
+    std::vector<Removal> removals;
+    removals.reserve(unrecorded.size());
+    for (const auto& item : unrecorded)
+        removals.push_back({item, item.updated});
+    TRY(deleted().record(removals));
+    unrecorded.clear();
     return {};
 }
 
@@ -151,6 +183,8 @@ Result<void> ItemList::install(std::vector<core::Item> merged)
     if (refusal())
         return fail(*refusal());
 
+    // The merged items no longer hold those that a failed commit has yet to keep in Recently deleted.
+    TRY(keep_in_recently_deleted({}));
     std::vector<const core::Item*> rows;
     rows.reserve(merged.size());
     for (const auto& item : merged)

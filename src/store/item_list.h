@@ -70,7 +70,8 @@ public:
     /// (always later than its last stamp), records it for sync, moves what has gone to the recently
     /// deleted items, writes reminders.json and tells the listener.
     ///
-    /// A failure undoes nothing. The list keeps every change and the next good commit writes it.
+    /// A failure undoes nothing. The list keeps every change and the next good commit writes it. An item that
+    /// has left the list is on the disk in reminders.json until it is in Recently deleted.
     /// After a failed write the ids, stamps and records are made and the listener is told; after a
     /// refusal none of that has happened.
     Result<void> commit();
@@ -97,6 +98,9 @@ private:
         std::vector<ItemEntry> entries;
         ItemNumber next_number{1};
         std::optional<std::string> refusal;
+        /// Items that left the list in a commit that couldn't keep them in Recently deleted. Until that is done,
+        /// reminders.json keeps them.
+        std::vector<core::Item> unrecorded;
         Ledger ledger;
         CommitListener listener;
     };
@@ -105,6 +109,7 @@ private:
 
     void load(const std::filesystem::path& older_file);
     Result<std::string> read_entries(const std::filesystem::path& older_file);
+    Result<void> keep_in_recently_deleted(const std::vector<core::Item>& removed);
     bool give_ids();
     bool fill_next_only();
     Result<void> write(const std::vector<const core::Item*>& items);

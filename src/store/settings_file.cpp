@@ -1,5 +1,6 @@
 #include "store/settings_file.h"
 
+#include "base/files.h"
 #include "base/log.h"
 #include "core/day_rules.h"
 #include "labels/translate.h"
@@ -83,7 +84,17 @@ Result<void> SettingsFile::save(Settings settings)
 {
     if (settings.proxy_password)
         settings.proxy_password = TRY(protect_secret(m_secrets, *settings.proxy_password));
-    return write_json(m_file, settings);
+    if (auto written = write_json(m_file, settings); !written) {
+        const auto& reason = written.error().text;
+        return fail(
+            files::is_out_of_room(written.error())
+                ? labels::trf("Your settings couldn't be saved ({0}). Check that the disk isn't full, then try again.",
+                              reason)
+                : labels::trf("Your settings couldn't be saved ({0}). Check that Tavix may write to its data "
+                              "folder, then try again.",
+                              reason));
+    }
+    return {};
 }
 
 void SettingsFile::apply(const Settings& settings) const

@@ -104,8 +104,11 @@ std::vector<std::filesystem::path> Store::take_files_set_aside()
 
 void Store::record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed)
 {
-    if (changes.empty() && removed.empty())
+    if (changes.empty() && removed.empty()) {
+        // What an earlier commit recorded may have been kept in memory alone.
+        m_state.save_if_unsaved();
         return;
+    }
 
     std::vector<StampedId> deletions;
     deletions.reserve(removed.size());

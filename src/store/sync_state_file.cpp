@@ -30,8 +30,33 @@ void SyncStateFile::record(StateChange change)
     const std::scoped_lock lock(m_mutex);
     if (load())
         (void)apply(change);
-    else
+    else if (!record_sealed(change))
         m_waiting.push_back(std::move(change));
+}
+
+/// While the secrets can't be opened, as with a locked keyring, a record still goes into the file beside them,
+/// sealed as they are: else a restart would lose it, and the change would never be sent.
+bool SyncStateFile::record_sealed(const StateChange& change)
+{
+    auto sealed = read_json<State>(m_file);
+    if (!sealed)
+        return false;
+    auto changed = *sealed;
+    change(changed);
+    if (changed == *sealed)
+        return true;
+    if (const auto saved = write_json(m_file, changed); !saved) {
+        log::sync.error("sync: {}", saved.error().text);
+        return false;
+    }
+    return true;
+}
+
+void SyncStateFile::save_if_unsaved()
+{
+    const std::scoped_lock lock(m_mutex);
+    if (m_is_unsaved)
+        (void)apply([](State&) {});
 }
 
 std::optional<std::string> SyncStateFile::why_unread()
@@ -64,11 +89,12 @@ Result<void> SyncStateFile::apply(const StateChange& change)
 {
     auto changed = std::make_shared<State>(*m_state);
     change(*changed);
-    if (*changed == *m_state)
+    if (*changed == *m_state && !m_is_unsaved)
         return {};
 
     m_state = std::move(changed);
     auto saved = save(*m_state);
+    m_is_unsaved = !saved;
     if (!saved)
         log::sync.error("sync: {}", saved.error().text);
     return saved;

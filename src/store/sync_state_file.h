@@ -24,15 +24,21 @@ public:
     std::shared_ptr<const State> get();
     Result<void> change(const StateChange& change);
 
-    /// Like `change`, for what must not get lost: while the file cannot be read, the change waits. It therefore
+    /// Like `change`, for what must not get lost: while the file's secrets cannot be opened, the change is made to
+    /// the file with them still sealed, and while the file cannot be read at all, the change waits. It therefore
     /// has to own what it uses.
     void record(StateChange change);
+
+    /// Saves the state again if its last save failed, as a commit does before it writes the items that the
+    /// unsaved records tell of.
+    void save_if_unsaved();
 
     /// Why the file could not be read yet, as with a locked keyring; none once it was read.
     std::optional<std::string> why_unread();
 
 private:
     Result<void> load();
+    bool record_sealed(const StateChange& change);
     Result<void> apply(const StateChange& change);
     Result<State> read();
     Result<void> save(State state);
@@ -41,6 +47,8 @@ private:
     DataFile m_file;
     desktop::Secrets& m_secrets;
     bool m_is_loaded = false;
+    /// The state in memory holds more than the file, as after a full disk: the next use saves it.
+    bool m_is_unsaved = false;
     std::optional<std::string> m_why_unread;
     std::shared_ptr<const State> m_state = std::make_shared<State>();
     std::vector<StateChange> m_waiting;

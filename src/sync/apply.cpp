@@ -53,8 +53,8 @@ public:
         , m_merged(std::move(merged))
     {}
 
-    /// Writes the settings and the items, then takes the new state. A failure leaves the items, the state and the
-    /// labels as they were.
+    /// Writes the calendars, the settings and the items, then takes the new state. A failure leaves the items, the
+    /// state and the labels as they were.
     Result<void> install(std::optional<How> mode)
     {
         if (m_merged.calendars)
@@ -65,6 +65,10 @@ public:
         }
         if (m_merged.labels)
             note_labels_carried();
+        // Before the state that remembers them as synced: else calendars.json, left behind by a kill or a full disk,
+        // would later go to the account as this device's newest list.
+        if (m_merged.calendars)
+            TRY(install_calendars(*m_merged.calendars));
         TRY(install_settings(mode));
         if (auto installed = install_items(); !installed) {
             take_labels_back();
@@ -82,8 +86,6 @@ public:
     {
         update_recently_deleted();
         auto relabelled = relabel_items();
-        if (m_merged.calendars)
-            install_calendars(*m_merged.calendars);
         if (m_merged.needs_another_sync)
             m_store.local_changes().raise();
         return relabelled;
@@ -218,7 +220,8 @@ private:
     void update_recently_deleted()
     {
         const auto deleted = m_items.deleted();
-        deleted.record(m_merged.items.removed);
+        // The store logs a failure; what another device deleted stays in its Recently deleted.
+        std::ignore = deleted.record(m_merged.items.removed);
         if (m_merged.items.purged.empty())
             return;
         if (const auto forgotten = deleted.forget(m_merged.items.purged); !forgotten)
@@ -238,22 +241,28 @@ private:
         return m_items.commit();
     }
 
-    void install_calendars(const std::vector<store::Shared>& received)
+    Result<void> install_calendars(const std::vector<store::Shared>& received)
     {
         auto calendars = m_store.lock_calendars();
+        auto before = calendars.records();
         auto dropped = std::exchange(calendars.records(), {});
         for (const auto& shared : received)
             calendars.records().push_back(take_calendar(dropped, shared));
-        if (const auto saved = calendars.save(); !saved)
+        if (auto saved = calendars.save(); !saved) {
             log::calendars.error("calendars: {}", saved.error().text);
+            calendars.records() = std::move(before);
+            return saved;
+        }
 
         for (const auto& calendar : dropped) {
+            std::ranges::for_each(calendars::alerting_events(m_items, calendar.id), m_device.windows.close_alert);
             calendars::remove_events(m_items, calendar.id);
             (void)files::remove(m_store.cache_path(calendar.id));
         }
         m_store.wake_calendars().raise();
         m_store.local_changes().raise();
         m_device.events.emit("calendars");
+        return {};
     }
 
     /// The record for a received calendar. The same subscription keeps its fetch state, and leaves `known`.

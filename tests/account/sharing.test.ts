@@ -1,7 +1,8 @@
-import { expect } from 'vitest';
+import { expect, vi } from 'vitest';
 import { callSignedIn } from '../../web/src/account/client';
 import type { ShareMode } from '../../web/src/account/protocol';
 import { shareList } from '../../web/src/account/share-list';
+import { noteRelabelled, passOnLooks } from '../../web/src/account/share-looks';
 import {
   addPerson,
   removePerson,
@@ -18,6 +19,25 @@ import {
   subscribeInvited,
 } from '../../web/src/account/subscribing';
 import { it, type Device, type World } from './world';
+
+function pageStorage() {
+  const kept = new Map<string, string>();
+  return {
+    getItem: (key: string) => kept.get(key) ?? null,
+    setItem: (key: string, value: string) => void kept.set(key, value),
+  };
+}
+
+/** What a main window tells its person: it checks once, and again whenever sync says "invited". */
+function watchNotices(device: Device): string[] {
+  const told: string[] = [];
+  const storage = pageStorage();
+  const check = async () =>
+    told.push(...(await invitationNotices(await device.account(), storage)));
+  device.events.on('invited', () => void check().catch(() => {}));
+  void check().catch(() => {});
+  return told;
+}
 
 /** Ann shares the label "Family", which has one item; another item of hers is not in it. */
 async function family(world: World, mode: ShareMode, isPublic = true) {
@@ -153,6 +173,87 @@ it('admits only the people added, once their key is there to wrap to', async ({ 
 
   await subscribeInvited(account, (await shareList(account)).subs[0]);
   await bob.shows('Picnic');
+});
+
+it('hands the key to someone listed before they had an account, with the owner away from it', async ({
+  world,
+}) => {
+  const { ann, owner, share } = await family(world, 'edit', false);
+  await addPerson(owner, share.id, '  Bob@Example.ORG ');
+  watchNotices(ann);
+
+  const bob = await world.person('bob');
+  const told = watchNotices(bob);
+  await vi.waitFor(() => expect(told).toHaveLength(1), { timeout: 20_000, interval: 200 });
+  expect(told).toEqual(['ann shares “Family” with you: subscribe in Settings, Labels.']);
+  const account = await bob.account();
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  await bob.shows('Picnic');
+});
+
+it('tells of a label offered again to someone its owner had taken off', async ({ world }) => {
+  const { ann, owner, share } = await family(world, 'edit', false);
+  const bob = await world.person('bob');
+  const told = watchNotices(bob);
+  watchNotices(ann);
+  await addPerson(owner, share.id, 'bob@example.org');
+  await vi.waitFor(() => expect(told).toHaveLength(1), { timeout: 20_000, interval: 200 });
+  const account = await bob.account();
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  await bob.shows('Picnic');
+
+  await removePerson(owner, share.id, 'bob@example.org');
+  await bob.shows();
+  await addPerson(owner, share.id, 'bob@example.org');
+  await vi.waitFor(() => expect(told).toHaveLength(2), { timeout: 20_000, interval: 200 });
+  expect(new Set(told)).toEqual(
+    new Set(['ann shares “Family” with you: subscribe in Settings, Labels.']),
+  );
+  await ann.add('Cake', {
+    label: (await ann.offeredLabels()).find((l) => l.Name === 'Family')!.Id,
+  });
+  await ann.sync();
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  await bob.shows('Cake', 'Picnic');
+});
+
+it('passes on a new name and colour that could not go while the server was away', async ({
+  world,
+}) => {
+  const { ann, owner, label, subscriber } = await family(world, 'view');
+  const bob = await subscriber('bob');
+  const storage = pageStorage();
+
+  await world.server.running.stop();
+  const labels = await ann.invoke<(typeof label)[]>('set_label', {
+    id: label.Id,
+    name: 'Family trip',
+    color: '#2e7d32',
+    tint: false,
+  });
+  // What the Settings does at a rename: it notes the label, then tries, which fails here.
+  noteRelabelled([label.Id], storage);
+  await expect(passOnLooks(owner, labels, undefined, storage)).rejects.toThrow();
+
+  await world.server.crash();
+  await ann.sync();
+  await bob.sync();
+  const before = (await bob.settings()).badgeLabels.map(({ Name }) => Name);
+  expect(before).toContain('Family (ann)'); // a sync alone does not carry it
+  // What the main window does after a sync, or the Settings when it opens again.
+  await passOnLooks(owner, (await ann.settings()).labels, undefined, storage);
+  await vi.waitFor(
+    async () => {
+      await bob.sync();
+      const shared = (await bob.settings()).badgeLabels.map(
+        ({ Name, Color }) => `${Name} ${Color}`,
+      );
+      expect(shared).toContain('Family trip (ann) #2e7d32');
+    },
+    { timeout: 20_000, interval: 300 },
+  );
+  // Nothing is left to pass on.
+  expect(await passOnLooks(owner, [], undefined, storage)).toBeUndefined();
 });
 
 it('shuts everyone out when a public label becomes one for chosen people', async ({ world }) => {

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,6 +120,8 @@ TEST(Replace, AFaultAtAnyStepLeavesOneWholeTextAndSaysSo)
         fault = {};
 
         EXPECT_THAT(error_of(replaced), HasSubstr(path.string() + ": ")) << step;
+        // A half-written copy would keep a full disk full.
+        EXPECT_FALSE(std::filesystem::exists(files::with_suffix(path, ".tmp"))) << step;
         // Once renamed the new text is in place, but its name may not yet be on the disk.
         EXPECT_EQ(must(files::read(path)), step == Step::FlushFolder ? "the new text, longer than the old" : "old text")
             << step;
@@ -128,6 +131,37 @@ TEST(Replace, AFaultAtAnyStepLeavesOneWholeTextAndSaysSo)
         EXPECT_EQ(std::filesystem::status(path).permissions(),
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
+}
+
+TEST(HoldFolder, KeepsOutEveryOtherProcessUntilItsHolderEnds)
+{
+    const test::TempFolder folder;
+    const auto data = folder / "Données du profil";
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const auto holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(release[1]);
+        const char held = files::hold_folder(data) ? 'y' : 'n';
+        std::ignore = ::write(ready[1], &held, 1);
+        char ignored = 0;
+        std::ignore = ::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    EXPECT_EQ(held, 'y');
+    EXPECT_FALSE(files::hold_folder(data));
+
+    ::close(release[1]);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(files::hold_folder(data));
+    for (const int end : {ready[0], ready[1], release[0]})
+        ::close(end);
 }
 
 } // namespace

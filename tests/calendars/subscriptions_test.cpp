@@ -31,6 +31,7 @@ http::Response feed(std::initializer_list<std::string_view> names, std::string_v
     auto text = fmt::format("BEGIN:VCALENDAR\n{}\n", more);
     for (const auto name : names)
         text += fmt::format("BEGIN:VEVENT\nUID:{0}\nSUMMARY:{0}\nDTSTART:20260302T150000\nEND:VEVENT\n", name);
+    text += "END:VCALENDAR\n";
     return {.status = 200, .headers = {{"etag", fmt::format("\"{}\"", std::hash<std::string>{}(text))}}, .body = text};
 }
 
@@ -85,6 +86,7 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     server.serve("/cut", {.status = 200, .headers = {{"content-length", "900"}}, .body = "BEGIN:VCALENDAR\n"});
     server.serve("/huge", "BEGIN:VCALENDAR\n" + std::string(ics::max_calendar_bytes, 'x'));
     server.serve("/unasked", {.status = 304});
+    server.serve("/half", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T150000\nEND:VEVENT\nBEGIN:VEV");
     const std::pair<std::string, std::string> cases[] = {
         {"HTTPS://example.org", "Give the calendar's address, starting with https://, http:// or webcal://."},
         {server.url("/gone"), "Couldn't subscribe: the server answered 404 Not Found."},
@@ -92,6 +94,7 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
         {server.url("/cut", "webcal"), "Couldn't subscribe: Transferred a partial file."},
         {server.url("/huge"), "Couldn't subscribe: that calendar is too large to read."},
         {server.url("/unasked"), "Couldn't subscribe: the server answered 304 Not Modified."},
+        {server.url("/half"), "Couldn't subscribe: the calendar came cut short."},
         {server.url("/page", "webcals"), "Couldn't subscribe: couldn't reach " + server.url("/page", "https") + "."},
     };
     for (const auto& [url, error] : cases)
@@ -107,11 +110,39 @@ TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
     EXPECT_THAT(error_of(subscriptions().subscribe(forged.url("/a", "webcal"))), HasSubstr("couldn't reach https://"));
     EXPECT_THAT(forged.take_requests(), IsEmpty());
 
+    // Nor with a password, which would then go in the clear.
     server.serve("/a", feed({"a"}));
+    EXPECT_THAT(error_of(subscriptions().subscribe(fmt::format("webcal://ann:secret@127.0.0.1:{}/a", server.port()))),
+                HasSubstr("couldn't reach https://ann@127.0.0.1:"));
+    EXPECT_THAT(server.take_requests(), IsEmpty());
+
     must(subscriptions().subscribe(" " + server.url("/a", "webcal")));
     EXPECT_EQ(record().name, fmt::format("127.0.0.1:{}", server.port()));
     EXPECT_EQ(error_of(subscriptions().subscribe(server.url("/a", "https"))),
               "You're subscribed to that calendar already.");
+}
+
+TEST_F(Subscriptions, TakeNoCalendarTwiceUnderAnotherSpellingOfItsAddress)
+{
+    const auto port = server.port();
+    server.serve("/a.ics", feed({"a"}));
+    must(subscriptions().subscribe(fmt::format("http://localhost:{}/a.ics", port)));
+    for (const auto& spelling : {
+             fmt::format("http://LocalHost:{}/a.ics", port),
+             fmt::format("http://localhost:{}/a.ics#today", port),
+             fmt::format("http://localhost:{}/x/../a.ics", port),
+             fmt::format("webcal://localhost:{}/a.ics", port),
+         })
+        EXPECT_EQ(error_of(subscriptions().subscribe(spelling)), "You're subscribed to that calendar already.")
+            << spelling;
+
+    // Another path, query or user name may well give another calendar.
+    for (const auto& other : {"/A.ics", "/a.ics?week=2", "/b/a.ics"}) {
+        server.serve(other, feed({"b"}));
+        must(subscriptions().subscribe(fmt::format("http://localhost:{}{}", port, other)));
+    }
+    must(subscriptions().subscribe(fmt::format("http://ann@localhost:{}/a.ics", port)));
+    EXPECT_EQ(rig.store().lock_calendars().records().size(), 5);
 }
 
 TEST_F(Subscriptions, TakeAnAddressAsABrowserShowsIt)
@@ -129,6 +160,25 @@ TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
     page.headers = {{"content-type", "text/calendar; Charset=\"iso-8859-7\""}};
     must(refresh_to(page));
     EXPECT_THAT(titles(), ElementsAre("Caf\u03B9 \u0080", "αβγ"));
+
+    // Servers name a charset for every text by default, and UTF-16 may come without its byte-order mark.
+    must(refresh_to({.status = 200, .headers = page.headers, .body = feed({"Café"}).body}));
+    EXPECT_THAT(titles(), ElementsAre("Café"));
+    const auto wide = [](std::string_view ascii, bool little_end) {
+        std::string bytes;
+        for (const char c : ascii)
+            bytes += little_end ? std::string{c, '\0'} : std::string{'\0', c};
+        return bytes;
+    };
+    for (const auto& charset : {"", "; charset=utf-16"}) {
+        for (const bool little_end : {true, false}) {
+            const auto title = little_end ? "little" : "big";
+            must(refresh_to({.status = 200,
+                             .headers = {{"content-type", fmt::format("text/calendar{}", charset)}},
+                             .body = wide(feed({title}).body, little_end)}));
+            EXPECT_THAT(titles(), ElementsAre(title)) << charset;
+        }
+    }
 }
 
 TEST_F(Subscriptions, JoinACharacterThatAFoldSplits)
@@ -170,6 +220,27 @@ TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
     EXPECT_THAT(server.take_requests().back(), HasSubstr("If-None-Match"));
     EXPECT_EQ(record().error, std::nullopt);
     EXPECT_EQ(record().synced, "2026-03-02T13:15:00");
+
+    // A file served while it was being written.
+    auto half = feed({"a", "b"});
+    half.body.resize(half.body.find("UID:b"));
+    EXPECT_EQ(error_of(refresh_to(half)), "the calendar came cut short");
+    EXPECT_THAT(titles(), ElementsAre("a"));
+}
+
+TEST_F(Subscriptions, ComeDueAgainWhenThePcsClockGoesBack)
+{
+    subscribe_to(feed({"a"}));
+    server.take_requests();
+    // Ten and a half hours back, as the clock of a PC taken from Kolkata to New York reads.
+    rig.set_now("2026-03-02T01:30:00");
+    subscriptions().refresh_due();
+    EXPECT_THAT(server.take_requests(), testing::SizeIs(1));
+    EXPECT_EQ(record().tried, "2026-03-02T01:30:00");
+
+    rig.advance(59min);
+    subscriptions().refresh_due();
+    EXPECT_THAT(server.take_requests(), IsEmpty());
 }
 
 TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedChanges)
@@ -195,6 +266,14 @@ TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedChanges)
     EXPECT_EQ(record().alerted,
               (std::map<std::string, std::string>{
                   {"a", "2026-03-02T12:00:00"}, {"new", "2026-03-02T13:00:00"}, {"twin", "2026-03-02T12:00:00"}}));
+
+    // Put on Kolkata's clock, five and a half hours ahead of the PC's, the snooze ends at the same moment.
+    must(refresh_to({.status = 200,
+                     .body =
+                         "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART;TZID=Asia/Kolkata:20260302T203000\nEND:VEVENT\n"
+                         "END:VCALENDAR\n"}));
+    EXPECT_EQ(rig.item(numbers[0]).snooze_until, at("2026-03-02T19:30"));
+    EXPECT_EQ(record().alerted, (std::map<std::string, std::string>{{"a", "2026-03-02T17:30:00"}}));
 }
 
 TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedGivesItsEventsNewUidsAtEachFetch)
@@ -203,7 +282,7 @@ TEST_F(Subscriptions, KeepASnoozedAlertWhenTheFeedGivesItsEventsNewUidsAtEachFet
         std::string text = "BEGIN:VCALENDAR\n";
         for (const auto& [uid, title] : {std::pair{uids[0], "a"}, std::pair{uids[1], "b"}, std::pair{uids[2], "b"}})
             text += fmt::format("BEGIN:VEVENT\nUID:{}\nSUMMARY:{}\nDTSTART:20260302T150000\nEND:VEVENT\n", uid, title);
-        return http::Response{.status = 200, .body = text};
+        return http::Response{.status = 200, .body = text + "END:VCALENDAR\n"};
     };
     subscribe_to(page("123"));
     for (auto& entry : rig.store().lock_items()) {
@@ -232,7 +311,7 @@ TEST_F(Subscriptions, ShowEachOccurrenceOfASeriesWrittenInSeveralRevisionsOnce)
             text += fmt::format("BEGIN:VEVENT\nUID:s\nSUMMARY:s\n{}\nRRULE:FREQ=WEEKLY;COUNT=3\nEND:VEVENT\n",
                                 text::replace_all(revision, "|", "\n"));
         }
-        return http::Response{.status = 200, .body = text};
+        return http::Response{.status = 200, .body = text + "END:VCALENDAR\n"};
     };
     subscribe_to(revisions(""));
     must(refresh_to(revisions("X-CHANGED:1")));
@@ -330,6 +409,8 @@ TEST_F(Subscriptions, LogNoAddress)
     std::string lines;
     must(log::start({.listener = [&](std::string_view line) { lines += line; }}));
     subscribe_to(feed({"a"}));
+    EXPECT_EQ(error_of(subscriptions().subscribe("https://ann:secret@127.0.0.1:1?a")),
+              "Couldn't subscribe: couldn't reach https://ann@127.0.0.1:1?a.");
     EXPECT_FALSE(subscriptions().subscribe("https://ann:secret@127.0.0.1:1?secret"));
     must(log::start({}));
     EXPECT_THAT(lines, HasSubstr("calendar 2 (127.0.0.1:1): couldn't reach"));

@@ -7,6 +7,8 @@ import {
   symlinkSync,
   writeFileSync,
 } from 'node:fs';
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -286,6 +288,44 @@ test('an event in the hour the clock skipped rings when the program starts after
 
   await engine.printed(/"desktop":"created","window":"alert-1"/);
   expect(stored()[0]).toMatchObject({ Status: 'Due', Fired: '2026-03-08T02:30:00' });
+});
+
+test("a subscribed event's alert goes when its feed drops the event, and with its calendar", async () => {
+  const event = (title: string) => [
+    'BEGIN:VEVENT',
+    `UID:${title}`,
+    `SUMMARY:${title}`,
+    'DTSTART:20260302T101000Z',
+    'BEGIN:VALARM',
+    'TRIGGER:-PT10M',
+    'END:VALARM',
+    'END:VEVENT',
+  ];
+  let titles = ['Stand-up', 'Review'];
+  const feed = createServer((_, response) =>
+    response.end(['BEGIN:VCALENDAR', ...titles.flatMap(event), 'END:VCALENDAR'].join('\r\n')),
+  );
+  await new Promise<void>((listening) => feed.listen(0, '127.0.0.1', listening));
+  onTestFinished(() => void feed.close());
+  const url = `http://127.0.0.1:${(feed.address() as AddressInfo).port}/team.ics`;
+
+  // Half a minute before the alerts, so that the subscription comes first however busy the PC is.
+  const { engine } = headless('feed', [], '2026-03-02T09:59:30Z', 'UTC');
+  const call = (id: number, command: string, args: object) =>
+    engine.child.stdin?.write(`${JSON.stringify({ id, window: 'main', command, args })}\n`);
+  const window = (change: string, label: string) => `"desktop":"${change}","window":"${label}"`;
+  call(1, 'subscribe', { url });
+  await engine.printed(/\{"id":1,"ok":null\}/);
+  await until('both alerts', () => engine.output.includes(window('created', 'alert-2')), 60_000);
+
+  titles = ['Review'];
+  call(2, 'fetch_calendar', { id: 1 });
+  await engine.printed(/\{"id":2,"ok":null\}/);
+  await engine.printed(new RegExp(window('destroyed', 'alert-1')));
+  expect(engine.output).not.toContain(window('destroyed', 'alert-2'));
+
+  call(3, 'unsubscribe', { id: 1 });
+  await engine.printed(new RegExp(window('destroyed', 'alert-2')));
 });
 
 test.each(['1.25', '2'])(

@@ -1,7 +1,8 @@
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { expect, test } from 'vitest';
+import { expect, onTestFinished, test } from 'vitest';
 import { expectFocus, expectHeard } from './harness/focus';
+import { builtProgram } from './harness/programs';
 import { Desktop, onDay, startTavix, until, type Tavix } from './harness/journey';
 import {
   AccessibilityBus,
@@ -32,6 +33,20 @@ test('one copy runs: a second start shows the first, and --dump leaves it alone'
   const successor = app.startAgain('--hidden', '--after', String(app.running.pid));
   expect(await app.running.stop()).toBe(0);
   await successor.printed(/1 reminders loaded/);
+});
+
+test('a copy started in another session on the same data folder, with a state folder of its own, stays out of it', async () => {
+  const app = await startTavix({ items: [tea], args: ['--hidden'] });
+  await (await app.page('main')).waitForText('Tea');
+  const elsewhere = await Desktop.start();
+  onTestFinished(() => elsewhere.stop());
+
+  const second = elsewhere.launch([builtProgram('tavix'), '--hidden'], {
+    XDG_DATA_HOME: join(app.desktop.home, '.local/share'),
+    TAVIX_SERVER: 'http://localhost:2',
+  });
+  expect(await second.exited).not.toBe(0);
+  expect(second.output).toContain("Tavix couldn't start: it is already running in another session");
 });
 
 test('the program lives on in the tray, also in one that starts after it', async () => {

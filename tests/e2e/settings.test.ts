@@ -3,6 +3,7 @@ import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
+import { expectFocus, tabTo } from './harness/focus';
 import { onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
 import { builtProgram } from './harness/programs';
 
@@ -114,8 +115,16 @@ test("a subscribed calendar's events come into the List, and go with it", async 
 });
 
 /** Picks the file in the dialog that Import… opens, as a person types its path there. */
-async function importInDialog(app: Tavix, settings: Page, file: string): Promise<void> {
-  await settings.click({ text: 'Import…' });
+async function importInDialog(
+  app: Tavix,
+  settings: Page,
+  file: string,
+  byKeys = false,
+): Promise<void> {
+  if (byKeys) {
+    await tabTo(settings, 'Import…');
+    await settings.press('Return');
+  } else await settings.click({ text: 'Import…' });
   await until(
     'the dialog',
     async () => (await app.desktop.focusedWindow()) === 'GtkFileChooserDialog',
@@ -125,15 +134,21 @@ async function importInDialog(app: Tavix, settings: Page, file: string): Promise
   await app.desktop.press('Return');
 }
 
-test("a calendar file's events, picked in the file dialog, become the user's own", async () => {
-  const app = await startTavix();
-  const settings = await openSettings(app, 'Calendars');
+/** Writes a calendar file with one event tomorrow, and gives its path. */
+function cupFinal(app: Tavix): string {
   const file = join(app.desktop.home, 'fixtures.ics');
   const start = onDay(1, '10:00').replace(/[-:]/g, '');
   writeFileSync(
     file,
     `BEGIN:VEVENT\r\nUID:9\r\nSUMMARY:Cup final\r\nDTSTART:${start}\r\nEND:VEVENT\r\n`,
   );
+  return file;
+}
+
+test("a calendar file's events, picked in the file dialog, become the user's own", async () => {
+  const app = await startTavix();
+  const settings = await openSettings(app, 'Calendars');
+  const file = cupFinal(app);
 
   await importInDialog(app, settings, file);
   await settings.waitForText('1 event imported.');
@@ -389,4 +404,13 @@ test('a number pasted into a box of Settings is kept on leaving it, as a typed o
   await until('the pasted minutes stored', () =>
     JSON.stringify(storedSettings(app)()).includes('"Every":45'),
   );
+});
+
+test('a calendar file imported by keys leaves the focus on Import…, which the work had disabled', async () => {
+  const app = await startTavix();
+  const settings = await openSettings(app, 'Calendars');
+  const file = cupFinal(app);
+  await importInDialog(app, settings, file, true);
+  await settings.waitForText('1 event imported.');
+  await expectFocus(settings, 'Import…');
 });

@@ -2,6 +2,7 @@
 // object a line on its standard streams (see line_protocol.h) and ends with its input.
 
 #include "base/civil_text.h"
+#include "base/files.h"
 #include "base/log.h"
 #include "desktop/memory/memory_desktop.h"
 #include "desktop/sealed_secrets.h"
@@ -53,6 +54,11 @@ int main(int count, char** arguments)
     const auto folders = desktop::Folders::of_user();
     if (!folders) {
         std::fprintf(stderr, "%s\n", folders.error().text.c_str());
+        return 2;
+    }
+    // Another copy on these folders, the program's or this one, would write over what this one saves.
+    if (!files::hold_folder(folders->state) || !files::hold_folder(folders->data)) {
+        std::fputs("another copy of Tavix is running on these folders\n", stderr);
         return 2;
     }
     desktop::MemoryDesktop desktop(*folders, *clock);

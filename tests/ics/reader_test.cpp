@@ -104,6 +104,9 @@ TEST(Reader, ReadsDurations)
         {" ++P1D", 86'400},
         {"P1DT2H", 93'600},
         {"P2W", 1'209'600},
+        // The calendar format reads its letters in either case.
+        {"-pt15m", -900},
+        {"p0dt0h30m0s", 1'800},
         {"P", 0},
         {"P1DT3", 86'400},
         {"P1T2H", 43'200},
@@ -186,6 +189,48 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
     };
     for (const auto& [read, expected] : cases)
         EXPECT_EQ(read, expected);
+
+    // A time of its own rings at that time, also where the event's clock changes in between.
+    struct Own {
+        std::string_view start;
+        std::string_view trigger;
+        std::string_view rings;
+    };
+    constexpr std::string_view new_york = "DTSTART;TZID=America/New_York:20261101T100000";
+    const Own times_of_their_own[] = {
+        {"DTSTART;TZID=Europe/Berlin:20260329T090000", ":20260329T003000Z", "2026-03-29T00:30:00"},
+        {new_york, ":20261101T043000Z", "2026-11-01T04:30:00"},
+        {new_york, ":20261031T153000Z", "2026-10-31T15:30:00"},
+        {new_york, ":20261025T153000Z", "2026-10-25T15:30:00"},
+        {new_york, ";TZID=Europe/Berlin:20261101T053000", "2026-11-01T04:30:00"},
+        // A floating time is on the PC's clock, as the start is.
+        {"DTSTART:20261101T100000", ":20261101T003000", "2026-11-01T04:30:00"},
+    };
+    const auto pc_zone = zones::Zone::find("America/New_York").value();
+    for (const auto& [start, trigger, rings] : times_of_their_own) {
+        const auto calendar =
+            read_lines(vevent(fmt::format("{}|BEGIN:VALARM|TRIGGER;VALUE=DATE-TIME{}|END:VALARM", start, trigger)),
+                       pc_zone.name());
+        const auto& item = calendar.event_items.at(0);
+        const auto clock = item.zone.value_or(pc_zone);
+        const auto at = zones::zone_to_utc(clock, core::alert_time(item.alerts.at(0), item.due, clock));
+        EXPECT_EQ(iso_date_time(zones::utc_clock(at.value())), rings) << start << trigger;
+    }
+
+    // Those that ring after the start are counted where their event is kept, but for alarms that do
+    // nothing and times of their own on a series, which ring for none of its occurrences.
+    const auto late = read_lines(
+        vevent("UID:a|DTSTART:20240310T090000|DURATION:PT1H|RRULE:FREQ=DAILY|BEGIN:VALARM|TRIGGER:PT10M|END:VALARM|"
+               "BEGIN:VALARM|ACTION:EMAIL|TRIGGER;RELATED=END:-PT10M|END:VALARM|"
+               "BEGIN:VALARM|ACTION:NONE|TRIGGER:PT5M|END:VALARM|"
+               "BEGIN:VALARM|TRIGGER;VALUE=DATE-TIME:20240310T100000Z|END:VALARM") +
+        vevent("UID:a|RECURRENCE-ID:20240311T090000|DTSTART:20240311T100000|BEGIN:VALARM|TRIGGER:PT1M|END:VALARM") +
+        vevent("UID:a|RECURRENCE-ID:20240312T090000|STATUS:CANCELLED|DTSTART:20240312T090000|"
+               "BEGIN:VALARM|TRIGGER:PT1M|END:VALARM") +
+        vevent("UID:b|DTSTART;VALUE=DATE:20240310|BEGIN:VALARM|TRIGGER;RELATED=END:PT9H|END:VALARM|"
+               "BEGIN:VALARM|TRIGGER:PT23H59M|END:VALARM") +
+        vevent("UID:c|DTSTART:20240310T090000|STATUS:CANCELLED|BEGIN:VALARM|TRIGGER:PT1M|END:VALARM"));
+    EXPECT_EQ(late.alarms_after_start, 4U);
 }
 
 TEST(Reader, TakesSeparateOccurrencesOutOfTheirSeries)
@@ -307,6 +352,9 @@ TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
                     "Bins 2024-02-05T00:00:00", "Moved 2024-02-06T09:00:00", "Moved 2024-03-06T09:00:00",
                     "Bins on Tuesdays 2024-02-13T00:00:00", "Bins on Tuesdays 2024-02-27T00:00:00",
                     "Other 2024-02-10T10:00:00", "Once 2024-02-29T09:00:00", "Bins late 2024-02-22T00:00:00"));
+    // Those that change their own start alone while later ones keep theirs are told of.
+    EXPECT_EQ(weekly.changes_of_one_time_only, 0U);
+    EXPECT_EQ(monthly.changes_of_one_time_only, 2U);
 }
 
 TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)

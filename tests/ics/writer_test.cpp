@@ -2,7 +2,9 @@
 #include "base/utf8.h"
 #include "calendar_texts.h"
 #include "core/alert.h"
+#include "core/day_rules.h"
 #include "core/due.h"
+#include "core/occurrences.h"
 #include "ics/writer.h"
 #include "libical.h"
 
@@ -73,12 +75,69 @@ TEST(Writer, GivesASeriesARuleThatLibicalFollowsAlike)
          }) {
         const auto item = item_of(fmt::format(R"("Title":"Rent",{})", repeat));
         const auto calendar = read_by_libical(ics::write_calendar("Team", {&item, 1}, now));
-        auto* const event = icalcomponent_get_first_real_component(calendar.get());
-        auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
-        ASSERT_TRUE(rule) << repeat;
-        EXPECT_EQ(libical_starts(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event)), our_starts(item))
-            << repeat;
+        std::vector<DateTime> starts;
+        for (auto* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT); event;
+             event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT)) {
+            auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+            ASSERT_TRUE(rule) << repeat;
+            std::ranges::copy(libical_starts(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event)),
+                              std::back_inserter(starts));
+        }
+        std::ranges::sort(starts);
+        starts.resize(std::min(starts.size(), compared_starts));
+        EXPECT_EQ(starts, our_starts(item)) << repeat;
     }
+}
+
+/// Each start of the series with its end and the times at which it rings.
+std::vector<std::string> occurrences_and_alerts(const core::Item& series)
+{
+    std::vector<std::string> occurrences;
+    for (const auto start : our_starts(series)) {
+        auto& occurrence = occurrences.emplace_back(
+            fmt::format("{} {}", iso_date_time(start), iso_date_time(core::occurrence_span(series, start).end)));
+        // A reminder also rings at its time.
+        std::vector<std::string> rings;
+        if (!series.is_event())
+            rings.push_back(iso_date_time(start));
+        for (const auto alert : series.alerts)
+            rings.push_back(iso_date_time(core::alert_time(alert, start, series.zone)));
+        std::ranges::sort(rings);
+        occurrence += " " + text::join(rings, " ");
+    }
+    return occurrences;
+}
+
+TEST(Writer, WritesASeriesOfEveryFewWeeksOnSeveralDaysAsTavixReadsItBack)
+{
+    // Every other week on Tuesday and Thursday, and every third on Monday, Wednesday and Friday from a
+    // Wednesday, whose Monday comes in the series' next week: each weekday is a series of its own, which
+    // falls on the same dates whichever day a week starts on.
+    const auto fortnightly = item_of(R"("Id":"f","Title":"Swim","Kind":"Event","Due":"2026-01-06T19:00:00",
+        "End":"2026-01-06T20:30:00","Zone":"Europe/Berlin","Repeat":"Weekly","Interval":2,"Days":["Tuesday","Thursday"],
+        "Skip":["2026-01-22","2026-02-03"],"EndDate":"2026-06-30","Alert":[60,"1d 18:00"])");
+    const auto every_third = item_of(R"("Id":"t","Title":"Run","Due":"2026-01-07T07:00:00","Repeat":"Weekly",
+        "Interval":3,"Days":["Monday","Wednesday","Friday"],"Times":10)");
+    for (const auto first_day : {Weekday::Sunday, Weekday::Monday, Weekday::Thursday}) {
+        for (const auto& item : {fortnightly, every_third}) {
+            core::set_first_day_of_week(first_day);
+            const auto own = occurrences_and_alerts(item);
+            const auto written = ics::write_calendar("Team", {&item, 1}, now);
+            for (const auto reading_first_day : {Weekday::Sunday, Weekday::Monday, Weekday::Saturday}) {
+                core::set_first_day_of_week(reading_first_day);
+                const auto calendar = must(ics::parse_calendar(written, core::Now{.instant = now}));
+                EXPECT_EQ(calendar.simplified_count, 0U) << item.title;
+                std::vector<std::string> read;
+                for (const auto& series : calendar.event_items) {
+                    EXPECT_EQ(series.zone, item.zone);
+                    std::ranges::copy(occurrences_and_alerts(series), std::back_inserter(read));
+                }
+                std::ranges::sort(read);
+                EXPECT_EQ(read, own) << item.title << " " << static_cast<int>(first_day);
+            }
+        }
+    }
+    core::set_first_day_of_week(Weekday::Sunday);
 }
 
 /// When each occurrence of a written calendar rings, as libical reads it: its start, then its alarms.

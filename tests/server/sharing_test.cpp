@@ -109,6 +109,22 @@ TEST_F(Sharing, OnlyTheOwnerRunsTheShare)
     EXPECT_EQ(act(stranger, "join", R"(,"kid":"a guess")").status, Status::Forbidden);
 }
 
+TEST_F(Sharing, TheOwnersDevicesHearOfSomeoneListedWhoNowHasAKeyPairAndWrapItOnce)
+{
+    ASSERT_EQ(act(owner, "share", R"(,"public":false,"mode":"edit")").status, Status::Ok);
+    act(owner, "person");
+    const auto invites = [&] { return sync(owner)["Invites"]; };
+    EXPECT_EQ(invites(), 0);
+
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    EXPECT_EQ(invites(), 1);
+
+    act(owner, "wrap", R"(,"wrapped":"from the desk")");
+    act(owner, "wrap", R"(,"wrapped":"from the laptop")");
+    EXPECT_EQ(invites(), 0);
+    EXPECT_EQ(act(member, "list").body["subs"].at(0)["wrapped"], "from the desk");
+}
+
 TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)
 {
     share("edit");

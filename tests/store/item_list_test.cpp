@@ -33,15 +33,24 @@ TEST_F(Load, CompletesItemsOnceAndWritesThemBack)
 
 TEST_F(Load, SetsAnyDamagedFileAsideAndStartsEmpty)
 {
-    for (const auto& bytes :
-         {std::string(), std::string("\xFF\xFE["), std::string("{}"), std::string(100'000, '['),
-          std::string(R"([{"Due":"2026-03-01"},])"), std::string(R"([{"Due":"2026-03-01"},{"Title":"no due"}])")}) {
+    const std::vector<std::string> damaged{std::string(),
+                                           std::string("\xFF\xFE["),
+                                           std::string("{}"),
+                                           std::string(100'000, '['),
+                                           std::string(R"([{"Due":"2026-03-01"},])"),
+                                           std::string(R"([{"Due":"2026-03-01"},{"Title":"no due"}])")};
+    for (const auto& bytes : damaged) {
         put("reminders.json", bytes);
+        restart();
         restart();
         EXPECT_THAT(titles(), IsEmpty());
         EXPECT_EQ(bytes_of("reminders.json.bad"), bytes);
         add("saves again");
     }
+    // What was set aside earlier is kept too, each once.
+    for (std::size_t number = 1; number < damaged.size(); ++number)
+        EXPECT_EQ(bytes_of(fmt::format("reminders.json.bad.{}", number)), damaged[number - 1]);
+    EXPECT_FALSE(exists(fmt::format("reminders.json.bad.{}", damaged.size())));
 }
 
 TEST_F(Load, ReadsALongFileRowForRowAndSetsItAsideForOneBadRow)
@@ -210,6 +219,70 @@ TEST_F(Commit, KeepsTheOldFileAndTheNewChangeWhenTheWriteFails)
     EXPECT_THAT(titles(), ElementsAre("saved", "unsaved"));
 }
 
+TEST_F(Commit, SavesWhatSyncHasYetToSendBeforeTheItemsItTellsOf)
+{
+    sign_in();
+    const auto gone = add("gone", R"("Id":"g")");
+    {
+        auto items = store->lock_items();
+        {
+            const test::Unwritable state(store->state_path());
+            const test::Unwritable list(store->items_path());
+            items.remove(gone);
+            EXPECT_FALSE(items.commit());
+        }
+        // Saved at last, though nothing changed since. Then the program is killed.
+        must(items.commit());
+    }
+    restart();
+    EXPECT_THAT(titles(), IsEmpty());
+    ASSERT_THAT(store->sync_state()->deleted, testing::SizeIs(1));
+    EXPECT_EQ(store->sync_state()->deleted[0].first, "g");
+}
+
+TEST_F(Commit, GivesTheAdviceThatFitsWhyTheWriteFailed)
+{
+    add("saved");
+    auto items = store->lock_items();
+    items.add(test::item("2026-03-02", R"("Title":"unsaved")"));
+    {
+        const test::FullDisk full(64);
+        EXPECT_THAT(error_of(items.commit()),
+                    EndsWith("File too large). Check that the disk isn't full, then try again."));
+    }
+    {
+        const test::Unwritable fault(store->items_path());
+        EXPECT_THAT(error_of(items.commit()),
+                    EndsWith("Is a directory). Check that Tavix may write to its data folder, then try again."));
+    }
+    must(items.commit());
+}
+
+TEST_F(Commit, KeepsADeletedItemInTheFileUntilRecentlyDeletedHasIt)
+{
+    const auto gone = add("gone", R"("Id":"g")");
+    add("kept");
+    const auto before = bytes_of("reminders.json");
+    {
+        const test::Unwritable fault(store->deleted_path());
+        auto items = store->lock_items();
+        items.remove(gone);
+        EXPECT_THAT(error_of(items.commit()),
+                    StartsWith("Your reminders couldn't be saved (" + store->deleted_path().string()));
+        // A sync that brings news writes nothing over it either.
+        EXPECT_FALSE(items.install({}));
+    }
+    // Killed now, the program would find the item where it was.
+    EXPECT_EQ(bytes_of("reminders.json"), before);
+
+    must(store->lock_items().commit());
+    restart();
+    EXPECT_THAT(titles(), ElementsAre("kept"));
+    const auto entries = store->lock_items().deleted().load();
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].id(), "g");
+}
+
 TEST_F(Install, KeepsNumbersAndIsNoChangeOfThisDevice)
 {
     const auto dropped = add("dropped");
@@ -257,15 +330,22 @@ TEST_F(RecentlyDeleted, IsNotWrittenOverWhileItCannotBeRead)
 {
     remove(add("a", R"("Id":"a")"));
     remove(add("b", R"("Id":"b")"));
+    const auto c = add("c", R"("Id":"c")");
     {
         const test::Unreadable fault(store->deleted_path());
-        remove(add("c"));
-        EXPECT_FALSE(store->lock_items().deleted().forget({"a"}));
+        // Its deletion waits, as it would be kept nowhere.
+        auto items = store->lock_items();
+        items.remove(c);
+        EXPECT_FALSE(items.commit());
+        EXPECT_FALSE(items.deleted().forget({"a"}));
     }
     must(store->lock_items().deleted().forget({"a"}));
-    const auto gone = store->lock_items().deleted().load();
-    ASSERT_EQ(gone.size(), 1);
-    EXPECT_EQ(gone[0].id(), "b");
+    must(store->lock_items().commit());
+    std::vector<std::string> ids;
+    for (const auto& gone : store->lock_items().deleted().load())
+        ids.emplace_back(*gone.id());
+    EXPECT_THAT(ids, ElementsAre("b", "c"));
+    EXPECT_THAT(titles(), IsEmpty());
 }
 
 } // namespace

@@ -89,6 +89,9 @@ TEST_F(SettingsInStore, StayAsTheyWereWhenAChangeCannotBeSaved)
     {
         const test::Unwritable fault(store->settings_path());
         expect_failure();
+        // Told in the person's language, as the other saves are.
+        EXPECT_THAT(error_of(store->change_settings([](Settings& settings) { settings.theme = "Dark"; })),
+                    StartsWith("Your settings couldn't be saved (" + store->settings_path().string() + ": "));
     }
     {
         const test::Unreadable fault(store->settings_path());

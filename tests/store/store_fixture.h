@@ -15,6 +15,7 @@ namespace tavix::store {
 using test::error_of;
 using test::must;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;

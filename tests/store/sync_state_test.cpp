@@ -1,3 +1,4 @@
+#include "base/utf8.h"
 #include "store/protected_text.h"
 #include "store_fixture.h"
 
@@ -78,8 +79,13 @@ TEST_F(ChangeRecords, WaitWhileTheKeyringIsLocked)
     edit([](core::Item& item) { item.title = "new"; });
     EXPECT_FALSE(state().is_signed_in());
     EXPECT_EQ(error_of(store->change_sync_state([](State& state) { state.name = "x"; })), "the keyring is locked");
-    EXPECT_EQ(bytes_of("sync.json"), before);
     EXPECT_EQ(store->sync_state_unread(), "the keyring is locked");
+    // The record is in the file, its secrets sealed as they were, so the advice to start again loses nothing.
+    const auto after = bytes_of("sync.json");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(must(json::parse(utf8::without_marks(after)))["Token"],
+              must(json::parse(utf8::without_marks(before)))["Token"]);
+    restart();
 
     keyring.is_locked = false;
     EXPECT_EQ(state().token, "the-token");

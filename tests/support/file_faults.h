@@ -2,6 +2,9 @@
 
 #include "base/files.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 // Faults that work for every user; permission bits would not stop root.
@@ -54,6 +57,31 @@ public:
 
 private:
     std::filesystem::path m_obstacle;
+};
+
+/// While it lives, no file of this process grows past `bytes`, as on a disk that is full.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{.rlim_cur = bytes, .rlim_max = m_before.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    ~FullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
 };
 
 } // namespace tavix::test

@@ -102,7 +102,7 @@ TEST_F(Answer, KeepsWhatWasFetchedOfACalendarUnlessItsAddressChanges)
 {
     for (const core::CalendarId id : {core::CalendarId{1}, core::CalendarId{2}}) {
         store().lock_calendars().records().push_back({.id = id, .url = "old", .etag = "tag"});
-        store().lock_items().add(test::item("2026-03-03", fmt::format(R"("Title":"of {}")", id)), id);
+        store().lock_items().add(test::item("2026-03-03", fmt::format(R"("Title":"of {}","Status":"Due")", id)), id);
         must(files::replace(store().cache_path(id), "cached"));
     }
     answer(fmt::format(R"("Calendars":{{"Updated":{},"Data":[{{"Id":1,"Name":"Renamed","Url":"old","Hidden":true}},
@@ -113,9 +113,29 @@ TEST_F(Answer, KeepsWhatWasFetchedOfACalendarUnlessItsAddressChanges)
                 ElementsAre(store::Calendar{core::CalendarId{1}, "Renamed", "old", {}, true, "tag"},
                             store::Calendar{core::CalendarId{2}, "", "new"}));
     EXPECT_THAT(titles(), ElementsAre("of 1"));
+    EXPECT_THAT(closed_alerts, ElementsAre(ItemNumber(2))) << "the alert of an event that is gone";
     EXPECT_FALSE(std::filesystem::exists(store().cache_path(core::CalendarId{2})));
     EXPECT_TRUE(store().wake_calendars().take());
     EXPECT_THAT(rig.take_event_names(), ElementsAre("calendars", "changed", "sync"));
+}
+
+TEST_F(Answer, RemembersTheCalendarsAsSyncedOnlyOnceTheyAreSaved)
+{
+    const auto calendars = fmt::format(
+        R"("Calendars":{{"Updated":{},"Data":[{{"Id":1,"Name":"Club","Url":"https://example.org/c.ics","Hidden":false}}]}})",
+        now);
+    {
+        const test::Unwritable full_disk(store().calendars_path());
+        answer(calendars);
+        EXPECT_THAT(store().lock_calendars().records(), IsEmpty());
+    }
+    // Killed, and started again: the old list is no change of this device's, and the account's comes again.
+    restart();
+    sync();
+    EXPECT_TRUE(requests.back()["Calendars"].is_null());
+    answer(calendars);
+    ASSERT_EQ(store().lock_calendars().records().size(), 1U);
+    EXPECT_EQ(store().lock_calendars().records()[0].name, "Club");
 }
 
 TEST_F(Answer, TellsTheWindowsOnlyWhatChanged)

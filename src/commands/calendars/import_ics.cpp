@@ -27,6 +27,8 @@ struct Counts {
     std::size_t without_leap_days = 0;
     std::size_t extra_dates_not_kept = 0;
     std::size_t exclusions_not_kept = 0;
+    std::size_t changes_of_one_time_only = 0;
+    std::size_t alarms_after_start = 0;
     std::size_t without_start = 0;
     std::size_t tasks = 0;
 };
@@ -55,6 +57,14 @@ std::string summary(const Counts& counts)
         text += labels::tr_count(static_cast<std::int64_t>(counts.exclusions_not_kept),
                                  "; 1 time left out by the file still shown",
                                  "; {0} times left out by the file still shown");
+    if (counts.changes_of_one_time_only > 0)
+        text += labels::tr_count(static_cast<std::int64_t>(counts.changes_of_one_time_only),
+                                 "; 1 change meant for all later times of a series made to one time only",
+                                 "; {0} changes meant for all later times of series made to one time only");
+    if (counts.alarms_after_start > 0)
+        text += labels::tr_count(static_cast<std::int64_t>(counts.alarms_after_start),
+                                 "; 1 alert after its event's start not kept",
+                                 "; {0} alerts after their events' start not kept");
     if (counts.without_start > 0)
         text += labels::tr_count(static_cast<std::int64_t>(counts.without_start),
                                  "; 1 without a start that Tavix can read, not kept",
@@ -100,6 +110,8 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .without_leap_days = calendar.without_leap_days_count,
                   .extra_dates_not_kept = calendar.extra_dates_not_kept,
                   .exclusions_not_kept = calendar.exclusions_not_kept,
+                  .changes_of_one_time_only = calendar.changes_of_one_time_only,
+                  .alarms_after_start = calendar.alarms_after_start,
                   .without_start = calendar.without_start_count,
                   .tasks = calendar.task_count};
     for (auto& item : calendar.event_items) {

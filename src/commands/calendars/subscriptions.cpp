@@ -3,6 +3,7 @@
 #include "calendars/subscriptions.h"
 
 #include "base/civil_text.h"
+#include "calendars/address.h"
 #include "calendars/schedule.h"
 #include "commands/calendars/bindings.h"
 #include "commands/context.h"
@@ -78,7 +79,7 @@ std::vector<CalendarView> list_calendars(Context& context)
         views.push_back({
             .id = calendar.id,
             .name = calendar.name,
-            .url = calendar.url,
+            .url = calendars::without_password(calendar.url),
             .status = status_text(calendar, event_count, today),
             .failed = calendar.error.has_value(),
             .color = calendar.shown_color(),

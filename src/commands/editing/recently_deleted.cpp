@@ -1,3 +1,4 @@
+#include "base/files.h"
 #include "base/log.h"
 #include "commands/editing/bindings.h"
 #include "commands/editing/change.h"
@@ -118,7 +119,10 @@ Result<void> restore(Context& context, const std::string& id)
     auto item = TRY(core::item_from_json((*gone)->item));
     item.updated = deletion_stamp(**gone);
     TRY(items.find_by_id(id) != nullptr ? items.commit() : put_back(context, items, std::move(item)));
-    return items.deleted().forget({id});
+    // The item is saved back in the list, which hides its entry until the entry can go.
+    if (const auto forgotten = items.deleted().forget({id}); !forgotten)
+        log::commands.error("restore: {}", forgotten.error().text);
+    return {};
 }
 
 /// Each purge comes just after the item's deletion, whichever clock stamped that, and before a restore of it: a
@@ -148,7 +152,17 @@ Result<void> forget(Context& context, const std::optional<std::string>& id)
             deletions.emplace_back(ids.back(), deletion_stamp(*gone));
         }
     }
-    TRY(items.deleted().forget(ids));
+    if (const auto forgotten = items.deleted().forget(ids); !forgotten) {
+        const auto& reason = forgotten.error().text;
+        return fail(
+            files::is_out_of_room(forgotten.error())
+                ? labels::trf("Recently deleted couldn't be saved ({0}). Check that the disk isn't full, then "
+                              "try again.",
+                              reason)
+                : labels::trf("Recently deleted couldn't be saved ({0}). Check that Tavix may write to its data "
+                              "folder, then try again.",
+                              reason));
+    }
 
     // The store logs a failed save, and keeps the record in memory.
     std::ignore = store.change_sync_state([&](store::State& state) { record_purged(state, deletions); });

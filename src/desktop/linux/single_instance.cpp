@@ -4,11 +4,7 @@
 #include "desktop/linux/gobject.h"
 #include "desktop/product.h"
 
-#include <fcntl.h>
 #include <gio/gio.h>
-#include <sys/file.h>
-
-#include <cerrno>
 
 namespace tavix::desktop {
 
@@ -35,19 +31,10 @@ private:
     std::function<void()> m_action;
 };
 
-/// The bus cannot tell of a copy in another session, or in one without a bus, and two copies would
-/// write over each other's files. The lock lasts as long as the process.
-bool is_held_by_another_copy(const std::filesystem::path& state_folder)
-{
-    if (!files::make_folder(state_folder))
-        return false;
-    const int file = open((state_folder / "running.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    return file >= 0 && flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-}
-
 } // namespace
 
-Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::filesystem::path& state_folder)
+Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::filesystem::path& state_folder,
+                                                              const std::filesystem::path& data_folder)
 {
     Ref<GApplication> application(g_application_new(identifier.data(), G_APPLICATION_DEFAULT_FLAGS));
     GlibError error;
@@ -58,7 +45,9 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::filesys
         g_dbus_connection_flush_sync(g_application_get_dbus_connection(application.get()), nullptr, nullptr);
         return nullptr;
     }
-    if (is_held_by_another_copy(state_folder))
+    // The bus cannot tell of a copy in another session, or in one without a bus, and two copies would write over
+    // each other's files. Always in this order, so that of two copies that start at once one gets both.
+    if (!files::hold_folder(state_folder) || !files::hold_folder(data_folder))
         return fail("it is already running in another session");
     return std::make_unique<BusInstance>(std::move(application));
 }

@@ -1,8 +1,13 @@
 #include "desktop/linux/x11_key.h"
 
+#include <X11/XKBlib.h>
 #include <gdk/gdkx.h>
 
 #include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace tavix::desktop {
@@ -14,6 +19,37 @@ constexpr unsigned control_and_alt = ControlMask | Mod1Mask;
 /// X counts Caps Lock and Num Lock as modifiers, so each of their states needs its own grab.
 constexpr std::array<unsigned, 4> lock_states{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 
+/// The name that the keyboard description gives the key that bears a letter on a US keyboard: "AD04" for R.
+std::string place_of(char letter)
+{
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 3> rows{
+        {{"AD", "qwertyuiop"}, {"AC", "asdfghjkl"}, {"AB", "zxcvbnm"}}};
+    const auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    for (const auto& [row, letters] : rows)
+        if (const auto at = letters.find(lower); at != std::string_view::npos)
+            return std::string(row).append(at < 9 ? "0" : "").append(std::to_string(at + 1));
+    return {};
+}
+
+/// The key at a letter's place, for a keyboard whose layouts bear no Latin letters at all.
+KeyCode key_at_place_of(Display* server, char letter)
+{
+    const std::string place = place_of(letter);
+    XkbDescPtr keyboard = XkbGetMap(server, 0, XkbUseCoreKbd);
+    if (place.empty() || !keyboard)
+        return 0;
+    KeyCode found = 0;
+    if (XkbGetNames(server, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
+        for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && found == 0; ++code) {
+            const char* name = keyboard->names->keys[code].name;
+            if (std::string_view(name, strnlen(name, XkbKeyNameLength)) == place)
+                found = static_cast<KeyCode>(code);
+        }
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    return found;
+}
+
 } // namespace
 
 Result<void> X11Key::grab(char letter, std::function<void()> on_press)
@@ -24,6 +60,9 @@ Result<void> X11Key::grab(char letter, std::function<void()> on_press)
     Display* server = GDK_DISPLAY_XDISPLAY(display);
     release();
     m_code = XKeysymToKeycode(server, static_cast<KeySym>(letter));
+    // A Russian or Greek keyboard alone bears no Latin letters, yet a person finds the key by them.
+    if (m_code == 0)
+        m_code = key_at_place_of(server, letter);
     if (m_code == 0)
         return fail("the keyboard has no such key");
     m_on_press = std::move(on_press);

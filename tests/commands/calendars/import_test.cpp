@@ -56,6 +56,30 @@ TEST(ImportIcs, SaysWhatOfTheFileItLeftOut)
               "imports only events.");
     EXPECT_EQ(import("BEGIN:VEVENT\nUID:e\nDTSTART:20260311T0900Z\nEND:VEVENT\n"),
               "0 events imported; 1 without a start that Tavix can read, not kept.");
+    // A task is one whatever its revisions and the occurrences that it writes apart, and none once it
+    // is cancelled whole.
+    EXPECT_EQ(import("BEGIN:VEVENT\nUID:f\nDTSTART:20260310T090000Z\nEND:VEVENT\n"
+                     "BEGIN:VTODO\nUID:w\nDTSTART:20260301T080000\nDUE:20260301T090000\nRRULE:FREQ=WEEKLY\nEND:VTODO\n"
+                     "BEGIN:VTODO\nUID:w\nRECURRENCE-ID:20260301T080000\nSTATUS:COMPLETED\nEND:VTODO\n"
+                     "BEGIN:VTODO\nUID:w\nRECURRENCE-ID:20260308T080000\nSTATUS:CANCELLED\nEND:VTODO\n"
+                     "BEGIN:VTODO\nUID:r\nSEQUENCE:1\nDUE;VALUE=DATE:20260320\nEND:VTODO\n"
+                     "BEGIN:VTODO\nUID:r\nSEQUENCE:2\nPERCENT-COMPLETE:100\nEND:VTODO\n"
+                     "BEGIN:VTODO\nUID:c\nRRULE:FREQ=DAILY\nSTATUS:CANCELLED\nEND:VTODO\n"
+                     "BEGIN:VTODO\nUID:c\nRECURRENCE-ID:20260302T080000\nEND:VTODO\n"
+                     "BEGIN:VTODO\nSUMMARY:No UID\nEND:VTODO\nBEGIN:VTODO\nSUMMARY:No UID\nEND:VTODO\n"),
+              "1 event imported; 4 tasks not imported: Tavix imports only events.");
+    // A change from one time on that the series can't follow changes that time alone, which is told
+    // where later times keep theirs.
+    EXPECT_EQ(import("BEGIN:VEVENT\nUID:m\nDTSTART:20260128T090000Z\nRRULE:FREQ=MONTHLY;COUNT=3\nEND:VEVENT\n"
+                     "BEGIN:VEVENT\nUID:m\nRECURRENCE-ID;RANGE=THISANDFUTURE:20260228T090000Z\n"
+                     "DTSTART:20260301T090000Z\nEND:VEVENT\n"
+                     "BEGIN:VEVENT\nUID:n\nDTSTART:20260128T090000Z\nRRULE:FREQ=MONTHLY;COUNT=2\nEND:VEVENT\n"
+                     "BEGIN:VEVENT\nUID:n\nRECURRENCE-ID;RANGE=THISANDFUTURE:20260228T090000Z\n"
+                     "DTSTART:20260301T090000Z\nEND:VEVENT\n"),
+              "4 events imported; 1 change meant for all later times of a series made to one time only.");
+    EXPECT_EQ(import("BEGIN:VEVENT\nUID:g\nDTSTART:20260310T090000Z\nDTEND:20260310T100000Z\nBEGIN:VALARM\n"
+                     "TRIGGER;RELATED=END:-PT10M\nEND:VALARM\nBEGIN:VALARM\nTRIGGER:-PT10M\nEND:VALARM\nEND:VEVENT\n"),
+              "1 event imported; 1 alert after its event's start not kept.");
     EXPECT_EQ(error_of(rig.call("import_ics_text", R"({"name":"x","text":"BEGIN:VCALENDAR\nMETHOD:CANCEL\n)"
                                                    R"(BEGIN:VEVENT\nUID:a\nEND:VEVENT"})")),
               "That file has no events in it.");

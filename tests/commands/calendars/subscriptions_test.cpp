@@ -7,6 +7,27 @@
 namespace tavix::test {
 namespace {
 
+/// An event that alerts half an hour before it starts, which its DTSTART line's parameters and value give.
+std::string alarmed_event(std::string_view uid, std::string_view start)
+{
+    return fmt::format("BEGIN:VEVENT\nUID:{}\nDTSTART{}\nBEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n", uid,
+                       start);
+}
+
+std::string calendar_of(const std::string& events)
+{
+    return "BEGIN:VCALENDAR\n" + events + "END:VCALENDAR\n";
+}
+
+/// Whether the first item's alert is up after that wait.
+bool alert_is_up_after(Rig& rig, std::chrono::minutes wait)
+{
+    rig.advance(wait);
+    rig.engine().alerts().tick();
+    rig.settle();
+    return rig.desktop().windows.find("alert-1") != nullptr;
+}
+
 TEST(Calendars, AreListedWithTheirStateInWords)
 {
     Rig rig;
@@ -16,6 +37,8 @@ TEST(Calendars, AreListedWithTheirStateInWords)
         {.synced = "2026-03-01T09:05:00", .every = 90},
         {.synced = "2026-03-02T09:05:00", .every = 1440},
         {.synced = "2026-03-01T09:05:00", .tried = "2026-03-02T11:00:00", .error = "no way"},
+        {.url = "webcal://ann:pa:ss@example.org/cal.ics"},
+        {.url = "https://example.org/a:b@c?d:e@f"},
     };
     const auto list = must(rig.call("calendars"));
     EXPECT_EQ(list.at(0), must(json::parse(R"({"id":10,"name":"New","url":"https://a","status":"Not fetched yet",
@@ -24,6 +47,9 @@ TEST(Calendars, AreListedWithTheirStateInWords)
     EXPECT_EQ(list.at(2)["status"], "0 events · fetched Sun 1 Mar at 09:05 · every 90 minutes");
     EXPECT_EQ(list.at(3)["status"], "0 events · fetched today at 09:05 · every 24 hours");
     EXPECT_EQ(list.at(4)["status"], "Couldn't fetch it today at 11:00: no way");
+    // A password is shown to nobody who looks at the screen.
+    EXPECT_EQ(list.at(5)["url"], "webcal://ann@example.org/cal.ics");
+    EXPECT_EQ(list.at(6)["url"], "https://example.org/a:b@c?d:e@f");
 }
 
 TEST(Calendars, AreSubscribedColouredAndRemovedWithoutATrace)
@@ -31,7 +57,7 @@ TEST(Calendars, AreSubscribedColouredAndRemovedWithoutATrace)
     Rig rig;
     WebServer server;
     for (const auto* path : {"/a", "/b"}) {
-        server.serve(path, "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20260310\n");
+        server.serve(path, "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20260310\nEND:VEVENT\nEND:VCALENDAR\n");
         must(rig.call("subscribe", {{"url", server.url(path)}}));
     }
     EXPECT_EQ(must(rig.call("calendars")).at(1)["color"], "sky");
@@ -60,22 +86,42 @@ TEST(Calendars, BringASnoozedAlertBackAfterTheFeedChanged)
     WebServer server;
     const std::string feed = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T130000\n"
                              "BEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n";
-    const auto alert_is_up_after = [&](std::chrono::minutes wait) {
-        rig.advance(wait);
-        rig.engine().alerts().tick();
-        rig.settle();
-        return rig.desktop().windows.find("alert-1") != nullptr;
-    };
-    server.serve("/a", feed);
+    server.serve("/a", feed + "END:VCALENDAR\n");
     must(rig.call("subscribe", {{"url", server.url("/a")}}));
-    ASSERT_TRUE(alert_is_up_after(30min));
+    ASSERT_TRUE(alert_is_up_after(rig, 30min));
     must(rig.call("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})",
                   "alert-1"));
 
-    server.serve("/a", feed + "BEGIN:VEVENT\nDTSTART:20260310\n");
+    server.serve("/a", feed + "BEGIN:VEVENT\nDTSTART:20260310\nEND:VEVENT\nEND:VCALENDAR\n");
     must(rig.call("fetch_calendar", R"({"id":1})"));
-    EXPECT_FALSE(alert_is_up_after(9min));
-    EXPECT_TRUE(alert_is_up_after(1min));
+    EXPECT_FALSE(alert_is_up_after(rig, 9min));
+    EXPECT_TRUE(alert_is_up_after(rig, 1min));
+}
+
+TEST(Calendars, KeepTheMomentOfARungAlertWhenTheFeedPutsItsEventInAnotherZone)
+{
+    using namespace std::chrono_literals;
+    const auto feed = [](std::string_view start) {
+        return calendar_of(alarmed_event("a", fmt::format(";TZID={}", start)));
+    };
+    const std::pair<std::string_view, bool> moves[] = {
+        {"Asia/Kolkata:20260302T183000", false},    // the same moment, written on another clock
+        {"America/New_York:20260302T090000", true}, // an hour later, on a clock five hours behind
+    };
+    for (const auto& [start, rings_again] : moves) {
+        Rig rig;
+        WebServer server;
+        // Rung at 12:30 UTC, half an hour before 14:00 in Berlin, and dismissed.
+        server.serve("/a", feed("Europe/Berlin:20260302T140000"));
+        must(rig.call("subscribe", {{"url", server.url("/a")}}));
+        ASSERT_TRUE(alert_is_up_after(rig, 30min));
+        must(rig.call("alert_dismiss", "{}", "alert-1"));
+
+        server.serve("/a", feed(start));
+        must(rig.call("fetch_calendar", R"({"id":1})"));
+        EXPECT_FALSE(alert_is_up_after(rig, 1min)) << start;
+        EXPECT_EQ(alert_is_up_after(rig, 59min), rings_again) << start;
+    }
 }
 
 TEST(Calendars, RingEachAlertOfAnEventWithoutAUidOnce)
@@ -88,7 +134,8 @@ TEST(Calendars, RingEachAlertOfAnEventWithoutAUidOnce)
                            zone, start);
     };
     server.serve("/a", "BEGIN:VCALENDAR\n" + event("20260302T130000", "UTC") +
-                           event("20260302T193000", "Asia/Kolkata") + event("20260302T070000", "America/New_York"));
+                           event("20260302T193000", "Asia/Kolkata") + event("20260302T070000", "America/New_York") +
+                           "END:VCALENDAR\n");
     const auto alerts_after = [&](std::chrono::minutes wait) {
         rig.advance(wait);
         rig.engine().alerts().tick();
@@ -111,6 +158,34 @@ TEST(Calendars, RingEachAlertOfAnEventWithoutAUidOnce)
     EXPECT_EQ(alerts_after(1h), 1U) << "the event at 19:30 in Kolkata";
     must(rig.call("fetch_calendar", R"({"id":1})"));
     EXPECT_EQ(alerts_after(1min), 0U);
+}
+
+TEST(Calendars, CloseTheAlertOfAnEventThatIsGone)
+{
+    using namespace std::chrono_literals;
+    const auto alarmed = [](std::string_view uid) { return alarmed_event(uid, ":20260302T130000"); };
+    using Gone = std::function<void(Rig&, WebServer&)>;
+    const Gone removed_by_the_feed = [&](Rig& rig, WebServer& server) {
+        server.serve("/a", calendar_of(alarmed("b")));
+        must(rig.call("fetch_calendar", R"({"id":1})"));
+    };
+    const Gone unsubscribed = [](Rig& rig, WebServer&) { must(rig.call("unsubscribe", R"({"id":1})")); };
+    for (const auto& gone : {removed_by_the_feed, unsubscribed}) {
+        Rig rig;
+        WebServer server;
+        server.serve("/a", calendar_of(alarmed("a") + alarmed("b")));
+        must(rig.call("subscribe", {{"url", server.url("/a")}}));
+        rig.advance(30min);
+        rig.engine().alerts().tick();
+        rig.settle();
+        ASSERT_NE(rig.desktop().windows.find("alert-1"), nullptr);
+        ASSERT_NE(rig.desktop().windows.find("alert-2"), nullptr);
+
+        gone(rig, server);
+        rig.settle();
+        EXPECT_EQ(rig.desktop().windows.find("alert-1"), nullptr);
+        EXPECT_EQ(rig.desktop().windows.find("alert-2") == nullptr, rig.store().lock_items().entries().empty());
+    }
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "commands/editing/form_rig.h"
 #include "support/items.h"
 
+#include <gmock/gmock.h>
+
 namespace tavix::test {
 namespace {
+
+using testing::StartsWith;
 
 std::vector<core::Item> unstamped(std::vector<core::Item> items)
 {
@@ -247,7 +251,8 @@ TEST_F(RecentlyDeleted, ListsADeletionThatSyncBroughtLaterAtItsOwnTime)
 {
     // Another device deleted it the day before, and sync told of it only now.
     const auto gone = item("2026-03-02T09:00", R"("Id":"c","Title":"Old")");
-    rig.store().lock_items().deleted().record(std::vector<store::Removal>{{gone, rig.clock().now_ms() - 86'400'000}});
+    must(rig.store().lock_items().deleted().record(
+        std::vector<store::Removal>{{gone, rig.clock().now_ms() - 86'400'000}}));
     EXPECT_EQ(listed(), "bac");
 }
 
@@ -261,6 +266,24 @@ TEST_F(RecentlyDeleted, KeepsTheEntryWhenTheSaveFails)
     }
     rig.restart();
     must(rig.call("restore", R"({"id":"a"})"));
+    EXPECT_EQ(rig.items().size(), 1U);
+}
+
+TEST_F(RecentlyDeleted, SaysInTheirLanguageThatItCouldNotBeEmptiedAndStillRestores)
+{
+    must(rig.call("set_language", R"({"language":"de"})"));
+    {
+        const Unwritable full_disk(rig.store().deleted_path());
+        EXPECT_THAT(
+            error_of(rig.call("forget", R"({"id":null})")),
+            StartsWith("„Zuletzt gelöscht“ konnte nicht gespeichert werden (" + rig.store().deleted_path().string()));
+        EXPECT_EQ(listed(), "ba");
+        // The item is back in the saved list, though its entry couldn't go yet.
+        must(rig.call("restore", R"({"id":"a"})"));
+        EXPECT_EQ(listed(), "b");
+    }
+    rig.restart();
+    EXPECT_EQ(listed(), "b");
     EXPECT_EQ(rig.items().size(), 1U);
 }
 

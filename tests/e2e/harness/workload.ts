@@ -42,3 +42,49 @@ export function busyCalendar(size: number): object[] {
     };
   });
 }
+
+/** The labels of `everyday`'s items, as settings.json holds them. */
+export const everydayLabels = Array.from({ length: 12 }, (_, index) => ({
+  Id: index + 1,
+  Name:
+    ['Work', 'Home', 'Family', 'Health', 'Money', 'Garden'][index % 6] + (index < 6 ? '' : ' 2'),
+  Color: ['tomato', 'gold', 'teal', 'orchid', 'steelblue', 'olive'][index % 6],
+}));
+
+const longNote = Array.from(
+  { length: 24 },
+  (_, line) =>
+    `${line + 1}. Ask about the plans for the next quarter and write down what was agreed.`,
+).join('\n');
+
+/**
+ * A busy person's mix: the workload with labels on most items, long notes on some, checklists on a tenth of the
+ * reminders and series with occurrences skipped.
+ */
+export function everyday(size: number): object[] {
+  return workload(size).map((item, index) => {
+    const row = item as Record<string, unknown>;
+    return {
+      ...row,
+      ...(index % 4 !== 3 && { Label: (index % 12) + 1 }),
+      ...(index % 9 === 0 && { Description: longNote }),
+      ...(index % 20 === 1 && {
+        Checklist: Array.from(
+          { length: 8 },
+          (_, step) => `- [${step < 3 ? 'x' : ' '}] Step ${step + 1}`,
+        ).join('\n'),
+      }),
+      ...(row.Repeat !== 'None' &&
+        index % 3 === 0 && { Skip: [onDay(((index * 617) % 1460) - 723, '09:00')] }),
+    };
+  });
+}
+
+/** So many items in Recently deleted, deleted over the last hour. */
+export function everydayDeleted(size: number): object[] {
+  const hourAgo = Date.now() - 3_600_000;
+  return everyday(size).map((item, index) => ({
+    At: hourAgo + index,
+    Item: { ...item, Id: `gone-${index}`, Title: `Gone ${index}`, Updated: hourAgo + index },
+  }));
+}

@@ -6,6 +6,7 @@ export { fetchExportLink, listExportLinks, makeExportLink, type ExportLink } fro
 export { Cancelled, failureText } from './failure';
 export { startLiveConnection, type LiveConnection } from './live-connection';
 export { shareList, type Share, type ShareList } from './share-list';
+export { hasNotedLooks, passOnLooks } from './share-looks';
 export { isLockedByReset } from './locked-by-reset';
 export { invitationNotices } from './subscribing';
 export { KeyNotOpened, startNewKey, unlockSync, unlockWithRecoveryCode } from './unlock';

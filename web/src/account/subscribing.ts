@@ -65,17 +65,24 @@ export function ownerNameOf(sub: SubRecord): string {
   return sub.ownerName || translate('Someone');
 }
 
-/** A notice for each label newly offered to this account; each is announced once. */
+/**
+ * A notice for each label newly offered to this account; each offer is announced once. An offer is
+ * known by its share and the key wrapped for it, so a label offered again after its owner took the
+ * account off its list is announced again.
+ */
 export async function invitationNotices(
   account: Account,
   storage: Pick<Storage, 'getItem' | 'setItem'> = localStorage,
 ): Promise<string[]> {
   const { subs } = await shareList(account);
   const stored = attempt(() => parseObject(storage.getItem(seenInvitationsKey) ?? ''));
-  const wasSeen = (sub: SubRecord) => Array.isArray(stored) && stored.includes(sub.share);
+  const offerOf = (sub: SubRecord) => `${sub.share} ${sub.wrapped ?? ''}`;
+  // An entry that is the share alone was stored before offers were told apart.
+  const wasSeen = (sub: SubRecord) =>
+    Array.isArray(stored) && (stored.includes(offerOf(sub)) || stored.includes(sub.share));
 
   const fresh = subs.filter((sub) => !sub.joined && sub.wrapped && !wasSeen(sub));
-  const seen = [...subs.filter(wasSeen), ...fresh].map((sub) => sub.share);
+  const seen = [...subs.filter(wasSeen), ...fresh].map(offerOf);
   attempt(() => storage.setItem(seenInvitationsKey, JSON.stringify(seen)));
   return fresh.map((sub) =>
     translate(

@@ -1,5 +1,7 @@
 /** What makes every page answer the mouse and the keyboard as a desktop program does. */
 
+import { isRightToLeft, isTyping } from './device';
+import { shortcutKey } from './keys';
 import { around, openDialogs, openPopups } from './overlays';
 import { wrapTab } from './tab-cycle';
 
@@ -42,6 +44,51 @@ function isNavigating({ key, code, ctrlKey, altKey, metaKey }: KeyboardEvent): b
   return key.length > 1 || key === ' ' || ctrlKey || altKey || metaKey;
 }
 
+/**
+ * Ctrl+Z takes typing back in a text box, and Ctrl+Y or Ctrl+Shift+Z does it again, as in any
+ * desktop program: the web view leaves these keys to the program around it. A page that gives them
+ * a meaning of its own there has taken them first.
+ */
+function undoTyping(event: KeyboardEvent): void {
+  const { ctrlKey, shiftKey, altKey, metaKey } = event;
+  if (event.defaultPrevented || !ctrlKey || altKey || metaKey || event.isComposing) return;
+  const key = shortcutKey(event);
+  const command = key === 'z' ? (shiftKey ? 'redo' : 'undo') : key === 'y' && !shiftKey && 'redo';
+  if (!command || !isTyping()) return;
+  event.preventDefault();
+  document.execCommand(command);
+}
+
+/** Whether the last key pressed asks for a context menu: the menu key, or Shift+F10. */
+let menuAsked = false;
+
+/**
+ * The menu key asks for the menu of what has the focus, or of the option that a list holds active
+ * or selected. WebKitGTK sends it to whatever lies under the focused element's lower corner instead,
+ * such as the hour behind a chip's rounded corner or the list's own empty space, so it is sent on.
+ */
+function menuOfFocus(event: MouseEvent): void {
+  if (!menuAsked) return;
+  menuAsked = false;
+  const focused = document.activeElement;
+  if (!(focused instanceof HTMLElement) || focused === document.body) return;
+  const active = focused.getAttribute('aria-activedescendant');
+  const target =
+    (active && document.getElementById(active)) ||
+    focused.querySelector<HTMLElement>('[role="option"][aria-selected="true"]') ||
+    focused;
+  if (event.target instanceof Node && target.contains(event.target)) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  const box = target.getBoundingClientRect();
+  const corner = {
+    clientX: isRightToLeft() ? box.right - 1 : box.left + 1,
+    clientY: box.bottom - 1,
+  };
+  const options = { bubbles: true, cancelable: true, composed: true, button: 2 };
+  target.dispatchEvent(new MouseEvent('contextmenu', { ...options, ...corner }));
+}
+
 /** A button that opens another window looks pressed until that window takes the focus. */
 function markOpening(event: MouseEvent): void {
   const button = around(event, '[data-opens]');
@@ -60,6 +107,8 @@ function markOpening(event: MouseEvent): void {
 export function installBehaviours(): void {
   const marks = document.documentElement.classList;
 
+  addEventListener('contextmenu', menuOfFocus, true);
+  addEventListener('pointerdown', () => (menuAsked = false), true);
   addEventListener('contextmenu', (event) => {
     if (!around(event, 'input, textarea')) event.preventDefault();
   });
@@ -83,7 +132,9 @@ export function installBehaviours(): void {
       // A window that this key opens, wherever it is handled, goes on showing the focus.
       localStorage.setItem(keyboardOpening, String(Date.now()));
     }
+    menuAsked = event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey);
     wrapTab(event);
+    undoTyping(event);
     if (event.key !== 'Escape' || event.defaultPrevented) return;
     // A closing dialog or pop-up hands the focus back to where it came from.
     if (openDialogs().length > 0 || around(event, '[popover]')) return;

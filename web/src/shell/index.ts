@@ -8,6 +8,7 @@ export * from './device';
 export * from './fitting';
 export * from './frames';
 export * from './kept-state';
+export * from './keys';
 export * from './links';
 export * from './open-handling';
 export * from './overlays';

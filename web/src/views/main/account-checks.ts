@@ -1,6 +1,12 @@
 /** What the main window tells the user about their account without being asked. */
 
-import { accountOf, invitationNotices, isLockedByReset } from '../../account';
+import {
+  accountOf,
+  hasNotedLooks,
+  invitationNotices,
+  isLockedByReset,
+  passOnLooks,
+} from '../../account';
 import { backend } from '../../bridge';
 import { translate } from '../../shell';
 import type { Notices } from './notices/notices.svelte';
@@ -34,7 +40,19 @@ export async function checkAccount(
     if (!settings.token) return;
     if (!settings.key) return whenLocked?.(isLockedByReset(settings));
     for (const text of await invitationNotices(accountOf(settings))) notices.notify(text);
+    await passOnLooks(accountOf(settings), settings.labels);
   } catch {
     // Offline, most likely. The check runs again when the window is next shown.
+  }
+}
+
+/** Gives shares the names and colours of their labels that the Settings could not pass on. */
+export async function passOnNotedLooks(): Promise<void> {
+  if (!hasNotedLooks()) return;
+  try {
+    const settings = await backend.settings();
+    if (settings.token && settings.key) await passOnLooks(accountOf(settings), settings.labels);
+  } catch {
+    // Tried again after the next sync.
   }
 }

@@ -1,7 +1,14 @@
 import { expect, test } from 'vitest';
 import { shortcutFor } from './shortcuts';
 
-const plain = { ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, repeat: false };
+const plain = {
+  code: '',
+  ctrlKey: false,
+  altKey: false,
+  shiftKey: false,
+  metaKey: false,
+  repeat: false,
+};
 
 test.each([
   [{ key: 'D' }, 'list', false, 'day'],
@@ -16,6 +23,15 @@ test.each([
   [{ key: 'ArrowRight' }, 'list', false, undefined],
   [{ key: 'Escape' }, 'month', false, 'today'],
   [{ key: 'Escape' }, 'list', false, undefined],
+  // Other layouts: the letter that the layout puts on the key, when Latin, else the key's Latin one.
+  [{ key: 'z', code: 'KeyY', ctrlKey: true }, 'month', false, 'undo'],
+  [{ key: 'y', code: 'KeyZ', ctrlKey: true }, 'month', false, undefined],
+  [{ key: 'z', code: 'KeyW', ctrlKey: true }, 'month', false, 'undo'],
+  [{ key: 'я', code: 'KeyZ', ctrlKey: true }, 'month', false, 'undo'],
+  [{ key: 'а', code: 'KeyF', ctrlKey: true }, 'list', true, 'find'],
+  [{ key: 'ي', code: 'KeyD' }, 'list', false, 'day'],
+  [{ key: 'е', code: 'KeyT' }, 'week', false, 'today'],
+  [{ key: 'т', code: 'KeyN', ctrlKey: true }, 'week', false, 'add'],
 ] as const)('%j in the %s view, typing %s, means %s', (press, view, typing, shortcut) => {
   expect(shortcutFor({ ...plain, ...press }, view, typing)).toBe(shortcut);
 });

@@ -1,10 +1,11 @@
 import type { View } from '../../bridge';
+import { shortcutKey } from '../../shell/keys';
 
 export type Shortcut = View | 'add' | 'find' | 'undo' | 'today' | 'previous' | 'next';
 
 type KeyPress = Pick<
   KeyboardEvent,
-  'key' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey' | 'repeat'
+  'key' | 'code' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey' | 'repeat'
 >;
 
 const withControl = new Map<string, Shortcut>([
@@ -25,9 +26,9 @@ const calendarKeys = new Map<string, Shortcut>([
   ['arrowright', 'next'],
 ]);
 
-/** What a key press means in the main window. */
+/** What a key press means in the main window, on any keyboard layout. */
 export function shortcutFor(press: KeyPress, view: View, typing: boolean): Shortcut | undefined {
-  const key = press.key.toLowerCase();
+  const key = shortcutKey(press);
   if (key === 'escape') return view === 'list' ? undefined : 'today';
   if (press.altKey || press.metaKey) return undefined;
   // Ctrl+Z in a text box undoes the typing.

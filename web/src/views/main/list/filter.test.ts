@@ -1,4 +1,4 @@
-import { expect, test } from 'vitest';
+import { expect, test, vi } from 'vitest';
 import { listRow } from '../../../testing/samples';
 import { calendarSources, groupRows, type Filter } from './filter';
 
@@ -52,4 +52,27 @@ test.each<[string, Partial<Filter>, string]>([
   ],
 ])('%s', (_, filter, groups) => {
   expect(shown(filter)).toBe(groups);
+});
+
+test.each([
+  ['Istanbul trip', 'istanbul'],
+  ['Istanbul trip', 'İSTANBUL'],
+  ['İzmir', 'izmir'],
+  ['ISPARTA', 'ısparta'],
+  ['kılık', 'KILIK'],
+])('on a PC set to Turkish, "%s" is found by "%s"', (title, query) => {
+  // The PC's language is the one that lowering the case takes when it is given none.
+  const lowered = String.prototype.toLocaleLowerCase;
+  vi.spyOn(String.prototype, 'toLocaleLowerCase').mockImplementation(function (this: string) {
+    return lowered.call(this, 'tr');
+  });
+  const found = groupRows([listRow({ id: 1, title })], labels, {
+    kind: 'all',
+    query,
+    everything: false,
+    more: false,
+    leftOut: new Set(),
+  });
+  vi.restoreAllMocks();
+  expect(found.flatMap(({ rows }) => rows.map(({ id }) => id))).toEqual([1]);
 });

@@ -44,8 +44,17 @@ function calendarKey(name: string): string {
   return `\u0001${name}`;
 }
 
+/**
+ * Text as the search compares it: in lower case by the same rule whatever the PC's language, with
+ * the dotted and the dotless i taken as one letter. A PC set to Turkish lowers "I" to "ı", so a
+ * title "Istanbul" would not be found by "istanbul", and people type either i for the other.
+ */
+function folded(text: string): string {
+  return text.toLowerCase().replace(/i\u0307|ı/g, 'i');
+}
+
 export function queryWords(query: string): string[] {
-  return query.toLocaleLowerCase().split(/\s+/).filter(Boolean);
+  return folded(query).split(/\s+/).filter(Boolean);
 }
 
 /** Lowering the case of every row's text is too slow to repeat at each key press. */
@@ -55,7 +64,7 @@ function searchText(row: ListRow): string {
   let text = searchTexts.get(row);
   if (text === undefined) {
     const fields = [row.title, row.description, row.location, row.calendar, row.label];
-    text = fields.join('\n').toLocaleLowerCase();
+    text = folded(fields.join('\n'));
     searchTexts.set(row, text);
   }
   return text;

@@ -1,0 +1,105 @@
+/// <reference types="vite/client" />
+import { expect, it, onTestFinished } from 'vitest';
+import { shareList } from '../../web/src/account/share-list';
+import { addPerson, shareLabel } from '../../web/src/account/sharing';
+import {
+  invitationNotices,
+  subscribeByLink,
+  subscribeInvited,
+} from '../../web/src/account/subscribing';
+import { Device } from '../account/world';
+import { startServer, startTavix, until } from './harness/journey';
+import { signUp } from './harness/sign-up';
+
+const password = 'correct horse battery';
+
+function device(server: string, name?: string): Device {
+  const started = new Device(server, name);
+  onTestFinished(() => started.stop());
+  return started;
+}
+
+/** Ann's account on the program, its first sync done. */
+async function annOnTheProgram() {
+  const server = await startServer({ mail: false });
+  const app = await startTavix({ server });
+  const main = await app.window('main');
+  await signUp(main, 'ann@example.org', password);
+  await main.click({ text: 'OK', within: 'dialog[open]' });
+  await until('the first sync', () => app.read<{ Synced?: unknown }>('sync.json').Synced);
+  return { server, app, main };
+}
+
+it('hands the key to someone who signs up after being listed, with the owner’s window left open', async () => {
+  const { server } = await annOnTheProgram();
+  const phone = device(server.url, 'PHONE');
+  await phone.signIn('ann@example.org');
+  const label = await phone.addLabel('Family');
+  await phone.add('Picnic', { label: label.Id });
+  await phone.sync();
+  const owner = await phone.account();
+  const [share] = (await shareLabel(owner, label, { public: false, mode: 'view' })).shares;
+  await addPerson(owner, share.id, 'ben@example.org');
+
+  const ben = device(server.url);
+  await ben.signUp('ben@example.org');
+  const storage = new Map<string, string>();
+  const told = await until(
+    'Ben is told, as his main window would tell him',
+    async () => {
+      await ben.sync();
+      return invitationNotices(await ben.account(), {
+        getItem: (key) => storage.get(key) ?? null,
+        setItem: (key, value) => void storage.set(key, value),
+      }).then((texts) => texts.length > 0 && texts);
+    },
+    60_000,
+  );
+  expect(told).toEqual(['Ann Lee shares “Family” with you: subscribe in Settings, Labels.']);
+  const account = await ben.account();
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  await ben.shows('Picnic');
+});
+
+it('passes a shared label’s new name on once the server is back, after its Settings closed', async () => {
+  const { server, app, main } = await annOnTheProgram();
+
+  // Another of Ann's devices shares the label, and Ben subscribes.
+  const phone = device(server.url, 'PHONE');
+  await phone.signIn('ann@example.org');
+  const label = await phone.addLabel('Family');
+  await phone.sync();
+  const [share] = (await shareLabel(await phone.account(), label, { public: true, mode: 'view' }))
+    .shares;
+  const ben = device(server.url);
+  await ben.signUp('ben@example.org');
+  await subscribeByLink(await ben.account(), share.url);
+  const benSees = async () => {
+    await ben.sync();
+    return (await ben.settings()).badgeLabels.map(({ Name }) => Name);
+  };
+  await until('Ben sees the label', async () => (await benSees()).includes('Family (Ann Lee)'));
+
+  await main.invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Labels', within: 'nav' });
+  await settings.find({ text: 'Shared: its link and people' });
+  await server.running.stop();
+  await settings.fill({ text: "Family's name", is: 'input' }, 'Family trip');
+  await settings.press('Return');
+  await until('the rename kept', () =>
+    app
+      .read<{ Labels: { Name: string }[] }>('settings.json')
+      .Labels.some(({ Name }) => Name === 'Family trip'),
+  );
+  await settings.close();
+  await settings.waitUntilHidden();
+
+  await server.crash();
+  await until(
+    'Ben sees the new name',
+    async () => (await benSees()).includes('Family trip (Ann Lee)'),
+    60_000,
+  );
+  expect(await benSees()).not.toContain('Family (Ann Lee)');
+});
