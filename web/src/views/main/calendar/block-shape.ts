@@ -1,0 +1,57 @@
+import type { GridBlock } from '../../../bridge';
+import { isEditable } from '../item-actions';
+import {
+  blockHasRoomForText,
+  minutesPerDay,
+  shortestHour,
+  type HourRows,
+  type Place,
+} from './metrics';
+
+/** How a block of time is drawn in its day's column. */
+export interface BlockShape {
+  place: Place;
+  /** Tall enough for its hours under the title. */
+  tall: boolean;
+  /** Its title wraps over at most so many lines. */
+  titleLines: number;
+  /** Only its fill and its bar: its lane is too narrow for any letter. */
+  bare: boolean;
+  start: string;
+  end: string | undefined;
+  /** It began on an earlier day, so its chip has no time. */
+  continued: boolean;
+  /** Its end may be dragged. */
+  stretches: boolean;
+}
+
+const lineHeight = 14;
+
+/**
+ * Worked out in one go rather than as a value each: a full week draws hundreds of blocks, and each
+ * value that the page keeps track of costs more to set up than all of this arithmetic.
+ */
+export function blockShape(
+  block: GridBlock,
+  rows: HourRows,
+  columnWidth: number,
+  ghost: boolean,
+): BlockShape {
+  const height = rows.extent(block.from, block.to);
+  const [start, end] = block.hours.split(' – ');
+  return {
+    place: {
+      top: `${rows.y(block.from) + 1}px`,
+      height: `${height}px`,
+      start: `calc(${(block.lane / block.cols) * 100}% + 1px)`,
+      width: `calc(${100 / block.cols}% - 2px)`,
+    },
+    tall: height + 2 >= shortestHour,
+    titleLines: Math.max(1, Math.floor((height - 2) / lineHeight) - 1),
+    bare: !blockHasRoomForText(columnWidth, block.cols),
+    start,
+    end,
+    continued: block.chip.time === '' && end !== undefined,
+    stretches: !ghost && isEditable(block.chip) && block.to < minutesPerDay,
+  };
+}
