@@ -24,8 +24,8 @@ constexpr auto reload_delay = 500ms;
 /// How long the pages' process may stay unanswering, once WebKit has found it so (after some 3 seconds
 /// without an answer), before it is ended and every window's page is loaded again. All windows share
 /// that process, alert windows too, so one that never answers again would keep every alert from showing.
-/// A page that is only slow answers well within this: the longest legitimate silence measured, the first
-/// draw of a full calendar on a heavily loaded machine, is a few seconds.
+/// A page that is only slow answers well within this: the longest silence measured, a full calendar's
+/// Week drawn with the program held to a sixth of a core, is under 7 seconds.
 constexpr auto unresponsive_grace = 30s;
 
 /// The grace time, which journeys may shorten through TAVIX_UNRESPONSIVE_GRACE_MS.
