@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace tavix::desktop {
@@ -18,6 +20,25 @@ using namespace std::chrono_literals;
 
 /// Keeps a page that dies at every load from taking a whole core.
 constexpr auto reload_delay = 500ms;
+
+/// How long the pages' process may stay unanswering, once WebKit has found it so (after some 3 seconds
+/// without an answer), before it is ended and every window's page is loaded again. All windows share
+/// that process, alert windows too, so one that never answers again would keep every alert from showing.
+/// A page that is only slow answers well within this: the longest silence measured, a full calendar's
+/// Week drawn with the program held to a sixth of a core, is under 7 seconds.
+constexpr auto unresponsive_grace = 30s;
+
+/// The grace time, which journeys may shorten through TAVIX_UNRESPONSIVE_GRACE_MS.
+std::chrono::milliseconds grace_time()
+{
+    const char* chosen = std::getenv("TAVIX_UNRESPONSIVE_GRACE_MS");
+    const std::string_view text = chosen ? chosen : "";
+    long long milliseconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), milliseconds);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || milliseconds <= 0)
+        return unresponsive_grace;
+    return std::chrono::milliseconds(milliseconds);
+}
 
 /// The counterpart of `Host` in web/src/bridge/host.ts. A message is three lines: the pass, the
 /// command and the arguments. Values cross as JSON text, many times faster than as objects. A command
@@ -236,6 +257,7 @@ Page::Page(WebContext& context, MainLoop& loop, const WindowOptions& options, Li
     connect<&Page::on_permission>(m_view.get(), "permission-request", this);
     connect<&Page::on_load_changed>(m_view.get(), "load-changed", this);
     connect<&Page::on_process_ended>(m_view.get(), "web-process-terminated", this);
+    connect<&Page::on_responsiveness_changed>(m_view.get(), "notify::is-web-process-responsive", this);
 
     add_script(m_scripts.get(), reader_script);
     set_on_screen(false);
@@ -355,6 +377,32 @@ void Page::on_load_changed(WebKitLoadEvent event)
         load();
     else
         m_listener.on_loaded();
+}
+
+void Page::on_responsiveness_changed()
+{
+    ++m_responsiveness_changes;
+    const auto now = std::chrono::steady_clock::now();
+    if (webkit_web_view_get_is_web_process_responsive(m_view.get())) {
+        const auto silent = std::chrono::duration<double>(now - m_unanswering_since).count();
+        log::windows.info("{} window: its page answers again after {:.1f} s", m_label, silent);
+        return;
+    }
+    m_unanswering_since = now;
+    log::windows.info("{} window: its page does not answer", m_label);
+    m_loop.post_after(grace_time(), [alive = std::weak_ptr(m_alive), change = m_responsiveness_changes] {
+        const auto page = alive.lock();
+        if (page && (*page)->m_responsiveness_changes == change)
+            (*page)->end_unanswering_process();
+    });
+}
+
+void Page::end_unanswering_process()
+{
+    if (webkit_web_view_get_is_web_process_responsive(m_view.get()))
+        return;
+    log::windows.warn("{} window: its page has stopped answering, so the pages' process is ended", m_label);
+    webkit_web_view_terminate_web_process(m_view.get());
 }
 
 void Page::on_process_ended()

@@ -6,6 +6,7 @@
 #include "desktop/main_loop.h"
 #include "desktop/window_system.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +54,9 @@ private:
     gboolean on_permission(WebKitPermissionRequest* request);
     void on_load_changed(WebKitLoadEvent event);
     void on_process_ended();
+    /// A pages' process that stays unanswering is ended, and the pages are loaded again as after a crash.
+    void on_responsiveness_changed();
+    void end_unanswering_process();
 
     MainLoop& m_loop;
     std::string m_label;
@@ -67,6 +71,10 @@ private:
     Ref<WebKitWebView> m_view;
     UserScript m_screen_script;
     bool m_on_screen = false;
+    /// Tells a check that waited out the grace time whether the process has answered meanwhile.
+    unsigned m_responsiveness_changes = 0;
+    /// When WebKit found the process unanswering, for the log.
+    std::chrono::steady_clock::time_point m_unanswering_since;
     /// Lets delayed work find out whether the page is still there.
     std::shared_ptr<Page*> m_alive = std::make_shared<Page*>(this);
 };
