@@ -43,6 +43,8 @@ test("a pages' process that is stopped is found unanswering once a key is presse
   const app = await startTavix({ items: [{ Title: 'Tea', Due: inMinutes(60) }], env });
   const main = await app.window('main');
   await main.find({ text: 'Tea' });
+  await main.press('w');
+  await main.find('.hour-grid');
   const stopped = await pagesProcess(app);
 
   process.kill(stopped, 'SIGSTOP');
@@ -50,5 +52,6 @@ test("a pages' process that is stopped is found unanswering once a key is presse
   await main.press('Down');
   await app.running.printed(ended);
   await until("a new pages' process", async () => (await pagesProcess(app)) !== stopped);
-  await (await app.window('main')).find({ text: 'Tea' });
+  // The window opens again where it was, in the calendar's Week.
+  await (await app.window('main')).find('.hour-grid');
 }, 120_000);

@@ -5,7 +5,12 @@ import type { Unlisten } from '../bridge/host';
 
 /** Stores what `read` gives when the program announces a reload. */
 export function keepState(key: string, read: () => unknown): Unlisten {
-  return on('keep', () => sessionStorage.setItem(key, JSON.stringify(read())));
+  return on('keep', () => keepNow(key, read()));
+}
+
+/** Stores the state at once, for a reload that may come unannounced. */
+export function keepNow(key: string, state: unknown): void {
+  sessionStorage.setItem(key, JSON.stringify(state));
 }
 
 /** The state kept under the key, once. */
