@@ -9,7 +9,7 @@ function transferWith(file: string, imported: string[]) {
   fakeCommands({
     settings: () => view,
     open_export: () => file,
-    import_items: ({ text }: { text: string }) => {
+    import_items: ({ text }) => {
       imported.push(text);
       return { total: 0, added: 0, updated: 0, same: 0, kept: 0, made: [] };
     },
