@@ -198,9 +198,12 @@ void merge_items(store::ItemList& items, std::vector<core::Item> imported, const
         put_alert_away(item);
         item.alerted = std::max(item.alerted, std::optional(core::now_in_zone(item.zone, now)));
 
-        if (!positions.contains(item.id.value_or("")) && deleted_since(deleted, item)) {
+        const bool listed = item.id && positions.contains(*item.id);
+        if (!listed && deleted_since(deleted, item)) {
             ++counts.kept;
-        } else if (!item.id || positions.emplace(*item.id, entries.size()).second) {
+            continue;
+        }
+        if (!item.id || positions.emplace(*item.id, entries.size()).second) {
             items.add(std::move(item));
             ++counts.added;
         } else if (auto& present = entries[positions.at(*item.id)].item; content_of(present) == content_of(item)) {
