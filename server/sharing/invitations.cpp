@@ -6,7 +6,9 @@ namespace tavix::server {
 
 namespace {
 
+/// How far ahead an invited event may end, and how long after its end the program has its invitation last.
 constexpr std::chrono::days furthest_end{400};
+constexpr std::chrono::days kept_after_end{30};
 constexpr std::size_t longest_reply = 2000;
 constexpr std::int64_t most_replies = 500;
 constexpr int most_replies_at_once = 60;
@@ -23,7 +25,7 @@ Reply invite(Call& call)
     }
 
     const auto expires = call.body["expires"].as_int().value_or(0);
-    if (call.text("event").empty() || expires <= call.now || expires > call.after(furthest_end))
+    if (call.text("event").empty() || expires <= call.now || expires > call.after(furthest_end + kept_after_end))
         return refuse("An invitation is its event sealed, till its end at most 400 days ahead.");
     call.db.run("INSERT INTO invitations VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO UPDATE SET event = ?3, expires = ?4",
                 account, id, call.text("event"), expires);

@@ -90,12 +90,40 @@ std::string lead_text(std::int64_t minutes_before)
     return text;
 }
 
+/// The clock on which a reader counts the days of an alarm's lead: that of the start as it is written.
+enum class StartClock : std::uint8_t {
+    /// The item's own, which the start names or is read on.
+    Own,
+    /// UTC's, whose days are all a day long.
+    Utc,
+};
+
+/// The clock of a start that `fixed_time` writes.
+StartClock fixed_clock(const core::Item& item, DateTime time)
+{
+    const bool in_utc = !item.is_all_day() && item.zone && zones::zone_to_utc(*item.zone, time);
+    return in_utc ? StartClock::Utc : StartClock::Own;
+}
+
+/// The minutes by which the alert precedes the start. A start written in UTC has lost the change of
+/// clocks that may lie between the two, so its lead is the real time between them.
+std::int64_t lead_on(StartClock clock, const core::Item& item, core::AlertOffset alert, DateTime start)
+{
+    if (clock == StartClock::Own || !item.zone)
+        return core::lead_minutes(alert, start);
+    const auto starts_at = zones::zone_to_utc(*item.zone, start);
+    const auto rings_at = zones::zone_to_utc(*item.zone, core::alert_time(alert, start, item.zone));
+    if (!starts_at || !rings_at)
+        return core::lead_minutes(alert, start);
+    return std::chrono::duration_cast<std::chrono::minutes>(*starts_at - *rings_at).count();
+}
+
 /// The minutes before the start at which the item rings. A reminder also rings at its time.
-std::set<std::int64_t> alarm_minutes(const core::Item& item, DateTime start)
+std::set<std::int64_t> alarm_minutes(const core::Item& item, DateTime start, StartClock clock = StartClock::Own)
 {
     std::set<std::int64_t> minutes;
     for (const auto& alert : item.alerts)
-        minutes.insert(core::lead_minutes(alert, start));
+        minutes.insert(lead_on(clock, item, alert, start));
     if (!item.is_event())
         minutes.insert(0);
     return minutes;
@@ -159,7 +187,7 @@ public:
                                      span.start.hour(), span.start.minute());
         begin_event(uid);
         add_span(item, span, fixed_time);
-        end_event(item, span.start);
+        end_event(item, span.start, fixed_clock(item, span.start));
     }
 
     void add_item(const core::Item& item)
@@ -194,7 +222,7 @@ public:
             for (const auto date : item.skip)
                 m_lines.add("EXDATE" + series_time(item, at_time(date, time_of(span.start))));
         }
-        end_event(item, span.start);
+        end_event(item, span.start, rule ? StartClock::Own : fixed_clock(item, span.start));
     }
 
     /// The zones that the events name come before them, for readers that take them in order.
@@ -276,14 +304,14 @@ private:
             m_lines.add(fmt::format("DURATION:PT{}S", span.end - span.start));
     }
 
-    void end_event(const core::Item& item, DateTime start)
+    void end_event(const core::Item& item, DateTime start, StartClock clock)
     {
         m_lines.add_text("SUMMARY", item.title);
         if (!item.description.empty())
             m_lines.add_text("DESCRIPTION", item.description);
         if (item.event && !item.event->location.empty())
             m_lines.add_text("LOCATION", item.event->location);
-        for (const auto minutes : alarm_minutes(item, start))
+        for (const auto minutes : alarm_minutes(item, start, clock))
             add_alarm(item.title, minutes);
         m_lines.add("END:VEVENT");
     }

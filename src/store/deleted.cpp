@@ -24,6 +24,11 @@ std::optional<std::string_view> Gone::id() const
     return std::nullopt;
 }
 
+std::int64_t Gone::stamp() const
+{
+    return std::max(item["Updated"].as_int().value_or(0), at);
+}
+
 DeletedItems::DeletedItems(DataFile& file, DeletedCopy& copy, std::int64_t now)
     : m_file(file)
     , m_copy(copy)

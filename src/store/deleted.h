@@ -23,6 +23,9 @@ struct Gone {
 
     /// The item's lasting id, when it has one.
     std::optional<std::string_view> id() const;
+    /// The stamp of its deletion. In an entry kept by an earlier version `Updated` is the item's own, older than
+    /// when the entry was made.
+    std::int64_t stamp() const;
 
     static constexpr auto json_form()
     {

@@ -9,6 +9,8 @@ import {
 } from '../../web/src/account/export-links';
 import { invitedEvent, publishInvitation, stopInvitation } from '../../web/src/account/invitation';
 import type { Sendable } from '../../web/src/bridge';
+import { useLanguage } from '../../web/src/shell';
+import { languageOf } from '../../web/src/testing/languages';
 import { it } from './world';
 
 it('carries an export to another account, until its link is deleted', async ({ world }) => {
@@ -118,3 +120,29 @@ it('invites guests by a link, and reads their sealed answers', async ({ world })
     'This invitation has ended, or its link was stopped.',
   );
 });
+
+it.sequential(
+  "tells a guest in the inviter's language that the invitation ended meanwhile",
+  async ({ world }) => {
+    const ann = await world.person('ann');
+    await ann.add('Grillfest', { event: true });
+    const id = (await ann.row('Grillfest')).id;
+    const event = await ann.invoke<Sendable>('send', { id, at: null });
+    const account = await ann.account();
+    const german = languageOf('de');
+    useLanguage(german);
+    const { url, link } = await publishInvitation(
+      account,
+      invitedEvent(event, 'Ann'),
+      event.expires,
+      '',
+    ).finally(() => useLanguage({ code: 'en', texts: {} }));
+
+    const guest = await visit(url);
+    await stopInvitation(account, link);
+    guest.document.querySelector('input')!.value = 'Jörg';
+    guest.document.querySelector<HTMLElement>('button[value="yes"]')!.click();
+    const ended = german.texts['This invitation has ended, or its link was stopped.'];
+    await vi.waitUntil(() => guest.text('status') === ended, 10_000);
+  },
+);

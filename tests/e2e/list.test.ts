@@ -1,3 +1,6 @@
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { expect, test } from 'vitest';
 import { onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
 
@@ -111,4 +114,68 @@ test('a row that the List moves away from a still pointer hides its buttons', as
   await main.click({ text: 'Mark done', within: '[data-row]' });
   await expect.poll(() => titles(main), soon).toEqual(['Beta', 'Gamma', 'Alpha']);
   expect(await withButtons()).not.toContain('Alpha');
+});
+
+/** The next day on which the clocks of `zone` change, as "YYYY-MM-DD". */
+function nextChangeOfClocks(zone: string): string {
+  const offset = (time: number) =>
+    new Intl.DateTimeFormat('en', { timeZone: zone, timeZoneName: 'longOffset' })
+      .formatToParts(time)
+      .find(({ type }) => type === 'timeZoneName')!.value;
+  const day = 86_400_000;
+  let time = Date.now() + 2 * day;
+  while (offset(time) === offset(time + day)) time += day;
+  return new Date(time + day).toLocaleDateString('sv', { timeZone: zone });
+}
+
+test('an event sent as a calendar file on the day that the clocks change rings its alerts as here', async () => {
+  const zone = 'America/New_York';
+  const day = nextChangeOfClocks(zone);
+  const event = {
+    Title: 'Swim, then lunch',
+    Kind: 'Event',
+    Due: `${day}T10:00:00`,
+    End: `${day}T11:00:00`,
+    Zone: zone,
+    Alert: [15, 1440, '2d 09:00'],
+  };
+  const app = await startTavix({ env: { TZ: 'Asia/Kolkata' }, items: [event] });
+  const main = await app.window('main');
+  const shown = await until('the row', async () => {
+    if ((await main.text()).includes(event.Title)) return true;
+    await main.click({ text: 'Show 1 more' }).catch(() => {});
+  });
+  expect(shown).toBe(true);
+
+  await main.rightClick(row(event.Title));
+  await main.click({ text: 'Send to another calendar…', within: '[role="menu"]' });
+  await main.click({ text: 'Calendar file (.ics)', within: 'dialog[open]' });
+  await until(
+    'the dialog',
+    async () => (await app.desktop.focusedWindow()) === 'GtkFileChooserDialog',
+  );
+  const file = join(app.desktop.home, 'Swim, then lunch.ics');
+  await app.desktop.press('ctrl+a');
+  await app.desktop.type(file);
+  await app.desktop.press('Return');
+  await until('the file', () => existsSync(file));
+
+  // An independent reader reckons the alarms from the file's own start, and the times here on the
+  // event's clock: a day before at the same time, two days before at 09:00, a quarter of an hour before.
+  const script = `import sys, icalendar
+from datetime import datetime, timedelta, timezone
+from zoneinfo import ZoneInfo
+event = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read()).walk('VEVENT')[0]
+start = event.decoded('DTSTART')
+rings = [start + alarm.decoded('TRIGGER') for alarm in event.walk('VALARM')]
+here = datetime.fromisoformat(sys.argv[2]).replace(tzinfo=ZoneInfo(sys.argv[3]))
+meant = [here - timedelta(minutes=15), here - timedelta(days=1), (here - timedelta(days=2)).replace(hour=9)]
+for times in (rings, meant):
+    print(sorted(time.astimezone(timezone.utc).isoformat() for time in times))`;
+  const [rings, meant] = execFileSync('/usr/bin/python3', ['-c', script, file, event.Due, zone], {
+    encoding: 'utf8',
+  })
+    .trim()
+    .split('\n');
+  expect(rings).toBe(meant);
 });

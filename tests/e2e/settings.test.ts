@@ -310,6 +310,39 @@ test('a series changed from one week on keeps its earlier weeks and moves every 
   expect(app.read('reminders.json')).toMatchObject(stored);
 });
 
+test('an export saved through the file dialog comes in again through it, and a dialog closed without a file imports nothing', async () => {
+  const items = [
+    { Title: 'Tea', Due: onDay(1, '09:00') },
+    { Title: 'Choir', Kind: 'Event', Due: onDay(2, '18:00'), End: onDay(2, '19:30') },
+  ];
+  const app = await startTavix({ items });
+  const settings = await openSettings(app, 'Export and import');
+  const file = join(app.desktop.home, 'saved.json');
+  const inDialog = () =>
+    until('the dialog', async () => (await app.desktop.focusedWindow()) === 'GtkFileChooserDialog');
+
+  await settings.click({ text: 'Save to a file' });
+  await inDialog();
+  await app.desktop.press('ctrl+a');
+  await app.desktop.type(file);
+  await app.desktop.press('Return');
+  await until(
+    'the export',
+    () => existsSync(file) && readFileSync(file, 'utf8').includes('"TavixExport"'),
+  );
+
+  await settings.click({ text: 'Import…' });
+  await inDialog();
+  await app.desktop.press('Escape');
+  await until('the dialog gone', async () => !(await settings.text()).includes('Importing…'));
+  expect(await settings.text()).not.toContain("Couldn't import it");
+
+  await importInDialog(app, settings, file);
+  await settings.waitForText('Imported: 2 in the file');
+  await settings.waitForText('2 already the same');
+  expect(app.read('reminders.json')).toMatchObject(items);
+});
+
 test('a deleted reminder is restored from Recently deleted', async () => {
   const tea = { Title: 'Tea', Due: onDay(1, '09:00') };
   const app = await startTavix({ items: [tea] });

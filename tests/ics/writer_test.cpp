@@ -299,6 +299,47 @@ TEST(Writer, GivesAlarmsDaysBeforeAsDaysOfTheClockThatRingAcrossAChangeOfClocks)
     }
 }
 
+TEST(Writer, GivesTheAlarmsOfATimeInUtcTheRealTimeBeforeItsStartAcrossAChangeOfClocks)
+{
+    // New York's clocks go on an hour on 14 March 2027 and back on 7 November; Berlin's on 28 March and
+    // back on 31 October. A start written in UTC has no clock of its own whose days a reader could count.
+    for (const auto* members : {
+             R"("Due":"2027-03-14T10:00:00","End":"2027-03-14T11:00:00","Zone":"America/New_York")",
+             R"("Due":"2027-11-08T08:30:00","Zone":"America/New_York")",
+             R"("Due":"2027-03-29T07:00:00","End":"2027-03-29T08:00:00","Zone":"Europe/Berlin","Repeat":"Daily",
+                "Times":3)",
+         }) {
+        const auto item = item_of(fmt::format(R"("Title":"Swim","Kind":"Event","Alert":[15,1440,2910,"1d 10:00",
+            "2d 09:00"],{})",
+                                              members));
+        const auto start = core::first_span(item).start;
+        for (const auto& written :
+             {ics::write_occurrence(item, start, now), ics::write_calendar("Team", {&item, 1}, now)}) {
+            const auto calendar = read_by_libical(written);
+            auto* const event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+            const auto written_start = icalcomponent_get_dtstart(event);
+            if (icaltime_is_utc(written_start) == 0)
+                continue; // a series keeps its zone
+            std::vector<std::string> ours;
+            for (const auto& alert : item.alerts)
+                ours.push_back(
+                    utc_text(*zones::zone_to_utc(*item.zone, core::item_alert_time(item, alert, start, *item.zone))));
+            std::vector<std::string> theirs;
+            for (auto* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+                 alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+                const auto trigger =
+                    icalproperty_get_trigger(icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY));
+                theirs.push_back(
+                    utc_text(rings_by_the_format(zones::Zone::utc(), from_libical(written_start), trigger.duration)));
+            }
+            std::ranges::sort(ours);
+            ours.erase(std::unique(ours.begin(), ours.end()), ours.end());
+            std::ranges::sort(theirs);
+            EXPECT_EQ(theirs, ours) << written;
+        }
+    }
+}
+
 TEST(Writer, WritesWhatEndsAtTheCloseOf9999AsReadersCanReadIt)
 {
     // Some programs end a series that goes on at the close of 9999, which is later still in UTC west of it.

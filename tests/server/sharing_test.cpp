@@ -210,5 +210,24 @@ TEST_F(Sharing, AnExportLinkEndsWhenItsTimeIsUp)
     EXPECT_EQ(post("exports", json::Object{}, owner).body, json::Array{});
 }
 
+TEST_F(Sharing, AnInvitationTakesAnEventThatEndsUpTo400DaysAheadAndEndsAMonthAfterIt)
+{
+    const std::string id(22, 'v');
+    constexpr auto day = std::chrono::days(1);
+    // What `send` gives: a month after the event's end.
+    const auto expires = [&](std::chrono::days end) { return to_unix_ms(clock.now() + end + 30 * day); };
+    const auto invite = [&](std::chrono::days end) {
+        return post("invite", json::Object{{"id", id}, {"event", "sealed"}, {"expires", expires(end)}}, owner);
+    };
+    const auto guest = [&] { return post("guest", json::Object{{"user", owner.account()}, {"id", id}}); };
+
+    EXPECT_EQ(invite(401 * day).error(), "An invitation is its event sealed, till its end at most 400 days ahead.");
+    ASSERT_EQ(invite(400 * day).status, Status::Ok);
+    EXPECT_EQ(guest().body["event"], "sealed");
+
+    clock.advance(430 * day);
+    EXPECT_EQ(guest().status, Status::NotFound);
+}
+
 } // namespace
 } // namespace tavix::server

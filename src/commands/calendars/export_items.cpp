@@ -161,6 +161,27 @@ json::Object content_of(core::Item item)
     return store::item_fingerprint(item);
 }
 
+/// The stamps of the deletions in Recently deleted, by the lasting ids of their items.
+std::unordered_map<std::string, std::int64_t> deletions(const store::ItemList& items)
+{
+    std::unordered_map<std::string, std::int64_t> stamps;
+    for (const auto* gone : items.deleted().entries()) {
+        if (const auto id = gone->id()) {
+            auto& stamp = stamps[std::string(*id)];
+            stamp = std::max(stamp, gone->stamp());
+        }
+    }
+    return stamps;
+}
+
+/// Whether the item was deleted here after the version of it that came: a deletion is a change like any other,
+/// so an older export does not bring it back.
+bool deleted_since(const std::unordered_map<std::string, std::int64_t>& deletions, const core::Item& item)
+{
+    const auto deletion = item.id ? deletions.find(*item.id) : deletions.end();
+    return deletion != deletions.end() && item.updated.value_or(0) <= deletion->second;
+}
+
 /// Adds each item, or lets it replace an older one with its id.
 void merge_items(store::ItemList& items, std::vector<core::Item> imported, const core::Now& now, ImportCounts& counts)
 {
@@ -170,12 +191,18 @@ void merge_items(store::ItemList& items, std::vector<core::Item> imported, const
         if (entries[position].is_own() && entries[position].item.id)
             positions.emplace(*entries[position].item.id, position);
     }
+    const auto deleted = deletions(items);
 
     for (auto& item : imported) {
         // No alert whose time has passed pops up after an import.
         put_alert_away(item);
         item.alerted = std::max(item.alerted, std::optional(core::now_in_zone(item.zone, now)));
 
+        const bool listed = item.id && positions.contains(*item.id);
+        if (!listed && deleted_since(deleted, item)) {
+            ++counts.kept;
+            continue;
+        }
         if (!item.id || positions.emplace(*item.id, entries.size()).second) {
             items.add(std::move(item));
             ++counts.added;

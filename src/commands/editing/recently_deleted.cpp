@@ -85,13 +85,6 @@ std::vector<DeletedRow> deleted(Context& context)
     return rows;
 }
 
-/// An entry's `Updated` is the stamp of its deletion; in one kept by an earlier version it is the item's own, older
-/// than when the entry was made.
-std::int64_t deletion_stamp(const store::Gone& gone)
-{
-    return std::max(gone.item["Updated"].as_int().value_or(0), gone.at);
-}
-
 Result<void> put_back(Context& context, store::ItemList& items, core::Item item)
 {
     if (item.status == core::Status::Due)
@@ -117,7 +110,7 @@ Result<void> restore(Context& context, const std::string& id)
     if (gone == entries.end())
         return {};
     auto item = TRY(core::item_from_json((*gone)->item));
-    item.updated = deletion_stamp(**gone);
+    item.updated = (*gone)->stamp();
     TRY(items.find_by_id(id) != nullptr ? items.commit() : put_back(context, items, std::move(item)));
     // The item is saved back in the list, which hides its entry until the entry can go.
     if (const auto forgotten = items.deleted().forget({id}); !forgotten)
@@ -149,7 +142,7 @@ Result<void> forget(Context& context, const std::optional<std::string>& id)
     for (const auto* gone : still_deleted(items)) {
         if (!id || gone->id() == id) {
             ids.emplace_back(*gone->id());
-            deletions.emplace_back(ids.back(), deletion_stamp(*gone));
+            deletions.emplace_back(ids.back(), gone->stamp());
         }
     }
     if (const auto forgotten = items.deleted().forget(ids); !forgotten) {

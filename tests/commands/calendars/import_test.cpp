@@ -160,6 +160,37 @@ TEST(Import, MatchesLabelsByNameAndReplacesOnlyOlderOwnItems)
     EXPECT_EQ(rig.store().settings().labels.back(), (store::Label{core::LabelId(5), "Gym", ""}));
 }
 
+TEST(Import, BringsBackNoItemThatWasDeletedHereAfterTheExportedVersion)
+{
+    Rig rig;
+    const auto titles = [&] {
+        std::vector<std::string> listed;
+        for (const auto& entry : rig.store().lock_items())
+            listed.push_back(entry.item.title);
+        std::ranges::sort(listed);
+        return listed;
+    };
+    rig.add(R"({"Title":"Tea","Due":"2026-03-03","Id":"tea"})");
+    rig.add(R"({"Title":"Swim","Due":"2026-03-04","Id":"swim"})");
+    rig.add(R"({"Title":"Kept","Due":"2026-03-05","Id":"kept"})");
+    const std::string old_export(must(rig.call("export_items", R"({"labels":[0]})")).text());
+    rig.advance(std::chrono::hours(1));
+    // Changed on another device after the deletion here, and exported from there.
+    auto changed = must(json::parse(old_export));
+    auto& swim = (*(*changed.as_object())["Items"].as_array())[1];
+    (*swim.as_object())["Title"] = "Swim at eight";
+    (*swim.as_object())["Updated"] = to_unix_ms(rig.clock().now()) + 60'000;
+    must(rig.call("delete", R"({"ids":[1,2]})"));
+
+    EXPECT_EQ(import_text(rig, old_export), R"({"added":0,"kept":2,"made":[],"same":1,"total":3,"updated":0})");
+    EXPECT_EQ(titles(), std::vector<std::string>{"Kept"});
+    EXPECT_THAT(json::to_text(must(rig.call("deleted"))), testing::HasSubstr("Tea"));
+
+    EXPECT_EQ(import_text(rig, json::to_text(changed)),
+              R"({"added":1,"kept":1,"made":[],"same":1,"total":3,"updated":0})");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Kept", "Swim at eight"}));
+}
+
 TEST(Import, ChangesNothingWhenItRefuses)
 {
     Rig rig;

@@ -30,6 +30,13 @@ it.each(['', 'a password'])('opens the file that it sealed with "%s"', async (pa
   expect(await importExportText(account, file, password)).toBe(plain);
 });
 
+it('opens a file that an editor saved with a byte-order mark', async () => {
+  const { account } = program();
+  const file = '\uFEFF' + (await exportFileText(account, [0], 'pw', 1));
+  expect(await exportNeedsPassword(account, file)).toBe(true);
+  expect(await importExportText(account, file, 'pw')).toBe(plain);
+});
+
 it('imports the plain export as it is', async () => {
   expect(await importExportText(program().account, plain, '')).toBe(plain);
 });
@@ -51,6 +58,8 @@ describe('imports nothing of', async () => {
 
   it.each([
     ['a text that is no JSON', 'BEGIN:VCALENDAR', '', '', "That isn't a Tavix export."],
+    ['a file cut short', file.slice(0, file.length / 2), '', '', damaged],
+    ['a file cut short after its mark', '\uFEFF { "TavixExport" :', 'pw', '', damaged],
     ['a file whose end was put off', changed(file, later), '', '', damaged],
     ['one with a password', changed(guarded, later), 'pw', '', "That password doesn't open it."],
     ['a wrong password', guarded, 'PW', '', "That password doesn't open it."],

@@ -45,6 +45,7 @@ const mostRounds = 10 * passwordRounds;
 const mostUnpackedBytes = 128 * 1024 * 1024;
 
 const notAnExport = "That isn't a Tavix export.";
+const envelopeStart = /^\uFEFF*\s*\{\s*"TavixExport"\s*:/;
 const damaged = "That file is damaged: it doesn't open.";
 
 export async function sealExport(client: Exporter, labels: number[], sealing: Sealing) {
@@ -78,7 +79,7 @@ export async function exportFileText(
 
 /** Fails for a file that ran out, so that nobody types a password in vain. */
 export async function exportNeedsPassword(client: Exporter, text: string): Promise<boolean> {
-  const parsed = parseObject(text);
+  const parsed = parseObject(withoutMarks(text));
   if (!parsed || !isEnvelope(parsed)) return false;
   await refuseWhenRunOut(client, parsed);
   return !!parsed.Salt;
@@ -91,8 +92,9 @@ export async function importExportText(
   password: string,
   linkKey: Base64Url = '',
 ): Promise<ImportCounts> {
-  const parsed = parseObject(text);
-  if (!parsed) throw new Failure(notAnExport);
+  const parsed = parseObject(withoutMarks(text));
+  // A file cut short is no JSON, yet its first key still tells what it was.
+  if (!parsed) throw new Failure(envelopeStart.test(text) ? damaged : notAnExport);
   if (!isEnvelope(parsed)) return client.program.importItems(text);
 
   await refuseWhenRunOut(client, parsed);
@@ -101,6 +103,11 @@ export async function importExportText(
     throw new Failure(damaged);
   });
   return client.program.importItems(json);
+}
+
+/** An editor may have put byte-order marks before the envelope, as the program's own export allows. */
+function withoutMarks(text: string): string {
+  return text.replace(/^\uFEFF+/, '');
 }
 
 function isEnvelope(parsed: object): parsed is Envelope {

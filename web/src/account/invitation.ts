@@ -104,6 +104,10 @@ function guestTexts(): Record<string, string> {
     'Sealed: only those with this link can read it.',
     'Add to Google Calendar',
     'Add to Outlook.com',
+    // The server's refusals that a guest can meet once the page has opened.
+    'This invitation has ended, or its link was stopped.',
+    'Too many answers at once: try again in a few minutes.',
+    'This invitation has all the answers it takes.',
   ];
   return Object.fromEntries(keys.map((key) => [key, translate(key)]));
 }

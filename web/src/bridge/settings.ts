@@ -184,8 +184,8 @@ export const settingsCommands = {
 
   /** Asks where to save an export file. Answers false when the user cancels. */
   saveExport: (name: string, text: string) => invoke<boolean>('save_export', { name, text }),
-  /** Asks for an export file and answers its text; null when the user cancels. */
-  openExport: () => invoke<string | null>('open_export'),
+  /** Asks for an export file and answers its text; the empty text when the user cancels. */
+  openExport: () => invoke<string>('open_export'),
   openLogs: () => invoke('open_logs'),
   /** Whether the program holds an update that it could not install. */
   updateRefused: () => invoke<boolean>('update_refused'),

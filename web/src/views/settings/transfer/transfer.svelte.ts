@@ -97,7 +97,11 @@ export class Transfer {
 
   /** Answers null when the user picks no file. */
   importFile(): Promise<ImportStep | null> {
-    return this.#import('file', async () => ({ text: await backend.openExport(), key: '' }));
+    // No export is empty, so the empty text is the dialog closed without a file.
+    return this.#import('file', async () => ({
+      text: (await backend.openExport()) || null,
+      key: '',
+    }));
   }
 
   /** Imports an export. Rejects when the password does not open it. */
