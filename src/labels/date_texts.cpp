@@ -44,7 +44,9 @@ std::string all_day_text(const core::Span& span)
     if (last == first) {
         return trf("{0}   All day", format_date(first, "%a %-d %b %Y"));
     }
-    return trf("{0} – {1}   All day", format_date(first, "%a %-d %b"), format_date(last, "%a %-d %b %Y"));
+    // A day and a month alone would be read in the year that ends the span.
+    const auto first_pattern = first.year() == last.year() ? "%a %-d %b" : "%a %-d %b %Y";
+    return trf("{0} – {1}   All day", format_date(first, first_pattern), format_date(last, "%a %-d %b %Y"));
 }
 
 std::string timed_text(const core::Span& span)
@@ -52,8 +54,11 @@ std::string timed_text(const core::Span& span)
     auto text = full_time_text(span.start);
     if (span.end != span.start) {
         text += " – ";
-        text += Date(span.end) == Date(span.start) ? hour_minute_text(time_of(span.end))
-                                                   : format_date_time(span.end, "%a %-d %b %H:%M");
+        if (Date(span.end) == Date(span.start))
+            text += hour_minute_text(time_of(span.end));
+        else
+            text += span.end.year() == span.start.year() ? format_date_time(span.end, "%a %-d %b %H:%M")
+                                                         : full_time_text(span.end);
     }
     return text;
 }

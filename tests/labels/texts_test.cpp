@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 namespace tavix::labels {
 namespace {
@@ -114,6 +115,29 @@ TEST(DateTexts, TellAnOccurrencesSpan)
     };
     for (const auto& [members, text] : cases)
         EXPECT_EQ(span_text(item("2023-03-10T22:00", members), at("2026-03-10T22:00")), text);
+}
+
+TEST(DateTexts, GiveBothYearsToASpanThatCrossesTheYearsEnd)
+{
+    const std::tuple<const char*, std::string_view, std::string_view> cases[] = {
+        {"2026-12-31T22:00", R"("Kind":"Event","End":"2027-01-01T01:00:00")",
+         "Thu 31 Dec 2026   22:00 – Fri 1 Jan 2027   01:00"},
+        {"2026-12-30T00:00", R"("Kind":"Event","AllDay":true,"End":"2027-01-02")",
+         "Wed 30 Dec 2026 – Sat 2 Jan 2027   All day"},
+        // A day and a month alone would tell of a span of an hour, or of two days.
+        {"2026-03-01T09:00", R"("Kind":"Event","End":"2027-03-01T10:00:00")",
+         "Sun 1 Mar 2026   09:00 – Mon 1 Mar 2027   10:00"},
+        {"2026-03-01T00:00", R"("Kind":"Event","AllDay":true,"End":"2027-03-02")",
+         "Sun 1 Mar 2026 – Tue 2 Mar 2027   All day"},
+        {"2026-12-30T22:00", R"("Kind":"Event","End":"2026-12-31T01:00:00")",
+         "Wed 30 Dec 2026   22:00 – Thu 31 Dec 01:00"},
+    };
+    for (const auto& [due, members, text] : cases)
+        EXPECT_EQ(span_text(item(due, members), at(due)), text);
+    const Conventions japanese(Language::Japanese);
+    EXPECT_EQ(span_text(item("2026-12-30T00:00", R"("Kind":"Event","AllDay":true,"End":"2027-01-02")"),
+                        at("2026-12-30T00:00")),
+              "2026年12月30日(水) – 2027年1月2日(土)   終日");
 }
 
 TEST(AlertTexts, TellDurations)

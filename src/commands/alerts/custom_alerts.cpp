@@ -148,7 +148,6 @@ Result<AlertOffset> read_days_before(const DayUnit& unit, const Typed& typed)
 
 Result<CustomAlert> describe_days_before(AlertOffset typed, const Draft& draft, const core::Now& now)
 {
-    const auto today = core::today(now);
     const auto start = TRY(draft_start(draft));
     const auto lead_on_the_day = time_of(start).minute_of_day() - typed.minute_of_day;
     if (typed.amount == 0 && draft.kind() != ItemKind::AllDayEvent && lead_on_the_day < least_lead(draft)) {
@@ -159,7 +158,11 @@ Result<CustomAlert> describe_days_before(AlertOffset typed, const Draft& draft, 
     if (!alert)
         return fail(tr("That's too far before."));
 
-    const auto fire = core::alert_time(*alert, start, alert_clock(draft, now));
+    const auto clock = alert_clock(draft, now);
+    const auto fire = core::alert_time(*alert, start, clock);
+    // The alert's time is read on its own clock, so "today" is that clock's too: past the PC's midnight it may
+    // still be yesterday there.
+    const Date today(core::now_in_zone(clock, now));
     auto text = day_and_time_text(fire, today, "Alerts {0} at {1}");
     if (const auto days = Date(fire) - today; days == 0 || days == 1)
         text = trf(days == 0 ? "Alerts today at {0}" : "Alerts tomorrow at {0}", hour_minute_text(time_of(fire)));

@@ -57,9 +57,12 @@ std::string snooze_text(const core::Item& item, DateTime now)
 {
     if (!item.snooze_until)
         return {};
-    const bool is_today = Date(*item.snooze_until) == Date(now);
-    return labels::trf("until {0}",
-                       labels::format_date_time(*item.snooze_until, is_today ? "%H:%M" : "%a %-d %b %H:%M"));
+    const auto until = *item.snooze_until;
+    if (Date(until) == Date(now))
+        return labels::trf("until {0}", labels::format_date_time(until, "%H:%M"));
+    // A snooze of days can reach into another year, which a day and a month alone would not tell.
+    return labels::trf("until {0}", until.year() == now.year() ? labels::format_date_time(until, "%a %-d %b %H:%M")
+                                                               : labels::full_time_text(until));
 }
 
 std::vector<std::string> alert_texts(const core::Item& item)

@@ -80,8 +80,9 @@ Date Period::date_after(int periods) const
 
 std::vector<int> Period::week_numbers() const
 {
+    // A day has the number of the week that the Week and Month views show it in, whichever day begins it.
     if (m_view == CalendarView::Day)
-        return {iso_week(m_date)};
+        return {iso_week(core::week_start(m_date) + middle_of_week)};
     std::vector<int> numbers;
     for (std::size_t index = middle_of_week; index < m_size; index += days_per_week)
         numbers.push_back(iso_week(day(index)));

@@ -38,7 +38,7 @@ public:
     /// The date to ask for to see the period that many periods later.
     Date date_after(int periods) const;
 
-    /// The ISO week of each row, told by the row's middle day.
+    /// The ISO week of each row, or of the day view's week, told by the row's middle day.
     std::vector<int> week_numbers() const;
 
 private:

@@ -177,5 +177,21 @@ TEST(CustomAlert, SaysWhenItFiresOrWhatIsWrong)
     EXPECT_TRUE(has(shifted(-5000), R"("alert":1440,"hour":"15","minute":"00")"));
 }
 
+TEST(CustomAlert, NamesItsDayOnTheClockOfItsTime)
+{
+    // Just after midnight in Berlin it is still the evening before in New York.
+    FormRig rig("2027-01-01T00:30:00", "Europe/Berlin");
+    const auto event = rig.draft(
+        R"("event":true,"picked":"2027-01-01","hour":"10","minute":"00","zone":"America/New_York","country":"US")");
+    for (const auto& [hour, text] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {"08", "Alerts tomorrow at 08:00"},
+             {"20", "Alerts today at 20:00"},
+         }) {
+        const auto typed = fmt::format(R"("allDay":false,"mode":"days","amount":"{}","hour":"{}","minute":"00")",
+                                       hour == "08" ? 0 : 1, hour);
+        EXPECT_EQ(must(rig.call_with("custom_alert", event, typed))["text"], text) << hour;
+    }
+}
+
 } // namespace
 } // namespace tavix::test

@@ -75,6 +75,22 @@ TEST_F(CalendarGrid, NamesItsPeriodAndItsNeighbours)
     EXPECT_EQ(pick(march["days"].at(15), {"date", "other", "today"}), "2026-03-10|false|true");
 }
 
+TEST_F(CalendarGrid, ADayHasTheNumberOfTheWeekThatHoldsItWhateverTheFirstDay)
+{
+    // 2026 has 53 weeks; with the week begun on Sunday or Saturday, 3 January 2027 lies in the row of week 1.
+    const std::tuple<Weekday, const char*, std::string_view> cases[] = {
+        {Weekday::Monday, "2027-01-03", "[53]|[53]"},   {Weekday::Monday, "2027-01-04", "[1]|[1]"},
+        {Weekday::Sunday, "2027-01-02", "[53]|[53]"},   {Weekday::Sunday, "2027-01-03", "[1]|[1]"},
+        {Weekday::Saturday, "2027-01-01", "[53]|[53]"}, {Weekday::Saturday, "2027-01-02", "[1]|[1]"},
+        {Weekday::Sunday, "2026-03-15", "[12]|[12]"},   {Weekday::Saturday, "2026-03-14", "[12]|[12]"},
+    };
+    for (const auto& [first_day, day, expected] : cases) {
+        must(m_rig.store().change_settings([&](store::Settings& settings) { settings.first_day = first_day; }));
+        EXPECT_EQ(fmt::format("{}|{}", pick(grid("day", day), {"weeks"}), pick(grid("week", day), {"weeks"})), expected)
+            << day;
+    }
+}
+
 TEST_F(CalendarGrid, AskedWithoutChipsIsItsFrameWithWhatEachDayHolds)
 {
     add("2026-03-11T09:00");

@@ -91,6 +91,13 @@ TEST_F(List, AWaitingSeriesAlsoShowsItsNextTime)
                             "1|2026-03-12T09:00:00|Pending|true|false|||2820"));
 }
 
+TEST_F(List, ASnoozeIntoAnotherYearSaysWhichYear)
+{
+    add("2026-03-10T09:00", R"("Status":"Snoozed","SnoozeUntil":"2027-03-11T09:30:00","Fired":"2026-03-10T09:00:00")");
+    add("2026-03-10T09:00", R"("Status":"Snoozed","SnoozeUntil":"2026-12-31T09:30:00","Fired":"2026-03-10T09:00:00")");
+    EXPECT_THAT(rows({"snooze"}), ElementsAre("until Thu 11 Mar 2027   09:30", "until Thu 31 Dec 09:30"));
+}
+
 TEST_F(List, AFinishedEventStaysUntilMidnightOnlyWhenAskedTo)
 {
     add("2026-03-08T08:00", R"("Kind":"Event","End":"2026-03-08T09:00:00","Repeat":"Daily","Times":3)");

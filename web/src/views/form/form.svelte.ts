@@ -1,6 +1,7 @@
 import {
   backend,
   errorText,
+  on,
   type DateField,
   type Draft,
   type FormState,
@@ -96,6 +97,14 @@ export class Form {
     } catch (error) {
       if (!isStale()) this.error = errorText(error);
     }
+  }
+
+  /**
+   * Takes the texts anew at each change, which also comes every minute: a form left open over midnight
+   * then no longer calls today "Tomorrow", nor marks yesterday as today in its date picker.
+   */
+  followTime(): () => void {
+    return on('changed', () => void this.refresh());
   }
 
   openDatePicker(field: DateField, click: OpeningClick): void {

@@ -141,6 +141,18 @@ test('an older view that arrives late is dropped', async () => {
   expect(form.view.dateText).toBe('11');
 });
 
+test('a form left open over midnight names its day anew', async () => {
+  let today = '2026-12-31';
+  const { form } = await openForm({
+    form_view: () => ({ dateText: today === '2026-12-31' ? 'Tomorrow' : 'Today' }),
+  });
+  const stop = form.followTime();
+  today = '2027-01-01';
+  tavixHost?.onEvent?.('changed', 'null');
+  await vi.waitFor(() => expect(form.view.dateText).toBe('Today'));
+  stop();
+});
+
 test('default alerts follow the kind, and chosen ones stay', () => {
   const draft = structuredClone(newItem.draft);
   setEvent(newItem, draft, true);
