@@ -115,11 +115,11 @@ export class Drag {
   #begin(): void {
     this.phase = 'moving';
     this.#surface.element.setPointerCapture(this.#pointerId);
+    // The wheel moves the grid under a pointer that stands still: the target is where it points now.
+    const options = { capture: true, passive: true, signal: this.#listening.signal };
+    addEventListener('scroll', () => this.#aim(), options);
     const { scroller } = this.#surface;
-    if (!scroller) return;
-    this.#scrollNearEdges(scroller);
-    // The wheel moves the hours under a pointer that stands still: the target is where it points now.
-    scroller.addEventListener('scroll', () => this.#aim(), { signal: this.#listening.signal });
+    if (scroller) this.#scrollNearEdges(scroller);
   }
 
   #aim(): void {
