@@ -46,6 +46,47 @@ test('an alert pops without taking the focus, is snoozed, pops again and is mark
   expect(stored().Status).toBe('Done');
 });
 
+test("a double click on an alert's Mark done does nothing in the window that its second click lands on", async () => {
+  const app = await startTavix({
+    items: [{ Title: 'Tea', Due: inMinutes(-1) }],
+    settings: { Start: 'Week' },
+  });
+  const main = await app.window('main');
+  const alert = await app.window('alert-1');
+  await alert.waitForText('Alerts again');
+  const done = await alert.find({ text: 'Mark done', is: 'button' });
+  const mainBounds = await main.bounds();
+  expect(done.x - mainBounds.x).toBeGreaterThan(0);
+  expect(done.y - mainBounds.y).toBeLessThan(mainBounds.height);
+  await main.evaluate(() => {
+    const presses = { count: 0 };
+    addEventListener('pointerdown', () => presses.count++, true);
+    Object.assign(window, { presses });
+  });
+  const presses = () =>
+    main.evaluate(() => (window as unknown as { presses: { count: number } }).presses.count);
+
+  // A person's double click, slower than a mouse's own and well within the desktop's time for one.
+  await app.desktop.run(
+    'xdotool',
+    'mousemove',
+    done.x,
+    done.y,
+    'click',
+    '--repeat',
+    2,
+    '--delay',
+    250,
+    1,
+  );
+  await alert.waitUntilHidden();
+  expect(app.read<{ Status: string }[]>('reminders.json')[0].Status).toBe('Done');
+  // Presses reach the page in turn: the one made now is the first that the main window heard.
+  await main.click({ text: 'Today', is: 'button' });
+  await until('the later press to reach the main window', async () => (await presses()) > 0);
+  expect(await presses()).toBe(1);
+});
+
 test('an event added after its alert time alerts at once, and once', async () => {
   const app = await startTavix();
   const stored = () =>

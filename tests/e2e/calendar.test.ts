@@ -112,3 +112,65 @@ test('Next held down on the desktop goes on through the months, and once let go 
   const label = (css: string) => document.querySelector(css)?.getAttribute('aria-label');
   expect(await main.evaluate(label, `${fifteenth} [data-day]`)).toMatch(/: 1 reminder or event$/);
 });
+
+test('a drag called off by Escape or by another period moves nothing, and one under the wheel lands where it points', async () => {
+  const nextTuesday = onDay(9 - new Date().getUTCDay(), '00:00').slice(0, 10);
+  const settings = { Start: 'Week', FirstDay: 'Sunday' };
+  const app = await startTavix({ items: [review(nextTuesday)], settings });
+  const main = await app.window('main');
+  await main.find('.hour-grid');
+  await main.press('Right');
+  const block = await main.find('.block');
+  const pointer = (...steps: (string | number)[]) => app.desktop.run('xdotool', ...steps);
+  const shown = (css: string) =>
+    main.evaluate(
+      (css) => document.querySelector(`.stage-slot:not([data-offstage]) ${css}`)?.textContent ?? '',
+      css,
+    );
+  const title = () =>
+    main.evaluate(() => document.getElementById('period-title')?.textContent ?? '');
+  const weekShown = await title();
+  /** Holds the block and takes it an hour and a half down, until the grid shows the drag. */
+  const hold = async () => {
+    await pointer('mousemove', block.x, block.y, 'mousedown', 1, 'sleep', 0.2);
+    for (const step of [10, 30, 51])
+      await pointer('mousemove', block.x, block.y + step, 'sleep', 0.05);
+    await until('the drag to show', async () => (await shown('.dragged')) === '11:30');
+  };
+  const dragShown = async () => (await shown('.dragged')) !== '';
+
+  await hold();
+  await main.press('Escape');
+  await until('the drag to be called off', async () => !(await dragShown()));
+  await pointer('mouseup', 1);
+  expect(await title()).toBe(weekShown);
+
+  await hold();
+  await main.press('Left');
+  await until('the week before', async () => (await title()) !== weekShown);
+  expect(await dragShown()).toBe(false);
+  await pointer('mouseup', 1);
+  await main.press('Right');
+  await until('the week again', async () => (await title()) === weekShown);
+
+  // The wheel scrolls the hours under the held pointer: the target follows what it points at.
+  await hold();
+  const scrolled = () =>
+    main.evaluate(
+      () =>
+        document.querySelector('.stage-slot:not([data-offstage]) .hour-grid .scroller')!.scrollTop,
+    );
+  const before = await scrolled();
+  await pointer('click', '--repeat', 3, '--delay', 40, 5);
+  await until('the hours to scroll and the target to follow', async () => {
+    return (await scrolled()) > before + 34 && (await shown('.dragged')) !== '11:30';
+  });
+  const lands = await shown('.dragged');
+  await pointer('mouseup', 1);
+  // Neither drag called off was kept: only the last one moved the event.
+  const twoHoursOn = `${String(Number(lands.slice(0, 2)) + 2).padStart(2, '0')}${lands.slice(2)}`;
+  await expect.poll(() => times(app), soon).toEqual([`${nextTuesday} ${lands} ${twoHoursOn}`]);
+  const dropped = await main.find('.block');
+  expect(Math.abs(dropped.y - block.y - 51)).toBeLessThan(hourHeight);
+  expect(await app.desktop.visibleWindow('detail')).toBeUndefined();
+});

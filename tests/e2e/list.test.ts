@@ -7,6 +7,7 @@ import { onDay, startTavix, until, type Page, type Tavix } from './harness/journ
 interface Stored {
   Title: string;
   Status: string;
+  Due: string;
   Checklist?: string;
 }
 
@@ -178,4 +179,29 @@ for times in (rings, meant):
     .trim()
     .split('\n');
   expect(rings).toBe(meant);
+});
+
+test('a double click on a button that acts once acts once, wherever its second click lands', async () => {
+  const app = await startTavix({
+    items: [
+      { Title: 'Water the plants', Due: onDay(1, '10:00'), Repeat: 'Daily' },
+      { Title: 'Call Bob', Due: onDay(1, '11:00') },
+    ],
+  });
+  const main = await app.window('main');
+  const dues = () => stored(app).map((item) => `${item.Title} ${item.Due}`);
+  const doubleClick = async (target: Parameters<Page['find']>[0]) => {
+    const { x, y } = await main.find(target);
+    // Slower than a mouse's own repeat, as a person's double click is, and well within the desktop's.
+    await app.desktop.run('xdotool', 'mousemove', x, y, 'click', '--repeat', 2, '--delay', 250, 1);
+  };
+
+  // Marking the series done once leaves tomorrow's time to come; the second click must not take it.
+  await main.hover(row('Water the plants'));
+  await doubleClick({ text: 'Mark done', within: '[data-item="1"]' });
+  await expect.poll(dues, soon).toContain(`Water the plants ${onDay(2, '10:00')}`);
+  // Undo takes the newest change back: had the second click marked it done again, that one only.
+  await main.click({ text: 'Undo', is: '.notice:not(.covered) button' });
+  await expect.poll(dues, soon).toContain(`Water the plants ${onDay(1, '10:00')}`);
+  expect(await app.desktop.visibleWindow('detail')).toBeUndefined();
 });

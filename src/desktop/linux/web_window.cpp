@@ -32,6 +32,36 @@ void fix_size(GtkWindow* window, int width, int height)
         static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE | GDK_HINT_USER_POS));
 }
 
+/// The last press of a button in any of the program's windows.
+struct Press {
+    const GtkWidget* page = nullptr;
+    guint button = 0;
+    guint32 time = 0;
+    double x = 0;
+    double y = 0;
+};
+Press last_press;
+
+/// Whether a press goes on a double click that began in another window, which its first click closed
+/// or took from under the pointer. Left to the window that shows there now, it would act on whatever
+/// lies beneath: select a day, or open the item whose chip is there.
+bool goes_on_double_click_elsewhere(const GdkEventButton& event, GtkWidget* page)
+{
+    int time = 0;
+    int distance = 0;
+    g_object_get(gtk_widget_get_settings(page), "gtk-double-click-time", &time, "gtk-double-click-distance", &distance,
+                 nullptr);
+    Press press{page, event.button, event.time, event.x_root, event.y_root};
+    const bool goes_on = last_press.page != nullptr && last_press.page != page && last_press.button == press.button &&
+                         press.time - last_press.time <= static_cast<guint32>(time) &&
+                         std::abs(press.x - last_press.x) <= distance && std::abs(press.y - last_press.y) <= distance;
+    // A third click still belongs to the window where the clicks began.
+    if (goes_on)
+        press.page = last_press.page;
+    last_press = press;
+    return goes_on;
+}
+
 /// A time that the window manager takes for the user's latest action.
 guint32 present_time(GdkWindow* surface)
 {
@@ -101,6 +131,7 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     connect<&WebWindow::on_state_changed>(m_window, "window-state-event", this);
     connect<&WebWindow::check_scale>(m_window, "notify::scale-factor", this);
     connect<&WebWindow::on_page_press>(m_page.widget(), "button-press-event", this);
+    connect<&WebWindow::on_page_release>(m_page.widget(), "button-release-event", this);
     m_page.set_scale(m_scale);
     m_page.load();
     park();
@@ -462,9 +493,23 @@ void WebWindow::report_size()
 
 gboolean WebWindow::on_page_press(GdkEventButton* event)
 {
-    if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
+    if (event->type != GDK_BUTTON_PRESS)
+        return FALSE;
+    if (goes_on_double_click_elsewhere(*event, m_page.widget())) {
+        m_swallowed_button = event->button;
+        return TRUE;
+    }
+    if (event->button == GDK_BUTTON_PRIMARY)
         m_last_press.reset(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
     return FALSE;
+}
+
+gboolean WebWindow::on_page_release(GdkEventButton* event)
+{
+    if (m_swallowed_button == 0 || event->button != m_swallowed_button)
+        return FALSE;
+    m_swallowed_button = 0;
+    return TRUE;
 }
 
 void WebWindow::on_active_changed()

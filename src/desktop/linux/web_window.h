@@ -64,6 +64,7 @@ private:
     gboolean on_delete();
     gboolean on_configure();
     gboolean on_page_press(GdkEventButton* event);
+    gboolean on_page_release(GdkEventButton* event);
     gboolean on_state_changed();
     void on_active_changed();
     void on_page_title();
@@ -99,6 +100,8 @@ private:
     guint m_park_source = 0;
     int m_park_tries = 0;
     std::unique_ptr<GdkEvent, Releaser<gdk_event_free>> m_last_press;
+    /// The button whose press went on a double click begun in another window: its release goes too.
+    guint m_swallowed_button = 0;
 };
 
 } // namespace tavix::desktop

@@ -104,6 +104,29 @@ function markOpening(event: MouseEvent): void {
   setTimeout(clear, openingMarkLife);
 }
 
+/** Whether the clicks that go on from the last one, as one double click, are to do nothing. */
+let onceTaken = false;
+
+/**
+ * A button that does a thing once (Mark done, Delete, Undo, a dialog's answer) takes only the first
+ * click of a double click. The second lands wherever the first one's change left the pointer, on the
+ * same button again, the next row's or what a closed dialog covered, and does nothing there either.
+ */
+function clickOnce(event: MouseEvent): void {
+  if (event.detail > 1 && onceTaken) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    return;
+  }
+  onceTaken = event.detail === 1 && around(event, '[data-once], dialog [type="submit"]') !== null;
+}
+
+function doubleClickOnce(event: MouseEvent): void {
+  if (!onceTaken) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+}
+
 export function installBehaviours(): void {
   const marks = document.documentElement.classList;
 
@@ -113,6 +136,8 @@ export function installBehaviours(): void {
     if (!around(event, 'input, textarea')) event.preventDefault();
   });
   addEventListener('toggle', markInvokers, true);
+  addEventListener('click', clickOnce, true);
+  addEventListener('dblclick', doubleClickOnce, true);
   addEventListener('click', markOpening, true);
   addEventListener('pointercancel', ({ target }) => {
     for (const popup of openPopups())

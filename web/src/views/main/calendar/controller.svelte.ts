@@ -46,6 +46,11 @@ export class CalendarController {
     });
   }
 
+  /** Calls off a drag that has not been dropped yet. */
+  cancelDrag(): void {
+    this.#drag?.cancel();
+  }
+
   open(event: MouseEvent, chip: Chip): void {
     event.stopPropagation();
     this.tapped = chipKey(chip);

@@ -70,6 +70,7 @@ export class Drag {
     addEventListener('pointerup', (event) => this.#release(event), options);
     addEventListener('pointercancel', () => this.cancel(), options);
     addEventListener('blur', () => this.cancel(), options);
+    addEventListener('keydown', (event) => this.#key(event), { ...options, capture: true });
     // A finger that moves at once means to scroll or to swipe.
     if (this.#touch) this.#holdTimer = setTimeout(() => this.#begin(), holdTime);
   }
@@ -85,8 +86,18 @@ export class Drag {
 
   cancel(): void {
     if (this.phase === 'dropped') return;
+    // The button let go over the grid must not go on to open the item or pick a slot.
+    if (this.phase === 'moving') swallowClick();
     this.#stopFollowing();
     this.phase = 'over';
+  }
+
+  /** Escape calls the drag off, as anywhere on the desktop, and does nothing else then. */
+  #key(event: KeyboardEvent): void {
+    if (event.key !== 'Escape' || this.phase !== 'moving') return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    this.cancel();
   }
 
   #move(event: PointerEvent): void {
@@ -104,6 +115,9 @@ export class Drag {
   #begin(): void {
     this.phase = 'moving';
     this.#surface.element.setPointerCapture(this.#pointerId);
+    // The wheel moves the grid under a pointer that stands still: the target is where it points now.
+    const options = { capture: true, passive: true, signal: this.#listening.signal };
+    addEventListener('scroll', () => this.#aim(), options);
     const { scroller } = this.#surface;
     if (scroller) this.#scrollNearEdges(scroller);
   }
@@ -128,9 +142,9 @@ export class Drag {
 
   async #release(event: PointerEvent): Promise<void> {
     if (event.pointerId !== this.#pointerId) return;
-    if (this.phase === 'moving') swallowClick();
     const minutes = minutesMoved(this.grip, this.target);
     if (minutes === 0) return this.cancel();
+    if (this.phase === 'moving') swallowClick();
     this.#stopFollowing();
     this.phase = 'dropped';
     try {
