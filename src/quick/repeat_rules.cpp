@@ -17,18 +17,18 @@ Repeat repeat_of(std::string_view unit)
     return Repeat::Yearly;
 }
 
-bool all_day(const Match&, QuickState& state, DateTime)
+bool all_day(const Match&, QuickState& state, const Now&)
 {
     state.all_day = true;
     return true;
 }
 
-bool every_weekday(const Match&, QuickState& state, DateTime)
+bool every_weekday(const Match&, QuickState& state, const Now&)
 {
     return fill(state.repeat, Repeat::Weekdays);
 }
 
-bool every_listed_day(const Match& match, QuickState& state, DateTime)
+bool every_listed_day(const Match& match, QuickState& state, const Now&)
 {
     static const Pattern day_name("{EN_DAYS}|{TH_DAYS}");
     if (!fill(state.repeat, Repeat::Weekly))
@@ -41,13 +41,13 @@ bool every_listed_day(const Match& match, QuickState& state, DateTime)
     return true;
 }
 
-bool every_n_periods(const Match& match, QuickState& state, DateTime)
+bool every_n_periods(const Match& match, QuickState& state, const Now&)
 {
     const auto count = group_number(match.either(1, 3));
     return count > 0U && fill(state.repeat, repeat_of(match.either(2, 4))) && fill(state.interval, count);
 }
 
-bool every_period(const Match& match, QuickState& state, DateTime)
+bool every_period(const Match& match, QuickState& state, const Now&)
 {
     return fill(state.repeat, repeat_of(match[1].empty() ? match.either(2, 3) : match[1]));
 }

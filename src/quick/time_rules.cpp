@@ -25,7 +25,7 @@ std::uint32_t half_past(std::string_view word)
     return word.empty() ? 0 : 30;
 }
 
-bool time_range(const Match& match, QuickState& state, DateTime)
+bool time_range(const Match& match, QuickState& state, const Now&)
 {
     const auto end = read_time(match[2]);
     if (!end || !(looks_like_time(match[1]) || looks_like_time(match[2])))
@@ -40,40 +40,40 @@ bool time_range(const Match& match, QuickState& state, DateTime)
     return true;
 }
 
-bool until_time(const Match& match, QuickState& state, DateTime)
+bool until_time(const Match& match, QuickState& state, const Now&)
 {
     return looks_like_time(match[1]) && fill(state.end, read_time(match[1]));
 }
 
-bool twelve_hour_time(const Match& match, QuickState& state, DateTime)
+bool twelve_hour_time(const Match& match, QuickState& state, const Now&)
 {
     return fill(state.time, read_time(match[1]));
 }
 
-bool twenty_four_hour_time(const Match& match, QuickState& state, DateTime)
+bool twenty_four_hour_time(const Match& match, QuickState& state, const Now&)
 {
     return fill(state.time, make_time(group_number(match.either(1, 3)), group_number(match.either(2, 4))));
 }
 
-bool at_hour(const Match& match, QuickState& state, DateTime)
+bool at_hour(const Match& match, QuickState& state, const Now&)
 {
     const auto hour = group_number(match[1]);
     return hour && fill(state.time, make_time(waking_hour(*hour)));
 }
 
-bool noon_or_midnight(const Match& match, QuickState& state, DateTime)
+bool noon_or_midnight(const Match& match, QuickState& state, const Now&)
 {
     const bool midnight = match[0] == "midnight" || match[0] == "เที่ยงคืน";
     return fill(state.time, make_time(midnight ? 0 : 12));
 }
 
-bool thai_afternoon(const Match& match, QuickState& state, DateTime)
+bool thai_afternoon(const Match& match, QuickState& state, const Now&)
 {
     const auto count = match[1].empty() ? 1 : thai_number(match[1]);
     return count && *count < 7 && fill(state.time, make_time(12 + *count, half_past(match[2])));
 }
 
-bool thai_daytime(const Match& match, QuickState& state, DateTime)
+bool thai_daytime(const Match& match, QuickState& state, const Now&)
 {
     const auto count = thai_number(match[1]);
     if (count < 1U || count > 12U)
@@ -86,18 +86,18 @@ bool thai_daytime(const Match& match, QuickState& state, DateTime)
 
 /// Thai counts the five hours after 18:00, and those after midnight, from one.
 template <std::uint32_t After>
-bool thai_night(const Match& match, QuickState& state, DateTime)
+bool thai_night(const Match& match, QuickState& state, const Now&)
 {
     const auto count = thai_number(match[1]);
     return count >= 1U && count <= 5U && fill(state.time, make_time(After + *count, half_past(match[2])));
 }
 
-bool thai_o_clock(const Match& match, QuickState& state, DateTime)
+bool thai_o_clock(const Match& match, QuickState& state, const Now&)
 {
     return fill(state.time, make_time(group_number(match[1])));
 }
 
-bool part_of_day(const Match& match, QuickState& state, DateTime)
+bool part_of_day(const Match& match, QuickState& state, const Now&)
 {
     // Without a day the word belongs to the title: "Morning run".
     if (!state.date)
@@ -125,7 +125,7 @@ double minutes_in(const Match& match)
     return group_float(match.either(5, 10)).value_or(0);
 }
 
-bool length(const Match& match, QuickState& state, DateTime)
+bool length(const Match& match, QuickState& state, const Now&)
 {
     constexpr auto most = std::numeric_limits<std::int64_t>::max();
     const double minutes = minutes_in(match);

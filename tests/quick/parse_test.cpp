@@ -160,6 +160,19 @@ TEST(QuickParse, PutsABareTimeOnItsNextReturn)
     EXPECT_EQ(read("29 feb", DateTime(2028, 3, 1, 9, 0, 0)).date, std::nullopt);
 }
 
+TEST(QuickParse, CountsTimeFromNowOnTheRealClock)
+{
+    const auto new_york = *zones::Zone::find("America/New_York");
+    const auto at = [&](DateTime clock, std::string_view typed) {
+        return summary(parse(typed, Moment{new_york.instant_of(clock), new_york}, {}));
+    };
+    // The clocks go from 02:00 to 03:00, and back from 02:00 to 01:00.
+    EXPECT_EQ(at(DateTime(2026, 3, 8, 1, 30, 0), "in 2 hours"), "date=2026-03-08 time=04:30");
+    EXPECT_EQ(at(DateTime(2026, 3, 8, 1, 30, 0), "in 1 hour"), "date=2026-03-08 time=03:30");
+    EXPECT_EQ(at(DateTime(2026, 11, 1, 0, 45, 0), "in 150 min"), "date=2026-11-01 time=02:15");
+    EXPECT_EQ(at(DateTime(2026, 11, 1, 22, 0, 0), "in 3 hours"), "date=2026-11-02 time=01:00");
+}
+
 TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
 {
     expect_readings({

@@ -4,7 +4,6 @@
 #include "commands/editing/draft.h"
 #include "commands/editing/label_lists.h"
 #include "commands/registry.h"
-#include "core/clocks.h"
 #include "labels/translate.h"
 #include "quick/quick.h"
 
@@ -35,12 +34,13 @@ std::vector<store::Label> known_labels(store::Store& store)
 
 QuickResult quick_parse(Context& context, const std::string& text, const std::optional<std::string>& zone)
 {
-    const auto now = core::now_in_zone(zone ? zones::Zone::find(*zone) : std::nullopt, context.now());
+    const auto& now = context.now();
+    const quick::Moment moment{now.instant, (zone ? zones::Zone::find(*zone) : std::nullopt).value_or(now.pc_zone)};
     std::vector<std::string> names;
     for (auto& label : known_labels(context.store))
         names.push_back(std::move(label.name));
-    const auto quick = quick::parse(text, now, names);
-    return {quick, quick.is_event(), quick::understood_texts(quick, Date(now))};
+    const auto quick = quick::parse(text, moment, names);
+    return {quick, quick.is_event(), quick::understood_texts(quick, Date(moment.clock()))};
 }
 
 /// Reads "09:30".
