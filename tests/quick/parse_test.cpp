@@ -158,6 +158,9 @@ TEST(QuickParse, PutsABareTimeOnItsNextReturn)
     EXPECT_EQ(summary(read("in 2 hours", DateTime(2025, 1, 31, 23, 30, 40))), "date=2025-02-01 time=01:30");
     // The next 29 February is four years off, which no date without a year reaches.
     EXPECT_EQ(read("29 feb", DateTime(2028, 3, 1, 9, 0, 0)).date, std::nullopt);
+    EXPECT_EQ(read("29 feb", DateTime(2027, 2, 28, 9, 0, 0)).date, std::nullopt);
+    EXPECT_EQ(read("29 feb", DateTime(2027, 12, 31, 23, 50, 0)).date, "2028-02-29");
+    EXPECT_EQ(read("29/2", DateTime(2027, 3, 1, 0, 5, 0)).date, "2028-02-29");
 }
 
 TEST(QuickParse, CountsTimeFromNowOnTheRealClock)
