@@ -55,6 +55,16 @@ TEST(QuickParse, ReadsRepeats)
         {"daily", "repeat=Daily"},
         {"annually monthly", "repeat=Yearly title=monthly"},
         {"ทุกปี", "repeat=Yearly"},
+        // The days of a repeat named on its own.
+        {"Gym every 2 weeks on Tue and Thu", "days=[2,4] interval=2 repeat=Weekly title=Gym"},
+        {"weekly on sat, sun & mon", "days=[6,0,1] repeat=Weekly"},
+        {"วิ่ง ทุก 2 สัปดาห์ วันอังคารและวันพฤหัส", "days=[2,4] interval=2 repeat=Weekly title=วิ่ง"},
+        {"Rent monthly on the 30th", "date=2025-03-30 repeat=Monthly title=Rent"},
+        {"every month on 3rd", "date=2025-02-03 repeat=Monthly"},
+        {"ค่าเช่า ทุกเดือน วันที่ ๑๕", "date=2025-02-15 repeat=Monthly title=ค่าเช่า"},
+        {"monthly on 15th March", "date=2025-03-15 repeat=Monthly"},
+        {"Meet on mon and wed", "date=2025-02-03 title=Meet and wed"},
+        {"every day on the 5th", "repeat=Daily title=on the 5th"},
     });
 }
 
