@@ -66,9 +66,15 @@ std::optional<std::string> take_place(Sentence& sentence)
     while (end < text.size() && !sentence.is_consumed(end) && !text.substr(end).starts_with(" #"))
         ++end;
     const auto tag = text::trim_end(text.substr(sign, end - sign));
-    const auto place = text::trim_start(tag.substr(1));
-    if (place.empty())
+    auto place = text::trim_start(tag.substr(1));
+    // "@Cafe, tomorrow": the comma ends the place.
+    place = place.substr(0, place.find_last_not_of(loose_ends) + 1);
+    if (place.empty()) {
+        // "@ 3pm" says "at" of a part that was understood.
+        if (end < text.size() && sentence.is_consumed(end))
+            sentence.consume(sign, 1);
         return std::nullopt;
+    }
     sentence.consume(sign, tag.size());
     return std::string(place);
 }

@@ -63,7 +63,8 @@ bool at_hour(const Match& match, QuickState& state, const Now&)
 
 bool noon_or_midnight(const Match& match, QuickState& state, const Now&)
 {
-    const bool midnight = match[0] == "midnight" || match[0] == "เที่ยงคืน";
+    const auto word = match.either(1, 2);
+    const bool midnight = word == "midnight" || word == "เที่ยงคืน";
     return fill(state.time, make_time(midnight ? 0 : 12));
 }
 
@@ -137,7 +138,7 @@ bool length(const Match& match, QuickState& state, const Now&)
 std::vector<Rule> time_rules()
 {
     return {
-        {R"((?:\bfrom\s+|ตั้งแต่\s*)?\b({TIME})\s*(?:-|–|—|\bto\b|\buntil\b|\btill\b|ถึง)\s*({TIME}))"
+        {R"((?:\b(?:from|at)\s+|ตั้งแต่\s*)?\b({TIME})\s*(?:-|–|—|\bto\b|\buntil\b|\btill\b|ถึง)\s*({TIME}))"
          R"((?:\s*(?:น\.?|นาฬิกา))?)",
          time_range},
         {R"(\b(?:until|till)\s+({TIME}))", until_time},
@@ -145,8 +146,10 @@ std::vector<Rule> time_rules()
         {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}):(\d{2})\b(?:\s*(?:น\.?|นาฬิกา))?)"
          R"(|(?:เวลา\s*|ตอน\s*)?(\d{1,2})\.(\d{2})\s*(?:น\.?|นาฬิกา))",
          twenty_four_hour_time},
+        // Before the bare hour, so that "at 12 noon" is read whole.
+        {R"((?:\bat\s+)?\b(?:12\s*)?(noon|midday|midnight)\b|(?:เวลา\s*|ตอน\s*)?(เที่ยงคืน|เที่ยง(?:วัน)?))",
+         noon_or_midnight},
         {R"(\bat\s+(\d{1,2})\b)", at_hour},
-        {R"(\b(noon|midday|midnight)\b|เที่ยงคืน|เที่ยง(?:วัน)?)", noon_or_midnight},
         {R"((?:เวลา\s*|ตอน\s*)?บ่าย\s*(?:({TH_N})\s*(?:โมง)?|โมง)\s*(ครึ่ง)?)", thai_afternoon},
         {R"((?:เวลา\s*|ตอน\s*)?({TH_N})\s*โมง\s*(เช้า|เย็น|ค่ำ)?\s*(ครึ่ง)?)", thai_daytime},
         {R"((?:เวลา\s*|ตอน\s*)?({TH_N})\s*ทุ่ม\s*(ครึ่ง)?)", thai_night<18>},

@@ -196,11 +196,33 @@ TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
         {"Lunch @Cafe tomorrow with Al", "date=2025-02-01 location=Cafe title=Lunch with Al"},
         {"Lunch @", "title=Lunch @"},
         {"#workshop plan", "label=Workshop title=plan"},
-        {"#work2 #WORK, go", "label=Work title=#work2 , go"},
+        {"#work2 #WORK, go", "label=Work title=#work2, go"},
+        {"Lunch @Cafe, tomorrow with Al", "date=2025-02-01 location=Cafe title=Lunch with Al"},
+        {"Meet @ 3pm", "date=2025-01-31 time=15:00 title=Meet"},
         // Lower-casing makes the first name longer and the second shorter.
         {"İİ #İş.Call", "label=İş title=İİ .Call"},
         {"#STRAẞE sweep", "label=Straße title=sweep"},
     });
+}
+
+TEST(QuickParse, TakesTheWordsAndMarksOfAnUnderstoodPartWithIt)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Meet tomorrow.", "Meet"},
+        {"Meet tomorrow?!", "Meet"},
+        {"Meet \"today\" with Bob", "Meet with Bob"},
+        {"Call Bob 3pm, Rm 4", "Call Bob, Rm 4"},
+        {"Meet, tomorrow, Bob", "Meet, Bob"},
+        {"Tomorrow, call Bob", "call Bob"},
+        {"Meet at noon", "Meet"},
+        {"Lunch at 12 noon", "Lunch"},
+        {"กินข้าวตอนเที่ยง", "กินข้าว"},
+        {"Meet at 3-5pm", "Meet"},
+        {"Wow !", "Wow !"},
+        {"Is it on?", "Is it on?"},
+    };
+    for (const auto& [typed, title] : cases)
+        EXPECT_EQ(read(typed).title, title) << typed;
 }
 
 TEST(QuickParse, SaysWhatItUnderstood)
