@@ -233,6 +233,7 @@ TEST(QuickParse, SaysWhatItUnderstood)
     EXPECT_EQ(said("Dentist tomorrow 3pm 1h @Clinic #work"), "Tomorrow | 15:00 · 1 hour | 📍 Clinic | #Work");
     EXPECT_EQ(said("9-11am every mon and wed"), "09:00 – 11:00 | Every Monday and Wednesday");
     EXPECT_EQ(said("Fair today all day until 5pm"), "Today | All day");
+    EXPECT_EQ(said("Work until 17:30"), "Until 17:30");
     // The day that a repeat moves the date on to, as the form's date field holds it.
     EXPECT_EQ(said("Call mum tomorrow 6pm every sunday"), "Sun 2 Feb | 18:00 | Every Sunday");
     EXPECT_EQ(said("Stand-up tomorrow 9am every weekday"), "Mon 3 Feb | 09:00 | Every weekday");
