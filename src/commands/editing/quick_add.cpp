@@ -2,8 +2,11 @@
 #include "commands/context.h"
 #include "commands/editing/bindings.h"
 #include "commands/editing/draft.h"
+#include "commands/editing/draft_rule.h"
 #include "commands/editing/label_lists.h"
 #include "commands/registry.h"
+#include "core/clocks.h"
+#include "core/occurrences.h"
 #include "labels/translate.h"
 #include "quick/quick.h"
 
@@ -101,6 +104,26 @@ core::LabelId label_of(const Quick& quick, const Draft& base, store::Store& stor
     return named != labels.end() ? named->id : base.label;
 }
 
+/// A repeat whose time the sentence gives without a day begins at its next return, as a bare time does:
+/// "every day 8am" typed at nine starts tomorrow rather than overdue.
+Result<void> start_after_now(Draft& draft, DateTime now)
+{
+    if (draft.kind() == core::ItemKind::AllDayEvent)
+        return {};
+    auto rule = TRY(rule_from_draft(draft));
+    const auto first = TRY(draft_start(draft));
+    if (first > now)
+        return {};
+    rule.due = first;
+    const auto next = core::next_unskipped(rule, now);
+    if (!next)
+        return {};
+    const auto length = TRY(draft.read_end()) - TRY(draft.read_start());
+    draft.set_start(*next);
+    draft.set_end(*next + length);
+    return {};
+}
+
 /// Carries a reading into the form's draft. A group of fields is touched only when its part of the sentence
 /// has changed since `last`, so that edits by hand stay; words that were deleted bring back `base`.
 Result<Draft> quick_apply(Context& context, Draft draft, const Draft& base, const Quick& quick,
@@ -109,15 +132,19 @@ Result<Draft> quick_apply(Context& context, Draft draft, const Draft& base, cons
     const auto previous = last.value_or(Quick{});
     const auto changed = [&](auto... fields) { return (... || (quick.*fields != previous.*fields)); };
 
-    if (changed(&Quick::date, &Quick::time, &Quick::minutes, &Quick::end, &Quick::all_day)) {
+    const bool when = changed(&Quick::date, &Quick::time, &Quick::minutes, &Quick::end, &Quick::all_day);
+    const bool repeat = changed(&Quick::repeat, &Quick::interval, &Quick::days);
+    if (when) {
         const auto implied = implied_days(draft);
         const bool days_follow_date = quick.repeat && !quick.days && implied && draft.days == *implied;
         TRY(apply_when(draft, base, quick));
         if (days_follow_date)
             draft.days = TRY(implied_days(draft));
     }
-    if (changed(&Quick::repeat, &Quick::interval, &Quick::days))
+    if (repeat)
         TRY(apply_repeat(draft, base, quick));
+    if ((when || repeat) && quick.repeat && quick.time && !quick.date && !quick.all_day)
+        TRY(start_after_now(draft, core::now_in_zone(draft.known_zone(), context.now())));
     if (changed(&Quick::location))
         draft.location = quick.location.value_or(base.location);
     if (changed(&Quick::label))

@@ -150,6 +150,17 @@ TEST_F(QuickAdd, MovesImpliedDaysWithTheDate)
     EXPECT_TRUE(has(type("Gym weekly on friday 7am"), R"("days":["Friday","Saturday"])"));
 }
 
+TEST_F(QuickAdd, StartsARepeatAtTheNextReturnOfItsTime)
+{
+    // It is Monday noon.
+    EXPECT_TRUE(has(type("Water the plants every day 8am"), R"("picked":"2026-03-03","hour":"08")"));
+    EXPECT_TRUE(has(type("Water the plants every day 1pm"), R"("picked":"2026-03-02","hour":"13")"));
+    EXPECT_TRUE(has(type("Stand-up every weekday 9:30-9:45"),
+                    R"("picked":"2026-03-03","hour":"09","toDay":"2026-03-03","toHour":"09","toMinute":"45")"));
+    EXPECT_TRUE(has(type("Gym every monday 11am"), R"("picked":"2026-03-09","days":["Monday"])"));
+    EXPECT_TRUE(has(type("Gym every monday"), R"("picked":"2026-03-02")"));
+}
+
 TEST_F(QuickAdd, ReadsTheDayThatTheFormShows)
 {
     for (const auto* const sentence : {"Call mum tomorrow 6pm every sunday", "Gym saturday 7am every weekday",
