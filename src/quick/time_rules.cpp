@@ -126,6 +126,14 @@ double minutes_in(const Match& match)
     return group_float(match.either(5, 10)).value_or(0);
 }
 
+/// "1 hour 30 minutes", which the length rule would read as its first part alone.
+bool hours_and_minutes(const Match& match, QuickState& state, const Now&)
+{
+    const auto hours = group_number(match[1]);
+    const auto minutes = group_number(match[2]);
+    return hours && minutes && fill(state.minutes, std::int64_t{*hours} * minutes_per_hour + *minutes);
+}
+
 bool length(const Match& match, QuickState& state, const Now&)
 {
     constexpr auto most = std::numeric_limits<std::int64_t>::max();
@@ -156,6 +164,7 @@ std::vector<Rule> time_rules()
         {R"((?:เวลา\s*|ตอน\s*)?ตี\s*({TH_N})\s*(ครึ่ง)?)", thai_night<0>},
         {R"((\d{1,2})\s*นาฬิกา)", thai_o_clock},
         {R"(\b(morning|afternoon|evening|night)\b|ตอน(เช้า|บ่าย|เย็น|ค่ำ))", part_of_day},
+        {R"(\b(?:for\s+)?(\d+)\s*(?:hours?|hrs?|h)\s*(?:and\s+)?(\d+)\s*(?:minutes?|mins?|m)\b)", hours_and_minutes},
         {R"(\bfor\s+(\d+(?:\.\d+)?)\s*(minutes?|mins?|m|hours?|hrs?|h)\b)"
          R"(|\b(\d+)h(?:(\d+)m?)?\b)"
          R"(|\b(\d+)\s*(?:minutes|mins?|min)\b)"

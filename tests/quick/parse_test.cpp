@@ -149,6 +149,9 @@ TEST(QuickParse, ReadsRangesAndLengths)
         {"45 min", "minutes=45"},
         {"ครึ่งชั่วโมง", "minutes=30"},
         {"1 ชม 15 นาที", "minutes=75"},
+        {"Meet 1 hour 30 minutes", "minutes=90 title=Meet"},
+        {"for 2 hrs and 5 mins", "minutes=125"},
+        {"1h 30m", "minutes=90"},
         {"99999999999999999999h", "minutes=9223372036854775807"},
     });
 }
