@@ -63,6 +63,9 @@ Quick parse(std::string_view typed, const Moment& moment, std::span<const std::s
     const Now now{moment};
     Sentence sentence(typed);
     auto state = run_rules(sentence, now);
+    // "Tonight" typed at ten is later tonight, not two hours ago: the form keeps its own time then.
+    if (state.date == now.today() && state.part_of_day <= time_of(now.clock))
+        state.part_of_day.reset();
     fill(state.time, state.part_of_day);
     // A bare time means its next return; under a repeat, the form's own day stands.
     if (state.time && !state.repeat)

@@ -169,6 +169,11 @@ TEST(QuickParse, PutsABareTimeOnItsNextReturn)
     EXPECT_EQ(read("at 3", DateTime(2025, 1, 31, 14, 59, 59)).date, "2025-01-31");
     EXPECT_EQ(read("at 3", DateTime(2025, 1, 31, 15, 0, 0)).date, "2025-02-01");
     EXPECT_EQ(summary(read("in 2 hours", DateTime(2025, 1, 31, 23, 30, 40))), "date=2025-02-01 time=01:30");
+    // A part of the day that has gone by today leaves the time to the form.
+    EXPECT_EQ(summary(read("Call tonight", DateTime(2025, 1, 31, 22, 30, 0))), "date=2025-01-31 title=Call");
+    EXPECT_EQ(summary(read("today evening", DateTime(2025, 1, 31, 18, 0, 0))), "date=2025-01-31");
+    EXPECT_EQ(summary(read("คืนนี้", DateTime(2025, 1, 31, 19, 59, 0))), "date=2025-01-31 time=20:00");
+    EXPECT_EQ(summary(read("tomorrow morning", DateTime(2025, 1, 31, 22, 30, 0))), "date=2025-02-01 time=09:00");
     // The next 29 February is four years off, which no date without a year reaches.
     EXPECT_EQ(read("29 feb", DateTime(2028, 3, 1, 9, 0, 0)).date, std::nullopt);
     EXPECT_EQ(read("29 feb", DateTime(2027, 2, 28, 9, 0, 0)).date, std::nullopt);
