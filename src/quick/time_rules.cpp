@@ -65,7 +65,7 @@ bool noon_or_midnight(const Match& match, QuickState& state, const Now&)
 {
     const auto word = match.either(1, 2);
     const bool midnight = word == "midnight" || word == "เที่ยงคืน";
-    return fill(state.time, make_time(midnight ? 0 : 12));
+    return fill(state.time, make_time(midnight ? 0 : 12, half_past(match[3])));
 }
 
 bool thai_afternoon(const Match& match, QuickState& state, const Now&)
@@ -126,11 +126,11 @@ double minutes_in(const Match& match)
     return group_float(match.either(5, 10)).value_or(0);
 }
 
-/// "1 hour 30 minutes", which the length rule would read as its first part alone.
+/// "1 hour 30 minutes" and "1 ชั่วโมงครึ่ง", which the length rule would read as their first part alone.
 bool hours_and_minutes(const Match& match, QuickState& state, const Now&)
 {
-    const auto hours = group_number(match[1]);
-    const auto minutes = group_number(match[2]);
+    const auto hours = group_number(match.either(1, 3));
+    const auto minutes = match[3].empty() ? group_number(match[2]) : std::optional(half_past("ครึ่ง"));
     return hours && minutes && fill(state.minutes, std::int64_t{*hours} * minutes_per_hour + *minutes);
 }
 
@@ -155,7 +155,7 @@ std::vector<Rule> time_rules()
          R"(|(?:เวลา\s*|ตอน\s*)?(\d{1,2})\.(\d{2})\s*(?:น\.?|นาฬิกา))",
          twenty_four_hour_time},
         // Before the bare hour, so that "at 12 noon" is read whole.
-        {R"((?:\bat\s+)?\b(?:12\s*)?(noon|midday|midnight)\b|(?:เวลา\s*|ตอน\s*)?(เที่ยงคืน|เที่ยง(?:วัน)?))",
+        {R"((?:\bat\s+)?\b(?:12\s*)?(noon|midday|midnight)\b|(?:เวลา\s*|ตอน\s*)?(เที่ยงคืน|เที่ยง(?:วัน)?)\s*(ครึ่ง)?)",
          noon_or_midnight},
         {R"(\bat\s+(\d{1,2})\b)", at_hour},
         {R"((?:เวลา\s*|ตอน\s*)?บ่าย\s*(?:({TH_N})\s*(?:โมง)?|โมง)\s*(ครึ่ง)?)", thai_afternoon},
@@ -164,7 +164,9 @@ std::vector<Rule> time_rules()
         {R"((?:เวลา\s*|ตอน\s*)?ตี\s*({TH_N})\s*(ครึ่ง)?)", thai_night<0>},
         {R"((\d{1,2})\s*นาฬิกา)", thai_o_clock},
         {R"(\b(morning|afternoon|evening|night)\b|ตอน(เช้า|บ่าย|เย็น|ค่ำ))", part_of_day},
-        {R"(\b(?:for\s+)?(\d+)\s*(?:hours?|hrs?|h)\s*(?:and\s+)?(\d+)\s*(?:minutes?|mins?|m)\b)", hours_and_minutes},
+        {R"(\b(?:for\s+)?(\d+)\s*(?:hours?|hrs?|h)\s*(?:and\s+)?(\d+)\s*(?:minutes?|mins?|m)\b)"
+         R"(|(\d+)\s*(?:ชั่วโมง|ชม\.?)\s*ครึ่ง)",
+         hours_and_minutes},
         {R"(\bfor\s+(\d+(?:\.\d+)?)\s*(minutes?|mins?|m|hours?|hrs?|h)\b)"
          R"(|\b(\d+)h(?:(\d+)m?)?\b)"
          R"(|\b(\d+)\s*(?:minutes|mins?|min)\b)"

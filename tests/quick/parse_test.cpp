@@ -134,6 +134,7 @@ TEST(QuickParse, ReadsTimes)
         EXPECT_EQ(read(typed).time, time) << typed;
         EXPECT_EQ(read(typed).title, "") << typed;
     }
+    EXPECT_EQ(summary(read("ประชุม เที่ยงครึ่ง")), "date=2025-01-31 time=12:30 title=ประชุม");
 }
 
 TEST(QuickParse, ReadsRangesAndLengths)
@@ -152,6 +153,7 @@ TEST(QuickParse, ReadsRangesAndLengths)
         {"Meet 1 hour 30 minutes", "minutes=90 title=Meet"},
         {"for 2 hrs and 5 mins", "minutes=125"},
         {"1h 30m", "minutes=90"},
+        {"ประชุม 1 ชั่วโมงครึ่ง", "minutes=90 title=ประชุม"},
         {"99999999999999999999h", "minutes=9223372036854775807"},
     });
 }
