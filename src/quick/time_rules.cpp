@@ -25,9 +25,23 @@ std::uint32_t half_past(std::string_view word)
     return word.empty() ? 0 : 30;
 }
 
+/// An end said without morning or evening is the one of its two readings that comes first after the start:
+/// "11am-1" ends at 13:00, "10pm-2" at 02:00.
+TimeOfDay nearer_end(TimeOfDay start, TimeOfDay end)
+{
+    if (end.hour() < 1 || end.hour() > 12)
+        return end;
+    const auto other = TimeOfDay::from_minutes(end.minute_of_day() + 12 * minutes_per_hour);
+    const auto length = [&](TimeOfDay time) {
+        const auto minutes = TimeOfDay::from_minutes(time.minute_of_day() - start.minute_of_day()).minute_of_day();
+        return minutes == 0 ? minutes_per_day : minutes;
+    };
+    return length(other) < length(end) ? other : end;
+}
+
 bool time_range(const Match& match, QuickState& state, const Now&)
 {
-    const auto end = read_time(match[2]);
+    auto end = read_time(match[2]);
     if (!end || !(looks_like_time(match[1]) || looks_like_time(match[2])))
         return false;
     // "1-3pm" starts in the afternoon too, "9-5pm" cannot.
@@ -36,7 +50,7 @@ bool time_range(const Match& match, QuickState& state, const Now&)
         start = read_time(match[1]);
     if (!fill(state.time, start))
         return false;
-    state.end = end;
+    state.end = meridiem_of(match[2]) == Meridiem::None ? nearer_end(*start, *end) : *end;
     return true;
 }
 
