@@ -214,6 +214,9 @@ TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
         {"#work2 #WORK, go", "label=Work title=#work2, go"},
         {"Lunch @Cafe, tomorrow with Al", "date=2025-02-01 location=Cafe title=Lunch with Al"},
         {"Meet @ 3pm", "date=2025-01-31 time=15:00 title=Meet"},
+        {"Email bob@example.com tomorrow", "date=2025-02-01 title=Email bob@example.com"},
+        {"Ask ann@corp.com @Office", "location=Office title=Ask ann@corp.com"},
+        {"Meet@Cafe", "location=Cafe title=Meet"},
         // Lower-casing makes the first name longer and the second shorter.
         {"İİ #İş.Call", "label=İş title=İİ .Call"},
         {"#STRAẞE sweep", "label=Straße title=sweep"},
