@@ -105,23 +105,21 @@ core::LabelId label_of(const Quick& quick, const Draft& base, store::Store& stor
 }
 
 /// A repeat whose time the sentence gives without a day begins at its next return, as a bare time does:
-/// "every day 8am" typed at nine starts tomorrow rather than overdue.
-Result<void> start_after_now(Draft& draft, DateTime now)
+/// "every day 8am" typed at nine starts tomorrow rather than overdue. A draft that does not read as a
+/// series yet is left as it is.
+void start_after_now(Draft& draft, DateTime now)
 {
-    if (draft.kind() == core::ItemKind::AllDayEvent)
-        return {};
-    auto rule = TRY(rule_from_draft(draft));
-    const auto first = TRY(draft_start(draft));
-    if (first > now)
-        return {};
-    rule.due = first;
-    const auto next = core::next_unskipped(rule, now);
-    if (!next)
-        return {};
-    const auto length = TRY(draft.read_end()) - TRY(draft.read_start());
-    draft.set_start(*next);
-    draft.set_end(*next + length);
-    return {};
+    auto rule = rule_from_draft(draft);
+    const auto first = draft_start(draft);
+    const auto start = draft.read_start();
+    const auto end = draft.read_end();
+    if (draft.kind() == core::ItemKind::AllDayEvent || !rule || !first || !start || !end || *first > now)
+        return;
+    rule->due = *first;
+    if (const auto next = core::next_unskipped(*rule, now)) {
+        draft.set_start(*next);
+        draft.set_end(*next + (*end - *start));
+    }
 }
 
 /// Carries a reading into the form's draft. A group of fields is touched only when its part of the sentence
@@ -144,7 +142,7 @@ Result<Draft> quick_apply(Context& context, Draft draft, const Draft& base, cons
     if (repeat)
         TRY(apply_repeat(draft, base, quick));
     if ((when || repeat) && quick.repeat && quick.time && !quick.date && !quick.all_day)
-        TRY(start_after_now(draft, core::now_in_zone(draft.known_zone(), context.now())));
+        start_after_now(draft, core::now_in_zone(draft.known_zone(), context.now()));
     if (changed(&Quick::location))
         draft.location = quick.location.value_or(base.location);
     if (changed(&Quick::label))
