@@ -2,6 +2,8 @@
 #include "quick/readers.h"
 #include "quick/rules.h"
 
+#include <cmath>
+
 namespace tavix::quick {
 namespace {
 
@@ -28,6 +30,16 @@ std::optional<Date> days_ahead(Date today, std::int64_t count, std::string_view 
     return in_reach ? core::add_months(today, count) : today;
 }
 
+/// The time and day that many seconds from now. Counted in real time, so that "in 2 hours" over a change of
+/// clocks is two hours away.
+bool seconds_from_now(std::int64_t span, QuickState& state, const Now& now)
+{
+    if (state.date || (now.clock + span).year() > last_year)
+        return false;
+    const DateTime moment = now.later(span);
+    return fill(state.time, TimeOfDay(moment.hour(), moment.minute())) && fill(state.date, Date(moment));
+}
+
 bool in_n_units(const Match& match, QuickState& state, const Now& now)
 {
     const auto count = group_number(match.either(1, 3));
@@ -37,13 +49,19 @@ bool in_n_units(const Match& match, QuickState& state, const Now& now)
     const auto seconds = seconds_in(unit);
     if (!seconds)
         return fill(state.date, days_ahead(now.today(), *count, unit));
+    return seconds_from_now(*count * *seconds, state, now);
+}
 
-    // Counted in real time, so that "in 2 hours" over a change of clocks is two hours away.
-    const auto span = *count * *seconds;
-    if ((now.clock + span).year() > last_year)
-        return false;
-    const DateTime moment = now.later(span);
-    return fill(state.time, TimeOfDay(moment.hour(), moment.minute())) && fill(state.date, Date(moment));
+/// "in 1 hour 30 minutes", "in 1.5 hours", "อีก 1 ชั่วโมงครึ่ง": which the rule for whole units would read
+/// only in part.
+bool in_hours_and_minutes(const Match& match, QuickState& state, const Now& now)
+{
+    constexpr std::uint32_t half_hour = minutes_per_hour / 2;
+    if (const auto hours = group_float(match[3]))
+        return *hours < 1e9 && seconds_from_now(std::llround(*hours * seconds_per_hour), state, now);
+    const auto hours = group_number(match.either(1, 4));
+    const auto minutes = match[4].empty() ? group_number(match[2]) : std::optional(half_hour);
+    return hours && minutes && seconds_from_now(*hours * seconds_per_hour + *minutes * seconds_per_minute, state, now);
 }
 
 bool day_after_tomorrow(const Match&, QuickState& state, const Now& now)
@@ -103,6 +121,9 @@ bool day_month_year(const Match& match, QuickState& state, const Now& now)
 std::vector<Rule> date_rules()
 {
     return {
+        {R"(\bin\s+(\d+)\s*(?:hours?|hrs?|h)\s*(?:and\s+)?(\d+)\s*(?:minutes?|mins?|m)\b)"
+         R"(|\bin\s+(\d+\.\d+)\s*(?:hours?|hrs?|h)\b|อีก\s*(\d+)\s*(?:ชั่วโมง|ชม\.?)\s*ครึ่ง)",
+         in_hours_and_minutes},
         {R"(\bin\s+(\d+)\s*(minutes?|mins?|hours?|hrs?|h|days?|weeks?|months?)\b)"
          R"(|อีก\s*(\d+)\s*(นาที|ชั่วโมง|ชม\.?|วัน|สัปดาห์|อาทิตย์|เดือน))",
          in_n_units},

@@ -199,6 +199,10 @@ TEST(QuickParse, CountsTimeFromNowOnTheRealClock)
     EXPECT_EQ(at(DateTime(2026, 3, 8, 1, 30, 0), "in 1 hour"), "date=2026-03-08 time=03:30");
     EXPECT_EQ(at(DateTime(2026, 11, 1, 0, 45, 0), "in 150 min"), "date=2026-11-01 time=02:15");
     EXPECT_EQ(at(DateTime(2026, 11, 1, 22, 0, 0), "in 3 hours"), "date=2026-11-02 time=01:00");
+    // Hours and minutes together, and half hours.
+    EXPECT_EQ(at(DateTime(2026, 3, 8, 1, 30, 0), "in 1 hour 30 minutes"), "date=2026-03-08 time=04:00");
+    EXPECT_EQ(at(DateTime(2026, 3, 8, 1, 30, 0), "Call in 1.5 hours"), "date=2026-03-08 time=04:00 title=Call");
+    EXPECT_EQ(at(DateTime(2026, 3, 8, 23, 0, 0), "โทร อีก 2 ชั่วโมงครึ่ง"), "date=2026-03-09 time=01:30 title=โทร");
 }
 
 TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
