@@ -71,7 +71,11 @@ bool repeat_days(const Match& match, QuickState& state, const Now& now)
     const auto day = group_number(match[3].empty() ? match.either(4, 6) : match[3]);
     if (state.repeat != Repeat::Monthly || !match[5].empty() || !match[7].empty() || day < 1U || day > 31U)
         return false;
-    return fill(state.date, next_day_of_month(*day, now.today()));
+    // Today is the form's own day, which a time already past moves on to the next month.
+    const auto date = next_day_of_month(*day, now.today());
+    if (date == now.today())
+        return !state.date;
+    return fill(state.date, date);
 }
 
 bool every_n_periods(const Match& match, QuickState& state, const Now&)

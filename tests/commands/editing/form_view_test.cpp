@@ -159,6 +159,7 @@ TEST_F(QuickAdd, StartsARepeatAtTheNextReturnOfItsTime)
                     R"("picked":"2026-03-03","hour":"09","toDay":"2026-03-03","toHour":"09","toMinute":"45")"));
     EXPECT_TRUE(has(type("Gym every monday 11am"), R"("picked":"2026-03-09","days":["Monday"])"));
     EXPECT_TRUE(has(type("Gym every monday"), R"("picked":"2026-03-02")"));
+    EXPECT_TRUE(has(type("Rent monthly on the 2nd 9am"), R"("picked":"2026-04-02","hour":"09","repeat":"Monthly")"));
 }
 
 TEST_F(QuickAdd, ReadsTheDayThatTheFormShows)
