@@ -96,7 +96,6 @@ describe('quick add', () => {
       const { form, type, said } = await openForm();
       const typeAndWait = async (title: string, pause: number) => {
         type(title);
-        await form.quickAdd.titleToSave();
         await vi.advanceTimersByTimeAsync(pause);
       };
       await typeAndWait('Call 1h', 100);
@@ -106,6 +105,12 @@ describe('quick add', () => {
       await typeAndWait('Call Alf', 1000);
       await typeAndWait('Call Alf 1h', 1000);
       expect(said()).toEqual(['Read: 1 hour', 'Read: 1 hour']);
+      // Nor is it said once the form is saved.
+      await typeAndWait('Call Alf', 0);
+      await typeAndWait('Call Alf 1h', 0);
+      await form.save();
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(said()).toHaveLength(2);
     } finally {
       vi.useRealTimers();
     }

@@ -66,6 +66,8 @@ export class QuickAdd {
       awaited = this.#newest;
       applied = await awaited;
     } while (awaited !== this.#newest);
+    // The form goes once it is saved, and what it read is not said after it.
+    clearTimeout(this.#saying);
     return (applied && this.understood.length > 0 && this.#last?.quick.title) || this.draft.title;
   }
 
