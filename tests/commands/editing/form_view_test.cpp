@@ -13,7 +13,7 @@ TEST(FormView, DescribesTheDraft)
     FormRig rig;
     auto view =
         view_of(rig, R"("repeat":"Weekly","interval":"2","days":["Tuesday"],"end":"Times","times":"1","alerts":[15])");
-    EXPECT_TRUE(has(view, R"("shown":"2026-03-03","dateText":"Tomorrow","toText":"Today","repeatText":"Every week",
+    EXPECT_TRUE(has(view, R"("shown":"2026-03-03","dateText":"Tomorrow","toText":"Tomorrow","repeatText":"Every week",
         "unitText":"weeks","endsText":"After","timesUnit":"time","ruleText":"Every 2 weeks on Tuesday, 1 time",
         "alertTexts":["15 minutes before"],"calendar":null,"kinds":[],"nextOnly":false,"placeText":"The PC's time zone")"));
     EXPECT_EQ(view["week"].at(2), parsed(R"({"day":"Tuesday","abbr":"Tue","on":true})"));
@@ -170,6 +170,9 @@ TEST_F(QuickAdd, ReadsTheDayThatTheFormShows)
         const auto view = must(rig.call_with("form_view", type(sentence), R"("calFor":"")"));
         EXPECT_EQ(read, view["dateText"]) << sentence;
     }
+    // An event's end on its start's day moves on with it.
+    const auto view = must(rig.call_with("form_view", type("Swim tomorrow 9-10am every sunday"), R"("calFor":"")"));
+    EXPECT_EQ(view["toText"], view["dateText"]);
 }
 
 TEST(Overlaps, NamesTheFirstOtherEventOnThePcsClock)
