@@ -2,6 +2,8 @@
 #include "quick/readers.h"
 #include "quick/rules.h"
 
+#include <cmath>
+
 namespace tavix::quick {
 namespace {
 
@@ -28,7 +30,17 @@ std::optional<Date> days_ahead(Date today, std::int64_t count, std::string_view 
     return in_reach ? core::add_months(today, count) : today;
 }
 
-bool in_n_units(const Match& match, QuickState& state, DateTime now)
+/// The time and day that many seconds from now. Counted in real time, so that "in 2 hours" over a change of
+/// clocks is two hours away.
+bool seconds_from_now(std::int64_t span, QuickState& state, const Now& now)
+{
+    if (state.date || (now.clock + span).year() > last_year)
+        return false;
+    const DateTime moment = now.later(span);
+    return fill(state.time, TimeOfDay(moment.hour(), moment.minute())) && fill(state.date, Date(moment));
+}
+
+bool in_n_units(const Match& match, QuickState& state, const Now& now)
 {
     const auto count = group_number(match.either(1, 3));
     if (!count || state.date)
@@ -36,29 +48,38 @@ bool in_n_units(const Match& match, QuickState& state, DateTime now)
     const auto unit = match.either(2, 4);
     const auto seconds = seconds_in(unit);
     if (!seconds)
-        return fill(state.date, days_ahead(Date(now), *count, unit));
-
-    const DateTime moment = now + *count * *seconds;
-    return moment.year() <= last_year && fill(state.time, TimeOfDay(moment.hour(), moment.minute())) &&
-           fill(state.date, Date(moment));
+        return fill(state.date, days_ahead(now.today(), *count, unit));
+    return seconds_from_now(*count * *seconds, state, now);
 }
 
-bool day_after_tomorrow(const Match&, QuickState& state, DateTime now)
+/// "in 1 hour 30 minutes", "in 1.5 hours", "อีก 1 ชั่วโมงครึ่ง": which the rule for whole units would read
+/// only in part.
+bool in_hours_and_minutes(const Match& match, QuickState& state, const Now& now)
 {
-    return fill(state.date, Date(now) + 2);
+    constexpr std::uint32_t half_hour = minutes_per_hour / 2;
+    if (const auto hours = group_float(match[3]))
+        return *hours < 1e9 && seconds_from_now(std::llround(*hours * seconds_per_hour), state, now);
+    const auto hours = group_number(match.either(1, 4));
+    const auto minutes = match[4].empty() ? group_number(match[2]) : std::optional(half_hour);
+    return hours && minutes && seconds_from_now(*hours * seconds_per_hour + *minutes * seconds_per_minute, state, now);
 }
 
-bool today_or_tomorrow(const Match& match, QuickState& state, DateTime now)
+bool day_after_tomorrow(const Match&, QuickState& state, const Now& now)
+{
+    return fill(state.date, now.today() + 2);
+}
+
+bool today_or_tomorrow(const Match& match, QuickState& state, const Now& now)
 {
     const auto word = match.either(1, 2);
     // "Tomorrow tonight" still means the evening, though its day is refused.
     if (word == "tonight" || word == "คืนนี้")
         fill(state.part_of_day, TimeOfDay(20, 0));
     const bool tomorrow = word.starts_with("tom") || word.starts_with("tm") || word == "พรุ่งนี้";
-    return fill(state.date, Date(now) + (tomorrow ? 1 : 0));
+    return fill(state.date, now.today() + (tomorrow ? 1 : 0));
 }
 
-bool named_weekday(const Match& match, QuickState& state, DateTime now)
+bool named_weekday(const Match& match, QuickState& state, const Now& now)
 {
     // On their own these two are ordinary English words.
     if (match[0] == "sun" || match[0] == "sat")
@@ -67,32 +88,32 @@ bool named_weekday(const Match& match, QuickState& state, DateTime now)
     if (!weekday)
         return false;
     const bool next = match[2] == "next" || match[5] == "หน้า" || !match[6].empty();
-    const Date from = Date(now) + (next ? 1 : 0);
+    const Date from = now.today() + (next ? 1 : 0);
     return fill(state.date, from + days_until(weekday_of(from), *weekday));
 }
 
-bool year_month_day(const Match& match, QuickState& state, DateTime now)
+bool year_month_day(const Match& match, QuickState& state, const Now& now)
 {
     return fill(state.date,
-                make_date(group_number(match[3]), group_number(match[2]), group_number(match[1]), Date(now)));
+                make_date(group_number(match[3]), group_number(match[2]), group_number(match[1]), now.today()));
 }
 
-bool day_and_month_name(const Match& match, QuickState& state, DateTime now)
+bool day_and_month_name(const Match& match, QuickState& state, const Now& now)
 {
     return fill(state.date, make_date(group_number(match.either(1, 4)), month_number(match.either(2, 5)),
-                                      group_number(match.either(3, 6)), Date(now)));
+                                      group_number(match.either(3, 6)), now.today()));
 }
 
-bool month_name_and_day(const Match& match, QuickState& state, DateTime now)
+bool month_name_and_day(const Match& match, QuickState& state, const Now& now)
 {
     return fill(state.date,
-                make_date(group_number(match[2]), month_number(match[1]), group_number(match[3]), Date(now)));
+                make_date(group_number(match[2]), month_number(match[1]), group_number(match[3]), now.today()));
 }
 
-bool day_month_year(const Match& match, QuickState& state, DateTime now)
+bool day_month_year(const Match& match, QuickState& state, const Now& now)
 {
     return fill(state.date,
-                make_date(group_number(match[1]), group_number(match[2]), group_number(match[3]), Date(now)));
+                make_date(group_number(match[1]), group_number(match[2]), group_number(match[3]), now.today()));
 }
 
 } // namespace
@@ -100,6 +121,9 @@ bool day_month_year(const Match& match, QuickState& state, DateTime now)
 std::vector<Rule> date_rules()
 {
     return {
+        {R"(\bin\s+(\d+)\s*(?:hours?|hrs?|h)\s*(?:and\s+)?(\d+)\s*(?:minutes?|mins?|m)\b)"
+         R"(|\bin\s+(\d+\.\d+)\s*(?:hours?|hrs?|h)\b|อีก\s*(\d+)\s*(?:ชั่วโมง|ชม\.?)\s*ครึ่ง)",
+         in_hours_and_minutes},
         {R"(\bin\s+(\d+)\s*(minutes?|mins?|hours?|hrs?|h|days?|weeks?|months?)\b)"
          R"(|อีก\s*(\d+)\s*(นาที|ชั่วโมง|ชม\.?|วัน|สัปดาห์|อาทิตย์|เดือน))",
          in_n_units},

@@ -22,7 +22,7 @@ const std::vector<Rule>& all_rules()
     return rules;
 }
 
-QuickState run_rules(Sentence& sentence, DateTime now)
+QuickState run_rules(Sentence& sentence, const Now& now)
 {
     QuickState state;
     const auto folded = sentence.folded();
@@ -48,14 +48,28 @@ std::optional<std::vector<Weekday>> Quick::weekdays() const
     return list;
 }
 
+DateTime Now::later(std::int64_t seconds) const
+{
+    return moment.zone.clock_at(moment.instant + std::chrono::seconds(seconds));
+}
+
 Quick parse(std::string_view typed, DateTime now, std::span<const std::string> label_names)
 {
+    return parse(typed, Moment{zones::utc_instant(now)}, label_names);
+}
+
+Quick parse(std::string_view typed, const Moment& moment, std::span<const std::string> label_names)
+{
+    const Now now{moment};
     Sentence sentence(typed);
     auto state = run_rules(sentence, now);
+    // "Tonight" typed at ten is later tonight, not two hours ago: the form keeps its own time then.
+    if (state.date == now.today() && state.part_of_day <= time_of(now.clock))
+        state.part_of_day.reset();
     fill(state.time, state.part_of_day);
     // A bare time means its next return; under a repeat, the form's own day stands.
     if (state.time && !state.repeat)
-        fill(state.date, Date(now) + (*state.time > time_of(now) ? 0 : 1));
+        fill(state.date, now.today() + (*state.time > time_of(now.clock) ? 0 : 1));
 
     Quick quick;
     quick.location = take_place(sentence);

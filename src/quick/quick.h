@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/civil_time.h"
+#include "base/clock.h"
 #include "base/json/form.h"
 #include "core/repeat.h"
+#include "zones/zone.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,7 +49,18 @@ struct Quick {
     }
 };
 
+/// When a sentence is typed: that instant, on the clock of the item's zone.
+struct Moment {
+    Instant instant;
+    zones::Zone zone = zones::Zone::utc();
+
+    DateTime clock() const { return zone.clock_at(instant); }
+};
+
 /// Reads a sentence typed at `now`. A "#" may pick one of `label_names`. Takes time linear in the text.
+Quick parse(std::string_view typed, const Moment& now, std::span<const std::string> label_names);
+
+/// The same, for a sentence typed where the clock is UTC's.
 Quick parse(std::string_view typed, DateTime now, std::span<const std::string> label_names);
 
 /// What was understood, as short texts in the user's language: "Tomorrow", "15:00 · 1 hour", "📍 Clinic".

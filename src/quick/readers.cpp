@@ -145,9 +145,13 @@ std::optional<Date> make_date(std::optional<std::uint32_t> day, std::optional<st
     if (year)
         return existing_date(gregorian_year(*year), *month, *day);
     const auto this_year = existing_date(today.year(), *month, *day);
-    if (this_year && *this_year < today)
-        return existing_date(today.year() + 1, *month, *day);
-    return this_year;
+    if (this_year && *this_year >= today)
+        return this_year;
+    // Its next return within a year: a 29 February typed in the year before a leap year is the coming one.
+    const auto next_year = existing_date(today.year() + 1, *month, *day);
+    if (next_year && *next_year < Date(today.year() + 1, today.month(), today.day()))
+        return next_year;
+    return std::nullopt;
 }
 
 } // namespace tavix::quick

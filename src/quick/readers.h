@@ -36,7 +36,7 @@ Meridiem meridiem_of(std::string_view text);
 std::optional<TimeOfDay> read_time(std::string_view text, Meridiem implied = Meridiem::None);
 
 /// A date as people write it: the year may be short or of the Buddhist era, and without one the date
-/// is its next return from today on. None for a day that does not exist.
+/// is its next return from today on, within a year. None for a day that does not exist.
 std::optional<Date> make_date(std::optional<std::uint32_t> day, std::optional<std::uint32_t> month,
                               std::optional<std::uint32_t> year, Date today);
 

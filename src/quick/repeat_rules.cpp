@@ -1,5 +1,8 @@
+#include "core/day_rules.h"
 #include "quick/readers.h"
 #include "quick/rules.h"
+
+#include <utility>
 
 namespace tavix::quick {
 namespace {
@@ -17,37 +20,71 @@ Repeat repeat_of(std::string_view unit)
     return Repeat::Yearly;
 }
 
-bool all_day(const Match&, QuickState& state, DateTime)
+bool all_day(const Match&, QuickState& state, const Now&)
 {
     state.all_day = true;
     return true;
 }
 
-bool every_weekday(const Match&, QuickState& state, DateTime)
+bool every_weekday(const Match&, QuickState& state, const Now&)
 {
     return fill(state.repeat, Repeat::Weekdays);
 }
 
-bool every_listed_day(const Match& match, QuickState& state, DateTime)
+/// The weekdays named in a list such as "mon, wed & fri", in the order written.
+std::vector<Weekday> listed_days(std::string_view list)
 {
     static const Pattern day_name("{EN_DAYS}|{TH_DAYS}");
-    if (!fill(state.repeat, Repeat::Weekly))
-        return false;
-    auto& days = state.days.emplace();
-    day_name.for_each_match(match.either(1, 2), [&](const Match& name) {
+    std::vector<Weekday> days;
+    day_name.for_each_match(list, [&](const Match& name) {
         if (const auto day = weekday_number(name[0]))
             days.push_back(*day);
     });
+    return days;
+}
+
+bool every_listed_day(const Match& match, QuickState& state, const Now&)
+{
+    if (!fill(state.repeat, Repeat::Weekly))
+        return false;
+    state.days = listed_days(match.either(1, 2));
     return true;
 }
 
-bool every_n_periods(const Match& match, QuickState& state, DateTime)
+/// The first day from today on that is that day of its month.
+std::optional<Date> next_day_of_month(std::uint32_t day, Date today)
+{
+    for (auto month = Month(today); month <= Month(today) + months_per_year; ++month) {
+        if (std::cmp_less_equal(day, core::days_in_month(month)) && Date(month) + (day - 1) >= today)
+            return Date(month) + (day - 1);
+    }
+    return std::nullopt;
+}
+
+/// The days that a repeat named without them falls on: "every 2 weeks on tue and thu", "monthly on the 31st".
+/// A single weekday is left to the day rules, which make it the date as well.
+bool repeat_days(const Match& match, QuickState& state, const Now& now)
+{
+    if (state.repeat == Repeat::Weekly && !match.either(1, 2).empty())
+        return fill(state.days, listed_days(match.either(1, 2)));
+    // "on 15th March" is a date, which the date rules read.
+    const auto day = group_number(match[3].empty() ? match.either(4, 6) : match[3]);
+    if (state.repeat != Repeat::Monthly || !match[5].empty() || !match[7].empty() || day < 1U || day > 31U)
+        return false;
+    // Today is the form's own day, which a time already past moves on to the next month.
+    const auto date = next_day_of_month(*day, now.today());
+    if (date == now.today())
+        return !state.date;
+    return fill(state.date, date);
+}
+
+bool every_n_periods(const Match& match, QuickState& state, const Now&)
 {
     const auto count = group_number(match.either(1, 3));
     return count > 0U && fill(state.repeat, repeat_of(match.either(2, 4))) && fill(state.interval, count);
 }
 
-bool every_period(const Match& match, QuickState& state, DateTime)
+bool every_period(const Match& match, QuickState& state, const Now&)
 {
     return fill(state.repeat, repeat_of(match[1].empty() ? match.either(2, 3) : match[1]));
 }
@@ -68,6 +105,11 @@ std::vector<Rule> repeat_rules()
         {R"(\b(?:every|each)\s+(day|week|month|year)\b|\b(daily|weekly|monthly|yearly|annually)\b)"
          R"(|ทุก\s*(วัน|สัปดาห์|อาทิตย์|เดือน|ปี))",
          every_period},
+        {R"(\bon\s+((?:{EN_DAYS})(?:\s*(?:,|and|&)\s*(?:{EN_DAYS}))+)\b)"
+         R"(|(?:วัน)((?:{TH_DAYS})(?:\s*(?:,|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))+))"
+         R"(|\bon\s+(?:the\s+(\d{1,2})(?:st|nd|rd|th)?|(\d{1,2})(?:st|nd|rd|th))\b(?:\s+({EN_MONTHS})\b)?)"
+         R"(|วันที่\s*(\d{1,2})(?:\s*({TH_MONTHS}))?)",
+         repeat_days},
     };
 }
 

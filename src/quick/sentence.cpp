@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 
+#include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
 #include <algorithm>
@@ -46,6 +47,42 @@ void hide_false_meridiems(std::string& folded)
     }
 }
 
+struct Word {
+    std::string_view text;
+    /// Whether an understood part stands right before or after it, blanks aside.
+    bool after_gap = false;
+    bool before_gap = false;
+};
+
+bool is_marks_only(std::string_view word)
+{
+    for (std::size_t offset = 0; offset < word.size();) {
+        if (!u_ispunct(static_cast<UChar32>(utf8::next(word, offset))))
+            return false;
+    }
+    return true;
+}
+
+/// "Meet tomorrow." and "Call Bob 3pm, Rm 4" leave marks on their own where the understood part was. Such a
+/// mark goes with the part, except one that goes on the sentence: "Call Bob, Rm 4".
+std::vector<std::string> without_stranded_marks(const std::vector<Word>& words)
+{
+    constexpr std::string_view closing = ",.;:!?";
+    std::vector<std::string> kept;
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        const auto& word = words[index];
+        if (!(word.after_gap || word.before_gap) || !is_marks_only(word.text)) {
+            kept.emplace_back(word.text);
+            continue;
+        }
+        const bool goes_on = word.after_gap && index + 1 < words.size() && !kept.empty() &&
+                             closing.contains(word.text.front()) && !closing.contains(kept.back().back());
+        if (goes_on)
+            kept.back() += word.text;
+    }
+    return kept;
+}
+
 } // namespace
 
 Sentence::Sentence(std::string_view typed)
@@ -70,16 +107,28 @@ void Sentence::consume(std::size_t offset, std::size_t length)
 
 std::string Sentence::title() const
 {
-    std::string left;
+    // What is left between the understood parts: one text for each stretch between two of them.
+    std::vector<std::string> stretches(1);
     std::size_t offset = 0;
     for_each_character(m_typed, [&](std::string_view typed, std::string_view normal) {
         if (!m_consumed[offset])
-            left += typed;
+            stretches.back() += typed;
+        else if (!stretches.back().empty())
+            stretches.emplace_back();
         offset += normal.size();
     });
 
-    constexpr std::string_view loose_ends = " ,-";
-    auto title = text::join(text::words(left), " ");
+    std::vector<Word> words;
+    for (const auto& stretch : stretches) {
+        const auto first = words.size();
+        for (const auto word : text::words(stretch))
+            words.push_back({word});
+        if (words.size() == first)
+            continue;
+        words[first].after_gap = &stretch != &stretches.front() || m_consumed.front();
+        words.back().before_gap = &stretch != &stretches.back();
+    }
+    auto title = text::join(without_stranded_marks(words), " ");
     title.erase(title.find_last_not_of(loose_ends) + 1);
     title.erase(0, title.find_first_not_of(loose_ends));
     return title;

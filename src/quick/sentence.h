@@ -7,6 +7,9 @@
 
 namespace tavix::quick {
 
+/// What neither a title nor a place ends with.
+inline constexpr std::string_view loose_ends = " ,-";
+
 /// A typed text, and which of its parts have been understood. Text that was used once is not used again.
 class Sentence {
 public:

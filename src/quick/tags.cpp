@@ -51,13 +51,24 @@ std::size_t length_before_lowering(std::string_view original, std::size_t lower_
     return offset;
 }
 
+/// "Email bob@example.com" names no place: the sign stands inside a word that goes on with a domain.
+bool in_mail_address(std::string_view text, std::size_t sign)
+{
+    constexpr std::string_view blanks = " \t\n\r\f\v";
+    if (sign == 0 || !(text::is_ascii_letter(text[sign - 1]) || text::is_digit(text[sign - 1])))
+        return false;
+    const auto domain = text.substr(sign + 1, text.find_first_of(blanks, sign) - sign - 1);
+    const auto dot = domain.find('.');
+    return dot != npos && dot > 0 && dot + 1 < domain.size();
+}
+
 } // namespace
 
 std::optional<std::string> take_place(Sentence& sentence)
 {
     const auto text = sentence.text();
     auto sign = text.find('@');
-    while (sign != npos && sentence.is_consumed(sign))
+    while (sign != npos && (sentence.is_consumed(sign) || in_mail_address(text, sign)))
         sign = text.find('@', sign + 1);
     if (sign == npos)
         return std::nullopt;
@@ -66,9 +77,15 @@ std::optional<std::string> take_place(Sentence& sentence)
     while (end < text.size() && !sentence.is_consumed(end) && !text.substr(end).starts_with(" #"))
         ++end;
     const auto tag = text::trim_end(text.substr(sign, end - sign));
-    const auto place = text::trim_start(tag.substr(1));
-    if (place.empty())
+    auto place = text::trim_start(tag.substr(1));
+    // "@Cafe, tomorrow": the comma ends the place.
+    place = place.substr(0, place.find_last_not_of(loose_ends) + 1);
+    if (place.empty()) {
+        // "@ 3pm" says "at" of a part that was understood.
+        if (end < text.size() && sentence.is_consumed(end))
+            sentence.consume(sign, 1);
         return std::nullopt;
+    }
     sentence.consume(sign, tag.size());
     return std::string(place);
 }

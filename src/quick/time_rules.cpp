@@ -25,9 +25,23 @@ std::uint32_t half_past(std::string_view word)
     return word.empty() ? 0 : 30;
 }
 
-bool time_range(const Match& match, QuickState& state, DateTime)
+/// An end said without morning or evening is the one of its two readings that comes first after the start:
+/// "11am-1" ends at 13:00, "10pm-2" at 02:00.
+TimeOfDay nearer_end(TimeOfDay start, TimeOfDay end)
 {
-    const auto end = read_time(match[2]);
+    if (end.hour() < 1 || end.hour() > 12)
+        return end;
+    const auto other = TimeOfDay::from_minutes(end.minute_of_day() + 12 * minutes_per_hour);
+    const auto length = [&](TimeOfDay time) {
+        const auto minutes = TimeOfDay::from_minutes(time.minute_of_day() - start.minute_of_day()).minute_of_day();
+        return minutes == 0 ? minutes_per_day : minutes;
+    };
+    return length(other) < length(end) ? other : end;
+}
+
+bool time_range(const Match& match, QuickState& state, const Now&)
+{
+    auto end = read_time(match[2]);
     if (!end || !(looks_like_time(match[1]) || looks_like_time(match[2])))
         return false;
     // "1-3pm" starts in the afternoon too, "9-5pm" cannot.
@@ -36,44 +50,45 @@ bool time_range(const Match& match, QuickState& state, DateTime)
         start = read_time(match[1]);
     if (!fill(state.time, start))
         return false;
-    state.end = end;
+    state.end = meridiem_of(match[2]) == Meridiem::None ? nearer_end(*start, *end) : *end;
     return true;
 }
 
-bool until_time(const Match& match, QuickState& state, DateTime)
+bool until_time(const Match& match, QuickState& state, const Now&)
 {
     return looks_like_time(match[1]) && fill(state.end, read_time(match[1]));
 }
 
-bool twelve_hour_time(const Match& match, QuickState& state, DateTime)
+bool twelve_hour_time(const Match& match, QuickState& state, const Now&)
 {
     return fill(state.time, read_time(match[1]));
 }
 
-bool twenty_four_hour_time(const Match& match, QuickState& state, DateTime)
+bool twenty_four_hour_time(const Match& match, QuickState& state, const Now&)
 {
     return fill(state.time, make_time(group_number(match.either(1, 3)), group_number(match.either(2, 4))));
 }
 
-bool at_hour(const Match& match, QuickState& state, DateTime)
+bool at_hour(const Match& match, QuickState& state, const Now&)
 {
     const auto hour = group_number(match[1]);
     return hour && fill(state.time, make_time(waking_hour(*hour)));
 }
 
-bool noon_or_midnight(const Match& match, QuickState& state, DateTime)
+bool noon_or_midnight(const Match& match, QuickState& state, const Now&)
 {
-    const bool midnight = match[0] == "midnight" || match[0] == "เที่ยงคืน";
-    return fill(state.time, make_time(midnight ? 0 : 12));
+    const auto word = match.either(1, 2);
+    const bool midnight = word == "midnight" || word == "เที่ยงคืน";
+    return fill(state.time, make_time(midnight ? 0 : 12, half_past(match[3])));
 }
 
-bool thai_afternoon(const Match& match, QuickState& state, DateTime)
+bool thai_afternoon(const Match& match, QuickState& state, const Now&)
 {
     const auto count = match[1].empty() ? 1 : thai_number(match[1]);
     return count && *count < 7 && fill(state.time, make_time(12 + *count, half_past(match[2])));
 }
 
-bool thai_daytime(const Match& match, QuickState& state, DateTime)
+bool thai_daytime(const Match& match, QuickState& state, const Now&)
 {
     const auto count = thai_number(match[1]);
     if (count < 1U || count > 12U)
@@ -86,18 +101,18 @@ bool thai_daytime(const Match& match, QuickState& state, DateTime)
 
 /// Thai counts the five hours after 18:00, and those after midnight, from one.
 template <std::uint32_t After>
-bool thai_night(const Match& match, QuickState& state, DateTime)
+bool thai_night(const Match& match, QuickState& state, const Now&)
 {
     const auto count = thai_number(match[1]);
     return count >= 1U && count <= 5U && fill(state.time, make_time(After + *count, half_past(match[2])));
 }
 
-bool thai_o_clock(const Match& match, QuickState& state, DateTime)
+bool thai_o_clock(const Match& match, QuickState& state, const Now&)
 {
     return fill(state.time, make_time(group_number(match[1])));
 }
 
-bool part_of_day(const Match& match, QuickState& state, DateTime)
+bool part_of_day(const Match& match, QuickState& state, const Now&)
 {
     // Without a day the word belongs to the title: "Morning run".
     if (!state.date)
@@ -125,7 +140,15 @@ double minutes_in(const Match& match)
     return group_float(match.either(5, 10)).value_or(0);
 }
 
-bool length(const Match& match, QuickState& state, DateTime)
+/// "1 hour 30 minutes" and "1 ชั่วโมงครึ่ง", which the length rule would read as their first part alone.
+bool hours_and_minutes(const Match& match, QuickState& state, const Now&)
+{
+    const auto hours = group_number(match.either(1, 3));
+    const auto minutes = match[3].empty() ? group_number(match[2]) : std::optional(half_past("ครึ่ง"));
+    return hours && minutes && fill(state.minutes, std::int64_t{*hours} * minutes_per_hour + *minutes);
+}
+
+bool length(const Match& match, QuickState& state, const Now&)
 {
     constexpr auto most = std::numeric_limits<std::int64_t>::max();
     const double minutes = minutes_in(match);
@@ -137,7 +160,7 @@ bool length(const Match& match, QuickState& state, DateTime)
 std::vector<Rule> time_rules()
 {
     return {
-        {R"((?:\bfrom\s+|ตั้งแต่\s*)?\b({TIME})\s*(?:-|–|—|\bto\b|\buntil\b|\btill\b|ถึง)\s*({TIME}))"
+        {R"((?:\b(?:from|at)\s+|ตั้งแต่\s*)?\b({TIME})\s*(?:-|–|—|\bto\b|\buntil\b|\btill\b|ถึง)\s*({TIME}))"
          R"((?:\s*(?:น\.?|นาฬิกา))?)",
          time_range},
         {R"(\b(?:until|till)\s+({TIME}))", until_time},
@@ -145,14 +168,19 @@ std::vector<Rule> time_rules()
         {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}):(\d{2})\b(?:\s*(?:น\.?|นาฬิกา))?)"
          R"(|(?:เวลา\s*|ตอน\s*)?(\d{1,2})\.(\d{2})\s*(?:น\.?|นาฬิกา))",
          twenty_four_hour_time},
+        // Before the bare hour, so that "at 12 noon" is read whole.
+        {R"((?:\bat\s+)?\b(?:12\s*)?(noon|midday|midnight)\b|(?:เวลา\s*|ตอน\s*)?(เที่ยงคืน|เที่ยง(?:วัน)?)\s*(ครึ่ง)?)",
+         noon_or_midnight},
         {R"(\bat\s+(\d{1,2})\b)", at_hour},
-        {R"(\b(noon|midday|midnight)\b|เที่ยงคืน|เที่ยง(?:วัน)?)", noon_or_midnight},
         {R"((?:เวลา\s*|ตอน\s*)?บ่าย\s*(?:({TH_N})\s*(?:โมง)?|โมง)\s*(ครึ่ง)?)", thai_afternoon},
         {R"((?:เวลา\s*|ตอน\s*)?({TH_N})\s*โมง\s*(เช้า|เย็น|ค่ำ)?\s*(ครึ่ง)?)", thai_daytime},
         {R"((?:เวลา\s*|ตอน\s*)?({TH_N})\s*ทุ่ม\s*(ครึ่ง)?)", thai_night<18>},
         {R"((?:เวลา\s*|ตอน\s*)?ตี\s*({TH_N})\s*(ครึ่ง)?)", thai_night<0>},
         {R"((\d{1,2})\s*นาฬิกา)", thai_o_clock},
         {R"(\b(morning|afternoon|evening|night)\b|ตอน(เช้า|บ่าย|เย็น|ค่ำ))", part_of_day},
+        {R"(\b(?:for\s+)?(\d+)\s*(?:hours?|hrs?|h)\s*(?:and\s+)?(\d+)\s*(?:minutes?|mins?|m)\b)"
+         R"(|(\d+)\s*(?:ชั่วโมง|ชม\.?)\s*ครึ่ง)",
+         hours_and_minutes},
         {R"(\bfor\s+(\d+(?:\.\d+)?)\s*(minutes?|mins?|m|hours?|hrs?|h)\b)"
          R"(|\b(\d+)h(?:(\d+)m?)?\b)"
          R"(|\b(\d+)\s*(?:minutes|mins?|min)\b)"

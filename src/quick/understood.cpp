@@ -23,8 +23,12 @@ std::optional<std::string> time_text(const Quick& quick)
 {
     if (quick.time && quick.end)
         return *quick.time + " – " + *quick.end;
-    if (!quick.minutes)
+    if (!quick.minutes) {
+        // "until 5pm" alone ends the form's own time there; a day-long item has no end of its own.
+        if (quick.end && !quick.all_day)
+            return labels::trf("Until {0}|the end of a time", *quick.end);
         return quick.time;
+    }
     const auto length = labels::duration_text(capped(*quick.minutes));
     return quick.time ? *quick.time + " · " + length : length;
 }

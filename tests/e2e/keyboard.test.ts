@@ -154,11 +154,20 @@ async function visitWindow(
   await expectFocus(main, button);
 }
 
-async function quickAdd(app: Tavix, main: Page, sentence: string): Promise<void> {
+async function quickAdd(app: Tavix, main: Page, sentence: string, reading?: RegExp): Promise<void> {
   await main.press('ctrl+n');
   const form = await app.window('form');
   await expectFocus(form, 'Remind me to');
+  const heard = bus.events.length;
   await form.type(sentence);
+  if (reading) {
+    // The line under the box tells what was read, and the window says it once the typing pauses.
+    await until('the reading heard', () =>
+      bus.events
+        .slice(heard)
+        .find(({ kind, name }) => kind === 'notification' && reading.test(name)),
+    );
+  }
   await form.press('Return');
   await form.waitUntilHidden();
 }
@@ -171,7 +180,12 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await signUpByKeys(main);
   await until('the first sync', () => app.read<{ Synced?: unknown }>('sync.json').Synced);
 
-  await quickAdd(app, main, 'Dentist tomorrow 3pm 1h @Clinic');
+  await quickAdd(
+    app,
+    main,
+    'Dentist tomorrow 3pm 1h @Clinic',
+    /^Read: Tomorrow +· +15:00 · 1 hour +· +📍 Clinic$/,
+  );
   await quickAdd(app, main, 'Call Ben tomorrow 6pm');
   await quickAdd(app, main, 'Water the plants tomorrow 8am every day');
 

@@ -55,6 +55,16 @@ TEST(QuickParse, ReadsRepeats)
         {"daily", "repeat=Daily"},
         {"annually monthly", "repeat=Yearly title=monthly"},
         {"ทุกปี", "repeat=Yearly"},
+        // The days of a repeat named on its own.
+        {"Gym every 2 weeks on Tue and Thu", "days=[2,4] interval=2 repeat=Weekly title=Gym"},
+        {"weekly on sat, sun & mon", "days=[6,0,1] repeat=Weekly"},
+        {"วิ่ง ทุก 2 สัปดาห์ วันอังคารและวันพฤหัส", "days=[2,4] interval=2 repeat=Weekly title=วิ่ง"},
+        {"Rent monthly on the 30th", "date=2025-03-30 repeat=Monthly title=Rent"},
+        {"every month on 3rd", "date=2025-02-03 repeat=Monthly"},
+        {"ค่าเช่า ทุกเดือน วันที่ ๑๕", "date=2025-02-15 repeat=Monthly title=ค่าเช่า"},
+        {"monthly on 15th March", "date=2025-03-15 repeat=Monthly"},
+        {"Meet on mon and wed", "date=2025-02-03 title=Meet and wed"},
+        {"every day on the 5th", "repeat=Daily title=on the 5th"},
     });
 }
 
@@ -124,6 +134,7 @@ TEST(QuickParse, ReadsTimes)
         EXPECT_EQ(read(typed).time, time) << typed;
         EXPECT_EQ(read(typed).title, "") << typed;
     }
+    EXPECT_EQ(summary(read("ประชุม เที่ยงครึ่ง")), "date=2025-01-31 time=12:30 title=ประชุม");
 }
 
 TEST(QuickParse, ReadsRangesAndLengths)
@@ -133,12 +144,21 @@ TEST(QuickParse, ReadsRangesAndLengths)
         {"11-1pm", "date=2025-01-31 end=13:00 time=11:00"},
         {"10am-2pm", "date=2025-02-01 end=14:00 time=10:00"},
         {"from 9:00 to 10:15", "date=2025-02-01 end=10:15 time=09:00"},
+        {"Lunch 11am-1", "date=2025-01-31 end=13:00 time=11:00 title=Lunch"},
+        {"10pm-2", "date=2025-01-31 end=02:00 time=22:00"},
+        {"13:00-2", "date=2025-01-31 end=14:00 time=13:00"},
+        {"23:00-01:00", "date=2025-01-31 end=01:00 time=23:00"},
+        {"9:30-9:45", "date=2025-02-01 end=09:45 time=09:30"},
         {"until 5pm", "end=17:00"},
         {"for 1.5 hours", "minutes=90"},
         {"2h30", "minutes=150"},
         {"45 min", "minutes=45"},
         {"ครึ่งชั่วโมง", "minutes=30"},
         {"1 ชม 15 นาที", "minutes=75"},
+        {"Meet 1 hour 30 minutes", "minutes=90 title=Meet"},
+        {"for 2 hrs and 5 mins", "minutes=125"},
+        {"1h 30m", "minutes=90"},
+        {"ประชุม 1 ชั่วโมงครึ่ง", "minutes=90 title=ประชุม"},
         {"99999999999999999999h", "minutes=9223372036854775807"},
     });
 }
@@ -156,8 +176,33 @@ TEST(QuickParse, PutsABareTimeOnItsNextReturn)
     EXPECT_EQ(read("at 3", DateTime(2025, 1, 31, 14, 59, 59)).date, "2025-01-31");
     EXPECT_EQ(read("at 3", DateTime(2025, 1, 31, 15, 0, 0)).date, "2025-02-01");
     EXPECT_EQ(summary(read("in 2 hours", DateTime(2025, 1, 31, 23, 30, 40))), "date=2025-02-01 time=01:30");
+    // A part of the day that has gone by today leaves the time to the form.
+    EXPECT_EQ(summary(read("Call tonight", DateTime(2025, 1, 31, 22, 30, 0))), "date=2025-01-31 title=Call");
+    EXPECT_EQ(summary(read("today evening", DateTime(2025, 1, 31, 18, 0, 0))), "date=2025-01-31");
+    EXPECT_EQ(summary(read("คืนนี้", DateTime(2025, 1, 31, 19, 59, 0))), "date=2025-01-31 time=20:00");
+    EXPECT_EQ(summary(read("tomorrow morning", DateTime(2025, 1, 31, 22, 30, 0))), "date=2025-02-01 time=09:00");
     // The next 29 February is four years off, which no date without a year reaches.
     EXPECT_EQ(read("29 feb", DateTime(2028, 3, 1, 9, 0, 0)).date, std::nullopt);
+    EXPECT_EQ(read("29 feb", DateTime(2027, 2, 28, 9, 0, 0)).date, std::nullopt);
+    EXPECT_EQ(read("29 feb", DateTime(2027, 12, 31, 23, 50, 0)).date, "2028-02-29");
+    EXPECT_EQ(read("29/2", DateTime(2027, 3, 1, 0, 5, 0)).date, "2028-02-29");
+}
+
+TEST(QuickParse, CountsTimeFromNowOnTheRealClock)
+{
+    const auto new_york = *zones::Zone::find("America/New_York");
+    const auto at = [&](DateTime clock, std::string_view typed) {
+        return summary(parse(typed, Moment{new_york.instant_of(clock), new_york}, {}));
+    };
+    // The clocks go from 02:00 to 03:00, and back from 02:00 to 01:00.
+    EXPECT_EQ(at(DateTime(2026, 3, 8, 1, 30, 0), "in 2 hours"), "date=2026-03-08 time=04:30");
+    EXPECT_EQ(at(DateTime(2026, 3, 8, 1, 30, 0), "in 1 hour"), "date=2026-03-08 time=03:30");
+    EXPECT_EQ(at(DateTime(2026, 11, 1, 0, 45, 0), "in 150 min"), "date=2026-11-01 time=02:15");
+    EXPECT_EQ(at(DateTime(2026, 11, 1, 22, 0, 0), "in 3 hours"), "date=2026-11-02 time=01:00");
+    // Hours and minutes together, and half hours.
+    EXPECT_EQ(at(DateTime(2026, 3, 8, 1, 30, 0), "in 1 hour 30 minutes"), "date=2026-03-08 time=04:00");
+    EXPECT_EQ(at(DateTime(2026, 3, 8, 1, 30, 0), "Call in 1.5 hours"), "date=2026-03-08 time=04:00 title=Call");
+    EXPECT_EQ(at(DateTime(2026, 3, 8, 23, 0, 0), "โทร อีก 2 ชั่วโมงครึ่ง"), "date=2026-03-09 time=01:30 title=โทร");
 }
 
 TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
@@ -170,11 +215,36 @@ TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
         {"Lunch @Cafe tomorrow with Al", "date=2025-02-01 location=Cafe title=Lunch with Al"},
         {"Lunch @", "title=Lunch @"},
         {"#workshop plan", "label=Workshop title=plan"},
-        {"#work2 #WORK, go", "label=Work title=#work2 , go"},
+        {"#work2 #WORK, go", "label=Work title=#work2, go"},
+        {"Lunch @Cafe, tomorrow with Al", "date=2025-02-01 location=Cafe title=Lunch with Al"},
+        {"Meet @ 3pm", "date=2025-01-31 time=15:00 title=Meet"},
+        {"Email bob@example.com tomorrow", "date=2025-02-01 title=Email bob@example.com"},
+        {"Ask ann@corp.com @Office", "location=Office title=Ask ann@corp.com"},
+        {"Meet@Cafe", "location=Cafe title=Meet"},
         // Lower-casing makes the first name longer and the second shorter.
         {"İİ #İş.Call", "label=İş title=İİ .Call"},
         {"#STRAẞE sweep", "label=Straße title=sweep"},
     });
+}
+
+TEST(QuickParse, TakesTheWordsAndMarksOfAnUnderstoodPartWithIt)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Meet tomorrow.", "Meet"},
+        {"Meet tomorrow?!", "Meet"},
+        {"Meet \"today\" with Bob", "Meet with Bob"},
+        {"Call Bob 3pm, Rm 4", "Call Bob, Rm 4"},
+        {"Meet, tomorrow, Bob", "Meet, Bob"},
+        {"Tomorrow, call Bob", "call Bob"},
+        {"Meet at noon", "Meet"},
+        {"Lunch at 12 noon", "Lunch"},
+        {"กินข้าวตอนเที่ยง", "กินข้าว"},
+        {"Meet at 3-5pm", "Meet"},
+        {"Wow !", "Wow !"},
+        {"Is it on?", "Is it on?"},
+    };
+    for (const auto& [typed, title] : cases)
+        EXPECT_EQ(read(typed).title, title) << typed;
 }
 
 TEST(QuickParse, SaysWhatItUnderstood)
@@ -185,6 +255,7 @@ TEST(QuickParse, SaysWhatItUnderstood)
     EXPECT_EQ(said("Dentist tomorrow 3pm 1h @Clinic #work"), "Tomorrow | 15:00 · 1 hour | 📍 Clinic | #Work");
     EXPECT_EQ(said("9-11am every mon and wed"), "09:00 – 11:00 | Every Monday and Wednesday");
     EXPECT_EQ(said("Fair today all day until 5pm"), "Today | All day");
+    EXPECT_EQ(said("Work until 17:30"), "Until 17:30");
     // The day that a repeat moves the date on to, as the form's date field holds it.
     EXPECT_EQ(said("Call mum tomorrow 6pm every sunday"), "Sun 2 Feb | 18:00 | Every Sunday");
     EXPECT_EQ(said("Stand-up tomorrow 9am every weekday"), "Mon 3 Feb | 09:00 | Every weekday");

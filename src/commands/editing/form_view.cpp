@@ -171,7 +171,8 @@ Result<FormView> form_view(Context& context, const Draft& draft, const std::opti
     FormView view{.shown = iso_date(first),
                   .date_text = labels::day_text(first, today),
                   .end_text = labels::day_text(end_date, today),
-                  .to_text = labels::day_text(to_day, today),
+                  // The end moves with the start when the repeat moves that on to its first day, as saving does.
+                  .to_text = labels::day_text(to_day + (first - picked), today),
                   .place_text = place_text(draft, now)};
     describe_next_only(view, draft, context.store);
     describe_repeat(view, rule, draft.end);

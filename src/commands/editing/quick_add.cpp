@@ -2,9 +2,11 @@
 #include "commands/context.h"
 #include "commands/editing/bindings.h"
 #include "commands/editing/draft.h"
+#include "commands/editing/draft_rule.h"
 #include "commands/editing/label_lists.h"
 #include "commands/registry.h"
 #include "core/clocks.h"
+#include "core/occurrences.h"
 #include "labels/translate.h"
 #include "quick/quick.h"
 
@@ -35,12 +37,13 @@ std::vector<store::Label> known_labels(store::Store& store)
 
 QuickResult quick_parse(Context& context, const std::string& text, const std::optional<std::string>& zone)
 {
-    const auto now = core::now_in_zone(zone ? zones::Zone::find(*zone) : std::nullopt, context.now());
+    const auto& now = context.now();
+    const quick::Moment moment{now.instant, (zone ? zones::Zone::find(*zone) : std::nullopt).value_or(now.pc_zone)};
     std::vector<std::string> names;
     for (auto& label : known_labels(context.store))
         names.push_back(std::move(label.name));
-    const auto quick = quick::parse(text, now, names);
-    return {quick, quick.is_event(), quick::understood_texts(quick, Date(now))};
+    const auto quick = quick::parse(text, moment, names);
+    return {quick, quick.is_event(), quick::understood_texts(quick, Date(moment.clock()))};
 }
 
 /// Reads "09:30".
@@ -101,6 +104,24 @@ core::LabelId label_of(const Quick& quick, const Draft& base, store::Store& stor
     return named != labels.end() ? named->id : base.label;
 }
 
+/// A repeat whose time the sentence gives without a day begins at its next return, as a bare time does:
+/// "every day 8am" typed at nine starts tomorrow rather than overdue. A draft that does not read as a
+/// series yet is left as it is.
+void start_after_now(Draft& draft, DateTime now)
+{
+    auto rule = rule_from_draft(draft);
+    const auto first = draft_start(draft);
+    const auto start = draft.read_start();
+    const auto end = draft.read_end();
+    if (draft.kind() == core::ItemKind::AllDayEvent || !rule || !first || !start || !end || *first > now)
+        return;
+    rule->due = *first;
+    if (const auto next = core::next_unskipped(*rule, now)) {
+        draft.set_start(*next);
+        draft.set_end(*next + (*end - *start));
+    }
+}
+
 /// Carries a reading into the form's draft. A group of fields is touched only when its part of the sentence
 /// has changed since `last`, so that edits by hand stay; words that were deleted bring back `base`.
 Result<Draft> quick_apply(Context& context, Draft draft, const Draft& base, const Quick& quick,
@@ -109,15 +130,19 @@ Result<Draft> quick_apply(Context& context, Draft draft, const Draft& base, cons
     const auto previous = last.value_or(Quick{});
     const auto changed = [&](auto... fields) { return (... || (quick.*fields != previous.*fields)); };
 
-    if (changed(&Quick::date, &Quick::time, &Quick::minutes, &Quick::end, &Quick::all_day)) {
+    const bool when = changed(&Quick::date, &Quick::time, &Quick::minutes, &Quick::end, &Quick::all_day);
+    const bool repeat = changed(&Quick::repeat, &Quick::interval, &Quick::days);
+    if (when) {
         const auto implied = implied_days(draft);
         const bool days_follow_date = quick.repeat && !quick.days && implied && draft.days == *implied;
         TRY(apply_when(draft, base, quick));
         if (days_follow_date)
             draft.days = TRY(implied_days(draft));
     }
-    if (changed(&Quick::repeat, &Quick::interval, &Quick::days))
+    if (repeat)
         TRY(apply_repeat(draft, base, quick));
+    if ((when || repeat) && quick.repeat && quick.time && !quick.date && !quick.all_day)
+        start_after_now(draft, core::now_in_zone(draft.known_zone(), context.now()));
     if (changed(&Quick::location))
         draft.location = quick.location.value_or(base.location);
     if (changed(&Quick::label))

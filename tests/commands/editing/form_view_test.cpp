@@ -13,7 +13,7 @@ TEST(FormView, DescribesTheDraft)
     FormRig rig;
     auto view =
         view_of(rig, R"("repeat":"Weekly","interval":"2","days":["Tuesday"],"end":"Times","times":"1","alerts":[15])");
-    EXPECT_TRUE(has(view, R"("shown":"2026-03-03","dateText":"Tomorrow","toText":"Today","repeatText":"Every week",
+    EXPECT_TRUE(has(view, R"("shown":"2026-03-03","dateText":"Tomorrow","toText":"Tomorrow","repeatText":"Every week",
         "unitText":"weeks","endsText":"After","timesUnit":"time","ruleText":"Every 2 weeks on Tuesday, 1 time",
         "alertTexts":["15 minutes before"],"calendar":null,"kinds":[],"nextOnly":false,"placeText":"The PC's time zone")"));
     EXPECT_EQ(view["week"].at(2), parsed(R"({"day":"Tuesday","abbr":"Tue","on":true})"));
@@ -150,6 +150,18 @@ TEST_F(QuickAdd, MovesImpliedDaysWithTheDate)
     EXPECT_TRUE(has(type("Gym weekly on friday 7am"), R"("days":["Friday","Saturday"])"));
 }
 
+TEST_F(QuickAdd, StartsARepeatAtTheNextReturnOfItsTime)
+{
+    // It is Monday noon.
+    EXPECT_TRUE(has(type("Water the plants every day 8am"), R"("picked":"2026-03-03","hour":"08")"));
+    EXPECT_TRUE(has(type("Water the plants every day 1pm"), R"("picked":"2026-03-02","hour":"13")"));
+    EXPECT_TRUE(has(type("Stand-up every weekday 9:30-9:45"),
+                    R"("picked":"2026-03-03","hour":"09","toDay":"2026-03-03","toHour":"09","toMinute":"45")"));
+    EXPECT_TRUE(has(type("Gym every monday 11am"), R"("picked":"2026-03-09","days":["Monday"])"));
+    EXPECT_TRUE(has(type("Gym every monday"), R"("picked":"2026-03-02")"));
+    EXPECT_TRUE(has(type("Rent monthly on the 2nd 9am"), R"("picked":"2026-04-02","hour":"09","repeat":"Monthly")"));
+}
+
 TEST_F(QuickAdd, ReadsTheDayThatTheFormShows)
 {
     for (const auto* const sentence : {"Call mum tomorrow 6pm every sunday", "Gym saturday 7am every weekday",
@@ -158,6 +170,9 @@ TEST_F(QuickAdd, ReadsTheDayThatTheFormShows)
         const auto view = must(rig.call_with("form_view", type(sentence), R"("calFor":"")"));
         EXPECT_EQ(read, view["dateText"]) << sentence;
     }
+    // An event's end on its start's day moves on with it.
+    const auto view = must(rig.call_with("form_view", type("Swim tomorrow 9-10am every sunday"), R"("calFor":"")"));
+    EXPECT_EQ(view["toText"], view["dateText"]);
 }
 
 TEST(Overlaps, NamesTheFirstOtherEventOnThePcsClock)

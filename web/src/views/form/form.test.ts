@@ -53,6 +53,8 @@ async function openForm(commands: FakeCommands = {}) {
     },
     saved: () =>
       calls.filter(({ command }) => command === 'form_save').map(({ args }) => args.draft as Draft),
+    said: () =>
+      calls.filter(({ command }) => command === 'plugin:announce').map(({ args }) => args.text),
   };
 }
 
@@ -86,6 +88,32 @@ describe('quick add', () => {
     type('Call 1');
     await form.quickAdd.titleToSave();
     expect(form.draft.event).toBe(false);
+  });
+
+  test('a screen reader is told what was read once the typing pauses, and again when it changes', async () => {
+    vi.useFakeTimers();
+    try {
+      const { form, type, said } = await openForm();
+      const typeAndWait = async (title: string, pause: number) => {
+        type(title);
+        await vi.advanceTimersByTimeAsync(pause);
+      };
+      await typeAndWait('Call 1h', 100);
+      await typeAndWait('Call Al 1h', 1000);
+      expect(said()).toEqual(['Read: 1 hour']);
+      await typeAndWait('Call Alf 1h', 1000);
+      await typeAndWait('Call Alf', 1000);
+      await typeAndWait('Call Alf 1h', 1000);
+      expect(said()).toEqual(['Read: 1 hour', 'Read: 1 hour']);
+      // Nor is it said once the form is saved.
+      await typeAndWait('Call Alf', 0);
+      await typeAndWait('Call Alf 1h', 0);
+      await form.save();
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(said()).toHaveLength(2);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   test('erasing the words switches the kind back, and "as typed" keeps what was filled in', async () => {

@@ -1,5 +1,10 @@
 import { backend, type Draft, type FormState, type Quick, type QuickReading } from '../../bridge';
+import { currentWindow } from '../../bridge/host';
+import { translate } from '../../shell';
 import { setAllDay, setEvent } from './draft-kind';
+
+/** How long the typing pauses before a screen reader is told what was read. */
+export const readingPause = 600;
 
 /** The fields that a reading fills in. The title is not among them: it stays as typed. */
 const filledFields = [
@@ -22,7 +27,15 @@ export class QuickAdd {
   /** The parts of the title that the last reading understood, in words. */
   understood = $state.raw<string[]>([]);
 
+  /** "Read: Tomorrow  ·  15:00", or nothing. */
+  get wording(): string {
+    const { understood } = this;
+    return understood.length > 0 ? translate('Read: {0}', understood.join('  ·  ')) : '';
+  }
+
   #last: QuickReading | null = null;
+  #said = '';
+  #saying: ReturnType<typeof setTimeout> | undefined;
   #readings = 0;
   /** Settles with whether the newest reading was applied. */
   #newest = Promise.resolve(false);
@@ -42,6 +55,7 @@ export class QuickAdd {
   turnOff(): void {
     this.on = false;
     this.understood = [];
+    this.#sayReading();
   }
 
   /** The title without the words that were understood, once the newest reading is in. */
@@ -52,6 +66,8 @@ export class QuickAdd {
       awaited = this.#newest;
       applied = await awaited;
     } while (awaited !== this.#newest);
+    // The form goes once it is saved, and what it read is not said after it.
+    clearTimeout(this.#saying);
     return (applied && this.understood.length > 0 && this.#last?.quick.title) || this.draft.title;
   }
 
@@ -70,7 +86,26 @@ export class QuickAdd {
     );
     this.#last = reading;
     this.understood = reading.understood;
+    this.#sayReading();
     return true;
+  }
+
+  /**
+   * A reader hears nothing of the line under the box as it changes, while the focus stays in the box:
+   * the window says it once the typing pauses, and again only when its words change.
+   */
+  #sayReading(): void {
+    clearTimeout(this.#saying);
+    const wording = this.wording;
+    if (!wording) {
+      this.#said = '';
+      return;
+    }
+    if (wording === this.#said) return;
+    this.#saying = setTimeout(() => {
+      this.#said = wording;
+      void currentWindow.announce(wording);
+    }, readingPause);
   }
 
   /** Follows only what changed in the sentence, so that a kind chosen by hand stays. */
