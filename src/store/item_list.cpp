@@ -118,6 +118,25 @@ DeletedItems ItemList::deleted() const
     return {m_contents.deleted_file, m_contents.deleted_copy, m_store.now_ms()};
 }
 
+SharedItems::SharedItems(Store& store, ItemList::Contents& contents)
+    : m_store(store)
+    , m_contents(contents)
+    , m_lock(contents.mutex)
+    , m_deleted_lock(contents.deleted_reading, std::defer_lock)
+{}
+
+const ItemEntry* SharedItems::find(ItemNumber number) const
+{
+    return find_entry(m_contents.entries, [&](const ItemEntry& entry) { return entry.number == number; });
+}
+
+DeletedItems SharedItems::deleted()
+{
+    if (!m_deleted_lock.owns_lock())
+        m_deleted_lock.lock();
+    return {m_contents.deleted_file, m_contents.deleted_copy, m_store.now_ms()};
+}
+
 void ItemList::prepare_commits()
 {
     m_contents.ledger.prepare();

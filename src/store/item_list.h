@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -89,12 +90,17 @@ public:
 
 private:
     friend class Store;
+    friend class SharedItems;
 
     struct Contents {
         DataFile file;
         DataFile deleted_file;
         DeletedCopy deleted_copy;
-        std::mutex mutex;
+        /// Taken whole by a change, shared by those who only read.
+        std::shared_mutex mutex;
+        /// Those who read share the item list, but read Recently deleted one at a time, since a read follows the
+        /// file into `deleted_copy`. A change holds the item list whole, and so needs no more.
+        std::mutex deleted_reading;
         std::vector<ItemEntry> entries;
         ItemNumber next_number{1};
         std::optional<std::string> refusal;
@@ -116,7 +122,34 @@ private:
 
     Store& m_store;
     Contents& m_contents;
-    std::unique_lock<std::mutex> m_lock;
+    std::unique_lock<std::shared_mutex> m_lock;
+};
+
+/// The item list, locked for as long as this object lives against every change but not against others who only
+/// read it, as the views do: a view being built then holds up no one else's look.
+class SharedItems {
+public:
+    const std::vector<ItemEntry>& entries() const { return m_contents.entries; }
+
+    auto begin() const { return entries().begin(); }
+    auto end() const { return entries().end(); }
+
+    /// The entry with that number, or null. It scans the list.
+    const ItemEntry* find(ItemNumber number) const;
+
+    /// The recently deleted items, for a look only. The first call waits for any other reader of them, and keeps
+    /// them to itself until this object goes.
+    DeletedItems deleted();
+
+private:
+    friend class Store;
+
+    SharedItems(Store&, ItemList::Contents&);
+
+    Store& m_store;
+    ItemList::Contents& m_contents;
+    std::shared_lock<std::shared_mutex> m_lock;
+    std::unique_lock<std::mutex> m_deleted_lock;
 };
 
 } // namespace tavix::store

@@ -57,6 +57,11 @@ ItemList Store::lock_items()
     return {*this, m_items};
 }
 
+SharedItems Store::share_items()
+{
+    return {*this, m_items};
+}
+
 void Store::on_commit(CommitListener listener)
 {
     const auto items = lock_items();

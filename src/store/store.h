@@ -53,6 +53,8 @@ public:
 
     /// The item list, locked for as long as the result lives.
     ItemList lock_items();
+    /// The same for a look only, which other looks may share.
+    SharedItems share_items();
 
     /// Names who is told after each commit, saved or not, with the number of open reminders. It is
     /// called with the item list locked.

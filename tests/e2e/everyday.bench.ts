@@ -30,6 +30,9 @@ interface Watched {
   calls: { command: string; ms: number }[];
   /** When a frame first showed what `watchFor` looks for, on the clock that all pages share. */
   seenAt: number;
+  /** When a frame first followed the last answer to `list` and to `shown`, on the same clock. */
+  listShownAt: number;
+  shownAt: number;
 }
 
 /**
@@ -39,7 +42,13 @@ interface Watched {
 function watch(): void {
   const own = globalThis as { benchWatched?: Watched };
   if (own.benchWatched) return;
-  const watched: Watched = (own.benchWatched = { keys: [], calls: [], seenAt: 0 });
+  const watched: Watched = (own.benchWatched = {
+    keys: [],
+    calls: [],
+    seenAt: 0,
+    listShownAt: 0,
+    shownAt: 0,
+  });
   addEventListener(
     'keydown',
     (event) => {
@@ -57,6 +66,14 @@ function watch(): void {
       const answer = call(command, ...args);
       const ended = () => watched.calls.push({ command, ms: performance.now() - began });
       void answer.then(ended, ended);
+      // The page takes the answer in after this, and draws it in the frame that follows.
+      const framed = (stamp: 'listShownAt' | 'shownAt') => () =>
+        requestAnimationFrame(() =>
+          setTimeout(() => (watched[stamp] = performance.timeOrigin + performance.now())),
+        );
+      if (command === 'list') void answer.then(framed('listShownAt'));
+      // A window calls it once its view is ready.
+      if (command === 'shown') void answer.then(framed('shownAt'));
       return answer;
     };
   host.call = timed(host.call.bind(host));
@@ -78,10 +95,14 @@ function watchFor(text: string, box = ''): void {
 
 const now = (page: Page) => page.evaluate(() => performance.timeOrigin + performance.now());
 
-async function seenAt(page: Page): Promise<number> {
+async function seenAt(
+  page: Page,
+  what: 'seenAt' | 'listShownAt' | 'shownAt' = 'seenAt',
+): Promise<number> {
   for (;;) {
     const at = await page.evaluate(
-      () => (globalThis as { benchWatched?: Watched }).benchWatched!.seenAt,
+      (what) => (globalThis as { benchWatched?: Watched }).benchWatched![what],
+      what,
     );
     if (at) return at;
     await sleep(20);
@@ -214,21 +235,64 @@ await taken(form);
 await typeSlowly(form, 'Lunch with Anna tomorrow at 13:00 every week');
 reportKeys('Quick add typed', await taken(form));
 await main.evaluate(watchFor, 'Lunch with Anna', '');
+await main.evaluate(
+  () => void ((globalThis as { benchWatched?: Watched }).benchWatched!.listShownAt = 0),
+);
 await form.waitForFocus();
 const saved = await now(form);
 await app.desktop.press('Return');
+// The notice names the item first; the List has it once its new answer is drawn.
 const savedShown = (await seenAt(main)) - saved;
+const listShown = (await seenAt(main, 'listShownAt')) - saved;
 console.log(
-  `Quick add saved, until the List shows it: ${Math.round(savedShown)} ms (${load()}); ` +
+  `Quick add saved, until the main window names it: ${Math.round(savedShown)} ms, until the List has it ` +
+    `drawn: ${Math.round(listShown)} ms (${load()}); ` +
     `form: ${(await taken(form)).calls}; main: ${(await taken(main)).calls}`,
+);
+
+// Everything exported to a file of the program's own, as the engine answers it to the page.
+const exported = await main.evaluate(async () => {
+  const labels = Array.from({ length: 13 }, (_, id) => id);
+  const started = performance.now();
+  const text = await globalThis.tavixHost!.call('export_items', JSON.stringify({ labels }));
+  return { ms: performance.now() - started, size: text.length };
+});
+console.log(
+  `Export of every item, the engine's answer in the page: ${Math.round(exported.ms)} ms, ` +
+    `${(exported.size / 1e6).toFixed(1)} MB (${load()})`,
+);
+
+// The profile window, from the call until the frame after its view is ready.
+const profile = await app.page('profile');
+await profile.evaluate(watch);
+const profileTimes = [];
+for (let round = 0; round < rounds; round++) {
+  await profile.evaluate(
+    () => void ((globalThis as { benchWatched?: Watched }).benchWatched!.shownAt = 0),
+  );
+  const from = await now(main);
+  await main.invoke('open_profile');
+  profileTimes.push((await seenAt(profile, 'shownAt')) - from);
+  await profile.press('Escape');
+  await profile.waitUntilHidden();
+}
+console.log(
+  `Opening the profile window: ${spread(profileTimes)} (${load()}); calls: ${(await taken(profile)).calls}`,
 );
 
 // Emptying Recently deleted of its 3,000.
 await main.click({ text: 'Settings' });
 const settings = await app.window('settings');
 await settings.evaluate(watch);
-await settings.click({ text: 'Recently deleted', within: 'nav' });
-await settings.waitForText('Gone 2999');
+// Recently deleted with its 3,000, from the click on its section until a frame shows the newest.
+await settings.evaluate(watchFor, 'Gone 2999', '');
+const section = await settings.find({ text: 'Recently deleted', within: 'nav' });
+const opened = await now(settings);
+await app.desktop.run('xdotool', 'mousemove', section.x, section.y, 'click', 1);
+console.log(
+  `Recently deleted of 3,000 shown in Settings: ${Math.round((await seenAt(settings)) - opened)} ms ` +
+    `(${load()}); settings: ${(await taken(settings)).calls}`,
+);
 await settings.click({ text: 'Delete all…' });
 const confirm = await settings.find({ text: 'Delete all', is: 'button' });
 await taken(settings);
@@ -238,5 +302,14 @@ await app.desktop.run('xdotool', 'mousemove', confirm.x, confirm.y, 'click', 1);
 console.log(
   `Recently deleted emptied of 3,000, until it shows: ${Math.round((await seenAt(settings)) - emptied)} ms ` +
     `(${load()}); settings: ${(await taken(settings)).calls}; main: ${(await taken(main)).calls}`,
+);
+
+// Started again on the same files, until the main window is on screen: it shows only once its List is drawn.
+await app.running.stop();
+const started = performance.now();
+app.startAgain();
+await app.desktop.waitForWindow('main');
+console.log(
+  `Started again, until the List is painted: ${Math.round(performance.now() - started)} ms (${load()})`,
 );
 await app.stop();

@@ -1,5 +1,8 @@
 #include "store_fixture.h"
 
+#include <future>
+#include <optional>
+
 namespace tavix::store {
 namespace {
 
@@ -9,6 +12,7 @@ using Load = StoreFixture;
 using Commit = StoreFixture;
 using Install = StoreFixture;
 using RecentlyDeleted = StoreFixture;
+using Looks = StoreFixture;
 
 TEST_F(Load, CompletesItemsOnceAndWritesThemBack)
 {
@@ -372,6 +376,31 @@ TEST_F(RecentlyDeleted, FollowsTheFileWhateverChangedIt)
     EXPECT_THAT(ids(), ElementsAre("d"));
     must(store->lock_items().deleted().forget({"d"}));
     EXPECT_THAT(ids(), IsEmpty());
+}
+
+TEST_F(Looks, ShareTheListWithOtherLooksAndKeepOutEveryChange)
+{
+    remove(add("a", R"("Id":"a")"));
+    const auto number = add("b", R"("Id":"b")");
+    std::optional<SharedItems> look(store->share_items());
+    ASSERT_NE(look->find(number), nullptr);
+    ASSERT_THAT(look->deleted().entries(), testing::SizeIs(1));
+
+    // Another look goes ahead beside it.
+    auto other = std::async(std::launch::async, [&] { return store->share_items().entries().size(); });
+    ASSERT_EQ(other.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(other.get(), 1U);
+
+    auto change = std::async(std::launch::async, [&] {
+        auto items = store->lock_items();
+        items.remove(number);
+        return items.commit();
+    });
+    EXPECT_EQ(change.wait_for(100ms), std::future_status::timeout);
+    look.reset();
+    ASSERT_EQ(change.wait_for(10s), std::future_status::ready);
+    must(change.get());
+    EXPECT_THAT(store->share_items().deleted().entries(), testing::SizeIs(2));
 }
 
 } // namespace tavix::store

@@ -61,7 +61,7 @@ struct ImportCounts {
 std::string export_items(Context& context, const std::set<LabelId>& chosen)
 {
     Export exported;
-    for (const auto& entry : context.store.lock_items()) {
+    for (const auto& entry : context.store.share_items()) {
         if (entry.is_own() && !entry.item.share && chosen.contains(entry.item.label))
             exported.items.push_back(core::item_to_json(entry.item));
     }

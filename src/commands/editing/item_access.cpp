@@ -4,11 +4,26 @@
 
 namespace tavix::commands {
 
-Result<store::ItemEntry*> find_item(store::ItemList& items, ItemNumber number)
+namespace {
+
+template <typename Items>
+auto find_in(Items& items, ItemNumber number) -> Result<decltype(items.find(number))>
 {
     if (auto* const entry = items.find(number))
         return entry;
     return fail(labels::tr("That reminder has been deleted."));
+}
+
+} // namespace
+
+Result<store::ItemEntry*> find_item(store::ItemList& items, ItemNumber number)
+{
+    return find_in(items, number);
+}
+
+Result<const store::ItemEntry*> find_item(const store::SharedItems& items, ItemNumber number)
+{
+    return find_in(items, number);
 }
 
 std::optional<std::string> view_only_owner(const store::State& state, const core::Item& item)

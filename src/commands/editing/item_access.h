@@ -11,6 +11,7 @@ namespace tavix::commands {
 
 /// The entry with that number, never null; fails with "That reminder has been deleted.".
 Result<store::ItemEntry*> find_item(store::ItemList& items, ItemNumber number);
+Result<const store::ItemEntry*> find_item(const store::SharedItems& items, ItemNumber number);
 
 /// The owner of the item's share, when it is shared for viewing only.
 std::optional<std::string> view_only_owner(const store::State& state, const core::Item& item);

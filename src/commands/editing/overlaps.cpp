@@ -53,7 +53,7 @@ std::string overlaps(Context& context, const Draft& draft, std::optional<ItemNum
     if (!own)
         return {};
 
-    const auto items = context.store.lock_items();
+    const auto items = context.store.share_items();
     std::vector<Overlap> found;
     for (const auto& entry : items) {
         if (!is_other_timed_event(entry, edited))

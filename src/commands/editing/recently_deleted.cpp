@@ -35,14 +35,15 @@ struct DeletedRow {
 
 /// The entries, oldest first, whose items have not come back by undo, restore or sync.
 /// Valid while `items` stays locked and Recently deleted unchanged.
-std::vector<const store::Gone*> still_deleted(const store::ItemList& items)
+std::vector<const store::Gone*> still_deleted(const std::vector<store::ItemEntry>& items,
+                                              const store::DeletedItems& deleted)
 {
     std::unordered_set<std::string_view> listed;
     for (const auto& entry : items) {
         if (entry.item.id)
             listed.insert(*entry.item.id);
     }
-    auto entries = items.deleted().entries();
+    auto entries = deleted.entries();
     std::erase_if(entries, [&](const store::Gone* gone) { return !gone->id() || listed.contains(*gone->id()); });
     return entries;
 }
@@ -54,9 +55,11 @@ struct Deleted {
     core::Item item;
 };
 
-std::vector<Deleted> newest_first(const store::ItemList& items)
+/// Only a look at the items, which a view being built beside it doesn't hold up.
+std::vector<Deleted> newest_first(store::Store& store)
 {
-    auto entries = still_deleted(items);
+    auto items = store.share_items();
+    auto entries = still_deleted(items.entries(), items.deleted());
     // The file holds them as they came, and sync brings other devices' deletions late: the newest first by when
     // each was deleted, the later come first among equals.
     std::ranges::reverse(entries);
@@ -74,7 +77,7 @@ std::vector<DeletedRow> deleted(Context& context)
 {
     const auto now = context.now();
     // The texts are made once the list is free again.
-    const auto entries = newest_first(context.store.lock_items());
+    const auto entries = newest_first(context.store);
     std::vector<DeletedRow> rows;
     for (const auto& [id, at, item] : entries) {
         if (const auto moment = labels::instant_text(at, now)) {
@@ -139,7 +142,7 @@ Result<void> forget(Context& context, const std::optional<std::string>& id)
     const auto items = store.lock_items();
     std::vector<std::string> ids;
     std::vector<store::StampedId> deletions;
-    for (const auto* gone : still_deleted(items)) {
+    for (const auto* gone : still_deleted(items.entries(), items.deleted())) {
         if (!id || gone->id() == id) {
             ids.emplace_back(*gone->id());
             deletions.emplace_back(ids.back(), gone->stamp());

@@ -192,7 +192,7 @@ void write_sync(Writer& view, Context& context, const Settings& settings, const 
     write_member(view, "autoSync", !settings.manual_sync);
     write_member(view, "key", state.key.value_or(""));
     write_member(view, "keyId", state.key_id.value_or(""));
-    const auto own_items = std::ranges::count_if(context.store.lock_items().entries(), &store::ItemEntry::is_own);
+    const auto own_items = std::ranges::count_if(context.store.share_items().entries(), &store::ItemEntry::is_own);
     write_member(view, "items", own_items);
     write_member(view, "unsent", unsent_changes(context.store, settings, state));
 }

@@ -8,7 +8,7 @@ namespace tavix::commands {
 
 std::size_t badge_count(Context& context)
 {
-    const auto items = context.store.lock_items();
+    const auto items = context.store.share_items();
     return count_for_badge(items.entries(), context.store.settings(), *context.store.sync_state(), context.now());
 }
 

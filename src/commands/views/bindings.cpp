@@ -11,7 +11,8 @@
 #include "store/store.h"
 #include "windows/windows.h"
 
-// Each answer borrows from the items, so it is turned into text while they are locked.
+// Each answer borrows from the items, so it is turned into text while they are locked. They are only read, so
+// the views are built side by side, and beside any other look at them.
 namespace tavix::commands {
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 /// Without its rows, as a window asks while its calendar is on screen.
 RawAnswer list(Context& context, std::optional<bool> rows)
 {
-    const auto items = context.store.lock_items();
+    const auto items = context.store.share_items();
     const auto prefs = view_prefs(context.store, context.now());
     return {json::to_text(list_model(items.entries(), prefs, WithRows{rows.value_or(true)}))};
 }
@@ -31,7 +32,7 @@ Result<RawAnswer> calendar(Context& context, const std::string& view, const std:
     if (!Period::can_show(date))
         return fail("{} isn't a date: input is out of range", day);
 
-    const auto items = context.store.lock_items();
+    const auto items = context.store.share_items();
     const auto prefs = view_prefs(context.store, context.now());
     const Period period(calendar_view_named(view), date);
     return RawAnswer{json::to_text(calendar_grid(items.entries(), period, prefs, WithChips{chips.value_or(true)}))};
@@ -45,7 +46,7 @@ Result<RawAnswer> detail(Context& context, std::optional<ItemNumber> number, con
     if (!request)
         return fail(labels::tr("Nothing to show."));
 
-    auto items = context.store.lock_items();
+    const auto items = context.store.share_items();
     const auto& entry = *TRY(find_item(items, request->number));
     std::optional<DateTime> start;
     if (request->at)

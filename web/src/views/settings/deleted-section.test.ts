@@ -1,0 +1,103 @@
+// @vitest-environment jsdom
+import '../../testing/webview';
+import { flushSync, mount, tick, unmount } from 'svelte';
+import { afterEach, expect, test } from 'vitest';
+import type { DeletedItem } from '../../bridge';
+import { fakeCommands, type FakeCommands } from '../../testing/fake-commands';
+import DeletedSection from './DeletedSection.svelte';
+
+Element.prototype.checkVisibility ??= () => true;
+
+const item = (title: string): DeletedItem => ({
+  id: title,
+  title,
+  event: false,
+  when: 'Fri 1 Jan 2027 15:00',
+  deleted: 'Deleted today at 03:02',
+});
+
+/** As the program does it: "changed" goes out before the command is answered. */
+const sayChanged = () => globalThis.tavixHost!.onEvent!('changed', 'null');
+
+let mounted: Record<string, unknown> | undefined;
+afterEach(() => {
+  if (mounted) void unmount(mounted);
+  mounted = undefined;
+  document.body.replaceChildren();
+});
+
+async function settle(): Promise<void> {
+  for (let round = 0; round < 5; round++) {
+    await new Promise((done) => setTimeout(done));
+    flushSync();
+    await tick();
+  }
+}
+
+async function open(commands: FakeCommands) {
+  const calls = fakeCommands(commands);
+  mounted = mount(DeletedSection, { target: document.body, props: {} });
+  await settle();
+  const fetches = () => calls.filter(({ command }) => command === 'deleted').length;
+  const press = async (name: string) => {
+    [...document.querySelectorAll('button')]
+      .find((found) => (found.getAttribute('aria-label') ?? found.textContent?.trim()) === name)!
+      .click();
+    await settle();
+  };
+  return { fetches, press };
+}
+
+test.each([
+  ['a restore', ['Restore “Call Ben”']],
+  ['emptying it', ['Delete all…', 'Delete all']],
+])('after %s that changed something, Recently deleted is fetched once', async (_, presses) => {
+  let items = ['Call Ben', 'Buy soil'].map(item);
+  const { fetches, press } = await open({
+    deleted: () => items,
+    restore: ({ id }) => {
+      items = items.filter((entry) => entry.id !== id);
+      sayChanged();
+    },
+    forget: () => {
+      items = [];
+      sayChanged();
+    },
+  });
+  const before = fetches();
+  for (const name of presses) await press(name);
+  expect(fetches() - before).toBe(1);
+  expect(document.body.textContent).not.toContain('Call Ben');
+});
+
+test('a command that changed nothing is followed by a fetch of its own', async () => {
+  const { fetches, press } = await open({
+    deleted: () => [item('Call Ben')],
+    restore: () => Promise.reject('Refused.'),
+  });
+  const before = fetches();
+  await press('Restore “Call Ben”');
+  expect(fetches() - before).toBe(1);
+  expect(document.body.textContent).toContain('Refused.');
+});
+
+test('an older answer that comes late is not shown over a newer one', async () => {
+  let answers = 0;
+  const { press } = await open({
+    // The first fetch after the restore is answered last, with what was there before it.
+    deleted: () => {
+      answers++;
+      if (answers === 2)
+        return new Promise((done) => setTimeout(() => done([item('Call Ben')]), 30));
+      return answers === 1 ? [item('Call Ben')] : [];
+    },
+    restore: () => {
+      sayChanged();
+      sayChanged();
+    },
+  });
+  await press('Restore “Call Ben”');
+  await new Promise((done) => setTimeout(done, 60));
+  await settle();
+  expect(document.body.textContent).toContain('Nothing deleted in the last 30 days.');
+});
