@@ -41,8 +41,8 @@ bool wins(std::string_view name, const Document& sent, const Stored& stored, con
 {
     if (request.replace)
         return true;
-    // The devices merge labels themselves, which they can only do once they have seen the stored ones.
-    if (name == labels && stored.version > request.version)
+    // The devices merge labels and settings themselves, which they can only do once they have seen the stored ones.
+    if ((name == labels || name == settings) && stored.version > request.version)
         return false;
     return sent.updated > 0 && sent.updated >= stored.document.updated;
 }

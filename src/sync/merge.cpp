@@ -88,6 +88,58 @@ std::optional<Content> take_document(std::optional<core::Doc<Content>> doc, cons
     return std::move(doc->data);
 }
 
+bool is_same(const json::Value* one, const json::Value* other)
+{
+    return one && other ? *one == *other : one == other;
+}
+
+/// The account's settings, each key taken from the side that changed it since the two last agreed. Of a key that
+/// both changed, the newer stamp's value holds.
+json::Object fold_settings(const json::Object& agreed, const json::Object& here, const json::Object& account,
+                           bool account_is_newer)
+{
+    std::vector<std::string_view> keys;
+    for (const auto* side : {&agreed, &here, &account}) {
+        for (const auto& member : *side)
+            keys.push_back(member.key);
+    }
+    json::Object folded;
+    for (const auto key : keys) {
+        const auto* mine = here.find(key);
+        const auto* theirs = account.find(key);
+        const auto* was = agreed.find(key);
+        const bool take_mine = !is_same(mine, was) && (is_same(theirs, was) || !account_is_newer);
+        if (const auto* value = take_mine ? mine : theirs)
+            folded[key] = *value;
+    }
+    return folded;
+}
+
+/// The settings that the server kept over this device's, which it sends back when another device changed them
+/// since this one last heard. What this device changed meanwhile is kept and goes again, so that a setting changed
+/// on each of two devices offline reaches both. A document older than the one that this device last agreed on is
+/// an older copy of the account's, put back on the server: this device's then holds whole.
+std::optional<json::Value> take_settings(SettingsDoc doc, const InFlight& flight, store::State& state, bool& resend)
+{
+    const auto here = json::from_text<json::Object>(*flight.settings);
+    const auto* account = doc.data.as_object();
+    if (!here || !account)
+        return take_document(std::optional(std::move(doc)), flight.settings, state.settings, state.settings_updated);
+
+    const bool account_is_newer = doc.updated >= flight.settings_stamp;
+    const auto agreed = json::from_text<json::Object>(state.settings.value_or(""));
+    auto folded = !agreed || doc.updated < flight.settings_agreed
+                      ? (account_is_newer ? *account : *here)
+                      : fold_settings(*agreed, *here, *account, account_is_newer);
+
+    state.settings = json::to_text(*account);
+    state.settings_updated = doc.updated;
+    resend = !(folded == *account);
+    if (folded == *here)
+        return std::nullopt;
+    return json::Value(std::move(folded));
+}
+
 } // namespace
 
 Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<core::Item> items, store::State state,
@@ -114,7 +166,11 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     merged.labels = take_labels(std::move(answer.labels), flight, next, keys);
     if (!merged.labels && merged.items.changed && !settings.labels.empty())
         merged.labels = unchanged_labels(next, settings.labels);
-    merged.settings = take_document(std::move(answer.settings), flight.settings, next.settings, next.settings_updated);
+    bool resend_settings = false;
+    merged.settings =
+        answer.settings && flight.settings
+            ? take_settings(std::move(*answer.settings), flight, next, resend_settings)
+            : take_document(std::move(answer.settings), flight.settings, next.settings, next.settings_updated);
     merged.calendars =
         take_document(std::move(answer.calendars), flight.calendars, next.calendars, next.calendars_updated);
 
@@ -124,8 +180,8 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     next.error.reset();
     if (flight.reseal && !keys.met_plain_text())
         next.reseal = false;
-    merged.needs_another_sync =
-        mark_for_resealing(next, shares_before, merged.items.items) || rekeyed || merged.items.resend;
+    merged.needs_another_sync = mark_for_resealing(next, shares_before, merged.items.items) || rekeyed ||
+                                merged.items.resend || resend_settings;
     return merged;
 }
 

@@ -62,8 +62,10 @@ public:
         if (const auto& settings = documents.settings) {
             m_request.labels = offer(settings->labels, state.labels, state.labels_updated, m_flight.labels,
                                      state.reseal ? Unchanged::SendAgain : Unchanged::Skip);
+            m_flight.settings_agreed = state.settings_updated;
             m_request.settings = offer(json::Value(settings_document(*settings, state.settings)), state.settings,
                                        state.settings_updated, m_flight.settings, unchanged);
+            m_flight.settings_stamp = state.settings_updated;
             m_flight.reseal = state.reseal;
         }
         if (documents.calendars)

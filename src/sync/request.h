@@ -28,6 +28,10 @@ struct InFlight {
     std::optional<std::string> settings;
     std::optional<std::string> calendars;
 
+    /// The stamp of the settings as last synced, and the one they went with.
+    std::int64_t settings_agreed = 0;
+    std::int64_t settings_stamp = 0;
+
     /// Every text went, freshly sealed.
     bool reseal = false;
 };

@@ -350,6 +350,62 @@ TEST_F(Devices, FinishASeriesThatOneDeviceEndedBeforeTheOccurrenceAfterTheOneTha
     }
 }
 
+TEST_F(Devices, KeepEachSettingChangedOnAnotherDeviceWhileBothWereOffline)
+{
+    sign_in_all();
+    settle();
+
+    // Each device changes a setting of its own while the server is away; the one that syncs last has the newer stamp.
+    server.kill();
+    must(first.store().change_settings([](auto& settings) { settings.theme = "Dark"; }));
+    pass(1s);
+    must(second.store().change_settings([](auto& settings) { settings.week_numbers = true; }));
+    must(second.store().change_settings([](auto& settings) { settings.later_days = 20; }));
+    server.start();
+    for (auto* pc : {&first, &second, &first, &second}) {
+        pass(1s);
+        pc->sync();
+    }
+    settle();
+
+    for (auto& pc : pcs) {
+        pc.rig.restart();
+        EXPECT_EQ(pc.store().settings().theme, "Dark");
+        EXPECT_TRUE(pc.store().settings().week_numbers);
+        EXPECT_EQ(pc.store().settings().later_days, 20);
+    }
+}
+
+TEST_F(Devices, KeepTheLaterOfTwoOfflineChangesOfOneSettingAndWhatEachChangedBesides)
+{
+    sign_in_all();
+    must(first.store().change_settings([](auto& settings) { settings.later_days = 10; }));
+    settle();
+
+    server.kill();
+    must(first.store().change_settings([](auto& settings) {
+        settings.later_days = 30;
+        settings.keep_finished = true;
+    }));
+    pass(1s);
+    must(second.store().change_settings([](auto& settings) {
+        settings.later_days = 40;
+        settings.start = "Week";
+    }));
+    server.start();
+    pass(1s);
+    second.sync();
+    pass(1s);
+    first.sync();
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.store().settings().later_days, first.store().settings().later_days);
+        EXPECT_TRUE(pc.store().settings().keep_finished);
+        EXPECT_EQ(pc.store().settings().start, "Week");
+    }
+}
+
 TEST_F(Devices, KeepBothSidesAtAFirstSignIn)
 {
     for (auto [pc, name] : {std::pair{&first, "Work"}, std::pair{&second, "Home"}}) {
