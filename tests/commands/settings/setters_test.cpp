@@ -204,6 +204,17 @@ TEST(SettingsView, FillsInEveryDefault)
         'account':'','syncStatus':'','syncFailed':false,'autoSync':true,'unsent':0,'accountSettings':null})");
 }
 
+TEST(SettingsView, ShowsOfTimesWrittenByHandOnlyThoseThatAreTimesOfDay)
+{
+    Rig rig;
+    must(rig.store().change_settings([](store::Settings& settings) {
+        settings.all_day_alert_at = 5000;
+        settings.reminder_times = {-30, 600, 1440};
+    }));
+    expect_shown(rig, "{'allDayAt':'09:00','reminderTimes':['10:00']}");
+    EXPECT_EQ(json::to_text(must(rig.call("quick_times", json::Object{{"event", false}}))), R"(["10:00"])");
+}
+
 TEST(SettingsView, TellsThePlaceAndTheStateOfSync)
 {
     Rig rig;
