@@ -10,6 +10,11 @@
 namespace tavix::sync {
 
 /// What a request carried, which its answer or its failure is read against.
+struct DocumentStamps {
+    std::int64_t agreed = 0;
+    std::int64_t sent = 0;
+};
+
 struct InFlight {
     std::optional<How> mode;
 
@@ -28,9 +33,9 @@ struct InFlight {
     std::optional<std::string> settings;
     std::optional<std::string> calendars;
 
-    /// The stamp of the settings as last synced, and the one they went with.
-    std::int64_t settings_agreed = 0;
-    std::int64_t settings_stamp = 0;
+    /// The stamps of the settings and of the calendars as last synced, and those they went with.
+    DocumentStamps settings_stamps;
+    DocumentStamps calendars_stamps;
 
     /// Every text went, freshly sealed.
     bool reseal = false;
