@@ -435,6 +435,19 @@ test.each([
   },
 );
 
+test('an open form tells the quiet hours that Settings has just changed', async () => {
+  const app = await startTavix();
+  const main = await app.window('main');
+  await main.invoke('set_quiet', { on: true, from: '22:00', to: '07:00' });
+  const request = { id: null, copy: false, day: null, hour: null, at: null, scope: null };
+  await main.invoke('open_form', { ...request, event: null, text: null });
+  const form = await app.window('form');
+  await form.waitForText('Alert in quiet hours too (22:00 – 07:00)');
+  await main.invoke('set_quiet', { on: true, from: '23:30', to: '06:15' });
+  await form.waitForText('Alert in quiet hours too (23:30 – 06:15)');
+  expect(await form.evaluate(() => document.body.innerText)).not.toContain('22:00 – 07:00');
+});
+
 test('a number pasted into a box of Settings is kept on leaving it, as a typed one is', async () => {
   const app = await startTavix();
   const main = await app.window('main');
