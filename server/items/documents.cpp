@@ -37,12 +37,12 @@ void store(Call& call, std::string_view name, const Document& document)
                 json::to_text(document.data), next_version(call, call.session.account));
 }
 
-bool wins(std::string_view name, const Document& sent, const Stored& stored, const SyncRequest& request)
+bool wins(const Document& sent, const Stored& stored, const SyncRequest& request)
 {
     if (request.replace)
         return true;
-    // The devices merge labels themselves, which they can only do once they have seen the stored ones.
-    if (name == labels && stored.version > request.version)
+    // The devices merge the documents themselves, which they can only do once they have seen the stored ones.
+    if (stored.version > request.version)
         return false;
     return sent.updated > 0 && sent.updated >= stored.document.updated;
 }
@@ -74,7 +74,7 @@ std::optional<Document> exchange(Call& call, std::string_view name, const std::o
         return stored && stored->version > request.version ? std::optional(stored->document) : std::nullopt;
 
     // A device ignores a document that is older than its own, so the stored stamp never goes back or below 0.
-    if (!stored || wins(name, *sent, *stored, request)) {
+    if (!stored || wins(*sent, *stored, request)) {
         store(call, name, {std::max(sent->updated, stored ? stored->document.updated : 0), sent->data});
         return std::nullopt;
     }

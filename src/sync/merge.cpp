@@ -88,6 +88,113 @@ std::optional<Content> take_document(std::optional<core::Doc<Content>> doc, cons
     return std::move(doc->data);
 }
 
+bool is_same(const json::Value* one, const json::Value* other)
+{
+    return one && other ? *one == *other : one == other;
+}
+
+/// Each key taken from the side that changed it since the two last agreed; of a key that both changed, the newer
+/// stamp's value. With `Nested::Records`, a record that both sides hold is folded so too, key by key.
+enum class Nested : bool { Whole, Records };
+
+json::Object fold_keys(const json::Object& agreed, const json::Object& here, const json::Object& account,
+                       bool account_is_newer, Nested nested)
+{
+    std::vector<std::string_view> keys;
+    for (const auto* side : {&agreed, &here, &account}) {
+        for (const auto& member : *side)
+            keys.push_back(member.key);
+    }
+    json::Object folded;
+    for (const auto key : keys) {
+        const auto* mine = here.find(key);
+        const auto* theirs = account.find(key);
+        const auto* was = agreed.find(key);
+        if (nested == Nested::Records && mine && theirs && mine->as_object() && theirs->as_object()) {
+            const auto* had = was ? was->as_object() : nullptr;
+            folded[key] = fold_keys(had ? *had : json::Object{}, *mine->as_object(), *theirs->as_object(),
+                                    account_is_newer, Nested::Whole);
+            continue;
+        }
+        const bool take_mine = !is_same(mine, was) && (is_same(theirs, was) || !account_is_newer);
+        if (const auto* value = take_mine ? mine : theirs)
+            folded[key] = *value;
+    }
+    return folded;
+}
+
+/// The account's settings folded with this device's.
+json::Value fold_settings(const json::Value& agreed, const json::Value& here, const json::Value& account,
+                          bool account_is_newer)
+{
+    if (!agreed.as_object() || !here.as_object() || !account.as_object())
+        return account_is_newer ? account : here;
+    return fold_keys(*agreed.as_object(), *here.as_object(), *account.as_object(), account_is_newer, Nested::Whole);
+}
+
+json::Object by_address(const std::vector<store::Shared>& calendars)
+{
+    json::Object keyed;
+    for (const auto& calendar : calendars)
+        keyed[calendar.url] = json::to_value(calendar);
+    return keyed;
+}
+
+/// The account's calendars folded with this device's, each known by its address and each of its settings apart.
+/// They keep the account's order, then this device's; one that came here under a number that the account gave
+/// another gets a number of its own.
+std::vector<store::Shared> fold_calendars(const std::vector<store::Shared>& agreed,
+                                          const std::vector<store::Shared>& here,
+                                          const std::vector<store::Shared>& account, bool account_is_newer)
+{
+    const auto folded =
+        fold_keys(by_address(agreed), by_address(here), by_address(account), account_is_newer, Nested::Records);
+    std::vector<store::Shared> calendars;
+    std::uint64_t last_id = 0;
+    for (const auto* side : {&account, &here}) {
+        for (const auto& calendar : *side) {
+            const auto* kept = folded.find(calendar.url);
+            if (!kept || std::ranges::count(calendars, calendar.url, &store::Shared::url) > 0)
+                continue;
+            auto taken = json::from_value<store::Shared>(*kept);
+            if (!taken)
+                continue;
+            if (std::ranges::count(calendars, taken->id, &store::Shared::id) > 0)
+                taken->id = core::CalendarId{last_id + 1};
+            last_id = std::max(last_id, taken->id.value);
+            calendars.push_back(std::move(*taken));
+        }
+    }
+    return calendars;
+}
+
+/// A document that the server kept over this device's, which it sends back when another device changed it since
+/// this one last heard. What this device changed meanwhile is folded in and goes again, so that what each of two
+/// devices changed offline reaches both. A document older than the one that this device last agreed on is an older
+/// copy of the account's, put back on the server: this device's then holds whole.
+template <typename Content, typename Fold>
+std::optional<Content> take_folded(core::Doc<Content> doc, const std::string& sent, DocumentStamps stamps,
+                                   std::optional<std::string>& last_synced, std::int64_t& stamp, bool& resend,
+                                   Fold fold)
+{
+    const auto here = json::from_text<Content>(sent);
+    if (!here)
+        return take_document(std::optional(std::move(doc)), std::optional(sent), last_synced, stamp);
+
+    const bool account_is_newer = doc.updated >= stamps.sent;
+    const auto agreed = json::from_text<Content>(last_synced.value_or(""));
+    auto folded = !agreed || doc.updated < stamps.agreed ? (account_is_newer ? doc.data : *here)
+                                                         : fold(*agreed, *here, doc.data, account_is_newer);
+
+    last_synced = json::to_text(doc.data);
+    stamp = doc.updated;
+    const auto folded_text = json::to_text(folded);
+    resend = folded_text != *last_synced;
+    if (folded_text == sent)
+        return std::nullopt;
+    return folded;
+}
+
 } // namespace
 
 Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<core::Item> items, store::State state,
@@ -114,9 +221,18 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     merged.labels = take_labels(std::move(answer.labels), flight, next, keys);
     if (!merged.labels && merged.items.changed && !settings.labels.empty())
         merged.labels = unchanged_labels(next, settings.labels);
-    merged.settings = take_document(std::move(answer.settings), flight.settings, next.settings, next.settings_updated);
+    bool resend_settings = false;
+    merged.settings =
+        answer.settings && flight.settings
+            ? take_folded(std::move(*answer.settings), *flight.settings, flight.settings_stamps, next.settings,
+                          next.settings_updated, resend_settings, fold_settings)
+            : take_document(std::move(answer.settings), flight.settings, next.settings, next.settings_updated);
+    bool resend_calendars = false;
     merged.calendars =
-        take_document(std::move(answer.calendars), flight.calendars, next.calendars, next.calendars_updated);
+        answer.calendars && flight.calendars
+            ? take_folded(std::move(*answer.calendars), *flight.calendars, flight.calendars_stamps, next.calendars,
+                          next.calendars_updated, resend_calendars, fold_calendars)
+            : take_document(std::move(answer.calendars), flight.calendars, next.calendars, next.calendars_updated);
 
     const bool rekeyed = is_received_share_rekeyed(shares_before, next.shares);
     next.version = rekeyed ? 0 : answer.version;
@@ -124,8 +240,8 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     next.error.reset();
     if (flight.reseal && !keys.met_plain_text())
         next.reseal = false;
-    merged.needs_another_sync =
-        mark_for_resealing(next, shares_before, merged.items.items) || rekeyed || merged.items.resend;
+    merged.needs_another_sync = mark_for_resealing(next, shares_before, merged.items.items) || rekeyed ||
+                                merged.items.resend || resend_settings;
     return merged;
 }
 

@@ -62,13 +62,18 @@ public:
         if (const auto& settings = documents.settings) {
             m_request.labels = offer(settings->labels, state.labels, state.labels_updated, m_flight.labels,
                                      state.reseal ? Unchanged::SendAgain : Unchanged::Skip);
+            m_flight.settings_stamps.agreed = state.settings_updated;
             m_request.settings = offer(json::Value(settings_document(*settings, state.settings)), state.settings,
                                        state.settings_updated, m_flight.settings, unchanged);
+            m_flight.settings_stamps.sent = state.settings_updated;
             m_flight.reseal = state.reseal;
         }
-        if (documents.calendars)
+        if (documents.calendars) {
+            m_flight.calendars_stamps.agreed = state.calendars_updated;
             m_request.calendars =
                 offer(*documents.calendars, state.calendars, state.calendars_updated, m_flight.calendars, unchanged);
+            m_flight.calendars_stamps.sent = state.calendars_updated;
+        }
     }
 
     void add_items(const store::ItemList& items, const store::State& state, const Keys& keys)

@@ -10,6 +10,11 @@
 namespace tavix::sync {
 
 /// What a request carried, which its answer or its failure is read against.
+struct DocumentStamps {
+    std::int64_t agreed = 0;
+    std::int64_t sent = 0;
+};
+
 struct InFlight {
     std::optional<How> mode;
 
@@ -27,6 +32,10 @@ struct InFlight {
     std::optional<std::string> labels;
     std::optional<std::string> settings;
     std::optional<std::string> calendars;
+
+    /// The stamps of the settings and of the calendars as last synced, and those they went with.
+    DocumentStamps settings_stamps;
+    DocumentStamps calendars_stamps;
 
     /// Every text went, freshly sealed.
     bool reseal = false;

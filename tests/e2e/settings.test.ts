@@ -4,8 +4,10 @@ import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
 import { expectFocus, tabTo } from './harness/focus';
-import { onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
+import { onDay, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+import type { Target } from './harness/locate';
 import { builtProgram } from './harness/programs';
+import { signUp } from './harness/sign-up';
 
 const storedSettings = (app: Tavix) => () => app.read<object>('settings.json');
 
@@ -63,6 +65,51 @@ test('a theme for this device turns every window dark; a refused or cancelled ch
   await settings.waitForText('Give the proxy as host:port');
   expect(await input('Proxy address')).toMatchObject({ value: '' });
   expect(storedSettings(app)()).toEqual(before);
+});
+
+test('a setting changed on each of two devices while neither could sync holds on both, in their windows', async () => {
+  const [email, password] = ['ann@example.org', 'correct horse battery'];
+  const server = await startServer({ mail: false });
+  const [desk, laptop] = await Promise.all([startTavix({ server }), startTavix({ server })]);
+  const synced = (app: Tavix) => () => app.read<{ Synced?: number }>('sync.json').Synced;
+  await signUp(await desk.window('main'), email, password);
+  await (await desk.window('main')).click({ text: 'OK', within: 'dialog[open]' });
+  await until('the first sync', synced(desk));
+  const laptopMain = await laptop.window('main');
+  await laptopMain.fill('input[name="email"]', email);
+  await laptopMain.fill('input[name="password"]', password);
+  await laptopMain.press('Return');
+  await until("the laptop's first sync", synced(laptop));
+
+  const change = async (app: Tavix, target: Target, stored: (settings: object) => boolean) => {
+    await (await app.page('main')).invoke('hold_sync', { ms: 300_000 });
+    const settings = await openSettings(app, 'General');
+    await settings.click(target);
+    await settings.click({ text: 'All your devices', within: 'dialog' });
+    await until('the change stored', () => stored(storedSettings(app)()));
+    return settings;
+  };
+  const isDark = (settings: { Theme?: string }) => settings.Theme === 'Dark';
+  const hasWeekNumbers = (settings: { WeekNumbers?: boolean }) => settings.WeekNumbers === true;
+  const deskSettings = await change(desk, { text: 'Dark' }, isDark);
+  await change(laptop, { text: 'Week numbers', is: 'input' }, hasWeekNumbers);
+
+  for (const app of [desk, laptop]) await (await app.page('main')).invoke('hold_sync', { ms: 0 });
+  for (const app of [desk, laptop]) {
+    await until('both changes in settings.json', () => {
+      const settings = storedSettings(app)();
+      return isDark(settings) && hasWeekNumbers(settings);
+    });
+    const main = await app.page('main');
+    await until('a dark main window', () =>
+      main.evaluate(() => matchMedia('(prefers-color-scheme: dark)').matches),
+    );
+  }
+  await until('the week numbers switched on in the open Settings', () =>
+    deskSettings.evaluate(
+      () => document.querySelector<HTMLInputElement>('[aria-label="Week numbers"]')!.checked,
+    ),
+  );
 });
 
 test('starting at sign-in is an autostart entry that starts this very program in the tray', async () => {
@@ -420,6 +467,19 @@ test.each([
     expect(await page.evaluate(() => document.body.innerText)).not.toContain(before);
   },
 );
+
+test('an open form tells the quiet hours that Settings has just changed', async () => {
+  const app = await startTavix();
+  const main = await app.window('main');
+  await main.invoke('set_quiet', { on: true, from: '22:00', to: '07:00' });
+  const request = { id: null, copy: false, day: null, hour: null, at: null, scope: null };
+  await main.invoke('open_form', { ...request, event: null, text: null });
+  const form = await app.window('form');
+  await form.waitForText('Alert in quiet hours too (22:00 – 07:00)');
+  await main.invoke('set_quiet', { on: true, from: '23:30', to: '06:15' });
+  await form.waitForText('Alert in quiet hours too (23:30 – 06:15)');
+  expect(await form.evaluate(() => document.body.innerText)).not.toContain('22:00 – 07:00');
+});
 
 test('a number pasted into a box of Settings is kept on leaving it, as a typed one is', async () => {
   const app = await startTavix();

@@ -146,6 +146,17 @@ protected:
         }
     }
 
+    /// Starts the server again, and has the first two devices sync in turn, the first first, until all settle.
+    void come_back_online()
+    {
+        server.start();
+        for (auto* pc : {&first, &second, &first, &second}) {
+            pass(1s);
+            pc->sync();
+        }
+        settle();
+    }
+
     /// Adds a weekly series with these steps on every device, and answers when its first occurrence is due.
     auto add_weekly_review(const std::string& id, const std::string& checklist)
     {
@@ -347,6 +358,101 @@ TEST_F(Devices, FinishASeriesThatOneDeviceEndedBeforeTheOccurrenceAfterTheOneTha
                 EXPECT_EQ(item, first.items()[id]) << id;
             }
         }
+    }
+}
+
+TEST_F(Devices, KeepEachSettingChangedOnAnotherDeviceWhileBothWereOffline)
+{
+    sign_in_all();
+    settle();
+
+    // Each device changes settings of its own while the server is away.
+    server.kill();
+    must(first.store().change_settings([](auto& settings) { settings.theme = "Dark"; }));
+    pass(1s);
+    must(second.store().change_settings([](auto& settings) { settings.week_numbers = true; }));
+    must(second.store().change_settings([](auto& settings) { settings.later_days = 20; }));
+    come_back_online();
+
+    for (auto& pc : pcs) {
+        pc.rig.restart();
+        EXPECT_EQ(pc.store().settings().theme, "Dark");
+        EXPECT_TRUE(pc.store().settings().week_numbers);
+        EXPECT_EQ(pc.store().settings().later_days, 20);
+    }
+}
+
+TEST_F(Devices, AgreeOnASettingChangedOnBothOfflineAndKeepWhatEachChangedBesides)
+{
+    sign_in_all();
+    must(first.store().change_settings([](auto& settings) { settings.later_days = 10; }));
+    settle();
+
+    server.kill();
+    must(first.store().change_settings([](auto& settings) {
+        settings.later_days = 30;
+        settings.keep_finished = true;
+    }));
+    pass(1s);
+    must(second.store().change_settings([](auto& settings) {
+        settings.later_days = 40;
+        settings.start = "Week";
+    }));
+    server.start();
+    pass(1s);
+    second.sync();
+    pass(1s);
+    first.sync();
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.store().settings().later_days, first.store().settings().later_days);
+        EXPECT_TRUE(pc.store().settings().keep_finished);
+        EXPECT_EQ(pc.store().settings().start, "Week");
+    }
+}
+
+TEST_F(Devices, KeepWhatEachChangedOfTheCalendarsWhileBothWereOffline)
+{
+    sign_in_all();
+    const auto change_calendars = [](Pc& pc, const std::function<void(std::vector<store::Calendar>&)>& change) {
+        auto calendars = pc.store().lock_calendars();
+        change(calendars.records());
+        must(calendars.save());
+    };
+    change_calendars(first, [](auto& calendars) {
+        calendars = {{.id = core::CalendarId{1}, .url = "club"}, {.id = core::CalendarId{2}, .url = "school"}};
+    });
+    settle();
+
+    server.kill();
+    change_calendars(first, [](auto& calendars) {
+        calendars[0].hidden = true;
+        calendars.push_back({.id = core::CalendarId{3}, .url = "choir"});
+    });
+    pass(1s);
+    change_calendars(second, [](auto& calendars) {
+        calendars[0].name = "Tennis";
+        calendars[1].color = "teal";
+        calendars.push_back({.id = core::CalendarId{3}, .url = "gym"});
+    });
+    come_back_online();
+
+    for (auto& pc : pcs) {
+        pc.rig.restart();
+        const auto calendars = pc.store().lock_calendars().records();
+        ASSERT_EQ(calendars.size(), 4U);
+        EXPECT_TRUE(calendars[0].hidden);
+        EXPECT_EQ(calendars[0].name, "Tennis");
+        EXPECT_EQ(calendars[1].color, "teal");
+        std::set<std::string> urls;
+        std::set<std::uint64_t> ids;
+        for (const auto& calendar : calendars) {
+            urls.insert(calendar.url);
+            ids.insert(calendar.id.value);
+        }
+        EXPECT_THAT(urls, ElementsAre("choir", "club", "gym", "school"));
+        EXPECT_EQ(ids.size(), 4U) << "each its own number";
     }
 }
 

@@ -29,9 +29,16 @@ std::vector<std::int32_t> all_day_alerts(const store::Settings& settings)
     return settings.all_day_alerts.value_or(std::vector{minutes_per_day});
 }
 
+bool is_minute_of_day(std::int32_t minute)
+{
+    return minute >= 0 && minute < minutes_per_day;
+}
+
 std::int32_t all_day_alert_at(const store::Settings& settings)
 {
-    return settings.all_day_alert_at.value_or(default_all_day_alert_at);
+    // A file written by hand may hold any number: one that is no time of day would put the alerts on other days.
+    const auto at = settings.all_day_alert_at.value_or(default_all_day_alert_at);
+    return is_minute_of_day(at) ? at : default_all_day_alert_at;
 }
 
 std::optional<QuietHours> parse_quiet(std::string_view text)

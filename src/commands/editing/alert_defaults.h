@@ -21,6 +21,9 @@ std::vector<std::int32_t> all_day_alerts(const store::Settings& settings);
 
 inline constexpr std::int32_t default_all_day_alert_at = 9 * minutes_per_hour;
 
+/// Whether the number is a minute of a day, 0 to 1439.
+bool is_minute_of_day(std::int32_t minute);
+
 /// The minute of the day at which all-day events alert.
 std::int32_t all_day_alert_at(const store::Settings& settings);
 

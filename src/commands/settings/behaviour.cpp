@@ -64,7 +64,8 @@ Result<std::vector<std::string>> set_quick_times(Context& context, bool events, 
         minutes.push_back(TRY(typed_minute_of_day(hour, rest)));
     }
     const auto stored = unless_default(sorted_set(minutes), default_quick_times());
-    TRY(save(context, quick_times_setting(events), stored));
+    // An alert window that is up offers them at once.
+    TRY(redraw_after(context, save(context, quick_times_setting(events), stored)));
     return quick_time_texts(stored);
 }
 

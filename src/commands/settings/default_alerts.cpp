@@ -48,11 +48,13 @@ Result<void> set_all_day_alerts(Context& context, const std::vector<std::int32_t
 Result<std::string> set_all_day_at(Context& context, const std::string& hour, const std::string& minute)
 {
     const auto at = TRY(typed_minute_of_day(hour, minute));
-    TRY(save(context, &Settings::all_day_alert_at, unless_default(at, default_all_day_alert_at)));
+    TRY(redraw_after(context,
+                     save(context, &Settings::all_day_alert_at, unless_default(at, default_all_day_alert_at))));
     return minute_of_day_text(at);
 }
 
-Result<void> set_alert_choices(Context& context, const std::string& kind, const Alerts& choices)
+/// The further alerts that an open form's menus offer, which it takes at once.
+Result<void> save_alert_choices(Context& context, const std::string& kind, const Alerts& choices)
 {
     if (kind == "reminders")
         return save(context, &Settings::reminder_alert_choices,
@@ -67,6 +69,11 @@ Result<void> set_alert_choices(Context& context, const std::string& kind, const 
             minutes.push_back(choice.amount);
     }
     return save(context, &Settings::all_day_alert_choices, unless_default(whole_days(minutes)));
+}
+
+Result<void> set_alert_choices(Context& context, const std::string& kind, const Alerts& choices)
+{
+    return redraw_after(context, save_alert_choices(context, kind, choices));
 }
 
 } // namespace

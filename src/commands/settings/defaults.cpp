@@ -1,6 +1,7 @@
 #include "commands/settings/defaults.h"
 
 #include "base/civil_text.h"
+#include "commands/editing/alert_defaults.h"
 
 namespace tavix::commands {
 
@@ -18,8 +19,10 @@ std::string minute_of_day_text(std::int32_t minute)
 std::vector<std::string> quick_time_texts(const std::optional<std::vector<std::int32_t>>& stored)
 {
     std::vector<std::string> texts;
-    for (const auto minute : stored.value_or(default_quick_times()))
-        texts.push_back(minute_of_day_text(minute));
+    for (const auto minute : stored.value_or(default_quick_times())) {
+        if (is_minute_of_day(minute))
+            texts.push_back(minute_of_day_text(minute));
+    }
     return texts;
 }
 

@@ -47,10 +47,11 @@ Result<void> set_quiet(Context& context, bool on, const std::string& from, const
     const auto hours = parse_quiet(from + '-' + to);
     if (!hours)
         return fail(labels::tr("Quiet hours need a start and an end that differ."));
-    return save(context, [&](Settings& settings) {
-        settings.quiet_on = on;
-        settings.quiet = hour_minute_text(hours->from) + '-' + hour_minute_text(hours->to);
-    });
+    // An open form tells the quiet hours.
+    return redraw_after(context, save(context, [&](Settings& settings) {
+                            settings.quiet_on = on;
+                            settings.quiet = hour_minute_text(hours->from) + '-' + hour_minute_text(hours->to);
+                        }));
 }
 
 Result<Buttons> checked_buttons(Buttons buttons, core::ItemKind kind)

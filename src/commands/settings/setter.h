@@ -28,7 +28,7 @@ Result<void> save(Context& context, T Settings::* setting, const std::type_ident
     return save(context, [&](Settings& settings) { settings.*setting = value; });
 }
 
-/// Passes on the outcome of a save. After a good one it has the main window's views drawn anew.
+/// Passes on the outcome of a save. After a good one every open window asks again for what it shows.
 Result<void> redraw_after(Context& context, Result<void> saved);
 
 /// A default is stored by leaving the setting unset.

@@ -23,10 +23,12 @@ TEST(FormOpen, StartsANewItemFromTheRequestAndTheSettings)
         settings.quiet_on = true;
         settings.quiet = "07:00-07:00";
         settings.event_again = {.every = 5000, .times = 0};
+        settings.all_day_alert_at = 5000;
         settings.picked = {.country = "TH", .zone = "Asia/Bangkok"};
     }));
     form = must(rig.open(R"("day":"2026-05-01","hour":30,"text":" Fair \n bring cash ")"));
     EXPECT_TRUE(has(form, R"("quiet":"22:00 – 07:00","shared":true)"));
+    EXPECT_TRUE(has(form, R"("allDayAlerts":[900])")) << "no time of day reads as the default, as Settings shows it";
     EXPECT_TRUE(has(form["draft"], R"("title":"Fair","description":"bring cash","hour":"23","toDay":"2026-05-02",
         "event":true,"alerts":[15],"againEvery":"1440","againTimes":"20","zone":"Asia/Bangkok")"));
 }

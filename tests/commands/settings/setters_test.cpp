@@ -54,21 +54,21 @@ constexpr Setter setters[] = {
     {"set_keep_missed", "{'keep':true}", "{'keepMissed':true}", "{'keep':false}"},
     {"set_snooze_from", "{'from':'Minute'}", "{'snoozeFrom':'Minute'}", "{'from':'Moment'}"},
     {"set_quick_times", "{'events':false,'times':['18:30','9:5','09:05']}", "{'reminderTimes':['09:05','18:30']}",
-     "{'events':false,'times':['22:00','12:00','18:30','9:30']}"},
+     "{'events':false,'times':['22:00','12:00','18:30','9:30']}", Redraws::Yes},
     {"set_quick_times", "{'events':true,'times':[]}", "{'eventTimes':[]}",
-     "{'events':true,'times':['09:30','12:00','18:30','22:00']}"},
+     "{'events':true,'times':['09:30','12:00','18:30','22:00']}", Redraws::Yes},
     {"set_new_alerts", "{'events':true,'alerts':[]}", "{'eventAlerts':[]}", "{'events':true,'alerts':[15,15]}"},
     {"set_new_alerts", "{'events':false,'alerts':[60,0,5]}", "{'reminderAlerts':[60,5]}", "{'events':false,'alerts':[0]}"},
     {"set_all_day_alerts", "{'alerts':[4320,1440,1440,0,60,43200]}", "{'allDayAlerts':[1440,4320]}", "{'alerts':[1440]}"},
     {"set_all_day_alerts", "{'alerts':[0]}", "{'allDayAlerts':[]}", "{'alerts':[1440]}"},
-    {"set_all_day_at", "{'hour':'9','minute':'5'}", "{'allDayAt':'09:05'}", "{'hour':'09','minute':'00'}"},
+    {"set_all_day_at", "{'hour':'9','minute':'5'}", "{'allDayAt':'09:05'}", "{'hour':'09','minute':'00'}", Redraws::Yes},
     {"set_alert_choices", "{'kind':'events','choices':[7,'1d 09:00',90]}", "{'eventAlertChoices':['1d 09:00',90,7]}",
-     "{'kind':'events','choices':[50000]}"},
+     "{'kind':'events','choices':[50000]}", Redraws::Yes},
     {"set_alert_choices", "{'kind':'allDay','choices':[2880,'2d 09:00',90]}", "{'allDayAlertChoices':[2880]}",
-     "{'kind':'allDay','choices':[]}"},
+     "{'kind':'allDay','choices':[]}", Redraws::Yes},
     {"set_notify", "{'on':true}", "{'notify':true}", ""},
     {"set_wait_locked", "{'on':false}", "{'waitLocked':false}", "{'on':true}"},
-    {"set_quiet", "{'on':true,'from':' 7:05','to':'9:30'}", "{'quietOn':true,'quietFrom':'07:05','quietTo':'09:30'}", ""},
+    {"set_quiet", "{'on':true,'from':' 7:05','to':'9:30'}", "{'quietOn':true,'quietFrom':'07:05','quietTo':'09:30'}", "", Redraws::Yes},
     {"set_buttons", "{'reminders':{'Left':'Snooze','Right':'None','Snooze':15}}",
      "{'reminderButtons':{'Left':'Snooze','Right':'None','Snooze':15}}",
      "{'reminders':{'Left':'Done','Right':'Dismiss','Snooze':0},'events':null}"},
@@ -202,6 +202,17 @@ TEST(SettingsView, FillsInEveryDefault)
         'eventButtons':{'Left':'Dismiss','Right':'Snooze','Snooze':10},'summary':{'On':true,'At':300},
         'labels':[{'Id':0,'Name':'Default','Color':'','Tint':false}],'ownLabels':{},'startWithWindows':false,
         'account':'','syncStatus':'','syncFailed':false,'autoSync':true,'unsent':0,'accountSettings':null})");
+}
+
+TEST(SettingsView, ShowsOfTimesWrittenByHandOnlyThoseThatAreTimesOfDay)
+{
+    Rig rig;
+    must(rig.store().change_settings([](store::Settings& settings) {
+        settings.all_day_alert_at = 5000;
+        settings.reminder_times = {-30, 600, 1440};
+    }));
+    expect_shown(rig, "{'allDayAt':'09:00','reminderTimes':['10:00']}");
+    EXPECT_EQ(json::to_text(must(rig.call("quick_times", json::Object{{"event", false}}))), R"(["10:00"])");
 }
 
 TEST(SettingsView, TellsThePlaceAndTheStateOfSync)

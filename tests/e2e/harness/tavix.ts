@@ -118,15 +118,21 @@ export class Tavix {
   }
 
   private async launch(args: string[] = []): Promise<void> {
-    this.inspector = `127.0.0.1:${await freePort()}`;
-    this.running = this.desktop.launch([builtProgram('tavix'), ...args], {
-      TAVIX_AUTOMATION: '1',
-      WEBKIT_INSPECTOR_SERVER: this.inspector,
-      TAVIX_PAGES: process.env.TAVIX_PAGES && resolve(process.env.TAVIX_PAGES),
-      TAVIX_SERVER: this.options.server?.url ?? noServer,
-      ...this.options.env,
-    });
-    await this.running.printed(/\] started\n/);
+    // Another program may take the free port before WebKit binds it; the program then starts unreachable.
+    for (let tries = 1; ; tries++) {
+      this.inspector = `127.0.0.1:${await freePort()}`;
+      this.running = this.desktop.launch([builtProgram('tavix'), ...args], {
+        TAVIX_AUTOMATION: '1',
+        WEBKIT_INSPECTOR_SERVER: this.inspector,
+        TAVIX_PAGES: process.env.TAVIX_PAGES && resolve(process.env.TAVIX_PAGES),
+        TAVIX_SERVER: this.options.server?.url ?? noServer,
+        ...this.options.env,
+      });
+      await this.running.printed(/\] started\n/);
+      if (!this.running.output.includes('Failed to start remote inspector server') || tries === 5)
+        return;
+      await this.running.stop();
+    }
   }
 }
 

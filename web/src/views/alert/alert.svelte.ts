@@ -59,10 +59,15 @@ export class Alert {
   /**
    * Takes the item anew when anything it shows has changed: its times, the day words of its next time after
    * midnight, the end of a meeting that is over, a new title. Only the hour from now moves on every minute.
+   * The quick times are taken anew too, as Settings may have changed them.
    */
   async reload(): Promise<void> {
-    const item = await backend.alert().catch(() => this.item);
+    const [item, times] = await Promise.all([
+      backend.alert().catch(() => this.item),
+      backend.quickTimes(this.item.event).catch(() => this.quickTimes),
+    ]);
     if (shownOf(item) !== shownOf(this.item)) this.item = item;
+    if (String(times) !== String(this.quickTimes)) this.quickTimes = times;
   }
 
   /** Follows the clock: sees the item's own time come, and moves the hint on. Never fails. */

@@ -20,7 +20,8 @@ const shown: AlertView = {
 
 test('a window left up past what it says takes the new words when the program says it has changed', async () => {
   let view = shown;
-  fakeCommands({ alert: () => view, quick_times: () => [], snooze_hint: () => '' });
+  let times = ['09:30', '12:00'];
+  fakeCommands({ alert: () => view, quick_times: () => times, snooze_hint: () => '' });
   const alert = await Alert.open();
 
   // Past midnight, with the meeting over and the item renamed elsewhere.
@@ -36,4 +37,9 @@ test('a window left up past what it says takes the new words when the program sa
     await alert.reload();
     expect(alert.item).toMatchObject(changed);
   }
+
+  // Quick times changed in Settings while the window is up.
+  times = ['07:15'];
+  await alert.reload();
+  expect(alert.quickTimes).toEqual(['07:15']);
 });

@@ -70,11 +70,15 @@ export class Form {
     ]);
   }
 
-  /** Takes the program's texts of this opening anew, in the language just chosen; the draft stays as it is. */
+  /**
+   * Takes the program's texts and choices of this opening anew, as a language or a setting just
+   * changed them; the draft stays as it is.
+   */
   async retell(): Promise<void> {
-    const { labels, eventChoices, reminderChoices, allDayChoices, quiet } =
-      await backend.formOpen();
-    this.opened = { ...this.opened, labels, eventChoices, reminderChoices, allDayChoices, quiet };
+    const told = toldOf(await backend.formOpen());
+    // Most changes of the program leave them as they were, and the menus are then left alone.
+    if (JSON.stringify(told) !== JSON.stringify(toldOf(this.opened)))
+      this.opened = { ...this.opened, ...told };
   }
 
   async refresh(): Promise<void> {
@@ -169,4 +173,9 @@ export class Form {
   async #take(changed: Promise<Draft>): Promise<void> {
     Object.assign(this.draft, await changed.catch(() => null));
   }
+}
+
+/** What the program words or sets for an opening of the form, apart from its draft. */
+function toldOf({ labels, eventChoices, reminderChoices, allDayChoices, quiet }: FormState) {
+  return { labels, eventChoices, reminderChoices, allDayChoices, quiet };
 }
