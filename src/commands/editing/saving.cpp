@@ -61,9 +61,11 @@ void keep_month_day(core::Item& item, const core::Item& old, const SaveTarget& t
     const bool occurrence = target.at && target.scope != Scope::All;
     const auto start = occurrence ? Date(*target.at) : Date(old.due);
     const auto shown = occurrence ? start : core::anchor_date(old);
-    const bool same_rule = item.repeat == old.repeat && item.weekend == old.weekend && old.month_day && !old.nth;
+    // Without a day of its own, a series keeps the day of its first date.
+    const bool same_rule =
+        item.repeat == old.repeat && core::counts_months(old.repeat) && item.weekend == old.weekend && !old.nth;
     if (same_rule && Date(item.due) == start && item.month_day == static_cast<std::uint32_t>(shown.day()))
-        item.month_day = old.month_day;
+        item.month_day = old.month_day.value_or(old.due.day());
 }
 
 /// How many days the user moved the series by: from the date that the form showed to the one picked, when its
