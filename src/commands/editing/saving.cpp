@@ -96,11 +96,26 @@ void overwrite(core::Item& old, core::Item item, std::int64_t days)
     item.skip = moved_skips(old.skip, days);
     if (item.is_event() || item.due == old.due)
         item.fired = old.fired;
+    // A snooze is an alert still to come, which an edit that leaves the time alone must not take away.
+    if (old.status == core::Status::Snoozed && item.due == old.due && item.kind() == old.kind()) {
+        item.status = old.status;
+        item.snooze_until = old.snooze_until;
+    }
     if (!item.is_event())
         item.history = old.history;
     else if (old.is_event())
         item.event->uid = old.event->uid;
     old = std::move(item);
+}
+
+/// The occurrence split off a series takes the snooze that its alert was given, when it keeps its time.
+void keep_snooze(core::Item& item, const core::Item& series, DateTime at, const core::Now& now)
+{
+    if (series.status == core::Status::Snoozed && item.due == at && item.kind() == series.kind() &&
+        alerting_start(series, now) == at) {
+        item.status = series.status;
+        item.snooze_until = series.snooze_until;
+    }
 }
 
 store::ItemEntry* add_entry(store::ItemList& items, Change& change, core::Item item)
@@ -154,6 +169,7 @@ Result<store::ItemEntry*> write_item(Context& context, store::ItemList& items, C
                              [&](Date date) { return date >= Date(*target.at); });
         std::ranges::move(moved_skips(std::move(following), days), std::back_inserter(item.skip));
     }
+    keep_snooze(item, entry.item, *target.at, context.now());
     context.store.record_item_origin(item, entry.item.id);
     remove_occurrence(items, entry, *target.at, target.scope, context.now());
     return add_entry(items, change, std::move(item));
