@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -167,6 +168,32 @@ std::vector<core::Item> series_of_each_weekday(const core::Item& item)
             one.times = static_cast<std::int32_t>((*item.times - turn + turns - 1) / turns);
     }
     return series;
+}
+
+/// A reminder's count is of the times that it comes, which pass over the dates left out of it, while the
+/// format's COUNT spends one on each start, left out or not. Gives the reminder with the count that the format
+/// needs for the same times.
+core::Item counted_as_written(const core::Item& item)
+{
+    if (item.is_event() || !item.repeats() || !item.times || item.skip.empty())
+        return item;
+    auto rule = item;
+    rule.skip.clear();
+    rule.times.reset();
+    auto skipped = item.skip;
+    std::ranges::sort(skipped);
+    const auto [first, last] = std::ranges::unique(skipped);
+    skipped.erase(first, last);
+
+    std::int64_t count = *item.times;
+    for (const auto date : skipped) {
+        const auto before = core::count_before(rule, DateTime(date));
+        if (before < count)
+            count += core::count_before(rule, DateTime(date + 1)) - before;
+    }
+    auto written = item;
+    written.times = static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+    return written;
 }
 
 class CalendarWriter {
@@ -347,7 +374,7 @@ std::string write_calendar(std::string_view name, std::span<const core::Item> it
     writer.add_name(name);
     for (const auto& item : items) {
         if (item.status != core::Status::Done)
-            writer.add_item(item);
+            writer.add_item(counted_as_written(item));
     }
     return writer.finish();
 }

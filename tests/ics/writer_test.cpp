@@ -8,6 +8,8 @@
 #include "ics/writer.h"
 #include "libical.h"
 
+#include <set>
+
 namespace tavix::test {
 namespace {
 
@@ -86,6 +88,39 @@ TEST(Writer, GivesASeriesARuleThatLibicalFollowsAlike)
         std::ranges::sort(starts);
         starts.resize(std::min(starts.size(), compared_starts));
         EXPECT_EQ(starts, our_starts(item)) << repeat;
+    }
+}
+
+TEST(Writer, CountsTheTimesOfARemindersSeriesThatADeletionLeftOut)
+{
+    // A reminder's count passes over the dates that it leaves out, as completing it does.
+    for (
+        const auto* repeat : {
+            R"("Due":"2026-01-05T09:00:00","Repeat":"Daily","Times":3,"Skip":["2026-01-06"])",
+            R"("Due":"2026-01-05T09:00:00","Repeat":"Daily","Times":3,"Skip":["2026-01-09","2026-01-06","2026-01-06"])",
+            R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Interval":2,"Days":["Monday","Thursday"],"Times":5,
+                "Skip":["2026-01-08","2026-02-02"])",
+            R"("Due":"2026-01-31T09:00:00","Repeat":"Monthly","MonthDay":31,"Times":4,"Skip":["2026-02-28"],
+                "Zone":"America/New_York")",
+        }) {
+        const auto item = item_of(fmt::format(R"("Title":"Pill",{})", repeat));
+        const auto calendar = read_by_libical(ics::write_calendar("Team", {&item, 1}, now));
+        std::vector<DateTime> starts;
+        for (auto* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT); event;
+             event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT)) {
+            auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+            ASSERT_TRUE(rule) << repeat;
+            std::set<DateTime> left_out;
+            for (auto* exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate;
+                 exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
+                left_out.insert(from_libical(icalproperty_get_exdate(exdate)));
+            for (const auto start : libical_starts(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event))) {
+                if (!left_out.contains(start))
+                    starts.push_back(start);
+            }
+        }
+        std::ranges::sort(starts);
+        EXPECT_EQ(starts, core::starts_between(item, item.due, DateTime(2030, 1, 1, 0, 0, 0), item.due)) << repeat;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "base/civil_text.h"
 #include "commands/editing/bindings.h"
 #include "commands/editing/form_state.h"
 #include "commands/editing/saving.h"
@@ -37,6 +38,7 @@ Result<void> form_save(Context& context, optional<ItemNumber> number, const Draf
     SaveTarget target{number, scope.value_or(Scope::All)};
     if (at)
         target.at = TRY(parse_occurrence(*at));
+    target.picked = TRY(parse_date(draft.picked));
     auto item = TRY(prepare_item(context, draft, number ? Saving::Edited : Saving::New));
 
     const std::scoped_lock lock(context.form.mutex);

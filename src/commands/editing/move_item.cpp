@@ -95,13 +95,8 @@ Result<void> move_item(Context& context, ItemNumber number, const std::string& a
     item.label = old.label;
     item.share = old.share;
     Change change;
-    auto& entry = *TRY(write_item(context, items, change, std::move(item), {number, used_scope, occurrence}));
-    // The days that were left out of a series move with it.
-    if (entry.number == number) {
-        for (auto& skipped : entry.item.skip)
-            skipped += days;
-        std::erase_if(entry.item.skip, [](Date date) { return !check_storable(date); });
-    }
+    TRY(write_item(context, items, change, std::move(item),
+                   {number, used_scope, occurrence, TRY(parse_date(draft.picked))}));
     return change.commit(context, items, grow ? Did::Saved : Did::Moved, Edit::Yes);
 }
 

@@ -61,25 +61,61 @@ void keep_month_day(core::Item& item, const core::Item& old, const SaveTarget& t
     const bool occurrence = target.at && target.scope != Scope::All;
     const auto start = occurrence ? Date(*target.at) : Date(old.due);
     const auto shown = occurrence ? start : core::anchor_date(old);
-    const bool same_rule = item.repeat == old.repeat && item.weekend == old.weekend && old.month_day && !old.nth;
+    // Without a day of its own, a series keeps the day of its first date.
+    const bool same_rule =
+        item.repeat == old.repeat && core::counts_months(old.repeat) && item.weekend == old.weekend && !old.nth;
     if (same_rule && Date(item.due) == start && item.month_day == static_cast<std::uint32_t>(shown.day()))
-        item.month_day = old.month_day;
+        item.month_day = old.month_day.value_or(old.due.day());
+}
+
+/// How many days the user moved the series by: from the date that the form showed to the one picked, when its
+/// rule starts there. A date that the rule moves further, or a new rule alone, moves nothing.
+std::int64_t days_moved(const core::Item& item, const core::Item& old, const SaveTarget& target)
+{
+    if (!target.picked || Date(item.due) != *target.picked)
+        return 0;
+    const bool occurrence = target.at && target.scope != Scope::All;
+    return *target.picked - (occurrence ? Date(*target.at) : core::anchor_date(old));
+}
+
+/// The dates left out of a series move with it, so that what was deleted or moved on its own stays so.
+std::vector<Date> moved_skips(std::vector<Date> skip, std::int64_t days)
+{
+    for (auto& date : skip)
+        date += days;
+    std::erase_if(skip, [](Date date) { return !check_storable(date); });
+    return skip;
 }
 
 /// Replaces `old` by `item`, keeping what a draft has no place for.
-void overwrite(core::Item& old, core::Item item)
+void overwrite(core::Item& old, core::Item item, std::int64_t days)
 {
     item.id = old.id;
     item.updated = old.updated;
     item.invite = old.invite;
-    item.skip = old.skip;
+    item.skip = moved_skips(old.skip, days);
     if (item.is_event() || item.due == old.due)
         item.fired = old.fired;
+    // A snooze is an alert still to come, which an edit that leaves the time alone must not take away.
+    if (old.status == core::Status::Snoozed && item.due == old.due && item.kind() == old.kind()) {
+        item.status = old.status;
+        item.snooze_until = old.snooze_until;
+    }
     if (!item.is_event())
         item.history = old.history;
     else if (old.is_event())
         item.event->uid = old.event->uid;
     old = std::move(item);
+}
+
+/// The occurrence split off a series takes the snooze that its alert was given, when it keeps its time.
+void keep_snooze(core::Item& item, const core::Item& series, DateTime at, const core::Now& now)
+{
+    if (series.status == core::Status::Snoozed && item.due == at && item.kind() == series.kind() &&
+        alerting_start(series, now) == at) {
+        item.status = series.status;
+        item.snooze_until = series.snooze_until;
+    }
 }
 
 store::ItemEntry* add_entry(store::ItemList& items, Change& change, core::Item item)
@@ -120,16 +156,20 @@ Result<store::ItemEntry*> write_item(Context& context, store::ItemList& items, C
     change.touch(entry);
     keep_month_day(item, entry.item, target);
     log_save(item, target);
+    const auto days = days_moved(item, entry.item, target);
     if (!splits_series(entry.item, target)) {
         items.mark_edited(entry);
-        overwrite(entry.item, std::move(item));
+        overwrite(entry.item, std::move(item), days);
         return &entry;
     }
 
     if (target.scope == Scope::Following) {
-        std::ranges::copy_if(entry.item.skip, std::back_inserter(item.skip),
+        std::vector<Date> following;
+        std::ranges::copy_if(entry.item.skip, std::back_inserter(following),
                              [&](Date date) { return date >= Date(*target.at); });
+        std::ranges::move(moved_skips(std::move(following), days), std::back_inserter(item.skip));
     }
+    keep_snooze(item, entry.item, *target.at, context.now());
     context.store.record_item_origin(item, entry.item.id);
     remove_occurrence(items, entry, *target.at, target.scope, context.now());
     return add_entry(items, change, std::move(item));

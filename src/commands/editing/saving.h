@@ -16,6 +16,8 @@ struct SaveTarget {
     Scope scope = Scope::All;
     /// The occurrence that the user opened or dragged.
     std::optional<DateTime> at;
+    /// The date that the user gave the opened occurrence, or the series' first one.
+    std::optional<Date> picked;
 };
 
 /// Whether a draft makes an item (a new one or a copy) or rewrites the one that was opened.

@@ -264,6 +264,43 @@ TEST(Alerts, KeepTheMomentOfASnoozeWhenThePcTravels)
     }
 }
 
+TEST(Alerts, OfASnoozeStillComeAfterAnEditThatLeavesTheTimeAlone)
+{
+    struct Case {
+        std::string_view due, members, opened, changes;
+        int at_snooze_end;
+    };
+    const std::string_view whole = R"("id":1)";
+    const auto weekly = R"("Kind":"Event","End":"2026-02-23T11:00:00","Alert":15,"Repeat":"Weekly")";
+    const Case cases[] = {
+        {"2026-03-02T10:00", R"("Repeat":"Daily")", whole, R"("title":"Call Bo")", 1},
+        {"2026-03-02T10:15", R"("Kind":"Event","End":"2026-03-02T11:00:00","Alert":15)", whole, R"("location":"Hall")",
+         1},
+        {"2026-02-23T10:15", weekly, whole, R"("description":"Bring the plan")", 1},
+        {"2026-02-23T10:15", weekly, R"("id":1,"scope":"This","at":"2026-03-02T10:15:00")", R"("location":"Hall")", 1},
+        {"2026-02-23T10:15", weekly, R"("id":1,"scope":"Following","at":"2026-03-02T10:15:00")", R"("location":"Hall")",
+         1},
+        {"2026-03-02T10:00", R"("Repeat":"Daily")", R"("id":1,"scope":"This","at":"2026-03-02T10:00:00")",
+         R"("title":"Call Bo")", 1},
+        // A new time brings its own alerts, and the snooze of the old one goes.
+        {"2026-03-02T10:00", R"("Repeat":"Daily")", whole, R"("hour":"11")", 0},
+        {"2026-02-23T10:15", weekly, R"("id":1,"scope":"This","at":"2026-03-02T10:15:00")",
+         R"("hour":"12","toHour":"13")", 0},
+    };
+    for (const auto& each : cases) {
+        AlertRig rig("2026-03-02T10:00:00");
+        rig.add_item(std::string(each.due), each.members);
+        EXPECT_EQ(rig.tick(), 1);
+        must(rig.answer("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+        rig.advance(5min);
+        must(rig.save(must(rig.open(each.opened)), each.changes));
+        EXPECT_EQ(rig.tick(), 0) << each.changes;
+        rig.advance(5min);
+        EXPECT_EQ(rig.tick(), each.at_snooze_end) << each.members << each.opened << each.changes;
+        EXPECT_EQ(rig.tick(), 0) << each.changes;
+    }
+}
+
 TEST(Alerts, CountTheirMinutesInRealTimeAcrossTheSpringChange)
 {
     // Berlin's clocks go from 02:00 to 03:00 on 29 March 2026, at 01:00 UTC.

@@ -167,6 +167,64 @@ TEST(FormSave, SplitsASeriesAtAnOccurrence)
     }
 }
 
+TEST(FormSave, MovesTheDatesLeftOutOfASeriesAlongWithIt)
+{
+    struct Case {
+        std::string_view scope, at, changes, whole, split;
+    };
+    // A Monday series whose 23 March was deleted, moved to Tuesdays from its start or from 9 March.
+    const Case cases[] = {
+        {"All", "null", R"("picked":"2026-03-03","toDay":"2026-03-03","days":["Tuesday"])", R"("Skip":["2026-03-24"])",
+         ""},
+        {"Following", R"("2026-03-09T09:00:00")", R"("picked":"2026-03-10","toDay":"2026-03-10","days":["Tuesday"])",
+         R"("EndDate":"2026-03-08")", R"("Due":"2026-03-10T09:00:00","Skip":["2026-03-24"])"},
+        // The rule moves the start on to a Monday: the dates stay where they were.
+        {"All", "null", R"("picked":"2026-03-03","toDay":"2026-03-03")",
+         R"("Due":"2026-03-09T09:00:00","Skip":["2026-03-23"])", ""},
+    };
+    for (const std::string kind : {R"("Kind":"Event",)", ""}) {
+        for (const auto& each : cases) {
+            FormRig rig;
+            rig.add_item("2026-03-02T09:00", kind + R"("Repeat":"Weekly","Days":["Monday"],"Skip":["2026-03-23"])");
+            must(rig.save(must(rig.open(fmt::format(R"("id":1,"scope":"{}","at":{})", each.scope, each.at))),
+                          each.changes));
+            EXPECT_TRUE(has(rig.row(0), each.whole)) << kind << each.changes;
+            if (!each.split.empty()) {
+                EXPECT_TRUE(has(rig.row(1), each.split)) << kind << each.changes;
+            }
+        }
+    }
+}
+
+TEST(FormSave, KeepsTheDayOfASeriesSplitInAShorterMonth)
+{
+    struct Case {
+        std::string_view due, members, at, day;
+    };
+    const Case cases[] = {
+        {"2026-01-31T09:00", R"("Repeat":"Monthly")", "2026-04-30", "31"},
+        {"2026-01-31T09:00", R"("Repeat":"Monthly","Interval":3)", "2026-04-30", "31"},
+        {"2028-02-29T09:00", R"("Repeat":"Yearly")", "2029-02-28", "29"},
+        {"2026-01-30T09:00", R"("Repeat":"Monthly","MonthDay":30)", "2026-02-28", "30"},
+    };
+    for (const std::string kind : {R"("Kind":"Event",)", ""}) {
+        for (const auto& each : cases) {
+            FormRig rig;
+            rig.add_item(std::string(each.due), kind + std::string(each.members));
+            const auto at = fmt::format("{}T09:00:00", each.at);
+            must(rig.save(must(rig.open(fmt::format(R"("id":1,"scope":"Following","at":"{}")", at))),
+                          R"("title":"Later")"));
+            EXPECT_TRUE(has(rig.row(1), fmt::format(R"("Due":"{}","MonthDay":{})", at, each.day))) << each.members;
+
+            FormRig dragged;
+            dragged.add_item(std::string(each.due), kind + std::string(each.members));
+            must(dragged.call("move_item",
+                              fmt::format(R"({{"id":1,"at":"{}","by":60,"scope":"Following","grow":false}})", at)));
+            EXPECT_TRUE(has(dragged.row(1), fmt::format(R"("MonthDay":{})", each.day))) << each.members;
+        }
+    }
+}
+
 TEST(FormSave, EditsAWholeSeriesWhoseEarlierOccurrencesAreAllSkipped)
 {
     FormRig rig;

@@ -177,6 +177,14 @@ TEST(MoveItem, TakesASeriesDaysAndGapsAlong)
     must(drag(rig, "2026-03-10T09:30:00", 1440, "This"));
     EXPECT_TRUE(has(rig.row(0), R"("Skip":["2026-03-15","2026-03-10"])"));
     EXPECT_TRUE(has(rig.row(1), R"("Due":"2026-03-11T09:30:00","Repeat":"None")"));
+
+    FormRig following;
+    following.add_item("2026-03-07T09:00", R"("Kind":"Event","End":"2026-03-07T10:00:00","Repeat":"Weekly",
+        "Days":["Monday","Saturday"],"Skip":["2026-03-14","2026-03-16"])");
+    must(drag(following, "2026-03-09T09:00:00", -1440, "Following"));
+    EXPECT_TRUE(has(following.row(0), R"("EndDate":"2026-03-08")"));
+    EXPECT_TRUE(has(following.row(1), R"("Due":"2026-03-08T09:00:00","Days":["Sunday","Friday"],
+        "Skip":["2026-03-13","2026-03-15"])"));
 }
 
 TEST(MoveItem, CountsMinutesOnThePcsClockAndDaysOnTheItems)
