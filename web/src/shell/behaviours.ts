@@ -28,7 +28,8 @@ const askedLife = 60_000;
 
 /** Whether a key asked for what another window is about to show; the mark stays for that window. */
 export function openingByKeys(): boolean {
-  return Date.now() - Number(localStorage.getItem(keyboardOpening)) < openingLife;
+  const since = (mark: string) => Date.now() - Number(localStorage.getItem(mark));
+  return since(windowAskedByKeys) < askedLife || since(keyboardOpening) < openingLife;
 }
 
 /**
@@ -42,8 +43,7 @@ export function askingForWindow(): void {
 
 /** Whether the window being opened was asked for from the keyboard; asked once, it is forgotten. */
 export function openedByKeys(): boolean {
-  const asked = Date.now() - Number(localStorage.getItem(windowAskedByKeys)) < askedLife;
-  const byKeys = asked || openingByKeys();
+  const byKeys = openingByKeys();
   localStorage.removeItem(keyboardOpening);
   localStorage.removeItem(windowAskedByKeys);
   return byKeys;
