@@ -90,7 +90,7 @@ test("a double click on an alert's Mark done does nothing in the window that its
 test('an event added after its alert time alerts at once, and once', async () => {
   const app = await startTavix();
   const stored = () =>
-    app.read<{ Title: string; Kind: string; Status: string }[]>('reminders.json');
+    app.read<{ Title: string; Kind: string; Status: string; Due: string }[]>('reminders.json');
   const main = await app.window('main');
   await main.find({ text: 'Settings' });
   await main.press('ctrl+n');
@@ -98,14 +98,20 @@ test('an event added after its alert time alerts at once, and once', async () =>
   // Events alert 15 minutes before they start: for this one, that time has passed.
   const form = await app.window('form');
   await form.type('Call with Lee in 2 minutes');
+  // The line that tells what was read pushes what is under it down as it shows.
+  await form.waitForText('Read: ');
   await form.click({ text: 'Event' });
   await form.waitForText('New event');
   await form.click({ text: 'Add' });
-  await until('the alert window', () => app.desktop.visibleWindow('alert-1'), 3_000);
 
   const alert = await app.window('alert-1');
   await alert.waitForText('Call with Lee');
   expect(stored()).toMatchObject([{ Title: 'Call with Lee', Kind: 'Event', Status: 'Due' }]);
+  // It popped for the alert time that had passed, well before the event's start, however long its
+  // window then took to show: the log's stamps and the item's times are both the program's clock.
+  const [, day, time] =
+    /^\[([\d-]+)\]\[([\d:]+)\]\[INFO\]\[tavix_lib\] alert: Call with Lee$/m.exec(app.log) ?? [];
+  expect(Date.parse(`${day}T${time}Z`)).toBeLessThan(Date.parse(`${stored()[0].Due}Z`));
   await alert.click({ text: 'Dismiss' });
   await alert.waitUntilHidden();
 

@@ -172,6 +172,8 @@ async function quickAdd(app: Tavix, main: Page, sentence: string, reading?: RegE
   await form.waitUntilHidden();
 }
 
+// The whole walk of a new account, a hundred keys and a dozen windows with each step waited for,
+// takes minutes on a loaded machine.
 test('with the keys alone: sign up, add, mark done, undo, step through the weeks, open Settings and the detail', async () => {
   const app = await startHeard({ server: await startServer({ mail: false }) });
   // The pointer stays out of the way, so that no row shows its buttons for being under it.
@@ -399,9 +401,17 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await main.press('Return');
   await expectSeen(profile, 'Name');
   await tabTo(profile, 'Sign out');
+  const asking = bus.events.length;
   await profile.press('Return');
   await until('the question', () => profile.evaluate(() => document.querySelector('dialog[open]')));
   await expectFocus(profile, 'Sign out');
+  // The question is said once its button's focus has been heard, and a busy machine may say it late:
+  // it belongs to the asking, not to what the answer brings.
+  await until('the question heard', () =>
+    bus.events
+      .slice(asking)
+      .find(({ kind, window }) => kind === 'notification' && window !== 'Tavix'),
+  );
   const asked = bus.events.length;
   await profile.press('Return');
   await profile.waitUntilHidden();
@@ -409,7 +419,7 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await main.press('Tab');
   await expectFocus(main, 'Password');
   expect(bus.events.slice(asked).filter(({ window }) => window !== 'Tavix')).toEqual([]);
-});
+}, 300_000);
 
 test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
   const app = await startHeard({

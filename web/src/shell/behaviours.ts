@@ -18,16 +18,34 @@ function markInvokers(event: ToggleEvent): void {
 const keyboardOpening = 'tavix-opened-by-keys';
 /** The window that a key opens shows its focus at once, and one that a click opens does not. */
 const openingLife = 2000;
+/** Set as a page asks the program for a window because of a key; the window takes it when it opens. */
+const windowAskedByKeys = 'tavix-window-asked-by-keys';
+/**
+ * A window asked for opens well within this time, however busy the machine: an older mark is of an
+ * ask that showed no window anew, such as one that was already open.
+ */
+const askedLife = 60_000;
 
 /** Whether a key asked for what another window is about to show; the mark stays for that window. */
 export function openingByKeys(): boolean {
-  return Date.now() - Number(localStorage.getItem(keyboardOpening)) < openingLife;
+  const since = (mark: string) => Date.now() - Number(localStorage.getItem(mark));
+  return since(windowAskedByKeys) < askedLife || since(keyboardOpening) < openingLife;
+}
+
+/**
+ * Notes whether a key asks for the window that the page is about to ask the program for. That
+ * window may take long to open on a busy machine, and it shows the focus all the same.
+ */
+export function askingForWindow(): void {
+  if (openingByKeys()) localStorage.setItem(windowAskedByKeys, String(Date.now()));
+  else localStorage.removeItem(windowAskedByKeys);
 }
 
 /** Whether the window being opened was asked for from the keyboard; asked once, it is forgotten. */
 export function openedByKeys(): boolean {
   const byKeys = openingByKeys();
   localStorage.removeItem(keyboardOpening);
+  localStorage.removeItem(windowAskedByKeys);
   return byKeys;
 }
 
@@ -147,6 +165,9 @@ export function installBehaviours(): void {
     'mousedown',
     (event) => {
       marks.remove('keys');
+      // What a click goes on to open comes of the pointer, whatever a key asked for before.
+      localStorage.removeItem(keyboardOpening);
+      localStorage.removeItem(windowAskedByKeys);
       if (around(event, 'button')) event.preventDefault();
     },
     true,

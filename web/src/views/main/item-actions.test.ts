@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { expect, test, vi } from 'vitest';
 import { fakeHost } from '../../testing/fake-host';
 import { chip, listRow } from '../../testing/samples';

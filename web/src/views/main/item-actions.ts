@@ -13,6 +13,7 @@ import {
 } from '../../bridge';
 import type { IconName } from '../../components/icons';
 import { translate, type Landing } from '../../shell';
+import { askingForWindow } from '../../shell/behaviours';
 
 export interface MenuEntry {
   text: string;
@@ -89,11 +90,15 @@ export class ItemActions {
   }
 
   duplicate(item: Occurrence): Promise<boolean> {
+    askingForWindow();
     return this.attempt(backend.openForm(item.id, { copy: true }));
   }
 
   edit(item: Occurrence): Promise<boolean> {
-    return this.#change(item, { kind: 'edit' }, () => this.attempt(backend.openForm(item.id)));
+    return this.#change(item, { kind: 'edit' }, () => {
+      askingForWindow();
+      return this.attempt(backend.openForm(item.id));
+    });
   }
 
   /**
@@ -171,5 +176,6 @@ export class ItemActions {
 }
 
 export function openDetail({ id, at }: Occurrence): void {
+  askingForWindow();
   backend.openDetail(id, at).catch(console.error);
 }
