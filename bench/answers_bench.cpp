@@ -72,6 +72,14 @@ void detail_open(benchmark::State& state)
     rig.measure(state, "detail", {{"id", rig.middle()}, {"around", true}});
 }
 
+/// What an open detail window asks again each minute and after each change, on a desktop screen.
+void detail_again(benchmark::State& state)
+{
+    BusyEngine rig;
+    const auto shown = must(rig.call("detail", json::Object{{"id", rig.middle()}, {"around", false}}));
+    rig.measure(state, "detail", {{"id", rig.middle()}, {"at", shown["at"]}, {"around", false}});
+}
+
 void form_open_item(benchmark::State& state)
 {
     BusyEngine rig;
@@ -98,6 +106,7 @@ void settings_open(benchmark::State& state)
 BENCHMARK(deleted_open)->Unit(benchmark::kMillisecond);
 BENCHMARK(delete_and_restore)->Unit(benchmark::kMillisecond);
 BENCHMARK(detail_open)->Unit(benchmark::kMillisecond);
+BENCHMARK(detail_again)->Unit(benchmark::kMillisecond);
 BENCHMARK(form_open_item)->Unit(benchmark::kMillisecond);
 BENCHMARK(form_save_item)->Unit(benchmark::kMillisecond);
 BENCHMARK(settings_open)->Unit(benchmark::kMillisecond);

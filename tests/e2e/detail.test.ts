@@ -1,6 +1,7 @@
 import { expect, test } from 'vitest';
 import { expectFocus, focusIn, tabTo } from './harness/focus';
-import { Desktop, onDay, startTavix, type Page } from './harness/journey';
+import { Desktop, onDay, startTavix, until, type Page } from './harness/journey';
+import { AccessibilityBus } from './harness/services';
 
 const row = (text: string) => ({ text, within: '[role="option"]' });
 
@@ -145,4 +146,42 @@ test("the main window's question shows where the focus is when a key in the deta
         .toMatchObject({ name: button, inView: true, ringed: false });
     await main.press('Escape');
   }
+});
+
+test('an open detail window takes in changes made elsewhere, and the reader hears nothing when they leave it alike', async () => {
+  const desktop = await Desktop.start();
+  const bus = await AccessibilityBus.start(desktop);
+  const app = await startTavix({
+    desktop,
+    env: AccessibilityBus.env,
+    items: [
+      { Title: 'Pack', Due: onDay(1, '09:00'), Checklist: '- [ ] Socks' },
+      { Title: 'Call Ben', Due: onDay(2, '09:00') },
+    ],
+  });
+  const main = await app.window('main');
+  await selectRow(main, 'Pack');
+  await main.press('Return');
+  const detail = await app.window('detail');
+  await expect.poll(() => focused(detail)).toBe('Socks');
+  const heardInDetail = () =>
+    bus.events.filter(({ kind, window }) => kind === 'focus' && /details/.test(window));
+  await until('the focus on Socks heard', () =>
+    heardInDetail().some(({ name }) => name === 'Socks'),
+  );
+  const heard = heardInDetail().length;
+  const pill = () => detail.evaluate(() => document.querySelector('article header')!.textContent!);
+
+  // Another item done: the detail's item reads the same, and nothing is drawn anew.
+  await main.invoke('complete', { ids: [2] });
+  // The item itself done: its state and actions follow.
+  await main.invoke('complete', { ids: [1] });
+  await until('the detail to show it done', async () => (await pill()).includes('Done'));
+  expect(await detail.evaluate(() => document.body.innerText)).not.toContain('Mark done');
+  expect(await focused(detail)).toBe('Socks');
+  expect(heardInDetail().slice(heard)).toEqual([]);
+
+  // Deleted elsewhere, it says so rather than offer actions on what is gone.
+  await main.invoke('delete', { ids: [1] });
+  await detail.waitForText('That reminder has been deleted.');
 });

@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "commands/views/item_facts.h"
+#include "core/occurrences.h"
 #include "labels/date_texts.h"
 #include "labels/translate.h"
 #include "zones/places.h"
@@ -52,6 +53,15 @@ ListRow detail_row(RowPlace place, DateTime at, const ViewPrefs& prefs)
     return row;
 }
 
+/// Whether the item still has an occurrence that starts at `start`. One that a change moved or took
+/// away, or that was done and left behind, has none.
+bool still_occurs(const Item& item, DateTime start, const ViewPrefs& prefs)
+{
+    if (start == item.due || upcoming_occurrence(item, prefs.now_for(item)) == start)
+        return true;
+    return core::Occurrences(item, start).next() == start;
+}
+
 } // namespace
 
 void to_json(json::Writer& writer, const Detail& detail)
@@ -67,7 +77,8 @@ Detail item_detail(Entries entries, const store::ItemEntry& entry, std::optional
 {
     const auto& item = entry.item;
     const auto place = main_place(entry, prefs);
-    const auto start = at.value_or(place.start);
+    // A window left open on an occurrence that has gone since shows the item as it is now.
+    const auto start = at && still_occurs(item, *at, prefs) ? *at : place.start;
     const bool is_current_reminder = !item.is_event() && start == item.due;
 
     Detail detail{

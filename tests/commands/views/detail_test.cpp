@@ -55,6 +55,21 @@ TEST_F(ItemDetail, OnlyTheCurrentOccurrenceCanBeCompletedOrSnoozed)
     EXPECT_EQ(actions(2, nullptr), "Due|true|false");
 }
 
+TEST_F(ItemDetail, AnOccurrenceGoneSinceGivesWayToTheItemAsItIsNow)
+{
+    // As a window left open asks again after the item was moved, done or had that day deleted.
+    add("2026-03-11T10:00");
+    add("2026-03-10T09:00", R"("Repeat":"Daily","History":[["2026-03-09T09:00","2026-03-09T09:05"]])");
+    add("2026-03-01T12:00", R"("Kind":"Event","Repeat":"Daily","Skip":["2026-03-12"])");
+    const auto shown = [&](int id, const char* at) { return pick(must(ask(id, at)), {"at", "when"}); };
+    EXPECT_EQ(shown(1, "2026-03-11T09:00:00"), "2026-03-11T10:00:00|Wed 11 Mar 2026   10:00");
+    EXPECT_EQ(shown(2, "2026-03-09T09:00:00"), "2026-03-10T09:00:00|Tue 10 Mar 2026   09:00");
+    EXPECT_EQ(shown(3, "2026-03-12T12:00:00"), "2026-03-10T12:00:00|Tue 10 Mar 2026   12:00");
+    // What still occurs stays, a past occurrence of an event too.
+    EXPECT_EQ(shown(2, "2026-03-12T09:00:00"), "2026-03-12T09:00:00|Thu 12 Mar 2026   09:00");
+    EXPECT_EQ(shown(3, "2026-03-02T12:00:00"), "2026-03-02T12:00:00|Mon 2 Mar 2026   12:00");
+}
+
 TEST_F(ItemDetail, TellsTheHistoryAlertsAndPlace)
 {
     add("2026-03-11T09:00",

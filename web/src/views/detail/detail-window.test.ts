@@ -1,0 +1,121 @@
+// @vitest-environment jsdom
+import '../../testing/webview';
+import { flushSync, mount, tick, unmount } from 'svelte';
+import { afterEach, expect, test } from 'vitest';
+import type { Detail } from '../../bridge';
+import { fakeCommands } from '../../testing/fake-commands';
+import { listRow } from '../../testing/samples';
+import DetailWindow from './DetailWindow.svelte';
+
+Element.prototype.checkVisibility ??= () => true;
+
+/** As the program does it, at each change and every minute. */
+const sayChanged = () => globalThis.tavixHost!.onEvent!('changed', 'null');
+
+const pack = (fields: Partial<Detail> = {}): Detail => ({
+  ...listRow({ title: 'Pack', when: 'Tomorrow 09:00', status: 'Pending' }),
+  checklist: [{ text: 'Socks', done: false }],
+  alerts: [],
+  place: '',
+  canComplete: true,
+  canSnooze: false,
+  history: '',
+  prev: null,
+  next: null,
+  ...fields,
+});
+
+let mounted: Record<string, unknown> | undefined;
+afterEach(() => {
+  if (mounted) void unmount(mounted);
+  mounted = undefined;
+  document.body.replaceChildren();
+});
+
+async function settle(): Promise<void> {
+  for (let round = 0; round < 5; round++) {
+    await new Promise((done) => setTimeout(done));
+    flushSync();
+    await tick();
+  }
+}
+
+/** Opens the window on what `answer` gives, which a test changes as time or another window would. */
+async function open(answer: () => Detail) {
+  const calls = fakeCommands({ take_open: () => true, detail: answer });
+  mounted = mount(DetailWindow, { target: document.body, props: {} });
+  await settle();
+  const reads = () => calls.filter(({ command }) => command === 'detail').length;
+  const button = (name: string) =>
+    [...document.querySelectorAll('button')].find((found) => found.textContent?.trim() === name);
+  return { reads, button };
+}
+
+test('an open detail says what is true now after the minute passes or another window changes it', async () => {
+  const changes: [string, Partial<Detail>, string[]][] = [
+    ['midnight passes', { when: 'Today 09:00' }, ['Today 09:00']],
+    ['its time passes', { when: 'Today 09:00', status: 'Overdue', canSnooze: true }, ['Overdue']],
+    ['the form renames it', { title: 'Pack the bag' }, ['Pack the bag']],
+    [
+      'the List marks it done',
+      { status: 'Done', done: true, canComplete: false, history: 'Done once  ·  last today' },
+      ['Done once', 'Done'],
+    ],
+  ];
+  let shown = pack();
+  const { reads, button } = await open(() => shown);
+  const title = document.querySelector('h2');
+  for (const [change, fields, texts] of changes) {
+    shown = pack(fields);
+    sayChanged();
+    await settle();
+    for (const text of texts) expect(document.body.textContent, change).toContain(text);
+  }
+  // The card is the one drawn at the opening, its texts changed in place.
+  expect(document.querySelector('h2')).toBe(title);
+  expect(button('Mark done')).toBeUndefined();
+  expect(reads()).toBe(changes.length + 1);
+});
+
+test('a change that leaves the item reading the same draws nothing and keeps the focus', async () => {
+  const { button } = await open(() => pack());
+  const edit = button('Edit')!;
+  edit.focus();
+  const drawn = new MutationObserver(() => {});
+  drawn.observe(document.body, {
+    subtree: true,
+    childList: true,
+    characterData: true,
+    attributes: true,
+  });
+  for (let minute = 0; minute < 3; minute++) sayChanged();
+  await settle();
+  expect(drawn.takeRecords()).toEqual([]);
+  expect(document.activeElement).toBe(edit);
+});
+
+test('the focus on a control that goes away moves to the first one left', async () => {
+  let shown = pack();
+  const { button } = await open(() => shown);
+  button('Mark done')!.focus();
+  shown = pack({ status: 'Done', canComplete: false });
+  sayChanged();
+  await settle();
+  expect(document.activeElement).not.toBe(document.body);
+  expect(document.querySelector('main')!.contains(document.activeElement)).toBe(true);
+});
+
+test('an item deleted in another window gives way to the reason', async () => {
+  let deleted = false;
+  await open(() => {
+    if (deleted) throw new Error('That reminder has been deleted.');
+    return pack();
+  });
+  deleted = true;
+  sayChanged();
+  await settle();
+  expect(document.querySelector('h2')).toBeNull();
+  expect(document.querySelector('[role=alert]')?.textContent).toBe(
+    'That reminder has been deleted.',
+  );
+});
