@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import '../../../testing/webview';
-import { flushSync, mount, tick, unmount } from 'svelte';
+import { unmount } from 'svelte';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { Grid } from '../../../bridge';
+import { mountCalendar } from '../../../testing/calendar';
 import { fakeHost } from '../../../testing/fake-host';
 import { chip, grid, gridDay } from '../../../testing/samples';
-import Calendar from './Calendar.svelte';
 
 /** A week of 2 to 8 March with two events side by side at 09:00 each day. */
 function week(): Grid {
@@ -56,25 +56,7 @@ async function showWeek(): Promise<{ unmade: Node[]; blocks: HTMLElement[] }> {
     }),
   );
   observer.observe(document.body, { subtree: true, childList: true });
-  mounted = mount(Calendar, {
-    target: document.body,
-    props: {
-      view: 'week',
-      version: 0,
-      today: '2026-03-04',
-      selection: { day: '2026-03-04', hour: null },
-      moveTo: () => Promise.resolve(),
-      menu() {},
-      dayMenu() {},
-      add() {},
-      showDay() {},
-    },
-  });
-  for (let round = 0; round < 5; round++) {
-    await vi.advanceTimersByTimeAsync(200);
-    flushSync();
-    await tick();
-  }
+  mounted = await mountCalendar('week', '2026-03-04');
   observer.disconnect();
   const onScreen = '.stage-slot:not([data-offstage])';
   return { unmade, blocks: [...document.querySelectorAll<HTMLElement>(`${onScreen} .block`)] };
