@@ -166,6 +166,23 @@ async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
   return times;
 }
 
+/**
+ * Clicks a view's button and times until a frame is painted that shows blocks of time on screen. It
+ * runs in the page.
+ */
+async function timeViewShown(view: string): Promise<number> {
+  const pause = (time = 0) => new Promise((resolve) => setTimeout(resolve, time));
+  const button = [...document.querySelectorAll('button')].find(
+    (candidate) => candidate.textContent?.trim() === view,
+  )!;
+  const started = performance.now();
+  button.click();
+  while (!document.querySelector('.stage-slot:not([data-offstage]) .block')) await pause();
+  // A task queued from a frame's callback runs once that frame is painted.
+  await new Promise(requestAnimationFrame).then(() => pause());
+  return performance.now() - started;
+}
+
 /** Steps back with Previous to the period of this title. It runs in the page. */
 async function stepBackTo(first: string): Promise<void> {
   const title = () => document.querySelector('nav h2')!.textContent!;
@@ -256,9 +273,10 @@ await withItems(10_000, async (main) => {
 
 const calendars = [
   { what: '1,000 items', items: workload(1000) },
-  { what: 'a full calendar of 10,000 items', items: busyCalendar(10_000) },
+  // Its every day has events, so that the Week is shown once its blocks are.
+  { what: 'a full calendar of 10,000 items', items: busyCalendar(10_000), switched: true },
 ];
-for (const { what, items } of calendars)
+for (const { what, items, switched } of calendars)
   await withItems(items, async (main, app) => {
     for (const view of ['Month', 'Week', 'Day']) {
       await main.click({ text: view });
@@ -266,4 +284,12 @@ for (const { what, items } of calendars)
       report(`${view}, ${what}: Next and Previous`, await main.evaluate(timeActs, 'step', 16));
       if (view !== 'Day') await reportHeld(`${view}, ${what}`, main, app);
     }
+    if (!switched) return;
+    const shown = [];
+    for (let round = 0; round < 5; round++) {
+      await main.click({ text: 'Month' });
+      await sleep(2500);
+      shown.push(await main.evaluate(timeViewShown, 'Week'));
+    }
+    report(`Week, ${what}: a click from the Month until painted`, shown);
   });

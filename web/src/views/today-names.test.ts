@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
 import '../testing/webview';
 import { computeAccessibleName } from 'dom-accessibility-api';
-import { flushSync, mount, tick, unmount } from 'svelte';
+import { flushSync, mount, unmount } from 'svelte';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { CalendarView, PickerDay } from '../bridge';
+import { mountCalendar } from '../testing/calendar';
 import { fakeHost } from '../testing/fake-host';
 import { chip, grid, gridDay } from '../testing/samples';
-import Calendar from './main/calendar/Calendar.svelte';
 import MonthGrid from './popup/MonthGrid.svelte';
 
 // A screen reader says nothing of the mark that today has (`aria-current`), so only its name can tell it.
@@ -42,25 +42,7 @@ afterEach(() => {
 });
 
 async function showCalendar(view: CalendarView): Promise<void> {
-  mounted = mount(Calendar, {
-    target: document.body,
-    props: {
-      view,
-      version: 0,
-      today,
-      selection: { day: today, hour: null },
-      moveTo: () => Promise.resolve(),
-      menu() {},
-      dayMenu() {},
-      add() {},
-      showDay() {},
-    },
-  });
-  for (let round = 0; round < 5; round++) {
-    await vi.advanceTimersByTimeAsync(200);
-    flushSync();
-    await tick();
-  }
+  mounted = await mountCalendar(view, today);
 }
 
 /** The names of the day controls on screen, by their date. */
