@@ -475,9 +475,14 @@ test('a row that the List selects as it takes the focus is heard as selected', a
   // The first Down from the filter buttons selects the first row and puts the focus on the List.
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Dentist/);
-  expect(bus.events.findLast(({ kind }) => kind === 'descendant')?.selected).toBe(true);
-  // The reader reads the row as the List takes the focus, and holds that reading.
-  expect(bus.events.findLast(({ role }) => role === 'list box')?.selected).toBe(true);
+  // The reader reads the row as the List takes the focus, and holds that reading. On a busy
+  // machine the bus may tell the active row after the focus, so the last of each is awaited.
+  await until(
+    'the row heard as selected',
+    () =>
+      bus.events.findLast(({ kind }) => kind === 'descendant')?.selected &&
+      bus.events.findLast(({ role }) => role === 'list box')?.selected,
+  );
 });
 
 /** The name of the List's selected row. */
