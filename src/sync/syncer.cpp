@@ -41,6 +41,10 @@ Syncer::Syncer(Device device, Controls& controls, const Clock& clock, Transport 
 
 void Syncer::tick()
 {
+    // A hold sends nothing, and leaves what asks for a sync raised: what changed meanwhile goes as soon as the
+    // hold ends, whatever the interval, and a timed pull that fell due during it comes at once.
+    if (m_controls.is_held())
+        return;
     if (!m_last_pull || m_clock.steady() - *m_last_pull >= interval() || m_controls.take_asked()) {
         attempt(Pull::Always);
         m_last_pull = m_clock.steady();

@@ -56,8 +56,29 @@ TEST_F(Gate, HoldsAnAskForFiveMinutesAtMost)
 {
     must(rig.call("hold_sync", R"({"ms":600000})"));
     must(rig.call("ask_sync", R"({"how":"account"})"));
-    EXPECT_EQ(seconds_to_next_request(), 301);
+    EXPECT_EQ(seconds_to_next_request(), 300) << "the ask goes as the hold ends";
     EXPECT_EQ(requests.at(0)["Replace"], true);
+}
+
+TEST_F(Gate, SendsWhatChangedDuringAHoldOnceItEnds)
+{
+    is_live = true;
+    controls().report_live(true);
+    must(rig.call("hold_sync", R"({"ms":300000})"));
+    add("a");
+    change_settings([](auto& settings) { settings.week_numbers = true; });
+    must(rig.call("sync_now"));
+    requests.clear();
+    for (int second = 0; second < 10; ++second) {
+        rig.clock().advance(1s);
+        tick();
+    }
+    EXPECT_TRUE(requests.empty());
+
+    must(rig.call("hold_sync", R"({"ms":0})"));
+    EXPECT_EQ(seconds_to_next_request(), 1) << "the live connection's long interval must not keep the change back";
+    EXPECT_EQ(requests.at(0)["Items"].as_array()->size(), 1U);
+    EXPECT_FALSE(requests.at(0)["Settings"].is_null());
 }
 
 TEST_F(Gate, SendsNothingFromAListThatCouldNotBeRead)
