@@ -155,17 +155,40 @@ test('a drag called off by Escape or by another period moves nothing, and one un
 
   // The wheel scrolls the hours under the held pointer: the target follows what it points at.
   await hold();
-  const scrolled = () =>
-    main.evaluate(
-      () =>
-        document.querySelector('.stage-slot:not([data-offstage]) .hour-grid .scroller')!.scrollTop,
-    );
-  const before = await scrolled();
+  const hours = '.stage-slot:not([data-offstage]) .hour-grid';
+  type Wheel = { turns: number; pixels: number; from: number };
+  await main.evaluate((hours) => {
+    const wheel = {
+      turns: 0,
+      pixels: 0,
+      from: document.querySelector(`${hours} .scroller`)!.scrollTop,
+    };
+    const options = { capture: true, passive: true };
+    addEventListener('wheel', ({ deltaY }) => (wheel.turns++, (wheel.pixels += deltaY)), options);
+    Object.assign(window, { wheel });
+  }, hours);
   await pointer('click', '--repeat', 3, '--delay', 40, 5);
-  await until('the hours to scroll and the target to follow', async () => {
-    return (await scrolled()) > before + 34 && (await shown('.dragged')) !== '11:30';
-  });
-  const lands = await shown('.dragged');
+  // The wheel scrolls smoothly, and slowly under load: the drop waits until the hours stand where the
+  // three turns take them and the target has followed the last scroll.
+  const lands = await until('the hours to scroll and the target to follow', () =>
+    main.evaluate(
+      async (hours, hourHeight) => {
+        const { wheel } = window as unknown as { wheel: Wheel };
+        const scroller = document.querySelector(`${hours} .scroller`)!;
+        const end = Math.min(
+          wheel.from + wheel.pixels,
+          scroller.scrollHeight - scroller.clientHeight,
+        );
+        if (wheel.turns < 3 || Math.abs(scroller.scrollTop - end) >= 1) return '';
+        // A frame sends its scroll events before it runs its animation callbacks.
+        await new Promise(requestAnimationFrame);
+        const target = document.querySelector(`${hours} .dragged`)?.textContent;
+        return end > wheel.from + hourHeight && target !== '11:30' && target;
+      },
+      hours,
+      hourHeight,
+    ),
+  );
   await pointer('mouseup', 1);
   // Neither drag called off was kept: only the last one moved the event.
   const twoHoursOn = `${String(Number(lands.slice(0, 2)) + 2).padStart(2, '0')}${lands.slice(2)}`;
