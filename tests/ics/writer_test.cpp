@@ -32,6 +32,31 @@ auto read_by_libical(const std::string& text)
     return calendar;
 }
 
+/// The starts of every series in `item`'s written calendar as libical follows their rules, leaving out
+/// the dates that each excludes, in order.
+std::vector<DateTime> starts_by_libical(const core::Item& item)
+{
+    const auto calendar = read_by_libical(ics::write_calendar("Team", {&item, 1}, now));
+    std::vector<DateTime> starts;
+    for (auto* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT)) {
+        auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+        EXPECT_TRUE(rule);
+        if (!rule)
+            continue;
+        std::set<DateTime> left_out;
+        for (auto* exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate;
+             exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
+            left_out.insert(from_libical(icalproperty_get_exdate(exdate)));
+        for (const auto start : libical_starts(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event))) {
+            if (!left_out.contains(start))
+                starts.push_back(start);
+        }
+    }
+    std::ranges::sort(starts);
+    return starts;
+}
+
 TEST(Writer, WritesOneOccurrenceOfAReminder)
 {
     const auto item = item_of(R"("Title":"Pay, now","Due":"2026-01-05T09:00:00","Repeat":"Daily","Alert":15,
@@ -76,16 +101,7 @@ TEST(Writer, GivesASeriesARuleThatLibicalFollowsAlike)
              R"("Due":"2028-02-29","Repeat":"Yearly","MonthDay":29,"Kind":"Event","AllDay":true)",
          }) {
         const auto item = item_of(fmt::format(R"("Title":"Rent",{})", repeat));
-        const auto calendar = read_by_libical(ics::write_calendar("Team", {&item, 1}, now));
-        std::vector<DateTime> starts;
-        for (auto* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT); event;
-             event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT)) {
-            auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
-            ASSERT_TRUE(rule) << repeat;
-            std::ranges::copy(libical_starts(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event)),
-                              std::back_inserter(starts));
-        }
-        std::ranges::sort(starts);
+        auto starts = starts_by_libical(item);
         starts.resize(std::min(starts.size(), compared_starts));
         EXPECT_EQ(starts, our_starts(item)) << repeat;
     }
@@ -104,23 +120,9 @@ TEST(Writer, CountsTheTimesOfARemindersSeriesThatADeletionLeftOut)
                 "Zone":"America/New_York")",
         }) {
         const auto item = item_of(fmt::format(R"("Title":"Pill",{})", repeat));
-        const auto calendar = read_by_libical(ics::write_calendar("Team", {&item, 1}, now));
-        std::vector<DateTime> starts;
-        for (auto* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT); event;
-             event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT)) {
-            auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
-            ASSERT_TRUE(rule) << repeat;
-            std::set<DateTime> left_out;
-            for (auto* exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate;
-                 exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
-                left_out.insert(from_libical(icalproperty_get_exdate(exdate)));
-            for (const auto start : libical_starts(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event))) {
-                if (!left_out.contains(start))
-                    starts.push_back(start);
-            }
-        }
-        std::ranges::sort(starts);
-        EXPECT_EQ(starts, core::starts_between(item, item.due, DateTime(2030, 1, 1, 0, 0, 0), item.due)) << repeat;
+        EXPECT_EQ(starts_by_libical(item),
+                  core::starts_between(item, item.due, DateTime(2030, 1, 1, 0, 0, 0), item.due))
+            << repeat;
     }
 }
 

@@ -1,6 +1,6 @@
 /** The program's answers, with plain values for whatever a test does not care about. */
 
-import type { Chip, Grid, GridDay, ListRow, Occurrence } from '../bridge';
+import type { Chip, DeletedItem, Grid, GridDay, ListRow, Occurrence } from '../bridge';
 
 const occurrence: Occurrence = {
   id: 1,
@@ -94,5 +94,16 @@ export function grid(fields: Partial<Grid> = {}): Grid {
     nowPart: 0,
     weeks: [],
     ...fields,
+  };
+}
+
+/** An item of Recently deleted, known by its title. */
+export function deletedItem(title: string): DeletedItem {
+  return {
+    id: title,
+    title,
+    event: false,
+    when: 'Fri 1 Jan 2027 15:00',
+    deleted: 'Deleted today at 03:02',
   };
 }

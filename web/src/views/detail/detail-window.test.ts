@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
-import { flushSync, mount, tick, unmount } from 'svelte';
 import { afterEach, expect, test } from 'vitest';
 import type { Detail } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
+import { hidePage, settle, showPage } from '../../testing/mounting';
 import { listRow } from '../../testing/samples';
 import DetailWindow from './DetailWindow.svelte';
 
@@ -25,25 +25,12 @@ const pack = (fields: Partial<Detail> = {}): Detail => ({
   ...fields,
 });
 
-let mounted: Record<string, unknown> | undefined;
-afterEach(() => {
-  if (mounted) void unmount(mounted);
-  mounted = undefined;
-  document.body.replaceChildren();
-});
-
-async function settle(): Promise<void> {
-  for (let round = 0; round < 5; round++) {
-    await new Promise((done) => setTimeout(done));
-    flushSync();
-    await tick();
-  }
-}
+afterEach(hidePage);
 
 /** Opens the window on what `answer` gives, which a test changes as time or another window would. */
 async function open(answer: () => Detail) {
   const calls = fakeCommands({ take_open: () => true, detail: answer });
-  mounted = mount(DetailWindow, { target: document.body, props: {} });
+  showPage(DetailWindow);
   await settle();
   const reads = () => calls.filter(({ command }) => command === 'detail').length;
   const button = (name: string) =>

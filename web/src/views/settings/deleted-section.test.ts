@@ -1,42 +1,21 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
-import { flushSync, mount, tick, unmount } from 'svelte';
 import { afterEach, expect, test } from 'vitest';
-import type { DeletedItem } from '../../bridge';
 import { fakeCommands, type FakeCommands } from '../../testing/fake-commands';
+import { hidePage, settle, showPage } from '../../testing/mounting';
+import { deletedItem as item } from '../../testing/samples';
 import DeletedSection from './DeletedSection.svelte';
 
 Element.prototype.checkVisibility ??= () => true;
 
-const item = (title: string): DeletedItem => ({
-  id: title,
-  title,
-  event: false,
-  when: 'Fri 1 Jan 2027 15:00',
-  deleted: 'Deleted today at 03:02',
-});
-
 /** As the program does it: "changed" goes out before the command is answered. */
 const sayChanged = () => globalThis.tavixHost!.onEvent!('changed', 'null');
 
-let mounted: Record<string, unknown> | undefined;
-afterEach(() => {
-  if (mounted) void unmount(mounted);
-  mounted = undefined;
-  document.body.replaceChildren();
-});
-
-async function settle(): Promise<void> {
-  for (let round = 0; round < 5; round++) {
-    await new Promise((done) => setTimeout(done));
-    flushSync();
-    await tick();
-  }
-}
+afterEach(hidePage);
 
 async function open(commands: FakeCommands) {
   const calls = fakeCommands(commands);
-  mounted = mount(DeletedSection, { target: document.body, props: {} });
+  showPage(DeletedSection);
   await settle();
   const fetches = () => calls.filter(({ command }) => command === 'deleted').length;
   const press = async (name: string) => {

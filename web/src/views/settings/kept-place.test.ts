@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
-import { flushSync, mount, tick, unmount } from 'svelte';
 import { afterEach, beforeEach, expect, test } from 'vitest';
 import type { DeletedItem } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
+import { hidePage, settle, showPage } from '../../testing/mounting';
+import { deletedItem as item } from '../../testing/samples';
 import DeletedSection from './DeletedSection.svelte';
 
 // A row that goes, or is drawn anew, takes the focus with it: without a place to go on from, the
@@ -12,15 +13,7 @@ import DeletedSection from './DeletedSection.svelte';
 Element.prototype.checkVisibility ??= () => true;
 
 let items: DeletedItem[];
-const item = (title: string): DeletedItem => ({
-  id: title,
-  title,
-  event: false,
-  when: 'Fri 1 Jan 2027 15:00',
-  deleted: 'Deleted today at 03:02',
-});
 
-let mounted: Record<string, unknown> | undefined;
 beforeEach(async () => {
   items = ['Dentist', 'Call Ben', 'Buy soil'].map(item);
   fakeCommands({
@@ -28,22 +21,10 @@ beforeEach(async () => {
     restore: ({ id }) => void (items = items.filter((entry) => entry.id !== id)),
     forget: ({ id }) => void (items = items.filter((entry) => id !== null && entry.id !== id)),
   });
-  mounted = mount(DeletedSection, { target: document.body, props: {} });
+  showPage(DeletedSection);
   await settle();
 });
-afterEach(() => {
-  if (mounted) void unmount(mounted);
-  mounted = undefined;
-  document.body.replaceChildren();
-});
-
-async function settle(): Promise<void> {
-  for (let round = 0; round < 5; round++) {
-    await new Promise((done) => setTimeout(done));
-    flushSync();
-    await tick();
-  }
-}
+afterEach(hidePage);
 
 function press(name: string): Promise<void> {
   const button = [...document.querySelectorAll('button')].find(
