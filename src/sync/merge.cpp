@@ -171,26 +171,29 @@ std::vector<store::Shared> fold_calendars(const std::vector<store::Shared>& agre
 /// A document that the server kept over this device's, which it sends back when another device changed it since
 /// this one last heard. What this device changed meanwhile is folded in and goes again, so that what each of two
 /// devices changed offline reaches both. A document older than the one that this device last agreed on is an older
-/// copy of the account's, put back on the server: this device's then holds whole.
+/// copy of the account's, put back on the server: this device's then holds whole. A document that this device
+/// didn't send, or that the server didn't send back, is taken as `take_document` takes it.
 template <typename Content, typename Fold>
-std::optional<Content> take_folded(core::Doc<Content> doc, const std::string& sent, DocumentStamps stamps,
-                                   std::optional<std::string>& last_synced, std::int64_t& stamp, bool& resend,
-                                   Fold fold)
+std::optional<Content> take_folded(std::optional<core::Doc<Content>> doc, const std::optional<std::string>& sent,
+                                   DocumentStamps stamps, std::optional<std::string>& last_synced, std::int64_t& stamp,
+                                   bool& resend, Fold fold)
 {
-    const auto here = json::from_text<Content>(sent);
+    if (!doc || !sent)
+        return take_document(std::move(doc), sent, last_synced, stamp);
+    const auto here = json::from_text<Content>(*sent);
     if (!here)
-        return take_document(std::optional(std::move(doc)), std::optional(sent), last_synced, stamp);
+        return take_document(std::move(doc), sent, last_synced, stamp);
 
-    const bool account_is_newer = doc.updated >= stamps.sent;
+    const bool account_is_newer = doc->updated >= stamps.sent;
     const auto agreed = json::from_text<Content>(last_synced.value_or(""));
-    auto folded = !agreed || doc.updated < stamps.agreed ? (account_is_newer ? doc.data : *here)
-                                                         : fold(*agreed, *here, doc.data, account_is_newer);
+    auto folded = !agreed || doc->updated < stamps.agreed ? (account_is_newer ? doc->data : *here)
+                                                          : fold(*agreed, *here, doc->data, account_is_newer);
 
-    last_synced = json::to_text(doc.data);
-    stamp = doc.updated;
+    last_synced = json::to_text(doc->data);
+    stamp = doc->updated;
     const auto folded_text = json::to_text(folded);
     resend = folded_text != *last_synced;
-    if (folded_text == sent)
+    if (folded_text == *sent)
         return std::nullopt;
     return folded;
 }
@@ -222,17 +225,11 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     if (!merged.labels && merged.items.changed && !settings.labels.empty())
         merged.labels = unchanged_labels(next, settings.labels);
     bool resend_settings = false;
-    merged.settings =
-        answer.settings && flight.settings
-            ? take_folded(std::move(*answer.settings), *flight.settings, flight.settings_stamps, next.settings,
-                          next.settings_updated, resend_settings, fold_settings)
-            : take_document(std::move(answer.settings), flight.settings, next.settings, next.settings_updated);
+    merged.settings = take_folded(std::move(answer.settings), flight.settings, flight.settings_stamps, next.settings,
+                                  next.settings_updated, resend_settings, fold_settings);
     bool resend_calendars = false;
-    merged.calendars =
-        answer.calendars && flight.calendars
-            ? take_folded(std::move(*answer.calendars), *flight.calendars, flight.calendars_stamps, next.calendars,
-                          next.calendars_updated, resend_calendars, fold_calendars)
-            : take_document(std::move(answer.calendars), flight.calendars, next.calendars, next.calendars_updated);
+    merged.calendars = take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps,
+                                   next.calendars, next.calendars_updated, resend_calendars, fold_calendars);
 
     const bool rekeyed = is_received_share_rekeyed(shares_before, next.shares);
     next.version = rekeyed ? 0 : answer.version;
