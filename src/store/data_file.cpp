@@ -35,18 +35,20 @@ Result<void> keep_earlier_copy(const std::filesystem::path& bad, std::string_vie
 
 } // namespace
 
-DataFile::DataFile(std::filesystem::path path, std::function<void()> on_set_aside)
+DataFile::DataFile(std::filesystem::path path, std::function<void(Taken)> on_set_aside)
     : m_path(std::move(path))
     , m_on_set_aside(std::move(on_set_aside))
 {}
 
-Result<std::string> DataFile::read(const Parser& parse)
+Result<std::string> DataFile::read(const Parser& parse, const Parser& take_part)
 {
     auto bytes = TRY(files::read_if_exists(m_path));
     if (!bytes)
         return {};
-    if (const auto parsed = parse(utf8::without_marks(*bytes)); !parsed) {
-        TRY(keep_bad_copy(*bytes, parsed.error().text));
+    const auto text = utf8::without_marks(*bytes);
+    if (const auto parsed = parse(text); !parsed) {
+        const auto taken = take_part && take_part(text) ? Taken::Part : Taken::None;
+        TRY(keep_bad_copy(*bytes, parsed.error().text, taken));
         return {};
     }
     m_digest_set_aside.clear();
@@ -60,7 +62,7 @@ Result<void> DataFile::write(std::string_view text)
     return {};
 }
 
-Result<void> DataFile::keep_bad_copy(std::string_view bytes, std::string_view reason)
+Result<void> DataFile::keep_bad_copy(std::string_view bytes, std::string_view reason, Taken taken)
 {
     auto digest = crypto::sha256(bytes);
     if (digest == m_digest_set_aside)
@@ -81,7 +83,7 @@ Result<void> DataFile::keep_bad_copy(std::string_view bytes, std::string_view re
     log::store.error("unreadable {}, copied to .bad: {}", m_path.string(), reason);
     m_digest_set_aside = std::move(digest);
     if (m_on_set_aside)
-        m_on_set_aside();
+        m_on_set_aside(taken);
     return {};
 }
 

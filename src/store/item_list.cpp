@@ -6,7 +6,6 @@
 #include "base/log.h"
 #include "core/item_json.h"
 #include "labels/translate.h"
-#include "store/record_file.h"
 #include "store/store.h"
 
 #include <algorithm>
@@ -56,10 +55,39 @@ static json::Status from_json(json::Node node, ItemEntry& entry)
     return json::read(node, entry.item);
 }
 
+/// The rows of a damaged reminders.json that read, for a list of which only some rows can't be: one bad row is not
+/// to hide all the others, nor their alerts. A text that is no list, or of which no row reads, gives an error.
+static Result<std::vector<ItemEntry>> readable_rows(std::string_view text)
+{
+    const auto document = TRY(json::Document::parse(text));
+    const auto root = document.root();
+    if (!root.is(json::Kind::Array))
+        return fail("reminders.json holds no list");
+    std::vector<ItemEntry> rows;
+    for (const auto element : root.elements()) {
+        if (ItemEntry row; json::read(element, row))
+            rows.push_back(std::move(row));
+    }
+    if (rows.empty() && root.size() != 0)
+        return fail("no row of reminders.json reads");
+    return rows;
+}
+
 Result<std::vector<core::Item>> read_items(const std::filesystem::path& path)
 {
     DataFile file(path);
-    return read_json<std::vector<core::Item>>(file);
+    std::vector<core::Item> items;
+    TRY(file.read(
+        [&](std::string_view text) -> Result<void> {
+            items = TRY(json::from_text<std::vector<core::Item>>(text));
+            return {};
+        },
+        [&](std::string_view text) -> Result<void> {
+            for (auto& row : TRY(readable_rows(text)))
+                items.push_back(std::move(row.item));
+            return {};
+        }));
+    return items;
 }
 
 ItemList::ItemList(Store& store, Contents& contents)
@@ -251,7 +279,10 @@ void ItemList::load(const std::filesystem::path& older_file)
     log::commands.info("{} reminders loaded", entries().size());
 
     const bool filled = fill_next_only();
-    if (!give_ids() && !filled) {
+    const bool given = give_ids();
+    // Of a file read in part the bytes are not the rows taken, which then replace it; the whole is kept aside.
+    const bool read_in_part = bytes->empty() && !entries().empty();
+    if (!given && !filled && !read_in_part) {
         m_contents.ledger.start_from(std::move(*bytes));
         return;
     }
@@ -265,11 +296,16 @@ void ItemList::load(const std::filesystem::path& older_file)
 Result<std::string> ItemList::read_entries(const std::filesystem::path& older_file)
 {
     TRY(copy_once(older_file, m_contents.file.path()));
-    return m_contents.file.read([&](std::string_view text) -> Result<void> {
-        // The items' zones come from a database that is only read, so the rows can be read on several threads.
-        entries() = TRY(json::list_from_text_in_parallel<ItemEntry>(text));
-        return {};
-    });
+    return m_contents.file.read(
+        [&](std::string_view text) -> Result<void> {
+            // The items' zones come from a database that is only read, so the rows can be read on several threads.
+            entries() = TRY(json::list_from_text_in_parallel<ItemEntry>(text));
+            return {};
+        },
+        [&](std::string_view text) -> Result<void> {
+            entries() = TRY(readable_rows(text));
+            return {};
+        });
 }
 
 /// Gives a new id to each item without one, or with that of an earlier item. Says whether there was any.

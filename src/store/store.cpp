@@ -79,11 +79,12 @@ void Store::record_item_origin(core::Item& item, const std::optional<std::string
 
 DataFile Store::noted_file(std::filesystem::path path, std::function<void()> also)
 {
-    return DataFile(path, [this, path, also = std::move(also)] {
+    return DataFile(path, [this, path, also = std::move(also)](DataFile::Taken taken) {
         {
             const std::scoped_lock lock(m_set_aside_mutex);
-            if (std::ranges::find(m_set_aside, path) == m_set_aside.end())
-                m_set_aside.push_back(path);
+            auto& told = taken == DataFile::Taken::Part ? m_read_in_part : m_set_aside;
+            if (std::ranges::find(told, path) == told.end())
+                told.push_back(path);
         }
         if (also)
             also();
@@ -105,6 +106,12 @@ std::vector<std::filesystem::path> Store::take_files_set_aside()
 {
     const std::scoped_lock lock(m_set_aside_mutex);
     return std::exchange(m_set_aside, {});
+}
+
+std::vector<std::filesystem::path> Store::take_files_read_in_part()
+{
+    const std::scoped_lock lock(m_set_aside_mutex);
+    return std::exchange(m_read_in_part, {});
 }
 
 void Store::record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed)

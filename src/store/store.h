@@ -115,6 +115,9 @@ public:
     /// them, as what they held is gone from view.
     std::vector<std::filesystem::path> take_files_set_aside();
 
+    /// The same for damaged files of which the rest was taken, only what could not be read being gone.
+    std::vector<std::filesystem::path> take_files_read_in_part();
+
     // Subscribed calendars
 
     /// The subscribed calendars, locked for as long as the result lives.
@@ -148,6 +151,7 @@ private:
     std::atomic<unsigned> m_files_set_aside = 0;
     std::mutex m_set_aside_mutex;
     std::vector<std::filesystem::path> m_set_aside;
+    std::vector<std::filesystem::path> m_read_in_part;
 
     SyncStateFile m_state;
     SettingsFile m_settings;

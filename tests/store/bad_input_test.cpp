@@ -107,11 +107,14 @@ TEST_P(BadInput, IsCopiedAsideOrReadsBackAfterASave)
         if (exists(bad.filename().string())) {
             EXPECT_EQ(must(files::read(bad)), bytes);
             EXPECT_THAT(m_log, HasSubstr("unreadable " + path.string()));
-            EXPECT_THAT(store->take_files_set_aside(), ElementsAre(path));
+            auto told = store->take_files_set_aside();
+            std::ranges::copy(store->take_files_read_in_part(), std::back_inserter(told));
+            EXPECT_THAT(told, ElementsAre(path));
         } else {
             EXPECT_THAT(m_log, Not(HasSubstr("unreadable"))) << testing::PrintToString(bytes);
         }
         EXPECT_THAT(store->take_files_set_aside(), IsEmpty());
+        EXPECT_THAT(store->take_files_read_in_part(), IsEmpty());
         EXPECT_TRUE(file.save(*store)) << testing::PrintToString(bytes);
 
         must(files::remove(bad));

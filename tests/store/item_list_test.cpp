@@ -42,7 +42,7 @@ TEST_F(Load, SetsAnyDamagedFileAsideAndStartsEmpty)
                                            std::string("{}"),
                                            std::string(100'000, '['),
                                            std::string(R"([{"Due":"2026-03-01"},])"),
-                                           std::string(R"([{"Due":"2026-03-01"},{"Title":"no due"}])")};
+                                           std::string(R"([{"Title":"no due"},{"Due":"someday"}])")};
     for (const auto& bytes : damaged) {
         put("reminders.json", bytes);
         restart();
@@ -57,7 +57,7 @@ TEST_F(Load, SetsAnyDamagedFileAsideAndStartsEmpty)
     EXPECT_FALSE(exists(fmt::format("reminders.json.bad.{}", damaged.size())));
 }
 
-TEST_F(Load, ReadsALongFileRowForRowAndSetsItAsideForOneBadRow)
+TEST_F(Load, ReadsALongFileRowForRowAndLeavesOutOnlyABadRow)
 {
     // Long enough for the rows to be shared among threads, each of which looks zones up.
     const std::array members{
@@ -85,10 +85,27 @@ TEST_F(Load, ReadsALongFileRowForRowAndSetsItAsideForOneBadRow)
     EXPECT_EQ(loaded, in_order);
     EXPECT_FALSE(exists("reminders.json.bad"));
 
-    put("reminders.json", rows(2'999));
+    // A row that can't be read hides none of the others; the file as it was is kept aside, and told of as read in
+    // part, once: what was read replaces it.
+    put("reminders.json", rows(1'500));
     restart();
-    EXPECT_THAT(titles(), IsEmpty());
-    EXPECT_EQ(bytes_of("reminders.json.bad"), rows(2'999));
+    auto others = in_order;
+    others.erase(others.begin() + 1'500);
+    const auto expect_others = [&] {
+        std::vector<core::Item> read;
+        for (const auto& entry : store->lock_items())
+            read.push_back(entry.item);
+        EXPECT_EQ(read, others);
+    };
+    expect_others();
+    EXPECT_EQ(bytes_of("reminders.json.bad"), rows(1'500));
+    EXPECT_THAT(store->take_files_set_aside(), IsEmpty());
+    EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->items_path()));
+    EXPECT_EQ(store->files_set_aside(), 1);
+    restart();
+    expect_others();
+    EXPECT_THAT(store->take_files_read_in_part(), IsEmpty());
+    EXPECT_FALSE(exists("reminders.json.bad.1"));
 }
 
 TEST_F(Load, RefusesEverySaveOverAFileThatIsTheOnlyCopy)
