@@ -212,7 +212,9 @@ test('a file of reminders with one row that no longer reads shows the others and
   expect(await main.text('.notice')).toContain('einen Teil von');
   await main.waitForText('Tea');
   expect(readFileSync(`${reminders}.bad`, 'utf8')).toContain('"next Friday"');
-  expect(app.read<{ Title: string }[]>('reminders.json').map((item) => item.Title)).toEqual(['Tea']);
+  expect(app.read<{ Title: string }[]>('reminders.json').map((item) => item.Title)).toEqual([
+    'Tea',
+  ]);
   const settings = app.read<object>('settings.json');
   expect(settings).toMatchObject({ Language: 'de' });
   expect(settings).not.toHaveProperty('NextFrom');
