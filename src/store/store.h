@@ -137,8 +137,9 @@ public:
 private:
     friend class ItemList;
 
-    DataFile noted_file(std::filesystem::path path, std::function<void()> also = {});
-    DataFile synced_file(std::filesystem::path path, StateChange forget_file);
+    DataFile noted_file(std::filesystem::path path, std::function<void(DataFile::Taken)> also = {});
+    /// `forget_part` is what the sync state forgets of a file of which only part could be read.
+    DataFile synced_file(std::filesystem::path path, StateChange forget_file, StateChange forget_part);
     void record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed);
 
     const std::filesystem::path m_folder;

@@ -108,6 +108,24 @@ TEST_F(Load, ReadsALongFileRowForRowAndLeavesOutOnlyABadRow)
     EXPECT_FALSE(exists("reminders.json.bad.1"));
 }
 
+TEST_F(Load, KeepsWhatSyncHasYetToSendOfTheRowsThatRead)
+{
+    sign_in();
+    must(store->change_sync_state([](State& state) { state.version = 9; }));
+    const auto kept = add("made offline");
+    add("edited by hand");
+    const auto id = *item(kept).id;
+    auto bytes = bytes_of("reminders.json");
+    bytes.replace(bytes.rfind("2026-03-02T15:00:00"), 19, "next Friday");
+    put("reminders.json", bytes);
+
+    restart();
+    EXPECT_THAT(titles(), ElementsAre("made offline"));
+    // Had it been forgotten, the whole pull that brings the other row back would take this one for deleted elsewhere.
+    EXPECT_THAT(store->sync_state()->dirty, testing::Contains(id));
+    EXPECT_EQ(store->sync_state()->version, 0);
+}
+
 TEST_F(Load, RefusesEverySaveOverAFileThatIsTheOnlyCopy)
 {
     const auto expect_refusal = [&] {
