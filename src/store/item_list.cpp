@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "core/item_json.h"
 #include "labels/translate.h"
+#include "store/record_file.h"
 #include "store/store.h"
 
 #include <algorithm>
@@ -55,24 +56,6 @@ static json::Status from_json(json::Node node, ItemEntry& entry)
     return json::read(node, entry.item);
 }
 
-/// The rows of a damaged reminders.json that read, for a list of which only some rows can't be: one bad row is not
-/// to hide all the others, nor their alerts. A text that is no list, or of which no row reads, gives an error.
-static Result<std::vector<ItemEntry>> readable_rows(std::string_view text)
-{
-    const auto document = TRY(json::Document::parse(text));
-    const auto root = document.root();
-    if (!root.is(json::Kind::Array))
-        return fail("reminders.json holds no list");
-    std::vector<ItemEntry> rows;
-    for (const auto element : root.elements()) {
-        if (ItemEntry row; json::read(element, row))
-            rows.push_back(std::move(row));
-    }
-    if (rows.empty() && root.size() != 0)
-        return fail("no row of reminders.json reads");
-    return rows;
-}
-
 Result<std::vector<core::Item>> read_items(const std::filesystem::path& path)
 {
     DataFile file(path);
@@ -83,7 +66,7 @@ Result<std::vector<core::Item>> read_items(const std::filesystem::path& path)
             return {};
         },
         [&](std::string_view text) -> Result<void> {
-            for (auto& row : TRY(readable_rows(text)))
+            for (auto& row : TRY(readable_elements<ItemEntry>(text)))
                 items.push_back(std::move(row.item));
             return {};
         }));
@@ -303,7 +286,8 @@ Result<std::string> ItemList::read_entries(const std::filesystem::path& older_fi
             return {};
         },
         [&](std::string_view text) -> Result<void> {
-            entries() = TRY(readable_rows(text));
+            // One bad row is not to hide all the others, nor their alerts.
+            entries() = TRY(readable_elements<ItemEntry>(text));
             return {};
         });
 }
