@@ -152,6 +152,34 @@ TEST_F(Load, RefusesEverySaveOverAFileThatIsTheOnlyCopy)
     EXPECT_EQ(bytes_of("reminders.json"), "damaged");
 }
 
+TEST_F(Load, WritesNothingIntoADataFolderWhoseLinkLeadsNowhere)
+{
+    // The data folder links to a drive that isn't there yet, as at a start before it is mounted.
+    const auto drive = folder / "drive";
+    const auto data = folder / "data";
+    std::filesystem::create_directory(drive);
+    must(files::write(drive / "reminders.json", R"([{"Title":"precious","Due":"2026-03-02T15:00:00"}])"));
+    std::filesystem::create_directory_symlink(drive, data);
+    std::filesystem::rename(drive, folder / "away");
+
+    std::optional<Store> linked;
+    linked.emplace(data, clock, *secrets);
+    linked->load_items({});
+    EXPECT_FALSE(linked->change_settings([](Settings& settings) { settings.theme = "Dark"; }));
+    // Nor once the drive is there: what was read as none is not the list.
+    std::filesystem::rename(folder / "away", drive);
+    {
+        auto items = linked->lock_items();
+        items.add(test::item("2026-03-02"));
+        EXPECT_THAT(error_of(items.commit()), StartsWith("Tavix couldn't read your reminders ("));
+    }
+
+    linked.emplace(data, clock, *secrets);
+    linked->load_items({});
+    EXPECT_THAT(linked->lock_items().entries(), ElementsAre(testing::Field(&ItemEntry::item,
+                                                                         testing::Field(&core::Item::title, "precious"))));
+}
+
 TEST_F(Load, CopiesTheOlderFileOnceAndTriesAgainAfterAFailure)
 {
     put("older.json", R"([{"Title":"old","Due":"2026-03-01"}])");
