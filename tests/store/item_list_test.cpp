@@ -176,8 +176,8 @@ TEST_F(Load, WritesNothingIntoADataFolderWhoseLinkLeadsNowhere)
 
     linked.emplace(data, clock, *secrets);
     linked->load_items({});
-    EXPECT_THAT(linked->lock_items().entries(), ElementsAre(testing::Field(&ItemEntry::item,
-                                                                         testing::Field(&core::Item::title, "precious"))));
+    EXPECT_THAT(linked->lock_items().entries(),
+                ElementsAre(testing::Field(&ItemEntry::item, testing::Field(&core::Item::title, "precious"))));
 }
 
 TEST_F(Load, CopiesTheOlderFileOnceAndTriesAgainAfterAFailure)
