@@ -255,6 +255,8 @@ void ItemList::load(const std::filesystem::path& older_file)
         m_contents.refusal = labels::trf("Tavix couldn't read your reminders ({0}), so it won't save any change over "
                                          "them. Quit Tavix and start it again.",
                                          bytes.error().text);
+        // What was read of a damaged file that could not be kept aside is not the list either.
+        entries().clear();
         return;
     }
     for (auto& entry : entries())

@@ -131,6 +131,7 @@ TEST_F(Load, RefusesEverySaveOverAFileThatIsTheOnlyCopy)
     const auto expect_refusal = [&] {
         restart();
         announced.clear();
+        EXPECT_THAT(titles(), IsEmpty());
         auto items = store->lock_items();
         items.add(test::item("2026-03-02"));
         EXPECT_THAT(error_of(items.commit()), StartsWith("Tavix couldn't read your reminders ("));
@@ -146,10 +147,12 @@ TEST_F(Load, RefusesEverySaveOverAFileThatIsTheOnlyCopy)
     restart();
     EXPECT_THAT(titles(), ElementsAre("precious"));
 
-    put("reminders.json", "damaged");
     const test::Unwritable fault(folder / "reminders.json.bad");
-    expect_refusal();
-    EXPECT_EQ(bytes_of("reminders.json"), "damaged");
+    for (const auto* damaged : {"damaged", R"([{"Title":"a","Due":"2026-03-02T15:00:00"},{"Due":"x"}])"}) {
+        put("reminders.json", damaged);
+        expect_refusal();
+        EXPECT_EQ(bytes_of("reminders.json"), damaged);
+    }
 }
 
 TEST_F(Load, WritesNothingIntoADataFolderWhoseLinkLeadsNowhere)
