@@ -556,6 +556,37 @@ TEST(Reader, KeepsTheNewestRevisionOfEachEvent)
     EXPECT_EQ(calendar.simplified_count, 1U) << "only the revisions kept count";
 }
 
+TEST(Reader, CancelsTheOccurrencesWrittenApartBeforeTheirSeriesWasCancelled)
+{
+    // A series cancelled after one of its times was moved takes that time with it; a time changed after
+    // the cancellation, or one that nothing tells older, stays.
+    const auto series = [](std::string_view more) {
+        return vevent(
+            fmt::format("UID:u|DTSTART:20270104T090000Z|RRULE:FREQ=WEEKLY;COUNT=5|STATUS:CANCELLED|{}", more));
+    };
+    const auto moved = [](int day, std::string_view title, std::string_view more,
+                          std::string_view id = "RECURRENCE-ID") {
+        return vevent(fmt::format("UID:u|{3}:202701{0:02}T090000Z|DTSTART:202701{0:02}T110000Z|SUMMARY:{1}|{2}", day,
+                                  title, more, id));
+    };
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {series("SEQUENCE:2") + moved(11, "before", "SEQUENCE:1") + moved(18, "after", "SEQUENCE:3") +
+             moved(25, "as new", "SEQUENCE:2"),
+         {"Title:after", "Title:as new"}},
+        {moved(11, "before", "DTSTAMP:20261201T000000Z") + series("DTSTAMP:20261202T000000Z") +
+             moved(18, "after", "LAST-MODIFIED:20261203T000000Z"),
+         {"Title:after"}},
+        {series("") + moved(11, "unknown", ""), {"Title:unknown"}},
+        {series("SEQUENCE:1") + moved(11, "from then on", "SEQUENCE:0", "RECURRENCE-ID;RANGE=THISANDFUTURE"), {}},
+    };
+    for (const auto& [lines, expected] : cases) {
+        std::vector<std::string> titles;
+        for (const auto& item : read_lines(lines).event_items)
+            titles.push_back(stored(item, {"Title"}));
+        EXPECT_EQ(titles, expected) << lines;
+    }
+}
+
 TEST(Reader, KeepsEveryEventOfAReusedUidUnderAnIdOfItsOwn)
 {
     const auto event = [](std::string_view title, std::string_view start) {
