@@ -81,7 +81,8 @@ void ZoneRules::read_block(const Component& block, std::size_t position)
 {
     const auto* start = find_property(block, "DTSTART");
     const auto* offset_to = find_property(block, "TZOFFSETTO");
-    const auto time = start ? parse_time_stamp(text::trim(start->value)) : std::nullopt;
+    // Onsets are times on the zone's own clock, which some programs mark as UTC all the same.
+    const auto time = start ? parse_time_stamp(without_utc_mark(text::trim(start->value))) : std::nullopt;
     const auto offset = offset_to ? parse_offset(offset_to->value) : std::nullopt;
     if (!time || !offset)
         return;
@@ -95,7 +96,7 @@ void ZoneRules::read_block(const Component& block, std::size_t position)
 
     for (const auto& property : block.properties) {
         for (auto dates = property.value; property.name == "RDATE" && !dates.empty();) {
-            if (const auto again = parse_time_stamp(text::trim(text::take_until(dates, ','))))
+            if (const auto again = parse_time_stamp(without_utc_mark(text::trim(text::take_until(dates, ',')))))
                 m_one_time.push_back({*again, position, *offset});
         }
     }

@@ -640,12 +640,12 @@ std::string block(std::string_view onset, std::string_view offset, std::string_v
 
 /// The UTC time of a time in a zone that only its blocks describe, whether the event keeps its own
 /// clock in the zone of the database that agrees with them or goes on the PC's.
-std::string utc_of(std::string_view blocks, std::string_view time)
+std::string utc_of(std::string_view blocks, std::string_view time, std::string_view pc_zone = "UTC")
 {
     const auto lines = fmt::format("BEGIN:VTIMEZONE|TZID:Oslo\\, Rome|{}END:VTIMEZONE|", blocks) +
                        vevent(fmt::format("DTSTART;TZID=\"Oslo, Rome\":{}", time));
-    const auto item = read_lines(lines).event_items.at(0);
-    const auto instant = zones::zone_to_utc(item.zone.value_or(zones::Zone::utc()), item.due);
+    const auto item = read_lines(lines, pc_zone).event_items.at(0);
+    const auto instant = zones::zone_to_utc(item.zone.value_or(zones::Zone::find(pc_zone).value()), item.due);
     return iso_date_time(zones::utc_clock(instant.value()));
 }
 
@@ -684,6 +684,24 @@ TEST(ZoneRules, CountEveryPastOneTimeChange)
     EXPECT_EQ(utc_of(zone, "20000601T120000"), "2000-06-01T10:29:15");
     EXPECT_EQ(utc_of(zone, "20180601T120000"), "2018-06-01T09:00:00");
     EXPECT_EQ(utc_of(zone, "20240601T120000"), "2024-06-01T08:00:00");
+}
+
+TEST(ZoneRules, ReadOnsetsWrittenInUtcAsTimesOnTheirOwnClock)
+{
+    // Some programs mark a zone's onsets and extra dates "Z". They are the zone's own times all the
+    // same, as libical reads them: without them the zone has no rules and its times go on the PC's clock.
+    const auto yearly = block("19701025T030000Z", "+0100", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU") +
+                        block("19700329T020000Z", "+0200", "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU");
+    const auto dated = block("19900101T000000Z", "+013045") +
+                       block("20110327T020000Z", "+0400", "RDATE:20200101T000000Z,20210101T000000z") +
+                       block("20141026T020000Z", "+0300");
+    for (const auto* pc_zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        EXPECT_EQ(utc_of(yearly, "20270705T090000", pc_zone), "2027-07-05T07:00:00") << pc_zone;
+        EXPECT_EQ(utc_of(yearly, "20270105T090000", pc_zone), "2027-01-05T08:00:00") << pc_zone;
+        EXPECT_EQ(utc_of(dated, "20000601T120000", pc_zone), "2000-06-01T10:29:15") << pc_zone;
+        EXPECT_EQ(utc_of(dated, "20180601T120000", pc_zone), "2018-06-01T09:00:00") << pc_zone;
+        EXPECT_EQ(utc_of(dated, "20240601T120000", pc_zone), "2024-06-01T08:00:00") << pc_zone;
+    }
 }
 
 } // namespace
