@@ -660,6 +660,21 @@ TEST(ZoneRules, FollowYearlyChanges)
     EXPECT_EQ(utc_of("", "20240115T120000"), "2024-01-15T12:00:00");
 }
 
+TEST(ZoneRules, FollowChangesOnTheSameDateEachYear)
+{
+    // Iran's clocks changed on 22 March and 22 September until 2022.
+    const auto zone = block("19700922T000000", "+0330", "RRULE:FREQ=YEARLY;BYMONTH=9;BYMONTHDAY=22") +
+                      block("19700322T000000", "+0430", "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=22");
+    EXPECT_EQ(utc_of(zone, "20190105T090000"), "2019-01-05T05:30:00");
+    EXPECT_EQ(utc_of(zone, "20190321T235959"), "2019-03-21T20:29:59");
+    EXPECT_EQ(utc_of(zone, "20190705T090000"), "2019-07-05T04:30:00");
+    const auto at_month_end = block("19700101T000000", "+0100") +
+                              block("19700331T020000", "+0200", "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=-1") +
+                              block("19701031T030000", "+0100", "RRULE:FREQ=YEARLY;BYMONTH=10;BYMONTHDAY=-1");
+    EXPECT_EQ(utc_of(at_month_end, "20190330T120000"), "2019-03-30T11:00:00");
+    EXPECT_EQ(utc_of(at_month_end, "20190331T120000"), "2019-03-31T10:00:00");
+}
+
 TEST(ZoneRules, EndAtTheirUntil)
 {
     const auto zone = block("19671029T020000", "-0500", "RRULE:BYMONTH=10;BYDAY=-1SU;UNTIL=20061029T060000Z") +
