@@ -27,6 +27,36 @@ const cutTexts = (page: Page, css: string) =>
       .map((element) => element.innerText.replace(/\s+/g, ' ').trim());
   }, css);
 
+/** The words of these elements' texts that a line's end breaks in two. */
+const brokenWords = (page: Page, css: string) =>
+  page.evaluate((css) => {
+    const words = new Intl.Segmenter(document.documentElement.lang, { granularity: 'word' });
+    return [...document.querySelectorAll<HTMLElement>(css)]
+      .filter((element) => element.checkVisibility({ visibilityProperty: true }))
+      .flatMap((element) => {
+        const text = element.firstChild!;
+        return [...words.segment(text.textContent!)]
+          .filter(({ segment, index }) => {
+            const range = document.createRange();
+            range.setStart(text, index);
+            range.setEnd(text, index + segment.length);
+            const lines = new Set([...range.getClientRects()].map(({ top }) => Math.round(top)));
+            return lines.size > 1;
+          })
+          .map(({ segment }) => segment);
+      });
+  }, css);
+
+/** How far the all-day row's days stand from the columns of hours below them, at their start. */
+const allDayOffset = (page: Page) =>
+  page.evaluate(() => {
+    const grid = [...document.querySelectorAll<HTMLElement>('.all-day')]
+      .find((row) => row.checkVisibility({ visibilityProperty: true }))!
+      .closest('.hour-grid')!;
+    const start = (css: string) => grid.querySelector(css)!.getBoundingClientRect().left;
+    return start('.all-day .days') - start('.scroller .columns');
+  });
+
 // The languages whose options run longest, in the narrowest Settings window: twice the text on a
 // small screen leaves it 640 px wide.
 test.each(['fr', 'pt-BR', 'hi', 'es'])(
@@ -76,7 +106,7 @@ test('the place search shows every place whole, with its clock', async () => {
   expect(await cutTexts(popup, '[role="option"]')).toEqual([]);
 });
 
-test('the Week and the Day name their all-day row whole in a language with one long word for it', async () => {
+test('the Week and the Day name their all-day row whole, without breaking its word, in a language with one long word for it', async () => {
   const allDay = { Title: 'Betriebsausflug', Kind: 'Event', Due: onDay(1, '00:00'), AllDay: true };
   const app = await startTavix({
     items: [{ ...allDay, End: onDay(2, '00:00') }],
@@ -94,5 +124,7 @@ test('the Week and the Day name their all-day row whole in a language with one l
     await main.press(view);
     await expect.poll(labels).toBe(1);
     expect(await cutTexts(main, '.all-day .label')).toEqual([]);
+    expect(await brokenWords(main, '.all-day .label')).toEqual([]);
+    expect(await allDayOffset(main)).toBe(0);
   }
 });
