@@ -128,3 +128,57 @@ test('the Week and the Day name their all-day row whole, without breaking its wo
     expect(await allDayOffset(main)).toBe(0);
   }
 });
+
+/**
+ * The parts of the quick-add reading, between its separators, that run over two lines though the line
+ * has room for them.
+ */
+const splitParts = (page: Page) =>
+  page.evaluate(() => {
+    const line = document.querySelector<HTMLElement>('.reading [role="status"]')!;
+    const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+    const spots: [Node, number][] = [];
+    for (let node = walker.nextNode(); node; node = walker.nextNode())
+      for (let offset = 0; offset < node.textContent!.length; offset++) spots.push([node, offset]);
+    const whole = spots.map(([node, offset]) => node.textContent![offset]).join('');
+    const split: string[] = [];
+    let start = 0;
+    for (const part of whole.split('·')) {
+      const words = /\S(.*\S)?/u.exec(part.replace(/\u00a0/g, ' '));
+      if (words) {
+        const range = document.createRange();
+        range.setStart(...spots[start + words.index]);
+        const [last, offset] = spots[start + words.index + words[0].length - 1];
+        range.setEnd(last, offset + 1);
+        const rects = [...range.getClientRects()].filter(({ width }) => width > 0);
+        const lines = new Set(rects.map(({ bottom }) => Math.round(bottom)));
+        const width = rects.reduce((sum, { width }) => sum + width, 0);
+        if (lines.size > 1 && width < line.clientWidth) split.push(words[0]);
+      }
+      start += part.length + 1;
+    }
+    return split;
+  });
+
+test.each(['ar', 'de', 'hi'])(
+  'in %s at twice the text the quick-add reading breaks its line only between its parts',
+  async (language) => {
+    const app = await startTavix({
+      desktop: await Desktop.start('1366x768'),
+      settings: { Language: language },
+      env: { GDK_DPI_SCALE: '2' },
+    });
+    const main = await app.window('main');
+    await main.press('ctrl+n');
+    const form = await app.window('form');
+    const sentence = 'Dentist tomorrow 3pm 1h every 2 weeks @Riverside Family Clinic';
+    await form.type(sentence);
+    await expect
+      .poll(() => form.evaluate(() => document.querySelector('input')?.value))
+      .toBe(sentence);
+    await expect
+      .poll(() => form.text('.reading [role="status"]'))
+      .toContain('Riverside Family Clinic');
+    expect(await splitParts(form)).toEqual([]);
+  },
+);
