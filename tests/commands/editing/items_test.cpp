@@ -78,6 +78,38 @@ TEST(Undo, LeavesWhatHasChangedOrReturnedSince)
     EXPECT_EQ(rig.items().size(), 2U);
 }
 
+TEST(Undo, OfASplitKeepsNothingToRestoreThatWouldDoubleTheSeries)
+{
+    // What a split made out of a series is back in the series after its undo: restoring it would show each of its
+    // occurrences twice. Without the series put back (changed since), the split-off part is all there is of them.
+    const struct {
+        std::string_view at;
+        std::string_view scope;
+        bool series_changed_since;
+        std::size_t restorable;
+    } cases[] = {
+        {"2026-03-17T09:00:00", "Following", false, 0},
+        {"2026-03-17T09:00:00", "This", false, 0},
+        {"2026-03-17T09:00:00", "Following", true, 1},
+    };
+    for (const auto& [at, scope, series_changed_since, restorable] : cases) {
+        FormRig rig;
+        rig.sign_in();
+        rig.add_item("2026-03-03T09:00", R"("Id":"s","Kind":"Event","End":"2026-03-03T10:00:00","Repeat":"Weekly")");
+        must(rig.save(must(rig.open(fmt::format(R"("id":1,"scope":"{}","at":"{}")", scope, at))),
+                      R"("location":"Hall")"));
+        const auto split = rig.notice();
+        const auto half = std::string(rig.row(1)["Id"].text());
+        if (series_changed_since)
+            must(rig.save(must(rig.open(R"("id":1)")), R"("title":"Jam")"));
+        rig.undo(split);
+        EXPECT_EQ(rig.items().size(), 1U) << scope << series_changed_since;
+        EXPECT_EQ(must(rig.call("deleted")).as_array()->size(), restorable) << scope << series_changed_since;
+        const auto purged = rig.store().sync_state()->purged;
+        EXPECT_EQ(std::ranges::count(purged, half, &store::StampedId::first), restorable == 0 ? 1 : 0);
+    }
+}
+
 TEST(Undo, KeepsTheLastTwentyChangesThatChangedSomething)
 {
     FormRig rig;
