@@ -153,6 +153,8 @@ Result<store::ItemEntry*> write_item(Context& context, store::ItemList& items, C
     }
 
     auto& entry = *TRY(find_editable(context.store, items, *target.number));
+    if (target.at && target.scope != Scope::All)
+        TRY(check_occurs(entry.item, *target.at, context.now()));
     change.touch(entry);
     keep_month_day(item, entry.item, target);
     log_save(item, target);
