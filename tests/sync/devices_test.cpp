@@ -542,10 +542,11 @@ TEST_F(Devices, LeaveNothingToRestoreOfASplitThatWasUndone)
     settle();
     const auto number = first.store().lock_items().find_by_id("series")->number;
     std::ignore = first.rig.take_events();
-    must(first.rig.call(
-        "move_item",
-        json::Object{
-            {"id", number.value}, {"at", "2027-01-04T09:00:00"}, {"by", 30}, {"scope", "Following"}, {"grow", false}}));
+    must(first.rig.call("move_item", json::Object{{"id", number.value},
+                                                  {"at", iso_date_time(first.items()["series"].due + 3 * 86'400)},
+                                                  {"by", 30},
+                                                  {"scope", "Following"},
+                                                  {"grow", false}}));
     json::Value notice;
     for (const auto& event : first.rig.take_events()) {
         if (event.name == "undoable")
