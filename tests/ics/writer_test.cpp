@@ -155,8 +155,11 @@ TEST(Writer, WritesASeriesOfEveryFewWeeksOnSeveralDaysAsTavixReadsItBack)
         "Skip":["2026-01-22","2026-02-03"],"EndDate":"2026-06-30","Alert":[60,"1d 18:00"])");
     const auto every_third = item_of(R"("Id":"t","Title":"Run","Due":"2026-01-07T07:00:00","Repeat":"Weekly",
         "Interval":3,"Days":["Monday","Wednesday","Friday"],"Times":10)");
+    // A series that keeps the day its weeks begin falls on the same dates under every first day of the week.
+    auto own_weeks = every_third;
+    own_weeks.week_start = Weekday::Thursday;
     for (const auto first_day : {Weekday::Sunday, Weekday::Monday, Weekday::Thursday}) {
-        for (const auto& item : {fortnightly, every_third}) {
+        for (const auto& item : {fortnightly, every_third, own_weeks}) {
             core::set_first_day_of_week(first_day);
             const auto own = occurrences_and_alerts(item);
             const auto written = ics::write_calendar("Team", {&item, 1}, now);
