@@ -29,7 +29,7 @@ afterEach(hidePage);
 
 /** Opens the window on what `answer` gives, which a test changes as time or another window would. */
 async function open(answer: () => Detail) {
-  const calls = fakeCommands({ take_open: () => true, detail: answer });
+  const calls = fakeCommands({ take_open: () => ({ open: true, keys: false }), detail: answer });
   showPage(DetailWindow);
   await settle();
   const reads = () => calls.filter(({ command }) => command === 'detail').length;
