@@ -106,3 +106,29 @@ test('an item deleted in another window gives way to the reason', async () => {
     'That reminder has been deleted.',
   );
 });
+
+test('the main window hears which occurrence is shown, also when a change elsewhere moved it', async () => {
+  let shown = pack({ id: 4, at: '2026-03-02T09:00:00' });
+  const calls = fakeCommands({
+    take_open: () => ({ open: true, keys: false }),
+    detail: () => shown,
+  });
+  showPage(DetailWindow);
+  await settle();
+  const told = () =>
+    calls
+      .filter(({ command, args }) => command === 'plugin:emit' && args.event === 'detail-shown')
+      .map(({ args }) => args.payload);
+  expect(told()).toEqual([{ id: 4, at: '2026-03-02T09:00:00' }]);
+
+  // The series was split there, or the day deleted: the program shows the item's occurrence now.
+  shown = pack({ id: 4, at: '2026-03-09T09:00:00' });
+  sayChanged();
+  await settle();
+  sayChanged();
+  await settle();
+  expect(told()).toEqual([
+    { id: 4, at: '2026-03-02T09:00:00' },
+    { id: 4, at: '2026-03-09T09:00:00' },
+  ]);
+});
