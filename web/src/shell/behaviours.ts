@@ -24,6 +24,16 @@ function keyJustPressed(): boolean {
   return Date.now() - Number(localStorage.getItem(keyboardOpening)) < openingLife;
 }
 
+/** Set at each press of a mouse button, in whichever of the program's windows. */
+const pointerPress = 'tavix-pointer-press';
+
+/** Calls `pressed` whenever a mouse button is pressed in another of the program's windows. */
+export function onPressElsewhere(pressed: () => void): () => void {
+  const heard = ({ key }: StorageEvent) => key === pointerPress && pressed();
+  addEventListener('storage', heard);
+  return () => removeEventListener('storage', heard);
+}
+
 /** Whether a key asked another window for what this page is carrying out, while it does; null otherwise. */
 let askedElsewhere: boolean | null = null;
 
@@ -176,6 +186,7 @@ export function installBehaviours(): void {
       marks.remove('keys');
       // What a click goes on to open comes of the pointer, whatever a key asked for before.
       localStorage.removeItem(keyboardOpening);
+      localStorage.setItem(pointerPress, String(Date.now()));
       askedElsewhere = null;
       if (around(event, 'button')) event.preventDefault();
     },
