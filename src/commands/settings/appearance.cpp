@@ -68,7 +68,8 @@ Result<void> keep_week_starts(Context& context)
 
 Result<void> set_first_day(Context& context, std::optional<Weekday> day)
 {
-    TRY(keep_week_starts(context));
+    if (day.value_or(context.store.system_first_day()) != core::first_day_of_week())
+        TRY(keep_week_starts(context));
     return redraw_after(context, save(context, &Settings::first_day, day));
 }
 
