@@ -102,9 +102,30 @@ void set_first_day_of_week(Weekday weekday)
     first_weekday.store(weekday, std::memory_order_relaxed);
 }
 
-Date week_start(Date date)
+Date week_start(Date date, Weekday first)
 {
-    return date - days_until(first_day_of_week(), weekday_of(date));
+    return date - days_until(first, weekday_of(date));
+}
+
+bool counts_weeks(const Item& item)
+{
+    if (item.repeat != Repeat::Weekly || item.interval < 2 || !item.days)
+        return false;
+    const auto start = weekday_of(Date(item.due));
+    return std::ranges::any_of(*item.days, [&](Weekday day) { return day != start; });
+}
+
+Weekday weeks_begin(const Item& item)
+{
+    return item.week_start.value_or(first_day_of_week());
+}
+
+void keep_week_start(Item& item, const Item* former)
+{
+    if (!counts_weeks(item))
+        item.week_start.reset();
+    else if (!item.week_start)
+        item.week_start = former && former->week_start ? former->week_start : first_day_of_week();
 }
 
 int days_in_month(Month month)

@@ -11,8 +11,21 @@ namespace tavix::core {
 Weekday first_day_of_week();
 void set_first_day_of_week(Weekday weekday);
 
-/// The first day of the week that holds `date`.
-Date week_start(Date date);
+/// The first day of the week that holds `date`, the week beginning on `first`.
+Date week_start(Date date, Weekday first = first_day_of_week());
+
+/// Whether the dates of the series depend on the day its weeks begin: some weekday of its rule other than that of
+/// `due`, every second week or more. Each day of that rule comes before the start in some kinds of week and after
+/// it in others.
+bool counts_weeks(const Item& item);
+
+/// The day on which the series' weeks begin: its own, or else the first day of the week.
+Weekday weeks_begin(const Item& item);
+
+/// Gives a series whose dates depend on the day its weeks begin the day that its dates were reckoned from until
+/// now, its own or `former`'s or else the first day of the week, so that they stay where they are whatever that
+/// setting becomes. Another series keeps none.
+void keep_week_start(Item& item, const Item* former = nullptr);
 
 int days_in_month(Month month);
 

@@ -61,6 +61,9 @@ struct Item {
     std::int32_t interval = 1;
     /// The weekdays of a weekly or hourly rule.
     std::optional<std::vector<Weekday>> days;
+    /// The day on which the weeks of a series of several weekdays every n-th week begin, which decides the dates
+    /// it falls on; unset follows the first day of the week.
+    std::optional<Weekday> week_start;
     /// The main day rule of a monthly or yearly repeat; without one, `month_day` serves.
     std::optional<NthDay> nth;
     /// Further day rules of a monthly or yearly repeat.

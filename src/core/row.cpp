@@ -42,6 +42,7 @@ void put_rule(const Item& item, Row& row)
     row.repeat = json::name_of(item.repeat);
     row.interval = when(item.interval > 1, item.interval);
     row.days = item.days;
+    row.week_start = item.week_start;
     row.nth = item.nth;
     row.also = when(!item.also.empty(), item.also);
     row.month_day = item.month_day;

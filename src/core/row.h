@@ -93,6 +93,7 @@ struct Row {
     std::optional<RowText> share;
     std::optional<RowText> id;
     std::optional<std::int64_t> updated;
+    std::optional<Weekday> week_start;
 
     static constexpr auto json_form()
     {
@@ -136,7 +137,8 @@ struct Row {
             json::sparse("Invite", &Row::invite),
             json::sparse("Share", &Row::share),
             json::sparse("Id", &Row::id),
-            json::sparse("Updated", &Row::updated)).with_shortest_array(5);
+            json::sparse("Updated", &Row::updated),
+            json::sparse("WeekStart", &Row::week_start)).with_shortest_array(5);
         // clang-format on
     }
 };

@@ -65,6 +65,7 @@ void take_pattern(Row& row, Item& item)
         item.interval = *row.interval;
     if (row.days)
         item.days = distinct_days(*row.days);
+    item.week_start = row.week_start;
     if (row.nth && is_valid_day_rule(*row.nth))
         item.nth = row.nth;
     if (row.also) {

@@ -19,11 +19,11 @@ std::int64_t interval_of(const Item& item)
     return std::max(item.interval, 1);
 }
 
-/// Some weekdays of every n-th week, counted from the week that holds `due`.
+/// Some weekdays of every n-th week, counted from the week that holds `due`, which begins on the series' own day.
 class WeekPattern {
 public:
     WeekPattern(const Item& item, std::int64_t every)
-        : m_first_week(week_start(Date(item.due)))
+        : m_first_week(week_start(Date(item.due), weeks_begin(item)))
         , m_days_per_cycle(every * days_per_week)
     {
         for (int position = 0; position < days_per_week; ++position) {

@@ -18,7 +18,7 @@ std::string weekly_days(const core::Item& item)
     std::vector<std::string_view> codes;
     for (const auto weekday : core::rule_weekdays(item))
         codes.push_back(weekday_code(weekday));
-    return fmt::format("BYDAY={};WKST={}", fmt::join(codes, ","), weekday_code(core::first_day_of_week()));
+    return fmt::format("BYDAY={};WKST={}", fmt::join(codes, ","), weekday_code(core::weeks_begin(item)));
 }
 
 /// The parts that pick a monthly or yearly repeat's one day in its month.

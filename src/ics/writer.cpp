@@ -145,7 +145,7 @@ std::vector<core::Item> series_of_each_weekday(const core::Item& item)
 
     std::vector<Date> firsts;
     for (const auto weekday : weekdays) {
-        auto day = core::week_start(start);
+        auto day = core::week_start(start, core::weeks_begin(item));
         while (weekday_of(day) != weekday)
             day = day + 1;
         firsts.push_back(day >= start ? day : day + days_per_week * item.interval);

@@ -4,9 +4,10 @@
 
 namespace tavix::windows {
 
-void SecondaryWindows::open(std::string_view label)
+void SecondaryWindows::open(std::string_view label, AskedBy asked)
 {
-    m_opened.emplace(label);
+    // Asked again before its page looked, the window goes by the latest ask.
+    m_opened.insert_or_assign(std::string(label), asked);
     m_prewarm.on_open_asked();
     if (m_book.find(label)) {
         m_desktop.events.emit_to(label, "open");
@@ -16,19 +17,20 @@ void SecondaryWindows::open(std::string_view label)
     }
 }
 
-void SecondaryWindows::open_settings(OpenedFrom from)
+void SecondaryWindows::open_settings(OpenedFrom from, AskedBy asked)
 {
     if (auto* settings = m_book.find_visible(settings_label)) {
         focus_window(*settings);
         return;
     }
     m_settings_from_tray = from == OpenedFrom::Tray;
-    open(settings_label);
+    open(settings_label, asked);
 }
 
-bool SecondaryWindows::take_open(std::string_view label)
+std::optional<AskedBy> SecondaryWindows::take_open(std::string_view label)
 {
-    return m_opened.erase(std::string(label)) > 0;
+    const auto opened = m_opened.extract(std::string(label));
+    return opened ? std::optional(opened.mapped()) : std::nullopt;
 }
 
 void SecondaryWindows::shown(desktop::Window& window)

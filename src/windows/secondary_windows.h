@@ -1,10 +1,12 @@
 #pragma once
 
 #include "desktop/desktop.h"
+#include "windows/asked_by.h"
 #include "windows/book.h"
 #include "windows/prewarm.h"
 
-#include <set>
+#include <map>
+#include <optional>
 
 namespace tavix::windows {
 
@@ -23,11 +25,11 @@ public:
         , m_prewarm(prewarm)
     {}
 
-    void open(std::string_view label);
-    void open_settings(OpenedFrom from);
+    void open(std::string_view label, AskedBy asked = AskedBy::Pointer);
+    void open_settings(OpenedFrom from, AskedBy asked = AskedBy::Pointer);
 
-    /// Whether the window was opened since its page last asked.
-    bool take_open(std::string_view label);
+    /// How the window was asked for, if it was opened since its page last asked.
+    std::optional<AskedBy> take_open(std::string_view label);
 
     /// Places the window over the main one and shows it. The main window then waits for it.
     void shown(desktop::Window& window);
@@ -49,7 +51,7 @@ private:
     desktop::Desktop& m_desktop;
     Book& m_book;
     Prewarm& m_prewarm;
-    std::set<std::string> m_opened;
+    std::map<std::string, AskedBy, std::less<>> m_opened;
     bool m_settings_from_tray = false;
 };
 

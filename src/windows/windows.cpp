@@ -52,21 +52,21 @@ void Windows::post_for(std::string_view label, std::function<void(desktop::Windo
     });
 }
 
-void Windows::open(std::string_view label)
+void Windows::open(std::string_view label, AskedBy asked)
 {
-    m_loop.post([this, label = std::string(label)] { m_ui->secondary.open(label); });
+    m_loop.post([this, label = std::string(label), asked] { m_ui->secondary.open(label, asked); });
 }
 
-void Windows::open_settings()
+void Windows::open_settings(AskedBy asked)
 {
-    m_loop.post([this] { m_ui->secondary.open_settings(SecondaryWindows::OpenedFrom::Page); });
+    m_loop.post([this, asked] { m_ui->secondary.open_settings(SecondaryWindows::OpenedFrom::Page, asked); });
 }
 
-void Windows::open_detail(DetailRequest request)
+void Windows::open_detail(DetailRequest request, AskedBy asked)
 {
     const std::scoped_lock lock(m_detail_mutex);
     m_detail_request = std::move(request);
-    open(detail_label);
+    open(detail_label, asked);
 }
 
 std::optional<DetailRequest> Windows::detail_request() const

@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "desktop/desktop.h"
+#include "windows/asked_by.h"
 #include "windows/labels.h"
 #include "windows/popup_request.h"
 
@@ -35,9 +36,9 @@ public:
     ~Windows();
 
     /// Opens a secondary window, or sends it "open" when it exists. Its page then shows it.
-    void open(std::string_view label);
-    void open_settings();
-    void open_detail(DetailRequest request);
+    void open(std::string_view label, AskedBy asked = AskedBy::Pointer);
+    void open_settings(AskedBy asked = AskedBy::Pointer);
+    void open_detail(DetailRequest request, AskedBy asked = AskedBy::Pointer);
     std::optional<DetailRequest> detail_request() const;
 
     /// Opens or raises an item's alert window, without the focus, and beeps.

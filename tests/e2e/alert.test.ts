@@ -26,8 +26,12 @@ test('an alert pops without taking the focus, is snoozed, pops again and is mark
   const alert = await app.window('alert-1');
   await alert.waitForText('Alerts again');
   await main.waitForFocus();
+  // Nothing has been pressed or clicked yet, so the main window shows its focus, until a click in the alert.
+  const ringed = () => main.evaluate(() => document.documentElement.classList.contains('keys'));
+  expect(await ringed()).toBe(true);
 
   await alert.click({ text: 'How many minutes' });
+  await until('the main window to show its focus no more', async () => !(await ringed()));
   await alert.type('0');
   await alert.press('Return');
   await alert.waitForText('Enter a number from 1 to 999.');

@@ -189,11 +189,32 @@ test('a drag called off by Escape or by another period moves nothing, and one un
       hourHeight,
     ),
   );
+  const scrolled = () =>
+    main.evaluate((hours) => document.querySelector(`${hours} .scroller`)!.scrollTop, hours);
+  const scrolledAtDrop = await scrolled();
   await pointer('mouseup', 1);
   // Neither drag called off was kept: only the last one moved the event.
   const twoHoursOn = `${String(Number(lands.slice(0, 2)) + 2).padStart(2, '0')}${lands.slice(2)}`;
   await expect.poll(() => times(app), soon).toEqual([`${nextTuesday} ${lands} ${twoHoursOn}`]);
-  const dropped = await main.find('.block');
+  // A busy machine draws the moved block, and the notice of the move, a while after the drop: until
+  // then the old block and the ghost stand in the hours. The notice takes no scroll from under the pointer.
+  await main.waitForText('“Review” moved');
+  const onStage = '.stage-slot:not([data-offstage])';
+  await until('the moved block to be drawn', () =>
+    main.evaluate(
+      (onStage, lands) => {
+        const blocks = [...document.querySelectorAll(`${onStage} .block`)];
+        const [moved] = blocks;
+        return (
+          blocks.length === 1 && !moved.matches('.ghost') && !!moved.textContent?.includes(lands)
+        );
+      },
+      onStage,
+      lands,
+    ),
+  );
+  const dropped = await main.find(`${onStage} .block`);
+  expect(await scrolled()).toBe(scrolledAtDrop);
   expect(Math.abs(dropped.y - block.y - 51)).toBeLessThan(hourHeight);
   expect(await app.desktop.visibleWindow('detail')).toBeUndefined();
 });

@@ -95,6 +95,10 @@ TEST(Writer, GivesASeriesARuleThatLibicalFollowsAlike)
              R"("Due":"2026-01-05T09:00:00","Repeat":"Weekdays","Times":9,"EndDate":"2026-01-13")",
              R"("Due":"2026-01-05T09:00:00","Repeat":"Daily","Interval":3,"EndDate":"2026-02-04")",
              R"("Due":"2026-01-05T09:00:00","Repeat":"Weekly","Interval":2,"Days":["Sunday","Monday"],"Times":9)",
+             R"("Due":"2026-01-07T09:00:00","Repeat":"Weekly","Interval":2,"Days":["Wednesday","Sunday"],
+                 "WeekStart":"Monday")",
+             R"("Due":"2026-01-07T09:00:00","Repeat":"Weekly","Interval":3,"Days":["Monday","Wednesday"],
+                 "WeekStart":"Thursday","Times":7)",
              R"("Due":"2026-01-31T09:00:00","Repeat":"Monthly","MonthDay":31)",
              R"("Due":"2026-01-30T09:00:00","Repeat":"Monthly","Nth":{"N":-1,"Day":"WorkDay"})",
              R"("Due":"2026-03-08T09:00:00","Repeat":"Yearly","Nth":{"N":2,"Day":"Sunday","Month":3})",
@@ -155,8 +159,11 @@ TEST(Writer, WritesASeriesOfEveryFewWeeksOnSeveralDaysAsTavixReadsItBack)
         "Skip":["2026-01-22","2026-02-03"],"EndDate":"2026-06-30","Alert":[60,"1d 18:00"])");
     const auto every_third = item_of(R"("Id":"t","Title":"Run","Due":"2026-01-07T07:00:00","Repeat":"Weekly",
         "Interval":3,"Days":["Monday","Wednesday","Friday"],"Times":10)");
+    // A series that keeps the day its weeks begin falls on the same dates under every first day of the week.
+    auto own_weeks = every_third;
+    own_weeks.week_start = Weekday::Thursday;
     for (const auto first_day : {Weekday::Sunday, Weekday::Monday, Weekday::Thursday}) {
-        for (const auto& item : {fortnightly, every_third}) {
+        for (const auto& item : {fortnightly, every_third, own_weeks}) {
             core::set_first_day_of_week(first_day);
             const auto own = occurrences_and_alerts(item);
             const auto written = ics::write_calendar("Team", {&item, 1}, now);

@@ -110,7 +110,7 @@ TEST(Dispatcher, ATaskThatWaitsHoldsUpNoOtherCall)
     {
         const auto locked = rig.store().lock_items();
         std::ranges::generate(lists, [&] { return dispatch("list"); });
-        EXPECT_EQ(dispatch("take_open").get(), "false");
+        EXPECT_EQ(dispatch("take_open").get(), R"({"open":false,"keys":false})");
         EXPECT_EQ(dispatch("open_logs").get(), "null");
     }
     for (auto& list : lists)

@@ -534,6 +534,36 @@ TEST_F(Devices, PassDeletionsAndPurgesOnButNotASignOut)
         EXPECT_THAT(pc.ids(), ElementsAre("kept"));
 }
 
+TEST_F(Devices, LeaveNothingToRestoreOfASplitThatWasUndone)
+{
+    sign_in_all();
+    first.add("series");
+    first.change("series", [](core::Item& item) { item.repeat = core::Repeat::Daily; });
+    settle();
+    const auto number = first.store().lock_items().find_by_id("series")->number;
+    std::ignore = first.rig.take_events();
+    must(first.rig.call("move_item", json::Object{{"id", number.value},
+                                                  {"at", iso_date_time(first.items()["series"].due + 3 * 86'400)},
+                                                  {"by", 30},
+                                                  {"scope", "Following"},
+                                                  {"grow", false}}));
+    json::Value notice;
+    for (const auto& event : first.rig.take_events()) {
+        if (event.name == "undoable")
+            notice = must(json::parse(event.payload));
+    }
+    settle();
+    EXPECT_EQ(second.ids().size(), 2U);
+
+    must(first.rig.call("undo", json::Object{{"id", notice["id"]}}));
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_THAT(pc.ids(), ElementsAre("series"));
+        EXPECT_EQ(must(pc.rig.call("deleted")), json::Array{});
+        EXPECT_FALSE(pc.items()["series"].end_date);
+    }
+}
+
 TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
 {
     sign_in_all();

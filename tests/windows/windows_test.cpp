@@ -31,7 +31,7 @@ protected:
     /// Does what a page does when it hears "open".
     void answer_open(const std::string& label)
     {
-        EXPECT_EQ(must(rig.call("take_open", "{}", label)), true);
+        EXPECT_EQ(must(rig.call("take_open", "{}", label))["open"], true);
         must(rig.call("shown", "{}", label));
     }
 
@@ -77,7 +77,7 @@ TEST_F(Shell, ShowsTheMainWindowOnceItsPageIsReadyAndThenPrewarmsTheOthers)
     EXPECT_THAT(screen().labels(), ElementsAre("main", "settings", "profile", "form", "popup", "detail"));
     EXPECT_EQ(window("popup").owner, "form");
     EXPECT_FALSE(window("form").is_visible());
-    EXPECT_EQ(must(rig.call("take_open", "{}", "form")), false);
+    EXPECT_EQ(must(rig.call("take_open", "{}", "form"))["open"], false);
 }
 
 TEST_F(Shell, PrewarmsNothingWhileAnAskedWindowIsOnItsWay)
@@ -122,12 +122,40 @@ TEST_F(Shell, SignedInClosingTheMainWindowHidesItAndHintsOnceEver)
     }
 }
 
+TEST_F(Shell, TellsAWindowWhetherAKeyAskedForItHoweverLongItsPageTakes)
+{
+    rig.show_main();
+    const struct {
+        std::string_view command;
+        std::string_view arguments;
+        std::string label;
+        bool keys;
+    } asks[] = {
+        {"open_form", R"({"id":null,"copy":false,"keys":true})", "form", true},
+        {"open_settings", R"({"keys":false})", "settings", false},
+        {"open_profile", "{}", "profile", false},
+        {"open_detail", R"({"id":1,"at":null,"keys":true})", "detail", true},
+    };
+    for (const auto& [command, arguments, label, keys] : asks) {
+        must(rig.call(command, arguments));
+        rig.settle();
+        rig.advance(std::chrono::seconds(30));
+        EXPECT_EQ(must(rig.call("take_open", "{}", label)), (json::Object{{"open", true}, {"keys", keys}})) << label;
+        EXPECT_EQ(must(rig.call("take_open", "{}", label))["open"], false) << label;
+    }
+    // Asked again before its page looked, by the pointer this time: the latest ask holds.
+    must(rig.call("open_form", R"({"id":null,"copy":false,"keys":true})"));
+    must(rig.call("open_form", R"({"id":null,"copy":false})"));
+    rig.settle();
+    EXPECT_EQ(must(rig.call("take_open", "{}", "form"))["keys"], false);
+}
+
 TEST_F(Shell, TheMainWindowWaitsForASecondaryOne)
 {
     rig.show_main();
     window("main").move({100, 100});
     open("profile");
-    EXPECT_EQ(must(rig.call("take_open", "{}", "profile")), false);
+    EXPECT_EQ(must(rig.call("take_open", "{}", "profile"))["open"], false);
     EXPECT_EQ(window("profile").bounds().origin, (Point{150, 170}));
     EXPECT_FALSE(window("main").enabled);
 

@@ -15,7 +15,7 @@ using std::optional;
 
 void open_form(Context& context, optional<ItemNumber> number, bool copy, optional<std::string> day,
                optional<std::int32_t> hour, optional<std::string> at, optional<Scope> scope, optional<bool> event,
-               optional<std::string> text)
+               optional<std::string> text, optional<bool> keys)
 {
     {
         const std::scoped_lock lock(context.form.mutex);
@@ -23,7 +23,7 @@ void open_form(Context& context, optional<ItemNumber> number, bool copy, optiona
                                 event,  std::move(text)};
         context.form.failed_save.reset();
     }
-    context.windows.open(windows::form_label);
+    context.windows.open(windows::form_label, windows::asked_by(keys.value_or(false)));
 }
 
 Result<FormState> form_open(Context& context)
@@ -61,7 +61,7 @@ Result<void> form_save(Context& context, optional<ItemNumber> number, const Draf
 
 void bind_form_commands(Registry& registry)
 {
-    registry.task("open_form", open_form, {"id", "copy", "day", "hour", "at", "scope", "event", "text"});
+    registry.task("open_form", open_form, {"id", "copy", "day", "hour", "at", "scope", "event", "text", "keys"});
     registry.task("form_open", form_open);
     registry.task("form_save", form_save, {"id", "draft", "scope", "at"});
 }

@@ -55,6 +55,8 @@ Result<void> delete_occurrence(Context& context, ItemNumber number, const std::s
     const auto at = TRY(parse_occurrence(at_text));
     auto items = context.store.lock_items();
     auto& entry = *TRY(find_editable(context.store, items, number));
+    if (scope != Scope::All)
+        TRY(check_occurs(entry.item, at, context.now()));
     log::commands.info("delete ({}): {} at {}", json::name_of(scope), entry.item.title, iso_date_time(at));
     Change change;
     change.touch(entry);

@@ -80,6 +80,7 @@ Result<void> move_item(Context& context, ItemNumber number, const std::string& a
     const auto now = context.now();
     auto items = context.store.lock_items();
     const auto& old = TRY(find_editable(context.store, items, number))->item;
+    TRY(check_occurs(old, at, now));
     auto [draft, used_scope, occurrence] =
         open_item(old, scope.value_or(Scope::All), at, context.store.settings(), now);
 

@@ -2,6 +2,7 @@
 #include "base/log.h"
 #include "commands/editing/bindings.h"
 #include "commands/editing/change.h"
+#include "commands/editing/forgetting.h"
 #include "commands/registry.h"
 #include "core/item_json.h"
 #include "desktop/desktop.h"
@@ -121,34 +122,17 @@ Result<void> restore(Context& context, const std::string& id)
     return {};
 }
 
-/// Each purge comes just after the item's deletion, whichever clock stamped that, and before a restore of it: a
-/// restore made anywhere holds, and so does a change that another device made to the item after the deletion.
-void record_purged(store::State& state, const std::vector<store::StampedId>& deletions)
-{
-    if (!state.notes_changes())
-        return;
-    std::unordered_set<std::string_view> forgotten;
-    for (const auto& [id, deleted_at] : deletions)
-        forgotten.insert(id);
-    std::erase_if(state.purged, [&](const store::StampedId& purged) { return forgotten.contains(purged.first); });
-    for (const auto& [id, deleted_at] : deletions)
-        state.purged.emplace_back(id, deleted_at + 1);
-}
-
 /// Removes one entry for good, or without an id all of them, here and on the account's other devices.
 Result<void> forget(Context& context, const std::optional<std::string>& id)
 {
     auto& store = context.store;
     const auto items = store.lock_items();
-    std::vector<std::string> ids;
     std::vector<store::StampedId> deletions;
     for (const auto* gone : still_deleted(items.entries(), items.deleted())) {
-        if (!id || gone->id() == id) {
-            ids.emplace_back(*gone->id());
-            deletions.emplace_back(ids.back(), gone->stamp());
-        }
+        if (!id || gone->id() == id)
+            deletions.emplace_back(*gone->id(), gone->stamp());
     }
-    if (const auto forgotten = items.deleted().forget(ids); !forgotten) {
+    if (const auto forgotten = forget_for_good(context, items, deletions); !forgotten) {
         const auto& reason = forgotten.error().text;
         return fail(
             files::is_out_of_room(forgotten.error())
@@ -159,10 +143,6 @@ Result<void> forget(Context& context, const std::optional<std::string>& id)
                               "folder, then try again.",
                               reason));
     }
-
-    // The store logs a failed save, and keeps the record in memory.
-    std::ignore = store.change_sync_state([&](store::State& state) { record_purged(state, deletions); });
-    store.local_changes().raise();
     context.desktop.events.emit("changed");
     return {};
 }

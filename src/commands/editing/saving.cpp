@@ -148,13 +148,17 @@ Result<store::ItemEntry*> write_item(Context& context, store::ItemList& items, C
     // One occurrence of a reminder stands on its own, so it is saved even when its series has gone.
     const bool outlives_series = !item.is_event() && target.scope == Scope::This && target.at;
     if (!target.number || (outlives_series && items.find(*target.number) == nullptr)) {
+        core::keep_week_start(item);
         log_save(item, target);
         return add_entry(items, change, std::move(item));
     }
 
     auto& entry = *TRY(find_editable(context.store, items, *target.number));
+    if (target.at && target.scope != Scope::All)
+        TRY(check_occurs(entry.item, *target.at, context.now()));
     change.touch(entry);
     keep_month_day(item, entry.item, target);
+    core::keep_week_start(item, &entry.item);
     log_save(item, target);
     const auto days = days_moved(item, entry.item, target);
     if (!splits_series(entry.item, target)) {
@@ -170,6 +174,7 @@ Result<store::ItemEntry*> write_item(Context& context, store::ItemList& items, C
         std::ranges::move(moved_skips(std::move(following), days), std::back_inserter(item.skip));
     }
     keep_snooze(item, entry.item, *target.at, context.now());
+    core::keep_week_start(entry.item);
     context.store.record_item_origin(item, entry.item.id);
     remove_occurrence(items, entry, *target.at, target.scope, context.now());
     return add_entry(items, change, std::move(item));

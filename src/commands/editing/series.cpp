@@ -1,10 +1,13 @@
 #include "commands/editing/series.h"
 
 #include "base/civil_text.h"
+#include "base/text.h"
 #include "commands/editing/draft.h"
 #include "core/completing.h"
 #include "core/due.h"
 #include "core/occurrences.h"
+#include "labels/date_texts.h"
+#include "labels/translate.h"
 
 #include <utility>
 
@@ -58,6 +61,21 @@ Result<DateTime> parse_occurrence(std::string_view at)
     const auto start = TRY(parse_at(at));
     TRY(check_storable(Date(start)));
     return start;
+}
+
+Result<void> check_occurs(const core::Item& item, DateTime at, const core::Now& now)
+{
+    // A reminder has none before its time. Those after it that are shown spend its count from now on.
+    const bool on_rule = (item.is_event() || at >= item.due) && core::Occurrences(item, at).next() == at;
+    if (on_rule ||
+        (!item.is_event() && !core::starts_between(item, at, at + 1, core::now_in_zone(item.zone, now)).empty()))
+        return {};
+    const auto when = item.is_all_day()
+                          ? labels::format_date_time(at, "%A %-d %B")
+                          : labels::format_date_time(core::to_local_time(item, at, now), "%a %-d %b %H:%M");
+    return fail(labels::trf("“{0}” isn't on {1} any more: it has been changed since. Look for it again, then try "
+                            "once more.",
+                            text::trim(item.title), when));
 }
 
 bool edits_by_occurrence(const core::Item& item)

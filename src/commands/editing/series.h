@@ -13,6 +13,10 @@ namespace tavix::commands {
 /// Reads the start of an occurrence as the pages send it.
 Result<DateTime> parse_occurrence(std::string_view at);
 
+/// Fails with a text for the user when the item has no occurrence that starts at `at` any more: a change made
+/// meanwhile, here or on another device, moved it or took it away.
+Result<void> check_occurs(const core::Item& item, DateTime at, const core::Now& now);
+
 /// Whether the form and the calendar edit the item's occurrences one by one. An hourly series is always
 /// edited whole, because only whole days can be left out of it.
 bool edits_by_occurrence(const core::Item& item);

@@ -1,6 +1,7 @@
 #include "base/log.h"
 #include "commands/editing/bindings.h"
 #include "commands/editing/change.h"
+#include "commands/editing/forgetting.h"
 #include "commands/registry.h"
 #include "store/store.h"
 
@@ -30,9 +31,12 @@ public:
                 entry->item = *element.before;
                 entry->item.updated = element.stamp;
                 note_put_back(*entry, stamp_of(*element.before));
+                m_series_put_back = true;
             } else {
                 log::commands.info("undo: {} taken away", entry->item.title);
                 m_taken_away.insert(entry->number);
+                if (entry->item.id)
+                    m_taken_away_ids.insert(*entry->item.id);
             }
         }
         std::erase_if(m_items.entries(), [&](const auto& entry) { return m_taken_away.contains(entry.number); });
@@ -62,10 +66,27 @@ public:
                 restamp->second.to = stamp_of(entry.item);
         }
         m_context.undo.refresh_stamps(m_restamps);
+        forget_split_off();
         return {};
     }
 
 private:
+    /// A change that both changed items and added some split a series: what it split off is back in the series
+    /// that the undo put back, and restored from Recently deleted it would show each of its occurrences twice.
+    void forget_split_off()
+    {
+        if (!m_series_put_back || m_taken_away_ids.empty())
+            return;
+        std::vector<store::StampedId> deletions;
+        for (const auto* gone : m_items.deleted().entries()) {
+            if (const auto id = gone->id(); id && m_taken_away_ids.contains(std::string(*id)))
+                deletions.emplace_back(std::string(*id), gone->stamp());
+        }
+        // It can still be restored, as before.
+        if (const auto forgotten = forget_for_good(m_context, m_items, deletions); !forgotten)
+            log::commands.error("undo: {}", forgotten.error().text);
+    }
+
     void note_put_back(const store::ItemEntry& entry, std::int64_t old_stamp)
     {
         if (m_edit == Edit::Yes)
@@ -80,6 +101,8 @@ private:
     store::ItemList& m_items;
     Edit m_edit;
     std::unordered_set<ItemNumber> m_taken_away;
+    std::unordered_set<std::string> m_taken_away_ids;
+    bool m_series_put_back = false;
     std::unordered_map<ItemNumber, Restamp> m_restamps;
 };
 

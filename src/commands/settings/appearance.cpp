@@ -5,6 +5,7 @@
 #include "commands/registry.h"
 #include "commands/settings/bindings.h"
 #include "commands/settings/setter.h"
+#include "core/day_rules.h"
 #include "desktop/desktop.h"
 #include "labels/translate.h"
 #include "store/store.h"
@@ -51,8 +52,24 @@ Result<void> set_week_numbers(Context& context, bool on)
     return redraw_after(context, save(context, &Settings::week_numbers, on));
 }
 
+/// The series whose dates hang on the day their weeks begin keep the one that they were reckoned from so far.
+Result<void> keep_week_starts(Context& context)
+{
+    auto items = context.store.lock_items();
+    bool kept = false;
+    for (auto& entry : items) {
+        if (entry.is_own() && !entry.item.week_start && core::counts_weeks(entry.item)) {
+            core::keep_week_start(entry.item);
+            kept = true;
+        }
+    }
+    return kept ? items.commit() : Result<void>{};
+}
+
 Result<void> set_first_day(Context& context, std::optional<Weekday> day)
 {
+    if (day.value_or(context.store.system_first_day()) != core::first_day_of_week())
+        TRY(keep_week_starts(context));
     return redraw_after(context, save(context, &Settings::first_day, day));
 }
 

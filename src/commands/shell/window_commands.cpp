@@ -9,24 +9,36 @@ namespace tavix::commands {
 
 namespace {
 
-void open_detail(Context& context, ItemNumber number, std::optional<std::string> at)
+void open_detail(Context& context, ItemNumber number, std::optional<std::string> at, std::optional<bool> keys)
 {
-    context.windows.open_detail({number, std::move(at)});
+    context.windows.open_detail({number, std::move(at)}, windows::asked_by(keys.value_or(false)));
 }
 
-void open_settings(Context& context)
+void open_settings(Context& context, std::optional<bool> keys)
 {
-    context.windows.open_settings();
+    context.windows.open_settings(windows::asked_by(keys.value_or(false)));
 }
 
-void open_profile(Context& context)
+void open_profile(Context& context, std::optional<bool> keys)
 {
-    context.windows.open(windows::profile_label);
+    context.windows.open(windows::profile_label, windows::asked_by(keys.value_or(false)));
 }
 
-bool take_open(Context& context, const Caller& caller)
+/// Whether the program has opened the window since its page last asked, and whether a key asked for that.
+struct Opening {
+    bool open = false;
+    bool keys = false;
+
+    static constexpr auto json_form()
+    {
+        return json::record("Opening", json::field("open", &Opening::open), json::field("keys", &Opening::keys));
+    }
+};
+
+Opening take_open(Context& context, const Caller& caller)
 {
-    return context.windows.ui().secondary.take_open(caller.label);
+    const auto asked = context.windows.ui().secondary.take_open(caller.label);
+    return {.open = asked.has_value(), .keys = asked == windows::AskedBy::Keys};
 }
 
 void shown(Context& context, const Caller& caller)
@@ -68,9 +80,9 @@ Result<void> open_logs(Context& context)
 
 void bind_window_commands(Registry& registry)
 {
-    registry.task("open_detail", open_detail, {"id", "at"});
-    registry.task("open_settings", open_settings);
-    registry.task("open_profile", open_profile);
+    registry.task("open_detail", open_detail, {"id", "at", "keys"});
+    registry.task("open_settings", open_settings, {"keys"});
+    registry.task("open_profile", open_profile, {"keys"});
     registry.immediate("take_open", take_open);
     registry.task("shown", shown);
     registry.task("popup_show", popup_show, {"anchor", "width", "height"});

@@ -1,4 +1,6 @@
 #include "commands/editing/form_rig.h"
+#include "core/occurrences.h"
+#include "support/conventions.h"
 
 #include <random>
 
@@ -222,6 +224,47 @@ TEST(FormSave, KeepsTheDayOfASeriesSplitInAShorterMonth)
                               fmt::format(R"({{"id":1,"at":"{}","by":60,"scope":"Following","grow":false}})", at)));
             EXPECT_TRUE(has(dragged.row(1), fmt::format(R"("MonthDay":{})", each.day))) << each.members;
         }
+    }
+}
+
+TEST(FormSave, KeepsTheDatesOfASeriesEverySecondWeekWhateverDayTheWeekBegins)
+{
+    // Every second week on Wednesday and Sunday from Wednesday 4 March: weeks from Monday put its Sundays on 8 and
+    // 22 March, weeks from Sunday on 15 and 29 March. Made under one, it stays on its dates under the other.
+    const Conventions conventions(Language::English, Weekday::Monday);
+    const auto starts = [](FormRig& rig) {
+        const auto item = rig.items().at(0);
+        core::Occurrences walk(item, item.due);
+        std::vector<std::string> dates;
+        for (auto start = walk.next(); start && dates.size() < 4; start = walk.next())
+            dates.push_back(iso_date(Date(*start)));
+        return text::join(dates, " ");
+    };
+    const auto set_first_day = [](FormRig& rig, std::string_view day) {
+        must(rig.call("set_first_day", json::Object{{"day", day}}));
+    };
+    const std::string made_on_mondays = "2026-03-04 2026-03-08 2026-03-18 2026-03-22";
+    for (const bool in_the_form : {true, false}) {
+        FormRig rig;
+        set_first_day(rig, "Monday");
+        if (in_the_form) {
+            must(rig.call_with(
+                "form_save",
+                rig.draft(
+                    R"("picked":"2026-03-04","hour":"09","repeat":"Weekly","interval":"2","days":["Wednesday","Sunday"])")));
+        } else {
+            // As an earlier version kept it, with no day of its own.
+            rig.add_item("2026-03-04T09:00", R"("Repeat":"Weekly","Interval":2,"Days":["Wednesday","Sunday"])");
+        }
+        ASSERT_EQ(starts(rig), made_on_mondays) << in_the_form;
+
+        set_first_day(rig, "Sunday");
+        rig.restart();
+        EXPECT_EQ(starts(rig), made_on_mondays) << in_the_form;
+        must(rig.save(must(rig.open(R"("id":1)")), R"("title":"Swim")"));
+        EXPECT_EQ(starts(rig), made_on_mondays) << in_the_form;
+        must(rig.call("move_item", R"({"id":1,"at":"2026-03-18T09:00:00","by":60,"scope":"Following","grow":false})"));
+        EXPECT_TRUE(has(rig.row(1), R"("Due":"2026-03-18T10:00:00","WeekStart":"Monday")")) << in_the_form;
     }
 }
 

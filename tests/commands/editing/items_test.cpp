@@ -78,6 +78,38 @@ TEST(Undo, LeavesWhatHasChangedOrReturnedSince)
     EXPECT_EQ(rig.items().size(), 2U);
 }
 
+TEST(Undo, OfASplitKeepsNothingToRestoreThatWouldDoubleTheSeries)
+{
+    // What a split made out of a series is back in the series after its undo: restoring it would show each of its
+    // occurrences twice. Without the series put back (changed since), the split-off part is all there is of them.
+    const struct {
+        std::string_view at;
+        std::string_view scope;
+        bool series_changed_since;
+        std::size_t restorable;
+    } cases[] = {
+        {"2026-03-17T09:00:00", "Following", false, 0},
+        {"2026-03-17T09:00:00", "This", false, 0},
+        {"2026-03-17T09:00:00", "Following", true, 1},
+    };
+    for (const auto& [at, scope, series_changed_since, restorable] : cases) {
+        FormRig rig;
+        rig.sign_in();
+        rig.add_item("2026-03-03T09:00", R"("Id":"s","Kind":"Event","End":"2026-03-03T10:00:00","Repeat":"Weekly")");
+        must(rig.save(must(rig.open(fmt::format(R"("id":1,"scope":"{}","at":"{}")", scope, at))),
+                      R"("location":"Hall")"));
+        const auto split = rig.notice();
+        const auto half = std::string(rig.row(1)["Id"].text());
+        if (series_changed_since)
+            must(rig.save(must(rig.open(R"("id":1)")), R"("title":"Jam")"));
+        rig.undo(split);
+        EXPECT_EQ(rig.items().size(), 1U) << scope << series_changed_since;
+        EXPECT_EQ(must(rig.call("deleted")).as_array()->size(), restorable) << scope << series_changed_since;
+        const auto purged = rig.store().sync_state()->purged;
+        EXPECT_EQ(std::ranges::count(purged, half, &store::StampedId::first), restorable == 0 ? 1 : 0);
+    }
+}
+
 TEST(Undo, KeepsTheLastTwentyChangesThatChangedSomething)
 {
     FormRig rig;
@@ -141,7 +173,6 @@ TEST(DeleteOccurrence, CutsTheSeriesOrRemovesWhatIsLeftOfIt)
         {R"("Kind":"Event","Skip":["2026-02-28"])", "Following", "2026-03-01", R"("EndDate":"2026-02-28")"},
         {R"("Kind":"Event")", "This", "2026-03-01", R"("Skip":["2026-03-01"])"},
         {R"("Times":5)", "This", "2026-03-04", R"("Times":4,"Skip":["2026-03-04"])"},
-        {R"("Times":1)", "This", "2026-03-04", R"("Times":1)"},
         {R"("Times":1)", "This", "2026-02-27", "gone"},
         {R"("NextFrom":"Done")", "This", "2026-02-27", R"("Due":"2026-03-03T09:00:00","NextFrom":"Done")"},
         {R"("EndDate":"2026-03-01")", "This", "2026-02-27", "gone"},
@@ -221,6 +252,59 @@ TEST(MoveItem, RefusesWhatCannotBeAndChangesNothing)
          {std::numeric_limits<std::int64_t>::min(), std::int64_t{5'000'000'000}, std::int64_t{-2'000'000'001}})
         EXPECT_FALSE(drag(rig, start, by, "This")) << by;
     EXPECT_EQ(rig.items(), before);
+}
+
+TEST(Occurrence, ThatHasGoneSinceIsRefusedByWhatNamesItAndChangesNothing)
+{
+    // The window that names the occurrence was drawn before the series was split, an occurrence moved on its own,
+    // or the reminder's time done: what it asks of that occurrence must not act on some other part of the item.
+    const struct {
+        std::string_view item;
+        std::function<void(FormRig&)> since;
+        std::string_view at;
+        std::string_view said;
+    } cases[] = {
+        {R"("Kind":"Event","End":"2026-03-03T10:00:00","Repeat":"Weekly")",
+         [](FormRig& rig) {
+             must(rig.save(must(rig.open(R"("id":1,"scope":"Following","at":"2026-03-17T09:00:00")")),
+                           R"("location":"Hall")"));
+         },
+         "2026-03-24T09:00:00", "Tue 24 Mar 09:00"},
+        {R"("Kind":"Event","End":"2026-03-03T10:00:00","Repeat":"Weekly")",
+         [](FormRig& rig) {
+             must(rig.call("move_item", R"({"id":1,"at":"2026-03-10T09:00:00","by":60,"scope":"This","grow":false})"));
+         },
+         "2026-03-10T09:00:00", "Tue 10 Mar 09:00"},
+        {R"("Kind":"Event","AllDay":true,"End":"2026-03-03T00:00:00","Repeat":"Weekly","Skip":["2026-03-10"])",
+         [](FormRig&) {}, "2026-03-10T00:00:00", "Tuesday 10 March"},
+        {R"("Repeat":"Daily","Times":5)", [](FormRig& rig) { must(rig.call("complete", R"({"ids":[1]})")); },
+         "2026-03-03T09:00:00", "Tue 3 Mar 09:00"},
+        {R"("Repeat":"Daily","Times":5)", [](FormRig&) {}, "2026-03-03T09:30:00", "Tue 3 Mar 09:30"},
+        {R"("Repeat":"Daily","Times":1)", [](FormRig&) {}, "2026-03-04T09:00:00", "Wed 4 Mar 09:00"},
+    };
+    for (const auto& [members, since, at, said] : cases) {
+        FormRig rig;
+        rig.add_item("2026-03-03T09:00", members);
+        since(rig);
+        const auto before = rig.items();
+        const auto expected = fmt::format(
+            "“Tea” isn't on {} any more: it has been changed since. Look for it again, then try once more.", said);
+        for (const auto* scope : {"This", "Following"}) {
+            EXPECT_EQ(error_of(rig.call("delete_occurrence", json::Object{{"id", 1}, {"at", at}, {"scope", scope}})),
+                      expected)
+                << at << scope;
+            EXPECT_EQ(error_of(drag(rig, at, 30, scope)), expected) << at << scope;
+            const auto form = must(rig.open(fmt::format(R"("id":1,"scope":"All")")));
+            EXPECT_EQ(error_of(rig.call("form_save", json::Object{{"id", 1},
+                                                                  {"draft", with(form["draft"], R"("title":"Jam")")},
+                                                                  {"scope", scope},
+                                                                  {"at", at}})),
+                      expected)
+                << at << scope;
+        }
+        EXPECT_EQ(error_of(drag(rig, at, 30, "All")), expected) << at;
+        EXPECT_EQ(rig.items(), before) << at;
+    }
 }
 
 class RecentlyDeleted : public testing::Test {

@@ -21,7 +21,8 @@ export interface Events {
   'auto-sync': null;
   calendars: null;
   changed: null;
-  detail: { action: DetailAction; item: Detail };
+  /** `keys` tells whether a key asked for the action in the detail window. */
+  detail: { action: DetailAction; item: Detail; keys: boolean };
   'detail-closed': null;
   'detail-shown': ItemRef;
   error: string;

@@ -36,6 +36,8 @@ export interface FormRequest {
   /** Null lets the settings decide between a reminder and an event. */
   event?: boolean | null;
   text?: string | null;
+  /** Whether a key asked for the form. */
+  keys?: boolean;
 }
 
 const plainRequest: Required<FormRequest> = {
@@ -46,6 +48,7 @@ const plainRequest: Required<FormRequest> = {
   scope: null,
   event: null,
   text: null,
+  keys: false,
 };
 
 export const itemCommands = {

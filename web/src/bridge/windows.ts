@@ -15,13 +15,15 @@ export interface Language {
 
 export const windowCommands = {
   language: () => invoke<Language>('language'),
-  /** Whether the program has asked for this window since the last call. */
-  takeOpen: () => invoke<boolean>('take_open'),
+  /** Whether the program has opened this window since the last call, and whether a key asked for it. */
+  takeOpen: () => invoke<{ open: boolean; keys: boolean }>('take_open'),
   /** Tells the program that this window has drawn itself and may be shown. */
   shown: () => invoke('shown'),
-  openDetail: (id: number, at: string | null) => invoke('open_detail', { id, at }),
-  openSettings: () => invoke('open_settings'),
-  openProfile: () => invoke('open_profile'),
+  /** `keys` tells whether a key asked for the window, which then shows where its focus is from the start. */
+  openDetail: (id: number, at: string | null, keys: boolean) =>
+    invoke('open_detail', { id, at, keys }),
+  openSettings: (keys: boolean) => invoke('open_settings', { keys }),
+  openProfile: (keys: boolean) => invoke('open_profile', { keys }),
   openLink: (url: string) => invoke('open_link', { url }),
   /** Asks where to save the text. Answers false when the user cancels. */
   saveFile: (name: string, text: string) => invoke<boolean>('save_export', { name, text }),

@@ -18,34 +18,53 @@ function markInvokers(event: ToggleEvent): void {
 const keyboardOpening = 'tavix-opened-by-keys';
 /** The window that a key opens shows its focus at once, and one that a click opens does not. */
 const openingLife = 2000;
-/** Set as a page asks the program for a window because of a key; the window takes it when it opens. */
-const windowAskedByKeys = 'tavix-window-asked-by-keys';
-/**
- * A window asked for opens well within this time, however busy the machine: an older mark is of an
- * ask that showed no window anew, such as one that was already open.
- */
-const askedLife = 60_000;
 
-/** Whether a key asked for what another window is about to show; the mark stays for that window. */
-export function openingByKeys(): boolean {
-  const since = (mark: string) => Date.now() - Number(localStorage.getItem(mark));
-  return since(windowAskedByKeys) < askedLife || since(keyboardOpening) < openingLife;
+/** Whether a key has just been pressed, in this window or another, for what is about to show. */
+function keyJustPressed(): boolean {
+  return Date.now() - Number(localStorage.getItem(keyboardOpening)) < openingLife;
+}
+
+/** Set at each press of a mouse button, in whichever of the program's windows. */
+const pointerPress = 'tavix-pointer-press';
+
+/** Calls `pressed` whenever a mouse button is pressed in another of the program's windows. */
+export function onPressElsewhere(pressed: () => void): () => void {
+  const heard = ({ key }: StorageEvent) => key === pointerPress && pressed();
+  addEventListener('storage', heard);
+  return () => removeEventListener('storage', heard);
+}
+
+/** Whether a key asked another window for what this page is carrying out, while it does; null otherwise. */
+let askedElsewhere: boolean | null = null;
+
+/**
+ * Carries out what another window asked for, whose message tells whether a key asked: a window that
+ * it asks the program for on the way shows its focus as that key would have it. A click here takes over.
+ */
+export async function onBehalfOf<T>(keys: boolean, work: () => T | Promise<T>): Promise<T> {
+  askedElsewhere = keys;
+  try {
+    return await work();
+  } finally {
+    askedElsewhere = null;
+  }
 }
 
 /**
- * Notes whether a key asks for the window that the page is about to ask the program for. That
- * window may take long to open on a busy machine, and it shows the focus all the same.
+ * Whether a key asks for the window that the page is about to ask the program for. The ask carries
+ * it, so that the window shows its focus however long a busy machine takes to open it.
  */
-export function askingForWindow(): void {
-  if (openingByKeys()) localStorage.setItem(windowAskedByKeys, String(Date.now()));
-  else localStorage.removeItem(windowAskedByKeys);
+export function askingForWindow(): boolean {
+  return askedElsewhere ?? keyJustPressed();
 }
 
-/** Whether the window being opened was asked for from the keyboard; asked once, it is forgotten. */
+/**
+ * Whether a window that the program opened without a page's ask (a key handled by the program) was
+ * opened from the keyboard; asked once, it is forgotten.
+ */
 export function openedByKeys(): boolean {
-  const byKeys = openingByKeys();
+  const byKeys = keyJustPressed();
   localStorage.removeItem(keyboardOpening);
-  localStorage.removeItem(windowAskedByKeys);
   return byKeys;
 }
 
@@ -167,7 +186,8 @@ export function installBehaviours(): void {
       marks.remove('keys');
       // What a click goes on to open comes of the pointer, whatever a key asked for before.
       localStorage.removeItem(keyboardOpening);
-      localStorage.removeItem(windowAskedByKeys);
+      localStorage.setItem(pointerPress, String(Date.now()));
+      askedElsewhere = null;
       if (around(event, 'button')) event.preventDefault();
     },
     true,

@@ -46,11 +46,12 @@ function tieCloseButtonToPopup(): void {
 export function openHandling(load: Load, fit: () => Promise<void> = fitWindow): void {
   const enqueue = taskQueue();
 
-  async function open(): Promise<void> {
+  async function open(askedByKeys: boolean): Promise<void> {
     try {
       closeOverlays();
       // Opened from the keyboard, the window goes on showing where the focus is.
-      document.documentElement.classList.toggle('keys', openedByKeys());
+      const byKeys = openedByKeys();
+      document.documentElement.classList.toggle('keys', askedByKeys || byKeys);
       await load(false);
       await fit();
     } finally {
@@ -68,10 +69,14 @@ export function openHandling(load: Load, fit: () => Promise<void> = fitWindow): 
   }
 
   onMount(() => {
-    void enqueue(async () => ((await backend.takeOpen()) ? open() : prepare()));
+    void enqueue(async () => {
+      const opening = await backend.takeOpen();
+      await (opening.open ? open(opening.keys) : prepare());
+    });
     const stopOpening = on('open', () =>
       enqueue(async () => {
-        if (await backend.takeOpen()) await open();
+        const opening = await backend.takeOpen();
+        if (opening.open) await open(opening.keys);
       }),
     );
     const stopWatching = watchWindow(fit);

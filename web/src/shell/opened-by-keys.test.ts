@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeAll, beforeEach, expect, test, vi } from 'vitest';
-import { askingForWindow, installBehaviours, openedByKeys } from './behaviours';
+import { askingForWindow, installBehaviours, onBehalfOf, openedByKeys } from './behaviours';
 
 beforeAll(installBehaviours);
 
@@ -15,32 +15,41 @@ const press = () => dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' })
 const click = () => dispatchEvent(new MouseEvent('mousedown'));
 const wait = (ms: number) => vi.advanceTimersByTime(ms);
 
-// Each way: what the person does before the window asked for takes over, and whether it shows the focus.
+// Each way: what the person does as the page asks for a window, and whether the ask says a key asked.
+// The ask carries it to the window, however long that takes to open.
 test.each<[string, () => void, boolean]>([
-  ['a key asks for it and it opens at once', () => (press(), askingForWindow()), true],
-  // A busy machine may take seconds to bring up a window that a key asked for.
-  [
-    'a key asks for it and it opens 8 s later',
-    () => (press(), askingForWindow(), wait(8000)),
-    true,
-  ],
-  ['a click asks for it', () => (click(), askingForWindow()), false],
-  ['a key asks for it, then a click comes', () => (press(), askingForWindow(), click()), false],
-  // A window that was already up took no mark: the next window opened is not the one asked for.
-  [
-    'a key asked for a window a long while ago',
-    () => (press(), askingForWindow(), wait(61_000)),
-    false,
-  ],
-  [
-    'a key pressed long before a click asks for it',
-    () => (press(), wait(3000), askingForWindow()),
-    false,
-  ],
-  ['a key without an ask, opened at once', press, true],
+  ['a key asks for it', press, true],
+  ['a click asks for it', click, false],
+  ['a key, then a click asks for it', () => (press(), click()), false],
+  ['a key pressed long before a click asks for it', () => (press(), wait(3000)), false],
 ])('%s', (_, before, byKeys) => {
   before();
-  expect(openedByKeys()).toBe(byKeys);
+  expect(askingForWindow()).toBe(byKeys);
+});
+
+test('what another window asked for by a key is asked for by a key here, until it is done', async () => {
+  let asked: boolean[] = [];
+  const work = () => {
+    wait(8000);
+    asked.push(askingForWindow());
+  };
+  await onBehalfOf(true, work);
+  await onBehalfOf(false, () => (press(), work()));
+  expect(asked).toEqual([true, false]);
+  expect(askingForWindow()).toBe(false);
+
+  // A click here while it is under way takes over.
+  asked = [];
+  await onBehalfOf(true, () => (click(), work()));
+  expect(asked).toEqual([false]);
+});
+
+test('a window that the program opens on its own shows the focus when a key has just been pressed', () => {
+  press();
+  expect(openedByKeys()).toBe(true);
   // Taken once: a window opened after it is not.
+  expect(openedByKeys()).toBe(false);
+  press();
+  wait(3000);
   expect(openedByKeys()).toBe(false);
 });

@@ -29,7 +29,7 @@ afterEach(hidePage);
 
 /** Opens the window on what `answer` gives, which a test changes as time or another window would. */
 async function open(answer: () => Detail) {
-  const calls = fakeCommands({ take_open: () => true, detail: answer });
+  const calls = fakeCommands({ take_open: () => ({ open: true, keys: false }), detail: answer });
   showPage(DetailWindow);
   await settle();
   const reads = () => calls.filter(({ command }) => command === 'detail').length;
@@ -105,4 +105,30 @@ test('an item deleted in another window gives way to the reason', async () => {
   expect(document.querySelector('[role=alert]')?.textContent).toBe(
     'That reminder has been deleted.',
   );
+});
+
+test('the main window hears which occurrence is shown, also when a change elsewhere moved it', async () => {
+  let shown = pack({ id: 4, at: '2026-03-02T09:00:00' });
+  const calls = fakeCommands({
+    take_open: () => ({ open: true, keys: false }),
+    detail: () => shown,
+  });
+  showPage(DetailWindow);
+  await settle();
+  const told = () =>
+    calls
+      .filter(({ command, args }) => command === 'plugin:emit' && args.event === 'detail-shown')
+      .map(({ args }) => args.payload);
+  expect(told()).toEqual([{ id: 4, at: '2026-03-02T09:00:00' }]);
+
+  // The series was split there, or the day deleted: the program shows the item's occurrence now.
+  shown = pack({ id: 4, at: '2026-03-09T09:00:00' });
+  sayChanged();
+  await settle();
+  sayChanged();
+  await settle();
+  expect(told()).toEqual([
+    { id: 4, at: '2026-03-02T09:00:00' },
+    { id: 4, at: '2026-03-09T09:00:00' },
+  ]);
 });

@@ -9,6 +9,7 @@ import {
 } from '../../account';
 import { backend } from '../../bridge';
 import { translate } from '../../shell';
+import { askingForWindow } from '../../shell/behaviours';
 import type { Notices } from './notices/notices.svelte';
 
 /** After a reset the password opens the key only once another device has signed in with it, so the notice leads
@@ -25,7 +26,7 @@ export function showLockedNotice(notices: Notices, afterReset = false): void {
     text: translate('Unlock'),
     run() {
       localStorage.setItem('tavix-settings-at', 'sync');
-      return backend.openSettings();
+      return backend.openSettings(askingForWindow());
     },
   });
 }

@@ -90,14 +90,12 @@ export class ItemActions {
   }
 
   duplicate(item: Occurrence): Promise<boolean> {
-    askingForWindow();
-    return this.attempt(backend.openForm(item.id, { copy: true }));
+    return this.attempt(backend.openForm(item.id, { copy: true, keys: askingForWindow() }));
   }
 
   edit(item: Occurrence): Promise<boolean> {
     return this.#change(item, { kind: 'edit' }, () => {
-      askingForWindow();
-      return this.attempt(backend.openForm(item.id));
+      return this.attempt(backend.openForm(item.id, { keys: askingForWindow() }));
     });
   }
 
@@ -176,6 +174,5 @@ export class ItemActions {
 }
 
 export function openDetail({ id, at }: Occurrence): void {
-  askingForWindow();
-  backend.openDetail(id, at).catch(console.error);
+  backend.openDetail(id, at, askingForWindow()).catch(console.error);
 }
