@@ -14,7 +14,7 @@ rule on the fixed offset of its first start, so that UNTIL and RDATE meet its la
 and it leaves DTSTART out of COUNT when the rule does not give it.)
 
     random_repeats.py <seed> <count>          prints random cases as JSON
-    random_repeats.py --file <case.ics>...    prints the occurrences of calendar files as JSON
+    random_repeats.py --file <pc> <file.ics>...  prints the occurrences of calendar files on that PC
     random_repeats.py --table                 prints the cases kept below, for the table beside it:
 
 Run it from the top of the tree: python3 tests/vectors/random_repeats.py --table > tests/vectors/repeats.json
@@ -235,12 +235,12 @@ class Series:
     (The format leaves that open: what a rule does not say comes from DTSTART, and BYMONTHDAY expands
     a year.)"""
 
-    def __init__(self, text, start, pc):
-        self.start = start
+    def __init__(self, events, pc):
+        """The events that share a UID."""
         self.pc = pc
-        events = list(icalendar.Calendar.from_ical(text).walk("VEVENT"))
         self.main = next(event for event in events if "RECURRENCE-ID" not in event)
         self.moved = [event for event in events if "RECURRENCE-ID" in event]
+        self.start = start_of(self.main)
         self.first = wall_of(self.main["DTSTART"].dt)[0]
 
     def instant(self, wall, in_utc=False):
@@ -257,6 +257,8 @@ class Series:
         return dt.timedelta(days=1) if self.start.kind == "date" else dt.timedelta(0)
 
     def rule_walls(self):
+        if "RRULE" not in self.main:
+            return [self.first]
         text = self.main["RRULE"].to_ical().decode()
         parts = dict(part.split("=", 1) for part in text.upper().split(";"))
         until = parts.pop("UNTIL", None)
@@ -307,10 +309,26 @@ class Series:
         return sorted(spans)
 
 
-def reader_occurrences(text, start, pc):
+def series_of(text, pc):
+    """The series of a calendar, one for each UID."""
+    by_uid = {}
+    for event in icalendar.Calendar.from_ical(text).walk("VEVENT"):
+        by_uid.setdefault(str(event.get("UID")), []).append(event)
+    return [Series(events, pc) for events in by_uid.values()]
+
+
+def reader_occurrences(text, pc):
     """The occurrences that start in the years of the window."""
     rows = []
-    for begin, end in Series(text, start, pc).occurrences():
+    for series in series_of(text, pc):
+        rows += series_rows(series, pc)
+    return sorted(rows)
+
+
+def series_rows(series, pc):
+    rows = []
+    start = series.start
+    for begin, end in series.occurrences():
         if start.kind == "date":
             if WINDOW[0] <= begin < WINDOW[1]:
                 rows.append(f"{begin.date().isoformat()} {end.date().isoformat()}")
@@ -332,7 +350,7 @@ def random_case(rng):
         extra = [f"DURATION:PT{length.seconds // 60 + length.days * 1440}M"]
 
     # Occurrences of the plain series on the start's own clock, from which to pick dates to leave out or move.
-    plain = Series(calendar([event_lines(start, rule, extra)]), start, "UTC")
+    plain = series_of(calendar([event_lines(start, rule, extra)]), "UTC")[0]
     walls = [wall for wall in plain.rule_walls() if wall != start.wall] or [start.wall]
     rng.shuffle(walls)
 
@@ -352,11 +370,10 @@ def random_case(rng):
                  start.value(original, "RECURRENCE-ID"), start.value(original + shift)]
         moved.append(start.value(original + shift + length, "DTEND") if start.kind == "date" else extra[0])
     events = [event_lines(start, rule, extra)] + ([moved] if moved else [])
-    return calendar(events), start
+    return calendar(events)
 
 
-def start_of_file(text):
-    event = next(component for component in icalendar.Calendar.from_ical(text).walk("VEVENT"))
+def start_of(event):
     value = event["DTSTART"]
     begin = value.dt
     if not isinstance(begin, dt.datetime):
@@ -382,6 +399,10 @@ CASES = [
     ("the fifth Saturday of March or October, in one month or the other",
      "DTSTART;TZID=America/New_York:20240330T090000",
      "FREQ=YEARLY;BYMONTH=3,10;BYDAY=SA;BYSETPOS=5", []),
+    # Written back by us, with the length on the clock of a first occurrence that the clocks going back
+    # make an hour longer than the others.
+    ("monthly for 25 hours from the night the clocks go back", "DTSTART;TZID=Australia/Sydney:20240407T000000",
+     "FREQ=MONTHLY;COUNT=12", ["DURATION:PT1500M"]),
     # Where python3-recurring-ical-events goes wrong.
     ("a count whose start is not the rule's", "DTSTART;TZID=Europe/London:20250223T000000",
      "FREQ=MONTHLY;BYMONTHDAY=13;COUNT=19", ["DURATION:PT30M"]),
@@ -404,8 +425,8 @@ def case_text(start, rule, more, moved=()):
     return calendar(events)
 
 
-def case_row(name, text, start):
-    return {"name": name, "ics": text, "pcs": {pc: reader_occurrences(text, start, pc) for pc in PCS}}
+def case_row(name, text):
+    return {"name": name, "ics": text, "pcs": {pc: reader_occurrences(text, pc) for pc in PCS}}
 
 
 def main():
@@ -413,17 +434,17 @@ def main():
         rows = []
         for name, start, rule, more, *moved in CASES:
             text = case_text(start, rule, more, *moved)
-            rows.append(case_row(name, text, start_of_file(text)))
+            rows.append(case_row(name, text))
     elif sys.argv[1] == "--file":
+        pc = sys.argv[2]
         rows = []
-        for path in sys.argv[2:]:
+        for path in sys.argv[3:]:
             with open(path, encoding="utf-8") as file:
-                text = file.read()
-            rows.append(case_row(path, text, start_of_file(text)))
+                rows.append({"name": path, "pcs": {pc: reader_occurrences(file.read(), pc)}})
     else:
         seed, count = int(sys.argv[1]), int(sys.argv[2])
         rng = random.Random(seed)
-        rows = [case_row(f"seed {seed} case {number}", *random_case(rng)) for number in range(count)]
+        rows = [case_row(f"seed {seed} case {number}", random_case(rng)) for number in range(count)]
     json.dump(rows, sys.stdout, indent=1)
     sys.stdout.write("\n")
 
