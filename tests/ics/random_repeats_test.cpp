@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <span>
 
 // Repeating events made at random, and a table of those that once came out wrong, whose occurrences
 // must be those that an independent reader finds (random_repeats.py beside the table works them out).
@@ -58,11 +60,10 @@ ics::ParsedCalendar read_calendar(std::string_view text, zones::Zone pc_zone)
 }
 
 /// The occurrences that start in the window, written as the script writes them.
-Ours our_occurrences(const ics::ParsedCalendar& calendar, zones::Zone pc_zone)
+Ours our_occurrences(std::span<const core::Item> items, zones::Zone pc_zone)
 {
-    Ours ours{.refused = calendar.simplified_count + calendar.first_time_left_out_count > 0,
-              .without_leap_days = calendar.without_leap_days_count > 0};
-    for (const auto& item : calendar.event_items) {
+    Ours ours;
+    for (const auto& item : items) {
         const auto zone = item.zone.value_or(pc_zone);
         ours.clock = zone;
         core::Occurrences walk(item, item.due);
@@ -80,6 +81,14 @@ Ours our_occurrences(const ics::ParsedCalendar& calendar, zones::Zone pc_zone)
         }
     }
     std::ranges::sort(ours.occurrences);
+    return ours;
+}
+
+Ours our_occurrences(const ics::ParsedCalendar& calendar, zones::Zone pc_zone)
+{
+    auto ours = our_occurrences(calendar.event_items, pc_zone);
+    ours.refused = calendar.simplified_count + calendar.first_time_left_out_count > 0;
+    ours.without_leap_days = calendar.without_leap_days_count > 0;
     return ours;
 }
 
@@ -167,39 +176,143 @@ int seed_or(int seed)
     return chosen ? std::atoi(chosen) : seed;
 }
 
-/// Holds the calendars that we write of every case of a table that we follow against the reader's
-/// reading of them, on each PC. Our series are written with their rules where iCalendar has one, else as
-/// their occurrences from a year before the time of writing; only those are compared.
-void expect_the_same_when_written(const json::Value& table)
+/// Holds the calendars that we write of each series against the reader's reading of them, on a PC in
+/// that zone. Our series are written with their rules where iCalendar has one, else as their occurrences
+/// from a year before the time of writing (an hourly one from the day before); only those are compared.
+void expect_the_same_when_written(const std::vector<std::vector<core::Item>>& all_series, zones::Zone pc_zone,
+                                  const Ours& flags = {})
 {
     const auto written_at = zones::utc_instant(DateTime(2025, 7, 1, 0, 0, 0));
-    const std::string_view compared_from = "2024-07-02";
-    const auto is_before = [&](const std::string& occurrence) { return occurrence < compared_from; };
     const TempFolder folder;
-    for (const auto* pc : {"UTC", "America/New_York", "Asia/Kolkata"}) {
-        const auto pc_zone = zones::Zone::find(pc).value();
-        std::vector<Ours> ours;
-        std::string files;
-        for (const auto& row : *table.as_array()) {
-            const auto calendar = read_calendar(row["ics"].text(), pc_zone);
-            if (calendar.simplified_count + calendar.first_time_left_out_count > 0)
-                continue;
-            const auto path = folder / fmt::format("{}.ics", ours.size());
-            must(files::write(path, ics::write_calendar("Random", calendar.event_items, written_at)));
-            files += fmt::format(" '{}'", path.string());
-            ours.push_back(our_occurrences(calendar, pc_zone));
-            std::erase_if(ours.back().occurrences, is_before);
-        }
-        const auto theirs = must(json::parse(output_of(fmt::format("{} --file {}{}", script(), pc, files))));
-        ASSERT_EQ(theirs.as_array()->size(), ours.size());
-        for (std::size_t file = 0; file < ours.size(); ++file) {
-            auto expected = texts_of((*theirs.as_array())[file]["pcs"][pc]);
-            std::erase_if(expected, is_before);
-            const auto written = must(files::read(folder / fmt::format("{}.ics", file)));
-            expect_the_same(ours[file], expected, fmt::format("written on a PC in {}\n{}", pc, written));
-        }
+    std::string files;
+    for (std::size_t series = 0; series < all_series.size(); ++series) {
+        const auto path = folder / fmt::format("{}.ics", series);
+        must(files::write(path, ics::write_calendar("Random", all_series[series], written_at)));
+        files += fmt::format(" '{}'", path.string());
+    }
+    const auto pc = pc_zone.name();
+    const auto theirs = must(json::parse(output_of(fmt::format("{} --file {}{}", script(), pc, files))));
+    ASSERT_EQ(theirs.as_array()->size(), all_series.size());
+    for (std::size_t series = 0; series < all_series.size(); ++series) {
+        // The past of an hourly series is left out from the day before.
+        const auto hourly = std::ranges::any_of(
+            all_series[series], [](const core::Item& item) { return item.repeat == core::Repeat::Hourly; });
+        const std::string compared_from = hourly ? "2025-07-01" : "2024-07-02";
+        const auto is_before = [&](const std::string& occurrence) { return occurrence < compared_from; };
+        auto ours = our_occurrences(all_series[series], pc_zone);
+        ours.without_leap_days = flags.without_leap_days;
+        std::erase_if(ours.occurrences, is_before);
+        auto expected = texts_of((*theirs.as_array())[series]["pcs"][pc]);
+        std::erase_if(expected, is_before);
+        const auto written = must(files::read(folder / fmt::format("{}.ics", series)));
+        expect_the_same(ours, expected, fmt::format("written on a PC in {}\n{}", pc, written));
     }
 }
+
+/// The same for the events of every case of a table that we follow.
+void expect_the_same_when_written(const json::Value& table)
+{
+    for (const auto* pc : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        const auto pc_zone = zones::Zone::find(pc).value();
+        std::vector<std::vector<core::Item>> all_series;
+        for (const auto& row : *table.as_array()) {
+            auto calendar = read_calendar(row["ics"].text(), pc_zone);
+            if (calendar.simplified_count + calendar.first_time_left_out_count == 0)
+                all_series.push_back(std::move(calendar.event_items));
+        }
+        expect_the_same_when_written(all_series, pc_zone);
+    }
+}
+
+/// Series of every kind that an item can have, made at random but the same each time.
+class RandomSeries {
+public:
+    explicit RandomSeries(unsigned seed)
+        : m_random(seed)
+    {}
+
+    core::Item next()
+    {
+        core::Item item{.title = "Random", .event = core::EventPart{.all_day = pick(4) == 0}};
+        if (pick(3) != 0)
+            item.zone = zones::Zone::find(pick_of(zones_)).value();
+        const auto day = Date(2024, 1, 1) + pick(700);
+        item.due = item.is_all_day() ? DateTime(day) : at_time(day, TimeOfDay(pick_of(hours), pick(2) * 30, 0));
+        item.event->end = item.is_all_day() ? DateTime(day + pick(3)) : item.due + 60 * pick_of(lengths);
+        give_a_rule(item);
+        if (pick(3) == 0)
+            item.times = 1 + pick(20);
+        else if (pick(2) == 0)
+            item.end_date = day + pick(600);
+        if (pick(3) == 0) {
+            core::Occurrences walk(item, item.due);
+            auto start = walk.next();
+            for (auto steps = 1 + pick(8); start && steps > 0; --steps)
+                start = walk.next();
+            if (start)
+                item.skip.push_back(Date(*start));
+        }
+        return item;
+    }
+
+private:
+    static constexpr std::array zones_{"America/New_York", "Europe/Berlin", "Australia/Sydney", "Asia/Kolkata",
+                                       "America/Santiago", "Europe/London", "Asia/Tehran",      "UTC"};
+    static constexpr std::array hours{0, 1, 2, 9, 13, 23};
+    static constexpr std::array lengths{0, 30, 60, 90, 1500};
+
+    void give_a_rule(core::Item& item)
+    {
+        using core::Day;
+        using core::Repeat;
+        static constexpr std::array kinds{Repeat::Daily,   Repeat::Weekdays, Repeat::Weekly, Repeat::Weekly,
+                                          Repeat::Monthly, Repeat::Monthly,  Repeat::Yearly, Repeat::Hourly};
+        // An all-day event does not repeat by the hour.
+        do
+            item.repeat = pick_of(kinds);
+        while (item.is_all_day() && item.repeat == Repeat::Hourly);
+        item.interval = 1 + (pick(2) == 0 ? pick(3) : 0);
+        if (item.repeat == Repeat::Weekly && pick(2) == 0) {
+            std::vector<Weekday> days{weekday_of(Date(item.due))};
+            for (int extra = pick(3); extra > 0; --extra)
+                days.push_back(static_cast<Weekday>(pick(days_per_week)));
+            std::ranges::sort(days);
+            days.erase(std::ranges::unique(days).begin(), days.end());
+            item.days = days;
+        }
+        if (item.repeat == Repeat::Hourly) {
+            item.interval = 5 + pick(10);
+            item.times = 1 + pick(40);
+        }
+        if (item.repeat != Repeat::Monthly && item.repeat != Repeat::Yearly)
+            return;
+        if (pick(3) == 0)
+            item.weekend = static_cast<core::Weekend>(1 + pick(2));
+        if (pick(2) == 0) {
+            static constexpr std::array ns{1, 2, 3, 4, 5, -1};
+            const auto day = static_cast<Day>(pick(9));
+            item.nth = core::NthDay{.n = day == Day::Day ? 1 + pick(31) : pick_of(ns), .day = day};
+            if (day != Day::Day && day != Day::WorkDay && pick(4) == 0)
+                item.nth->offset = pick(5) - 2;
+            if (item.repeat == Repeat::Yearly)
+                item.nth->month = 1 + pick(months_per_year);
+            if (pick(4) == 0)
+                item.also.push_back(core::NthDay{.n = 1 + pick(28), .day = Day::Day, .month = item.nth->month});
+        } else if (pick(2) == 0) {
+            item.month_day = 1 + pick(31);
+        }
+    }
+
+    int pick(int below) { return static_cast<int>(m_random() % static_cast<unsigned>(below)); }
+
+    template <typename T, std::size_t n>
+    T pick_of(const std::array<T, n>& choices)
+    {
+        return choices[pick(static_cast<int>(n))];
+    }
+
+    std::mt19937 m_random;
+};
 
 TEST(RandomRepeats, KeepTheDatesOfTheCasesThatOnceCameOutWrong)
 {
@@ -218,6 +331,18 @@ TEST(RandomRepeats, FallOnTheDatesThatAnIndependentReaderFinds)
 TEST(RandomRepeats, ReadTheSameFromTheCalendarsThatWeWrite)
 {
     expect_the_same_when_written(generated(seed_or(2)));
+}
+
+TEST(RandomRepeats, ReadTheSameFromTheCalendarsThatWeWriteOfEveryKindOfSeries)
+{
+    const auto* count = std::getenv("TAVIX_REPEAT_COUNT");
+    for (const auto* pc : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        RandomSeries random(static_cast<unsigned>(seed_or(3)));
+        std::vector<std::vector<core::Item>> all_series;
+        for (int series = 0; series < (count ? std::atoi(count) : 150); ++series)
+            all_series.push_back({random.next()});
+        expect_the_same_when_written(all_series, zones::Zone::find(pc).value());
+    }
 }
 
 } // namespace
