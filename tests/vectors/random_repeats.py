@@ -249,9 +249,11 @@ class Series:
         return on_clock(wall, UTC) if in_utc else self.start.instant(wall, self.pc)
 
     def length(self, event):
+        """The real time from DTSTART to DTEND, each read as the format reads it (python3-icalendar takes
+        the second reading of a repeated time), else the DURATION."""
         begin = event["DTSTART"].dt
         if "DTEND" in event:
-            return event["DTEND"].dt - begin
+            return self.instant(*wall_of(event["DTEND"].dt)) - self.instant(*wall_of(begin))
         if "DURATION" in event:
             return event["DURATION"].dt
         return dt.timedelta(days=1) if self.start.kind == "date" else dt.timedelta(0)
@@ -297,8 +299,9 @@ class Series:
         moved = {self.instant(*wall_of(event["RECURRENCE-ID"].dt)): event for event in self.moved}
         found = {}
         length = self.length(self.main)
-        for wall in self.rule_walls() + [wall for wall, _ in dates_of(self.main, "RDATE")]:
-            begin = self.instant(wall)
+        starts = [self.instant(wall) for wall in self.rule_walls()]
+        starts += [self.instant(*value) for value in dates_of(self.main, "RDATE")]
+        for begin in starts:
             if begin not in excluded and begin not in moved:
                 found[begin] = begin + length
         # A moved occurrence is one of its own, even where it meets another.
@@ -356,7 +359,10 @@ def random_case(rng):
 
     moved = []
     if rng.random() < 0.3:
-        extra.append(start.value(walls[0], "EXDATE"))
+        if start.kind in ("date", "floating") or rng.random() < 0.6:
+            extra.append(start.value(walls[0], "EXDATE"))
+        else:
+            extra.append(f"EXDATE:{ical_time(start.instant(walls[0], 'UTC').replace(tzinfo=None))}Z")
     if rng.random() < 0.15:
         day = rng.randrange(1, 400)
         extra.append(start.value(start.wall + dt.timedelta(days=day, hours=0 if start.kind == "date" else 1), "RDATE"))
