@@ -62,11 +62,14 @@ bool is_writable(const core::Item& item, DateTime time)
 }
 
 /// Whether an occurrence lasts as long in real time as on its clock. Readers give each occurrence of a
-/// series the real time between DTSTART and DTEND, and ours last as long on the clock as the first.
+/// series the real time between DTSTART and DTEND, and ours last as long on the clock as the first. A
+/// floating time is on each reader's own clock, whose changes we cannot know.
 bool lasts_as_long_in_reality(const core::Item& item, core::Span span)
 {
-    if (item.is_all_day() || !item.zone)
+    if (item.is_all_day())
         return true;
+    if (!item.zone)
+        return false;
     const auto start = zones::zone_to_utc(*item.zone, span.start);
     const auto end = zones::zone_to_utc(*item.zone, span.end);
     return !start || !end || std::chrono::duration_cast<std::chrono::seconds>(*end - *start).count() == span.seconds();
