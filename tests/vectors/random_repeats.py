@@ -187,7 +187,8 @@ def random_until(rng, start):
         return ical_date(day)
     # At the wall time of an occurrence on that day, or a little before it, or at midnight.
     wall = dt.datetime.combine(day, rng.choice([start.wall.time(), dt.time(0, 0), dt.time(23, 59, 59)]))
-    if start.kind == "floating":
+    # Some programs write a zoned series' end on its own clock, against the format.
+    if start.kind == "floating" or (start.kind != "utc" and rng.random() < 0.15):
         return ical_time(wall)
     return ical_time(start.instant(wall, "UTC").replace(tzinfo=None)) + "Z"
 
@@ -358,7 +359,9 @@ def random_case(rng):
     rng.shuffle(walls)
 
     moved = []
-    if rng.random() < 0.3:
+    if rng.random() < 0.03:
+        extra.append(start.value(start.wall, "EXDATE"))
+    elif rng.random() < 0.3:
         if start.kind in ("date", "floating") or rng.random() < 0.6:
             extra.append(start.value(walls[0], "EXDATE"))
         else:
@@ -372,8 +375,11 @@ def random_case(rng):
             shift = dt.timedelta(days=rng.choice([-1, 1, 2]))
         else:
             shift = dt.timedelta(hours=rng.choice([2, 26]))
+        named = start.value(original, "RECURRENCE-ID")
+        if start.kind not in ("date", "floating") and rng.random() < 0.3:
+            named = f"RECURRENCE-ID:{ical_time(start.instant(original, 'UTC').replace(tzinfo=None))}Z"
         moved = ["BEGIN:VEVENT", "UID:random@tavix.test", "DTSTAMP:20240101T000000Z", "SUMMARY:Random",
-                 start.value(original, "RECURRENCE-ID"), start.value(original + shift)]
+                 named, start.value(original + shift)]
         moved.append(start.value(original + shift + length, "DTEND") if start.kind == "date" else extra[0])
     events = [event_lines(start, rule, extra)] + ([moved] if moved else [])
     return calendar(events)
