@@ -281,8 +281,11 @@ private:
             item.days = days;
         }
         if (item.repeat == Repeat::Hourly) {
-            item.interval = 5 + pick(10);
+            item.interval = 1 + pick(10);
             item.times = 1 + pick(40);
+            const auto from = static_cast<int>(item.due.hour());
+            if (pick(2) == 0)
+                item.hours = core::Hours{.from = TimeOfDay(from, 0), .to = TimeOfDay(std::min(from + pick(8), 23), 0)};
         }
         if (item.repeat != Repeat::Monthly && item.repeat != Repeat::Yearly)
             return;
