@@ -190,7 +190,7 @@ void expect_the_same_when_written(const std::vector<std::vector<core::Item>>& al
         must(files::write(path, ics::write_calendar("Random", all_series[series], written_at)));
         files += fmt::format(" '{}'", path.string());
     }
-    const auto pc = pc_zone.name();
+    const auto& pc = pc_zone.name();
     const auto theirs = must(json::parse(output_of(fmt::format("{} --file {}{}", script(), pc, files))));
     ASSERT_EQ(theirs.as_array()->size(), all_series.size());
     for (std::size_t series = 0; series < all_series.size(); ++series) {
@@ -235,7 +235,7 @@ public:
     {
         core::Item item{.title = "Random", .event = core::EventPart{.all_day = pick(4) == 0}};
         if (pick(3) != 0)
-            item.zone = zones::Zone::find(pick_of(zones_)).value();
+            item.zone = zones::Zone::find(pick_of(zone_names)).value();
         const auto day = Date(2024, 1, 1) + pick(700);
         item.due = item.is_all_day() ? DateTime(day) : at_time(day, TimeOfDay(pick_of(hours), pick(2) * 30, 0));
         item.event->end = item.is_all_day() ? DateTime(day + pick(3)) : item.due + 60 * pick_of(lengths);
@@ -256,8 +256,8 @@ public:
     }
 
 private:
-    static constexpr std::array zones_{"America/New_York", "Europe/Berlin", "Australia/Sydney", "Asia/Kolkata",
-                                       "America/Santiago", "Europe/London", "Asia/Tehran",      "UTC"};
+    static constexpr std::array zone_names{"America/New_York", "Europe/Berlin", "Australia/Sydney", "Asia/Kolkata",
+                                           "America/Santiago", "Europe/London", "Asia/Tehran",      "UTC"};
     static constexpr std::array hours{0, 1, 2, 9, 13, 23};
     static constexpr std::array lengths{0, 30, 60, 90, 1500};
 
