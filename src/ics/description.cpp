@@ -1,6 +1,7 @@
 #include "ics/description.h"
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -32,11 +33,36 @@ constexpr auto known_tags = std::to_array<KnownTag>({
     {"font", "", ""}, {"table", "", ""}, {"td", "", ""},
 });
 
-// "&amp;" comes last, so that "&amp;lt;" is decoded only once.
-constexpr auto entities = std::to_array<std::pair<std::string_view, std::string_view>>({
-    {"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"},
+/// The characters that HTML names: those of Latin-1 and the punctuation that editors write, in the
+/// order of their names.
+constexpr auto named_characters = std::to_array<std::pair<std::string_view, char32_t>>({
+    {"AElig", 0xC6}, {"Aacute", 0xC1}, {"Acirc", 0xC2}, {"Agrave", 0xC0}, {"Aring", 0xC5}, {"Atilde", 0xC3},
+    {"Auml", 0xC4}, {"Ccedil", 0xC7}, {"Dagger", 0x2021}, {"ETH", 0xD0}, {"Eacute", 0xC9}, {"Ecirc", 0xCA},
+    {"Egrave", 0xC8}, {"Euml", 0xCB}, {"Iacute", 0xCD}, {"Icirc", 0xCE}, {"Igrave", 0xCC}, {"Iuml", 0xCF},
+    {"Ntilde", 0xD1}, {"OElig", 0x152}, {"Oacute", 0xD3}, {"Ocirc", 0xD4}, {"Ograve", 0xD2}, {"Oslash", 0xD8},
+    {"Otilde", 0xD5}, {"Ouml", 0xD6}, {"Prime", 0x2033}, {"Scaron", 0x160}, {"THORN", 0xDE}, {"Uacute", 0xDA},
+    {"Ucirc", 0xDB}, {"Ugrave", 0xD9}, {"Uuml", 0xDC}, {"Yacute", 0xDD}, {"Yuml", 0x178}, {"aacute", 0xE1},
+    {"acirc", 0xE2}, {"acute", 0xB4}, {"aelig", 0xE6}, {"agrave", 0xE0}, {"amp", 0x26}, {"apos", 0x27},
+    {"aring", 0xE5}, {"atilde", 0xE3}, {"auml", 0xE4}, {"bdquo", 0x201E}, {"brvbar", 0xA6}, {"bull", 0x2022},
+    {"ccedil", 0xE7}, {"cedil", 0xB8}, {"cent", 0xA2}, {"circ", 0x2C6}, {"copy", 0xA9}, {"curren", 0xA4},
+    {"dagger", 0x2020}, {"darr", 0x2193}, {"deg", 0xB0}, {"divide", 0xF7}, {"eacute", 0xE9}, {"ecirc", 0xEA},
+    {"egrave", 0xE8}, {"emsp", 0x2003}, {"ensp", 0x2002}, {"eth", 0xF0}, {"euml", 0xEB}, {"euro", 0x20AC},
+    {"fnof", 0x192}, {"frac12", 0xBD}, {"frac14", 0xBC}, {"frac34", 0xBE}, {"gt", 0x3E}, {"harr", 0x2194},
+    {"hellip", 0x2026}, {"iacute", 0xED}, {"icirc", 0xEE}, {"iexcl", 0xA1}, {"igrave", 0xEC}, {"iquest", 0xBF},
+    {"iuml", 0xEF}, {"laquo", 0xAB}, {"larr", 0x2190}, {"ldquo", 0x201C}, {"lrm", 0x200E}, {"lsaquo", 0x2039},
+    {"lsquo", 0x2018}, {"lt", 0x3C}, {"macr", 0xAF}, {"mdash", 0x2014}, {"micro", 0xB5}, {"middot", 0xB7},
+    {"nbsp", 0xA0}, {"ndash", 0x2013}, {"not", 0xAC}, {"ntilde", 0xF1}, {"oacute", 0xF3}, {"ocirc", 0xF4},
+    {"oelig", 0x153}, {"ograve", 0xF2}, {"ordf", 0xAA}, {"ordm", 0xBA}, {"oslash", 0xF8}, {"otilde", 0xF5},
+    {"ouml", 0xF6}, {"para", 0xB6}, {"permil", 0x2030}, {"plusmn", 0xB1}, {"pound", 0xA3}, {"prime", 0x2032},
+    {"quot", 0x22}, {"raquo", 0xBB}, {"rarr", 0x2192}, {"rdquo", 0x201D}, {"reg", 0xAE}, {"rlm", 0x200F},
+    {"rsaquo", 0x203A}, {"rsquo", 0x2019}, {"sbquo", 0x201A}, {"scaron", 0x161}, {"sect", 0xA7}, {"shy", 0xAD},
+    {"sup1", 0xB9}, {"sup2", 0xB2}, {"sup3", 0xB3}, {"szlig", 0xDF}, {"thinsp", 0x2009}, {"thorn", 0xFE},
+    {"tilde", 0x2DC}, {"times", 0xD7}, {"trade", 0x2122}, {"uacute", 0xFA}, {"uarr", 0x2191}, {"ucirc", 0xFB},
+    {"ugrave", 0xF9}, {"uml", 0xA8}, {"uuml", 0xFC}, {"yacute", 0xFD}, {"yen", 0xA5}, {"yuml", 0xFF},
+    {"zwj", 0x200D}, {"zwnj", 0x200C},
 });
 // clang-format on
+static_assert(std::ranges::is_sorted(named_characters, {}, [](const auto& named) { return named.first; }));
 
 const KnownTag* find_known_tag(std::string_view tag)
 {
@@ -124,6 +150,67 @@ std::optional<std::string> replace_tags(std::string_view html)
     return plain.take();
 }
 
+/// The character that a reference between "&" and ";" stands for: "eacute", "#233" or "#xE9". None
+/// for a name that we do not know and a number that is no character.
+std::optional<char32_t> referenced_character(std::string_view reference)
+{
+    if (!reference.starts_with('#')) {
+        const auto* found =
+            std::ranges::lower_bound(named_characters, reference, {}, [](const auto& named) { return named.first; });
+        if (found == named_characters.end() || found->first != reference)
+            return std::nullopt;
+        return found->second;
+    }
+    const bool hex = reference.size() > 1 && (reference[1] == 'x' || reference[1] == 'X');
+    const auto digits = reference.substr(hex ? 2 : 1);
+    constexpr std::size_t most_digits = 7;
+    if (digits.empty() || digits.size() > most_digits)
+        return std::nullopt;
+    const auto digit_value = [hex](char c) {
+        constexpr char lower_case_bit = 0x20;
+        const auto lower = static_cast<char>(c | lower_case_bit);
+        if (text::is_digit(c))
+            return c - '0';
+        return hex && lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+    };
+    char32_t number = 0;
+    for (const char c : digits) {
+        const auto value = digit_value(c);
+        if (value < 0)
+            return std::nullopt;
+        number = number * (hex ? 16 : 10) + static_cast<char32_t>(value);
+    }
+    constexpr char32_t last_character = 0x10FFFF;
+    const bool is_surrogate = number >= 0xD800 && number <= 0xDFFF;
+    if (number == 0 || number > last_character || is_surrogate)
+        return std::nullopt;
+    return number;
+}
+
+/// Replaces each reference to a character by that character, in one pass, so that "&amp;lt;" gives
+/// "&lt;". A no-break space is a blank; a reference that names no character stays as written.
+std::string decode_references(std::string_view html)
+{
+    constexpr std::size_t longest_reference = 10;
+    constexpr char32_t no_break_space = 0xA0;
+    std::string plain;
+    plain.reserve(html.size());
+    for (auto ampersand = html.find('&'); ampersand != npos; ampersand = html.find('&')) {
+        plain += html.substr(0, ampersand);
+        html.remove_prefix(ampersand + 1);
+        const auto end = html.substr(0, longest_reference).find(';');
+        const auto character = end == npos ? std::nullopt : referenced_character(html.substr(0, end));
+        if (!character) {
+            plain += '&';
+            continue;
+        }
+        utf8::append(plain, *character == no_break_space ? U' ' : *character);
+        html.remove_prefix(end + 1);
+    }
+    plain += html;
+    return plain;
+}
+
 /// Trims the end of each line and leaves at most one blank line between two others.
 std::string tidy_lines(std::string_view plain)
 {
@@ -151,12 +238,10 @@ bool is_separator(std::string_view line)
 
 std::string clean_description(std::string description)
 {
-    auto plain = replace_tags(description);
+    const auto plain = replace_tags(description);
     if (!plain)
         return description;
-    for (const auto& [entity, character] : entities)
-        *plain = text::replace_all(*plain, entity, character);
-    return tidy_lines(*plain);
+    return tidy_lines(decode_references(*plain));
 }
 
 std::string strip_meeting_block(std::string description)

@@ -194,6 +194,8 @@ public:
         auto& occurrences = m_occurrences.events();
         std::vector<bool> changed_series(occurrences.size());
         for (const auto index : changes_from_now_on()) {
+            if (cancelled_with_series(occurrences[index]))
+                continue;
             changed_series[index] = change_from_now_on(occurrences[index]);
             if (!changed_series[index] && has_starts_after(occurrences[index]))
                 ++m_calendar.changes_of_one_time_only;
@@ -207,7 +209,7 @@ public:
         auto extra_events = drop_left_out_series();
         std::ranges::move(extra_events, std::back_inserter(m_calendar.event_items));
         for (std::size_t index = 0; index < occurrences.size(); ++index) {
-            if (occurrences[index].cancelled)
+            if (occurrences[index].cancelled || cancelled_with_series(occurrences[index]))
                 continue;
             m_calendar.alarms_after_start += occurrences[index].alarms_after_start;
             if (!changed_series[index])
@@ -390,6 +392,19 @@ private:
                 own.append(" ").append(event->title);
             event->event->uid = std::move(own);
         }
+    }
+
+    /// Whether the occurrence's series was cancelled in a revision that is known to be newer than the
+    /// occurrence: the cancellation takes the times moved before it with the series.
+    bool cancelled_with_series(const ParsedEvent& occurrence) const
+    {
+        const auto found = m_series.find(occurrence.uid);
+        if (found == m_series.end() || !found->second.kept[found->second.last].cancelled)
+            return false;
+        const auto& [sequence, stamp] = revision_of(occurrence);
+        const auto& [series_sequence, series_stamp] = found->second.revision;
+        return sequence < series_sequence ||
+               (sequence == series_sequence && stamp && series_stamp && *stamp < *series_stamp);
     }
 
     /// The start that an occurrence replaces, read on the clock of its series.

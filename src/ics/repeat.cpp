@@ -189,12 +189,13 @@ std::optional<Pattern> pattern_of(const Rule& rule, const When& start)
 }
 
 /// The last date whose occurrence would start no later than `until`. That is decided in the start's
-/// own zone, whose summer time may differ from that of the event's clock.
+/// own zone, whose summer time may differ from that of the event's clock. An all-day series has the
+/// same dates on every clock, and so ends on the date that its UNTIL writes, whatever the hour.
 Date last_date(const When& until, const RuleContext& context)
 {
     const auto& start = context.start;
     if (start.is_date)
-        return Date(until.local);
+        return Date(until.written);
     if (until.is_date)
         return Date(until.local) + day_shift(start);
 

@@ -72,8 +72,9 @@ ZoneRules::ZoneRules(const Component& vtimezone)
         add_change(change);
     for (const auto& yearly : m_yearly) {
         add_change(yearly.onset);
-        m_key += fmt::format("{} {} {} {} {};", yearly.month, yearly.day.ordinal, weekday_code(yearly.day.weekday),
-                             fmt::join(yearly.month_days, ","), yearly.until ? date_stamp(*yearly.until) : "");
+        m_key += fmt::format("{} {} {} {} {} {};", yearly.month, yearly.day.ordinal, weekday_code(yearly.day.weekday),
+                             fmt::join(yearly.month_days, ","), yearly.until ? date_stamp(*yearly.until) : "",
+                             yearly.fixed_day.value_or(0));
     }
 }
 
@@ -81,7 +82,8 @@ void ZoneRules::read_block(const Component& block, std::size_t position)
 {
     const auto* start = find_property(block, "DTSTART");
     const auto* offset_to = find_property(block, "TZOFFSETTO");
-    const auto time = start ? parse_time_stamp(text::trim(start->value)) : std::nullopt;
+    // Onsets are times on the zone's own clock, which some programs mark as UTC all the same.
+    const auto time = start ? parse_time_stamp(without_utc_mark(text::trim(start->value))) : std::nullopt;
     const auto offset = offset_to ? parse_offset(offset_to->value) : std::nullopt;
     if (!time || !offset)
         return;
@@ -95,7 +97,7 @@ void ZoneRules::read_block(const Component& block, std::size_t position)
 
     for (const auto& property : block.properties) {
         for (auto dates = property.value; property.name == "RDATE" && !dates.empty();) {
-            if (const auto again = parse_time_stamp(text::trim(text::take_until(dates, ','))))
+            if (const auto again = parse_time_stamp(without_utc_mark(text::trim(text::take_until(dates, ',')))))
                 m_one_time.push_back({*again, position, *offset});
         }
     }
@@ -105,6 +107,13 @@ void ZoneRules::add_rule(const Change& onset, const RuleParts& rule)
 {
     const auto month = find_part(rule, "BYMONTH").and_then(text::to_number<std::int32_t>);
     const auto day = find_part(rule, "BYDAY").and_then(parse_weekday_entry);
+    // Some zones change on the same date each year, such as Iran's on 22 March.
+    if (const auto days = month_days_of(rule);
+        month && *month >= 1 && *month <= months_per_year && !find_part(rule, "BYDAY") && days && days->size() == 1) {
+        m_yearly.push_back(
+            {.onset = onset, .month = *month, .until = last_change_date(rule), .fixed_day = days->front()});
+        return;
+    }
     if (!month || *month < 0 || !day) {
         m_one_time.push_back(onset);
         return;
@@ -169,7 +178,9 @@ std::optional<ZoneRules::Change> ZoneRules::YearlyChange::in_year(std::int64_t y
     if (year < onset.time.year() || day.ordinal > max_weeks)
         return std::nullopt;
 
-    const auto date = month_days.empty() ? nth_weekday(year) : first_weekday_of_days(year);
+    const auto date = fixed_day            ? fixed_date(year)
+                      : month_days.empty() ? nth_weekday(year)
+                                           : first_weekday_of_days(year);
     if (!date || date->month() != month)
         return std::nullopt;
     return Change{at_time(*date, time_of(onset.time)), onset.block, onset.offset};
@@ -195,6 +206,15 @@ std::optional<Date> ZoneRules::YearlyChange::first_weekday_of_days(std::int64_t 
             first = date;
     }
     return first;
+}
+
+std::optional<Date> ZoneRules::YearlyChange::fixed_date(std::int64_t year) const
+{
+    const int last_day = core::days_in_month(Month(year, month));
+    const auto day_number = *fixed_day > 0 ? *fixed_day : last_day + 1 + *fixed_day;
+    if (day_number < 1 || day_number > last_day)
+        return std::nullopt;
+    return Date(year, month, day_number);
 }
 
 } // namespace tavix::ics

@@ -62,6 +62,9 @@ private:
         /// 8 to 14 for the second Sunday. Empty when `day` says which on its own.
         std::vector<std::int32_t> month_days;
         std::optional<Date> until;
+        /// The day of the month, from its end when negative, of a change on the same date each year,
+        /// which then has no `day`.
+        std::optional<std::int32_t> fixed_day;
 
         std::optional<Change> in_year(std::int64_t year) const;
         std::optional<Change> latest(DateTime local) const;
@@ -69,6 +72,7 @@ private:
     private:
         std::optional<Date> nth_weekday(std::int64_t year) const;
         std::optional<Date> first_weekday_of_days(std::int64_t year) const;
+        std::optional<Date> fixed_date(std::int64_t year) const;
     };
 
     void read_block(const Component& block, std::size_t position);

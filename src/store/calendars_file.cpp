@@ -20,9 +20,13 @@ void CalendarsFile::load()
     if (m_loaded)
         return;
     m_records.clear();
-    if (auto records = read_json<std::vector<Calendar>>(m_file)) {
+    bool in_part = false;
+    if (auto records = read_json_list<Calendar>(m_file, in_part)) {
         m_records = std::move(*records);
         m_loaded = {};
+        // The damaged file is kept aside whole, and what could be read of it takes its place.
+        if (in_part)
+            (void)write_json(m_file, m_records);
     } else {
         m_loaded = std::unexpected(records.error());
     }

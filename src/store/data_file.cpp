@@ -5,6 +5,9 @@
 #include "base/log.h"
 #include "base/utf8.h"
 
+#include <cerrno>
+#include <system_error>
+
 namespace tavix::store {
 
 namespace {
@@ -33,20 +36,45 @@ Result<void> keep_earlier_copy(const std::filesystem::path& bad, std::string_vie
     }
 }
 
+/// A file counts as missing only where it could be: not in a folder reached through a link that leads nowhere, as
+/// to a drive that isn't there yet, where the file may well be once it is.
+Result<void> check_folder_reached(const std::filesystem::path& path)
+{
+    for (auto folder = path.parent_path(); !folder.empty() && folder != folder.root_path();
+         folder = folder.parent_path()) {
+        std::error_code error;
+        const auto link = std::filesystem::symlink_status(folder, error);
+        if (error || !std::filesystem::exists(link))
+            continue;
+        if (std::filesystem::is_symlink(link) && !std::filesystem::exists(folder, error)) {
+            const auto target = std::filesystem::read_symlink(folder, error);
+            return std::unexpected(Error{
+                fmt::format("{}: {}: {}", path.string(), target.string(), std::generic_category().message(ENOENT)),
+                ENOENT});
+        }
+        return {};
+    }
+    return {};
+}
+
 } // namespace
 
-DataFile::DataFile(std::filesystem::path path, std::function<void()> on_set_aside)
+DataFile::DataFile(std::filesystem::path path, std::function<void(Taken)> on_set_aside)
     : m_path(std::move(path))
     , m_on_set_aside(std::move(on_set_aside))
 {}
 
-Result<std::string> DataFile::read(const Parser& parse)
+Result<std::string> DataFile::read(const Parser& parse, const Parser& take_part)
 {
     auto bytes = TRY(files::read_if_exists(m_path));
-    if (!bytes)
+    if (!bytes) {
+        TRY(check_folder_reached(m_path));
         return {};
-    if (const auto parsed = parse(utf8::without_marks(*bytes)); !parsed) {
-        TRY(keep_bad_copy(*bytes, parsed.error().text));
+    }
+    const auto text = utf8::without_marks(*bytes);
+    if (const auto parsed = parse(text); !parsed) {
+        const auto taken = take_part && take_part(text) ? Taken::Part : Taken::None;
+        TRY(keep_bad_copy(*bytes, parsed.error().text, taken));
         return {};
     }
     m_digest_set_aside.clear();
@@ -60,7 +88,7 @@ Result<void> DataFile::write(std::string_view text)
     return {};
 }
 
-Result<void> DataFile::keep_bad_copy(std::string_view bytes, std::string_view reason)
+Result<void> DataFile::keep_bad_copy(std::string_view bytes, std::string_view reason, Taken taken)
 {
     auto digest = crypto::sha256(bytes);
     if (digest == m_digest_set_aside)
@@ -81,7 +109,7 @@ Result<void> DataFile::keep_bad_copy(std::string_view bytes, std::string_view re
     log::store.error("unreadable {}, copied to .bad: {}", m_path.string(), reason);
     m_digest_set_aside = std::move(digest);
     if (m_on_set_aside)
-        m_on_set_aside();
+        m_on_set_aside(taken);
     return {};
 }
 

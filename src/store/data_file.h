@@ -15,24 +15,28 @@ public:
     /// Takes the file's text, or says why it is not what the file should hold.
     using Parser = std::function<Result<void>(std::string_view text)>;
 
+    /// Whether what was read of a damaged file is none of it or what could be taken of it.
+    enum class Taken { None, Part };
+
     /// `on_set_aside` is called when the file turns out damaged, before anything can replace it.
-    explicit DataFile(std::filesystem::path path, std::function<void()> on_set_aside = {});
+    explicit DataFile(std::filesystem::path path, std::function<void(Taken)> on_set_aside = {});
 
     const std::filesystem::path& path() const { return m_path; }
 
     /// Hands the file's text to `parse` and gives its bytes, which are empty when there is no file. One that `parse`
-    /// refuses is copied to "<name>.bad" and then counts as missing. An error means that the file may be the only copy
-    /// of its data, so it must not be written.
-    Result<std::string> read(const Parser& parse);
+    /// refuses is copied to "<name>.bad" and then counts as missing, unless `take_part` takes what it can of it:
+    /// then the bytes given are empty too, as they are not what was taken. An error means that the file may be the
+    /// only copy of its data, so it must not be written.
+    Result<std::string> read(const Parser& parse, const Parser& take_part = {});
 
     /// Replaces the file. Whatever happens, it holds all of its old text or all of the new.
     Result<void> write(std::string_view text);
 
 private:
-    Result<void> keep_bad_copy(std::string_view bytes, std::string_view reason);
+    Result<void> keep_bad_copy(std::string_view bytes, std::string_view reason, Taken taken);
 
     std::filesystem::path m_path;
-    std::function<void()> m_on_set_aside;
+    std::function<void(Taken)> m_on_set_aside;
 
     // Some files are read every few seconds; one fault is dealt with, and logged, once.
     std::string m_digest_set_aside;

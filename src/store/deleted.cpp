@@ -4,6 +4,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "core/item_json.h"
+#include "store/record_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -104,15 +105,30 @@ bool DeletedItems::has_expired(const Gone& entry) const
 Result<void> DeletedItems::read() const
 {
     bool found = false;
-    TRY(m_file.read([&](std::string_view text) -> Result<void> {
-        if (auto digest = crypto::sha256(text); m_copy.digest != digest) {
-            m_copy.digest.reset();
-            m_copy.entries = TRY(json::from_text<std::vector<Gone>>(text));
-            m_copy.digest = std::move(digest);
-        }
-        found = true;
+    bool in_part = false;
+    TRY(m_file.read(
+        [&](std::string_view text) -> Result<void> {
+            if (auto digest = crypto::sha256(text); m_copy.digest != digest) {
+                m_copy.digest.reset();
+                m_copy.entries = TRY(json::from_text<std::vector<Gone>>(text));
+                m_copy.digest = std::move(digest);
+            }
+            found = true;
+            return {};
+        },
+        [&](std::string_view text) -> Result<void> {
+            m_copy.entries = TRY(readable_elements<Gone>(text));
+            in_part = true;
+            return {};
+        }));
+    // The damaged file is kept aside whole, and what could be read of it takes its place.
+    if (in_part) {
+        auto text = json::to_text(m_copy.entries, json::Style::File);
+        m_copy.digest.reset();
+        if (m_file.write(text))
+            m_copy.digest = crypto::sha256(text);
         return {};
-    }));
+    }
     // Missing, or set aside as damaged.
     if (!found)
         m_copy = {};

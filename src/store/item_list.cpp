@@ -59,7 +59,18 @@ static json::Status from_json(json::Node node, ItemEntry& entry)
 Result<std::vector<core::Item>> read_items(const std::filesystem::path& path)
 {
     DataFile file(path);
-    return read_json<std::vector<core::Item>>(file);
+    std::vector<core::Item> items;
+    TRY(file.read(
+        [&](std::string_view text) -> Result<void> {
+            items = TRY(json::from_text<std::vector<core::Item>>(text));
+            return {};
+        },
+        [&](std::string_view text) -> Result<void> {
+            for (auto& row : TRY(readable_elements<ItemEntry>(text)))
+                items.push_back(std::move(row.item));
+            return {};
+        }));
+    return items;
 }
 
 ItemList::ItemList(Store& store, Contents& contents)
@@ -244,6 +255,8 @@ void ItemList::load(const std::filesystem::path& older_file)
         m_contents.refusal = labels::trf("Tavix couldn't read your reminders ({0}), so it won't save any change over "
                                          "them. Quit Tavix and start it again.",
                                          bytes.error().text);
+        // What was read of a damaged file that could not be kept aside is not the list either.
+        entries().clear();
         return;
     }
     for (auto& entry : entries())
@@ -251,7 +264,10 @@ void ItemList::load(const std::filesystem::path& older_file)
     log::commands.info("{} reminders loaded", entries().size());
 
     const bool filled = fill_next_only();
-    if (!give_ids() && !filled) {
+    const bool given = give_ids();
+    // Of a file read in part the bytes are not the rows taken, which then replace it; the whole is kept aside.
+    const bool read_in_part = bytes->empty() && !entries().empty();
+    if (!given && !filled && !read_in_part) {
         m_contents.ledger.start_from(std::move(*bytes));
         return;
     }
@@ -265,11 +281,17 @@ void ItemList::load(const std::filesystem::path& older_file)
 Result<std::string> ItemList::read_entries(const std::filesystem::path& older_file)
 {
     TRY(copy_once(older_file, m_contents.file.path()));
-    return m_contents.file.read([&](std::string_view text) -> Result<void> {
-        // The items' zones come from a database that is only read, so the rows can be read on several threads.
-        entries() = TRY(json::list_from_text_in_parallel<ItemEntry>(text));
-        return {};
-    });
+    return m_contents.file.read(
+        [&](std::string_view text) -> Result<void> {
+            // The items' zones come from a database that is only read, so the rows can be read on several threads.
+            entries() = TRY(json::list_from_text_in_parallel<ItemEntry>(text));
+            return {};
+        },
+        [&](std::string_view text) -> Result<void> {
+            // One bad row is not to hide all the others, nor their alerts.
+            entries() = TRY(readable_elements<ItemEntry>(text));
+            return {};
+        });
 }
 
 /// Gives a new id to each item without one, or with that of an earlier item. Says whether there was any.

@@ -3,6 +3,8 @@
 #include "base/json.h"
 #include "store/data_file.h"
 
+#include <vector>
+
 namespace tavix::store {
 
 /// The record that the file holds; a default-made one when the file is missing or was set aside.
@@ -15,6 +17,44 @@ Result<Record> read_json(DataFile& file)
         return {};
     }));
     return record;
+}
+
+/// The elements of a JSON list that read, for a damaged file of which only some can't be: one bad element is not to
+/// hide all the others. A text that is no list, or of which no element reads, gives an error.
+template <typename Element>
+Result<std::vector<Element>> readable_elements(std::string_view text)
+{
+    const auto document = TRY(json::Document::parse(text));
+    const auto root = document.root();
+    if (!root.is(json::Kind::Array))
+        return fail("the file holds no list");
+    std::vector<Element> elements;
+    for (const auto element : root.elements()) {
+        if (Element read{}; json::read(element, read))
+            elements.push_back(std::move(read));
+    }
+    if (elements.empty() && root.size() != 0)
+        return fail("no element of the list reads");
+    return elements;
+}
+
+/// As `read_json` for a list, but of a damaged file the elements that read are taken, which `in_part` tells.
+template <typename Element>
+Result<std::vector<Element>> read_json_list(DataFile& file, bool& in_part)
+{
+    std::vector<Element> list;
+    in_part = false;
+    TRY(file.read(
+        [&](std::string_view text) -> Result<void> {
+            list = TRY(json::from_text<std::vector<Element>>(text));
+            return {};
+        },
+        [&](std::string_view text) -> Result<void> {
+            list = TRY(readable_elements<Element>(text));
+            in_part = true;
+            return {};
+        }));
+    return list;
 }
 
 template <typename Record>

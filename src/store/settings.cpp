@@ -3,6 +3,7 @@
 #include "base/json.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tavix::store {
 
@@ -48,6 +49,30 @@ bool is_account_key(std::string_view key)
 Result<Settings> parse_settings(std::string_view text)
 {
     return json::from_text<Settings>(text);
+}
+
+Result<Settings> parse_settings_in_part(std::string_view text)
+{
+    const auto stored = TRY(json::parse(text));
+    const auto* members = stored.as_object();
+    if (!members)
+        return fail("settings.json holds no object");
+
+    json::Object readable;
+    for (const auto& [key, value] : *members) {
+        const auto reads = [&key](const json::Value& candidate) {
+            return settings_from_json(json::Object{{key, candidate}}).has_value();
+        };
+        if (reads(value)) {
+            readable[key] = value;
+        } else if (const auto* labels = value.as_array(); labels && key == "Labels") {
+            json::Array kept;
+            std::ranges::copy_if(*labels, std::back_inserter(kept),
+                                 [&](const json::Value& label) { return reads(json::Array{label}); });
+            readable[key] = std::move(kept);
+        }
+    }
+    return settings_from_json(std::move(readable));
 }
 
 json::Object settings_to_json(const Settings& settings)

@@ -160,6 +160,10 @@ inline constexpr std::array<std::int32_t, 3> built_in_all_day_choices{1440, 4320
 /// Reads the whole text as one settings record.
 Result<Settings> parse_settings(std::string_view text);
 
+/// Reads what `parse_settings` refused, leaving out each key whose value can't be read (a label that can't be read
+/// leaves only itself out). Fails when the text is no JSON object.
+Result<Settings> parse_settings_in_part(std::string_view text);
+
 /// The settings as an object of the keys that are set, and back.
 json::Object settings_to_json(const Settings& settings);
 Result<Settings> settings_from_json(json::Object object);

@@ -71,12 +71,23 @@ Result<void> SettingsFile::load_into(Settings& settings)
 
 Result<void> SettingsFile::read_file(Settings& settings)
 {
-    TRY(m_file.read([&](std::string_view text) -> Result<void> {
-        settings = TRY(parse_settings(text));
-        return {};
-    }));
+    bool in_part = false;
+    TRY(m_file.read(
+        [&](std::string_view text) -> Result<void> {
+            settings = TRY(parse_settings(text));
+            return {};
+        },
+        [&](std::string_view text) -> Result<void> {
+            settings = TRY(parse_settings_in_part(text));
+            in_part = true;
+            return {};
+        }));
     if (const auto stored = std::exchange(settings.proxy_password, std::nullopt))
         settings.proxy_password = TRY(unprotect_secret(m_secrets, *stored));
+    // The damaged file is kept aside whole; what could be read of it takes its place, so that it is not set aside
+    // and told of again at every start. Should that fail, the next save does it.
+    if (in_part)
+        (void)save(settings);
     return {};
 }
 

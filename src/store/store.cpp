@@ -31,15 +31,20 @@ void forget_calendars(State& state)
     state.calendars.reset();
 }
 
+/// The records of the items that were read still hold, and those of the rows that weren't send nothing: the items
+/// that the account holds of those come back with the whole pull.
+void forget_nothing(State&) {}
+
 } // namespace
 
 Store::Store(std::filesystem::path folder, const Clock& clock, desktop::Secrets& secrets)
     : m_folder(std::move(folder))
     , m_clock(clock)
     , m_state(noted_file(state_path()), secrets)
-    , m_settings(synced_file(settings_path(), forget_settings), secrets)
-    , m_calendars(synced_file(calendars_path(), forget_calendars))
-    , m_items{.file = synced_file(items_path(), forget_items), .deleted_file = noted_file(deleted_path())}
+    , m_settings(synced_file(settings_path(), forget_settings, forget_settings), secrets)
+    , m_calendars(synced_file(calendars_path(), forget_calendars, forget_calendars))
+    , m_items{.file = synced_file(items_path(), forget_items, forget_nothing),
+              .deleted_file = noted_file(deleted_path())}
 {}
 
 std::filesystem::path Store::cache_path(core::CalendarId id) const
@@ -77,26 +82,28 @@ void Store::record_item_origin(core::Item& item, const std::optional<std::string
     m_state.record([id = *item.id, origin = *origin](State& state) { state.from[id] = origin; });
 }
 
-DataFile Store::noted_file(std::filesystem::path path, std::function<void()> also)
+DataFile Store::noted_file(std::filesystem::path path, std::function<void(DataFile::Taken)> also)
 {
-    return DataFile(path, [this, path, also = std::move(also)] {
+    return DataFile(path, [this, path, also = std::move(also)](DataFile::Taken taken) {
         {
             const std::scoped_lock lock(m_set_aside_mutex);
-            if (std::ranges::find(m_set_aside, path) == m_set_aside.end())
-                m_set_aside.push_back(path);
+            auto& told = taken == DataFile::Taken::Part ? m_read_in_part : m_set_aside;
+            if (std::ranges::find(told, path) == told.end())
+                told.push_back(path);
         }
         if (also)
-            also();
+            also(taken);
     });
 }
 
-DataFile Store::synced_file(std::filesystem::path path, StateChange forget_file)
+DataFile Store::synced_file(std::filesystem::path path, StateChange forget_file, StateChange forget_part)
 {
-    return noted_file(std::move(path), [this, forget_file = std::move(forget_file)] {
+    return noted_file(std::move(path), [this, forget_file = std::move(forget_file),
+                                        forget_part = std::move(forget_part)](DataFile::Taken taken) {
         ++m_files_set_aside;
-        m_state.record([forget_file](State& state) {
+        m_state.record([forget = taken == DataFile::Taken::Part ? forget_part : forget_file](State& state) {
             state.version = 0;
-            forget_file(state);
+            forget(state);
         });
     });
 }
@@ -105,6 +112,12 @@ std::vector<std::filesystem::path> Store::take_files_set_aside()
 {
     const std::scoped_lock lock(m_set_aside_mutex);
     return std::exchange(m_set_aside, {});
+}
+
+std::vector<std::filesystem::path> Store::take_files_read_in_part()
+{
+    const std::scoped_lock lock(m_set_aside_mutex);
+    return std::exchange(m_read_in_part, {});
 }
 
 void Store::record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed)

@@ -115,6 +115,9 @@ public:
     /// them, as what they held is gone from view.
     std::vector<std::filesystem::path> take_files_set_aside();
 
+    /// The same for damaged files of which the rest was taken, only what could not be read being gone.
+    std::vector<std::filesystem::path> take_files_read_in_part();
+
     // Subscribed calendars
 
     /// The subscribed calendars, locked for as long as the result lives.
@@ -134,8 +137,9 @@ public:
 private:
     friend class ItemList;
 
-    DataFile noted_file(std::filesystem::path path, std::function<void()> also = {});
-    DataFile synced_file(std::filesystem::path path, StateChange forget_file);
+    DataFile noted_file(std::filesystem::path path, std::function<void(DataFile::Taken)> also = {});
+    /// `forget_part` is what the sync state forgets of a file of which only part could be read.
+    DataFile synced_file(std::filesystem::path path, StateChange forget_file, StateChange forget_part);
     void record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed);
 
     const std::filesystem::path m_folder;
@@ -148,6 +152,7 @@ private:
     std::atomic<unsigned> m_files_set_aside = 0;
     std::mutex m_set_aside_mutex;
     std::vector<std::filesystem::path> m_set_aside;
+    std::vector<std::filesystem::path> m_read_in_part;
 
     SyncStateFile m_state;
     SettingsFile m_settings;

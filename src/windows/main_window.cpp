@@ -61,6 +61,12 @@ void MainWindow::tell_of_files_set_aside()
                                       file.string());
         m_desktop.events.emit_to(main_label, "error", json::to_text(text));
     }
+    for (const auto& file : m_store.take_files_read_in_part()) {
+        const auto text = labels::trf("Tavix couldn't read part of {0} and goes on without that part: the whole file "
+                                      "as it was is kept as {0}.bad.",
+                                      file.string());
+        m_desktop.events.emit_to(main_label, "error", json::to_text(text));
+    }
 }
 
 void MainWindow::bring_forward(desktop::Window& main)

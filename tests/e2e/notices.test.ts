@@ -196,3 +196,26 @@ test('a damaged file of reminders is told of in the language chosen, with where 
   expect(await main.text('.notice')).toContain('Tavix konnte');
   expect(readFileSync(join(data, 'reminders.json.bad'), 'utf8')).toContain('"Tea"');
 });
+
+test('a file of reminders with one row that no longer reads shows the others and says that part was left out', async () => {
+  // Values that this build can't read, as an edit by hand or a newer build may leave.
+  const app = await startTavix({
+    settings: { Language: 'de', NextFrom: 'Whenever' },
+    items: [
+      { Title: 'Tea', Due: '2027-01-01T10:00:00' },
+      { Title: 'Broken', Due: 'next Friday' },
+    ],
+  });
+  const main = await app.window('main');
+  const reminders = join(app.dataFolder, 'reminders.json');
+  await main.waitForText(`${reminders}.bad`);
+  expect(await main.text('.notice')).toContain('einen Teil von');
+  await main.waitForText('Tea');
+  expect(readFileSync(`${reminders}.bad`, 'utf8')).toContain('"next Friday"');
+  expect(app.read<{ Title: string }[]>('reminders.json').map((item) => item.Title)).toEqual([
+    'Tea',
+  ]);
+  const settings = app.read<object>('settings.json');
+  expect(settings).toMatchObject({ Language: 'de' });
+  expect(settings).not.toHaveProperty('NextFrom');
+});

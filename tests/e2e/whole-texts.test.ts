@@ -27,6 +27,36 @@ const cutTexts = (page: Page, css: string) =>
       .map((element) => element.innerText.replace(/\s+/g, ' ').trim());
   }, css);
 
+/** The words of these elements' texts that a line's end breaks in two. */
+const brokenWords = (page: Page, css: string) =>
+  page.evaluate((css) => {
+    const words = new Intl.Segmenter(document.documentElement.lang, { granularity: 'word' });
+    return [...document.querySelectorAll<HTMLElement>(css)]
+      .filter((element) => element.checkVisibility({ visibilityProperty: true }))
+      .flatMap((element) => {
+        const text = element.firstChild!;
+        return [...words.segment(text.textContent!)]
+          .filter(({ segment, index }) => {
+            const range = document.createRange();
+            range.setStart(text, index);
+            range.setEnd(text, index + segment.length);
+            const lines = new Set([...range.getClientRects()].map(({ top }) => Math.round(top)));
+            return lines.size > 1;
+          })
+          .map(({ segment }) => segment);
+      });
+  }, css);
+
+/** How far the all-day row's days stand from the columns of hours below them, at their start. */
+const allDayOffset = (page: Page) =>
+  page.evaluate(() => {
+    const grid = [...document.querySelectorAll<HTMLElement>('.all-day')]
+      .find((row) => row.checkVisibility({ visibilityProperty: true }))!
+      .closest('.hour-grid')!;
+    const start = (css: string) => grid.querySelector(css)!.getBoundingClientRect().left;
+    return start('.all-day .days') - start('.scroller .columns');
+  });
+
 // The languages whose options run longest, in the narrowest Settings window: twice the text on a
 // small screen leaves it 640 px wide.
 test.each(['fr', 'pt-BR', 'hi', 'es'])(
@@ -76,7 +106,7 @@ test('the place search shows every place whole, with its clock', async () => {
   expect(await cutTexts(popup, '[role="option"]')).toEqual([]);
 });
 
-test('the Week and the Day name their all-day row whole in a language with one long word for it', async () => {
+test('the Week and the Day name their all-day row whole, without breaking its word, in a language with one long word for it', async () => {
   const allDay = { Title: 'Betriebsausflug', Kind: 'Event', Due: onDay(1, '00:00'), AllDay: true };
   const app = await startTavix({
     items: [{ ...allDay, End: onDay(2, '00:00') }],
@@ -94,5 +124,61 @@ test('the Week and the Day name their all-day row whole in a language with one l
     await main.press(view);
     await expect.poll(labels).toBe(1);
     expect(await cutTexts(main, '.all-day .label')).toEqual([]);
+    expect(await brokenWords(main, '.all-day .label')).toEqual([]);
+    expect(await allDayOffset(main)).toBe(0);
   }
 });
+
+/**
+ * The parts of the quick-add reading, between its separators, that run over two lines though the line
+ * has room for them.
+ */
+const splitParts = (page: Page) =>
+  page.evaluate(() => {
+    const line = document.querySelector<HTMLElement>('.reading [role="status"]')!;
+    const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+    const spots: [Node, number][] = [];
+    for (let node = walker.nextNode(); node; node = walker.nextNode())
+      for (let offset = 0; offset < node.textContent!.length; offset++) spots.push([node, offset]);
+    const whole = spots.map(([node, offset]) => node.textContent![offset]).join('');
+    const split: string[] = [];
+    let start = 0;
+    for (const part of whole.split('·')) {
+      const words = /\S(.*\S)?/u.exec(part.replace(/\u00a0/g, ' '));
+      if (words) {
+        const range = document.createRange();
+        range.setStart(...spots[start + words.index]);
+        const [last, offset] = spots[start + words.index + words[0].length - 1];
+        range.setEnd(last, offset + 1);
+        const rects = [...range.getClientRects()].filter(({ width }) => width > 0);
+        const lines = new Set(rects.map(({ bottom }) => Math.round(bottom)));
+        const width = rects.reduce((sum, { width }) => sum + width, 0);
+        if (lines.size > 1 && width < line.clientWidth) split.push(words[0]);
+      }
+      start += part.length + 1;
+    }
+    return split;
+  });
+
+test.each(['ar', 'de', 'hi'])(
+  'in %s at twice the text the quick-add reading breaks its line only between its parts',
+  async (language) => {
+    const app = await startTavix({
+      desktop: await Desktop.start('1366x768'),
+      settings: { Language: language },
+      env: { GDK_DPI_SCALE: '2' },
+    });
+    const main = await app.window('main');
+    await main.press('ctrl+n');
+    const form = await app.window('form');
+    const sentence = 'Dentist tomorrow 3pm 1h every 2 weeks @Riverside Family Clinic';
+    await form.type(sentence);
+    await expect
+      .poll(() => form.evaluate(() => document.querySelector('input')?.value))
+      .toBe(sentence);
+    await expect
+      .poll(() => form.text('.reading [role="status"]'))
+      .toContain('Riverside Family Clinic');
+    expect(await splitParts(form)).toEqual([]);
+  },
+);

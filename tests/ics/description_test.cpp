@@ -14,6 +14,11 @@ TEST(Description, TurnsKnownHtmlIntoPlainText)
         {"a < b > c &amp;  \n\n\nd", "a < b > c &amp;  \n\n\nd"},
         {"<a HREF='X'> X </a>, <a href=\"Y>here</a>, <a href=Z id=1>there</a>, <a>plain</a></a>",
          " X , here (Y), there (Z), plain"},
+        // Web editors write letters and punctuation as named or numbered references.
+        {"<p>f&uuml;r M&auml;rz &ndash; it&rsquo;s &#8220;caf&#xE9;&#x201D; &euro;5&hellip; &#160;&Eacute;</p>",
+         "f\u00fcr M\u00e4rz \u2013 it\u2019s \u201ccaf\u00e9\u201d \u20ac5\u2026  \u00c9"},
+        // What names no character stays as written.
+        {"<b>&#0; &#xD800; &#1114112; &#x; &bogus; &amp</b> &", "&#0; &#xD800; &#1114112; &#x; &bogus; &amp &"},
     };
     for (const auto& [html, plain] : cases)
         EXPECT_EQ(clean_description(html), plain);

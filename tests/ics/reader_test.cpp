@@ -556,6 +556,37 @@ TEST(Reader, KeepsTheNewestRevisionOfEachEvent)
     EXPECT_EQ(calendar.simplified_count, 1U) << "only the revisions kept count";
 }
 
+TEST(Reader, CancelsTheOccurrencesWrittenApartBeforeTheirSeriesWasCancelled)
+{
+    // A series cancelled after one of its times was moved takes that time with it; a time changed after
+    // the cancellation, or one that nothing tells older, stays.
+    const auto series = [](std::string_view more) {
+        return vevent(
+            fmt::format("UID:u|DTSTART:20270104T090000Z|RRULE:FREQ=WEEKLY;COUNT=5|STATUS:CANCELLED|{}", more));
+    };
+    const auto moved = [](int day, std::string_view title, std::string_view more,
+                          std::string_view id = "RECURRENCE-ID") {
+        return vevent(fmt::format("UID:u|{3}:202701{0:02}T090000Z|DTSTART:202701{0:02}T110000Z|SUMMARY:{1}|{2}", day,
+                                  title, more, id));
+    };
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {series("SEQUENCE:2") + moved(11, "before", "SEQUENCE:1") + moved(18, "after", "SEQUENCE:3") +
+             moved(25, "as new", "SEQUENCE:2"),
+         {"Title:after", "Title:as new"}},
+        {moved(11, "before", "DTSTAMP:20261201T000000Z") + series("DTSTAMP:20261202T000000Z") +
+             moved(18, "after", "LAST-MODIFIED:20261203T000000Z"),
+         {"Title:after"}},
+        {series("") + moved(11, "unknown", ""), {"Title:unknown"}},
+        {series("SEQUENCE:1") + moved(11, "from then on", "SEQUENCE:0", "RECURRENCE-ID;RANGE=THISANDFUTURE"), {}},
+    };
+    for (const auto& [lines, expected] : cases) {
+        std::vector<std::string> titles;
+        for (const auto& item : read_lines(lines).event_items)
+            titles.push_back(stored(item, {"Title"}));
+        EXPECT_EQ(titles, expected) << lines;
+    }
+}
+
 TEST(Reader, KeepsEveryEventOfAReusedUidUnderAnIdOfItsOwn)
 {
     const auto event = [](std::string_view title, std::string_view start) {
@@ -609,12 +640,12 @@ std::string block(std::string_view onset, std::string_view offset, std::string_v
 
 /// The UTC time of a time in a zone that only its blocks describe, whether the event keeps its own
 /// clock in the zone of the database that agrees with them or goes on the PC's.
-std::string utc_of(std::string_view blocks, std::string_view time)
+std::string utc_of(std::string_view blocks, std::string_view time, std::string_view pc_zone = "UTC")
 {
     const auto lines = fmt::format("BEGIN:VTIMEZONE|TZID:Oslo\\, Rome|{}END:VTIMEZONE|", blocks) +
                        vevent(fmt::format("DTSTART;TZID=\"Oslo, Rome\":{}", time));
-    const auto item = read_lines(lines).event_items.at(0);
-    const auto instant = zones::zone_to_utc(item.zone.value_or(zones::Zone::utc()), item.due);
+    const auto item = read_lines(lines, pc_zone).event_items.at(0);
+    const auto instant = zones::zone_to_utc(item.zone.value_or(zones::Zone::find(pc_zone).value()), item.due);
     return iso_date_time(zones::utc_clock(instant.value()));
 }
 
@@ -627,6 +658,21 @@ TEST(ZoneRules, FollowYearlyChanges)
     EXPECT_EQ(utc_of(zone, "20240331T030000"), "2024-03-31T01:00:00");
     EXPECT_EQ(utc_of(zone, "19600101T120000"), "1960-01-01T10:00:00") << "the earliest onset's offset";
     EXPECT_EQ(utc_of("", "20240115T120000"), "2024-01-15T12:00:00");
+}
+
+TEST(ZoneRules, FollowChangesOnTheSameDateEachYear)
+{
+    // Iran's clocks changed on 22 March and 22 September until 2022.
+    const auto zone = block("19700922T000000", "+0330", "RRULE:FREQ=YEARLY;BYMONTH=9;BYMONTHDAY=22") +
+                      block("19700322T000000", "+0430", "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=22");
+    EXPECT_EQ(utc_of(zone, "20190105T090000"), "2019-01-05T05:30:00");
+    EXPECT_EQ(utc_of(zone, "20190321T235959"), "2019-03-21T20:29:59");
+    EXPECT_EQ(utc_of(zone, "20190705T090000"), "2019-07-05T04:30:00");
+    const auto at_month_end = block("19700101T000000", "+0100") +
+                              block("19700331T020000", "+0200", "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=-1") +
+                              block("19701031T030000", "+0100", "RRULE:FREQ=YEARLY;BYMONTH=10;BYMONTHDAY=-1");
+    EXPECT_EQ(utc_of(at_month_end, "20190330T120000"), "2019-03-30T11:00:00");
+    EXPECT_EQ(utc_of(at_month_end, "20190331T120000"), "2019-03-31T10:00:00");
 }
 
 TEST(ZoneRules, EndAtTheirUntil)
@@ -653,6 +699,24 @@ TEST(ZoneRules, CountEveryPastOneTimeChange)
     EXPECT_EQ(utc_of(zone, "20000601T120000"), "2000-06-01T10:29:15");
     EXPECT_EQ(utc_of(zone, "20180601T120000"), "2018-06-01T09:00:00");
     EXPECT_EQ(utc_of(zone, "20240601T120000"), "2024-06-01T08:00:00");
+}
+
+TEST(ZoneRules, ReadOnsetsWrittenInUtcAsTimesOnTheirOwnClock)
+{
+    // Some programs mark a zone's onsets and extra dates "Z". They are the zone's own times all the
+    // same, as libical reads them: without them the zone has no rules and its times go on the PC's clock.
+    const auto yearly = block("19701025T030000Z", "+0100", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU") +
+                        block("19700329T020000Z", "+0200", "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU");
+    const auto dated = block("19900101T000000Z", "+013045") +
+                       block("20110327T020000Z", "+0400", "RDATE:20200101T000000Z,20210101T000000z") +
+                       block("20141026T020000Z", "+0300");
+    for (const auto* pc_zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        EXPECT_EQ(utc_of(yearly, "20270705T090000", pc_zone), "2027-07-05T07:00:00") << pc_zone;
+        EXPECT_EQ(utc_of(yearly, "20270105T090000", pc_zone), "2027-01-05T08:00:00") << pc_zone;
+        EXPECT_EQ(utc_of(dated, "20000601T120000", pc_zone), "2000-06-01T10:29:15") << pc_zone;
+        EXPECT_EQ(utc_of(dated, "20180601T120000", pc_zone), "2018-06-01T09:00:00") << pc_zone;
+        EXPECT_EQ(utc_of(dated, "20240601T120000", pc_zone), "2024-06-01T08:00:00") << pc_zone;
+    }
 }
 
 } // namespace

@@ -163,12 +163,28 @@ TEST(Repeat, EndsWithTheLastStartThatUntilAllows)
             {"20240101T090000", "FREQ=DAILY;UNTIL=20240110T085959", "Repeat:Daily EndDate:2024-01-09"},
             {"20240101T090000", "FREQ=DAILY;UNTIL=20240110T080000Z", "Repeat:Daily EndDate:2024-01-10"},
             {"20240101T090000", "FREQ=DAILY;UNTIL=20240110", "Repeat:Daily EndDate:2024-01-10"},
-            {"20240101", "FREQ=DAILY;UNTIL=20241231T235959Z", "Repeat:Daily EndDate:2025-01-01"},
+            {"20240101", "FREQ=DAILY;UNTIL=20241231T235959Z", "Repeat:Daily EndDate:2024-12-31"},
             // 11:00 on the PC's clock in summer; its last start is at 10:00 in winter.
             {"20240701T090000Z", "FREQ=DAILY;UNTIL=20241201T090000Z", "Repeat:Daily EndDate:2024-12-01"},
             {"20240101T090000", "FREQ=HOURLY;UNTIL=20240101T113000", "Repeat:Hourly Times:3 EndDate:2024-01-01"},
         },
         "Europe/Berlin");
+}
+
+TEST(Repeat, EndsAnAllDaySeriesOnTheDateThatItsUntilWrites)
+{
+    // The dates of an all-day series are the same on every PC, and so is its last: both independent
+    // readers take the date of a time that UNTIL gives, whatever its hour.
+    for (const auto* pc_zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        expect_repeats(
+            {
+                {";VALUE=DATE:20270105", "FREQ=WEEKLY;UNTIL=20270126T000000Z", "Repeat:Weekly EndDate:2027-01-26"},
+                {";VALUE=DATE:20270105", "FREQ=WEEKLY;UNTIL=20270126T235959Z", "Repeat:Weekly EndDate:2027-01-26"},
+                {";VALUE=DATE:20270105", "FREQ=WEEKLY;UNTIL=20270125T230000Z", "Repeat:Weekly EndDate:2027-01-25"},
+                {";VALUE=DATE:20270105", "FREQ=WEEKLY;UNTIL=20270126T120000", "Repeat:Weekly EndDate:2027-01-26"},
+            },
+            pc_zone);
+    }
 }
 
 TEST(Repeat, MovesItsDaysWithAStartThatMovedToAnotherDate)

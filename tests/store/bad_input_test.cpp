@@ -107,11 +107,14 @@ TEST_P(BadInput, IsCopiedAsideOrReadsBackAfterASave)
         if (exists(bad.filename().string())) {
             EXPECT_EQ(must(files::read(bad)), bytes);
             EXPECT_THAT(m_log, HasSubstr("unreadable " + path.string()));
-            EXPECT_THAT(store->take_files_set_aside(), ElementsAre(path));
+            auto told = store->take_files_set_aside();
+            std::ranges::copy(store->take_files_read_in_part(), std::back_inserter(told));
+            EXPECT_THAT(told, ElementsAre(path));
         } else {
             EXPECT_THAT(m_log, Not(HasSubstr("unreadable"))) << testing::PrintToString(bytes);
         }
         EXPECT_THAT(store->take_files_set_aside(), IsEmpty());
+        EXPECT_THAT(store->take_files_read_in_part(), IsEmpty());
         EXPECT_TRUE(file.save(*store)) << testing::PrintToString(bytes);
 
         must(files::remove(bad));
@@ -125,6 +128,48 @@ TEST_P(BadInput, IsCopiedAsideOrReadsBackAfterASave)
         must(files::remove(bad));
         must(files::remove(path));
         m_log.clear();
+    }
+}
+
+using Lists = StoreFixture;
+
+// An element that can't be read hides none of the others. The file as it was is kept aside and told of as read in
+// part, once: what was read takes its place.
+TEST_F(Lists, LeaveOutOnlyTheElementsThatCannotBeRead)
+{
+    const struct {
+        std::string_view name;
+        std::string_view bytes;
+        std::function<std::vector<std::string>(Store&)> names;
+    } lists[]{
+        {"deleted.json",
+         R"([{"At":1772452800000,"Item":{"Title":"kept","Due":"2026-03-02T15:00:00","Id":"a"}},)"
+         R"({"At":"yesterday","Item":{"Title":"bad","Due":"2026-03-02T15:00:00","Id":"b"}}])",
+         [](Store& store) {
+             std::vector<std::string> titles;
+             for (const auto& gone : store.lock_items().deleted().load())
+                 titles.emplace_back(gone.item["Title"].text());
+             return titles;
+         }},
+        {"calendars.json", R"([{"Id":10,"Name":"kept","Url":"u"},{"Id":"eleven","Name":"bad","Url":"v"}])",
+         [](Store& store) {
+             std::vector<std::string> names;
+             for (const auto& calendar : store.lock_calendars())
+                 names.push_back(calendar.name);
+             return names;
+         }},
+    };
+    for (const auto& list : lists) {
+        put(list.name, list.bytes);
+        restart();
+        EXPECT_THAT(list.names(*store), ElementsAre("kept")) << list.name;
+        EXPECT_EQ(bytes_of(fmt::format("{}.bad", list.name)), list.bytes);
+        EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(folder / list.name));
+        EXPECT_THAT(store->take_files_set_aside(), IsEmpty());
+
+        restart();
+        EXPECT_THAT(list.names(*store), ElementsAre("kept")) << list.name;
+        EXPECT_THAT(store->take_files_read_in_part(), IsEmpty()) << list.name;
     }
 }
 

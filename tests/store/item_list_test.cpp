@@ -42,7 +42,7 @@ TEST_F(Load, SetsAnyDamagedFileAsideAndStartsEmpty)
                                            std::string("{}"),
                                            std::string(100'000, '['),
                                            std::string(R"([{"Due":"2026-03-01"},])"),
-                                           std::string(R"([{"Due":"2026-03-01"},{"Title":"no due"}])")};
+                                           std::string(R"([{"Title":"no due"},{"Due":"someday"}])")};
     for (const auto& bytes : damaged) {
         put("reminders.json", bytes);
         restart();
@@ -57,7 +57,7 @@ TEST_F(Load, SetsAnyDamagedFileAsideAndStartsEmpty)
     EXPECT_FALSE(exists(fmt::format("reminders.json.bad.{}", damaged.size())));
 }
 
-TEST_F(Load, ReadsALongFileRowForRowAndSetsItAsideForOneBadRow)
+TEST_F(Load, ReadsALongFileRowForRowAndLeavesOutOnlyABadRow)
 {
     // Long enough for the rows to be shared among threads, each of which looks zones up.
     const std::array members{
@@ -85,10 +85,45 @@ TEST_F(Load, ReadsALongFileRowForRowAndSetsItAsideForOneBadRow)
     EXPECT_EQ(loaded, in_order);
     EXPECT_FALSE(exists("reminders.json.bad"));
 
-    put("reminders.json", rows(2'999));
+    // A row that can't be read hides none of the others; the file as it was is kept aside, and told of as read in
+    // part, once: what was read replaces it.
+    put("reminders.json", rows(1'500));
     restart();
-    EXPECT_THAT(titles(), IsEmpty());
-    EXPECT_EQ(bytes_of("reminders.json.bad"), rows(2'999));
+    auto others = in_order;
+    others.erase(others.begin() + 1'500);
+    const auto expect_others = [&] {
+        std::vector<core::Item> read;
+        for (const auto& entry : store->lock_items())
+            read.push_back(entry.item);
+        EXPECT_EQ(read, others);
+    };
+    expect_others();
+    EXPECT_EQ(bytes_of("reminders.json.bad"), rows(1'500));
+    EXPECT_THAT(store->take_files_set_aside(), IsEmpty());
+    EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->items_path()));
+    EXPECT_EQ(store->files_set_aside(), 1);
+    restart();
+    expect_others();
+    EXPECT_THAT(store->take_files_read_in_part(), IsEmpty());
+    EXPECT_FALSE(exists("reminders.json.bad.1"));
+}
+
+TEST_F(Load, KeepsWhatSyncHasYetToSendOfTheRowsThatRead)
+{
+    sign_in();
+    must(store->change_sync_state([](State& state) { state.version = 9; }));
+    const auto kept = add("made offline");
+    add("edited by hand");
+    const auto id = *item(kept).id;
+    auto bytes = bytes_of("reminders.json");
+    bytes.replace(bytes.rfind("2026-03-02T15:00:00"), 19, "next Friday");
+    put("reminders.json", bytes);
+
+    restart();
+    EXPECT_THAT(titles(), ElementsAre("made offline"));
+    // Had it been forgotten, the whole pull that brings the other row back would take this one for deleted elsewhere.
+    EXPECT_THAT(store->sync_state()->dirty, testing::Contains(id));
+    EXPECT_EQ(store->sync_state()->version, 0);
 }
 
 TEST_F(Load, RefusesEverySaveOverAFileThatIsTheOnlyCopy)
@@ -96,6 +131,7 @@ TEST_F(Load, RefusesEverySaveOverAFileThatIsTheOnlyCopy)
     const auto expect_refusal = [&] {
         restart();
         announced.clear();
+        EXPECT_THAT(titles(), IsEmpty());
         auto items = store->lock_items();
         items.add(test::item("2026-03-02"));
         EXPECT_THAT(error_of(items.commit()), StartsWith("Tavix couldn't read your reminders ("));
@@ -111,10 +147,40 @@ TEST_F(Load, RefusesEverySaveOverAFileThatIsTheOnlyCopy)
     restart();
     EXPECT_THAT(titles(), ElementsAre("precious"));
 
-    put("reminders.json", "damaged");
     const test::Unwritable fault(folder / "reminders.json.bad");
-    expect_refusal();
-    EXPECT_EQ(bytes_of("reminders.json"), "damaged");
+    for (const auto* damaged : {"damaged", R"([{"Title":"a","Due":"2026-03-02T15:00:00"},{"Due":"x"}])"}) {
+        put("reminders.json", damaged);
+        expect_refusal();
+        EXPECT_EQ(bytes_of("reminders.json"), damaged);
+    }
+}
+
+TEST_F(Load, WritesNothingIntoADataFolderWhoseLinkLeadsNowhere)
+{
+    // The data folder links to a drive that isn't there yet, as at a start before it is mounted.
+    const auto drive = folder / "drive";
+    const auto data = folder / "data";
+    std::filesystem::create_directory(drive);
+    must(files::write(drive / "reminders.json", R"([{"Title":"precious","Due":"2026-03-02T15:00:00"}])"));
+    std::filesystem::create_directory_symlink(drive, data);
+    std::filesystem::rename(drive, folder / "away");
+
+    std::optional<Store> linked;
+    linked.emplace(data, clock, *secrets);
+    linked->load_items({});
+    EXPECT_FALSE(linked->change_settings([](Settings& settings) { settings.theme = "Dark"; }));
+    // Nor once the drive is there: what was read as none is not the list.
+    std::filesystem::rename(folder / "away", drive);
+    {
+        auto items = linked->lock_items();
+        items.add(test::item("2026-03-02"));
+        EXPECT_THAT(error_of(items.commit()), StartsWith("Tavix couldn't read your reminders ("));
+    }
+
+    linked.emplace(data, clock, *secrets);
+    linked->load_items({});
+    EXPECT_THAT(linked->lock_items().entries(),
+                ElementsAre(testing::Field(&ItemEntry::item, testing::Field(&core::Item::title, "precious"))));
 }
 
 TEST_F(Load, CopiesTheOlderFileOnceAndTriesAgainAfterAFailure)

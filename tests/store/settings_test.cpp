@@ -1,3 +1,4 @@
+#include "base/utf8.h"
 #include "store_fixture.h"
 
 #include <thread>
@@ -104,6 +105,44 @@ TEST_F(SettingsInStore, StayAsTheyWereWhenAChangeCannotBeSaved)
 
     keyring.is_locked = false;
     EXPECT_EQ(store->settings().proxy_password, "hunter2");
+}
+
+TEST_F(SettingsInStore, LeaveOutOnlyWhatCannotBeReadAndKeepTheFileAsItWas)
+{
+    const std::string written = R"({"Theme":"Dark","Language":"de","NextFrom":"Whenever","KeepFinished":"yes",)"
+                                R"("WeekNumbers":true,"Labels":[{"Id":1,"Name":"Work","Color":"sky"},{"Id":"2"}],)"
+                                R"("OwnLabels":{"1":{"Tint":true}},"LaterDays":7})";
+    put("settings.json", written);
+    restart();
+    const auto expect_the_rest = [&] {
+        const auto settings = store->settings();
+        EXPECT_EQ(settings.theme, "Dark");
+        EXPECT_EQ(labels::current_language(), Language::German);
+        EXPECT_TRUE(settings.week_numbers);
+        EXPECT_EQ(settings.later_days, 7);
+        EXPECT_EQ(settings.next_from, core::NextFrom::Due);
+        EXPECT_FALSE(settings.keep_finished);
+        EXPECT_EQ(json::to_text(settings.labels), R"([{"Id":1,"Name":"Work","Color":"sky"}])");
+        EXPECT_EQ(json::to_text(settings.own_labels), R"({"1":{"Tint":true}})");
+    };
+    expect_the_rest();
+    EXPECT_EQ(bytes_of("settings.json.bad"), written);
+    EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->settings_path()));
+    EXPECT_THAT(store->take_files_set_aside(), IsEmpty());
+    EXPECT_TRUE(parse_settings(utf8::without_marks(bytes_of("settings.json"))));
+
+    restart();
+    expect_the_rest();
+    EXPECT_THAT(store->take_files_read_in_part(), IsEmpty());
+    EXPECT_FALSE(exists("settings.json.bad.1"));
+
+    // What is no object at all still counts as unreadable whole.
+    for (const auto* damaged : {R"({"Theme":"Dark")", R"([null,"Dark",5])", "\"Dark\""}) {
+        put("settings.json", damaged);
+        restart();
+        EXPECT_EQ(store->settings().theme, std::nullopt) << damaged;
+        EXPECT_THAT(store->take_files_set_aside(), ElementsAre(store->settings_path()));
+    }
 }
 
 TEST_F(SettingsInStore, MayBeWrittenOverOnlyOnceTheDamagedFileIsCopied)

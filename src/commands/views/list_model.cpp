@@ -22,7 +22,7 @@ std::string summary_text(Entries entries)
         if (!entry.item.is_event())
             ++(entry.item.status == core::Status::Done ? done : open);
     }
-    return labels::trf("{0} open  ·  {1} done", open, done);
+    return labels::trf_count(static_cast<std::int64_t>(done), "{0} open  ·  {1} done", open, done);
 }
 
 /// The rows visit the items in no order that the processor could guess, so it is told which comes next.

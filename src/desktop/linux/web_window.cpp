@@ -167,6 +167,8 @@ void WebWindow::apply_role(const WindowOptions& options, std::optional<Size> roo
         connect<&WebWindow::on_page_title>(m_page.widget(), "notify::title", this);
         return;
     }
+    // The page names its window in the user's language, as the desktop and assistive technology tell it.
+    connect<&WebWindow::on_page_title>(m_page.widget(), "notify::title", this);
     gtk_window_set_skip_taskbar_hint(m_window, TRUE);
     gtk_window_set_skip_pager_hint(m_window, TRUE);
     gtk_window_set_type_hint(m_window,

@@ -1,5 +1,6 @@
 #include "commands/views/answers.h"
 #include "commands/views/list_model.h"
+#include "support/conventions.h"
 #include "support/items.h"
 #include "support/rig.h"
 
@@ -78,6 +79,35 @@ TEST_F(List, SortsBySectionThenByTheTimeOnThePcsClock)
                             "61 days|Later|true", "done|Done|false"));
     // The badge's day ends at midnight here, before the reminder in New York.
     EXPECT_EQ(pick(list(), {"summary", "badge"}), "8 open  ·  1 done|4");
+}
+
+TEST_F(List, CountsWhatIsDoneInTheFormThatSuitsItsNumber)
+{
+    struct Case {
+        Language language;
+        const char* one;
+        const char* two;
+    };
+    for (const auto& [language, one, two] : {
+             Case{Language::French, "1\u00a0à\u00a0faire  ·  1\u00a0terminé",
+                  "1\u00a0à\u00a0faire  ·  2\u00a0terminés"},
+             Case{Language::Spanish, "1\u00a0por\u00a0hacer  ·  1\u00a0hecho",
+                  "1\u00a0por\u00a0hacer  ·  2\u00a0hechos"},
+             Case{Language::Portuguese, "1\u00a0a\u00a0fazer  ·  1\u00a0feito",
+                  "1\u00a0a\u00a0fazer  ·  2\u00a0feitos"},
+             Case{Language::English, "1 open  ·  1 done", "1 open  ·  2 done"},
+         }) {
+        // The language of the settings is the process's; the conventions put back the one before.
+        const Conventions conventions(language);
+        Rig rig{"2026-03-10T10:00:00", "Europe/Berlin"};
+        must(rig.store().change_settings(
+            [&](store::Settings& settings) { settings.language = std::string(language_code(language)); }));
+        rig.add(item("2026-03-11T09:00"));
+        rig.add(item("2026-03-01T09:00", R"("Status":"Done")"));
+        EXPECT_EQ(pick(must(rig.call("list")), {"summary"}), one);
+        rig.add(item("2026-03-02T09:00", R"("Status":"Done")"));
+        EXPECT_EQ(pick(must(rig.call("list")), {"summary"}), two);
+    }
 }
 
 TEST_F(List, AWaitingSeriesAlsoShowsItsNextTime)
