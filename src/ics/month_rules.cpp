@@ -3,6 +3,7 @@
 #include "core/day_rules.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tavix::ics {
 namespace {
@@ -56,11 +57,33 @@ DayRules days_of_whole_year(const Rule& rule, Date start)
     return days;
 }
 
+/// The months in which a yearly rule's days fall. Its BYSETPOS counts through the days of all its
+/// months together, so the first few always fall in the earliest and the last few in the latest
+/// month; others fall in one month some years and in another the next, which we cannot follow.
+std::vector<std::int32_t> months_of_year(const Rule& rule, Date start)
+{
+    if (rule.by_month.empty())
+        return {start.month()};
+    auto months = rule.by_month;
+    if (rule.frequency != "YEARLY" || !rule.by_set_position)
+        return months;
+    std::ranges::sort(months);
+    const auto repeated = std::ranges::unique(months);
+    months.erase(repeated.begin(), repeated.end());
+    const auto n = *rule.by_set_position;
+    const int always_in_a_month = rule.on_work_days() ? 5 : 4;
+    if (months.size() == 1)
+        return months;
+    if (n == 0 || std::abs(n) > always_in_a_month)
+        return {};
+    return {n > 0 ? months.front() : months.back()};
+}
+
 DayRules days_of_year(const Rule& rule, Date start)
 {
     if (rule.by_month.empty() && rule.picks_days())
         return days_of_whole_year(rule, start);
-    const auto months = rule.by_month.empty() ? std::vector{start.month()} : rule.by_month;
+    const auto months = months_of_year(rule, start);
     const auto each_month = days_of_month(rule, start);
     if (months.size() * each_month.size() > max_day_rules)
         return {};

@@ -61,6 +61,20 @@ bool is_writable(const core::Item& item, DateTime time)
     return fits_a_stamp(instant ? zones::utc_clock(*instant) : time);
 }
 
+/// Whether an occurrence lasts as long in real time as on its clock. Readers give each occurrence of a
+/// series the real time between DTSTART and DTEND, and ours last as long on the clock as the first. A
+/// floating time is on each reader's own clock, whose changes we cannot know.
+bool lasts_as_long_in_reality(const core::Item& item, core::Span span)
+{
+    if (item.is_all_day())
+        return true;
+    if (!item.zone)
+        return false;
+    const auto start = zones::zone_to_utc(*item.zone, span.start);
+    const auto end = zones::zone_to_utc(*item.zone, span.end);
+    return !start || !end || std::chrono::duration_cast<std::chrono::seconds>(*end - *start).count() == span.seconds();
+}
+
 /// A rule may have COUNT or UNTIL but not both, so a series with both is counted to its end date. An
 /// end later than a stamp can write, as the close of 9999 is in UTC west of it, is none: some programs
 /// end a series that goes on there.
@@ -320,10 +334,11 @@ private:
     void add_span(const core::Item& item, core::Span span, std::string (*write_time)(const core::Item&, DateTime))
     {
         m_lines.add("DTSTART" + write_time(item, span.start));
-        // An end later than a stamp can write is given by the event's length.
+        // An end later than a stamp can write is given by the event's length, and so is the end of a
+        // series whose first occurrence a change of clocks makes longer or shorter than the others.
         if (span.end <= span.start)
             return;
-        if (is_writable(item, span.end))
+        if (is_writable(item, span.end) && (write_time != series_time || lasts_as_long_in_reality(item, span)))
             m_lines.add("DTEND" + write_time(item, span.end));
         else if (item.is_all_day())
             m_lines.add(fmt::format("DURATION:P{}D", Date(span.end) - Date(span.start)));
