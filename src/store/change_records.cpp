@@ -60,12 +60,20 @@ void record_fields(KeysById& fields, const ItemChange& change, bool was_dirty)
 void record_changed(State& state, const std::vector<ItemChange>& changes)
 {
     std::unordered_set<std::string> dirty(state.dirty.begin(), state.dirty.end());
+    std::unordered_set<std::string_view> deleted;
+    for (const auto& [id, stamp] : state.deleted)
+        deleted.insert(id);
     std::unordered_set<std::string_view> changed;
     for (const auto& change : changes) {
         if (change.edited)
             record_edit(state.edited[change.id], change.fields.value_or(Keys{}));
         const bool was_dirty = !dirty.insert(change.id).second;
-        record_fields(state.fields, change, was_dirty);
+        // An item whose deletion has yet to go is back before the account heard of it: it goes whole, as the
+        // account may hold an older copy.
+        if (change.fields && change.fields->empty() && deleted.contains(change.id))
+            record_fields(state.fields, {.id = change.id}, was_dirty);
+        else
+            record_fields(state.fields, change, was_dirty);
         if (!was_dirty)
             state.dirty.push_back(change.id);
         // Further changes before the next sync start from the same place.

@@ -11,7 +11,8 @@ namespace tavix::store {
 /// One item that a commit found new or changed.
 struct ItemChange {
     std::string id;
-    /// The stored keys that differ from the last commit; none for an item that was not there.
+    /// The stored keys that differ from the last commit. Empty for an item made here, and none for one that came
+    /// back: that goes whole.
     std::optional<std::vector<std::string>> fields;
     /// The user made the change, not the program.
     bool edited = false;
