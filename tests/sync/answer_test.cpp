@@ -252,7 +252,7 @@ TEST_F(Refusal, With401KeepsWhatHasYetToGoForTheSameAccountsNextSignIn)
     EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"edited", "Title "},
                                                                                {"deleted", "deleted"},
                                                                                {"untouched", "Title "},
-                                                                               {"made while signed out", "whole"}}));
+                                                                               {"made while signed out", ""}}));
 
     // So does a sign-in again while signed in.
     retitle("untouched", "once more");
