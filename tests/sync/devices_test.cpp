@@ -239,6 +239,37 @@ TEST_F(Devices, KeepEachSettingChangedOnAnotherDeviceWhileBothWereOffline)
     }
 }
 
+TEST_F(Devices, KeepASettingChangedWhileARequestWasUnderWayOverWhatItsAnswerBrings)
+{
+    sign_in_all();
+    settle();
+    // Before and at this device's first sync, when there is no document that the two last agreed on.
+    for (const bool agreed_before : {true, false}) {
+        if (!agreed_before) {
+            (void)first.store().change_sync_state([](store::State& state) {
+                state.settings.reset();
+                state.settings_updated = 0;
+            });
+        }
+        const auto later_days = agreed_before ? 77 : 78;
+        must(first.rig.call("set_later_days", json::Object{{"days", 43}}));
+        pass(1s);
+        must(second.rig.call("set_theme", json::Object{{"theme", agreed_before ? "Dark" : "Light"}}));
+        second.sync();
+        pass(1s);
+        first.sync(Network::Works, [&] {
+            pass(1ms);
+            must(first.rig.call("set_later_days", json::Object{{"days", later_days}}));
+        });
+        EXPECT_EQ(first.store().settings().later_days, later_days);
+        settle();
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.store().settings().later_days, later_days);
+            EXPECT_EQ(pc.store().settings().theme, agreed_before ? "Dark" : "Light");
+        }
+    }
+}
+
 TEST_F(Devices, AgreeOnASettingChangedOnBothOfflineAndKeepWhatEachChangedBesides)
 {
     sign_in_all();
