@@ -1,8 +1,7 @@
 // Several devices of one account, against the real server.
 
-#include "devices.h"
-
 #include "core/checklist.h"
+#include "devices.h"
 #include "support/file_faults.h"
 #include "support/temp_folder.h"
 
