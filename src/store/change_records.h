@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavix::store {
@@ -20,6 +21,8 @@ struct ItemChange {
     std::optional<std::string> checklist_before;
     /// The change finished the occurrence that the item was on.
     bool finished_occurrence = false;
+    /// The labels that an own item moved from and to.
+    std::optional<std::pair<core::LabelId, core::LabelId>> moved_labels;
 };
 
 /// Adds what a commit found to the changes that wait for the next sync.

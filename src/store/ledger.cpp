@@ -195,6 +195,8 @@ std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std:
         if (item.checklist != record.item.checklist || moved_on)
             change->checklist_before = record.item.checklist;
         change->finished_occurrence = moved_on;
+        if (record.item.label != item.label && !item.share)
+            change->moved_labels = {record.item.label, item.label};
     }
     record.item = item;
     record.text.clear();
