@@ -58,6 +58,23 @@ TEST_F(Devices, KeepAnEditMadeElsewhereToAnItemWhoseMakerMissedTheAnswerToItsArr
     }
 }
 
+TEST_F(Devices, KeepAnEditMadeElsewhereThroughAMoveToAnotherLabelThatIsNotShared)
+{
+    sign_in_all();
+    first.add("a");
+    const auto label = first.add_label("Work");
+    settle();
+    second.change("a", [](core::Item& item) { item.title = "renamed elsewhere"; });
+    second.sync();
+    pass(1s);
+    first.change("a", [&](core::Item& item) { item.label = label; });
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items()["a"].title, "renamed elsewhere");
+        EXPECT_EQ(pc.label_name(pc.items()["a"].label), "Work");
+    }
+}
+
 TEST_F(Devices, MergeAChecklistChangedOnTwoDevicesStepByStep)
 {
     sign_in_all();
