@@ -609,17 +609,6 @@ protected:
     std::size_t below(std::size_t limit) { return random() % limit; }
     std::string fresh_name() { return fmt::format("confidential-{}", ++names_used); }
 
-    /// An item that is sent whole replaces every older key. That is so when its label is renumbered, and while its
-    /// maker has not heard that it arrived.
-    bool may_go_whole_over_other_edits(Pc& pc, const std::string& id)
-    {
-        const auto state = pc.store().sync_state();
-        const bool waits_whole = std::ranges::count(state->dirty, id) > 0 && !state->fields.contains(id);
-        const auto holders =
-            std::ranges::count_if(pcs, [&](Pc& other) { return other.store().lock_items().find_by_id(id); });
-        return !expected[id].label.empty() || (waits_whole && holders > 1);
-    }
-
     void make_change(std::size_t device)
     {
         auto& pc = pcs[device];
@@ -636,7 +625,7 @@ protected:
         } else if (roll == 2 && expected[id].label.empty()) {
             pc.remove(id);
             expected.erase(id);
-        } else if (!may_go_whole_over_other_edits(pc, id)) {
+        } else {
             pc.change(id, [&](core::Item& item) { item.*texts[device] = expected[id].texts[device] = fresh_name(); });
         }
     }
