@@ -491,7 +491,7 @@ TEST_P(Walk, EndsWithTheDevicesAgreedAndNothingLostDoubledOrBack)
     check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Walk, testing::Values(1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 15, 17));
+INSTANTIATE_TEST_SUITE_P(Seeds, Walk, testing::Values(1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 15, 17, 32));
 
 } // namespace
 } // namespace tavix::sync
