@@ -46,9 +46,22 @@ void record_edit(Keys& edited, const Keys& changed)
     }
 }
 
-void record_fields(KeysById& fields, const ItemChange& change, bool was_dirty)
+/// Whether the change chooses another key to seal the item with. Between two labels that aren't shared, an own
+/// item stays sealed with the account's key, and only its label goes.
+bool reseals(const State& state, const ItemChange& change)
 {
-    if (!change.fields || holds_any(*change.fields, sealing_keys)) {
+    if (!holds_any(*change.fields, sealing_keys))
+        return false;
+    if (holds(*change.fields, "Share") || !change.moved_labels)
+        return true;
+    const auto [from, to] = *change.moved_labels;
+    return std::ranges::any_of(state.shares,
+                               [&](const ShareKey& share) { return share.label == from || share.label == to; });
+}
+
+void record_fields(const State& state, KeysById& fields, const ItemChange& change, bool was_dirty)
+{
+    if (!change.fields || reseals(state, change)) {
         fields.erase(change.id);
     } else if (!was_dirty || fields.contains(change.id)) {
         auto& keys = fields[change.id];
@@ -60,12 +73,20 @@ void record_fields(KeysById& fields, const ItemChange& change, bool was_dirty)
 void record_changed(State& state, const std::vector<ItemChange>& changes)
 {
     std::unordered_set<std::string> dirty(state.dirty.begin(), state.dirty.end());
+    std::unordered_set<std::string_view> deleted;
+    for (const auto& [id, stamp] : state.deleted)
+        deleted.insert(id);
     std::unordered_set<std::string_view> changed;
     for (const auto& change : changes) {
         if (change.edited)
             record_edit(state.edited[change.id], change.fields.value_or(Keys{}));
         const bool was_dirty = !dirty.insert(change.id).second;
-        record_fields(state.fields, change, was_dirty);
+        // An item whose deletion has yet to go is back before the account heard of it: it goes whole, as the
+        // account may hold an older copy.
+        if (change.fields && change.fields->empty() && deleted.contains(change.id))
+            record_fields(state, state.fields, {.id = change.id}, was_dirty);
+        else
+            record_fields(state, state.fields, change, was_dirty);
         if (!was_dirty)
             state.dirty.push_back(change.id);
         // Further changes before the next sync start from the same place.

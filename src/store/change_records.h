@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavix::store {
@@ -11,7 +12,8 @@ namespace tavix::store {
 /// One item that a commit found new or changed.
 struct ItemChange {
     std::string id;
-    /// The stored keys that differ from the last commit; none for an item that was not there.
+    /// The stored keys that differ from the last commit. Empty for an item made here, and none for one that came
+    /// back: that goes whole.
     std::optional<std::vector<std::string>> fields;
     /// The user made the change, not the program.
     bool edited = false;
@@ -19,6 +21,8 @@ struct ItemChange {
     std::optional<std::string> checklist_before;
     /// The change finished the occurrence that the item was on.
     bool finished_occurrence = false;
+    /// The labels that an own item moved from and to.
+    std::optional<std::pair<core::LabelId, core::LabelId>> moved_labels;
 };
 
 /// Adds what a commit found to the changes that wait for the next sync.

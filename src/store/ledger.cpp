@@ -168,9 +168,15 @@ ItemChange Ledger::enter(core::Item& item, std::int64_t now, Record*& record)
     const auto earliest = just_after(std::max(item.updated.value_or(0), removal ? removal.mapped() : 0));
     // One put back from Recently deleted only undoes its deletion, which a removal for good just after it can't
     // outrank (see `restored_stamp`); what another device changed since the deletion stays.
-    item.updated = m_restored.contains(*item.id) ? just_after(earliest) : std::max(now, earliest);
+    const bool restored = m_restored.contains(*item.id);
+    item.updated = restored ? just_after(earliest) : std::max(now, earliest);
     record = &m_records.try_emplace(*item.id, item, "", m_pass).first->second;
-    return {.id = *item.id, .edited = m_edited.contains(*item.id)};
+    // One made here has no keys that the account could hold otherwise: once it has gone, even without an answer,
+    // its later changes go as their keys, and a change made elsewhere meanwhile stands.
+    const bool made_here = !removal && !restored;
+    return {.id = *item.id,
+            .fields = made_here ? std::optional<std::vector<std::string>>(std::in_place) : std::nullopt,
+            .edited = m_edited.contains(*item.id)};
 }
 
 std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std::int64_t now)
@@ -189,6 +195,8 @@ std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std:
         if (item.checklist != record.item.checklist || moved_on)
             change->checklist_before = record.item.checklist;
         change->finished_occurrence = moved_on;
+        if (record.item.label != item.label && !item.share)
+            change->moved_labels = {record.item.label, item.label};
     }
     record.item = item;
     record.text.clear();

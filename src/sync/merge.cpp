@@ -1,6 +1,7 @@
 #include "sync/merge.h"
 
 #include "base/json.h"
+#include "sync/account_settings.h"
 #include "sync/sealing.h"
 #include "sync/shares.h"
 
@@ -198,6 +199,27 @@ std::optional<Content> take_folded(std::optional<core::Doc<Content>> doc, const 
     return folded;
 }
 
+/// What was changed here while the request was under way goes over what the answer brings, and next time to the
+/// account.
+void keep_settings_changed_meanwhile(json::Value& taken, const std::string& sent, const store::Settings& settings)
+{
+    const auto went = json::from_text<json::Object>(sent);
+    auto* into = taken.as_object();
+    if (!went || !into)
+        return;
+    const auto now = settings_document(settings, sent);
+    for (const auto key : store::account_keys) {
+        const auto* was = went->find(key);
+        const auto* is = now.find(key);
+        if (is_same(was, is))
+            continue;
+        if (is)
+            (*into)[key] = *is;
+        else
+            into->erase(key);
+    }
+}
+
 } // namespace
 
 Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<core::Item> items, store::State state,
@@ -227,6 +249,8 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     bool resend_settings = false;
     merged.settings = take_folded(std::move(answer.settings), flight.settings, flight.settings_stamps, next.settings,
                                   next.settings_updated, resend_settings, fold_settings);
+    if (merged.settings && flight.settings)
+        keep_settings_changed_meanwhile(*merged.settings, *flight.settings, settings);
     bool resend_calendars = false;
     merged.calendars = take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps,
                                    next.calendars, next.calendars_updated, resend_calendars, fold_calendars);

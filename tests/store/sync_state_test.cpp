@@ -52,10 +52,14 @@ TEST_F(ChangeRecords, NameTheChangedKeysAndThoseTheUserEdited)
     EXPECT_THAT(state().dirty, ElementsAre("a"));
 }
 
-TEST_F(ChangeRecords, SendAnItemWholeFromAChangeOfLabelOn)
+TEST_F(ChangeRecords, SendAnItemWholeFromAChangeOfLabelOnThatChoosesAnotherKeyToSealIt)
 {
     edit([](core::Item& item) { item.title = "one"; });
     edit([](core::Item& item) { item.label = core::LabelId{3}; });
+    EXPECT_EQ(state().fields, (KeysById{{"a", {"Title", "Label"}}})) << "neither label is shared";
+
+    must(store->change_sync_state([](State& state) { state.shares = {{.id = "s", .label = core::LabelId{4}}}; }));
+    edit([](core::Item& item) { item.label = core::LabelId{4}; });
     edit([](core::Item& item) { item.title = "two"; });
     EXPECT_THAT(state().fields, IsEmpty());
     EXPECT_THAT(state().dirty, ElementsAre("a"));

@@ -1,12 +1,8 @@
 // Several devices of one account, against the real server.
 
-#include "base/civil_text.h"
 #include "core/checklist.h"
-#include "lib/engine.h"
+#include "devices.h"
 #include "support/file_faults.h"
-#include "support/items.h"
-#include "support/rig.h"
-#include "support/sync_server.h"
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -19,168 +15,10 @@ namespace tavix::sync {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace test_devices;
 using test::must;
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-enum class Network { Works, DropsRequest, DropsAnswer };
-
-/// One device, on a network that the test controls.
-class Pc {
-public:
-    void sign_in(test::SyncServer& server, std::string_view how = "both") { set_account(server.sign_in(), how); }
-
-    /// Signs in as the pages do, so that the server knows this device by the key it gives it.
-    void sign_in_by_itself(test::SyncServer& server)
-    {
-        auto [url, body] = server.sign_in_request();
-        const auto answer =
-            must(rig.call("server_post", json::Object{{"url", url}, {"body", body}, {"token", nullptr}}));
-        set_account(std::string(must(json::parse((*answer.as_array())[1].text()))["token"].text()));
-    }
-
-    void set_account(const std::string& token, std::string_view how = "both")
-    {
-        must(rig.call("set_account", json::Object{{"email", "ann@example.com"},
-                                                  {"name", ""},
-                                                  {"token", token},
-                                                  {"key", test::SyncServer::key},
-                                                  {"keyId", test::SyncServer::key_id},
-                                                  {"reseal", false},
-                                                  {"how", how}}));
-    }
-
-    /// Makes one request. `meanwhile` runs when the server has answered and the device has not heard yet.
-    void sync(Network network = Network::Works, const std::function<void()>& meanwhile = [] {})
-    {
-        const auto transport = [&](const std::string& token, std::string body) -> Exchange {
-            if (network == Network::DropsRequest)
-                return std::unexpected(Failure{"dropped"});
-            auto exchange = post_sync_message(store(), token, std::move(body));
-            meanwhile();
-            return network == Network::Works ? exchange : std::unexpected(Failure{"dropped"});
-        };
-        Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), transport).tick();
-    }
-
-    store::Store& store() { return rig.store(); }
-
-    void add(const std::string& id, core::LabelId label = core::default_label)
-    {
-        auto item = test::item("2027-01-01");
-        item.id = id;
-        item.title = "confidential " + id;
-        item.label = label;
-        rig.add(std::move(item));
-    }
-
-    core::LabelId add_label(std::string_view name)
-    {
-        must(rig.call("add_label", json::Object{{"name", name}}));
-        return store().settings().labels.back().id;
-    }
-
-    void change(const std::string& id, const std::function<void(core::Item&)>& how)
-    {
-        auto items = store().lock_items();
-        how(items.find_by_id(id)->item);
-        must(items.commit());
-    }
-
-    void remove(const std::string& id)
-    {
-        auto items = store().lock_items();
-        items.remove(items.find_by_id(id)->number);
-        must(items.commit());
-    }
-
-    std::map<std::string, core::Item> items()
-    {
-        std::map<std::string, core::Item> by_id;
-        for (const auto& entry : store().lock_items())
-            by_id.emplace(*entry.item.id, entry.item);
-        return by_id;
-    }
-
-    std::vector<std::string> ids()
-    {
-        std::vector<std::string> all;
-        for (const auto& [id, item] : items())
-            all.push_back(id);
-        return all;
-    }
-
-    std::string label_name(core::LabelId id)
-    {
-        const auto labels = store().settings().labels;
-        const auto found = std::ranges::find(labels, id, &store::Label::id);
-        return found == labels.end() || id == core::default_label ? "" : found->name;
-    }
-
-    test::Rig rig;
-};
-
-class Devices : public testing::Test {
-protected:
-    void sign_in_all()
-    {
-        for (auto& pc : pcs)
-            pc.sign_in(server);
-    }
-
-    void pass(std::chrono::milliseconds time)
-    {
-        for (auto& pc : pcs)
-            pc.rig.clock().advance(time);
-    }
-
-    /// Syncs in turn, often enough for a merge on one device to call for one on each of the others.
-    void settle()
-    {
-        for (int round = 0; round < 8; ++round) {
-            for (auto& pc : pcs) {
-                pass(10ms);
-                pc.sync();
-                ASSERT_EQ(pc.store().sync_state()->error, std::nullopt);
-            }
-        }
-    }
-
-    /// Starts the server again, and has the first two devices sync in turn, the first first, until all settle.
-    void come_back_online()
-    {
-        server.start();
-        for (auto* pc : {&first, &second, &first, &second}) {
-            pass(1s);
-            pc->sync();
-        }
-        settle();
-    }
-
-    /// Adds a weekly series with these steps on every device, and answers when its first occurrence is due.
-    auto add_weekly_review(const std::string& id, const std::string& checklist)
-    {
-        first.add(id);
-        first.change(id, [&](core::Item& item) {
-            item.repeat = core::Repeat::Weekly;
-            item.days = {{Weekday::Friday}};
-            item.checklist = checklist;
-        });
-        settle();
-        return first.items()[id].due;
-    }
-
-    static void complete(Pc& pc, const std::string& id)
-    {
-        const auto number = pc.store().lock_items().find_by_id(id)->number;
-        must(pc.rig.call("complete", json::Object{{"ids", json::Array{number.value}}}));
-    }
-
-    test::SyncServer server;
-    std::array<Pc, 3> pcs;
-    Pc& first = pcs[0];
-    Pc& second = pcs[1];
-};
 
 TEST_F(Devices, KeepEditsOfDifferentKeysMadeWhileTheServerWasDown)
 {
@@ -200,6 +38,41 @@ TEST_F(Devices, KeepEditsOfDifferentKeysMadeWhileTheServerWasDown)
     EXPECT_EQ(first.items(), second.items());
     EXPECT_EQ(first.items()["a"].title, "renamed");
     EXPECT_EQ(first.items()["a"].snooze_until, test::at("2027-01-02"));
+}
+
+TEST_F(Devices, KeepAnEditMadeElsewhereToAnItemWhoseMakerMissedTheAnswerToItsArrival)
+{
+    sign_in_all();
+    first.add("a");
+    first.sync(Network::DropsAnswer);
+    pass(1s);
+    second.sync();
+    second.change("a", [](core::Item& item) { item.title = "renamed elsewhere"; });
+    second.sync();
+    pass(1s);
+    first.change("a", [](core::Item& item) { item.description = "noted here"; });
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items()["a"].title, "renamed elsewhere");
+        EXPECT_EQ(pc.items()["a"].description, "noted here");
+    }
+}
+
+TEST_F(Devices, KeepAnEditMadeElsewhereThroughAMoveToAnotherLabelThatIsNotShared)
+{
+    sign_in_all();
+    first.add("a");
+    const auto label = first.add_label("Work");
+    settle();
+    second.change("a", [](core::Item& item) { item.title = "renamed elsewhere"; });
+    second.sync();
+    pass(1s);
+    first.change("a", [&](core::Item& item) { item.label = label; });
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items()["a"].title, "renamed elsewhere");
+        EXPECT_EQ(pc.label_name(pc.items()["a"].label), "Work");
+    }
 }
 
 TEST_F(Devices, MergeAChecklistChangedOnTwoDevicesStepByStep)
@@ -379,6 +252,37 @@ TEST_F(Devices, KeepEachSettingChangedOnAnotherDeviceWhileBothWereOffline)
         EXPECT_EQ(pc.store().settings().theme, "Dark");
         EXPECT_TRUE(pc.store().settings().week_numbers);
         EXPECT_EQ(pc.store().settings().later_days, 20);
+    }
+}
+
+TEST_F(Devices, KeepASettingChangedWhileARequestWasUnderWayOverWhatItsAnswerBrings)
+{
+    sign_in_all();
+    settle();
+    // Before and at this device's first sync, when there is no document that the two last agreed on.
+    for (const bool agreed_before : {true, false}) {
+        if (!agreed_before) {
+            (void)first.store().change_sync_state([](store::State& state) {
+                state.settings.reset();
+                state.settings_updated = 0;
+            });
+        }
+        const auto later_days = agreed_before ? 77 : 78;
+        must(first.rig.call("set_later_days", json::Object{{"days", 43}}));
+        pass(1s);
+        must(second.rig.call("set_theme", json::Object{{"theme", agreed_before ? "Dark" : "Light"}}));
+        second.sync();
+        pass(1s);
+        first.sync(Network::Works, [&] {
+            pass(1ms);
+            must(first.rig.call("set_later_days", json::Object{{"days", later_days}}));
+        });
+        EXPECT_EQ(first.store().settings().later_days, later_days);
+        settle();
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.store().settings().later_days, later_days);
+            EXPECT_EQ(pc.store().settings().theme, agreed_before ? "Dark" : "Light");
+        }
     }
 }
 
@@ -735,17 +639,6 @@ protected:
     std::size_t below(std::size_t limit) { return random() % limit; }
     std::string fresh_name() { return fmt::format("confidential-{}", ++names_used); }
 
-    /// An item that is sent whole replaces every older key. That is so when its label is renumbered, and while its
-    /// maker has not heard that it arrived.
-    bool may_go_whole_over_other_edits(Pc& pc, const std::string& id)
-    {
-        const auto state = pc.store().sync_state();
-        const bool waits_whole = std::ranges::count(state->dirty, id) > 0 && !state->fields.contains(id);
-        const auto holders =
-            std::ranges::count_if(pcs, [&](Pc& other) { return other.store().lock_items().find_by_id(id); });
-        return !expected[id].label.empty() || (waits_whole && holders > 1);
-    }
-
     void make_change(std::size_t device)
     {
         auto& pc = pcs[device];
@@ -762,7 +655,7 @@ protected:
         } else if (roll == 2 && expected[id].label.empty()) {
             pc.remove(id);
             expected.erase(id);
-        } else if (!may_go_whole_over_other_edits(pc, id)) {
+        } else {
             pc.change(id, [&](core::Item& item) { item.*texts[device] = expected[id].texts[device] = fresh_name(); });
         }
     }
