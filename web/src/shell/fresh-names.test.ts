@@ -87,6 +87,20 @@ test.each([
     ['field'],
   ],
   ['a paragraph', (b: HTMLElement) => (b.querySelector('p')!.textContent = 'New'), []],
+  [
+    'buttons drawn into a heading, and the text of a button beside them, in one turn',
+    (b: HTMLElement) => {
+      const heading = b.querySelector('#heading')!;
+      for (let count = 0; count < 3; count++) {
+        const button = document.createElement('button');
+        button.textContent = 'Added';
+        heading.append(button);
+        b.append(button.cloneNode(true));
+      }
+      b.querySelector('#texted')!.firstChild!.nodeValue = 'New';
+    },
+    ['heading', 'texted'],
+  ],
 ])('%s', async (_, change, expected) => {
   const page = tracked(`
     <button id="labelled" aria-label="Old">x</button>

@@ -55,11 +55,19 @@ function renamedBy(node: Node, attribute: string | null): Element | null {
   return control && naming.slice(0, 2).some((name) => control.hasAttribute(name)) ? null : control;
 }
 
+/** Whether the node is one of these, or lies within one of them. */
+function within(node: Node, nodes: Set<Node>): boolean {
+  for (let around: Node | null = node; around; around = around.parentNode)
+    if (nodes.has(around)) return true;
+  return false;
+}
+
 /**
  * The controls that take their names or descriptions from an element that holds any of these nodes,
  * or that came within any of the added ones.
  */
-function labelledBy(nodes: Node[], added: Set<Node>): Element[] {
+function labelledBy(nodes: Set<Node>, added: Set<Node>): Element[] {
+  const changed = [...nodes];
   return [...document.querySelectorAll('[aria-labelledby], [aria-describedby]')].filter((control) =>
     [control.getAttribute('aria-labelledby'), control.getAttribute('aria-describedby')]
       .filter(Boolean)
@@ -67,11 +75,7 @@ function labelledBy(nodes: Node[], added: Set<Node>): Element[] {
       .split(/\s+/)
       .some((id) => {
         const label = document.getElementById(id);
-        return (
-          label &&
-          (nodes.some((node) => label.contains(node)) ||
-            [...added].some((node) => node.contains(label)))
-        );
+        return label && (within(label, added) || changed.some((node) => label.contains(node)));
       }),
   );
 }
@@ -103,20 +107,23 @@ function putBack(elements: Set<Element>): void {
 export function keepNamesFresh(root: Node = document.body): () => void {
   const observer = new MutationObserver((records) => {
     const renamed = new Set<Element>();
-    const texts: Node[] = [];
+    const texts = new Set<Node>();
     const added = new Set<Node>();
+    // A part of the page drawn anew brings hundreds of nodes into a few elements: what a change of
+    // text within each element renames is looked for once.
+    const renamedWithin = new Map<Node, Element | null>();
     for (const record of records) {
       for (const node of record.addedNodes) added.add(node);
       if (!changes(record)) continue;
-      const element = renamedBy(record.target, record.attributeName);
+      const { target, attributeName } = record;
+      let element = attributeName ? renamedBy(target, attributeName) : renamedWithin.get(target);
+      if (element === undefined) renamedWithin.set(target, (element = renamedBy(target, null)));
       if (element) renamed.add(element);
-      if (record.type !== 'attributes') texts.push(record.target);
+      if (record.type !== 'attributes') texts.add(target);
     }
-    if (texts.length > 0) for (const control of labelledBy(texts, added)) renamed.add(control);
+    if (texts.size > 0) for (const control of labelledBy(texts, added)) renamed.add(control);
     // What came in this very turn is new to the engine still.
-    for (const element of renamed)
-      for (let around: Node | null = element; around; around = around.parentNode)
-        if (added.has(around)) renamed.delete(element);
+    for (const element of renamed) if (within(element, added)) renamed.delete(element);
     if (renamed.size === 0) return;
     putBack(renamed);
     // Putting back is no change of name.
