@@ -144,7 +144,8 @@ for (const view of ['Week', 'Month']) {
     if (index % 10 === 9) lastSeen = `${megabytes(app)}, ${mappings(app)}`;
   }
   if (times.length < turns) {
-    // With its mappings at the kernel's limit, WebKit's allocator retries for ever.
+    // As it does once the pages' process has grown past two gigabytes or so, often with its mappings
+    // at the kernel's limit, where WebKit's allocator retries for ever.
     console.log(
       `${view}, a full calendar of 10,000 items: the page stopped answering after ${times.length} ` +
         `turns, at ${lastSeen} (${before} before; load ${loadavg()[0].toFixed(1)})`,
