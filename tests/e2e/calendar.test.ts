@@ -113,6 +113,34 @@ test('Next held down on the desktop goes on through the months, and once let go 
   expect(await main.evaluate(label, `${fifteenth} [data-day]`)).toMatch(/: 1 reminder or event$/);
 });
 
+test('weeks turned one after another let go of the styles kept for them, long before the page is left alone', async () => {
+  const items = [{ ...review(onDay(0, '00:00').slice(0, 10)), Repeat: 'Weekly' }];
+  const app = await startTavix({ items, settings: { Start: 'Week' } });
+  const main = await app.window('main');
+  await main.find('.block');
+  await main.evaluate(() => {
+    const sheets = { gone: 0 };
+    new MutationObserver((changes) => {
+      for (const { removedNodes } of changes)
+        sheets.gone += [...removedNodes].filter((node) => node instanceof HTMLStyleElement).length;
+    }).observe(document.head, { childList: true });
+    Object.assign(window, { sheets });
+  });
+  // Each week is turned once the last is on screen, and too late after it to hurry the calendar.
+  const turn = async () => {
+    const title = document.querySelector('nav h2')!;
+    const shown = title.textContent;
+    dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight' }));
+    while (title.textContent === shown) await new Promise(requestAnimationFrame);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  };
+  for (let week = 0; week < 45; week++) await main.evaluate(turn);
+  // Once left alone they would go 20 seconds after the last turn.
+  const gone = () =>
+    main.evaluate(() => (window as unknown as { sheets: { gone: number } }).sheets.gone);
+  await until('the kept styles let go', async () => (await gone()) > 0, 10_000);
+});
+
 test('a drag called off by Escape or by another period moves nothing, and one under the wheel lands where it points', async () => {
   const nextTuesday = onDay(9 - new Date().getUTCDay(), '00:00').slice(0, 10);
   const settings = { Start: 'Week', FirstDay: 'Sunday' };

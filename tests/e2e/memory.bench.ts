@@ -11,6 +11,7 @@
  * person's is pressed as a key of the desktop, with no script just before it.
  */
 
+import { readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Tavix } from './harness';
@@ -21,6 +22,11 @@ const turns = 200;
 const settleSeconds = 10;
 /** The page is left alone for so long, measured at each. */
 const idleSeconds = [10, 60];
+/**
+ * A turn that takes longer has found the page no longer answering: past the program's grace of 30
+ * seconds, which then ends the pages' process and loads the pages again.
+ */
+const unansweredSeconds = 45;
 
 /**
  * Turns one page, waits until it is painted and answers how long that took; with `asStylesGo`, at
@@ -97,10 +103,29 @@ function watchStylesGo(): void {
   });
 }
 
+const pagesProcesses = (app: Tavix) =>
+  family(app.running.pid).filter((pid) => processName(pid).startsWith('WebKitWebProc'));
+
 function megabytes(app: Tavix): string {
   const processes = family(app.running.pid);
-  const web = processes.filter((pid) => processName(pid).startsWith('WebKitWebProc'));
+  const web = pagesProcesses(app);
   return `${megabytesAlone(processes).toFixed(0)} MB (the pages' process ${megabytesAlone(web).toFixed(0)} MB)`;
+}
+
+/** How many mappings the pages' process has, against the most that the kernel gives one process. */
+function mappings(app: Tavix): string {
+  const count = (pid: string) => readFileSync(`/proc/${pid}/maps`, 'utf8').split('\n').length - 1;
+  const most = readFileSync('/proc/sys/vm/max_map_count', 'utf8').trim();
+  return `${Math.max(...pagesProcesses(app).map(count)).toLocaleString('en')} mappings of ${Number(most).toLocaleString('en')}`;
+}
+
+/**
+ * What the work resolves with, or nothing once the page has not answered for so long or its process
+ * has been ended.
+ */
+async function answered<T>(work: Promise<T>): Promise<T | undefined> {
+  const late = sleep(unansweredSeconds * 1000, undefined, { ref: false });
+  return Promise.race([work.catch(() => undefined), late]);
 }
 
 for (const view of ['Week', 'Month']) {
@@ -111,9 +136,24 @@ for (const view of ['Week', 'Month']) {
   await main.evaluate(timeSteps);
   const before = megabytes(app);
   const times = [];
-  for (let index = 0; index < turns; index++)
-    times.push(await main.evaluate(turn, index < turns / 2 ? 1 : -1));
-  const after = [megabytes(app)];
+  let lastSeen = '';
+  for (let index = 0; index < turns; index++) {
+    const took = await answered(main.evaluate(turn, index < turns / 2 ? 1 : -1));
+    if (took === undefined) break;
+    times.push(took);
+    if (index % 10 === 9) lastSeen = `${megabytes(app)}, ${mappings(app)}`;
+  }
+  if (times.length < turns) {
+    // As it does once the pages' process has grown past two gigabytes or so, often with its mappings
+    // at the kernel's limit, where WebKit's allocator retries for ever.
+    console.log(
+      `${view}, a full calendar of 10,000 items: the page stopped answering after ${times.length} ` +
+        `turns, at ${lastSeen} (${before} before; load ${loadavg()[0].toFixed(1)})`,
+    );
+    await app.stop();
+    continue;
+  }
+  const after = [`${megabytes(app)}, ${mappings(app)}`];
   let idle = 0;
   for (const seconds of idleSeconds) {
     await sleep((seconds - idle) * 1000);
