@@ -171,13 +171,15 @@ std::vector<store::Shared> fold_calendars(const std::vector<store::Shared>& agre
 
 /// A document that the server kept over this device's, which it sends back when another device changed it since
 /// this one last heard. What this device changed meanwhile is folded in and goes again, so that what each of two
-/// devices changed offline reaches both. A document older than the one that this device last agreed on is an older
-/// copy of the account's, put back on the server: this device's then holds whole. A document that this device
-/// didn't send, or that the server didn't send back, is taken as `take_document` takes it.
+/// devices changed offline reaches both. Only a request that starts from no version, as after a server was put back
+/// from a backup, can meet an older copy of the account's document than the one that this device last agreed on:
+/// this device's then holds whole. Any other document that the server sends back is newer than this device's
+/// history, whatever its stamp: a stamp that a failed request left newer than it does not make it an old copy. A
+/// document that this device didn't send, or that the server didn't send back, is taken as `take_document` takes it.
 template <typename Content, typename Fold>
 std::optional<Content> take_folded(std::optional<core::Doc<Content>> doc, const std::optional<std::string>& sent,
-                                   DocumentStamps stamps, std::optional<std::string>& last_synced, std::int64_t& stamp,
-                                   bool& resend, Fold fold)
+                                   DocumentStamps stamps, bool from_no_version, std::optional<std::string>& last_synced,
+                                   std::int64_t& stamp, bool& resend, Fold fold)
 {
     if (!doc || !sent)
         return take_document(std::move(doc), sent, last_synced, stamp);
@@ -187,8 +189,9 @@ std::optional<Content> take_folded(std::optional<core::Doc<Content>> doc, const 
 
     const bool account_is_newer = doc->updated >= stamps.sent;
     const auto agreed = json::from_text<Content>(last_synced.value_or(""));
-    auto folded = !agreed || doc->updated < stamps.agreed ? (account_is_newer ? doc->data : *here)
-                                                          : fold(*agreed, *here, doc->data, account_is_newer);
+    const bool is_older_copy = from_no_version && doc->updated < stamps.agreed;
+    auto folded = !agreed || is_older_copy ? (account_is_newer ? doc->data : *here)
+                                           : fold(*agreed, *here, doc->data, account_is_newer);
 
     last_synced = json::to_text(doc->data);
     stamp = doc->updated;
@@ -247,13 +250,15 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     if (!merged.labels && merged.items.changed && !settings.labels.empty())
         merged.labels = unchanged_labels(next, settings.labels);
     bool resend_settings = false;
-    merged.settings = take_folded(std::move(answer.settings), flight.settings, flight.settings_stamps, next.settings,
-                                  next.settings_updated, resend_settings, fold_settings);
+    merged.settings =
+        take_folded(std::move(answer.settings), flight.settings, flight.settings_stamps, flight.version == 0,
+                    next.settings, next.settings_updated, resend_settings, fold_settings);
     if (merged.settings && flight.settings)
         keep_settings_changed_meanwhile(*merged.settings, *flight.settings, settings);
     bool resend_calendars = false;
-    merged.calendars = take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps,
-                                   next.calendars, next.calendars_updated, resend_calendars, fold_calendars);
+    merged.calendars =
+        take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps, flight.version == 0,
+                    next.calendars, next.calendars_updated, resend_calendars, fold_calendars);
 
     const bool rekeyed = is_received_share_rekeyed(shares_before, next.shares);
     next.version = rekeyed ? 0 : answer.version;

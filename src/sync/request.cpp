@@ -108,6 +108,7 @@ public:
     Outgoing finish(const store::State& state, const crypto::Key& account_key) &&
     {
         m_request.version = m_flight.mode == How::Device ? 0 : state.version;
+        m_flight.version = m_request.version;
         m_request.replace = m_flight.mode == How::Account;
         m_request.key_id = state.key_id;
         if (m_request.labels) {

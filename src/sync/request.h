@@ -23,6 +23,9 @@ struct InFlight {
     std::string key;
     unsigned files_set_aside = 0;
 
+    /// The version of the account's data that it was made from: 0 when it starts from none.
+    std::uint64_t version = 0;
+
     /// The changed items with their stamps, and the ids of the deletions and the purges.
     std::vector<store::StampedId> items;
     std::vector<std::string> deletions;

@@ -255,6 +255,28 @@ TEST_F(Devices, KeepEachSettingChangedOnAnotherDeviceWhileBothWereOffline)
     }
 }
 
+TEST_F(Devices, KeepASettingChangedElsewhereWhenThisDevicesLastRequestFailed)
+{
+    sign_in_all();
+    settle();
+
+    pass(1s);
+    must(second.rig.call("set_later_days", json::Object{{"days", 45}}));
+    second.sync();
+    // The first device has not heard of it when its own change fails to go, a moment later.
+    pass(1s);
+    must(first.rig.call("set_theme", json::Object{{"theme", "Dark"}}));
+    first.sync(Network::DropsRequest);
+    pass(1s);
+    first.sync();
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.store().settings().later_days, 45);
+        EXPECT_EQ(pc.store().settings().theme, "Dark");
+    }
+}
+
 TEST_F(Devices, KeepASettingChangedWhileARequestWasUnderWayOverWhatItsAnswerBrings)
 {
     sign_in_all();

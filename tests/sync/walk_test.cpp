@@ -491,7 +491,8 @@ TEST_P(Walk, EndsWithTheDevicesAgreedAndNothingLostDoubledOrBack)
     check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Walk, testing::Values(1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 15, 17, 32));
+INSTANTIATE_TEST_SUITE_P(Seeds, Walk,
+                         testing::Values(1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 24, 25, 29, 31, 32));
 
 } // namespace
 } // namespace tavix::sync
