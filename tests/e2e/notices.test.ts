@@ -1,7 +1,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from 'vitest';
-import { Desktop, onDay, startTavix, type Page, type Tavix } from './harness/journey';
+import { Desktop, formRequest, onDay, startTavix, type Page, type Tavix } from './harness/journey';
 
 const soon = { timeout: 30_000 };
 const weekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
@@ -108,10 +108,7 @@ const onStage = '.stage-slot:not([data-offstage])';
 /** Adds an item on a day through the form, as a typed sentence. */
 async function addOn(app: Tavix, day: string): Promise<void> {
   const main = await app.window('main');
-  await main.invoke('open_form', {
-    ...{ id: null, copy: false, day: null, hour: null, at: null, scope: null, event: null },
-    text: null,
-  });
+  await main.invoke('open_form', formRequest);
   const form = await app.window('form');
   const date = new Date(`${day}T12:00:00Z`);
   const month = date.toLocaleString('en', { month: 'short', timeZone: 'UTC' });

@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { expectFocus, tabCycle, tabTo } from './harness/focus';
-import { Desktop, inMinutes, onDay, startTavix, until } from './harness/journey';
+import { Desktop, formRequest, inMinutes, onDay, startTavix, until } from './harness/journey';
 
 test.each([
   ['en', '0px'],
@@ -45,8 +45,7 @@ test.each([
     const env = { GDK_DPI_SCALE: '1.25' };
     const app = await startTavix({ desktop, items: [plants], settings, env });
     const main = await app.window('main');
-    const edit = { id: 1, copy: false, day: null, hour: null, at: null, scope: null, event: null };
-    await main.invoke('open_form', { ...edit, text: null });
+    await main.invoke('open_form', { ...formRequest, id: 1 });
     const form = await app.window('form');
     await expectFocus(form, title);
     expect(
@@ -147,8 +146,7 @@ test.each([
     };
     const app = await startTavix({ items: [item], settings: { Language: 'ar' } });
     const main = await app.window('main');
-    const edit = { id: 1, copy: false, day: null, hour: null, at: null, scope: null, event: null };
-    await main.invoke('open_form', { ...edit, text: null });
+    await main.invoke('open_form', { ...formRequest, id: 1 });
     const form = await app.window('form');
     // The row as it reads, the numbers in its boxes included; once this item's values are in them.
     const read = () =>

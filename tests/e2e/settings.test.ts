@@ -4,7 +4,15 @@ import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
 import { expectFocus, tabTo } from './harness/focus';
-import { onDay, startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
+import {
+  formRequest,
+  onDay,
+  startServer,
+  startTavix,
+  until,
+  type Page,
+  type Tavix,
+} from './harness/journey';
 import type { Target } from './harness/locate';
 import { builtProgram } from './harness/programs';
 import { signUp } from './harness/sign-up';
@@ -449,16 +457,7 @@ test.each([
     if (window === 'detail') {
       await main.press('Return');
     } else {
-      const edit = {
-        id: 1,
-        copy: false,
-        day: null,
-        hour: null,
-        at: null,
-        scope: null,
-        event: null,
-      };
-      await main.invoke('open_form', { ...edit, text: null });
+      await main.invoke('open_form', { ...formRequest, id: 1 });
     }
     const page = await app.window(window);
     await page.waitForText(before);
@@ -472,8 +471,7 @@ test('an open form tells the quiet hours that Settings has just changed', async 
   const app = await startTavix();
   const main = await app.window('main');
   await main.invoke('set_quiet', { on: true, from: '22:00', to: '07:00' });
-  const request = { id: null, copy: false, day: null, hour: null, at: null, scope: null };
-  await main.invoke('open_form', { ...request, event: null, text: null });
+  await main.invoke('open_form', formRequest);
   const form = await app.window('form');
   await form.waitForText('Alert in quiet hours too (22:00 – 07:00)');
   await main.invoke('set_quiet', { on: true, from: '23:30', to: '06:15' });

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { Desktop, onDay, startTavix, type Page } from './harness/journey';
+import { Desktop, formRequest, onDay, startTavix, type Page } from './harness/journey';
 
 /**
  * The texts of these elements that do not show whole: cut off by a box that hides what overflows it,
@@ -92,10 +92,7 @@ test('the place search shows every place whole, with its clock', async () => {
     settings: { Language: 'de' },
   });
   const main = await app.window('main');
-  await main.invoke('open_form', {
-    id: 1,
-    ...{ copy: false, day: null, hour: null, at: null, scope: null, event: null, text: null },
-  });
+  await main.invoke('open_form', { ...formRequest, id: 1 });
   const form = await app.window('form');
   await form.click({ text: 'Zeitzone', is: 'button' });
   const popup = await app.window('popup');

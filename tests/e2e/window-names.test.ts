@@ -2,21 +2,11 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'vitest';
 import { AccessibilityBus } from './harness/services';
-import { Desktop, onDay, startTavix, until, type Page } from './harness/journey';
+import { Desktop, formRequest, onDay, startTavix, until, type Page } from './harness/journey';
 import { projectRoot } from './harness/programs';
 
 const textsOf = (language: string): Record<string, string> =>
   JSON.parse(readFileSync(join(projectRoot, `data/translations/${language}.json`), 'utf8'));
-
-const blank = {
-  copy: false,
-  day: null,
-  hour: null,
-  at: null,
-  scope: null,
-  event: null,
-  text: null,
-};
 
 // The desktop names a window in its task switcher and a screen reader says the name as the window
 // takes the focus: both read the window's title.
@@ -45,7 +35,7 @@ test.each(['hi', 'de'])(
       );
     };
 
-    await main.invoke('open_form', { ...blank, id: 1 });
+    await main.invoke('open_form', { ...formRequest, id: 1 });
     const form = await app.window('form');
     await named(form, 'Tavix reminder');
     await form.click({ text: texts['Time zone'], is: 'button' });

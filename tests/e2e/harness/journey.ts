@@ -20,3 +20,15 @@ export async function startServer(options?: { mail: boolean }): Promise<SyncServ
   onTestFinished(() => server.stop());
   return server;
 }
+
+/** What the form is asked to open with nothing given: a new item, or with an `id` that item as it is. */
+export const formRequest = {
+  id: null,
+  copy: false,
+  day: null,
+  hour: null,
+  at: null,
+  scope: null,
+  event: null,
+  text: null,
+};
