@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { Desktop, formRequest, onDay, startTavix, type Page } from './harness/journey';
+import { Desktop, formRequest, onDay, startTavix, type Page, type Tavix } from './harness/journey';
 
 /**
  * The texts of these elements that do not show whole: cut off by a box that hides what overflows it,
@@ -57,16 +57,20 @@ const allDayOffset = (page: Page) =>
     return start('.all-day .days') - start('.scroller .columns');
   });
 
+/** Starts the program in a language at twice the text, on a screen of the given size. */
+const atTwiceTheText = async (language: string, screen: string): Promise<Tavix> =>
+  startTavix({
+    desktop: await Desktop.start(screen),
+    settings: { Language: language },
+    env: { GDK_DPI_SCALE: '2' },
+  });
+
 // The languages whose options run longest, in the narrowest Settings window: twice the text on a
 // small screen leaves it 640 px wide.
 test.each(['fr', 'pt-BR', 'hi', 'es'])(
   'in %s at twice the text on a 1280 × 720 screen, every option of a row of segments in Settings shows whole',
   async (language) => {
-    const app = await startTavix({
-      desktop: await Desktop.start('1280x720'),
-      settings: { Language: language },
-      env: { GDK_DPI_SCALE: '2' },
-    });
+    const app = await atTwiceTheText(language, '1280x720');
     const main = await app.window('main');
     await main.invoke('open_settings');
     const settings = await app.window('settings');
@@ -160,11 +164,7 @@ const splitParts = (page: Page) =>
 test.each(['ar', 'de', 'hi'])(
   'in %s at twice the text the quick-add reading breaks its line only between its parts',
   async (language) => {
-    const app = await startTavix({
-      desktop: await Desktop.start('1366x768'),
-      settings: { Language: language },
-      env: { GDK_DPI_SCALE: '2' },
-    });
+    const app = await atTwiceTheText(language, '1366x768');
     const main = await app.window('main');
     await main.press('ctrl+n');
     const form = await app.window('form');
