@@ -138,10 +138,10 @@ Result<std::optional<std::string>> import_ics(Context& context, const Caller& ca
     if (!path)
         return std::nullopt;
 
-    std::error_code error;
-    if (const auto size = std::filesystem::file_size(*path, error); !error && size > ics::max_calendar_bytes)
+    const auto bytes = TRY(files::read(*path, ics::max_calendar_bytes));
+    if (bytes.size() > ics::max_calendar_bytes)
         return fail(labels::tr("that calendar is too large to read"));
-    return import_ics_text(context, path->string(), ics::calendar_text(TRY(files::read(*path))));
+    return import_ics_text(context, path->string(), ics::calendar_text(bytes));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "base/files.h"
+#include "ics/component.h"
 #include "support/items.h"
 #include "support/paths.h"
 #include "support/rig.h"
@@ -36,6 +37,18 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
     EXPECT_EQ(timed.alerted, at("2026-03-02T12:00"));
     EXPECT_EQ(rig.item(ItemNumber(2)).zone, std::nullopt);
     EXPECT_EQ(rig.item(ItemNumber(2)).country, "TH");
+}
+
+TEST(ImportIcs, ReadsNoFurtherThanACalendarCanBe)
+{
+    Rig rig;
+    const TempFolder folder;
+    // A device behind a calendar's name claims no size and never ends.
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.ics");
+    must(files::write(folder / "large.ics", std::string(ics::max_calendar_bytes + 1, '\n')));
+    rig.desktop().dialogs.files = {folder / "zero.ics", folder / "large.ics"};
+    EXPECT_EQ(error_of(rig.call("import_ics")), "that calendar is too large to read");
+    EXPECT_EQ(error_of(rig.call("import_ics")), "that calendar is too large to read");
 }
 
 TEST(ImportIcs, SaysWhatOfTheFileItLeftOut)
