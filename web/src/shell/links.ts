@@ -8,7 +8,7 @@ export interface TextPart {
 // Writing without spaces, as Chinese and Japanese do, ends an address at the first full-width punctuation mark,
 // which no address holds as it stands.
 const linkRun =
-  /https?:\/\/[^\s<>"'`\u3001-\u3003\u3008-\u3011\u3014-\u301b\uff01\uff08\uff09\uff0c\uff0e\uff1a\uff1b\uff1f\uff3b\uff3d\uff5b\uff5d\uff61-\uff64]+/giu;
+  /https?:\/\/[^\s<>"'`\u3001-\u3003\u3008-\u3011\u3014-\u301b\uff01\uff08\uff09\uff0c\uff0e\uff1a\uff1b\uff1f\uff3b\uff3d\uff5b\uff5d\uff61-\uff64]+/gi;
 const closingPunctuation = '.,;:!?)]}»”’›…،؛؟۔।॥';
 const openerOf: Record<string, string> = { ')': '(', ']': '[', '}': '{' };
 
