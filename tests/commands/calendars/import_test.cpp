@@ -39,7 +39,7 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
     EXPECT_EQ(rig.item(ItemNumber(2)).country, "TH");
 }
 
-TEST(ImportIcs, ReadsNoFurtherThanACalendarCanBe)
+TEST(ImportIcs, ReadsNoFurtherThanACalendarCanBeAndSaysWhyInASentence)
 {
     Rig rig;
     const TempFolder folder;
@@ -47,8 +47,13 @@ TEST(ImportIcs, ReadsNoFurtherThanACalendarCanBe)
     std::filesystem::create_symlink("/dev/zero", folder / "zero.ics");
     must(files::write(folder / "large.ics", std::string(ics::max_calendar_bytes + 1, '\n')));
     rig.desktop().dialogs.files = {folder / "zero.ics", folder / "large.ics"};
-    EXPECT_EQ(error_of(rig.call("import_ics")), "that calendar is too large to read");
-    EXPECT_EQ(error_of(rig.call("import_ics")), "that calendar is too large to read");
+    EXPECT_EQ(error_of(rig.call("import_ics")), "Couldn't import it: that calendar is too large to read.");
+    EXPECT_EQ(error_of(rig.call("import_ics")), "Couldn't import it: that calendar is too large to read.");
+    std::string nested;
+    for (int level = 0; level <= 100; ++level)
+        nested += "BEGIN:X\n";
+    EXPECT_EQ(error_of(rig.call("import_ics_text", {{"name", "x"}, {"text", nested}})),
+              "Couldn't import it: that calendar is nested too deeply to read.");
 }
 
 TEST(ImportIcs, SaysWhatOfTheFileItLeftOut)
