@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -47,7 +48,8 @@ Result<void> checked(const Path& path, Errno error)
     return {};
 }
 
-Errno read_all(const Path& path, std::string& bytes)
+/// Reads to the end, or until more than `largest` bytes are in.
+Errno read_all(const Path& path, std::string& bytes, std::size_t largest = std::string::npos - 1)
 {
     const Descriptor file(path, O_RDONLY);
     struct stat status{};
@@ -55,10 +57,14 @@ Errno read_all(const Path& path, std::string& bytes)
         return errno;
 
     // One byte more than expected, so that the read that finds the end needs no larger buffer.
-    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    bytes.resize(std::min(static_cast<std::size_t>(status.st_size), largest) + 1);
     for (std::size_t size = 0;;) {
+        if (size > largest) {
+            bytes.resize(size);
+            return 0;
+        }
         if (size == bytes.size())
-            bytes.resize(size * 2 + 4096);
+            bytes.resize(std::min(size * 2 + 4096, largest + 1));
         const auto count = TEMP_FAILURE_RETRY(::read(file.number(), bytes.data() + size, bytes.size() - size));
         if (count < 0)
             return errno;
@@ -132,6 +138,13 @@ Result<std::string> read(const Path& path)
 {
     std::string bytes;
     TRY(checked(path, read_all(path, bytes)));
+    return bytes;
+}
+
+Result<std::string> read(const Path& path, std::size_t largest)
+{
+    std::string bytes;
+    TRY(checked(path, read_all(path, bytes, largest)));
     return bytes;
 }
 

@@ -22,6 +22,10 @@ Result<std::optional<std::string>> read_if_exists(const Path& path);
 /// The file's bytes; a missing file is an error too.
 Result<std::string> read(const Path& path);
 
+/// The file's bytes up to one more than `largest`, so that a larger file shows as such. Whatever the file says of
+/// its size, nothing past that is read: a device or a pipe may never end.
+Result<std::string> read(const Path& path, std::size_t largest);
+
 /// Makes the folder and its missing parents.
 Result<void> make_folder(const Path& path);
 

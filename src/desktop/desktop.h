@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/autostart.h"
+#include "desktop/clipboard.h"
 #include "desktop/dialogs.h"
 #include "desktop/events.h"
 #include "desktop/folders.h"
@@ -30,6 +31,7 @@ struct Desktop {
     const Autostart& autostart;
     Session& session;
     Process& process;
+    Clipboard& clipboard;
 };
 
 } // namespace tavix::desktop

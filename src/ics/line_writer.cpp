@@ -20,6 +20,15 @@ std::size_t fitting_bytes(std::string_view line, std::size_t room)
     return size;
 }
 
+/// A text value holds no control character but the tab; readers such as libical stop the whole file at a NUL.
+bool is_control(char byte)
+{
+    constexpr unsigned char first_printable = 0x20;
+    constexpr unsigned char delete_character = 0x7F;
+    const auto code = static_cast<unsigned char>(byte);
+    return (code < first_printable && byte != '\t') || code == delete_character;
+}
+
 } // namespace
 
 void LineWriter::add(std::string_view line)
@@ -39,10 +48,11 @@ void LineWriter::add_text(std::string_view name, std::string_view value)
     for (const char c : value) {
         if (c == '\\' || c == ';' || c == ',')
             line.append({'\\', c});
-        else if (c != '\r' && c != '\n')
+        else if (c == '\r' || c == '\n') {
+            if (c == '\r' || previous != '\r')
+                line += "\\n";
+        } else if (!is_control(c))
             line += c;
-        else if (c == '\r' || previous != '\r')
-            line += "\\n";
         previous = c;
     }
     add(line);

@@ -69,6 +69,21 @@ async function givePin(app: Tavix, ...boxes: string[]): Promise<void> {
   await app.desktop.press('Return');
 }
 
+it("fills a code from the clipboard by the sign-in's Paste button", async () => {
+  const app = await startTavix({ server: await startServer() });
+  const main = await app.window('main');
+  await main.click({ text: 'Forgot your password?' });
+  await app.desktop.copy('Your recovery code: ABCD-EFGH-IJKL-MNOP-QRST-UVWX.\r\n');
+  await main.click({ text: 'Paste', is: 'button' });
+  await until(
+    'the pasted code',
+    async () =>
+      (await main.evaluate(
+        () => document.querySelector<HTMLInputElement>('input[name="code"]')?.value,
+      )) === 'ABCD-EFGH-IJKL-MNOP-QRST-UVWX',
+  );
+});
+
 it('creates an account, signs out, and gets its items back on signing in', async () => {
   const app = await startTavix({ server: await startServer({ mail: false }), items: [tea] });
   const main = await createAccount(app);

@@ -89,6 +89,28 @@ TEST(Writer, KeepsEveryTextInsideItsOwnFoldedLine)
     EXPECT_EQ(icalcomponent_get_description(event), item.description);
 }
 
+TEST(Writer, LeavesOutTheControlCharactersThatACalendarCannotHold)
+{
+    // Pasted or imported, a title may hold them; libical's reader stops the whole file at a NUL.
+    auto first = item_of(R"("Kind":"Event","Due":"2026-01-05T09:00:00","Id":"a","Location":"Room\u00001",
+                            "Title":"Nul\u0000here\u0001\u000b\u000c\u001f\u007f\tend")");
+    first.description = std::string("x\0y", 3);
+    const auto second = item_of(R"("Kind":"Event","Due":"2026-01-06T09:00:00","Id":"b","Title":"After")");
+    const std::array items{first, second};
+
+    const auto written = ics::write_calendar("Team", items, now);
+    EXPECT_FALSE(std::ranges::any_of(
+        written, [](unsigned char c) { return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f; }));
+    const auto calendar = read_by_libical(written);
+    std::vector<std::string> read;
+    for (auto* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT))
+        read.push_back(fmt::format("{}|{}|{}", icalcomponent_get_summary(event),
+                                   icalcomponent_get_description(event) ? icalcomponent_get_description(event) : "",
+                                   icalcomponent_get_location(event) ? icalcomponent_get_location(event) : ""));
+    EXPECT_THAT(read, testing::ElementsAre("Nulhere\tend|xy|Room1", "After||"));
+}
+
 TEST(Writer, GivesASeriesARuleThatLibicalFollowsAlike)
 {
     for (const auto* repeat : {

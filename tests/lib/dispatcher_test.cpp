@@ -21,7 +21,8 @@ constexpr std::string_view immediate_commands =
     "live_up open_update passkey_supported popup_reveal take_open update_refused ";
 
 constexpr std::string_view task_commands =
-    "add_label alert alert_dismiss alert_done alert_snooze ask_sync busy_until calendar calendars complete "
+    "add_label alert alert_dismiss alert_done alert_snooze ask_sync busy_until calendar calendars clipboard_text "
+    "complete "
     "custom_alert custom_alert_shift delete delete_label delete_occurrence delete_text deleted detail export_items "
     "fetch_calendar forget form_add_day form_move form_open form_repeat form_save form_start form_view hold_sync "
     "import_ics import_ics_text import_items is_label_shared language lengths list live move_item now_text "

@@ -96,10 +96,19 @@ void place_here(core::Item& item, zones::Zone pc_zone)
     item.country = zones::zone_country(pc_zone.name());
 }
 
+/// What the reader says of a calendar it can't read is a part of a sentence.
+std::unexpected<Error> not_imported(std::string_view reason)
+{
+    return fail(labels::trf("Couldn't import it: {0}.", reason));
+}
+
 Result<std::string> import_ics_text(Context& context, const std::string& name, const std::string& text)
 {
     const auto now = context.now();
-    auto calendar = TRY(ics::parse_calendar(text, now));
+    auto parsed = ics::parse_calendar(text, now);
+    if (!parsed)
+        return not_imported(parsed.error().text);
+    auto& calendar = *parsed;
     if (calendar.event_items.empty() && calendar.first_time_left_out_count == 0 && calendar.without_start_count == 0)
         return fail(labels::tr("That file has no events in it."));
 
@@ -138,10 +147,10 @@ Result<std::optional<std::string>> import_ics(Context& context, const Caller& ca
     if (!path)
         return std::nullopt;
 
-    std::error_code error;
-    if (const auto size = std::filesystem::file_size(*path, error); !error && size > ics::max_calendar_bytes)
-        return fail(labels::tr("that calendar is too large to read"));
-    return import_ics_text(context, path->string(), ics::calendar_text(TRY(files::read(*path))));
+    const auto bytes = TRY(files::read(*path, ics::max_calendar_bytes));
+    if (bytes.size() > ics::max_calendar_bytes)
+        return not_imported(labels::tr("that calendar is too large to read"));
+    return import_ics_text(context, path->string(), ics::calendar_text(bytes));
 }
 
 } // namespace

@@ -71,6 +71,11 @@ Result<void> open_link(Context& context, const std::string& url)
     return opening_outcome(context.desktop.opener.open_link(url));
 }
 
+std::optional<std::string> clipboard_text(Context& context)
+{
+    return context.desktop.clipboard.text();
+}
+
 Result<void> open_logs(Context& context)
 {
     return opening_outcome(context.desktop.opener.open_folder(context.desktop.folders.logs()));
@@ -89,6 +94,7 @@ void bind_window_commands(Registry& registry)
     registry.immediate("popup_reveal", popup_reveal);
     registry.task("open_link", open_link, {"url"});
     registry.task("open_logs", open_logs);
+    registry.task("clipboard_text", clipboard_text);
 }
 
 } // namespace tavix::commands

@@ -1,6 +1,7 @@
 #include "desktop/linux/linux_desktop.h"
 
 #include "desktop/linux/bus_notifier.h"
+#include "desktop/linux/clipboard_reader.h"
 #include "desktop/linux/gio_opener.h"
 #include "desktop/linux/glib_loop.h"
 #include "desktop/linux/keyring.h"
@@ -68,12 +69,13 @@ struct LinuxDesktop::Members {
     BusNotifier notifier{bus.get()};
     GioOpener opener;
     NativeDialogs dialogs{loop, windows};
+    ClipboardReader clipboard{loop};
     Autostart autostart{folders.autostart, process.executable()};
     LoginSession session{bus.get()};
     SealedSecrets secrets{folders.state, std::make_unique<Keyring>([this] { events.emit("changed"); })};
 
-    Desktop services{folders,  loop,   events,  windows,   tray,    global_key,
-                     notifier, opener, dialogs, autostart, session, process};
+    Desktop services{folders, loop,    events,    windows, tray,    global_key, notifier,
+                     opener,  dialogs, autostart, session, process, clipboard};
 };
 
 LinuxDesktop::LinuxDesktop(Folders folders, Process& process, embedded::Files pages)

@@ -25,12 +25,13 @@ struct MemoryDesktop {
     MemoryNotifier notifier;
     MemoryOpener opener;
     MemoryDialogs dialogs;
+    MemoryClipboard clipboard;
     MemorySession session;
     MemoryProcess process{folders.state / "tavix"};
     Autostart autostart{folders.autostart, process.program};
 
-    Desktop services{folders,  loop,   events,  windows,   tray,    global_key,
-                     notifier, opener, dialogs, autostart, session, process};
+    Desktop services{folders, loop,    events,    windows, tray,    global_key, notifier,
+                     opener,  dialogs, autostart, session, process, clipboard};
 };
 
 } // namespace tavix::desktop

@@ -80,6 +80,17 @@ struct MemoryOpener final : Opener {
     std::optional<std::string> refusal;
 };
 
+struct MemoryClipboard final : Clipboard {
+    std::optional<std::string> text() override
+    {
+        const std::scoped_lock lock(mutex);
+        return copied;
+    }
+
+    std::mutex mutex;
+    std::optional<std::string> copied;
+};
+
 /// Each dialog takes the next prepared answer; when there is none, the user cancels.
 struct MemoryDialogs final : Dialogs {
     std::optional<std::filesystem::path> pick_file_to_open(std::string_view owner, const FileFilter& filter) override

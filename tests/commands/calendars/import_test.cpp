@@ -1,4 +1,5 @@
 #include "base/files.h"
+#include "ics/component.h"
 #include "support/items.h"
 #include "support/paths.h"
 #include "support/rig.h"
@@ -36,6 +37,23 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
     EXPECT_EQ(timed.alerted, at("2026-03-02T12:00"));
     EXPECT_EQ(rig.item(ItemNumber(2)).zone, std::nullopt);
     EXPECT_EQ(rig.item(ItemNumber(2)).country, "TH");
+}
+
+TEST(ImportIcs, ReadsNoFurtherThanACalendarCanBeAndSaysWhyInASentence)
+{
+    Rig rig;
+    const TempFolder folder;
+    // A device behind a calendar's name claims no size and never ends.
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.ics");
+    must(files::write(folder / "large.ics", std::string(ics::max_calendar_bytes + 1, '\n')));
+    rig.desktop().dialogs.files = {folder / "zero.ics", folder / "large.ics"};
+    EXPECT_EQ(error_of(rig.call("import_ics")), "Couldn't import it: that calendar is too large to read.");
+    EXPECT_EQ(error_of(rig.call("import_ics")), "Couldn't import it: that calendar is too large to read.");
+    std::string nested;
+    for (int level = 0; level <= 100; ++level)
+        nested += "BEGIN:X\n";
+    EXPECT_EQ(error_of(rig.call("import_ics_text", {{"name", "x"}, {"text", nested}})),
+              "Couldn't import it: that calendar is nested too deeply to read.");
 }
 
 TEST(ImportIcs, SaysWhatOfTheFileItLeftOut)

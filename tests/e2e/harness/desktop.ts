@@ -75,6 +75,16 @@ export class Desktop {
     await this.run('xdotool', 'type', '--', text);
   }
 
+  /** Puts a text on the clipboard, held by a program of its own as a person's copy is. */
+  async copy(text: string): Promise<void> {
+    await this.launch([
+      '/usr/bin/python3',
+      '-u',
+      join(harnessFolder, 'copy-text.py'),
+      text,
+    ]).printed(/^copied\n/m);
+  }
+
   /** The X id of the shown, perhaps minimized, window with this role (a label, or "pin"), or undefined. */
   async visibleWindow(role: string): Promise<string | undefined> {
     const managed = await this.run('xprop', '-root', '_NET_CLIENT_LIST');

@@ -25,6 +25,8 @@ export const windowCommands = {
   openSettings: (keys: boolean) => invoke('open_settings', { keys }),
   openProfile: (keys: boolean) => invoke('open_profile', { keys }),
   openLink: (url: string) => invoke('open_link', { url }),
+  /** The text on the clipboard, or null when it holds none. */
+  clipboardText: () => invoke<string | null>('clipboard_text'),
   /** Asks where to save the text. Answers false when the user cancels. */
   saveFile: (name: string, text: string) => invoke<boolean>('save_export', { name, text }),
 };

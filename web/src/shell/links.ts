@@ -5,8 +5,12 @@ export interface TextPart {
   link: boolean;
 }
 
-const linkRun = /https?:\/\/[^\s<>"'`]+/gi;
-const closingPunctuation = '.,;:!?)]}»”’';
+// Writing without spaces, as Chinese and Japanese do, ends an address at the first full-width punctuation mark,
+// which no address holds as it stands.
+const linkRun =
+  /https?:\/\/[^\s<>"'`\u3001-\u3003\u3008-\u3011\u3014-\u301b\uff01\uff08\uff09\uff0c\uff0e\uff1a\uff1b\uff1f\uff3b\uff3d\uff5b\uff5d\uff61-\uff64]+/gi;
+const closingPunctuation = '.,;:!?)]}»”’›…،؛؟۔।॥';
+const openerOf: Record<string, string> = { ')': '(', ']': '[', '}': '{' };
 
 const meetingHosts = [
   'zoom.us',
@@ -21,9 +25,23 @@ const meetingHosts = [
   'meet.goto.com',
 ];
 
+function count(text: string, character: string): number {
+  return text.split(character).length - 1;
+}
+
+/** A bracket that closes one opened inside the link, as in an encyclopaedia's "Mercury_(planet)", is its own. */
 function withoutClosingPunctuation(run: string): string {
+  const open = new Map(
+    Object.entries(openerOf).map(([closer, opener]) => [closer, count(run, opener)]),
+  );
+  const closed = new Map(Object.keys(openerOf).map((closer) => [closer, count(run, closer)]));
   let end = run.length;
-  while (closingPunctuation.includes(run[end - 1])) end--;
+  for (; closingPunctuation.includes(run[end - 1]); end--) {
+    const last = run[end - 1];
+    if (!closed.has(last)) continue;
+    if (open.get(last)! >= closed.get(last)!) break;
+    closed.set(last, closed.get(last)! - 1);
+  }
   return run.slice(0, end);
 }
 
