@@ -91,14 +91,14 @@ bool snooze_has_ended(const Item& item, const ClockReading& clock)
 
 } // namespace
 
-void catch_up(Item& item, const ClockReading& clock)
+std::optional<CaughtUp> catch_up(Item& item, const ClockReading& clock)
 {
     const auto now = clock.now;
     if (!item.repeats() || item.is_event() || item.status == Status::Snoozed || item.status == Status::Done)
-        return;
+        return std::nullopt;
     auto next = occurrence_that_has_begun(item, clock);
     if (!next)
-        return;
+        return std::nullopt;
 
     auto moved = item;
     DateTime previous_due;
@@ -110,11 +110,47 @@ void catch_up(Item& item, const ClockReading& clock)
 
     const auto dealt_with = std::max(previous_due, item.alerted.value_or(previous_due));
     if ((moved.due > dealt_with && moved.due <= now) || alerts_between(moved, moved.due, dealt_with, clock)) {
+        CaughtUp before{.at = now,
+                        .moved_to = moved.due,
+                        .due = item.due,
+                        .times = item.times,
+                        .status = item.status,
+                        .alerted = item.alerted,
+                        .fired = item.fired,
+                        .snooze_until = item.snooze_until};
         moved.status = Status::Pending;
         moved.snooze_until.reset();
         moved.fired.reset();
         item = std::move(moved);
+        return before;
     }
+    return std::nullopt;
+}
+
+bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockReading& clock)
+{
+    const auto ahead = [&](std::optional<DateTime> mark) { return mark > clock.now + longest_clock_change; };
+    bool changed = false;
+    if (caught_up != nullptr && ahead(caught_up->at) && item.due == caught_up->moved_to && !item.is_event()) {
+        item.due = caught_up->due;
+        item.times = caught_up->times;
+        item.status = caught_up->status;
+        item.alerted = caught_up->alerted;
+        item.fired = caught_up->fired;
+        item.snooze_until = caught_up->snooze_until;
+        changed = true;
+    }
+    if (item.status == Status::Due && ahead(item.fired)) {
+        item.status = Status::Pending;
+        item.fired.reset();
+        item.alerted.reset();
+        changed = true;
+    }
+    if (item.status != Status::Due && ahead(item.alerted)) {
+        item.alerted.reset();
+        changed = true;
+    }
+    return changed;
 }
 
 bool alert_is_due(const Item& item, const ClockReading& clock)

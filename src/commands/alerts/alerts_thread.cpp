@@ -77,8 +77,11 @@ bool keep_snooze_moments(store::ItemList& items, zones::Zone from, zones::Zone t
     return moved;
 }
 
-/// Marks the items whose alerts are due, and gives them.
-Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core::Now& now)
+/// Marks the items whose alerts are due, and gives them. Notes in `caught_up` where the repeating reminders that
+/// it moves on stood before, and gives in `put_right` the items whose marks a clock more than a day ahead had left
+/// (see `forget_a_clock_ahead`).
+Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core::Now& now, CaughtUpItems& caught_up,
+                         Entries& put_right)
 {
     const auto settings = store.settings();
     const auto state = store.sync_state();
@@ -91,7 +94,16 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         if (state->share_alerts_off(item))
             continue;
         const auto clock = clocks.of(item);
-        catch_up(item, clock);
+        const auto known = caught_up.find(entry.number);
+        if (forget_a_clock_ahead(item, known == caught_up.end() ? nullptr : &known->second, clock)) {
+            if (known != caught_up.end() && item.due == known->second.due)
+                caught_up.erase(known);
+            if (entry.is_own())
+                items.mark_alerted(entry);
+            put_right.push_back(&entry);
+        }
+        if (auto before = catch_up(item, clock))
+            caught_up.insert_or_assign(entry.number, *before);
         if ((quiet && !item.loud) || !alert_is_due(item, clock))
             continue;
         raise_alert(item, clock);
@@ -207,10 +219,16 @@ void AlertsThread::pop_alerts()
         snoozes_moved = keep_snooze_moments(items, *before, now.pc_zone);
     }
 
-    auto to_show = raise_due_alerts(store, items, now);
+    Entries put_right;
+    auto to_show = raise_due_alerts(store, items, now, m_caught_up, put_right);
     if (!to_show.empty())
         record_calendar_alerts(store, to_show);
-    if (!to_show.empty() || snoozes_moved) {
+    // A window that a clock ahead brought up for an occurrence that is yet to come goes until that comes.
+    for (const auto* const entry : put_right) {
+        if (entry->item.status != core::Status::Due)
+            m_context.windows.destroy(windows::alert_label(entry->number));
+    }
+    if (!to_show.empty() || snoozes_moved || !put_right.empty()) {
         // A full disk must not cost an alert. The marks stay in memory, and the next commit writes them.
         if (const auto saved = items.commit(); !saved)
             log::commands.error("{}", saved.error().text);

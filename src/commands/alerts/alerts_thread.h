@@ -2,13 +2,19 @@
 
 #include "base/civil_time.h"
 #include "base/clock.h"
+#include "commands/alerts/alert_rules.h"
 #include "commands/context.h"
+#include "store/item_entry.h"
 #include "zones/zone.h"
 
 #include <chrono>
 #include <optional>
+#include <unordered_map>
 
 namespace tavix::commands {
+
+/// Where the repeating reminders that the alerts thread last moved on stood before, by item number.
+using CaughtUpItems = std::unordered_map<store::ItemNumber, CaughtUp>;
 
 /// What makes alerts happen. One thread calls `tick`, with `pause` between the calls.
 class AlertsThread {
@@ -41,6 +47,7 @@ private:
     std::optional<DateTime> m_announced_minute;
     /// The PC's zone at the last cycle that looked at the items.
     std::optional<zones::Zone> m_pc_zone;
+    CaughtUpItems m_caught_up;
 };
 
 } // namespace tavix::commands
