@@ -13,9 +13,6 @@ namespace {
 using core::Item;
 using core::Status;
 
-/// No two zones' clocks differ by more. A mark further in the future was made by a clock that was wrong.
-constexpr std::int64_t longest_clock_change = 26 * seconds_per_hour;
-
 /// Whether one of the alerts of the occurrence at `start` falls after `after` and not after `now`.
 bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> after, const ClockReading& clock)
 {

@@ -77,11 +77,18 @@ bool keep_snooze_moments(store::ItemList& items, zones::Zone from, zones::Zone t
     return moved;
 }
 
-/// Marks the items whose alerts are due, and gives them. Notes in `caught_up` where the repeating reminders that
-/// it moves on stood before, and gives in `put_right` the items whose marks a clock more than a day ahead had left
-/// (see `forget_a_clock_ahead`).
-Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core::Now& now, CaughtUpItems& caught_up,
-                         Entries& put_right)
+/// What one look at the items did besides raising alerts.
+struct Look {
+    /// Where the repeating reminders that the alerts thread moves on stood before.
+    CaughtUpItems& caught_up;
+    /// Whether the clock has just been put back by more than a day, so that the marks it left ahead go.
+    bool clock_put_back = false;
+    /// The items whose marks went so (see `forget_a_clock_ahead`).
+    Entries put_right = {};
+};
+
+/// Marks the items whose alerts are due, and gives them.
+Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core::Now& now, Look& look)
 {
     const auto settings = store.settings();
     const auto state = store.sync_state();
@@ -94,16 +101,18 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         if (state->share_alerts_off(item))
             continue;
         const auto clock = clocks.of(item);
-        const auto known = caught_up.find(entry.number);
-        if (forget_a_clock_ahead(item, known == caught_up.end() ? nullptr : &known->second, clock)) {
-            if (known != caught_up.end() && item.due == known->second.due)
-                caught_up.erase(known);
-            if (entry.is_own())
-                items.mark_alerted(entry);
-            put_right.push_back(&entry);
+        if (look.clock_put_back) {
+            const auto known = look.caught_up.find(entry.number);
+            if (forget_a_clock_ahead(item, known == look.caught_up.end() ? nullptr : &known->second, clock)) {
+                if (entry.is_own())
+                    items.mark_alerted(entry);
+                look.put_right.push_back(&entry);
+            }
+            if (known != look.caught_up.end())
+                look.caught_up.erase(known);
         }
         if (auto before = catch_up(item, clock))
-            caught_up.insert_or_assign(entry.number, *before);
+            look.caught_up.insert_or_assign(entry.number, *before);
         if ((quiet && !item.loud) || !alert_is_due(item, clock))
             continue;
         raise_alert(item, clock);
@@ -184,8 +193,11 @@ bool AlertsThread::waits_for_sync()
     const auto steady = m_context.clock.steady().time_since_epoch().count();
     const auto wall = m_context.clock.now_ms();
     const bool starts = !m_last_cycle;
-    const bool slept = !starts && (wall - m_last_cycle->second) - (steady - m_last_cycle->first) >
-                                      std::chrono::milliseconds(std::chrono::minutes(1)).count();
+    // How far the wall clock went on beyond the steady one: a sleep, or the clock set forward or back.
+    const auto jump = starts ? 0 : (wall - m_last_cycle->second) - (steady - m_last_cycle->first);
+    const bool slept = jump > std::chrono::milliseconds(std::chrono::minutes(1)).count();
+    if (jump < -longest_clock_change * 1000)
+        m_clock_put_back = true;
     m_last_cycle = {steady, wall};
     if (starts || slept)
         m_sync_wait = {m_context.clock.steady(), m_context.sync.pulls()};
@@ -219,16 +231,16 @@ void AlertsThread::pop_alerts()
         snoozes_moved = keep_snooze_moments(items, *before, now.pc_zone);
     }
 
-    Entries put_right;
-    auto to_show = raise_due_alerts(store, items, now, m_caught_up, put_right);
+    Look look{.caught_up = m_caught_up, .clock_put_back = std::exchange(m_clock_put_back, false)};
+    auto to_show = raise_due_alerts(store, items, now, look);
     if (!to_show.empty())
         record_calendar_alerts(store, to_show);
     // A window that a clock ahead brought up for an occurrence that is yet to come goes until that comes.
-    for (const auto* const entry : put_right) {
+    for (const auto* const entry : look.put_right) {
         if (entry->item.status != core::Status::Due)
             m_context.windows.destroy(windows::alert_label(entry->number));
     }
-    if (!to_show.empty() || snoozes_moved || !put_right.empty()) {
+    if (!to_show.empty() || snoozes_moved || !look.put_right.empty()) {
         // A full disk must not cost an alert. The marks stay in memory, and the next commit writes them.
         if (const auto saved = items.commit(); !saved)
             log::commands.error("{}", saved.error().text);
