@@ -76,6 +76,16 @@ bool comes_back(const Item& item, const ClockReading& clock)
     return next <= clock.now && next <= last;
 }
 
+/// An event's window stays up until it is answered, but its next occurrence is another appointment: its alert rings
+/// too, though the window of an earlier one is still up, and the window then shows it. Gives its start.
+std::optional<DateTime> later_occurrence_alert(const Item& item, const ClockReading& clock)
+{
+    if (!item.is_event() || !item.fired)
+        return std::nullopt;
+    const auto start = core::next_alert(item, item.alerted, clock.now, clock.zone);
+    return start && start > core::fired_start(item, *item.fired, clock.zone) ? start : std::nullopt;
+}
+
 /// A snooze of real minutes taken shortly before the clock is turned back can end in the stretch that the clock
 /// shows twice, at a reading it showed already: "10 minutes" at 01:55 ends at 01:05 of the second pass. Such a
 /// snooze ends no later than it was taken, which is marked as the item's alert, and waits out the first pass.
@@ -158,7 +168,7 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
         if (item.is_event())
             return core::next_alert(item, item.alerted, now, clock.zone) || skipped_start(item, clock);
         return item.due <= now || alerts_between(item, item.due, item.alerted, clock);
-    case Status::Due: return comes_back(item, clock);
+    case Status::Due: return comes_back(item, clock) || later_occurrence_alert(item, clock);
     case Status::Snoozed: return snooze_has_ended(item, clock);
     case Status::Done:
     case Status::Overdue: return false;
@@ -168,8 +178,12 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
 
 void raise_alert(Item& item, const ClockReading& clock)
 {
-    if (item.status == Status::Pending)
+    if (item.status == Status::Due && later_occurrence_alert(item, clock)) {
+        item.fired = clock.now;
+        item.snooze_until.reset();
+    } else if (item.status == Status::Pending) {
         item.fired = skipped_start(item, clock).value_or(clock.now);
+    }
     note_alerted(item, clock.now);
     item.status = Status::Due;
 }

@@ -280,6 +280,32 @@ TEST(Alerts, KeepTheirAnswersWhenAClockDaysBehindIsPutRight)
     EXPECT_EQ(rig.tick_at("14:00"), 2);
 }
 
+TEST(Alerts, OfASeriesComeForEachOccurrenceWhileAnEarlierOnesWindowIsUp)
+{
+    // Rung for one occurrence and left up two days on a New York PC: the next occurrence still rings, once, and
+    // the window shows it. A second alert of the occurrence already up does not.
+    for (const auto& [due, members, first, second, shown] : std::initializer_list<std::array<std::string_view, 5>>{
+             {"2026-03-02T10:00", R"("Kind":"Event","End":"2026-03-02T10:30:00","Repeat":"Daily","Alert":[60,15])",
+              "2026-03-02T09:00:00", "2026-03-03T09:00:00", "Tue 3 Mar 2026   10:00 – 10:30"},
+             {"2026-03-02T10:00",
+              R"("Kind":"Event","End":"2026-03-02T10:30:00","Repeat":"Daily","Alert":15,"Zone":"Asia/Kolkata")",
+              "2026-03-02T23:15:00", "2026-03-03T23:15:00", "Wed 4 Mar 2026   10:00 – 10:30"},
+             {"2026-03-03", R"("Kind":"Event","AllDay":true,"Repeat":"Daily","Alert":900)", "2026-03-02T09:00:00",
+              "2026-03-03T09:00:00", "Wed 4 Mar 2026"},
+         }) {
+        AlertRig rig("2026-03-02T00:00:00", "America/New_York");
+        rig.add_item(std::string(due), members);
+        std::vector<std::string> popped;
+        for (int minute = 0; minute < 2 * 24 * 60; ++minute, rig.advance(1min)) {
+            if (rig.tick() > 0)
+                popped.push_back(iso_date_time(zones::Zone::find("America/New_York")->clock_at(rig.clock().now())));
+        }
+        EXPECT_EQ(popped, (std::vector<std::string>{std::string(first), std::string(second)})) << members;
+        const auto view = must(rig.call("alert", "{}", "alert-1"));
+        EXPECT_TRUE(view["when"].as_string()->starts_with(shown)) << *view["when"].as_string();
+    }
+}
+
 TEST(Alerts, FollowAnItemsOwnZoneOrElseThePcs)
 {
     AlertRig rig;
