@@ -77,7 +77,8 @@ bool comes_back(const Item& item, const ClockReading& clock)
 }
 
 /// An event's window stays up until it is answered, but its next occurrence is another appointment: its alert rings
-/// too, though the window of an earlier one is still up, and the window then shows it. Gives its start.
+/// too, though the window of an earlier one is still up, and the window then shows it, as it does when a snooze
+/// ends as that alert comes. Gives its start.
 std::optional<DateTime> later_occurrence_alert(const Item& item, const ClockReading& clock)
 {
     if (!item.is_event() || !item.fired)
@@ -178,7 +179,7 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
 
 void raise_alert(Item& item, const ClockReading& clock)
 {
-    if (item.status == Status::Due && later_occurrence_alert(item, clock)) {
+    if ((item.status == Status::Due || item.status == Status::Snoozed) && later_occurrence_alert(item, clock)) {
         item.fired = clock.now;
         item.snooze_until.reset();
     } else if (item.status == Status::Pending) {

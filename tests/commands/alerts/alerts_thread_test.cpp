@@ -293,16 +293,23 @@ TEST(Alerts, OfASeriesComeForEachOccurrenceWhileAnEarlierOnesWindowIsUp)
              {"2026-03-03", R"("Kind":"Event","AllDay":true,"Repeat":"Daily","Alert":900)", "2026-03-02T09:00:00",
               "2026-03-03T09:00:00", "Wed 4 Mar 2026"},
          }) {
-        AlertRig rig("2026-03-02T00:00:00", "America/New_York");
-        rig.add_item(std::string(due), members);
-        std::vector<std::string> popped;
-        for (int minute = 0; minute < 2 * 24 * 60; ++minute, rig.advance(1min)) {
-            if (rig.tick() > 0)
+        // Or snoozed for a day, which ends as the next occurrence's alert comes.
+        for (const bool snoozed : {false, true}) {
+            AlertRig rig("2026-03-02T00:00:00", "America/New_York");
+            rig.add_item(std::string(due), members);
+            std::vector<std::string> popped;
+            for (int minute = 0; minute < 2 * 24 * 60; ++minute, rig.advance(1min)) {
+                if (rig.tick() == 0)
+                    continue;
                 popped.push_back(iso_date_time(zones::Zone::find("America/New_York")->clock_at(rig.clock().now())));
+                if (snoozed && popped.size() == 1)
+                    must(rig.answer("alert_snooze", R"({"mode":"hours","amount":"24","hour":"","minute":"",
+                                                       "before":false})"));
+            }
+            EXPECT_EQ(popped, (std::vector<std::string>{std::string(first), std::string(second)})) << members;
+            const auto view = must(rig.call("alert", "{}", "alert-1"));
+            EXPECT_TRUE(view["when"].as_string()->starts_with(shown)) << *view["when"].as_string() << snoozed;
         }
-        EXPECT_EQ(popped, (std::vector<std::string>{std::string(first), std::string(second)})) << members;
-        const auto view = must(rig.call("alert", "{}", "alert-1"));
-        EXPECT_TRUE(view["when"].as_string()->starts_with(shown)) << *view["when"].as_string();
     }
 }
 
