@@ -123,23 +123,28 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
     return raised;
 }
 
-/// The events of subscribed calendars are not saved, so their calendars remember that they have alerted.
-void record_calendar_alerts(store::Store& store, Entries raised)
+/// The events of subscribed calendars are not saved, so their calendars remember where their alerts stand.
+void record_calendar_alerts(store::Store& store, Entries changed)
 {
-    std::erase_if(raised, [](const auto* entry) { return entry->is_own() || !entry->item.event; });
-    if (raised.empty())
+    std::erase_if(changed, [](const auto* entry) { return entry->is_own() || !entry->item.event; });
+    if (changed.empty())
         return;
 
     auto calendars = store.lock_calendars();
-    for (const auto* const entry : raised) {
+    for (const auto* const entry : changed) {
         auto* const calendar = calendars.find(*entry->calendar);
         if (calendar == nullptr)
             continue;
         const auto& event = entry->item;
         const auto key = calendars::alert_key(event);
-        calendar->alerted[key] = iso_date_time(*event.alerted);
-        if (event.fired)
-            calendar->fired[key] = iso_date_time(*event.fired);
+        const auto record = [&](std::map<std::string, std::string>& marks, std::optional<DateTime> mark) {
+            if (mark)
+                marks[key] = iso_date_time(*mark);
+            else
+                marks.erase(key);
+        };
+        record(calendar->alerted, event.alerted);
+        record(calendar->fired, event.fired);
     }
     if (const auto saved = calendars.save(); !saved)
         log::calendars.error("calendars: {}", saved.error().text);
@@ -233,8 +238,11 @@ void AlertsThread::pop_alerts()
 
     Look look{.caught_up = m_caught_up, .clock_put_back = std::exchange(m_clock_put_back, false)};
     auto to_show = raise_due_alerts(store, items, now, look);
-    if (!to_show.empty())
-        record_calendar_alerts(store, to_show);
+    if (!to_show.empty() || !look.put_right.empty()) {
+        auto changed = look.put_right;
+        changed.insert(changed.end(), to_show.begin(), to_show.end());
+        record_calendar_alerts(store, std::move(changed));
+    }
     // A window that a clock ahead brought up for an occurrence that is yet to come goes until that comes.
     for (const auto* const entry : look.put_right) {
         if (entry->item.status != core::Status::Due)

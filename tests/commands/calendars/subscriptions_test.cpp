@@ -193,6 +193,27 @@ TEST(Calendars, RingAtOnceAnEventThatArrivesAfterItsAlertTimeBeforeItStarts)
     EXPECT_EQ(rung(1min), 0U);
 }
 
+TEST(Calendars, RingOnTheirDaysAfterAClockDaysAheadIsPutRight)
+{
+    // A daily meeting at 14:00 rings by a clock on 5 March, which is put right to 2 March a minute later; the
+    // calendar, changed meanwhile, is fetched again before the meeting's alert comes at 13:45.
+    using namespace std::chrono_literals;
+    Rig rig("2026-03-05T13:50:00");
+    WebServer server;
+    const auto meeting = alarmed_event("meeting", ":20260301T140000Z\nRRULE:FREQ=DAILY");
+    server.serve("/a", calendar_of(meeting));
+    must(rig.call("subscribe", {{"url", server.url("/a")}}));
+    EXPECT_TRUE(alert_is_up_after(rig, 0min));
+    must(rig.call("alert_dismiss", "{}", "alert-1"));
+    rig.advance(1min);
+    rig.set_now("2026-03-02T12:00:00");
+    EXPECT_FALSE(alert_is_up_after(rig, 0min));
+    server.serve("/a", calendar_of(meeting + alarmed_event("party", ":20261231T200000Z")));
+    must(rig.call("fetch_calendar", R"({"id":1})"));
+    EXPECT_FALSE(alert_is_up_after(rig, 89min));
+    EXPECT_TRUE(alert_is_up_after(rig, 1min));
+}
+
 TEST(Calendars, CloseTheAlertOfAnEventThatIsGone)
 {
     using namespace std::chrono_literals;
