@@ -1,6 +1,7 @@
 #include "calendars/merge.h"
 
 #include "base/civil_text.h"
+#include "core/due.h"
 
 #include <algorithm>
 #include <ranges>
@@ -141,9 +142,15 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
         const auto earlier = [&](const std::optional<DateTime>& time) {
             return on_clock(time, earlier_zone, zone, now);
         };
-        event.alerted = earlier(stored_time(alerted, earlier_key)).value_or(core::now_in_zone(event.zone, now));
+        event.alerted = earlier(stored_time(alerted, earlier_key));
+        // An event new to the calendar brings up none of its past alerts, but one whose coming occurrence is still to
+        // begin rings at once for an alert that has passed, as an item made here does.
+        if (const auto event_now = core::now_in_zone(event.zone, now);
+            !event.alerted && !core::alert_passed_before_start(event, event_now, now.pc_zone))
+            event.alerted = event_now;
         event.fired = earlier(stored_time(fired, earlier_key));
-        calendar.alerted[key] = iso_date_time(*event.alerted);
+        if (event.alerted)
+            calendar.alerted[key] = iso_date_time(*event.alerted);
         if (event.fired)
             calendar.fired[key] = iso_date_time(*event.fired);
 

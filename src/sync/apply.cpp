@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "calendars/merge.h"
 #include "core/clocks.h"
+#include "core/due.h"
 #include "labels/translate.h"
 #include "sync/account_settings.h"
 #include "sync/device_data.h"
@@ -192,16 +193,26 @@ private:
         return {};
     }
 
-    /// Joining a share must not bring up the alerts of its past.
+    /// Joining a share must not bring up the alerts of its past: a reminder whose time has gone arrives as if its
+    /// alert had been answered, and moves on at its next time. Answers to alerts don't pass between the copies, so
+    /// an item new here whose coming occurrence is still to begin rings at once for an alert that has passed, as
+    /// one made here does: that of a call added a few minutes before it starts.
     void silence_new_shared_items()
     {
         const auto now = m_device.now();
         for (auto& item : m_merged.items.items) {
             if (!item.id || !m_merged.items.new_shared.contains(*item.id))
                 continue;
+            const auto item_now = core::now_in_zone(item.zone, now);
             if (item.status == core::Status::Due)
                 item.status = core::Status::Pending;
-            item.alerted = std::max(item.alerted, std::optional(core::now_in_zone(item.zone, now)));
+            if (core::alert_passed_before_start(item, item_now, now.pc_zone)) {
+                item.alerted.reset();
+                continue;
+            }
+            item.alerted = std::max(item.alerted, std::optional(item_now));
+            if (!item.is_event() && item.status == core::Status::Pending && item.due <= item_now)
+                item.status = core::Status::Overdue;
         }
     }
 

@@ -94,6 +94,27 @@ it('leaves each person their own progress with a shared item', async ({ world })
   expect((await ann.row('Picnic at noon')).status).toBe('Pending');
 });
 
+it('rings for each person a call added to a shared label after its alert time', async ({
+  world,
+}) => {
+  const { ann, label, subscriber } = await family(world, 'add');
+  const bob = await subscriber('bob');
+  const alerts: string[] = [];
+  bob.events.on('desktop', (what: string, window: string) => {
+    if (what === 'created' && window.startsWith('alert-')) alerts.push(window);
+  });
+  // Five minutes ahead with an alert 15 minutes before, on the devices' UTC clock.
+  const [start, end] = [5, 35].map((minutes) =>
+    new Date(Date.now() + minutes * 60_000).toISOString(),
+  );
+  const [day, hour, minute] = [start.slice(0, 10), start.slice(11, 13), start.slice(14, 16)];
+  const [toDay, toHour, toMinute] = [end.slice(0, 10), end.slice(11, 13), end.slice(14, 16)];
+  const times = { picked: day, toDay, hour, minute, toHour, toMinute };
+  await ann.add('Call', { event: true, label: label.Id, alerts: [15], ...times });
+  await bob.shows('Call', 'Picnic');
+  await vi.waitFor(() => expect(alerts).toHaveLength(1), { timeout: 20_000 });
+});
+
 it('keeps a view-only subscriber from writing, even past the program', async ({ world }) => {
   const { ann, share, subscriber } = await family(world, 'view');
   const bob = await subscriber('bob');

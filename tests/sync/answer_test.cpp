@@ -73,6 +73,42 @@ TEST_F(Answer, KeepsAlertsInStepButRaisesNoneForAShareJustJoined)
     EXPECT_EQ(item("shared").alerted, test::at("2026-03-02T12:00"));
 }
 
+TEST_F(Answer, RingsOnlyTheAlertsOfANewSharedItemThatAreStillToCome)
+{
+    // At noon, items new in a share: which pop up at once, and each one's status then.
+    const std::tuple<std::string_view, std::string_view, int, core::Status> cases[] = {
+        {"past up there", R"("Due":"2026-03-02T09:00:00","Status":"Due")", 0, core::Status::Overdue},
+        {"past", R"("Due":"2026-03-01T09:00:00","Alert":15)", 0, core::Status::Overdue},
+        {"under way", R"("Kind":"Event","Due":"2026-03-02T11:30:00","End":"2026-03-02T12:30:00","Alert":15)", 0,
+         core::Status::Pending},
+        {"call soon", R"("Kind":"Event","Due":"2026-03-02T12:05:00","End":"2026-03-02T12:30:00","Alert":15)", 1,
+         core::Status::Due},
+        {"soon up there", R"("Due":"2026-03-02T12:05:00","Alert":15,"Status":"Due")", 1, core::Status::Due},
+        {"later", R"("Due":"2026-03-02T13:00:00","Alert":15)", 0, core::Status::Pending},
+    };
+    for (const auto& [id, members, pops, status] : cases) {
+        rig.engine().alerts().tick();
+        const auto before = rig.desktop().windows.beeps;
+        answer(fmt::format(R"("Items":[{{"Id":"{}","Updated":1,"Data":{{"Title":"{}","Share":"s",{}}}}}])", id,
+                           seal_text(key, id), members));
+        rig.engine().alerts().tick();
+        rig.settle();
+        EXPECT_EQ(rig.desktop().windows.beeps - before, pops) << id;
+        EXPECT_EQ(item(std::string(id)).status, status) << id;
+    }
+    // A new series from the share's past rings at its next time.
+    answer(fmt::format(R"("Items":[{{"Id":"daily","Updated":1,"Data":{{"Title":"{}","Share":"s",
+        "Due":"2026-02-20T09:00:00","Repeat":"Daily","Status":"Due"}}}}])",
+                       seal_text(key, "daily")));
+    rig.engine().alerts().tick();
+    EXPECT_EQ(item("daily").due, test::at("2026-02-20T09:00"));
+    EXPECT_EQ(item("daily").status, core::Status::Overdue);
+    rig.advance(std::chrono::hours(21));
+    rig.engine().alerts().tick();
+    EXPECT_EQ(item("daily").status, core::Status::Due);
+    EXPECT_EQ(item("daily").due, test::at("2026-03-03T09:00"));
+}
+
 TEST_F(Answer, MovesOnlyThisDevicesItemsToARenumberedLabelAndAllOrNothing)
 {
     change_settings([](auto& settings) { settings.labels = {{core::LabelId{1}, "Home"}}; });

@@ -13,9 +13,6 @@ namespace {
 using core::Item;
 using core::Status;
 
-/// No two zones' clocks differ by more. A mark further in the future was made by a clock that was wrong.
-constexpr std::int64_t longest_clock_change = 26 * seconds_per_hour;
-
 /// Whether one of the alerts of the occurrence at `start` falls after `after` and not after `now`.
 bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> after, const ClockReading& clock)
 {
@@ -79,6 +76,17 @@ bool comes_back(const Item& item, const ClockReading& clock)
     return next <= clock.now && next <= last;
 }
 
+/// An event's window stays up until it is answered, but its next occurrence is another appointment: its alert rings
+/// too, though the window of an earlier one is still up, and the window then shows it, as it does when a snooze
+/// ends as that alert comes. Gives its start.
+std::optional<DateTime> later_occurrence_alert(const Item& item, const ClockReading& clock)
+{
+    if (!item.is_event() || !item.fired)
+        return std::nullopt;
+    const auto start = core::next_alert(item, item.alerted, clock.now, clock.zone);
+    return start && start > core::fired_start(item, *item.fired, clock.zone) ? start : std::nullopt;
+}
+
 /// A snooze of real minutes taken shortly before the clock is turned back can end in the stretch that the clock
 /// shows twice, at a reading it showed already: "10 minutes" at 01:55 ends at 01:05 of the second pass. Such a
 /// snooze ends no later than it was taken, which is marked as the item's alert, and waits out the first pass.
@@ -91,14 +99,14 @@ bool snooze_has_ended(const Item& item, const ClockReading& clock)
 
 } // namespace
 
-void catch_up(Item& item, const ClockReading& clock)
+std::optional<CaughtUp> catch_up(Item& item, const ClockReading& clock)
 {
     const auto now = clock.now;
     if (!item.repeats() || item.is_event() || item.status == Status::Snoozed || item.status == Status::Done)
-        return;
+        return std::nullopt;
     auto next = occurrence_that_has_begun(item, clock);
     if (!next)
-        return;
+        return std::nullopt;
 
     auto moved = item;
     DateTime previous_due;
@@ -110,11 +118,47 @@ void catch_up(Item& item, const ClockReading& clock)
 
     const auto dealt_with = std::max(previous_due, item.alerted.value_or(previous_due));
     if ((moved.due > dealt_with && moved.due <= now) || alerts_between(moved, moved.due, dealt_with, clock)) {
+        CaughtUp before{.at = now,
+                        .moved_to = moved.due,
+                        .due = item.due,
+                        .times = item.times,
+                        .status = item.status,
+                        .alerted = item.alerted,
+                        .fired = item.fired,
+                        .snooze_until = item.snooze_until};
         moved.status = Status::Pending;
         moved.snooze_until.reset();
         moved.fired.reset();
         item = std::move(moved);
+        return before;
     }
+    return std::nullopt;
+}
+
+bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockReading& clock)
+{
+    const auto ahead = [&](std::optional<DateTime> mark) { return mark > clock.now + longest_clock_change; };
+    bool changed = false;
+    if (caught_up != nullptr && ahead(caught_up->at) && item.due == caught_up->moved_to && !item.is_event()) {
+        item.due = caught_up->due;
+        item.times = caught_up->times;
+        item.status = caught_up->status;
+        item.alerted = caught_up->alerted;
+        item.fired = caught_up->fired;
+        item.snooze_until = caught_up->snooze_until;
+        changed = true;
+    }
+    if (item.status == Status::Due && ahead(item.fired)) {
+        item.status = Status::Pending;
+        item.fired.reset();
+        item.alerted.reset();
+        changed = true;
+    }
+    if (item.status != Status::Due && ahead(item.alerted)) {
+        item.alerted.reset();
+        changed = true;
+    }
+    return changed;
 }
 
 bool alert_is_due(const Item& item, const ClockReading& clock)
@@ -125,7 +169,7 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
         if (item.is_event())
             return core::next_alert(item, item.alerted, now, clock.zone) || skipped_start(item, clock);
         return item.due <= now || alerts_between(item, item.due, item.alerted, clock);
-    case Status::Due: return comes_back(item, clock);
+    case Status::Due: return comes_back(item, clock) || later_occurrence_alert(item, clock);
     case Status::Snoozed: return snooze_has_ended(item, clock);
     case Status::Done:
     case Status::Overdue: return false;
@@ -135,8 +179,12 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
 
 void raise_alert(Item& item, const ClockReading& clock)
 {
-    if (item.status == Status::Pending)
+    if ((item.status == Status::Due || item.status == Status::Snoozed) && later_occurrence_alert(item, clock)) {
+        item.fired = clock.now;
+        item.snooze_until.reset();
+    } else if (item.status == Status::Pending) {
         item.fired = skipped_start(item, clock).value_or(clock.now);
+    }
     note_alerted(item, clock.now);
     item.status = Status::Due;
 }

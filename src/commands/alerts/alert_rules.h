@@ -8,6 +8,9 @@
 /// When one item alerts, and what that does to it. Every time here is on the item's own clock.
 namespace tavix::commands {
 
+/// No two zones' clocks differ by more, in seconds. A mark further in the future was made by a clock that was wrong.
+inline constexpr std::int64_t longest_clock_change = 26 * seconds_per_hour;
+
 /// The present on one zone's clock.
 struct ClockReading {
     /// The zone whose clock it is.
@@ -19,9 +22,29 @@ struct ClockReading {
     bool shown_again = false;
 };
 
+/// A repeating reminder as it stood before a catch-up moved it on, and when that was by its clock.
+struct CaughtUp {
+    DateTime at;
+    /// The occurrence that it was moved on to.
+    DateTime moved_to;
+    DateTime due;
+    std::optional<std::int32_t> times;
+    core::Status status = core::Status::Pending;
+    std::optional<DateTime> alerted;
+    std::optional<DateTime> fired;
+    std::optional<DateTime> snooze_until;
+};
+
 /// Moves a repeating reminder that has fallen behind on to its latest occurrence that has something to
-/// alert about. The ones in between are passed over, so it alerts once, not once for each.
-void catch_up(core::Item& item, const ClockReading& clock);
+/// alert about. The ones in between are passed over, so it alerts once, not once for each. Gives where it
+/// stood before, if it moved.
+std::optional<CaughtUp> catch_up(core::Item& item, const ClockReading& clock);
+
+/// Once a clock has been put back by more than `longest_clock_change` (it was wrong at the start, or set so by
+/// hand), the marks that it left ahead of the present would hold the item's alerts back until it showed them
+/// again. Such a mark is one no alert has made: an alert that the clock brought up is taken down until its time,
+/// and a catch-up that it made is undone while the item stands where it left it. Gives whether the item changed.
+bool forget_a_clock_ahead(core::Item& item, const CaughtUp* caught_up, const ClockReading& clock);
 
 /// Whether the item's alert is to come up now, for the first time or again.
 bool alert_is_due(const core::Item& item, const ClockReading& clock);

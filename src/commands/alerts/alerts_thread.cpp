@@ -77,8 +77,18 @@ bool keep_snooze_moments(store::ItemList& items, zones::Zone from, zones::Zone t
     return moved;
 }
 
+/// What one look at the items did besides raising alerts.
+struct Look {
+    /// Where the repeating reminders that the alerts thread moves on stood before.
+    CaughtUpItems& caught_up;
+    /// Whether the clock has just been put back by more than a day, so that the marks it left ahead go.
+    bool clock_put_back = false;
+    /// The items whose marks went so (see `forget_a_clock_ahead`).
+    Entries put_right = {};
+};
+
 /// Marks the items whose alerts are due, and gives them.
-Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core::Now& now)
+Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core::Now& now, Look& look)
 {
     const auto settings = store.settings();
     const auto state = store.sync_state();
@@ -91,7 +101,18 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         if (state->share_alerts_off(item))
             continue;
         const auto clock = clocks.of(item);
-        catch_up(item, clock);
+        if (look.clock_put_back) {
+            const auto known = look.caught_up.find(entry.number);
+            if (forget_a_clock_ahead(item, known == look.caught_up.end() ? nullptr : &known->second, clock)) {
+                if (entry.is_own())
+                    items.mark_alerted(entry);
+                look.put_right.push_back(&entry);
+            }
+            if (known != look.caught_up.end())
+                look.caught_up.erase(known);
+        }
+        if (auto before = catch_up(item, clock))
+            look.caught_up.insert_or_assign(entry.number, *before);
         if ((quiet && !item.loud) || !alert_is_due(item, clock))
             continue;
         raise_alert(item, clock);
@@ -102,23 +123,28 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
     return raised;
 }
 
-/// The events of subscribed calendars are not saved, so their calendars remember that they have alerted.
-void record_calendar_alerts(store::Store& store, Entries raised)
+/// The events of subscribed calendars are not saved, so their calendars remember where their alerts stand.
+void record_calendar_alerts(store::Store& store, Entries changed)
 {
-    std::erase_if(raised, [](const auto* entry) { return entry->is_own() || !entry->item.event; });
-    if (raised.empty())
+    std::erase_if(changed, [](const auto* entry) { return entry->is_own() || !entry->item.event; });
+    if (changed.empty())
         return;
 
     auto calendars = store.lock_calendars();
-    for (const auto* const entry : raised) {
+    for (const auto* const entry : changed) {
         auto* const calendar = calendars.find(*entry->calendar);
         if (calendar == nullptr)
             continue;
         const auto& event = entry->item;
         const auto key = calendars::alert_key(event);
-        calendar->alerted[key] = iso_date_time(*event.alerted);
-        if (event.fired)
-            calendar->fired[key] = iso_date_time(*event.fired);
+        const auto record = [&](std::map<std::string, std::string>& marks, std::optional<DateTime> mark) {
+            if (mark)
+                marks[key] = iso_date_time(*mark);
+            else
+                marks.erase(key);
+        };
+        record(calendar->alerted, event.alerted);
+        record(calendar->fired, event.fired);
     }
     if (const auto saved = calendars.save(); !saved)
         log::calendars.error("calendars: {}", saved.error().text);
@@ -172,8 +198,11 @@ bool AlertsThread::waits_for_sync()
     const auto steady = m_context.clock.steady().time_since_epoch().count();
     const auto wall = m_context.clock.now_ms();
     const bool starts = !m_last_cycle;
-    const bool slept = !starts && (wall - m_last_cycle->second) - (steady - m_last_cycle->first) >
-                                      std::chrono::milliseconds(std::chrono::minutes(1)).count();
+    // How far the wall clock went on beyond the steady one: a sleep, or the clock set forward or back.
+    const auto jump = starts ? 0 : (wall - m_last_cycle->second) - (steady - m_last_cycle->first);
+    const bool slept = jump > std::chrono::milliseconds(std::chrono::minutes(1)).count();
+    if (jump < -longest_clock_change * 1000)
+        m_clock_put_back = true;
     m_last_cycle = {steady, wall};
     if (starts || slept)
         m_sync_wait = {m_context.clock.steady(), m_context.sync.pulls()};
@@ -207,10 +236,19 @@ void AlertsThread::pop_alerts()
         snoozes_moved = keep_snooze_moments(items, *before, now.pc_zone);
     }
 
-    auto to_show = raise_due_alerts(store, items, now);
-    if (!to_show.empty())
-        record_calendar_alerts(store, to_show);
-    if (!to_show.empty() || snoozes_moved) {
+    Look look{.caught_up = m_caught_up, .clock_put_back = std::exchange(m_clock_put_back, false)};
+    auto to_show = raise_due_alerts(store, items, now, look);
+    if (!to_show.empty() || !look.put_right.empty()) {
+        auto changed = look.put_right;
+        changed.insert(changed.end(), to_show.begin(), to_show.end());
+        record_calendar_alerts(store, std::move(changed));
+    }
+    // A window that a clock ahead brought up for an occurrence that is yet to come goes until that comes.
+    for (const auto* const entry : look.put_right) {
+        if (entry->item.status != core::Status::Due)
+            m_context.windows.destroy(windows::alert_label(entry->number));
+    }
+    if (!to_show.empty() || snoozes_moved || !look.put_right.empty()) {
         // A full disk must not cost an alert. The marks stay in memory, and the next commit writes them.
         if (const auto saved = items.commit(); !saved)
             log::commands.error("{}", saved.error().text);

@@ -2,13 +2,19 @@
 
 #include "base/civil_time.h"
 #include "base/clock.h"
+#include "commands/alerts/alert_rules.h"
 #include "commands/context.h"
+#include "store/item_entry.h"
 #include "zones/zone.h"
 
 #include <chrono>
 #include <optional>
+#include <unordered_map>
 
 namespace tavix::commands {
+
+/// Where repeating reminders stood before the alerts thread moved them on, by item number.
+using CaughtUpItems = std::unordered_map<store::ItemNumber, CaughtUp>;
 
 /// What makes alerts happen. One thread calls `tick`, with `pause` between the calls.
 class AlertsThread {
@@ -41,6 +47,11 @@ private:
     std::optional<DateTime> m_announced_minute;
     /// The PC's zone at the last cycle that looked at the items.
     std::optional<zones::Zone> m_pc_zone;
+    /// Where the repeating reminders that this thread moved on since the start or since the clock was last put
+    /// back stood before.
+    CaughtUpItems m_caught_up;
+    /// The clock was put back by more than a day since the last look at the items.
+    bool m_clock_put_back = false;
 };
 
 } // namespace tavix::commands

@@ -227,6 +227,92 @@ TEST(Alerts, DoNotComeTwiceWhenTheClockIsTurnedBack)
     }
 }
 
+TEST(Alerts, ComeOnTimeAfterAClockDaysAheadIsPutRight)
+{
+    // The PC starts on 5 March by a wrong clock, and is put right to noon on 2 March a minute later. The
+    // alerts that the wrong clock brought on, answered or left up, come again at their own times: 13:45,
+    // 13:55 and 14:00, and the hourly one again at 15:00.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        for (const bool answered : {true, false}) {
+            AlertRig rig("2026-03-05T13:58:00", zone);
+            rig.add_item("2026-03-01T14:00", R"("Kind":"Event","End":"2026-03-01T15:00:00","Repeat":"Daily",
+                "Alert":15,"Alerted":"2026-03-01T13:45:00","Status":"Pending")");
+            rig.add_item("2026-03-02T14:00", R"("Repeat":"Daily","Times":20,"Alert":5)");
+            rig.add_item("2026-03-02T14:00", R"("Repeat":"Hourly")");
+            EXPECT_EQ(rig.tick(), 3);
+            if (answered) {
+                for (const auto& label : rig.desktop().windows.labels())
+                    must(rig.call("alert_dismiss", "{}", label));
+            }
+            rig.advance(1min);
+            rig.set_now("2026-03-02T12:00:00");
+            EXPECT_EQ(rig.tick(), 0) << zone << answered;
+            EXPECT_FALSE(rig.has_window()) << zone << answered;
+            EXPECT_TRUE(has(rig.row(1), R"("Due":"2026-03-02T14:00:00","Times":20,"Status":"Pending")")) << zone;
+            EXPECT_EQ(rig.row(2)["Due"], "2026-03-02T14:00:00") << zone << answered;
+
+            std::vector<int> pops;
+            for (const auto* const time : {"13:44", "13:45", "13:54", "13:55", "13:59", "14:00", "14:59", "15:00"})
+                pops.push_back(rig.tick_at(time));
+            EXPECT_EQ(pops, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1})) << zone << answered;
+            EXPECT_EQ(rig.row(1)["Times"], 20) << zone << answered;
+        }
+    }
+}
+
+TEST(Alerts, KeepTheirAnswersWhenAClockDaysBehindIsPutRight)
+{
+    // Rung and answered on 2 March; the PC then starts by a clock that shows 27 February, put right later.
+    AlertRig rig("2026-03-02T13:45:00");
+    rig.add_item("2026-03-02T14:00", R"("Kind":"Event","End":"2026-03-02T15:00:00","Alert":15)");
+    rig.add_item("2026-03-02T14:00", R"("Alert":15)");
+    rig.add_item("2026-03-02T13:00", R"("Repeat":"Hourly")");
+    EXPECT_EQ(rig.tick(), 3);
+    must(rig.call("alert_dismiss", "{}", "alert-1"));
+    must(rig.call("alert_dismiss", "{}", "alert-2"));
+    rig.set_now("2026-02-27T09:00:00");
+    rig.restart();
+    EXPECT_EQ(rig.tick(), 1);
+    EXPECT_EQ(rig.desktop().windows.labels(), std::vector<std::string>{"alert-3"});
+    rig.advance(1min);
+    rig.set_now("2026-03-02T13:50:00");
+    EXPECT_EQ(rig.tick() + rig.tick_at("13:55"), 0);
+    EXPECT_EQ(rig.tick_at("14:00"), 2);
+}
+
+TEST(Alerts, OfASeriesComeForEachOccurrenceWhileAnEarlierOnesWindowIsUp)
+{
+    // Rung for one occurrence and left up two days on a New York PC: the next occurrence still rings, once, and
+    // the window shows it. A second alert of the occurrence already up does not.
+    for (const auto& [due, members, first, second, shown] : std::initializer_list<std::array<std::string_view, 5>>{
+             {"2026-03-02T10:00", R"("Kind":"Event","End":"2026-03-02T10:30:00","Repeat":"Daily","Alert":[60,15])",
+              "2026-03-02T09:00:00", "2026-03-03T09:00:00", "Tue 3 Mar 2026   10:00 – 10:30"},
+             {"2026-03-02T10:00",
+              R"("Kind":"Event","End":"2026-03-02T10:30:00","Repeat":"Daily","Alert":15,"Zone":"Asia/Kolkata")",
+              "2026-03-02T23:15:00", "2026-03-03T23:15:00", "Wed 4 Mar 2026   10:00 – 10:30"},
+             {"2026-03-03", R"("Kind":"Event","AllDay":true,"Repeat":"Daily","Alert":900)", "2026-03-02T09:00:00",
+              "2026-03-03T09:00:00", "Wed 4 Mar 2026"},
+         }) {
+        // Or snoozed for a day, which ends as the next occurrence's alert comes.
+        for (const bool snoozed : {false, true}) {
+            AlertRig rig("2026-03-02T00:00:00", "America/New_York");
+            rig.add_item(std::string(due), members);
+            std::vector<std::string> popped;
+            for (int minute = 0; minute < 2 * 24 * 60; ++minute, rig.advance(1min)) {
+                if (rig.tick() == 0)
+                    continue;
+                popped.push_back(iso_date_time(zones::Zone::find("America/New_York")->clock_at(rig.clock().now())));
+                if (snoozed && popped.size() == 1)
+                    must(rig.answer("alert_snooze", R"({"mode":"hours","amount":"24","hour":"","minute":"",
+                                                       "before":false})"));
+            }
+            EXPECT_EQ(popped, (std::vector<std::string>{std::string(first), std::string(second)})) << members;
+            const auto view = must(rig.call("alert", "{}", "alert-1"));
+            EXPECT_TRUE(view["when"].as_string()->starts_with(shown)) << *view["when"].as_string() << snoozed;
+        }
+    }
+}
+
 TEST(Alerts, FollowAnItemsOwnZoneOrElseThePcs)
 {
     AlertRig rig;

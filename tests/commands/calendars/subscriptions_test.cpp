@@ -160,6 +160,60 @@ TEST(Calendars, RingEachAlertOfAnEventWithoutAUidOnce)
     EXPECT_EQ(alerts_after(1min), 0U);
 }
 
+TEST(Calendars, RingAtOnceAnEventThatArrivesAfterItsAlertTimeBeforeItStarts)
+{
+    // At noon: a call at 12:10 rings as its calendar comes; a meeting under way, from before, doesn't; one at
+    // 13:00 rings at 12:30. A call at 12:50 that the feed gives at 12:31 rings then. Each rings once.
+    using namespace std::chrono_literals;
+    Rig rig;
+    WebServer server;
+    const auto first = alarmed_event("call", ":20260302T121000Z") + alarmed_event("meeting", ":20260302T113000Z") +
+                       alarmed_event("lunch", ":20260302T130000Z");
+    server.serve("/a", calendar_of(first));
+    const auto rung = [&](std::chrono::minutes wait) {
+        rig.advance(wait);
+        rig.engine().alerts().tick();
+        rig.settle();
+        const auto labels = rig.desktop().windows.labels();
+        for (const auto& label : labels)
+            must(rig.call("alert_dismiss", "{}", label));
+        return labels.size();
+    };
+    must(rig.call("subscribe", {{"url", server.url("/a")}}));
+    EXPECT_EQ(rung(0min), 1U);
+    EXPECT_EQ(rung(29min), 0U);
+    EXPECT_EQ(rung(1min), 1U) << "lunch at 12:30";
+    server.serve("/a", calendar_of(first + alarmed_event("late call", ":20260302T125000Z")));
+    rig.advance(1min);
+    must(rig.call("fetch_calendar", R"({"id":1})"));
+    EXPECT_EQ(rung(0min), 1U) << "the call at 12:50";
+    must(rig.call("fetch_calendar", R"({"id":1})"));
+    EXPECT_EQ(rung(1min), 0U);
+    rig.restart();
+    EXPECT_EQ(rung(1min), 0U);
+}
+
+TEST(Calendars, RingOnTheirDaysAfterAClockDaysAheadIsPutRight)
+{
+    // A daily meeting at 14:00 rings by a clock on 5 March, which is put right to 2 March a minute later; the
+    // calendar, changed meanwhile, is fetched again before the meeting's alert comes at 13:45.
+    using namespace std::chrono_literals;
+    Rig rig("2026-03-05T13:50:00");
+    WebServer server;
+    const auto meeting = alarmed_event("meeting", ":20260301T140000Z\nRRULE:FREQ=DAILY");
+    server.serve("/a", calendar_of(meeting));
+    must(rig.call("subscribe", {{"url", server.url("/a")}}));
+    EXPECT_TRUE(alert_is_up_after(rig, 0min));
+    must(rig.call("alert_dismiss", "{}", "alert-1"));
+    rig.advance(1min);
+    rig.set_now("2026-03-02T12:00:00");
+    EXPECT_FALSE(alert_is_up_after(rig, 0min));
+    server.serve("/a", calendar_of(meeting + alarmed_event("party", ":20261231T200000Z")));
+    must(rig.call("fetch_calendar", R"({"id":1})"));
+    EXPECT_FALSE(alert_is_up_after(rig, 89min));
+    EXPECT_TRUE(alert_is_up_after(rig, 1min));
+}
+
 TEST(Calendars, CloseTheAlertOfAnEventThatIsGone)
 {
     using namespace std::chrono_literals;
