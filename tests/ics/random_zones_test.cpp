@@ -795,6 +795,9 @@ TEST(RandomZones, KeepTheTimesOfTheCasesThatOnceCameOutWrong)
          calendar_of(one_offset, event_of("DTSTART;TZID=Custom:20250301T083000|DTEND;TZID=Custom:20250301T093000|"
                                           "RRULE:FREQ=WEEKLY;COUNT=30",
                                           ":-PT15M"))},
+        {"a monthly series on the 1st, which is the last day of the month before on the clock kept",
+         calendar_of(one_offset, event_of("DTSTART;TZID=Custom:20250601T083000|DTEND;TZID=Custom:20250601T093000|"
+                                          "RRULE:FREQ=MONTHLY;COUNT=8"))},
     };
     for (const auto& [name, text] : cases)
         expect_the_same_ringing(text, name);
