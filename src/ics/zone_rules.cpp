@@ -205,8 +205,12 @@ std::optional<ZoneRules::Change> ZoneRules::YearlyChange::in_year(std::int64_t y
 
 std::optional<Date> ZoneRules::YearlyChange::nth_weekday(std::int64_t year) const
 {
-    const core::NthDay rule{.n = day.ordinal < 1 ? core::NthDay::last : day.ordinal, .day = core::as_day(day.weekday)};
-    return core::resolve_nth_day(rule, Month(year, month));
+    // "-2SU" is the Sunday before the last, and "5SU" a fifth Sunday, which some months lack. A weekday
+    // without an ordinal stands for the last.
+    const bool from_end = day.ordinal < 1;
+    const core::NthDay rule{.n = from_end ? core::NthDay::last : 1, .day = core::as_day(day.weekday)};
+    const auto weeks = from_end ? std::min(day.ordinal + 1, 0) : day.ordinal - 1;
+    return core::resolve_nth_day(rule, Month(year, month)) + days_per_week * weeks;
 }
 
 std::optional<Date> ZoneRules::YearlyChange::first_weekday_of_days(std::int64_t year) const

@@ -87,7 +87,7 @@ struct YearlyRule {
         if (ordinal == 0)
             return Date(year, month, fixed_day);
         const core::NthDay rule{.n = ordinal < 0 ? core::NthDay::last : ordinal, .day = core::as_day(weekday)};
-        return core::resolve_nth_day(rule, Month(year, month));
+        return core::resolve_nth_day(rule, Month(year, month)) + (ordinal < 0 ? 7 * (ordinal + 1) : 0);
     }
 
     std::string text(std::optional<std::string> until) const
@@ -100,7 +100,9 @@ struct YearlyRule {
         } else {
             std::vector<int> days;
             for (int day = 1; day <= 7; ++day)
-                days.push_back(ordinal > 0 ? 7 * (ordinal - 1) + day : (form == 2 ? -day : 32 - day));
+                days.push_back(ordinal > 0 ? 7 * (ordinal - 1) + day
+                               : form == 2 ? -(7 * (-ordinal - 1) + day)
+                                           : 32 - (7 * (-ordinal - 1) + day));
             std::ranges::sort(days);
             rule +=
                 fmt::format(";BYDAY={};BYMONTHDAY={}", weekday_codes[static_cast<int>(weekday)], fmt::join(days, ","));
@@ -305,7 +307,7 @@ private:
 
     static YearlyRule random_rule(Picker& pick, int month)
     {
-        static constexpr std::array ordinals{1, 2, 3, 4, -1, -1, 0};
+        static constexpr std::array ordinals{1, 2, 3, 4, -1, -1, -2, 0};
         static constexpr std::array weekdays{Weekday::Sunday, Weekday::Sunday, Weekday::Friday, Weekday::Saturday};
         YearlyRule rule{
             .month = month, .ordinal = pick.of(ordinals), .weekday = pick.of(weekdays), .form = pick.below(3)};
@@ -795,6 +797,11 @@ TEST(RandomZones, KeepTheTimesOfTheCasesThatOnceCameOutWrong)
          calendar_of(one_offset, event_of("DTSTART;TZID=Custom:20250301T083000|DTEND;TZID=Custom:20250301T093000|"
                                           "RRULE:FREQ=WEEKLY;COUNT=30",
                                           ":-PT15M"))},
+        {"a change on the Sunday before the last",
+         calendar_of("BEGIN:DAYLIGHT|DTSTART:19700315T020000|TZOFFSETFROM:-0300|TZOFFSETTO:-0200|"
+                     "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-2SU|END:DAYLIGHT|BEGIN:STANDARD|DTSTART:19701018T020000|"
+                     "TZOFFSETFROM:-0200|TZOFFSETTO:-0300|RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-2SU|END:STANDARD",
+                     event_of("DTSTART;TZID=Custom:20250325T090000|DTEND;TZID=Custom:20250325T100000", ":-P1D"))},
         {"a monthly series on the 1st, which is the last day of the month before on the clock kept",
          calendar_of(one_offset, event_of("DTSTART;TZID=Custom:20250601T083000|DTEND;TZID=Custom:20250601T093000|"
                                           "RRULE:FREQ=MONTHLY;COUNT=8"))},
@@ -807,7 +814,7 @@ TEST(RandomZones, GiveTheTimesAndAlarmsThatAnIndependentReaderFinds)
 {
     const auto seed = seed_or(1);
     Picker pick(static_cast<unsigned>(seed));
-    for (int number = 0; number < count_or(150); ++number) {
+    for (int number = 0; number < count_or(300); ++number) {
         const RandomZone zone(pick, number);
         expect_the_same_ringing(random_case(pick, zone), fmt::format("case {} of seed {}", number, seed),
                                 zone.is_a_zone_of_today());
