@@ -156,6 +156,9 @@ struct AlarmBase {
     const When& start;
     /// As the item keeps it: the last day of an all-day event.
     std::optional<DateTime> end;
+    /// The item repeats, by a rule that it follows or by extra dates; a series whose rule is not followed
+    /// is its first time alone.
+    bool keeps_repeating = false;
 
     bool repeats() const { return find_property(vevent, "RRULE") || find_property(vevent, "RDATE"); }
 
@@ -172,8 +175,8 @@ struct Trigger {
     std::int64_t offset = 0;
     /// It names a time of its own rather than a time before or after the event.
     bool at_a_time = false;
-    /// For a time of its own before a timed event: the lead of an alert that rings then.
-    std::optional<std::int64_t> lead;
+    /// The instant at which it rings, for a timed event that does not repeat, or for a time of its own.
+    std::optional<Instant> instant;
 };
 
 /// The lead of an alert that rings at `at` for a start on `clock`, as alerts reckon one: whole days
@@ -196,6 +199,33 @@ bool is_value(std::optional<std::string_view> value, std::string_view expected)
     return value && text::equal_ignoring_ascii_case(text::trim(*value), expected);
 }
 
+/// When an alarm on a timed event that does not repeat rings, a duration from its start or end: the
+/// duration's days go by the clock that the time is written on, its hours and minutes are real time.
+/// That clock may not be the event's, which then keeps an alert that rings at the same time. A series'
+/// occurrences meet the changes of clocks each in its own way, so that none serves for all.
+std::optional<Instant> ring_as_written(const AlarmBase& base, bool from_end, const DurationParts& duration)
+{
+    if (base.start.is_date || base.keeps_repeating)
+        return std::nullopt;
+    const auto* property = find_property(base.vevent, from_end ? "DTEND" : "DTSTART");
+    auto reader = property ? std::optional(base.times.reader(*property)) : std::nullopt;
+    auto written = reader ? reader->parse_when(property->value) : std::nullopt;
+    if (from_end && !written) {
+        // An end given by DURATION is that far on the start's clock.
+        property = find_property(base.vevent, "DTSTART");
+        reader = property ? std::optional(base.times.reader(*property)) : std::nullopt;
+        written = reader ? reader->parse_when(property->value) : std::nullopt;
+        if (written)
+            written->written = written->written + base.seconds_to_end();
+    }
+    if (!written || written->is_date)
+        return std::nullopt;
+    const auto day = reader->instant_as_written(written->written + duration.days * seconds_per_day, written->is_utc);
+    if (!day)
+        return std::nullopt;
+    return *day + std::chrono::seconds(duration.seconds);
+}
+
 /// A trigger is relative to the start or the end of the event, or a time of its own, which rings once
 /// and so only for an event that does not repeat. An alarm that does nothing, which some programs
 /// write to stand in for their default alarms, has none.
@@ -214,19 +244,17 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
             return std::nullopt;
         // An all-day event's alerts are days and times of day on any clock.
         const auto instant = base.start.is_date ? std::nullopt : reader.instant_at(trigger->value);
-        return Trigger{.offset = at->local - base.start.local,
-                       .at_a_time = true,
-                       .lead = instant ? lead_on_clock(base.start.local, *instant, base.times.clock()) : std::nullopt};
+        return Trigger{.offset = at->local - base.start.local, .at_a_time = true, .instant = instant};
     }
-    const auto offset = type && !is_value(type, "DURATION") ? std::nullopt : parse_duration(trigger->value);
-    if (!offset)
+    const auto duration = type && !is_value(type, "DURATION") ? std::nullopt : parse_duration_parts(trigger->value);
+    if (!duration)
         return std::nullopt;
     const auto related = find_param(*trigger, "RELATED");
-    if (!related || is_value(related, "START"))
-        return Trigger{.offset = offset->count()};
-    if (is_value(related, "END"))
-        return Trigger{.offset = base.seconds_to_end() + offset->count()};
-    return std::nullopt;
+    const bool from_end = is_value(related, "END");
+    if (related && !from_end && !is_value(related, "START"))
+        return std::nullopt;
+    return Trigger{.offset = (from_end ? base.seconds_to_end() : 0) + duration->total().count(),
+                   .instant = ring_as_written(base, from_end, *duration)};
 }
 
 /// An alert rings at or before the start. An all-day event may ring later on its own day.
@@ -237,12 +265,16 @@ bool rings_after_start(const Trigger& trigger, const AlarmBase& base)
 
 std::optional<core::AlertOffset> read_alarm(const Trigger& trigger, const AlarmBase& base)
 {
-    const auto minutes = trigger.lead.value_or(-trigger.offset) / seconds_per_minute;
-    if (minutes <= core::max_alert_minutes)
+    const auto clock = base.times.clock();
+    const auto lead = trigger.instant ? lead_on_clock(base.start.local, *trigger.instant, clock) : std::nullopt;
+    // Across a change of clocks a time may lie a whole number of days and a day back, which only a time
+    // of day can say.
+    const auto minutes = lead.value_or(-trigger.offset) / seconds_per_minute;
+    if ((lead || !trigger.instant) && minutes <= core::max_alert_minutes)
         return core::AlertOffset::minutes_before(static_cast<std::int32_t>(minutes));
     // Further ahead, an alert counts days back to a time of day, which is what such an alarm is on the
     // event's clock.
-    const auto at = base.start.local + trigger.offset;
+    const auto at = trigger.instant ? clock.clock_at(*trigger.instant) : base.start.local + trigger.offset;
     const auto days = Date(base.start.local) - Date(at);
     if (days <= core::max_alert_days)
         return core::AlertOffset::days_before_at(static_cast<std::int32_t>(days), time_of(at));
@@ -333,7 +365,11 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
         parsed.simplified = followed == Followed::Not;
         parsed.without_leap_days = followed == Followed::AllButLeapDays;
     }
-    item.alerts = read_alerts({.vevent = vevent, .times = times, .start = *start, .end = item.event->end},
+    item.alerts = read_alerts({.vevent = vevent,
+                               .times = times,
+                               .start = *start,
+                               .end = item.event->end,
+                               .keeps_repeating = item.repeats() || find_property(vevent, "RDATE")},
                               parsed.alarms_after_start);
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)

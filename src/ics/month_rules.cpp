@@ -162,9 +162,9 @@ bool move_day_rules(DayRules& days, int shift)
 
 std::optional<DayRules> month_rules(const Rule& rule, core::Repeat kind, const When& start)
 {
-    // A rule that names no day and no month simply goes on from the start, on whichever clock.
-    const bool names_dates = rule.picks_days() || !rule.by_month.empty();
-    const Date written(names_dates ? start.written : start.local);
+    // A rule that names no day takes the start's, on the clock that the start is written on: the 1st
+    // there may be the last day of the month before on the event's.
+    const Date written(start.written);
     const auto shift = static_cast<int>(Date(start.local) - written);
 
     auto days = kind == core::Repeat::Yearly ? days_of_year(rule, written) : days_of_month(rule, written);

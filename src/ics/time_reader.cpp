@@ -100,6 +100,15 @@ std::optional<Instant> TimeReader::instant_at(std::string_view value) const
     return zones::zone_to_utc(m_event_clock, when->local);
 }
 
+std::optional<Instant> TimeReader::instant_as_written(DateTime written, bool is_utc) const
+{
+    if (is_utc)
+        return zones::utc_instant(written);
+    if (const auto instant = instant_of(written))
+        return instant;
+    return zones::zone_to_utc(m_event_clock, written);
+}
+
 DateTime TimeReader::to_event_clock(DateTime written, bool is_utc) const
 {
     if (!is_utc && m_zone == m_event_clock)

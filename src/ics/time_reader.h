@@ -43,6 +43,10 @@ public:
     /// clock, and so is a time in a zone that we do not know.
     std::optional<Instant> instant_at(std::string_view value) const;
 
+    /// The instant of a date-time as written, on the clock that it is written on: UTC's, its zone's, or,
+    /// for a floating time or one in a zone that we do not know, the event's.
+    std::optional<Instant> instant_as_written(DateTime written, bool is_utc) const;
+
     /// The event's clock at a date-time as written. A floating time is on the clock of the zone that
     /// its calendar names; without one it stays as it is, and so does a time that its zone skips.
     DateTime to_event_clock(DateTime written, bool is_utc) const;

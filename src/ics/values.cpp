@@ -43,10 +43,11 @@ std::optional<std::int64_t> time_unit_seconds(char unit)
     }
 }
 
-/// Adds up the numbers and units that follow a duration's "P".
-std::optional<std::int64_t> total_seconds(std::string_view parts)
+/// Adds up the numbers and units that follow a duration's "P": the days of its date part and the
+/// seconds of its time part apart.
+std::optional<DurationParts> parts_of(std::string_view parts)
 {
-    std::int64_t total = 0;
+    DurationParts total;
     std::string digits;
     bool in_time_part = false;
     for (const char c : parts) {
@@ -57,9 +58,9 @@ std::optional<std::int64_t> total_seconds(std::string_view parts)
         } else {
             const auto count = text::to_number<std::int64_t>(digits);
             const auto unit = in_time_part ? time_unit_seconds(c) : date_unit_seconds(c);
-            if (!count || !unit || *count > (max_duration_seconds - total) / *unit)
+            if (!count || !unit || *count > (max_duration_seconds - total.total().count()) / *unit)
                 return std::nullopt;
-            total += *count * *unit;
+            (in_time_part ? total.seconds : total.days) += *count * *unit / (in_time_part ? 1 : seconds_per_day);
             digits.clear();
         }
     }
@@ -85,6 +86,11 @@ std::optional<std::string> text_value(const Component& component, std::string_vi
 
 std::optional<std::chrono::seconds> parse_duration(std::string_view written)
 {
+    return parse_duration_parts(written).transform(&DurationParts::total);
+}
+
+std::optional<DurationParts> parse_duration_parts(std::string_view written)
+{
     // The calendar format reads the letters of a duration in either case.
     const auto upper = text::ascii_upper(text::trim(written));
     std::string_view value = upper;
@@ -93,10 +99,10 @@ std::optional<std::chrono::seconds> parse_duration(std::string_view written)
     if (!value.starts_with('P'))
         return std::nullopt;
 
-    const auto total = total_seconds(value.substr(1));
-    if (!total)
-        return std::nullopt;
-    return std::chrono::seconds(negative ? -*total : *total);
+    auto parts = parts_of(value.substr(1));
+    if (parts && negative)
+        *parts = {.days = -parts->days, .seconds = -parts->seconds};
+    return parts;
 }
 
 std::string_view without_plus_signs(std::string_view value)

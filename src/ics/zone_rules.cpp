@@ -68,6 +68,7 @@ ZoneRules::ZoneRules(const Component& vtimezone)
     const auto add_change = [this](const Change& change) {
         m_key += fmt::format("{} {} {};", time_stamp(change.time), change.block, change.offset);
     };
+    m_key += fmt::format("{};", m_before_earliest);
     for (const auto& change : m_one_time)
         add_change(change);
     for (const auto& yearly : m_yearly) {
@@ -81,6 +82,7 @@ ZoneRules::ZoneRules(const Component& vtimezone)
 void ZoneRules::read_block(const Component& block, std::size_t position)
 {
     const auto* start = find_property(block, "DTSTART");
+    const auto* offset_from = find_property(block, "TZOFFSETFROM");
     const auto* offset_to = find_property(block, "TZOFFSETTO");
     // Onsets are times on the zone's own clock, which some programs mark as UTC all the same.
     const auto time = start ? parse_time_stamp(without_utc_mark(text::trim(start->value))) : std::nullopt;
@@ -89,8 +91,10 @@ void ZoneRules::read_block(const Component& block, std::size_t position)
         return;
 
     const Change onset{*time, position, *offset};
-    if (!m_earliest_onset || onset < *m_earliest_onset)
+    if (!m_earliest_onset || onset < *m_earliest_onset) {
         m_earliest_onset = onset;
+        m_before_earliest = (offset_from ? parse_offset(offset_from->value) : std::nullopt).value_or(*offset);
+    }
 
     const auto* rule = find_property(block, "RRULE");
     add_rule(onset, rule_parts(rule ? rule->value : ""));
@@ -125,15 +129,28 @@ void ZoneRules::add_rule(const Change& onset, const RuleParts& rule)
         m_yearly.push_back({onset, *month, *day, std::move(month_days), last_change_date(rule)});
 }
 
-std::optional<int> ZoneRules::offset_at(DateTime local) const
+std::optional<ZoneRules::Change> ZoneRules::latest_change(DateTime local) const
 {
     std::optional<Change> latest;
     if (const auto next = std::ranges::upper_bound(m_one_time, local, {}, &Change::time); next != m_one_time.begin())
         latest = *std::prev(next);
     for (const auto& yearly : m_yearly)
         latest = std::max(latest, yearly.latest(local));
+    return latest;
+}
 
-    return (latest ? latest : m_earliest_onset).transform([](const Change& change) { return change.offset; });
+std::optional<int> ZoneRules::offset_at(DateTime local) const
+{
+    const auto latest = latest_change(local);
+    if (!latest)
+        // Before its first change the zone keeps the offset that the change is from.
+        return m_earliest_onset ? std::optional(m_before_earliest) : std::nullopt;
+    // A time that the clock skips as it goes forward is read with the offset from before.
+    const auto before = latest_change(latest->time - 1);
+    const auto offset_before = before ? before->offset : m_before_earliest;
+    if (latest->offset > offset_before && local < latest->time + (latest->offset - offset_before))
+        return offset_before;
+    return latest->offset;
 }
 
 bool ZoneRules::is_one_set_of_rules() const
@@ -188,8 +205,12 @@ std::optional<ZoneRules::Change> ZoneRules::YearlyChange::in_year(std::int64_t y
 
 std::optional<Date> ZoneRules::YearlyChange::nth_weekday(std::int64_t year) const
 {
-    const core::NthDay rule{.n = day.ordinal < 1 ? core::NthDay::last : day.ordinal, .day = core::as_day(day.weekday)};
-    return core::resolve_nth_day(rule, Month(year, month));
+    // "-2SU" is the Sunday before the last, and "5SU" a fifth Sunday, which some months lack. A weekday
+    // without an ordinal stands for the last.
+    const bool from_end = day.ordinal < 1;
+    const core::NthDay rule{.n = from_end ? core::NthDay::last : 1, .day = core::as_day(day.weekday)};
+    const auto weeks = from_end ? std::min(day.ordinal + 1, 0) : day.ordinal - 1;
+    return core::resolve_nth_day(rule, Month(year, month)) + days_per_week * weeks;
 }
 
 std::optional<Date> ZoneRules::YearlyChange::first_weekday_of_days(std::int64_t year) const

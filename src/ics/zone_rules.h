@@ -76,12 +76,16 @@ private:
     };
 
     void read_block(const Component& block, std::size_t position);
+    /// The last change at or before a time on the zone's own clock.
+    std::optional<Change> latest_change(DateTime local) const;
     void add_rule(const Change& onset, const RuleParts& rule);
 
     /// In order of time.
     std::vector<Change> m_one_time;
     std::vector<YearlyChange> m_yearly;
     std::optional<Change> m_earliest_onset;
+    /// The offset before the earliest onset: the one that it changes from.
+    int m_before_earliest = 0;
     std::string m_key;
 };
 
@@ -107,7 +111,7 @@ public:
     std::optional<zones::Zone> zone_of(std::string_view tzid, Years years) const;
 
     /// Whether the calendar describes the clock of a TZID, over those years, with changes of offset
-    /// that no zone of the database makes.
+    /// that no zone of the database makes, or with one offset that neither a zone nor the PC's clock keeps.
     bool is_clock_of_its_own(std::string_view tzid, Years years) const;
 
     /// Whether the zone of a TZID depends on the years of the event.

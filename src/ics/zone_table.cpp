@@ -179,7 +179,8 @@ bool ZoneTable::is_clock_of_its_own(std::string_view tzid, Years years) const
     if (!own || zone_of(tzid, years))
         return false;
     const auto samples = samples_of(*own, years);
-    return !samples.empty() && !keeps_one_offset(samples);
+    // The PC's clock keeps one offset as well, unless it changes its own.
+    return !samples.empty() && (!keeps_one_offset(samples) || !keeps_one_offset(samples_of(m_pc_zone, years)));
 }
 
 bool ZoneTable::is_matched(std::string_view tzid) const

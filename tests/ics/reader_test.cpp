@@ -654,8 +654,10 @@ TEST(ZoneRules, FollowYearlyChanges)
     const auto zone = block("19701025T030000", "+0100", "RRULE:BYMONTH=10;BYDAY=-1SU") +
                       block("19700329T020000", "+0200", "RRULE:BYMONTH=3;BYDAY=-2SU") + block("20240101T000000", "+1");
     EXPECT_EQ(utc_of(zone, "20240115T120000"), "2024-01-15T11:00:00");
-    EXPECT_EQ(utc_of(zone, "20240331T015959"), "2024-03-31T00:59:59");
-    EXPECT_EQ(utc_of(zone, "20240331T030000"), "2024-03-31T01:00:00");
+    // "-2SU" is the Sunday before the last.
+    EXPECT_EQ(utc_of(zone, "20240324T015959"), "2024-03-24T00:59:59");
+    EXPECT_EQ(utc_of(zone, "20240324T030000"), "2024-03-24T01:00:00");
+    EXPECT_EQ(utc_of(zone, "20240331T015959"), "2024-03-30T23:59:59");
     EXPECT_EQ(utc_of(zone, "19600101T120000"), "1960-01-01T10:00:00") << "the earliest onset's offset";
     EXPECT_EQ(utc_of("", "20240115T120000"), "2024-01-15T12:00:00");
 }

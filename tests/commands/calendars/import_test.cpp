@@ -1,4 +1,5 @@
 #include "base/files.h"
+#include "commands/alerts/alert_rig.h"
 #include "ics/component.h"
 #include "support/items.h"
 #include "support/paths.h"
@@ -113,6 +114,18 @@ TEST(ImportIcs, JoinsACharacterThatAFoldSplits)
     rig.desktop().dialogs.files = {folder / "a.ics"};
     must(rig.call("import_ics"));
     EXPECT_EQ(rig.item(ItemNumber(1)).title, "Réunion — —");
+}
+
+TEST(ImportIcs, RingsAnAlarmWhereItsFilePutsIt)
+{
+    // New York's clocks go on an hour on 14 March 2027. The start is in UTC, where a day is 24 hours, so
+    // "2 days before" rings at 09:00 on the 13th, not at 10:00 as on the PC's clock.
+    AlertRig rig("2027-03-13T08:00:00", "America/New_York");
+    must(rig.call("import_ics_text", {{"name", "x"},
+                                      {"text", "BEGIN:VEVENT\nUID:a\nDTSTART:20270315T140000Z\nBEGIN:VALARM\n"
+                                               "TRIGGER:-P2D\nEND:VALARM\nEND:VEVENT\n"}}));
+    EXPECT_EQ(rig.tick_at("2027-03-13T08:59"), 0);
+    EXPECT_EQ(rig.tick_at("2027-03-13T09:00"), 1);
 }
 
 void set_labels(Rig& rig, std::string_view labels)
