@@ -6,9 +6,15 @@ import { focusSettling } from '../shell/spoken-alerts';
 import { fakeHost, type Call } from '../testing/fake-host';
 import SteppedDialog from '../testing/SteppedDialog.svelte';
 
-Element.prototype.checkVisibility ??= () => true;
+Element.prototype.checkVisibility ??= function (this: Element) {
+  return !this.closest('dialog:not([open])');
+};
 HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
   this.open = true;
+};
+HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
+  this.open = false;
+  setTimeout(() => this.dispatchEvent(new Event('close')));
 };
 
 let calls: Call[];
@@ -91,4 +97,24 @@ test('words that change around the focused control are not said again', async ()
   await vi.advanceTimersByTimeAsync(focusSettling);
   expect(focused()).toBe('Cancel');
   expect(said()).toEqual([]);
+});
+
+test('closing once its answer has drawn anew the button that opened it gives the focus to the one in its place', async () => {
+  const element = document.querySelector('dialog')!;
+  element.close();
+  await vi.advanceTimersByTimeAsync(0);
+  document.body.insertAdjacentHTML(
+    'afterbegin',
+    '<main><div class="row"><button>Change password</button></div>' +
+      '<div class="row"><span>Two-step sign-in</span><button>Turn on…</button></div>' +
+      '<div class="row"><button>New code</button></div></main>',
+  );
+  const opener = document.querySelectorAll<HTMLElement>('main button')[1];
+  opener.focus();
+  await dialog.show();
+  // The answer turns the setting on: its row now offers to turn it off.
+  opener.replaceWith(Object.assign(document.createElement('button'), { textContent: 'Turn off…' }));
+  element.close();
+  await vi.advanceTimersByTimeAsync(focusSettling);
+  expect(focused()).toBe('Turn off…');
 });
