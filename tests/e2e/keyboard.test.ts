@@ -631,6 +631,40 @@ test('a text box that the focus comes back to is told anew, so that a screen rea
     .toBe('bob@example.org');
 });
 
+test('with a server that mails codes, each box of a sign-up by keys is heard by its name once', async () => {
+  const server = await startServer();
+  const app = await startHeard({ server });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  // Each step rewrites the line that describes its first box, and the boxes named by it go back in
+  // their place for the reader to hear it: put back, a box must not take its label's name twice.
+  for (const round of [1, 2]) {
+    await tabTo(main, 'Create an account');
+    await main.press('Return');
+    await expectFocus(main, 'Your name');
+    if (round === 2) break;
+    await tabTo(main, 'Back');
+    await main.press('Return');
+    await expectFocus(main, 'Email');
+  }
+  await main.type('Ann Lee');
+  for (const [box, text] of [
+    ['Email', 'ann@example.org'],
+    ['Password', password],
+    ['Password again', password],
+  ]) {
+    await tabTo(main, box);
+    await expectFocus(main, box);
+    await main.type(text);
+  }
+  await main.press('Return');
+  await until('the mailed code', () => server.mails().length > 0);
+  await expectFocus(main, 'Code from the email');
+  const names = (await bus.controls('Tavix')).map(({ name }) => name);
+  expect(names).toEqual(expect.arrayContaining(['Your name', 'Email', 'Password']));
+  expect(names.filter((name) => /^(.+) \1/.test(name))).toEqual([]);
+});
+
 test('the reason that the sign-in page gives for a sign-out at start is heard, after the focus', async () => {
   const why = "This device was signed out: the account's password was changed.";
   const app = await startHeard({

@@ -25,7 +25,8 @@ export function focusLost(): boolean {
   );
 }
 
-const tabbable =
+/** The controls that Tab stops at. */
+export const tabbable =
   'button:enabled:not([tabindex="-1"]), input:enabled:not([tabindex="-1"]), select:enabled, textarea:enabled, a[href], [tabindex="0"]';
 
 /**

@@ -6,6 +6,8 @@
  * back is told, and what is typed goes into the box. Nothing changes on screen.
  */
 
+import { putBackInPlace } from './put-back';
+
 const textBoxes =
   'input:not([type="checkbox"], [type="radio"], [type="button"], [type="submit"], [type="reset"], [type="range"], [type="color"], [type="file"], [type="hidden"], [type="image"]), textarea, [contenteditable="true"]';
 
@@ -13,16 +15,11 @@ const textBoxes =
 function renew(box: Element): void {
   // The window going to the back leaves the focus in the box, as it comes back to it.
   if (!box.isConnected || box === document.activeElement) return;
-  // Put back with a name of its own, the engine would name it again by its label too.
-  const named = box.getAttribute('aria-labelledby');
   // A box taken out forgets how far its text was scrolled.
   const { scrollTop, scrollLeft } = box;
-  box.removeAttribute('aria-labelledby');
-  box.parentNode?.insertBefore(box, box.nextSibling);
-  void (box as HTMLElement).offsetWidth;
+  putBackInPlace([box]);
   box.scrollTop = scrollTop;
   box.scrollLeft = scrollLeft;
-  if (named !== null) box.setAttribute('aria-labelledby', named);
 }
 
 /** Renews each text box of the page that the focus leaves. */

@@ -6,6 +6,8 @@
  * it again, and is heard by its new name. A description is told the same way.
  */
 
+import { putBackInPlace } from './put-back';
+
 /** Elements whose name is their text, unless they have a label of their own: by tag, and by role. */
 const namedTags = new Set(['BUTTON', 'H1', 'H2', 'H3', 'H4', 'SUMMARY', 'OPTION', 'LI', 'LABEL']);
 const namedRoles = new Set([
@@ -91,14 +93,14 @@ function changes(record: MutationRecord): boolean {
 /** Puts each element back where it is, outermost first, and gives the focus back to what had it. */
 function putBack(elements: Set<Element>): void {
   const focused = document.activeElement;
-  for (const element of elements) {
-    if (!element.isConnected) continue;
+  const outermost = [...elements].filter((element) => {
+    if (!element.isConnected) return false;
     // One that lies within another goes back with it.
-    let inside = false;
-    for (let around = element.parentElement; around && !inside; around = around.parentElement)
-      inside = elements.has(around);
-    if (!inside) element.parentNode?.insertBefore(element, element.nextSibling);
-  }
+    for (let around = element.parentElement; around; around = around.parentElement)
+      if (elements.has(around)) return false;
+    return true;
+  });
+  putBackInPlace(outermost);
   if (focused instanceof HTMLElement && focused !== document.activeElement && focused.isConnected)
     focused.focus({ preventScroll: true });
 }
