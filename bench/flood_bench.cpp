@@ -1,4 +1,4 @@
-// The owner's request to the real server while strangers reset connection after connection.
+// The owner's request to the real server while strangers flood it.
 
 #include "base/url.h"
 #include "support/loopback.h"
@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,24 +17,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// One request every 25 ms, beside as many flooders as the argument. Each answer within a second.
-void owner_request_during_reset_flood(benchmark::State& state)
+std::uint16_t port_of(const test::SyncServer& server)
 {
-    test::SyncServer server;
-    const auto port = static_cast<std::uint16_t>(std::stoi(Url::parse(server.url())->port));
+    return static_cast<std::uint16_t>(std::stoi(Url::parse(server.url())->port));
+}
+
+/// One request every 25 ms, while the flood runs. Each answer within a second.
+void time_the_owner(benchmark::State& state, const test::SyncServer& server)
+{
+    const auto port = port_of(server);
     const auto sent =
         fmt::format("POST /api/config HTTP/1.1\r\nHost: localhost:{}\r\nContent-Type: application/json\r\n"
                     "Content-Length: 2\r\n\r\n{{}}",
                     port);
-    std::atomic<bool> is_flooding = true;
-    std::vector<std::jthread> flooders;
-    for (int flooder = 0; flooder < state.range(); ++flooder) {
-        flooders.emplace_back([&] {
-            while (is_flooding)
-                test::reset_connection(port);
-        });
-    }
-
     double slowest = 0;
     std::size_t most_open = 0;
     int unanswered = 0;
@@ -50,14 +46,88 @@ void owner_request_during_reset_flood(benchmark::State& state)
         if (unanswered >= 3)
             state.SkipWithError(fmt::format("the owner went unanswered; {} open files", most_open).c_str());
     }
-    is_flooding = false;
     state.counters["slowest_seconds"] = slowest;
     state.counters["most_open_files"] = static_cast<double>(most_open);
+}
+
+/// As many flooders as the argument reset connection after connection.
+void owner_request_during_reset_flood(benchmark::State& state)
+{
+    test::SyncServer server;
+    std::atomic<bool> is_flooding = true;
+    std::vector<std::jthread> flooders;
+    for (int flooder = 0; flooder < state.range(); ++flooder) {
+        flooders.emplace_back([&, port = port_of(server)] {
+            while (is_flooding)
+                test::reset_connection(port);
+        });
+    }
+    time_the_owner(state, server);
+    is_flooding = false;
+}
+
+/// Opens a live connection with the token; -1 when it is refused.
+int open_live(std::uint16_t port, std::string_view token)
+{
+    const int socket = test::connect_to(port);
+    const auto handshake =
+        fmt::format("GET /api/live HTTP/1.1\r\nHost: localhost:{}\r\nUpgrade: websocket\r\nConnection: "
+                    "Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                    "Sec-WebSocket-Protocol: tavix, {}\r\n\r\n",
+                    port, token);
+    if (test::status_of(socket, handshake) == 101)
+        return socket;
+    ::close(socket);
+    return -1;
+}
+
+/// As many signed-in devices as the argument send pings over their live connections as fast as they go, and
+/// connect again whenever they are let go.
+void owner_request_during_ping_flood(benchmark::State& state)
+{
+    test::SyncServer server;
+    std::atomic<bool> is_flooding = true;
+    std::atomic<int> connections = 0;
+    std::vector<std::jthread> flooders;
+    for (int flooder = 0; flooder < state.range(); ++flooder) {
+        flooders.emplace_back([&, port = port_of(server), token = server.sign_in()] {
+            // A mask of zeros leaves the text as it is.
+            constexpr std::string_view frame("\x81\x84\0\0\0\0ping", 10);
+            std::string pings;
+            for (int count = 0; count < 10'000; ++count)
+                pings += frame;
+            while (is_flooding) {
+                const int socket = open_live(port, token);
+                ++connections;
+                for (std::size_t at = 0; socket >= 0 && is_flooding;) {
+                    const auto sent = ::send(socket, pings.data() + at, pings.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    if (sent < 0 && errno != EAGAIN)
+                        break;
+                    at = sent > 0 ? (at + static_cast<std::size_t>(sent)) % pings.size() : at;
+                    if (sent < 0)
+                        std::this_thread::sleep_for(1ms);
+                }
+                if (socket >= 0)
+                    ::close(socket);
+            }
+        });
+    }
+    time_the_owner(state, server);
+    is_flooding = false;
+    state.counters["flood_connections"] = connections.load();
 }
 
 BENCHMARK(owner_request_during_reset_flood)
     ->ArgName("flooders")
     ->Arg(0)
+    ->Arg(3)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(owner_request_during_ping_flood)
+    ->ArgName("flooders")
+    ->Arg(1)
     ->Arg(3)
     ->Iterations(200)
     ->UseManualTime()
