@@ -1,5 +1,7 @@
-// The owner's request to the real server while strangers flood it.
+// The owner's request to the real server while strangers flood it, and what large inputs of a signed-in device cost
+// it.
 
+#include "base/http.h"
 #include "base/url.h"
 #include "support/loopback.h"
 #include "support/sync_server.h"
@@ -117,6 +119,51 @@ void owner_request_during_ping_flood(benchmark::State& state)
     state.counters["flood_connections"] = connections.load();
 }
 
+/// A signed-in device's sync, once the account holds as many of something as the second argument: the first says
+/// what. 0: an item with that many keys, changed whole to one; 1: that many calendars, and as many others offered.
+/// The server answers one request at a time, so each takes everyone's time.
+void sync_of_wide_inputs(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(1));
+    std::string stored, sent;
+    for (int entry = 0; entry < count; ++entry) {
+        const auto* comma = entry == 0 ? "" : ",";
+        if (state.range(0) == 0) {
+            stored += fmt::format(R"({}"k{}":{})", comma, entry, entry);
+        } else {
+            const auto* calendar = R"({}{{"Id":{},"Name":"c","Url":"https://{}.example/{}.ics","Hidden":false}})";
+            stored += fmt::format(fmt::runtime(calendar), comma, entry + 1, "stored", entry);
+            sent += fmt::format(fmt::runtime(calendar), comma, entry + 1, "sent", entry);
+        }
+    }
+    const auto body = [&](std::string_view members) {
+        return fmt::format(R"({{"Version":0,"Key":"kid",{}}})", members);
+    };
+    const auto [first, second] =
+        state.range(0) == 0
+            ? std::pair(body(fmt::format(R"("Items":[{{"Id":"i","Updated":1,"Data":{{{}}}}}])", stored)),
+                        body(R"("Items":[{"Id":"i","Updated":2,"Data":{"Title":"t"}}])"))
+            : std::pair(body(fmt::format(R"("Calendars":{{"Updated":5,"Data":[{}]}})", stored)),
+                        body(fmt::format(R"("Calendars":{{"Updated":0,"Data":[{}]}})", sent)));
+    for ([[maybe_unused]] auto pass : state) {
+        test::SyncServer server;
+        const auto token = server.sign_in();
+        const auto sync = [&](const std::string& request) {
+            const auto answer = http::Client{std::chrono::minutes(10)}.send({
+                .url = server.url() + "/api/sync",
+                .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}},
+                .body = request,
+            });
+            if (!answer || answer->status != 200)
+                state.SkipWithError("the sync failed");
+        };
+        sync(first);
+        const auto start = std::chrono::steady_clock::now();
+        sync(second);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 BENCHMARK(owner_request_during_reset_flood)
     ->ArgName("flooders")
     ->Arg(0)
@@ -130,6 +177,14 @@ BENCHMARK(owner_request_during_ping_flood)
     ->Arg(1)
     ->Arg(3)
     ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(sync_of_wide_inputs)
+    ->ArgNames({"shape", "count"})
+    ->Args({0, 20'000})
+    ->Args({1, 20'000})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
