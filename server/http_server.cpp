@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "server/connections.h"
 #include "server/live_connections.h"
+#include "server/metered_input.h"
 #include "server/senders.h"
 #include "server/service.h"
 
@@ -214,11 +215,6 @@ void answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
 {
     auto request = request_of(message);
     request.turn = turn;
-    const bool is_large = answers_much(request);
-    if (is_large && *front.held_answers > most_held_beyond_common) {
-        respond(message, {json::Object{{"error", busy}}, Status::Busy});
-        return;
-    }
     const auto handled = front.service.handle(request);
     if (handled.turn != 0 && handled.turn != turn) {
         soup_server_message_pause(message);
@@ -226,11 +222,19 @@ void answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
         g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
         return;
     }
-    respond(message, handled.response);
-    if (is_large) {
-        auto* const held = new HeldBytes{front.held_answers};
-        held->count(HeldBytes::beyond_common(handled.response.body.size()));
-        g_object_set_data_full(G_OBJECT(message), held_answer_key, held, HeldBytes::release);
+    // Only an answer that needs room can find it full: the others go whatever large answers are held. A sync that
+    // is told to come back was applied all the same, as when its answer is lost on the way, and its next try
+    // takes what it still lacks.
+    const auto beyond = answers_much(request) ? HeldBytes::beyond_common(handled.response.body.size()) : 0;
+    if (beyond > most_held_beyond_common - std::min(*front.held_answers, most_held_beyond_common)) {
+        respond(message, {json::Object{{"error", busy}}, Status::Busy});
+    } else {
+        respond(message, handled.response);
+        if (beyond > 0) {
+            auto* const held = new HeldBytes{front.held_answers};
+            held->count(beyond);
+            g_object_set_data_full(G_OBJECT(message), held_answer_key, held, HeldBytes::release);
+        }
     }
     if (!handled.device_key.empty())
         soup_message_headers_replace(soup_server_message_get_response_headers(message), device_key_header,
@@ -286,8 +290,11 @@ void on_live_request(SoupServer*, SoupServerMessage* message, const char*, GHash
 void on_socket(SoupServer*, SoupServerMessage* message, const char*, SoupWebsocketConnection* socket, gpointer front)
 {
     soup_websocket_connection_set_keepalive_interval(socket, live_ping_seconds);
-    if (auto* const raw = socket_of(message))
+    if (auto* const raw = socket_of(message)) {
+        if (auto* const allowance = Allowance::of(raw))
+            allowance->make_live(g_get_monotonic_time());
         static_cast<Front*>(front)->live.add(socket, raw, live_token(message));
+    }
 }
 
 /// Hands a connection that was let in to libsoup, with a time limit on its silences: a peer that closed or went
@@ -304,7 +311,8 @@ void hand_over(SoupServer* server, GSocket* socket)
         return;
     g_object_set_data_full(G_OBJECT(remote), socket_key, g_object_ref(socket), g_object_unref);
     g_autoptr(GError) error = nullptr;
-    if (!soup_server_accept_iostream(server, G_IO_STREAM(connection), local, remote, &error))
+    g_autoptr(GIOStream) stream = metered_stream(connection);
+    if (!soup_server_accept_iostream(server, stream, local, remote, &error))
         server_log.error("a connection was dropped: {}", error->message);
 }
 
@@ -334,6 +342,7 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     g_unix_signal_add(SIGINT, quit, loop);
     g_unix_signal_add(SIGTERM, quit, loop);
 
+    count_turns();
     on_listening(TRY(connections.listen(port)));
     connections.start();
     g_main_loop_run(loop);

@@ -8,6 +8,10 @@ namespace {
 
 constexpr guint64 largest_frame = 1024;
 
+/// The program pings a quiet server at most every ten seconds. Each ping answered looks the token up, so pings
+/// sent as fast as a connection carries them would keep the server from everyone else's requests.
+constexpr std::int64_t ping_spacing_us = 5 * G_USEC_PER_SEC;
+
 bool is_open(SoupWebsocketConnection* socket)
 {
     return soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_OPEN;
@@ -93,9 +97,12 @@ void LiveConnections::on_message(SoupWebsocketConnection* socket, int, GBytes* m
 {
     gsize size = 0;
     const auto* bytes = static_cast<const char*>(g_bytes_get_data(message, &size));
-    if (std::string_view(bytes, size) != "ping")
+    auto& holder = self->m_sockets.at(socket);
+    const auto now = g_get_monotonic_time();
+    if (std::string_view(bytes, size) != "ping" || (holder.answered_us && now - *holder.answered_us < ping_spacing_us))
         return;
-    const auto token = self->m_sockets.at(socket).token;
+    holder.answered_us = now;
+    const auto token = holder.token;
     send(socket, "pong");
     self->close_if_signed_out(socket, token);
 }

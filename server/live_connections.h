@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 
 #include <map>
+#include <optional>
 
 namespace tavix::server {
 
@@ -37,9 +38,10 @@ private:
     struct Holder {
         Session session;
         std::string token;
-        GSocket* raw;            ///< Holds a reference.
-        std::uint64_t number;    ///< Later connections have higher ones.
-        bool is_leaving = false; ///< Let go, and closing.
+        GSocket* raw;                            ///< Holds a reference.
+        std::uint64_t number;                    ///< Later connections have higher ones.
+        bool is_leaving = false;                 ///< Let go, and closing.
+        std::optional<std::int64_t> answered_us; ///< When a ping was last answered; the others are not.
     };
 
     static void on_message(SoupWebsocketConnection* socket, int type, GBytes* message, LiveConnections* self);

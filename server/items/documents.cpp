@@ -3,6 +3,7 @@
 #include "server/items/item_table.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tavix::server {
 
@@ -52,10 +53,13 @@ bool add_calendars(json::Array& known, const json::Array& offered)
 {
     const auto count = known.size();
     std::uint64_t last_id = 0;
-    for (const auto& calendar : known)
+    std::unordered_set<std::string> addresses;
+    for (const auto& calendar : known) {
         last_id = std::max(last_id, calendar["Id"].as_uint().value_or(0));
+        addresses.emplace(calendar["Url"].text());
+    }
     for (auto calendar : offered) {
-        if (std::ranges::any_of(known, [&](const json::Value& other) { return other["Url"] == calendar["Url"]; }))
+        if (!addresses.emplace(calendar["Url"].text()).second)
             continue;
         (*calendar.as_object())["Id"] = ++last_id;
         known.push_back(std::move(calendar));

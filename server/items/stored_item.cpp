@@ -1,6 +1,7 @@
 #include "server/items/stored_item.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tavix::server {
 
@@ -21,14 +22,23 @@ KeySet StoredItem::merge(const json::Object& source, const KeySet& keys, std::in
     for (const auto& key : keys) {
         if (stamp < stamps.of(key)) // an equal stamp holds: sealing a text anew does not restamp it
             continue;
-        if (const auto* value = source.find(key))
-            data[key] = *value;
-        else
-            data.erase(key);
         if (stamp > stamps.whole)
             stamps.by_key[key] = stamp;
         taken.insert(key);
     }
+    // The data is made anew at once: setting or removing its keys one by one would move all the keys after each,
+    // every time, and an item may have as many keys as its sender likes.
+    std::vector<json::Member> members;
+    members.reserve(data.size() + source.size());
+    for (const auto& member : data) {
+        if (!taken.contains(member.key))
+            members.push_back(member);
+    }
+    for (const auto& member : source) {
+        if (taken.contains(member.key))
+            members.push_back(member);
+    }
+    data = json::Object(std::move(members));
     updated = std::max(updated, stamp);
     return taken;
 }

@@ -7,12 +7,17 @@
 #include "server/sharing/share_views.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tavix::server {
 
 namespace {
 
 constexpr std::int64_t default_label = 0;
+
+/// A device sends an item once, and its deletion and removal for good besides. Each change of an item reads and
+/// writes it whole, so a request that changed one large item over and over would keep the server from everyone.
+constexpr int most_changes_of_an_item = 10;
 
 /// Any text is an item's id: an imported item keeps its own, and refusing one would stop all of the device's syncs.
 Outcome<SyncRequest> read_request(Call& call)
@@ -21,10 +26,11 @@ Outcome<SyncRequest> read_request(Call& call)
     auto request = json::from_value<SyncRequest>(std::exchange(call.body, nullptr));
     if (!request || !has_readable_documents(*request))
         return refuse(malformed);
+    std::unordered_map<std::string_view, int> changes_of;
     for (auto& change : request->items) {
         change.data.erase("Id");
         change.data.erase("Updated");
-        if (!change.deleted && change.data.empty())
+        if ((!change.deleted && change.data.empty()) || ++changes_of[change.id] > most_changes_of_an_item)
             return refuse(malformed);
     }
     return *std::move(request);

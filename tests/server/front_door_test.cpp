@@ -1,6 +1,9 @@
+#include "base/http.h"
+#include "base/json.h"
 #include "base/url.h"
 #include "support/loopback.h"
 #include "support/paths.h"
+#include "support/results.h"
 #include "support/sync_server.h"
 #include "support/temp_folder.h"
 
@@ -209,8 +212,8 @@ TEST_F(FrontDoor, HoldsLargeAnswersWithinTheirRoomAndTellsTheRestToComeBack)
     constexpr std::size_t room = 256 * megabyte;
     constexpr int readers = 70;
     const auto token = server.sign_in();
-    const auto sync = [&](std::string_view items) {
-        const auto body = fmt::format(R"({{"Version":0,"Key":"kid","Items":[{}]}})", items);
+    const auto sync = [&](std::string_view items, const json::Value& version = 0) {
+        const auto body = fmt::format(R"({{"Version":{},"Key":"kid","Items":[{}]}})", json::to_text(version), items);
         return fmt::format("POST /api/sync HTTP/1.1\r\n{}Content-Type: application/json\r\nAuthorization: Bearer "
                            "{}\r\nContent-Length: {}\r\n\r\n{}",
                            host, token, body.size(), body);
@@ -220,7 +223,14 @@ TEST_F(FrontDoor, HoldsLargeAnswersWithinTheirRoomAndTellsTheRestToComeBack)
     for (int item = 0; item < 5'500; ++item)
         items += fmt::format(R"({}{{"Id":"i{}","Updated":1,"Data":{{"Title":"{}"}}}})", item == 0 ? "" : ",", item,
                              std::string(1'500, 't'));
-    ASSERT_EQ(status_of(sync(items)), 200);
+    const auto sent = must(http::Client{30s}.send({
+        .url = server.url() + "/api/sync",
+        .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}},
+        .body = fmt::format(R"({{"Version":0,"Key":"kid","Items":[{}]}})", items),
+    }));
+    ASSERT_EQ(sent.status, 200);
+    // The sync of a device that has caught up, whose answer is small.
+    const auto caught_up = sync("", must(json::parse(sent.body))["Version"]);
 
     std::vector<int> sockets;
     std::vector<int> statuses;
@@ -234,6 +244,7 @@ TEST_F(FrontDoor, HoldsLargeAnswersWithinTheirRoomAndTellsTheRestToComeBack)
         sockets.push_back(socket);
     }
     EXPECT_EQ(owner_status(), 200);
+    EXPECT_EQ(status_of(caught_up), 200) << "a small answer was held back by the large ones";
     for (const int socket : sockets)
         ::close(socket);
     EXPECT_THAT(statuses, testing::Contains(503));
@@ -460,6 +471,69 @@ TEST_F(FrontDoor, LetsADeviceAndAnAccountHoldFewLiveConnectionsTheOldestGoingFir
         EXPECT_LE(open_files_settled_at(before + open.size()), before + open.size());
         std::ranges::for_each(sockets, ::close);
         EXPECT_LE(open_files_settled_at(before), before);
+    }
+}
+
+/// What the server sends back over a WebSocket until it has been quiet for half a second.
+std::string answers_to(int socket)
+{
+    pollfd entry{.fd = socket, .events = POLLIN, .revents = 0};
+    std::string answers;
+    for (char bytes[4096]; ::poll(&entry, 1, 500) == 1;) {
+        const auto got = ::recv(socket, bytes, sizeof bytes, 0);
+        if (got <= 0)
+            break;
+        answers.append(bytes, static_cast<std::size_t>(got));
+    }
+    return answers;
+}
+
+/// The frame repeated, as the stream of bytes of a client. A mask of zeros leaves the payload as it is.
+std::string frames(std::string_view frame, int count)
+{
+    std::string bytes;
+    for (int sent = 0; sent < count; ++sent)
+        bytes += frame;
+    return bytes;
+}
+
+// The program pings a quiet server every ten seconds at the most. A device that pings faster is answered once:
+// each answer looks its token up.
+TEST_F(FrontDoor, AnswersPingsOnALiveConnectionOnceInAWhile)
+{
+    const int socket = open_live(server.sign_in());
+    EXPECT_EQ(ping(socket), "pong");
+    const auto pings = frames(std::string_view("\x81\x84\0\0\0\0ping", 10), 100);
+    ASSERT_EQ(::send(socket, pings.data(), pings.size(), MSG_NOSIGNAL), std::ssize(pings));
+    EXPECT_EQ(owner_status(), 200);
+    EXPECT_EQ(answers_to(socket).size() / std::string_view("\x81\x04pong").size(), 0) << "pongs after the first";
+    EXPECT_FALSE(is_let_go(socket));
+    ::close(socket);
+}
+
+// libsoup reads a WebSocket for as long as bytes wait in it, so a device that sent frames as fast as it could kept
+// every other request waiting. The program sends a few bytes a minute: a live connection that sends many more is
+// let go, and what it sent meanwhile is read in turns with the other connections.
+TEST_F(FrontDoor, LetsGoOfALiveConnectionThatSendsMoreThanTheProgramDoes)
+{
+    const std::pair<std::string_view, std::string> floods[] = {
+        {"text pings", frames(std::string_view("\x81\x84\0\0\0\0ping", 10), 4'000)},
+        {"other text", frames(std::string_view("\x81\x84\0\0\0\0ring", 10), 4'000)},
+        {"WebSocket pings", frames(std::string_view("\x89\x80\0\0\0\0", 6), 8'000)},
+        {"a message that never ends",
+         "\x01\x80" + std::string(4, '\0') + frames(std::string_view("\x00\x80\0\0\0\0", 6), 8'000)},
+    };
+    const auto token = server.sign_in();
+    for (const auto& [what, flood] : floods) {
+        SCOPED_TRACE(what);
+        const int socket = open_live(token);
+        ::fcntl(socket, F_SETFL, O_NONBLOCK);
+        const auto sent = ::send(socket, flood.data(), flood.size(), MSG_NOSIGNAL);
+        EXPECT_GT(sent, 0);
+        EXPECT_EQ(owner_status(), 200);
+        answers_to(socket);
+        EXPECT_TRUE(is_let_go(socket));
+        ::close(socket);
     }
 }
 

@@ -89,6 +89,23 @@ TEST_F(Merging, AnImportedItemMayHaveAnyId)
     }
 }
 
+// Each change reads and writes the item whole: one large item changed over and over in one request would keep the
+// server from everyone else for minutes.
+TEST_F(Merging, TakesAFewChangesOfOneItemInARequestAndRefusesMany)
+{
+    const auto changes = [](int count) {
+        std::string items;
+        for (int change = 1; change <= count; ++change)
+            items += fmt::format(R"({}{{"Id":"i","Updated":{},"Data":{{"Title":"{}"}}}})", change == 1 ? "" : ",",
+                                 change, change);
+        return value(fmt::format(R"({{"Version":0,"Key":"kid","Items":[{}]}})", items));
+    };
+    EXPECT_EQ(post("sync", changes(11), first).status, Status::BadRequest);
+    EXPECT_EQ(data(first), nullptr);
+    EXPECT_EQ(post("sync", changes(3), first).status, Status::Ok);
+    EXPECT_EQ(data(first)["Title"], "3");
+}
+
 TEST_F(Merging, ADeviceThatIsAheadOfARestoredServerSignsInAgain)
 {
     send(first, 10, R"("Data":{"Title":"as in the backup"})");
