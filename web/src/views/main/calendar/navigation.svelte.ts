@@ -118,6 +118,13 @@ const passingMs = 50;
 export const hurryMs = 150;
 
 /**
+ * Presses that come while the page is still drawing the periods beside the last one shown come quicker
+ * than it can draw each period whole, however far apart they are: they hurry the calendar too, and
+ * they stop once none has come for half as long again as the press before took, within these bounds.
+ */
+const behindMs = { least: hurryMs, most: 2 * hurryMs };
+
+/**
  * A key held down repeats many times a second, each repeat telling so, until it is let go. One whose
  * repeats stop this long without its letting go having been seen is taken as let go.
  */
@@ -186,6 +193,10 @@ export class Navigation {
   #heldKey: string | null = null;
   /** Counts the hurries, each from a press that comes quickly after another until they stop. */
   #hurries = 0;
+  /** How long presses that are not those of a key held down must stop for the hurry to end. */
+  #hurryMs = hurryMs;
+  /** Resolves once the periods beside the one on screen, being drawn out of sight, are painted. */
+  #drawingBeside: Promise<void> | null = null;
   #calm: ReturnType<typeof setTimeout> | undefined;
   /** The presses have stopped: the calendar calms down once the last one's period is shown. */
   #calming = false;
@@ -428,14 +439,29 @@ export class Navigation {
    */
   #noteHurry(press: Press | undefined): void {
     const now = performance.now();
+    const since = now - this.#pressedAt;
     this.#calming = false;
     this.#heldKey = press?.repeat ? press.key : null;
-    if ((this.#heldKey !== null || now - this.#pressedAt < hurryMs) && !this.hurried) {
+    const quick = this.#heldKey !== null || since < hurryMs;
+    if ((quick || this.#drawingBeside !== null) && !this.hurried) {
       this.hurried = true;
       this.#hurries++;
+      const { least, most } = behindMs;
+      this.#hurryMs = quick ? hurryMs : Math.min(most, Math.max(least, since * 1.5));
     }
     this.#pressedAt = now;
-    if (this.hurried) this.#calmIn(this.#heldKey === null ? hurryMs : heldMs);
+    if (this.hurried) this.#calmIn(this.#heldKey === null ? this.#hurryMs : heldMs);
+  }
+
+  /**
+   * The periods beside the one on screen are being drawn out of sight, until `painted` resolves: a
+   * press meanwhile would wait for that drawing, and then for the drawing of the next ones.
+   */
+  drawingBeside(painted: Promise<void>): void {
+    this.#drawingBeside = painted;
+    void painted.then(() => {
+      if (this.#drawingBeside === painted) this.#drawingBeside = null;
+    });
   }
 
   /**
@@ -447,7 +473,7 @@ export class Navigation {
     if (this.#heldKey === null || (key !== undefined && key !== this.#heldKey)) return;
     this.#heldKey = null;
     if (key !== undefined) return this.#calmIn(0);
-    this.#calmIn(Math.max(0, this.#pressedAt + hurryMs - performance.now()));
+    this.#calmIn(Math.max(0, this.#pressedAt + this.#hurryMs - performance.now()));
   }
 
   #calmIn(ms: number): void {

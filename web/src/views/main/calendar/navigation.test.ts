@@ -172,6 +172,57 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
   }
 });
 
+test('presses that come while the periods beside are drawn hurry the calendar, until they stop for longer', async () => {
+  const navigation = await march();
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  const drawing = () => {
+    let done = () => {};
+    navigation.drawingBeside(new Promise((resolve) => (done = () => resolve())));
+    return done;
+  };
+  try {
+    // A press once they are painted is drawn whole, however soon.
+    drawing()();
+    await Promise.resolve();
+    navigation.stepBy(1);
+    expect(navigation.hurried).toBe(false);
+    // One while they are drawn would wait for them, and then for those beside its own period.
+    let drawn = drawing();
+    vi.advanceTimersByTime(200);
+    navigation.stepBy(1);
+    expect(navigation.hurried).toBe(true);
+    drawn();
+    // Presses as far apart go on hurrying it: it calms once none has come for half as long again.
+    vi.advanceTimersByTime(299);
+    navigation.stepBy(1);
+    vi.advanceTimersByTime(299);
+    expect(navigation.hurried).toBe(true);
+    vi.advanceTimersByTime(1);
+    await painted();
+    expect(navigation.hurried).toBe(false);
+    // Whatever the pace, within bounds: as long as after a quick press, or at most twice that.
+    for (const [apart, calmAfter] of [
+      [hurryMs - 30, hurryMs],
+      [hurryMs + 10, 1.5 * (hurryMs + 10)],
+      [1000, 2 * hurryMs],
+    ]) {
+      navigation.stepBy(1);
+      expect(navigation.hurried).toBe(false);
+      vi.advanceTimersByTime(apart);
+      drawn = drawing();
+      navigation.stepBy(1);
+      drawn();
+      vi.advanceTimersByTime(calmAfter - 1);
+      expect(navigation.hurried).toBe(true);
+      vi.advanceTimersByTime(1);
+      await painted();
+      expect(navigation.hurried).toBe(false);
+    }
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
 const right = (repeat: boolean) => ({ key: 'ArrowRight', repeat });
 
 test('the repeats of a key held down hurry the calendar from the first, until the key is let go', async () => {
