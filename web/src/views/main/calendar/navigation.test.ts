@@ -139,6 +139,15 @@ test.each([
   },
 );
 
+/** With fake timers: the calendar stays hurried for so many ms more, and then calms down. */
+async function calmsIn(navigation: Navigation, ms: number): Promise<void> {
+  vi.advanceTimersByTime(ms - 1);
+  expect(navigation.hurried).toBe(true);
+  vi.advanceTimersByTime(1);
+  await painted();
+  expect(navigation.hurried).toBe(false);
+}
+
 test('presses that come quicker than periods are drawn whole hurry the calendar until they stop', async () => {
   const navigation = await march();
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
@@ -162,11 +171,7 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
     expect(calls).toEqual([]);
     vi.advanceTimersByTime(hurryMs - 2);
     navigation.stepBy(1);
-    vi.advanceTimersByTime(hurryMs - 1);
-    expect(navigation.hurried).toBe(true);
-    vi.advanceTimersByTime(1);
-    await painted();
-    expect(navigation.hurried).toBe(false);
+    await calmsIn(navigation, hurryMs);
   } finally {
     vi.useRealTimers();
   }
@@ -195,11 +200,7 @@ test('presses that come while the periods beside are drawn hurry the calendar, u
     // Presses as far apart go on hurrying it: it calms once none has come for half as long again.
     vi.advanceTimersByTime(299);
     navigation.stepBy(1);
-    vi.advanceTimersByTime(299);
-    expect(navigation.hurried).toBe(true);
-    vi.advanceTimersByTime(1);
-    await painted();
-    expect(navigation.hurried).toBe(false);
+    await calmsIn(navigation, 300);
     // Whatever the pace, within bounds: as long as after a quick press, or at most twice that.
     for (const [apart, calmAfter] of [
       [hurryMs - 30, hurryMs],
@@ -212,11 +213,7 @@ test('presses that come while the periods beside are drawn hurry the calendar, u
       drawn = drawing();
       navigation.stepBy(1);
       drawn();
-      vi.advanceTimersByTime(calmAfter - 1);
-      expect(navigation.hurried).toBe(true);
-      vi.advanceTimersByTime(1);
-      await painted();
-      expect(navigation.hurried).toBe(false);
+      await calmsIn(navigation, calmAfter);
     }
   } finally {
     vi.useRealTimers();
