@@ -34,6 +34,8 @@ class Answer {
   grid = $state.raw<Grid | null>(null);
   /** The answer has come, though it may not be drawn yet. */
   came = false;
+  /** Resolves once its grid is set, or once it is known that it never will be. */
+  readonly settled: Promise<void>;
   readonly view: CalendarView;
   readonly day: string;
   /** The version of the items that it shows. */
@@ -58,7 +60,7 @@ class Answer {
     this.asked = asked;
     this.#reply = reply;
     this.frame = frame;
-    reply
+    this.settled = reply
       .then(async () => {
         this.came = true;
         if (!drawable || (await drawable())) this.grid ??= await this.answer;
@@ -272,7 +274,8 @@ export class Navigation {
    * without waiting for the program and without parsing its answer in between. A side that has an
    * answer, such as the period just left, is not asked for again; with `renew`, a side whose answer
    * is no longer good is. An answer grown old stays drawn out of sight until then, and no step takes it.
-   * The answers are asked for at once and parsed and drawn once `drawable` has resolved. Nothing is
+   * The answers are asked for at once and parsed and drawn once `drawable` has resolved, one at a
+   * time: the next period first, and the previous once the next has been drawn and painted. Nothing is
    * fetched ahead while presses come in a hurry: they go on past any neighbour, and each answer would
    * only hold up the program and the page. An answer that comes once presses have hurried since it
    * was asked for is not even parsed, unless a step takes it.
@@ -290,12 +293,21 @@ export class Navigation {
     const version = this.#version();
     // A failure only means that the step fetches the period itself.
     const hurries = this.#hurries;
+    const turns = new Map<string, Promise<unknown>>();
     const asked = missing.map(
       (day) =>
         new Answer(view, day, version, backend.calendarAhead(view, day), {
-          drawable: drawable && (() => drawable.then(() => hurries === this.#hurries)),
+          drawable: drawable && (() => turns.get(day)!.then(() => hurries === this.#hurries)),
         }),
     );
+    // One at a time, the next first: a press while they are drawn waits for one of them alone.
+    let turn: Promise<unknown> | undefined = drawable;
+    for (const answer of asked.toSorted(
+      (one, other) => Number(other.day === days[1]) - Number(one.day === days[1]),
+    )) {
+      turns.set(answer.day, turn!);
+      turn = turn && answer.settled.then(() => drawn(heldMs));
+    }
     this.#ahead = [...kept, ...asked];
   }
 

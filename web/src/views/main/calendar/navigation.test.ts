@@ -587,7 +587,7 @@ test('a step to a period fetched ahead shows it without asking again, unless the
   expect(calls.map(({ args }) => args.day).slice(3)).toEqual(['2026-05-15', '2026-03-15']);
 });
 
-test('a period fetched ahead is drawn once the page allows, and a step takes it at once', async () => {
+test('periods fetched ahead are drawn once the page allows, one a frame, and a step takes one at once', async () => {
   const navigation = await march();
   const calls = fakeHost(({ args }) => month(args.day));
   let painted = () => {};
@@ -596,14 +596,19 @@ test('a period fetched ahead is drawn once the page allows, and a step takes it 
   expect(calls).toHaveLength(2);
   expect(navigation.beside).toEqual([]);
   painted();
+  const titles = () => navigation.beside.map(({ period }) => period.grid.title);
   await asked();
-  expect(navigation.beside.map(({ period }) => period.grid.title)).toEqual(['month 2', 'month 4']);
+  // The next first; the previous once it has been drawn and painted.
+  expect(titles()).toEqual(['month 4']);
+  await nextFrame();
+  await asked();
+  expect(titles()).toEqual(['month 2', 'month 4']);
 
   navigation.stepBy(1);
   expect(await settle(navigation)).toBe('month 4');
   navigation.fetchAhead(false, new Promise(() => {}));
   await asked();
-  expect(navigation.beside.map(({ period }) => period.grid.title)).toEqual(['month 3']);
+  expect(titles()).toEqual(['month 3']);
   navigation.stepBy(1);
   expect(await settle(navigation)).toBe('month 5');
   expect(calls.map(({ args }) => args.day)).toEqual(['2026-02-15', '2026-04-15', '2026-05-15']);
