@@ -1,11 +1,12 @@
 /**
  * Resolves once the next frame has been drawn, with all that it tells assistive technology, or after
- * a tenth of a second in a window that draws no frames, so that nothing waits on it for long.
+ * `longestMs` (a tenth of a second) in a window that draws no frames, so that nothing waits on it for
+ * long. Work that holds the page up for longer than that may outlast the wait.
  */
-export function drawn(): Promise<void> {
+export function drawn(longestMs = 100): Promise<void> {
   return new Promise((resolve) => {
     requestAnimationFrame(() => setTimeout(resolve));
-    setTimeout(resolve, 100);
+    setTimeout(resolve, longestMs);
   });
 }
 

@@ -34,6 +34,8 @@ class Answer {
   grid = $state.raw<Grid | null>(null);
   /** The answer has come, though it may not be drawn yet. */
   came = false;
+  /** Resolves once its grid is set, or once it is known that it never will be. */
+  readonly settled: Promise<void>;
   readonly view: CalendarView;
   readonly day: string;
   /** The version of the items that it shows. */
@@ -58,7 +60,7 @@ class Answer {
     this.asked = asked;
     this.#reply = reply;
     this.frame = frame;
-    reply
+    this.settled = reply
       .then(async () => {
         this.came = true;
         if (!drawable || (await drawable())) this.grid ??= await this.answer;
@@ -116,6 +118,13 @@ const passingMs = 50;
  * periods can be drawn whole: until they stop for this long, each period is drawn without its items.
  */
 export const hurryMs = 150;
+
+/**
+ * Presses that come while the page is still drawing the periods beside the last one shown come quicker
+ * than it can draw each period whole, however far apart they are: they hurry the calendar too, and
+ * they stop once none has come for half as long again as the press before took, within these bounds.
+ */
+const behindMs = { least: hurryMs, most: 2 * hurryMs };
 
 /**
  * A key held down repeats many times a second, each repeat telling so, until it is let go. One whose
@@ -186,6 +195,10 @@ export class Navigation {
   #heldKey: string | null = null;
   /** Counts the hurries, each from a press that comes quickly after another until they stop. */
   #hurries = 0;
+  /** How long presses that are not those of a key held down must stop for the hurry to end. */
+  #hurryMs = hurryMs;
+  /** Resolves once the periods beside the one on screen, being drawn out of sight, are painted. */
+  #drawingBeside: Promise<void> | null = null;
   #calm: ReturnType<typeof setTimeout> | undefined;
   /** The presses have stopped: the calendar calms down once the last one's period is shown. */
   #calming = false;
@@ -261,7 +274,8 @@ export class Navigation {
    * without waiting for the program and without parsing its answer in between. A side that has an
    * answer, such as the period just left, is not asked for again; with `renew`, a side whose answer
    * is no longer good is. An answer grown old stays drawn out of sight until then, and no step takes it.
-   * The answers are asked for at once and parsed and drawn once `drawable` has resolved. Nothing is
+   * The answers are asked for at once and parsed and drawn once `drawable` has resolved, one at a
+   * time: the next period first, and the previous once the next has been drawn and painted. Nothing is
    * fetched ahead while presses come in a hurry: they go on past any neighbour, and each answer would
    * only hold up the program and the page. An answer that comes once presses have hurried since it
    * was asked for is not even parsed, unless a step takes it.
@@ -279,12 +293,21 @@ export class Navigation {
     const version = this.#version();
     // A failure only means that the step fetches the period itself.
     const hurries = this.#hurries;
+    const turns = new Map<string, Promise<unknown>>();
     const asked = missing.map(
       (day) =>
         new Answer(view, day, version, backend.calendarAhead(view, day), {
-          drawable: drawable && (() => drawable.then(() => hurries === this.#hurries)),
+          drawable: drawable && (() => turns.get(day)!.then(() => hurries === this.#hurries)),
         }),
     );
+    // One at a time, the next first: a press while they are drawn waits for one of them alone.
+    let turn: Promise<unknown> | undefined = drawable;
+    for (const answer of asked.toSorted(
+      (one, other) => Number(other.day === days[1]) - Number(one.day === days[1]),
+    )) {
+      turns.set(answer.day, turn!);
+      turn = turn && answer.settled.then(() => drawn(heldMs));
+    }
     this.#ahead = [...kept, ...asked];
   }
 
@@ -428,14 +451,29 @@ export class Navigation {
    */
   #noteHurry(press: Press | undefined): void {
     const now = performance.now();
+    const since = now - this.#pressedAt;
     this.#calming = false;
     this.#heldKey = press?.repeat ? press.key : null;
-    if ((this.#heldKey !== null || now - this.#pressedAt < hurryMs) && !this.hurried) {
+    const quick = this.#heldKey !== null || since < hurryMs;
+    if ((quick || this.#drawingBeside !== null) && !this.hurried) {
       this.hurried = true;
       this.#hurries++;
+      const { least, most } = behindMs;
+      this.#hurryMs = quick ? hurryMs : Math.min(most, Math.max(least, since * 1.5));
     }
     this.#pressedAt = now;
-    if (this.hurried) this.#calmIn(this.#heldKey === null ? hurryMs : heldMs);
+    if (this.hurried) this.#calmIn(this.#heldKey === null ? this.#hurryMs : heldMs);
+  }
+
+  /**
+   * The periods beside the one on screen are being drawn out of sight, until `painted` resolves: a
+   * press meanwhile would wait for that drawing, and then for the drawing of the next ones.
+   */
+  drawingBeside(painted: Promise<void>): void {
+    this.#drawingBeside = painted;
+    void painted.then(() => {
+      if (this.#drawingBeside === painted) this.#drawingBeside = null;
+    });
   }
 
   /**
@@ -447,7 +485,7 @@ export class Navigation {
     if (this.#heldKey === null || (key !== undefined && key !== this.#heldKey)) return;
     this.#heldKey = null;
     if (key !== undefined) return this.#calmIn(0);
-    this.#calmIn(Math.max(0, this.#pressedAt + hurryMs - performance.now()));
+    this.#calmIn(Math.max(0, this.#pressedAt + this.#hurryMs - performance.now()));
   }
 
   #calmIn(ms: number): void {

@@ -139,6 +139,15 @@ test.each([
   },
 );
 
+/** With fake timers: the calendar stays hurried for so many ms more, and then calms down. */
+async function calmsIn(navigation: Navigation, ms: number): Promise<void> {
+  vi.advanceTimersByTime(ms - 1);
+  expect(navigation.hurried).toBe(true);
+  vi.advanceTimersByTime(1);
+  await painted();
+  expect(navigation.hurried).toBe(false);
+}
+
 test('presses that come quicker than periods are drawn whole hurry the calendar until they stop', async () => {
   const navigation = await march();
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
@@ -162,11 +171,50 @@ test('presses that come quicker than periods are drawn whole hurry the calendar 
     expect(calls).toEqual([]);
     vi.advanceTimersByTime(hurryMs - 2);
     navigation.stepBy(1);
-    vi.advanceTimersByTime(hurryMs - 1);
-    expect(navigation.hurried).toBe(true);
-    vi.advanceTimersByTime(1);
-    await painted();
+    await calmsIn(navigation, hurryMs);
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
+test('presses that come while the periods beside are drawn hurry the calendar, until they stop for longer', async () => {
+  const navigation = await march();
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  const drawing = () => {
+    let done = () => {};
+    navigation.drawingBeside(new Promise((resolve) => (done = () => resolve())));
+    return done;
+  };
+  try {
+    // A press once they are painted is drawn whole, however soon.
+    drawing()();
+    await Promise.resolve();
+    navigation.stepBy(1);
     expect(navigation.hurried).toBe(false);
+    // One while they are drawn would wait for them, and then for those beside its own period.
+    let drawn = drawing();
+    vi.advanceTimersByTime(200);
+    navigation.stepBy(1);
+    expect(navigation.hurried).toBe(true);
+    drawn();
+    // Presses as far apart go on hurrying it: it calms once none has come for half as long again.
+    vi.advanceTimersByTime(299);
+    navigation.stepBy(1);
+    await calmsIn(navigation, 300);
+    // Whatever the pace, within bounds: as long as after a quick press, or at most twice that.
+    for (const [apart, calmAfter] of [
+      [hurryMs - 30, hurryMs],
+      [hurryMs + 10, 1.5 * (hurryMs + 10)],
+      [1000, 2 * hurryMs],
+    ]) {
+      navigation.stepBy(1);
+      expect(navigation.hurried).toBe(false);
+      vi.advanceTimersByTime(apart);
+      drawn = drawing();
+      navigation.stepBy(1);
+      drawn();
+      await calmsIn(navigation, calmAfter);
+    }
   } finally {
     vi.useRealTimers();
   }
@@ -539,7 +587,7 @@ test('a step to a period fetched ahead shows it without asking again, unless the
   expect(calls.map(({ args }) => args.day).slice(3)).toEqual(['2026-05-15', '2026-03-15']);
 });
 
-test('a period fetched ahead is drawn once the page allows, and a step takes it at once', async () => {
+test('periods fetched ahead are drawn once the page allows, one a frame, and a step takes one at once', async () => {
   const navigation = await march();
   const calls = fakeHost(({ args }) => month(args.day));
   let painted = () => {};
@@ -548,14 +596,19 @@ test('a period fetched ahead is drawn once the page allows, and a step takes it 
   expect(calls).toHaveLength(2);
   expect(navigation.beside).toEqual([]);
   painted();
+  const titles = () => navigation.beside.map(({ period }) => period.grid.title);
   await asked();
-  expect(navigation.beside.map(({ period }) => period.grid.title)).toEqual(['month 2', 'month 4']);
+  // The next first; the previous once it has been drawn and painted.
+  expect(titles()).toEqual(['month 4']);
+  await nextFrame();
+  await asked();
+  expect(titles()).toEqual(['month 2', 'month 4']);
 
   navigation.stepBy(1);
   expect(await settle(navigation)).toBe('month 4');
   navigation.fetchAhead(false, new Promise(() => {}));
   await asked();
-  expect(navigation.beside.map(({ period }) => period.grid.title)).toEqual(['month 3']);
+  expect(titles()).toEqual(['month 3']);
   navigation.stepBy(1);
   expect(await settle(navigation)).toBe('month 5');
   expect(calls.map(({ args }) => args.day)).toEqual(['2026-02-15', '2026-04-15', '2026-05-15']);

@@ -24,13 +24,18 @@ export interface Slot {
 export class Stage {
   readonly slots = Array.from({ length: 3 }, () => new StageSlot());
 
-  arrange(shown: Period | null, beside: Beside[], hurried = false): void {
+  /** Answers whether a period beside the one on screen is to be drawn, or drawn with its items. */
+  arrange(shown: Period | null, beside: Beside[], hurried = false): boolean {
     const last = untrack(() =>
       this.slots.map(({ source, period, side, whole }) => ({ source, period, side, whole })),
     );
-    arrange(last, shown, beside, hurried).forEach((slot, index) =>
-      Object.assign(this.slots[index], slot),
-    );
+    return arrange(last, shown, beside, hurried)
+      .map((slot, index) => {
+        const drawsBeside = drawsMore(last[index], slot) && Boolean(slot.side);
+        Object.assign(this.slots[index], slot);
+        return drawsBeside;
+      })
+      .includes(true);
   }
 
   /** Draws the items of the period on screen, if it was drawn without them and has them. */
@@ -38,15 +43,25 @@ export class Stage {
     for (const slot of this.slots) if (slot.side === 0) complete(slot);
   }
 
-  /** Draws the items of the periods beside the one on screen. */
-  completeBeside(): void {
-    for (const slot of this.slots) if (slot.side) complete(slot);
+  /** Draws the items of the periods beside the one on screen; answers whether there were any. */
+  completeBeside(): boolean {
+    return this.slots.filter((slot) => slot.side && complete(slot)).length > 0;
   }
 }
 
-/** A frame has no items to draw: its period is drawn whole once its whole answer has come. */
-function complete(slot: Slot): void {
-  if (!slot.period?.grid.frame) slot.whole = true;
+/** The slot draws another period than it did, or now draws its items too. */
+function drawsMore(last: Slot, next: Slot): boolean {
+  return next.source !== last.source || (next.whole && !last.whole);
+}
+
+/**
+ * A frame has no items to draw: its period is drawn whole once its whole answer has come. Answers
+ * whether its items are drawn now.
+ */
+function complete(slot: Slot): boolean {
+  if (slot.whole || slot.period?.grid.frame) return false;
+  slot.whole = true;
+  return true;
 }
 
 class StageSlot implements Slot {

@@ -127,3 +127,22 @@ test("a period's frame is never drawn whole, and its whole answer is drawn over 
     { source: shown.grid, whole: true },
   ]);
 });
+
+test('the stage tells when it draws a period beside, anew or with its items, and not when one only moves', () => {
+  const stage = new Stage();
+  const [before, shown, after] = [week(1), week(8), week(15)];
+  const around = [
+    { side: -1, period: before },
+    { side: 1, period: after },
+  ] as const;
+  expect(stage.arrange(shown, [])).toBe(false);
+  expect(stage.arrange(shown, [...around])).toBe(true);
+  expect(stage.arrange(shown, [...around])).toBe(false);
+  expect(stage.arrange(after, [{ side: -1, period: shown }])).toBe(false);
+
+  // A month beside is drawn first without its items.
+  const month = (first: number): Period => ({ ...week(first), view: 'month' });
+  expect(stage.arrange(month(8), [{ side: 1, period: month(15) }])).toBe(true);
+  expect(stage.completeBeside()).toBe(true);
+  expect(stage.completeBeside()).toBe(false);
+});
