@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { faintFocus, faintTexts } from './harness/contrast';
+import { faintEdges, faintFocus, faintTexts } from './harness/contrast';
 import { onDay, startTavix, until, type Page } from './harness/journey';
 
 const themes = ['Light', 'Dark'];
@@ -52,3 +52,23 @@ test.each(themes)('in the %s theme every text of the main window reads at 4.5:1'
     expect({ view, faint: await faintTexts(main) }).toEqual({ view, faint: [] });
   }
 });
+
+test.each(themes)(
+  'in the %s theme the checkboxes, radio buttons and switches that are off stand out at 3:1',
+  async (Theme) => {
+    const app = await startTavix({ settings: { Theme } });
+    const main = await app.window('main');
+    await main.click({ text: 'Add' });
+    const form = await app.window('form');
+    await form.find({ text: 'Keep alerting' });
+    expect(await faintEdges(form)).toEqual([]);
+    await form.press('Escape');
+    await form.waitUntilHidden();
+    await main.click({ text: 'Settings' });
+    const settings = await app.window('settings');
+    for (const section of ['General', 'Reminders', 'Notifications']) {
+      await settings.click({ text: section, within: 'nav' });
+      expect({ section, faint: await faintEdges(settings) }).toEqual({ section, faint: [] });
+    }
+  },
+);

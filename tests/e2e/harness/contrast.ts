@@ -234,3 +234,28 @@ export async function faintFocus(page: Page): Promise<Faint | null> {
     return mark.ratio < 2.995 ? mark : null;
   });
 }
+
+/**
+ * The boxes of the checkboxes, radio buttons and switches that are off and whose edge, all that shows
+ * them, stands out from what lies around them at less than 3:1.
+ */
+export async function faintEdges(page: Page): Promise<Faint[]> {
+  await setUp(page);
+  return page.evaluate(() => {
+    const { measure } = globalThis.contrastTools;
+    const boxes = document.querySelectorAll<HTMLInputElement>(
+      'input[type="checkbox"]:not(:checked, :disabled), input[type="radio"]:not(:checked, :disabled)',
+    );
+    const found: Faint[] = [];
+    for (const box of boxes) {
+      const rect = box.getBoundingClientRect();
+      if (rect.width < 4 || rect.bottom < 0 || rect.top > innerHeight) continue;
+      if (getComputedStyle(box).visibility !== 'visible' || box.closest('[data-offstage]'))
+        continue;
+      const name = box.getAttribute('aria-label') ?? box.closest('label')?.innerText ?? '';
+      const edge = new DOMRect(rect.left + rect.width / 2, rect.top - 1, 1, 1);
+      found.push(measure(box, name, getComputedStyle(box).borderTopColor, edge, 3, true));
+    }
+    return found.filter(({ ratio }) => ratio < 2.995);
+  });
+}

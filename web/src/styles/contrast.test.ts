@@ -156,6 +156,16 @@ const pairs: Pair[] = [
     'var(--control)',
     'var(--card)',
   ]).map((pair) => ({ ...pair, large: true })),
+  ...onEach('the edge of a checkbox that is off', 'var(--control-edge)', [
+    ...surfaces,
+    'var(--selected)',
+  ]).map((pair) => ({ ...pair, large: true })),
+  {
+    where: 'the edge of a checkbox that is off in a filled row',
+    text: 'var(--control-edge)',
+    under: card('var(--fill)', 'var(--hover)'),
+    large: true,
+  },
 ];
 
 describe.each(['light', 'dark'] as const)('every text can be read in the %s theme', (scheme) => {
