@@ -151,6 +151,21 @@ const pairs: Pair[] = [
   { where: 'a plain pill', text: 'var(--text-2)', under: card('var(--fill)') },
   { where: "an alert's start", text: 'var(--danger-text)', under: card() },
   { where: "an alert's start, blinking", text: 'var(--due)', under: card('var(--due-bg)') },
+  // Marks that a person must see, at 3:1.
+  ...onEach('the line under a focused text box', 'var(--accent-line)', [
+    'var(--control)',
+    'var(--card)',
+  ]).map((pair) => ({ ...pair, large: true })),
+  ...onEach('the edge of a checkbox that is off', 'var(--control-edge)', [
+    ...surfaces,
+    'var(--selected)',
+  ]).map((pair) => ({ ...pair, large: true })),
+  {
+    where: 'the edge of a checkbox that is off in a filled row',
+    text: 'var(--control-edge)',
+    under: card('var(--fill)', 'var(--hover)'),
+    large: true,
+  },
 ];
 
 describe.each(['light', 'dark'] as const)('every text can be read in the %s theme', (scheme) => {
