@@ -68,7 +68,7 @@ bool repeat_days(const Match& match, QuickState& state, const Now& now)
 {
     if (state.repeat == Repeat::Weekly && !match.either(1, 2).empty())
         return fill(state.days, listed_days(match.either(1, 2)));
-    // "on 15th March" is a date, which the date rules read.
+    // "on 15th March" is a date, which the date rules read; "on the first Monday" is no day of the month.
     const auto day =
         !match[4].empty() ? ordinal_number(match[4]) : group_number(match[3].empty() ? match.either(5, 7) : match[3]);
     if (state.repeat != Repeat::Monthly || !match[6].empty() || !match[8].empty() || day < 1U || day > 31U)
@@ -110,7 +110,9 @@ std::vector<Rule> repeat_rules()
         {R"(\bon\s+((?:{EN_DAYS})(?:\s*(?:,|and|&)\s*(?:{EN_DAYS}))+)\b)"
          R"(|(?:วัน)((?:{TH_DAYS})(?:\s*(?:,|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))+))"
          R"(|\bon\s+(?:the\s+(?:(\d{1,2})(?:st|nd|rd|th)?|({EN_ORDINALS}))|(\d{1,2})(?:st|nd|rd|th))\b)"
-         R"((?:\s+({EN_MONTHS})\b)?)"
+         // A weekday after the day, other than a bare "sat" or "sun" that the date rules leave alone, refuses it.
+         R"((?:\s+({EN_MONTHS}|mon(?:day)?|tue(?:s|sday)?|wed(?:s|nesday)?|thu(?:r|rs|rsday)?|fri(?:day)?)"
+         R"(|saturday|sunday)\b)?)"
          R"(|วันที่\s*(\d{1,2})(?:\s*({TH_MONTHS}))?)",
          repeat_days},
     };
