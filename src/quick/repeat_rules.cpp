@@ -112,7 +112,7 @@ std::vector<Rule> repeat_rules()
          R"(|\bon\s+(?:the\s+(?:(\d{1,2})(?:st|nd|rd|th)?|({EN_ORDINALS}))|(\d{1,2})(?:st|nd|rd|th))\b)"
          // A weekday after the day, other than a bare "sat" or "sun" that the date rules leave alone, refuses it.
          R"((?:\s+({EN_MONTHS}|mon(?:day)?|tue(?:s|sday)?|wed(?:s|nesday)?|thu(?:r|rs|rsday)?|fri(?:day)?)"
-         R"(|saturday|sunday)\b)?)"
+         R"(|saturday|sunday)\b|\s+of\s+the\s+month\b)?)"
          R"(|วันที่\s*(\d{1,2})(?:\s*({TH_MONTHS}))?)",
          repeat_days},
     };

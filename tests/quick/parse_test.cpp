@@ -74,6 +74,8 @@ TEST(QuickParse, ReadsRepeats)
         {"monthly on the twenty first", "date=2025-02-21 repeat=Monthly"},
         {"Rent monthly on the thirty-first", "repeat=Monthly title=Rent"},
         {"monthly on the thirtieth", "date=2025-03-30 repeat=Monthly"},
+        {"Every month on the fifth of the month", "date=2025-02-05 repeat=Monthly"},
+        {"Pay on the fifth of the month", "title=Pay on the fifth of the month"},
         {"monthly on the first March", "repeat=Monthly title=on the first March"},
         {"yearly on the first", "repeat=Yearly title=on the first"},
         {"Book club monthly on the first Monday", "date=2025-02-03 repeat=Monthly title=Book club on the first"},
