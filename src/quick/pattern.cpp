@@ -21,6 +21,10 @@ constexpr std::array word_lists{
     WordList{"{TH_DAYS}", "จันทร์|อังคาร|พุธ|พฤหัสบดี|พฤหัส|ศุกร์|เสาร์|อาทิตย์"},
     WordList{"{EN_MONTHS}", "january|jan|february|feb|march|mar|april|apr|may|june|jun|july|jul|august|aug|"
                             "september|sept|sep|october|oct|november|nov|december|dec"},
+    WordList{"{EN_ORDINALS}", "(?:twenty|thirty)[- ]?(?:first|second|third|fourth|fifth|sixth|seventh|eighth|ninth)|"
+                              "first|second|third|fourth|fifth|sixth|seventh|eighth|ninth|tenth|eleventh|"
+                              "twelfth|thirteenth|fourteenth|fifteenth|sixteenth|seventeenth|eighteenth|"
+                              "nineteenth|twentieth|thirtieth"},
     WordList{"{TH_MONTHS}", R"(มกราคม|ม\.ค\.?|กุมภาพันธ์|ก\.พ\.?|มีนาคม|มี\.ค\.?|เมษายน|เม\.ย\.?|)"
                             R"(พฤษภาคม|พ\.ค\.?|มิถุนายน|มิ\.ย\.?|กรกฎาคม|ก\.ค\.?|สิงหาคม|ส\.ค\.?|)"
                             R"(กันยายน|ก\.ย\.?|ตุลาคม|ต\.ค\.?|พฤศจิกายน|พ\.ย\.?|ธันวาคม|ธ\.ค\.?)"},

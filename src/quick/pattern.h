@@ -32,7 +32,8 @@ private:
 };
 
 /// A regular expression over lower-case text that may name the word lists {EN_DAYS}, {TH_DAYS},
-/// {EN_MONTHS}, {TH_MONTHS}, {TH_N} and {TIME}. It may be used from several threads at once.
+/// {EN_MONTHS}, {EN_ORDINALS}, {TH_MONTHS}, {TH_N} and
+/// {TIME}. It may be used from several threads at once.
 class Pattern {
 public:
     explicit Pattern(std::string_view source);

@@ -72,6 +72,28 @@ std::optional<std::uint32_t> thai_number(std::string_view text)
     return group_number(text);
 }
 
+std::optional<std::uint32_t> ordinal_number(std::string_view word)
+{
+    static constexpr std::array<std::string_view, 19> ordinals{
+        "first",     "second",    "third",       "fourth",     "fifth",     "sixth",      "seventh",
+        "eighth",    "ninth",     "tenth",       "eleventh",   "twelfth",   "thirteenth", "fourteenth",
+        "fifteenth", "sixteenth", "seventeenth", "eighteenth", "nineteenth"};
+    constexpr std::size_t units = 9;
+    if (word == "twentieth" || word == "thirtieth")
+        return word.starts_with("tw") ? 20U : 30U;
+    std::uint32_t tens = 0;
+    if (word.starts_with("twenty") || word.starts_with("thirty")) {
+        tens = word.starts_with("tw") ? 20U : 30U;
+        word.remove_prefix(std::string_view("twenty").size());
+        if (word.starts_with('-') || word.starts_with(' '))
+            word.remove_prefix(1);
+    }
+    const auto last = ordinals.begin() + static_cast<std::ptrdiff_t>(tens > 0 ? units : ordinals.size());
+    if (const auto found = std::find(ordinals.begin(), last, word); found != last)
+        return tens + static_cast<std::uint32_t>(found - ordinals.begin()) + 1;
+    return std::nullopt;
+}
+
 std::optional<std::uint32_t> month_number(std::string_view name)
 {
     static const std::array<Spellings, 12> months{{

@@ -18,6 +18,10 @@ std::optional<double> group_float(std::string_view text);
 /// Digits, or a Thai number word from one to twelve.
 std::optional<std::uint32_t> thai_number(std::string_view text);
 
+/// The number that an English ordinal word such as "first", "twelfth" or "twenty-first" stands for, up to
+/// the thirty-ninth.
+std::optional<std::uint32_t> ordinal_number(std::string_view word);
+
 /// The month, 1 to 12, that an English or Thai name or abbreviation stands for.
 std::optional<std::uint32_t> month_number(std::string_view name);
 

@@ -61,15 +61,17 @@ std::optional<Date> next_day_of_month(std::uint32_t day, Date today)
     return std::nullopt;
 }
 
-/// The days that a repeat named without them falls on: "every 2 weeks on tue and thu", "monthly on the 31st".
+/// The days that a repeat named without them falls on: "every 2 weeks on tue and thu", "monthly on the 31st",
+/// "every month on the first".
 /// A single weekday is left to the day rules, which make it the date as well.
 bool repeat_days(const Match& match, QuickState& state, const Now& now)
 {
     if (state.repeat == Repeat::Weekly && !match.either(1, 2).empty())
         return fill(state.days, listed_days(match.either(1, 2)));
-    // "on 15th March" is a date, which the date rules read.
-    const auto day = group_number(match[3].empty() ? match.either(4, 6) : match[3]);
-    if (state.repeat != Repeat::Monthly || !match[5].empty() || !match[7].empty() || day < 1U || day > 31U)
+    // "on 15th March" is a date, which the date rules read; "on the first Monday" is no day of the month.
+    const auto day =
+        !match[4].empty() ? ordinal_number(match[4]) : group_number(match[3].empty() ? match.either(5, 7) : match[3]);
+    if (state.repeat != Repeat::Monthly || !match[6].empty() || !match[8].empty() || day < 1U || day > 31U)
         return false;
     // Today is the form's own day, which a time already past moves on to the next month.
     const auto date = next_day_of_month(*day, now.today());
@@ -107,7 +109,10 @@ std::vector<Rule> repeat_rules()
          every_period},
         {R"(\bon\s+((?:{EN_DAYS})(?:\s*(?:,|and|&)\s*(?:{EN_DAYS}))+)\b)"
          R"(|(?:วัน)((?:{TH_DAYS})(?:\s*(?:,|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))+))"
-         R"(|\bon\s+(?:the\s+(\d{1,2})(?:st|nd|rd|th)?|(\d{1,2})(?:st|nd|rd|th))\b(?:\s+({EN_MONTHS})\b)?)"
+         R"(|\bon\s+(?:the\s+(?:(\d{1,2})(?:st|nd|rd|th)?|({EN_ORDINALS}))|(\d{1,2})(?:st|nd|rd|th))\b)"
+         // A weekday after the day, other than a bare "sat" or "sun" that the date rules leave alone, refuses it.
+         R"((?:\s+({EN_MONTHS}|mon(?:day)?|tue(?:s|sday)?|wed(?:s|nesday)?|thu(?:r|rs|rsday)?|fri(?:day)?)"
+         R"(|saturday|sunday)\b|\s+of\s+the\s+month\b)?)"
          R"(|วันที่\s*(\d{1,2})(?:\s*({TH_MONTHS}))?)",
          repeat_days},
     };

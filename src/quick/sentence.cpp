@@ -63,6 +63,12 @@ bool is_marks_only(std::string_view word)
     return true;
 }
 
+/// "Pay rent on the 1st of each month": a word that only joins the two understood parts around it.
+bool is_stranded_joiner(const Word& word)
+{
+    return word.after_gap && word.before_gap && (text::ascii_lower(word.text) == "of" || word.text == "ของ");
+}
+
 /// "Meet tomorrow." and "Call Bob 3pm, Rm 4" leave marks on their own where the understood part was. Such a
 /// mark goes with the part, except one that goes on the sentence: "Call Bob, Rm 4".
 std::vector<std::string> without_stranded_marks(const std::vector<Word>& words)
@@ -71,6 +77,8 @@ std::vector<std::string> without_stranded_marks(const std::vector<Word>& words)
     std::vector<std::string> kept;
     for (std::size_t index = 0; index < words.size(); ++index) {
         const auto& word = words[index];
+        if (is_stranded_joiner(word))
+            continue;
         if (!(word.after_gap || word.before_gap) || !is_marks_only(word.text)) {
             kept.emplace_back(word.text);
             continue;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 namespace tavix::quick {
@@ -65,7 +66,46 @@ TEST(QuickParse, ReadsRepeats)
         {"monthly on 15th March", "date=2025-03-15 repeat=Monthly"},
         {"Meet on mon and wed", "date=2025-02-03 title=Meet and wed"},
         {"every day on the 5th", "repeat=Daily title=on the 5th"},
+        // The day written as a word, and the "of" that joins it to its repeat.
+        {"Pay rent on the first of each month", "date=2025-02-01 repeat=Monthly title=Pay rent"},
+        {"Pay rent every month on the first", "date=2025-02-01 repeat=Monthly title=Pay rent"},
+        {"Pay rent on the 1st of each month", "date=2025-02-01 repeat=Monthly title=Pay rent"},
+        {"monthly on the Twenty-Second", "date=2025-02-22 repeat=Monthly"},
+        {"monthly on the twenty first", "date=2025-02-21 repeat=Monthly"},
+        {"Rent monthly on the thirty-first", "repeat=Monthly title=Rent"},
+        {"monthly on the thirtieth", "date=2025-03-30 repeat=Monthly"},
+        {"Every month on the fifth of the month", "date=2025-02-05 repeat=Monthly"},
+        {"Pay on the fifth of the month", "title=Pay on the fifth of the month"},
+        {"monthly on the first March", "repeat=Monthly title=on the first March"},
+        {"yearly on the first", "repeat=Yearly title=on the first"},
+        {"Book club monthly on the first Monday", "date=2025-02-03 repeat=Monthly title=Book club on the first"},
+        {"monthly on the 2nd tue", "date=2025-02-04 repeat=Monthly title=on the 2nd"},
+        {"Pay monthly on the 1st Sat", "date=2025-02-01 repeat=Monthly title=Pay Sat"},
+        {"Be on the first train tomorrow", "date=2025-02-01 title=Be on the first train"},
+        {"ค่าเช่า วันที่ 1 ของทุกเดือน", "date=2025-02-01 repeat=Monthly title=ค่าเช่า"},
+        {"ค่าเช่าวันที่ 5 ของทุกเดือน", "date=2025-02-05 repeat=Monthly title=ค่าเช่า"},
     });
+}
+
+TEST(QuickParse, ReadsEachDayOfAMonthlyRepeatInWords)
+{
+    constexpr std::array<std::string_view, 31> words{
+        "first",        "second",       "third",          "fourth",        "fifth",        "sixth",
+        "seventh",      "eighth",       "ninth",          "tenth",         "eleventh",     "twelfth",
+        "thirteenth",   "fourteenth",   "fifteenth",      "sixteenth",     "seventeenth",  "eighteenth",
+        "nineteenth",   "twentieth",    "twenty-first",   "twenty-second", "twenty-third", "twenty-fourth",
+        "twenty-fifth", "twenty-sixth", "twenty-seventh", "twenty-eighth", "twenty-ninth", "thirtieth",
+        "thirty-first"};
+    // Read on 15 January, so that every day but the 15th is a date ahead.
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        const auto typed = "Pay monthly on the " + std::string(words[index]);
+        const auto quick = read(typed, DateTime(2025, 1, 15, 9, 0, 0));
+        EXPECT_EQ(quick.title, "Pay") << typed;
+        if (index + 1 != 15) {
+            EXPECT_EQ(quick.date.value_or("").substr(8), (index < 9 ? "0" : "") + std::to_string(index + 1)) << typed;
+        }
+    }
+    EXPECT_EQ(summary(read("monthly on the thirty-second")), "repeat=Monthly title=on the thirty-second");
 }
 
 TEST(QuickParse, ReadsDates)
@@ -242,6 +282,9 @@ TEST(QuickParse, TakesTheWordsAndMarksOfAnUnderstoodPartWithIt)
         {"Meet at 3-5pm", "Meet"},
         {"Wow !", "Wow !"},
         {"Is it on?", "Is it on?"},
+        {"Best of today", "Best of"},
+        {"Call mum tomorrow of course", "Call mum of course"},
+        {"Lunch tomorrow of 3pm", "Lunch"},
     };
     for (const auto& [typed, title] : cases)
         EXPECT_EQ(read(typed).title, title) << typed;
