@@ -277,6 +277,83 @@ TEST_F(Devices, KeepASettingChangedElsewhereWhenThisDevicesLastRequestFailed)
     }
 }
 
+TEST_F(Devices, KeepALaterChangeOfASettingOverItsOwnEarlierValueThatCameBackFromAnotherDevice)
+{
+    // The third device's clock is ahead, so what it sends is stamped newer than anything of the first.
+    pcs[2].rig.clock().advance(6min);
+    sign_in_all();
+    settle();
+
+    // The first device's answer is lost in each of these ways, once or twice before its value comes back.
+    // The last is changed back to the value that the devices last agreed on.
+    for (const auto lost : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(lost);
+        const int first_value = 60 + lost;
+        const int last_value = lost == 4 ? 43 : 40 + lost;
+        must(first.rig.call("set_later_days", json::Object{{"days", first_value}}));
+        switch (lost) {
+        case 0:
+        case 4: first.sync(Network::DropsAnswer); break;
+        case 1:
+            first.sync(Network::DropsAnswer);
+            first.rig.restart();
+            break;
+        case 2: {
+            const test::Unwritable full_disk(first.store().items_path());
+            first.sync();
+            break;
+        }
+        default:
+            first.sync(Network::DropsAnswer);
+            pass(1s);
+            must(first.rig.call("set_later_days", json::Object{{"days", 50}}));
+            first.sync(Network::DropsAnswer);
+        }
+        // Another device hears of it and changes another key.
+        pass(1s);
+        pcs[2].sync();
+        must(pcs[2].rig.call("set_keep_finished", json::Object{{"keep", lost % 2 == 0}}));
+        pcs[2].sync();
+        // The person then changes the first device's value again.
+        pass(1s);
+        must(first.rig.call("set_later_days", json::Object{{"days", last_value}}));
+        first.sync();
+        settle();
+
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.store().settings().later_days, last_value);
+            EXPECT_EQ(pc.store().settings().keep_finished, lost % 2 == 0);
+        }
+    }
+}
+
+TEST_F(Devices, KeepALaterChangeElsewhereOfASettingThatAnAnswerLeftHalfInstalledBroughtBefore)
+{
+    sign_in_all();
+    settle();
+
+    pass(1s);
+    must(second.rig.call("set_later_days", json::Object{{"days", 45}}));
+    second.add("brought-along");
+    second.sync();
+    {
+        // The answer's settings are written, and then its items can't be.
+        const test::Unwritable full_disk(first.store().items_path());
+        first.sync();
+    }
+    pass(1s);
+    must(second.rig.call("set_later_days", json::Object{{"days", 50}}));
+    second.sync();
+    pass(1s);
+    first.sync();
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.store().settings().later_days, 50);
+        EXPECT_TRUE(pc.items().contains("brought-along"));
+    }
+}
+
 TEST_F(Devices, KeepASettingChangedWhileARequestWasUnderWayOverWhatItsAnswerBrings)
 {
     sign_in_all();

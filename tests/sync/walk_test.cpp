@@ -51,6 +51,8 @@ struct Tracked {
     std::map<Key, std::map<std::size_t, std::string>> writes;
     /// Keys that a change of a series or a finish sets along with others: of them, only agreement is checked.
     std::set<Key> loose;
+    /// Restored from Recently deleted: it goes whole then, at the stamp of its deletion.
+    bool restored = false;
 };
 
 class Walk : public Devices, public testing::WithParamInterface<unsigned> {
@@ -114,6 +116,10 @@ protected:
         auto& item = tracked[id];
         if (item.fate != Fate::Live)
             item.contested = true;
+        // A restore elsewhere that this device hasn't heard of holds every key of the copy it restored; by a clock
+        // ahead, its stamp can be newer than a change made here after it.
+        if (item.restored && is_behind(device, id))
+            item.loose.insert(key);
         item.writes[key][device] = value_of(pcs[device], pcs[device].items()[id], key);
     }
 
@@ -217,6 +223,7 @@ protected:
         must(pcs[device].rig.call("restore", json::Object{{"id", id}}));
         tracked[id].fate = Fate::Live;
         tracked[id].writes.clear();
+        tracked[id].restored = true;
     }
 
     void forget(std::size_t device, const std::string& id)
