@@ -235,6 +235,16 @@ void mark_all_dirty(store::State& state, const store::ItemList& items)
     }
 }
 
+std::optional<Outgoing> compose_sign_in_check(store::Store& store)
+{
+    const auto state = store.sync_state();
+    if (!state->token || !state->key)
+        return std::nullopt;
+    InFlight flight{
+        .token = *state->token, .key = *state->key, .files_set_aside = store.files_set_aside(), .checks_sign_in = true};
+    return Outgoing{json::to_text(SyncRequest{.key_id = state->key_id}), std::move(flight)};
+}
+
 std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemList& items, std::optional<How> mode,
                                              Pull pull)
 {

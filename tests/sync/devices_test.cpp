@@ -683,6 +683,35 @@ TEST_F(Devices, CatchUpAfterAnOldCopyOfADevicesFilesIsPutBack)
     }
 }
 
+TEST_F(Devices, KeepWhatAnotherDeviceChangedWhenTheServerSignsThisOneOutJustAfterItSignedInAgain)
+{
+    sign_in_all();
+    first.add("kept");
+    settle();
+    sign_out_by_the_server(first);
+    first.sync();
+    ASSERT_TRUE(first.store().sync_state()->awaits_sign_in);
+
+    pass(1s);
+    second.change("kept", [](core::Item& item) { item.zone = zones::Zone::find("America/New_York"); });
+    second.sync();
+    // Not told of that, the first device changes the title and signs in again, to be signed out before it syncs.
+    pass(1s);
+    first.change("kept", [](core::Item& item) { item.title = "changed while signed out"; });
+    first.sign_in(server);
+    sign_out_by_the_server(first);
+    first.sync();
+    first.sync();
+    EXPECT_TRUE(first.store().sync_state()->awaits_sign_in);
+    first.sign_in(server);
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items()["kept"].title, "changed while signed out");
+        EXPECT_EQ(pc.items()["kept"].zone, zones::Zone::find("America/New_York"));
+    }
+}
+
 TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPast)
 {
     auto& newcomer = pcs[2];

@@ -1,6 +1,5 @@
 // Random walks of one person's devices: every kind of change, on every road that a device can take.
 
-#include "base/http.h"
 #include "devices.h"
 #include "support/file_faults.h"
 
@@ -357,18 +356,6 @@ protected:
         return change_settings(device);
     }
 
-    /// The server ends this device's session, as a reset of the password or another device does.
-    void sign_out_by_the_server(Pc& pc)
-    {
-        const auto token = pc.store().sync_state()->token;
-        if (!token)
-            return;
-        (void)http::Client{30s}.send(
-            {.url = server.url() + "/api/signout",
-             .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + *token}},
-             .body = "{}"});
-    }
-
     void step()
     {
         pass(std::chrono::milliseconds{5 + below(3000)});
@@ -419,7 +406,7 @@ protected:
             server.start();
         }
         for (auto& pc : pcs) {
-            // A refusal just after signing in again is first taken for a server put back from a copy.
+            // A refusal just after signing in again first asks whether the sign-in still holds.
             pc.sync();
             pc.sync();
             if (pc.store().sync_state()->awaits_sign_in || !pc.store().sync_state()->token)
