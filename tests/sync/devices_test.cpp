@@ -58,6 +58,29 @@ TEST_F(Devices, KeepAnEditMadeElsewhereToAnItemWhoseMakerMissedTheAnswerToItsArr
     }
 }
 
+TEST_F(Devices, KeepAnEditMadeElsewhereToAnItemRestoredHereWhoseAnswerWasLost)
+{
+    sign_in_all();
+    first.add("a");
+    settle();
+    const auto number = first.store().lock_items().find_by_id("a")->number;
+    must(first.rig.call("delete", json::Object{{"ids", json::Array{number.value}}}));
+    settle();
+    must(first.rig.call("restore", json::Object{{"id", "a"}}));
+    first.sync(Network::DropsAnswer);
+    pass(1s);
+    second.sync();
+    second.change("a", [](core::Item& item) { item.title = "renamed elsewhere"; });
+    second.sync();
+    pass(1s);
+    first.change("a", [](core::Item& item) { item.description = "noted here"; });
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items()["a"].title, "renamed elsewhere");
+        EXPECT_EQ(pc.items()["a"].description, "noted here");
+    }
+}
+
 TEST_F(Devices, KeepAnEditMadeElsewhereThroughAMoveToAnotherLabelThatIsNotShared)
 {
     sign_in_all();
