@@ -81,6 +81,38 @@ TEST_F(Devices, KeepAnEditMadeElsewhereToAnItemRestoredHereWhoseAnswerWasLost)
     }
 }
 
+TEST_F(Devices, AgreeOnAnEventMadeAllDayOnOneWhileAnotherMovedItsTime)
+{
+    sign_in_all();
+    auto event = test::item("2027-03-07T09:00", R"("Kind":"Event","End":"2027-03-09T10:00:00")");
+    event.id = event.title = "met";
+    first.rig.add(std::move(event));
+    settle();
+
+    const auto number = first.store().lock_items().find_by_id("met")->number;
+    must(first.rig.call("open_form", json::Object{{"id", number.value}, {"copy", false}}));
+    const auto form = must(first.rig.call("form_open"));
+    auto draft = form["draft"];
+    (*draft.as_object())["allDay"] = true;
+    must(first.rig.call("form_save", json::Object{{"id", form["id"]}, {"draft", draft}, {"scope", "All"}}));
+    pass(1s);
+    second.change("met", [](core::Item& item) {
+        item.due += 900;
+        *item.event->end += 900;
+    });
+    first.sync();
+    second.sync();
+    settle();
+    first.rig.restart();
+
+    const auto met = first.items()["met"];
+    ASSERT_TRUE(met.is_all_day());
+    for (auto& pc : pcs) {
+        EXPECT_EQ(iso_date_time(*pc.items()["met"].event->end), iso_date_time(*met.event->end));
+        EXPECT_EQ(pc.items()["met"], met);
+    }
+}
+
 TEST_F(Devices, KeepAnEditMadeElsewhereThroughAMoveToAnotherLabelThatIsNotShared)
 {
     sign_in_all();
