@@ -107,7 +107,8 @@ void catch_up_with_server_behind(const Device& device, store::ItemList& items, C
     controls.check_sign_in(std::nullopt);
     bool started_over = false;
     (void)device.store.change_sync_state([&](store::State& state) {
-        if ((started_over = is_ahead_of_server(state)))
+        started_over = is_ahead_of_server(state);
+        if (started_over)
             start_over(state, items);
     });
     if (!started_over)

@@ -43,41 +43,28 @@ TEST_F(Devices, KeepEditsOfDifferentKeysMadeWhileTheServerWasDown)
 TEST_F(Devices, KeepAnEditMadeElsewhereToAnItemWhoseMakerMissedTheAnswerToItsArrival)
 {
     sign_in_all();
-    first.add("a");
-    first.sync(Network::DropsAnswer);
-    pass(1s);
-    second.sync();
-    second.change("a", [](core::Item& item) { item.title = "renamed elsewhere"; });
-    second.sync();
-    pass(1s);
-    first.change("a", [](core::Item& item) { item.description = "noted here"; });
-    settle();
-    for (auto& pc : pcs) {
-        EXPECT_EQ(pc.items()["a"].title, "renamed elsewhere");
-        EXPECT_EQ(pc.items()["a"].description, "noted here");
-    }
-}
-
-TEST_F(Devices, KeepAnEditMadeElsewhereToAnItemRestoredHereWhoseAnswerWasLost)
-{
-    sign_in_all();
-    first.add("a");
-    settle();
-    const auto number = first.store().lock_items().find_by_id("a")->number;
-    must(first.rig.call("delete", json::Object{{"ids", json::Array{number.value}}}));
-    settle();
-    must(first.rig.call("restore", json::Object{{"id", "a"}}));
-    first.sync(Network::DropsAnswer);
-    pass(1s);
-    second.sync();
-    second.change("a", [](core::Item& item) { item.title = "renamed elsewhere"; });
-    second.sync();
-    pass(1s);
-    first.change("a", [](core::Item& item) { item.description = "noted here"; });
-    settle();
-    for (auto& pc : pcs) {
-        EXPECT_EQ(pc.items()["a"].title, "renamed elsewhere");
-        EXPECT_EQ(pc.items()["a"].description, "noted here");
+    // Made here, or put back here from Recently deleted.
+    for (const std::string id : {"made", "restored"}) {
+        first.add(id);
+        if (id == "restored") {
+            settle();
+            const auto number = first.store().lock_items().find_by_id(id)->number;
+            must(first.rig.call("delete", json::Object{{"ids", json::Array{number.value}}}));
+            settle();
+            must(first.rig.call("restore", json::Object{{"id", id}}));
+        }
+        first.sync(Network::DropsAnswer);
+        pass(1s);
+        second.sync();
+        second.change(id, [](core::Item& item) { item.title = "renamed elsewhere"; });
+        second.sync();
+        pass(1s);
+        first.change(id, [](core::Item& item) { item.description = "noted here"; });
+        settle();
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.items()[id].title, "renamed elsewhere") << id;
+            EXPECT_EQ(pc.items()[id].description, "noted here") << id;
+        }
     }
 }
 
