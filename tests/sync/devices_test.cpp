@@ -68,6 +68,28 @@ TEST_F(Devices, KeepAnEditMadeElsewhereToAnItemWhoseMakerMissedTheAnswerToItsArr
     }
 }
 
+TEST_F(Devices, KeepAChangeMadeWhileARequestWasUnderWayWhoseStampAnArrivingChangeHasToo)
+{
+    // The third device's clock is ahead: after its edit, the other two stamp theirs just after it, alike.
+    pcs[2].rig.clock().advance(6min);
+    sign_in_all();
+    first.add("a");
+    settle();
+    pcs[2].change("a", [](core::Item& item) { item.title = "ahead"; });
+    settle();
+
+    second.change("a", [](core::Item& item) { item.description = "noted on the second"; });
+    second.sync();
+    first.sync(Network::Works,
+               [&] { first.change("a", [](core::Item& item) { item.title = "renamed on the first"; }); });
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items()["a"].title, "renamed on the first");
+        EXPECT_EQ(pc.items()["a"].description, "noted on the second");
+    }
+}
+
 TEST_F(Devices, AgreeOnAnEventMadeAllDayOnOneWhileAnotherMovedItsTime)
 {
     sign_in_all();

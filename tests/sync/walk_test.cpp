@@ -269,6 +269,9 @@ protected:
         const auto item = pc.items()[id];
         const auto before = id_set(pc);
         const bool unheard = changed_elsewhere(device, id) || is_behind(device, id);
+        // Deleted elsewhere and not heard of here, it meets a change: either may stand.
+        if (tracked[id].fate != Fate::Live)
+            tracked[id].contested = true;
         const auto at = iso_date_time(item.due + 7 * 86'400 * static_cast<int>(below(3)));
         static constexpr std::array scopes{"This", "Following", "All"};
         const auto* scope = scopes[below(scopes.size())];
