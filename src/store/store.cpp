@@ -24,6 +24,7 @@ void forget_settings(State& state)
 {
     state.labels.reset();
     state.settings.reset();
+    state.labels_unanswered.clear();
     state.settings_unanswered.clear();
 }
 

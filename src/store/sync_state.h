@@ -98,9 +98,10 @@ struct State {
     std::int64_t settings_updated = 0;
     std::optional<std::string> calendars;
     std::int64_t calendars_updated = 0;
-    /// The settings and the calendars as they went since they were last agreed, when no answer told what became of
-    /// them: the account may hold one of them, and a value of theirs that comes back is this device's own, not a
-    /// change made elsewhere.
+    /// The labels, the settings and the calendars as they went since they were last agreed, when no answer told
+    /// what became of them: the account may hold one of them, and what of theirs comes back is this device's own,
+    /// not a change made elsewhere.
+    std::vector<std::string> labels_unanswered;
     std::vector<std::string> settings_unanswered;
     std::vector<std::string> calendars_unanswered;
 
@@ -158,6 +159,7 @@ struct State {
             field("LabelsUpdated", &State::labels_updated), field("Settings", &State::settings),
             field("SettingsUpdated", &State::settings_updated), field("Calendars", &State::calendars),
             field("CalendarsUpdated", &State::calendars_updated),
+            json::sparse("LabelsUnanswered", &State::labels_unanswered),
             json::sparse("SettingsUnanswered", &State::settings_unanswered),
             json::sparse("CalendarsUnanswered", &State::calendars_unanswered), field("Synced", &State::synced),
             field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),

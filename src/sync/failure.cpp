@@ -68,6 +68,7 @@ void start_over(store::State& state, const store::ItemList& items)
     // The labels merge against the last that the server sent, which it no longer has: against those, the labels
     // made since would look deleted there. Against none, both sides' labels are kept, as at a first sign-in.
     state.labels.reset();
+    state.labels_unanswered.clear();
 }
 
 enum class Outcome { Recorded, ToCheck };

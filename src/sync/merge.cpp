@@ -34,6 +34,7 @@ void forget_local_data(store::State& state)
     state.from.clear();
     state.checklists.clear();
     state.labels = state.settings = state.calendars = std::nullopt;
+    state.labels_unanswered.clear();
     state.settings_unanswered.clear();
     state.calendars_unanswered.clear();
 }
@@ -48,19 +49,36 @@ MergedItems merge_items(Message& answer, const InFlight& flight, ItemMerge merge
     return std::move(merge).finish();
 }
 
+/// A label that went from here without an answer and that the account holds as it went is this device's own, as if
+/// agreed: a change made to it here since is a change, not another label that takes a number of its own.
+Labels with_own_labels(Labels base, const Labels& account, const std::vector<std::string>& unanswered)
+{
+    for (const auto& text : unanswered) {
+        for (const auto& sent : json::from_text<Labels>(text).value_or(Labels{})) {
+            if (std::ranges::count(base, sent.id, &store::Label::id) == 0 && std::ranges::count(account, sent) > 0)
+                base.push_back(sent);
+        }
+    }
+    return base;
+}
+
 std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const InFlight& flight, store::State& state,
                                           Keys& keys)
 {
     if (!doc) {
-        if (flight.labels)
+        if (flight.labels) {
             state.labels = flight.labels;
+            state.labels_unanswered.clear();
+        }
         return std::nullopt;
     }
     for (auto& label : doc->data)
         keys.open_name(label.name);
     const auto base = std::exchange(state.labels, json::to_text(doc->data));
     state.labels_updated = doc->updated;
-    return ReceivedLabels{std::move(doc->data), json::from_text<Labels>(base.value_or("")).value_or(Labels{})};
+    auto agreed = with_own_labels(json::from_text<Labels>(base.value_or("")).value_or(Labels{}), doc->data,
+                                  std::exchange(state.labels_unanswered, {}));
+    return ReceivedLabels{std::move(doc->data), std::move(agreed)};
 }
 
 /// A label made while the request was under way may have the id of one that an arriving item brings. So it is

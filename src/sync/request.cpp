@@ -55,6 +55,7 @@ public:
     {
         if (m_flight.mode == How::Account) {
             state.labels = state.settings = state.calendars = std::nullopt;
+            state.labels_unanswered.clear();
             state.settings_unanswered.clear();
             state.calendars_unanswered.clear();
         }
@@ -62,6 +63,7 @@ public:
         if (const auto& settings = documents.settings) {
             m_request.labels = offer(settings->labels, state.labels, state.labels_updated, m_flight.labels,
                                      state.reseal ? Unchanged::SendAgain : Unchanged::Skip);
+            note_unanswered(m_flight.labels, state.labels_unanswered);
             m_flight.settings_stamps.agreed = state.settings_updated;
             m_request.settings = offer(json::Value(settings_document(*settings, state.settings)), state.settings,
                                        state.settings_updated, m_flight.settings, unchanged(state.settings_unanswered));

@@ -418,6 +418,25 @@ TEST_F(Devices, KeepALaterChangeElsewhereOfASettingThatAnAnswerLeftHalfInstalled
     }
 }
 
+TEST_F(Devices, KeepOneLabelRenamedAfterTheAnswerToItsArrivalWasLost)
+{
+    sign_in_all();
+    settle();
+    const auto label = first.add_label("Made here");
+    first.sync(Network::DropsAnswer);
+    pass(1s);
+    must(first.rig.call("set_label",
+                        json::Object{{"id", label.value}, {"name", "Renamed here"}, {"color", ""}, {"tint", false}}));
+    second.sync();
+    first.sync();
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.label_name(label), "Renamed here");
+        EXPECT_EQ(pc.store().settings().labels.size(), 2);
+    }
+}
+
 TEST_F(Devices, KeepASettingChangedWhileARequestWasUnderWayOverWhatItsAnswerBrings)
 {
     sign_in_all();

@@ -316,7 +316,7 @@ protected:
         auto& pc = pcs[device];
         const auto labels = pc.store().settings().labels;
         if (labels.size() < 4 || below(2) == 0) {
-            pc.add_label(fresh("label"));
+            const auto added = pc.add_label(fresh("label"));
             return;
         }
         const auto& label = labels[1 + below(labels.size() - 1)];
@@ -521,7 +521,8 @@ TEST_P(Walk, EndsWithTheDevicesAgreedAndNothingLostDoubledOrBack)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Walk,
                          testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 24, 25, 26, 29,
-                                         31, 32, 34, 36, 37, 39, 46, 48, 49, 52, 56, 57, 59, 60, 61, 63, 64, 69, 80));
+                                         31, 32, 34, 36, 37, 39, 46, 48, 49, 52, 56, 57, 59, 60, 61, 63, 64, 69, 80, 93,
+                                         114, 164, 176));
 
 } // namespace
 } // namespace tavix::sync
