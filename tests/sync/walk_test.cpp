@@ -316,7 +316,7 @@ protected:
         auto& pc = pcs[device];
         const auto labels = pc.store().settings().labels;
         if (labels.size() < 4 || below(2) == 0) {
-            const auto added = pc.add_label(fresh("label"));
+            pc.add_label(fresh("label"));
             return;
         }
         const auto& label = labels[1 + below(labels.size() - 1)];
