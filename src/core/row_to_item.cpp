@@ -48,6 +48,11 @@ Result<void> take_event(const Row& row, Item& item)
     take_text(row.location, event.location);
     take_text(row.uid, event.uid);
     event.all_day = row.all_day.value_or(false);
+    // An all-day event ends on a day, as it is written: a time of day that came with its end (an edit of the timed
+    // event on one device, merged key by key with its turning all-day on another) would hold it apart from what a
+    // file or another device reads back.
+    if (event.all_day && event.end)
+        event.end = Date(*event.end);
     return {};
 }
 

@@ -171,11 +171,13 @@ ItemChange Ledger::enter(core::Item& item, std::int64_t now, Record*& record)
     const bool restored = m_restored.contains(*item.id);
     item.updated = restored ? just_after(earliest) : std::max(now, earliest);
     record = &m_records.try_emplace(*item.id, item, "", m_pass).first->second;
-    // One made here has no keys that the account could hold otherwise: once it has gone, even without an answer,
-    // its later changes go as their keys, and a change made elsewhere meanwhile stands.
-    const bool made_here = !removal && !restored;
+    // One made here has no keys that the account could hold otherwise, and one put back from Recently deleted is
+    // held there as deleted, so the account takes either whole: once it has gone, even without an answer, its later
+    // changes go as their keys, and a change made elsewhere meanwhile stands. One whose deletion has yet to go (see
+    // `record_item_changes`) and one back by an undone deletion go whole, since the account may hold an older copy.
+    const bool goes_as_keys = !removal || restored;
     return {.id = *item.id,
-            .fields = made_here ? std::optional<std::vector<std::string>>(std::in_place) : std::nullopt,
+            .fields = goes_as_keys ? std::optional<std::vector<std::string>>(std::in_place) : std::nullopt,
             .edited = m_edited.contains(*item.id)};
 }
 

@@ -24,11 +24,14 @@ void forget_settings(State& state)
 {
     state.labels.reset();
     state.settings.reset();
+    state.labels_unanswered.clear();
+    state.settings_unanswered.clear();
 }
 
 void forget_calendars(State& state)
 {
     state.calendars.reset();
+    state.calendars_unanswered.clear();
 }
 
 /// The records of the items that were read still hold, and those of the rows that weren't send nothing: the items

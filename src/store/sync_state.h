@@ -98,6 +98,12 @@ struct State {
     std::int64_t settings_updated = 0;
     std::optional<std::string> calendars;
     std::int64_t calendars_updated = 0;
+    /// The labels, the settings and the calendars as they went since they were last agreed, when no answer told
+    /// what became of them: the account may hold one of them, and what of theirs comes back is this device's own,
+    /// not a change made elsewhere.
+    std::vector<std::string> labels_unanswered;
+    std::vector<std::string> settings_unanswered;
+    std::vector<std::string> calendars_unanswered;
 
     /// When the last sync succeeded, and why one has failed since.
     std::optional<std::int64_t> synced;
@@ -152,7 +158,10 @@ struct State {
             field("Purged", &State::purged), field("Labels", &State::labels),
             field("LabelsUpdated", &State::labels_updated), field("Settings", &State::settings),
             field("SettingsUpdated", &State::settings_updated), field("Calendars", &State::calendars),
-            field("CalendarsUpdated", &State::calendars_updated), field("Synced", &State::synced),
+            field("CalendarsUpdated", &State::calendars_updated),
+            json::sparse("LabelsUnanswered", &State::labels_unanswered),
+            json::sparse("SettingsUnanswered", &State::settings_unanswered),
+            json::sparse("CalendarsUnanswered", &State::calendars_unanswered), field("Synced", &State::synced),
             field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
             field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
             field("Edited", &State::edited), field("From", &State::from),

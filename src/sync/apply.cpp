@@ -55,7 +55,7 @@ public:
     {}
 
     /// Writes the calendars, the settings and the items, then takes the new state. A failure leaves the items, the
-    /// state and the labels as they were.
+    /// state, the labels and the settings as they were.
     Result<void> install(std::optional<How> mode)
     {
         if (m_merged.calendars)
@@ -72,7 +72,7 @@ public:
             TRY(install_calendars(*m_merged.calendars));
         TRY(install_settings(mode));
         if (auto installed = install_items(); !installed) {
-            take_labels_back();
+            take_settings_back();
             return installed;
         }
         (void)m_store.change_sync_state([&](store::State& state) {
@@ -113,6 +113,7 @@ private:
                 put_labels(settings, *m_merged.labels, mode);
             if (m_merged.settings)
                 put_account_settings(settings, *m_merged.settings);
+            m_settings_installed = settings;
         }));
 
         if (m_merged.settings) {
@@ -141,17 +142,22 @@ private:
             log::commands.error("sync: shared settings: {}", merged.error().text);
     }
 
-    /// Renumbered labels without their items would put those items under other labels for good.
-    void take_labels_back()
+    /// Renumbered labels without their items would put those items under other labels for good. And what the
+    /// answer put in has to go with the state that it was merged against, which stays: kept without it, what the
+    /// account holds would go back to it next time as this device's own change, over a newer one made elsewhere.
+    void take_settings_back()
     {
-        if (m_moves.empty())
+        if (!m_merged.labels && !m_merged.settings)
             return;
+        // A change made here meanwhile stays, and goes as this device's own.
         const auto restored = m_store.change_settings([&](store::Settings& settings) {
-            settings.labels = m_settings_before.labels;
-            settings.own_labels = m_settings_before.own_labels;
+            if (settings == m_settings_installed)
+                settings = m_settings_before;
         });
         if (!restored)
             log::commands.error("sync: {}", restored.error().text);
+        if (m_merged.settings)
+            m_device.windows.apply_theme();
     }
 
     void note_labels_carried()
@@ -298,6 +304,7 @@ private:
     Merged m_merged;
 
     store::Settings m_settings_before;
+    store::Settings m_settings_installed;
     std::vector<LabelMove> m_moves;
     std::unordered_map<std::string, core::LabelId> m_labels_before;
 };

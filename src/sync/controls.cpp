@@ -42,6 +42,18 @@ void Controls::give_back(How how)
         m_ask = how;
 }
 
+void Controls::check_sign_in(std::optional<std::string> token)
+{
+    const std::scoped_lock lock(m_mutex);
+    m_sign_in_to_check = std::move(token);
+}
+
+std::optional<std::string> Controls::sign_in_to_check() const
+{
+    const std::scoped_lock lock(m_mutex);
+    return m_sign_in_to_check;
+}
+
 void Controls::hold(std::int64_t milliseconds)
 {
     m_hold_until = milliseconds > 0 ? m_clock.now_ms() + std::min(milliseconds, longest_hold.count()) : 0;

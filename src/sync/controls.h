@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tavix::sync {
@@ -58,6 +59,12 @@ public:
     /// How many pulls have ended since the start.
     std::uint64_t pulls() const { return m_pulls; }
 
+    /// A request was refused as if the server were put back from an older copy, which a sign-out just after signing
+    /// in again looks like too: the next request made with this token only asks whether its sign-in still holds.
+    /// None ends the check.
+    void check_sign_in(std::optional<std::string> token);
+    std::optional<std::string> sign_in_to_check() const;
+
     /// The page says whether its live connection is up, and repeats that while it is.
     void report_live(bool up);
     /// Whether the live connection was reported up within the last three minutes.
@@ -73,6 +80,7 @@ private:
     mutable std::mutex m_mutex;
     std::optional<How> m_ask;
     std::optional<SteadyTime> m_live_report;
+    std::optional<std::string> m_sign_in_to_check;
 };
 
 } // namespace tavix::sync

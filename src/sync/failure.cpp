@@ -39,9 +39,10 @@ void await_sign_in(store::State& state, std::string_view reason)
 /// Signing in again can't be done then, but the data stays here for another account.
 constexpr std::string_view account_deleted = "The account was deleted.";
 
-/// A sign-in that picked up where the last one left off, refused at its first sync: the server is behind this
-/// device (put back from a backup) and has not the history to merge by. So everything goes whole, the newer of
-/// each key winning, as at a first sign-in.
+/// A sign-in that picked up where the last one left off, refused at its first sync: either the server is behind this
+/// device (put back from a backup) and has not the history to merge by, or it ended this sign-in before its first
+/// answer. Only the first calls for everything to go whole, the newer of each key winning, as at a first sign-in:
+/// after a sign-out it would undo what other devices changed meanwhile.
 bool is_ahead_of_server(const store::State& state)
 {
     return state.token && !state.synced && state.version > 0;
@@ -67,11 +68,12 @@ void start_over(store::State& state, const store::ItemList& items)
     // The labels merge against the last that the server sent, which it no longer has: against those, the labels
     // made since would look deleted there. Against none, both sides' labels are kept, as at a first sign-in.
     state.labels.reset();
+    state.labels_unanswered.clear();
 }
 
-enum class Outcome { Recorded, StartedOver };
+enum class Outcome { Recorded, ToCheck };
 
-Outcome record(store::State& state, const store::ItemList& items, const Failure& failure)
+Outcome record(store::State& state, const Failure& failure, const InFlight& flight)
 {
     switch (failure.status) {
     case signed_out:
@@ -80,10 +82,8 @@ Outcome record(store::State& state, const store::ItemList& items, const Failure&
                                             "and calendars. To sync them, sign in to another account or create one."));
             break;
         }
-        if (is_ahead_of_server(state)) {
-            start_over(state, items);
-            return Outcome::StartedOver;
-        }
+        if (is_ahead_of_server(state) && !flight.checks_sign_in)
+            return Outcome::ToCheck;
         await_sign_in(state, labels::tr("Signed out by the server: sign in again."));
         break;
     case signed_out_elsewhere:
@@ -103,21 +103,41 @@ Outcome record(store::State& state, const store::ItemList& items, const Failure&
 
 } // namespace
 
+void catch_up_with_server_behind(const Device& device, store::ItemList& items, Controls& controls)
+{
+    controls.check_sign_in(std::nullopt);
+    bool started_over = false;
+    (void)device.store.change_sync_state([&](store::State& state) {
+        started_over = is_ahead_of_server(state);
+        if (started_over)
+            start_over(state, items);
+    });
+    if (!started_over)
+        return;
+    log::commands.info("sync: the server is behind this device, so everything goes again");
+    controls.give_back(How::Both);
+    controls.wake();
+    device.events.emit("sync");
+}
+
 void handle_sync_failure(const Device& device, store::ItemList& items, Controls& controls, const Failure& failure,
-                         std::optional<How> mode)
+                         const InFlight& flight)
 {
     log::commands.error("sync: {}", failure.text);
+    const auto mode = flight.mode;
     auto outcome = Outcome::Recorded;
-    (void)device.store.change_sync_state([&](store::State& state) { outcome = record(state, items, failure); });
-    if (outcome == Outcome::StartedOver) {
-        log::commands.info("sync: the server is behind this device, so everything goes again");
+    (void)device.store.change_sync_state([&](store::State& state) { outcome = record(state, failure, flight); });
+    if (outcome == Outcome::ToCheck) {
+        log::commands.info("sync: refused as if the server were behind this device; asking whether it signed out");
+        controls.check_sign_in(flight.token);
         controls.give_back(mode.value_or(How::Both));
         controls.wake();
-        device.events.emit("sync");
         return;
     }
 
     const bool is_signed_out = failure.status == signed_out || failure.status == signed_out_elsewhere;
+    if (flight.checks_sign_in && (is_signed_out || failure.status == key_changed))
+        controls.check_sign_in(std::nullopt);
     if (mode && !is_signed_out)
         controls.give_back(*mode);
 

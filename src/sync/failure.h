@@ -2,6 +2,7 @@
 
 #include "sync/controls.h"
 #include "sync/device.h"
+#include "sync/request.h"
 #include "sync/server.h"
 
 #include <optional>
@@ -10,8 +11,12 @@ namespace tavix::sync {
 
 /// Records a failed sync for the Settings window and gives the ask that it carried back for the next try. Three
 /// statuses mean more: 401 signs this device out, 410 also removes its data, and 423 locks it until it is given the
-/// account's new key.
+/// account's new key. A 401 at the first request of a sign-in that picked up where the last left off may instead
+/// come from a server put back from an older copy: whether the sign-in still holds is asked first.
 void handle_sync_failure(const Device& device, store::ItemList& items, Controls& controls, const Failure& failure,
-                         std::optional<How> mode);
+                         const InFlight& flight);
+
+/// The sign-in holds, so the server that refused this device's version is behind it: everything goes again.
+void catch_up_with_server_behind(const Device& device, store::ItemList& items, Controls& controls);
 
 } // namespace tavix::sync

@@ -143,10 +143,12 @@ core::Item* ItemMerge::find(const std::string& id)
 bool ItemMerge::keeps_local(const core::ItemChange& change)
 {
     if (const auto* item = find(change.id); item && m_dirty.contains(change.id)) {
-        // Keys that were changed while the request was under way go next, and come back merged with this change.
+        // Keys that were changed while the request was under way go next, and come back merged with this change,
+        // also when it has the same stamp: two devices whose clocks are behind the item's last stamp both stamp
+        // their changes just after it. (What went with the request and came back unchanged is settled by now.)
         const bool merges_later = !change.deleted && m_state.fields.contains(change.id);
         const auto stamp = item->updated.value_or(0);
-        return stamp > change.updated || (merges_later && stamp < change.updated);
+        return stamp > change.updated || merges_later;
     }
     const auto deletion = m_deleted.find(change.id);
     return deletion != m_deleted.end() && deletion->second > change.updated;

@@ -34,6 +34,9 @@ void forget_local_data(store::State& state)
     state.from.clear();
     state.checklists.clear();
     state.labels = state.settings = state.calendars = std::nullopt;
+    state.labels_unanswered.clear();
+    state.settings_unanswered.clear();
+    state.calendars_unanswered.clear();
 }
 
 MergedItems merge_items(Message& answer, const InFlight& flight, ItemMerge merge, Keys& keys)
@@ -46,19 +49,36 @@ MergedItems merge_items(Message& answer, const InFlight& flight, ItemMerge merge
     return std::move(merge).finish();
 }
 
+/// A label that went from here without an answer and that the account holds as it went is this device's own, as if
+/// agreed: a change made to it here since is a change, not another label that takes a number of its own.
+Labels with_own_labels(Labels base, const Labels& account, const std::vector<std::string>& unanswered)
+{
+    for (const auto& text : unanswered) {
+        for (const auto& sent : json::from_text<Labels>(text).value_or(Labels{})) {
+            if (std::ranges::count(base, sent.id, &store::Label::id) == 0 && std::ranges::count(account, sent) > 0)
+                base.push_back(sent);
+        }
+    }
+    return base;
+}
+
 std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const InFlight& flight, store::State& state,
                                           Keys& keys)
 {
     if (!doc) {
-        if (flight.labels)
+        if (flight.labels) {
             state.labels = flight.labels;
+            state.labels_unanswered.clear();
+        }
         return std::nullopt;
     }
     for (auto& label : doc->data)
         keys.open_name(label.name);
     const auto base = std::exchange(state.labels, json::to_text(doc->data));
     state.labels_updated = doc->updated;
-    return ReceivedLabels{std::move(doc->data), json::from_text<Labels>(base.value_or("")).value_or(Labels{})};
+    auto agreed = with_own_labels(json::from_text<Labels>(base.value_or("")).value_or(Labels{}), doc->data,
+                                  std::exchange(state.labels_unanswered, {}));
+    return ReceivedLabels{std::move(doc->data), std::move(agreed)};
 }
 
 /// A label made while the request was under way may have the id of one that an arriving item brings. So it is
@@ -95,11 +115,28 @@ bool is_same(const json::Value* one, const json::Value* other)
 }
 
 /// Each key taken from the side that changed it since the two last agreed; of a key that both changed, the newer
-/// stamp's value. With `Nested::Records`, a record that both sides hold is folded so too, key by key.
+/// stamp's value. A value that the account holds as this device sent it (`own`: what went without an answer) is
+/// this device's own earlier change come back, not one made elsewhere, so a later change here holds over it. With
+/// `Nested::Records`, a record that both sides hold is folded so too, key by key.
 enum class Nested : bool { Whole, Records };
 
+bool is_own(const json::Value* value, std::string_view key, const std::vector<const json::Object*>& own)
+{
+    return std::ranges::any_of(own, [&](const json::Object* sent) { return is_same(sent->find(key), value); });
+}
+
+std::vector<const json::Object*> records_of(const std::vector<const json::Object*>& own, std::string_view key)
+{
+    std::vector<const json::Object*> records;
+    for (const auto* sent : own) {
+        if (const auto* record = sent->find(key); record && record->as_object())
+            records.push_back(record->as_object());
+    }
+    return records;
+}
+
 json::Object fold_keys(const json::Object& agreed, const json::Object& here, const json::Object& account,
-                       bool account_is_newer, Nested nested)
+                       const std::vector<const json::Object*>& own, bool account_is_newer, Nested nested)
 {
     std::vector<std::string_view> keys;
     for (const auto* side : {&agreed, &here, &account}) {
@@ -114,9 +151,11 @@ json::Object fold_keys(const json::Object& agreed, const json::Object& here, con
         if (nested == Nested::Records && mine && theirs && mine->as_object() && theirs->as_object()) {
             const auto* had = was ? was->as_object() : nullptr;
             folded[key] = fold_keys(had ? *had : json::Object{}, *mine->as_object(), *theirs->as_object(),
-                                    account_is_newer, Nested::Whole);
+                                    records_of(own, key), account_is_newer, Nested::Whole);
             continue;
         }
+        if (is_own(theirs, key, own))
+            was = theirs;
         const bool take_mine = !is_same(mine, was) && (is_same(theirs, was) || !account_is_newer);
         if (const auto* value = take_mine ? mine : theirs)
             folded[key] = *value;
@@ -126,11 +165,17 @@ json::Object fold_keys(const json::Object& agreed, const json::Object& here, con
 
 /// The account's settings folded with this device's.
 json::Value fold_settings(const json::Value& agreed, const json::Value& here, const json::Value& account,
-                          bool account_is_newer)
+                          const std::vector<json::Value>& own, bool account_is_newer)
 {
     if (!agreed.as_object() || !here.as_object() || !account.as_object())
         return account_is_newer ? account : here;
-    return fold_keys(*agreed.as_object(), *here.as_object(), *account.as_object(), account_is_newer, Nested::Whole);
+    std::vector<const json::Object*> sent;
+    for (const auto& document : own) {
+        if (const auto* object = document.as_object())
+            sent.push_back(object);
+    }
+    return fold_keys(*agreed.as_object(), *here.as_object(), *account.as_object(), sent, account_is_newer,
+                     Nested::Whole);
 }
 
 json::Object by_address(const std::vector<store::Shared>& calendars)
@@ -146,10 +191,18 @@ json::Object by_address(const std::vector<store::Shared>& calendars)
 /// another gets a number of its own.
 std::vector<store::Shared> fold_calendars(const std::vector<store::Shared>& agreed,
                                           const std::vector<store::Shared>& here,
-                                          const std::vector<store::Shared>& account, bool account_is_newer)
+                                          const std::vector<store::Shared>& account,
+                                          const std::vector<std::vector<store::Shared>>& own, bool account_is_newer)
 {
+    std::vector<json::Object> keyed;
+    keyed.reserve(own.size());
+    for (const auto& sent : own)
+        keyed.push_back(by_address(sent));
+    std::vector<const json::Object*> sent;
+    for (const auto& object : keyed)
+        sent.push_back(&object);
     const auto folded =
-        fold_keys(by_address(agreed), by_address(here), by_address(account), account_is_newer, Nested::Records);
+        fold_keys(by_address(agreed), by_address(here), by_address(account), sent, account_is_newer, Nested::Records);
     std::vector<store::Shared> calendars;
     std::uint64_t last_id = 0;
     for (const auto* side : {&account, &here}) {
@@ -179,8 +232,16 @@ std::vector<store::Shared> fold_calendars(const std::vector<store::Shared>& agre
 template <typename Content, typename Fold>
 std::optional<Content> take_folded(std::optional<core::Doc<Content>> doc, const std::optional<std::string>& sent,
                                    DocumentStamps stamps, bool from_no_version, std::optional<std::string>& last_synced,
-                                   std::int64_t& stamp, bool& resend, Fold fold)
+                                   std::int64_t& stamp, std::vector<std::string>& unanswered, bool& resend, Fold fold)
 {
+    // Once the account's document is known, what went before is in it or lost to a newer one.
+    std::vector<Content> own;
+    if (doc || sent) {
+        for (const auto& text : std::exchange(unanswered, {})) {
+            if (auto went = json::from_text<Content>(text))
+                own.push_back(std::move(*went));
+        }
+    }
     if (!doc || !sent)
         return take_document(std::move(doc), sent, last_synced, stamp);
     const auto here = json::from_text<Content>(*sent);
@@ -191,7 +252,7 @@ std::optional<Content> take_folded(std::optional<core::Doc<Content>> doc, const 
     const auto agreed = json::from_text<Content>(last_synced.value_or(""));
     const bool is_older_copy = from_no_version && doc->updated < stamps.agreed;
     auto folded = !agreed || is_older_copy ? (account_is_newer ? doc->data : *here)
-                                           : fold(*agreed, *here, doc->data, account_is_newer);
+                                           : fold(*agreed, *here, doc->data, own, account_is_newer);
 
     last_synced = json::to_text(doc->data);
     stamp = doc->updated;
@@ -252,13 +313,13 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     bool resend_settings = false;
     merged.settings =
         take_folded(std::move(answer.settings), flight.settings, flight.settings_stamps, flight.version == 0,
-                    next.settings, next.settings_updated, resend_settings, fold_settings);
+                    next.settings, next.settings_updated, next.settings_unanswered, resend_settings, fold_settings);
     if (merged.settings && flight.settings)
         keep_settings_changed_meanwhile(*merged.settings, *flight.settings, settings);
     bool resend_calendars = false;
-    merged.calendars =
-        take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps, flight.version == 0,
-                    next.calendars, next.calendars_updated, resend_calendars, fold_calendars);
+    merged.calendars = take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps,
+                                   flight.version == 0, next.calendars, next.calendars_updated,
+                                   next.calendars_unanswered, resend_calendars, fold_calendars);
 
     const bool rekeyed = is_received_share_rekeyed(shares_before, next.shares);
     next.version = rekeyed ? 0 : answer.version;

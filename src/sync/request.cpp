@@ -53,26 +53,30 @@ public:
     /// Picks the documents that go, and stamps them in the state.
     void add_documents(const LocalDocuments& documents, store::State& state)
     {
-        if (m_flight.mode == How::Account)
+        if (m_flight.mode == How::Account) {
             state.labels = state.settings = state.calendars = std::nullopt;
+            state.labels_unanswered.clear();
+            state.settings_unanswered.clear();
+            state.calendars_unanswered.clear();
+        }
 
-        // At a sign-in, or once the server was found to be put back from an older copy, the documents go even
-        // unchanged, as they were: the server may have lost them, and keeps the newer of the two.
-        const auto unchanged = m_flight.mode == How::Both ? Unchanged::SendAsItWas : Unchanged::Skip;
         if (const auto& settings = documents.settings) {
             m_request.labels = offer(settings->labels, state.labels, state.labels_updated, m_flight.labels,
                                      state.reseal ? Unchanged::SendAgain : Unchanged::Skip);
+            note_unanswered(m_flight.labels, state.labels_unanswered);
             m_flight.settings_stamps.agreed = state.settings_updated;
             m_request.settings = offer(json::Value(settings_document(*settings, state.settings)), state.settings,
-                                       state.settings_updated, m_flight.settings, unchanged);
+                                       state.settings_updated, m_flight.settings, unchanged(state.settings_unanswered));
             m_flight.settings_stamps.sent = state.settings_updated;
             m_flight.reseal = state.reseal;
+            note_unanswered(m_flight.settings, state.settings_unanswered);
         }
         if (documents.calendars) {
             m_flight.calendars_stamps.agreed = state.calendars_updated;
-            m_request.calendars =
-                offer(*documents.calendars, state.calendars, state.calendars_updated, m_flight.calendars, unchanged);
+            m_request.calendars = offer(*documents.calendars, state.calendars, state.calendars_updated,
+                                        m_flight.calendars, unchanged(state.calendars_unanswered));
             m_flight.calendars_stamps.sent = state.calendars_updated;
+            note_unanswered(m_flight.calendars, state.calendars_unanswered);
         }
     }
 
@@ -121,6 +125,28 @@ public:
 private:
     /// What becomes of a document that has not changed since it was last synced.
     enum class Unchanged : std::uint8_t { Skip, SendAgain, SendAsItWas };
+
+    /// At a sign-in, or once the server was found to be put back from an older copy, the documents go even
+    /// unchanged, as they were: the server may have lost them, and keeps the newer of the two. One that went without
+    /// an answer since the last agreed goes again even when it is back as it was then, since the account may hold
+    /// what went.
+    Unchanged unchanged(const std::vector<std::string>& unanswered) const
+    {
+        if (m_flight.mode == How::Both)
+            return Unchanged::SendAsItWas;
+        return unanswered.empty() ? Unchanged::Skip : Unchanged::SendAgain;
+    }
+
+    /// Notes the text of a document that goes, until an answer tells what the account made of it.
+    static void note_unanswered(const std::optional<std::string>& sent, std::vector<std::string>& unanswered)
+    {
+        constexpr std::size_t most = 8;
+        if (!sent || std::ranges::find(unanswered, *sent) != unanswered.end())
+            return;
+        if (unanswered.size() == most)
+            unanswered.erase(unanswered.begin());
+        unanswered.push_back(*sent);
+    }
 
     /// The document, when it has to go. The last-synced text changes only with the answer, so after a failure the
     /// document goes again.
@@ -209,6 +235,16 @@ void mark_all_dirty(store::State& state, const store::ItemList& items)
         if (entry.is_own() && entry.item.id)
             state.dirty.push_back(*entry.item.id);
     }
+}
+
+std::optional<Outgoing> compose_sign_in_check(store::Store& store)
+{
+    const auto state = store.sync_state();
+    if (!state->token || !state->key)
+        return std::nullopt;
+    InFlight flight{
+        .token = *state->token, .key = *state->key, .files_set_aside = store.files_set_aside(), .checks_sign_in = true};
+    return Outgoing{json::to_text(SyncRequest{.key_id = state->key_id}), std::move(flight)};
 }
 
 std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemList& items, std::optional<How> mode,

@@ -42,6 +42,8 @@ struct InFlight {
 
     /// Every text went, freshly sealed.
     bool reseal = false;
+    /// It only asked whether the sign-in holds: nothing went, and its answer is not taken.
+    bool checks_sign_in = false;
 };
 
 struct Outgoing {
@@ -56,6 +58,10 @@ enum class Pull : bool { IfNeeded, Always };
 /// It stamps the documents that changed, in the sync state.
 std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemList& items, std::optional<How> mode,
                                              Pull pull);
+
+/// A request that only asks whether the sign-in holds: from no version, with nothing in it, which the server answers
+/// whatever version it is at. None without a sign-in.
+std::optional<Outgoing> compose_sign_in_check(store::Store& store);
 
 /// Makes every own item wait to be sent whole.
 void mark_all_dirty(store::State& state, const store::ItemList& items);

@@ -82,6 +82,11 @@ std::optional<Outgoing> Syncer::compose(Pull pull)
     if (items.refusal() || m_controls.is_held() || !state->token || !state->key)
         return std::nullopt;
 
+    if (const auto check = m_controls.sign_in_to_check()) {
+        if (check == state->token)
+            return compose_sign_in_check(m_device.store);
+        m_controls.check_sign_in(std::nullopt);
+    }
     const auto mode = m_controls.take_ask();
     if (!mode && m_controls.is_manual())
         return std::nullopt;
@@ -98,12 +103,14 @@ void Syncer::take_outcome(const Exchange& exchange, InFlight flight)
     std::optional<Failure> failure;
     if (!answer)
         failure = answer.error();
+    else if (flight.checks_sign_in)
+        catch_up_with_server_behind(m_device, items, m_controls);
     else if (const auto applied = apply_answer(m_device, items, std::move(*answer), flight); !applied)
         failure = Failure{applied.error().text};
 
     m_last_attempt_failed = failure.has_value();
     if (failure)
-        handle_sync_failure(m_device, items, m_controls, *failure, flight.mode);
+        handle_sync_failure(m_device, items, m_controls, *failure, flight);
 }
 
 /// An outcome belongs to the sign-in, the key and the files that its request was made from. Once one of them has

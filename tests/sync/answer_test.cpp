@@ -330,7 +330,7 @@ TEST_F(Refusal, With401LeavesTheItemsSharedWithThatAccountToItAlone)
     EXPECT_EQ(must(rig.call("deleted")), json::Array{});
 }
 
-TEST_F(Refusal, With401AtOnceAfterPickingUpSendsEverythingWholeToAServerThatIsBehind)
+TEST_F(Refusal, With401AtOnceAfterPickingUpSendsEverythingWholeOnlyToAServerThatIsBehind)
 {
     add("a");
     add("b");
@@ -341,7 +341,13 @@ TEST_F(Refusal, With401AtOnceAfterPickingUpSendsEverythingWholeToAServerThatIsBe
     sign_in("again");
     refuse(401);
 
+    // Whether the sign-in holds is asked first, and nothing is sent whole before the answer says so.
     EXPECT_EQ(state().token, "again");
+    EXPECT_NE(state().version, 0);
+    EXPECT_THAT(state().fields, testing::Contains(testing::Key("a")));
+    sync();
+    EXPECT_EQ(requests.back()["Version"], 0);
+    EXPECT_EQ(requests.back()["Items"], json::Array{});
     EXPECT_EQ(state().version, 0);
     tick();
     EXPECT_EQ(requests.back()["Version"], 0);
@@ -349,6 +355,25 @@ TEST_F(Refusal, With401AtOnceAfterPickingUpSendsEverythingWholeToAServerThatIsBe
 
     refuse(401);
     EXPECT_FALSE(state().is_signed_in()) << "a server that holds no version of this device's signs it out";
+}
+
+TEST_F(Refusal, With401AtOnceAfterPickingUpAndAgainWhenAskedIsASignOutThatKeepsWhatHasYetToGo)
+{
+    add("a");
+    sync();
+    retitle("a", "changed");
+    refuse(401);
+    sign_in("again");
+    const auto version = state().version;
+    refuse(401);
+    refuse(401);
+
+    EXPECT_TRUE(state().awaits_sign_in);
+    EXPECT_EQ(state().version, version);
+    sign_in("once more");
+    sync();
+    EXPECT_EQ(requests.back()["Version"], version);
+    EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"a", "Title "}}));
 }
 
 TEST_F(Refusal, With410RemovesTheDataUnlessItComesTooLate)

@@ -3,6 +3,7 @@
 // Several devices of one account, against the real server.
 
 #include "base/civil_text.h"
+#include "base/http.h"
 #include "lib/engine.h"
 #include "support/items.h"
 #include "support/rig.h"
@@ -142,6 +143,18 @@ protected:
                 ASSERT_EQ(pc.store().sync_state()->error, std::nullopt);
             }
         }
+    }
+
+    /// The server ends this device's session, as a reset of the password or another device does.
+    void sign_out_by_the_server(Pc& pc)
+    {
+        const auto token = pc.store().sync_state()->token;
+        if (!token)
+            return;
+        (void)http::Client{30s}.send(
+            {.url = server.url() + "/api/signout",
+             .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + *token}},
+             .body = "{}"});
     }
 
     /// Starts the server again, and has the first two devices sync in turn, the first first, until all settle.

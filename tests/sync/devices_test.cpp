@@ -43,18 +43,82 @@ TEST_F(Devices, KeepEditsOfDifferentKeysMadeWhileTheServerWasDown)
 TEST_F(Devices, KeepAnEditMadeElsewhereToAnItemWhoseMakerMissedTheAnswerToItsArrival)
 {
     sign_in_all();
+    // Made here, or put back here from Recently deleted.
+    for (const std::string id : {"made", "restored"}) {
+        first.add(id);
+        if (id == "restored") {
+            settle();
+            const auto number = first.store().lock_items().find_by_id(id)->number;
+            must(first.rig.call("delete", json::Object{{"ids", json::Array{number.value}}}));
+            settle();
+            must(first.rig.call("restore", json::Object{{"id", id}}));
+        }
+        first.sync(Network::DropsAnswer);
+        pass(1s);
+        second.sync();
+        second.change(id, [](core::Item& item) { item.title = "renamed elsewhere"; });
+        second.sync();
+        pass(1s);
+        first.change(id, [](core::Item& item) { item.description = "noted here"; });
+        settle();
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.items()[id].title, "renamed elsewhere") << id;
+            EXPECT_EQ(pc.items()[id].description, "noted here") << id;
+        }
+    }
+}
+
+TEST_F(Devices, KeepAChangeMadeWhileARequestWasUnderWayWhoseStampAnArrivingChangeHasToo)
+{
+    // The third device's clock is ahead: after its edit, the other two stamp theirs just after it, alike.
+    pcs[2].rig.clock().advance(6min);
+    sign_in_all();
     first.add("a");
-    first.sync(Network::DropsAnswer);
-    pass(1s);
-    second.sync();
-    second.change("a", [](core::Item& item) { item.title = "renamed elsewhere"; });
-    second.sync();
-    pass(1s);
-    first.change("a", [](core::Item& item) { item.description = "noted here"; });
     settle();
+    pcs[2].change("a", [](core::Item& item) { item.title = "ahead"; });
+    settle();
+
+    second.change("a", [](core::Item& item) { item.description = "noted on the second"; });
+    second.sync();
+    first.sync(Network::Works,
+               [&] { first.change("a", [](core::Item& item) { item.title = "renamed on the first"; }); });
+    settle();
+
     for (auto& pc : pcs) {
-        EXPECT_EQ(pc.items()["a"].title, "renamed elsewhere");
-        EXPECT_EQ(pc.items()["a"].description, "noted here");
+        EXPECT_EQ(pc.items()["a"].title, "renamed on the first");
+        EXPECT_EQ(pc.items()["a"].description, "noted on the second");
+    }
+}
+
+TEST_F(Devices, AgreeOnAnEventMadeAllDayOnOneWhileAnotherMovedItsTime)
+{
+    sign_in_all();
+    auto event = test::item("2027-03-07T09:00", R"("Kind":"Event","End":"2027-03-09T10:00:00")");
+    event.id = event.title = "met";
+    first.rig.add(std::move(event));
+    settle();
+
+    const auto number = first.store().lock_items().find_by_id("met")->number;
+    must(first.rig.call("open_form", json::Object{{"id", number.value}, {"copy", false}}));
+    const auto form = must(first.rig.call("form_open"));
+    auto draft = form["draft"];
+    (*draft.as_object())["allDay"] = true;
+    must(first.rig.call("form_save", json::Object{{"id", form["id"]}, {"draft", draft}, {"scope", "All"}}));
+    pass(1s);
+    second.change("met", [](core::Item& item) {
+        item.due += 900;
+        *item.event->end += 900;
+    });
+    first.sync();
+    second.sync();
+    settle();
+    first.rig.restart();
+
+    const auto met = first.items()["met"];
+    ASSERT_TRUE(met.is_all_day());
+    for (auto& pc : pcs) {
+        EXPECT_EQ(iso_date_time(*pc.items()["met"].event->end), iso_date_time(*met.event->end));
+        EXPECT_EQ(pc.items()["met"], met);
     }
 }
 
@@ -274,6 +338,102 @@ TEST_F(Devices, KeepASettingChangedElsewhereWhenThisDevicesLastRequestFailed)
     for (auto& pc : pcs) {
         EXPECT_EQ(pc.store().settings().later_days, 45);
         EXPECT_EQ(pc.store().settings().theme, "Dark");
+    }
+}
+
+TEST_F(Devices, KeepALaterChangeOfASettingOverItsOwnEarlierValueThatCameBackFromAnotherDevice)
+{
+    // The third device's clock is ahead, so what it sends is stamped newer than anything of the first.
+    pcs[2].rig.clock().advance(6min);
+    sign_in_all();
+    settle();
+
+    // The first device's answer is lost in each of these ways, once or twice before its value comes back.
+    // The last is changed back to the value that the devices last agreed on.
+    for (const auto lost : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(lost);
+        const int first_value = 60 + lost;
+        const int last_value = lost == 4 ? 43 : 40 + lost;
+        must(first.rig.call("set_later_days", json::Object{{"days", first_value}}));
+        switch (lost) {
+        case 0:
+        case 4: first.sync(Network::DropsAnswer); break;
+        case 1:
+            first.sync(Network::DropsAnswer);
+            first.rig.restart();
+            break;
+        case 2: {
+            const test::Unwritable full_disk(first.store().items_path());
+            first.sync();
+            break;
+        }
+        default:
+            first.sync(Network::DropsAnswer);
+            pass(1s);
+            must(first.rig.call("set_later_days", json::Object{{"days", 50}}));
+            first.sync(Network::DropsAnswer);
+        }
+        // Another device hears of it and changes another key.
+        pass(1s);
+        pcs[2].sync();
+        must(pcs[2].rig.call("set_keep_finished", json::Object{{"keep", lost % 2 == 0}}));
+        pcs[2].sync();
+        // The person then changes the first device's value again.
+        pass(1s);
+        must(first.rig.call("set_later_days", json::Object{{"days", last_value}}));
+        first.sync();
+        settle();
+
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.store().settings().later_days, last_value);
+            EXPECT_EQ(pc.store().settings().keep_finished, lost % 2 == 0);
+        }
+    }
+}
+
+TEST_F(Devices, KeepALaterChangeElsewhereOfASettingThatAnAnswerLeftHalfInstalledBroughtBefore)
+{
+    sign_in_all();
+    settle();
+
+    pass(1s);
+    must(second.rig.call("set_later_days", json::Object{{"days", 45}}));
+    second.add("brought-along");
+    second.sync();
+    {
+        // The answer's settings are written, and then its items can't be.
+        const test::Unwritable full_disk(first.store().items_path());
+        first.sync();
+    }
+    pass(1s);
+    must(second.rig.call("set_later_days", json::Object{{"days", 50}}));
+    second.sync();
+    pass(1s);
+    first.sync();
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.store().settings().later_days, 50);
+        EXPECT_TRUE(pc.items().contains("brought-along"));
+    }
+}
+
+TEST_F(Devices, KeepOneLabelRenamedAfterTheAnswerToItsArrivalWasLost)
+{
+    sign_in_all();
+    settle();
+    const auto label = first.add_label("Made here");
+    first.sync(Network::DropsAnswer);
+    pass(1s);
+    must(first.rig.call("set_label",
+                        json::Object{{"id", label.value}, {"name", "Renamed here"}, {"color", ""}, {"tint", false}}));
+    second.sync();
+    first.sync();
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.label_name(label), "Renamed here");
+        EXPECT_EQ(pc.store().settings().labels.size(), 2);
     }
 }
 
@@ -603,6 +763,35 @@ TEST_F(Devices, CatchUpAfterAnOldCopyOfADevicesFilesIsPutBack)
         EXPECT_EQ(pc.items()["kept"].description, "changed after the copy");
         EXPECT_EQ(pc.items()["renamed"].title, "renamed after the copy");
         EXPECT_EQ(pc.label_name(pc.items()["made after the copy"].label), "Work");
+    }
+}
+
+TEST_F(Devices, KeepWhatAnotherDeviceChangedWhenTheServerSignsThisOneOutJustAfterItSignedInAgain)
+{
+    sign_in_all();
+    first.add("kept");
+    settle();
+    sign_out_by_the_server(first);
+    first.sync();
+    ASSERT_TRUE(first.store().sync_state()->awaits_sign_in);
+
+    pass(1s);
+    second.change("kept", [](core::Item& item) { item.zone = zones::Zone::find("America/New_York"); });
+    second.sync();
+    // Not told of that, the first device changes the title and signs in again, to be signed out before it syncs.
+    pass(1s);
+    first.change("kept", [](core::Item& item) { item.title = "changed while signed out"; });
+    first.sign_in(server);
+    sign_out_by_the_server(first);
+    first.sync();
+    first.sync();
+    EXPECT_TRUE(first.store().sync_state()->awaits_sign_in);
+    first.sign_in(server);
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items()["kept"].title, "changed while signed out");
+        EXPECT_EQ(pc.items()["kept"].zone, zones::Zone::find("America/New_York"));
     }
 }
 
