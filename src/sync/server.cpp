@@ -90,6 +90,54 @@ std::unexpected<Failure> failure(std::string_view text, int status = 0)
     return std::unexpected(Failure{std::string(text), status});
 }
 
+constexpr int unauthorized = 401;
+constexpr int proxy_sign_in_needed = 407;
+
+/// What to tell the person when the proxy in Settings turned the request away for want of its sign-in.
+std::optional<std::string> proxy_refusal(const http::Client& client, int status, bool is_servers_refusal)
+{
+    if (!client.proxy)
+        return std::nullopt;
+    // Some proxies answer a wrong password with 401, as a web site would; the server always gives its reason.
+    const bool has_user = client.proxy->user.has_value();
+    if (status != proxy_sign_in_needed && (status != unauthorized || is_servers_refusal || !has_user))
+        return std::nullopt;
+    return std::string(has_user ? labels::tr("the proxy in Settings refused its user name and password")
+                                : labels::tr("the proxy in Settings asks for a user name and password"));
+}
+
+/// An answer outside 200-299, from the server or from something in its place.
+std::unexpected<Failure> refused(const http::Client& client, int status, std::string_view body)
+{
+    const auto said = json::parse(body);
+    const auto* refusal = said ? (*said)["error"].as_string() : nullptr;
+    if (auto text = proxy_refusal(client, status, refusal != nullptr))
+        return failure(*text, status);
+    return std::unexpected(
+        Failure{labels::trf("the server answered {0}", status), status, refusal ? *refusal : std::string()});
+}
+
+std::unexpected<Failure> unanswered(const http::Client& client, const http::Failure& error)
+{
+    if (error.in_body) {
+        log::sync.error("sync: the answer broke off: {}", error.text);
+        return failure(labels::tr("the server's answer broke off"));
+    }
+    log::sync.error("sync: {}", error.text);
+    if (error.proxy_status == proxy_sign_in_needed)
+        return refused(client, error.proxy_status, "");
+    // A refusal whose connection was closed before the request was read whole.
+    if (error.status != 0)
+        return refused(client, error.status, "");
+    if (error.kind == http::Failure::Kind::TimedOut)
+        return failure(error.reached ? labels::tr("the server didn't answer in 30 s")
+                                     : labels::tr("couldn't reach the server (no answer in 30 s)"));
+    // With a proxy, the only connection made here is the one to the proxy.
+    if (error.kind == http::Failure::Kind::NoConnection && client.proxy)
+        return failure(labels::tr("couldn't reach the proxy in Settings"));
+    return failure(labels::tr("couldn't reach the server"));
+}
+
 } // namespace
 
 Exchange post_sync_message(store::Store& store, const std::string& token, std::string body)
@@ -101,23 +149,10 @@ Exchange post_sync_message(store::Store& store, const std::string& token, std::s
     auto headers = device_key(store);
     headers.insert(headers.end(), {bearer(token), json_content()});
     auto response = client->send(post(api("sync"), std::move(headers), std::move(body)));
-    if (!response) {
-        const auto& error = response.error();
-        if (error.in_body) {
-            log::sync.error("sync: the answer broke off: {}", error.text);
-            return failure(labels::tr("the server's answer broke off"));
-        }
-        if (error.kind == http::Failure::Kind::TimedOut)
-            return failure(error.reached ? labels::tr("the server didn't answer in 30 s")
-                                         : labels::tr("couldn't reach the server (no answer in 30 s)"));
-        return failure(labels::tr("couldn't reach the server"));
-    }
-    if (!response->is_success()) {
-        const auto said = json::parse(response->body);
-        const auto* refusal = said ? (*said)["error"].as_string() : nullptr;
-        return std::unexpected(Failure{labels::trf("the server answered {0}", response->status), response->status,
-                                       refusal ? *refusal : std::string()});
-    }
+    if (!response)
+        return unanswered(*client, response.error());
+    if (!response->is_success())
+        return refused(*client, response->status, response->body);
     return std::move(response->body);
 }
 

@@ -1,6 +1,7 @@
 #include "base/http.h"
 #include "calendars/http_client.h"
 #include "lib/engine.h"
+#include "support/http_proxy.h"
 #include "support/rig.h"
 #include "support/sync_server.h"
 #include "support/web_server.h"
@@ -52,6 +53,72 @@ TEST_F(ServerRequests, SayInPlainWordsThatTheAnswerBrokeOffOrCouldNotBeRead)
         server.serve("/api/sync", page);
         Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
         EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"], shown);
+    }
+}
+
+TEST_F(ServerRequests, EndOrLockTheSignInOnlyWhenTheServerItselfSaysSo)
+{
+    // A proxy, a network's sign-in page or a gateway may answer in the server's place with any status.
+    const std::string page = "<html><head><title>Unauthorized</title></head><body>Log in</body></html>";
+    const struct {
+        int status;
+        std::string body;
+        bool ends;
+    } cases[] = {
+        {401, page, false},
+        {410, page, false},
+        {423, "Locked", false},
+        {401, R"({"message":"Unauthorized"})", false},
+        {401, R"({"error":"Sign in first."})", true},
+    };
+    for (const auto& [status, body, ends] : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", status, body));
+        test::Rig device;
+        device.sign_in();
+        device.add(R"({"Title":"Dentist","Due":"2026-03-03T09:00:00"})");
+        server.serve("/api/sync", {.status = status, .body = body});
+        Syncer(device.engine().sync_device(), device.context().sync, device.clock(), {}).tick();
+
+        const auto state = device.store().sync_state();
+        EXPECT_EQ(state->token.has_value(), !ends);
+        EXPECT_TRUE(state->key.has_value());
+        EXPECT_EQ(device.store().lock_items().entries().size(), 1U);
+        if (!ends) {
+            EXPECT_EQ(test::must(device.call("settings"))["syncStatus"],
+                      fmt::format("Couldn't sync: the server answered {}", status));
+        }
+    }
+}
+
+TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
+{
+    const test::HttpProxy open;
+    const test::HttpProxy guarded("ann pw-1");
+    const struct {
+        std::string proxy;
+        std::optional<std::string> user;
+        std::string scheme;
+        std::string_view shown;
+    } cases[] = {
+        {"127.0.0.1:1", {}, "http", "Couldn't sync: couldn't reach the proxy in Settings"},
+        {"nowhere.invalid:3128", {}, "http", "Couldn't sync: couldn't reach the proxy in Settings"},
+        {guarded.address(), {}, "http", "Couldn't sync: the proxy in Settings asks for a user name and password"},
+        {guarded.address(), {}, "https", "Couldn't sync: the proxy in Settings asks for a user name and password"},
+        {guarded.address(), "ann", "http", "Couldn't sync: the proxy in Settings refused its user name and password"},
+        {open.address(), {}, "https", "Couldn't sync: couldn't reach the server"},
+    };
+    rig.sign_in();
+    for (const auto& [proxy, user, scheme, shown] : cases) {
+        SCOPED_TRACE(fmt::format("{} {} {}", proxy, user.value_or("-"), scheme));
+        ::setenv("TAVIX_SERVER", server.url("", scheme).c_str(), 1);
+        test::must(rig.store().change_settings([&](store::Settings& settings) {
+            settings.proxy = proxy;
+            settings.proxy_user = user;
+            settings.proxy_password = "wrong";
+        }));
+        Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
+        EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"], shown);
+        EXPECT_TRUE(rig.store().sync_state()->token);
     }
 }
 
