@@ -93,8 +93,10 @@ std::unexpected<Failure> failure(std::string_view text, int status = 0)
 constexpr int unauthorized = 401;
 constexpr int proxy_sign_in_needed = 407;
 
-/// What to tell the person when the proxy in Settings turned the request away for want of its sign-in.
-std::optional<std::string> proxy_refusal(const http::Client& client, int status, bool is_servers_refusal)
+/// How the proxy in Settings stood in the way of a request.
+enum class ProxyFault { Unreachable, WantsSignIn, RefusedSignIn };
+
+std::optional<ProxyFault> proxy_fault(const http::Client& client, int status, bool is_servers_refusal)
 {
     if (!client.proxy)
         return std::nullopt;
@@ -102,19 +104,62 @@ std::optional<std::string> proxy_refusal(const http::Client& client, int status,
     const bool has_user = client.proxy->user.has_value();
     if (status != proxy_sign_in_needed && (status != unauthorized || is_servers_refusal || !has_user))
         return std::nullopt;
-    return std::string(has_user ? labels::tr("the proxy in Settings refused its user name and password")
-                                : labels::tr("the proxy in Settings asks for a user name and password"));
+    return has_user ? ProxyFault::RefusedSignIn : ProxyFault::WantsSignIn;
+}
+
+std::optional<ProxyFault> proxy_fault(const http::Client& client, const http::Failure& error)
+{
+    if (error.proxy_status == proxy_sign_in_needed)
+        return proxy_fault(client, error.proxy_status, false);
+    // A refusal whose connection was closed before the request was read whole.
+    if (error.status != 0)
+        return proxy_fault(client, error.status, false);
+    // With a proxy, the only connection made here is the one to the proxy.
+    if (error.kind == http::Failure::Kind::NoConnection && client.proxy)
+        return ProxyFault::Unreachable;
+    return std::nullopt;
+}
+
+/// For the sync's status, where it follows "Couldn't sync: ".
+std::string_view status_text(ProxyFault fault)
+{
+    switch (fault) {
+    case ProxyFault::Unreachable: return labels::tr("couldn't reach the proxy in Settings");
+    case ProxyFault::WantsSignIn: return labels::tr("the proxy in Settings asks for a user name and password");
+    case ProxyFault::RefusedSignIn: return labels::tr("the proxy in Settings refused its user name and password");
+    }
+    return {};
+}
+
+/// For the pages, which show it as it is after translating it.
+std::string_view sentence(ProxyFault fault)
+{
+    switch (fault) {
+    case ProxyFault::Unreachable: return "Couldn't reach the proxy in Settings: check its address and the connection.";
+    case ProxyFault::WantsSignIn:
+        return "The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.";
+    case ProxyFault::RefusedSignIn:
+        return "The proxy in Settings refused its user name and password: check them under Proxy sign-in in "
+               "Settings.";
+    }
+    return {};
+}
+
+/// The server's own words for a refusal; empty in an answer that has none.
+std::string refusal_in(std::string_view body)
+{
+    const auto said = json::parse(body);
+    const auto* refusal = said ? (*said)["error"].as_string() : nullptr;
+    return refusal ? *refusal : std::string();
 }
 
 /// An answer outside 200-299, from the server or from something in its place.
 std::unexpected<Failure> refused(const http::Client& client, int status, std::string_view body)
 {
-    const auto said = json::parse(body);
-    const auto* refusal = said ? (*said)["error"].as_string() : nullptr;
-    if (auto text = proxy_refusal(client, status, refusal != nullptr))
-        return failure(*text, status);
-    return std::unexpected(
-        Failure{labels::trf("the server answered {0}", status), status, refusal ? *refusal : std::string()});
+    auto refusal = refusal_in(body);
+    if (const auto fault = proxy_fault(client, status, !refusal.empty()))
+        return failure(status_text(*fault), status);
+    return std::unexpected(Failure{labels::trf("the server answered {0}", status), status, std::move(refusal)});
 }
 
 std::unexpected<Failure> unanswered(const http::Client& client, const http::Failure& error)
@@ -124,17 +169,13 @@ std::unexpected<Failure> unanswered(const http::Client& client, const http::Fail
         return failure(labels::tr("the server's answer broke off"));
     }
     log::sync.error("sync: {}", error.text);
-    if (error.proxy_status == proxy_sign_in_needed)
-        return refused(client, error.proxy_status, "");
-    // A refusal whose connection was closed before the request was read whole.
+    if (const auto fault = proxy_fault(client, error))
+        return failure(status_text(*fault), error.proxy_status ? error.proxy_status : error.status);
     if (error.status != 0)
         return refused(client, error.status, "");
     if (error.kind == http::Failure::Kind::TimedOut)
         return failure(error.reached ? labels::tr("the server didn't answer in 30 s")
                                      : labels::tr("couldn't reach the server (no answer in 30 s)"));
-    // With a proxy, the only connection made here is the one to the proxy.
-    if (error.kind == http::Failure::Kind::NoConnection && client.proxy)
-        return failure(labels::tr("couldn't reach the proxy in Settings"));
     return failure(labels::tr("couldn't reach the server"));
 }
 
@@ -180,10 +221,16 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
     std::ranges::move(device_key(store), std::back_inserter(headers));
 
     const auto response = client.send(post(std::move(page.url), std::move(headers), std::move(page.body)));
-    if (!response)
+    if (!response) {
+        if (const auto fault = proxy_fault(client, response.error()))
+            return fail(sentence(*fault));
         return fail(response.error().text);
+    }
+    auto text = calendars::body_text(*response);
+    if (const auto fault = proxy_fault(client, response->status, !refusal_in(text).empty()))
+        return fail(sentence(*fault));
     keep_device_key(store, *response);
-    return std::pair{response->status, calendars::body_text(*response)};
+    return std::pair{response->status, std::move(text)};
 }
 
 std::string live_address()

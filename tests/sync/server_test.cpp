@@ -94,21 +94,37 @@ TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
 {
     const test::HttpProxy open;
     const test::HttpProxy guarded("ann pw-1");
+    constexpr std::string_view unreachable =
+        "Couldn't reach the proxy in Settings: check its address and the connection.";
+    constexpr std::string_view wants =
+        "The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.";
+    constexpr std::string_view refuses =
+        "The proxy in Settings refused its user name and password: check them under Proxy sign-in in Settings.";
     const struct {
         std::string proxy;
         std::optional<std::string> user;
         std::string scheme;
         std::string_view shown;
+        std::string_view page; ///< What the pages are told, when the proxy is at fault.
     } cases[] = {
-        {"127.0.0.1:1", {}, "http", "Couldn't sync: couldn't reach the proxy in Settings"},
-        {"nowhere.invalid:3128", {}, "http", "Couldn't sync: couldn't reach the proxy in Settings"},
-        {guarded.address(), {}, "http", "Couldn't sync: the proxy in Settings asks for a user name and password"},
-        {guarded.address(), {}, "https", "Couldn't sync: the proxy in Settings asks for a user name and password"},
-        {guarded.address(), "ann", "http", "Couldn't sync: the proxy in Settings refused its user name and password"},
-        {open.address(), {}, "https", "Couldn't sync: couldn't reach the server"},
+        {"127.0.0.1:1", {}, "http", "Couldn't sync: couldn't reach the proxy in Settings", unreachable},
+        {"nowhere.invalid:3128", {}, "http", "Couldn't sync: couldn't reach the proxy in Settings", unreachable},
+        {guarded.address(),
+         {},
+         "http",
+         "Couldn't sync: the proxy in Settings asks for a user name and password",
+         wants},
+        {guarded.address(),
+         {},
+         "https",
+         "Couldn't sync: the proxy in Settings asks for a user name and password",
+         wants},
+        {guarded.address(), "ann", "http", "Couldn't sync: the proxy in Settings refused its user name and password",
+         refuses},
+        {open.address(), {}, "https", "Couldn't sync: couldn't reach the server", {}},
     };
     rig.sign_in();
-    for (const auto& [proxy, user, scheme, shown] : cases) {
+    for (const auto& [proxy, user, scheme, shown, page] : cases) {
         SCOPED_TRACE(fmt::format("{} {} {}", proxy, user.value_or("-"), scheme));
         ::setenv("TAVIX_SERVER", server.url("", scheme).c_str(), 1);
         test::must(rig.store().change_settings([&](store::Settings& settings) {
@@ -119,6 +135,13 @@ TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
         Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
         EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"], shown);
         EXPECT_TRUE(rig.store().sync_state()->token);
+
+        const auto told = pass_through(rig.store(), {.url = server.url("/api/signin", scheme)});
+        ASSERT_FALSE(told);
+        if (!page.empty())
+            EXPECT_EQ(told.error().text, page);
+        else
+            EXPECT_THAT(told.error().text, Not(HasSubstr("proxy")));
     }
 }
 
