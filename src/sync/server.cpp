@@ -93,10 +93,10 @@ std::unexpected<Failure> failure(std::string_view text, int status = 0)
 constexpr int unauthorized = 401;
 constexpr int proxy_sign_in_needed = 407;
 
-/// How the proxy in Settings stood in the way of a request.
-enum class ProxyFault { Unreachable, WantsSignIn, RefusedSignIn };
+/// What stood between this device and its server.
+enum class Obstacle { ProxyUnreachable, ProxyWantsSignIn, ProxyRefusedSignIn, UntrustedCertificate };
 
-std::optional<ProxyFault> proxy_fault(const http::Client& client, int status, bool is_servers_refusal)
+std::optional<Obstacle> obstacle(const http::Client& client, int status, bool is_servers_refusal)
 {
     if (!client.proxy)
         return std::nullopt;
@@ -104,43 +104,51 @@ std::optional<ProxyFault> proxy_fault(const http::Client& client, int status, bo
     const bool has_user = client.proxy->user.has_value();
     if (status != proxy_sign_in_needed && (status != unauthorized || is_servers_refusal || !has_user))
         return std::nullopt;
-    return has_user ? ProxyFault::RefusedSignIn : ProxyFault::WantsSignIn;
+    return has_user ? Obstacle::ProxyRefusedSignIn : Obstacle::ProxyWantsSignIn;
 }
 
-std::optional<ProxyFault> proxy_fault(const http::Client& client, const http::Failure& error)
+std::optional<Obstacle> obstacle(const http::Client& client, const http::Failure& error)
 {
     if (error.proxy_status == proxy_sign_in_needed)
-        return proxy_fault(client, error.proxy_status, false);
+        return obstacle(client, error.proxy_status, false);
     // A refusal whose connection was closed before the request was read whole.
     if (error.status != 0)
-        return proxy_fault(client, error.status, false);
+        return obstacle(client, error.status, false);
     // With a proxy, the only connection made here is the one to the proxy.
     if (error.kind == http::Failure::Kind::NoConnection && client.proxy)
-        return ProxyFault::Unreachable;
+        return Obstacle::ProxyUnreachable;
+    // The server's certificate is checked against the system's: a network that stands in its place fails that.
+    if (error.kind == http::Failure::Kind::Certificate)
+        return Obstacle::UntrustedCertificate;
     return std::nullopt;
 }
 
 /// For the sync's status, where it follows "Couldn't sync: ".
-std::string_view status_text(ProxyFault fault)
+std::string_view status_text(Obstacle what)
 {
-    switch (fault) {
-    case ProxyFault::Unreachable: return labels::tr("couldn't reach the proxy in Settings");
-    case ProxyFault::WantsSignIn: return labels::tr("the proxy in Settings asks for a user name and password");
-    case ProxyFault::RefusedSignIn: return labels::tr("the proxy in Settings refused its user name and password");
+    switch (what) {
+    case Obstacle::ProxyUnreachable: return labels::tr("couldn't reach the proxy in Settings");
+    case Obstacle::ProxyWantsSignIn: return labels::tr("the proxy in Settings asks for a user name and password");
+    case Obstacle::ProxyRefusedSignIn: return labels::tr("the proxy in Settings refused its user name and password");
+    case Obstacle::UntrustedCertificate:
+        return labels::tr("couldn't verify the server's certificate: something on the network may stand in its place");
     }
     return {};
 }
 
 /// For the pages, which show it as it is after translating it.
-std::string_view sentence(ProxyFault fault)
+std::string_view sentence(Obstacle what)
 {
-    switch (fault) {
-    case ProxyFault::Unreachable: return "Couldn't reach the proxy in Settings: check its address and the connection.";
-    case ProxyFault::WantsSignIn:
+    switch (what) {
+    case Obstacle::ProxyUnreachable:
+        return "Couldn't reach the proxy in Settings: check its address and the connection.";
+    case Obstacle::ProxyWantsSignIn:
         return "The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.";
-    case ProxyFault::RefusedSignIn:
+    case Obstacle::ProxyRefusedSignIn:
         return "The proxy in Settings refused its user name and password: check them under Proxy sign-in in "
                "Settings.";
+    case Obstacle::UntrustedCertificate:
+        return "Couldn't verify the server's certificate: something on the network may stand in its place.";
     }
     return {};
 }
@@ -157,8 +165,8 @@ std::string refusal_in(std::string_view body)
 std::unexpected<Failure> refused(const http::Client& client, int status, std::string_view body)
 {
     auto refusal = refusal_in(body);
-    if (const auto fault = proxy_fault(client, status, !refusal.empty()))
-        return failure(status_text(*fault), status);
+    if (const auto found = obstacle(client, status, !refusal.empty()))
+        return failure(status_text(*found)); // the server gave no status
     return std::unexpected(Failure{labels::trf("the server answered {0}", status), status, std::move(refusal)});
 }
 
@@ -169,8 +177,8 @@ std::unexpected<Failure> unanswered(const http::Client& client, const http::Fail
         return failure(labels::tr("the server's answer broke off"));
     }
     log::sync.error("sync: {}", error.text);
-    if (const auto fault = proxy_fault(client, error))
-        return failure(status_text(*fault), error.proxy_status ? error.proxy_status : error.status);
+    if (const auto found = obstacle(client, error))
+        return failure(status_text(*found));
     if (error.status != 0)
         return refused(client, error.status, "");
     if (error.kind == http::Failure::Kind::TimedOut)
@@ -222,13 +230,13 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
 
     const auto response = client.send(post(std::move(page.url), std::move(headers), std::move(page.body)));
     if (!response) {
-        if (const auto fault = proxy_fault(client, response.error()))
-            return fail(sentence(*fault));
+        if (const auto found = obstacle(client, response.error()))
+            return fail(sentence(*found));
         return fail(response.error().text);
     }
     auto text = calendars::body_text(*response);
-    if (const auto fault = proxy_fault(client, response->status, !refusal_in(text).empty()))
-        return fail(sentence(*fault));
+    if (const auto found = obstacle(client, response->status, !refusal_in(text).empty()))
+        return fail(sentence(*found));
     keep_device_key(store, *response);
     return std::pair{response->status, std::move(text)};
 }

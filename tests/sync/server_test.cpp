@@ -145,6 +145,24 @@ TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
     }
 }
 
+TEST_F(ServerRequests, SayThatTheServersCertificateCouldNotBeVerified)
+{
+    const test::WebServer forged(test::WebServer::Tls::SelfSigned);
+    const test::HttpProxy proxy;
+    ::setenv("TAVIX_SERVER", forged.url("", "https").c_str(), 1);
+    rig.sign_in();
+    for (const auto& through : {std::optional<std::string>(), std::optional(proxy.address())}) {
+        SCOPED_TRACE(through.value_or("no proxy"));
+        test::must(rig.store().change_settings([&](store::Settings& settings) { settings.proxy = through; }));
+        Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
+        EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"],
+                  "Couldn't sync: couldn't verify the server's certificate: something on the network may stand in "
+                  "its place");
+        EXPECT_EQ(pass_through(rig.store(), {.url = forged.url("/api/signin", "https")}).error().text,
+                  "Couldn't verify the server's certificate: something on the network may stand in its place.");
+    }
+}
+
 TEST(Redirects, LeaveTheAuthorizationAtTheOriginThatWasGivenIt)
 {
     test::Rig rig;

@@ -106,7 +106,7 @@ async function post(client: Client, path: string, body: unknown, token?: string)
     .serverPost(`${client.server}/api/${path}`, JSON.stringify(body), token)
     .catch((error: unknown) => {
       throw (
-        proxyFailure(errorText(error)) ??
+        obstacleFailure(errorText(error)) ??
         new Failure("Couldn't reach the server: check the connection.")
       );
     });
@@ -122,8 +122,8 @@ async function post(client: Client, path: string, body: unknown, token?: string)
   throw refusalIn(answer) ?? new Failure('The server answered {0}.', status);
 }
 
-/** The program's word that the proxy in Settings stood in the way, which says more than "couldn't reach". */
-function proxyFailure(said: string): Failure | undefined {
+/** The program's word of what stood in the way (a proxy, a certificate), which says more than "couldn't reach". */
+function obstacleFailure(said: string): Failure | undefined {
   return [
     new Failure("Couldn't reach the proxy in Settings: check its address and the connection."),
     new Failure(
@@ -131,6 +131,9 @@ function proxyFailure(said: string): Failure | undefined {
     ),
     new Failure(
       'The proxy in Settings refused its user name and password: check them under Proxy sign-in in Settings.',
+    ),
+    new Failure(
+      "Couldn't verify the server's certificate: something on the network may stand in its place.",
     ),
   ].find((failure) => failure.reason === said);
 }
