@@ -153,6 +153,18 @@ std::string_view sentence(Obstacle what)
     return {};
 }
 
+/// The server answers only in JSON and never sends a device elsewhere: a page, or a redirect, came from something on
+/// the way, such as a hotel's or a train's sign-in page.
+bool is_from_the_network(const http::Response& response)
+{
+    constexpr int first_redirect = 300;
+    constexpr int last_redirect = 399;
+    const auto start = response.body.find_first_not_of(" \t\r\n");
+    const bool is_page = start != std::string::npos && response.body[start] == '<';
+    return (response.is_success() && is_page) ||
+           (response.status >= first_redirect && response.status <= last_redirect);
+}
+
 /// The server's own words for a refusal; empty in an answer that has none.
 std::string refusal_in(std::string_view body)
 {
@@ -200,6 +212,9 @@ Exchange post_sync_message(store::Store& store, const std::string& token, std::s
     auto response = client->send(post(api("sync"), std::move(headers), std::move(body)));
     if (!response)
         return unanswered(*client, response.error());
+    if (is_from_the_network(*response))
+        return failure(labels::tr("a page of the network came in place of the server's answer: sign in to the "
+                                  "network, if it asks"));
     if (!response->is_success())
         return refused(*client, response->status, response->body);
     return std::move(response->body);
@@ -234,6 +249,9 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
             return fail(sentence(*found));
         return fail(response.error().text);
     }
+    if (is_from_the_network(*response))
+        return fail("A page of the network came in place of the server's answer: sign in to the network if it asks, "
+                    "then try again.");
     auto text = calendars::body_text(*response);
     if (const auto found = obstacle(client, response->status, !refusal_in(text).empty()))
         return fail(sentence(*found));

@@ -28,14 +28,28 @@ protected:
     test::WebServer server;
 };
 
-TEST_F(ServerRequests, FollowNoRedirect)
+TEST_F(ServerRequests, FollowNoRedirectAndTakeAPageForTheNetworksOwn)
 {
-    server.serve("/api/sync", {.status = 307, .headers = {{"Location", server.url("/elsewhere")}}});
-    const auto failure = post_sync_message(rig.store(), "token", "").error();
-    EXPECT_EQ(failure.text, "the server answered 307");
-    EXPECT_EQ(failure.status, 307);
-    EXPECT_EQ(test::must(pass_through(rig.store(), {.url = server.url("/api/sync")})).first, 307);
-    EXPECT_THAT(server.take_requests(), testing::Each(StartsWith("POST /api/sync ")));
+    // What a hotel's or a train's network answers before its sign-in page is passed.
+    const http::Response pages[] = {
+        {.status = 307, .headers = {{"Location", server.url("/elsewhere")}}},
+        {.status = 302, .headers = {{"Location", "http://portal.example/login"}}, .body = "<html>Moved</html>"},
+        {.status = 200, .body = "\r\n<!DOCTYPE html><html><body>Welcome aboard. Accept the terms.</body></html>"},
+    };
+    rig.sign_in();
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.status);
+        server.serve("/api/sync", page);
+        Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
+        EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"],
+                  "Couldn't sync: a page of the network came in place of the server's answer: sign in to the "
+                  "network, if it asks");
+        EXPECT_EQ(pass_through(rig.store(), {.url = server.url("/api/sync")}).error().text,
+                  "A page of the network came in place of the server's answer: sign in to the network if it asks, "
+                  "then try again.");
+        EXPECT_THAT(server.take_requests(), testing::Each(StartsWith("POST /api/sync ")));
+    }
+    EXPECT_TRUE(rig.store().sync_state()->token);
 }
 
 TEST_F(ServerRequests, SayInPlainWordsThatTheAnswerBrokeOffOrCouldNotBeRead)

@@ -122,7 +122,8 @@ async function post(client: Client, path: string, body: unknown, token?: string)
   throw refusalIn(answer) ?? new Failure('The server answered {0}.', status);
 }
 
-/** The program's word of what stood in the way (a proxy, a certificate), which says more than "couldn't reach". */
+/** The program's word of what stood in the way (a proxy, a certificate, a sign-in page), which says more than
+ * "couldn't reach". */
 function obstacleFailure(said: string): Failure | undefined {
   return [
     new Failure("Couldn't reach the proxy in Settings: check its address and the connection."),
@@ -134,6 +135,9 @@ function obstacleFailure(said: string): Failure | undefined {
     ),
     new Failure(
       "Couldn't verify the server's certificate: something on the network may stand in its place.",
+    ),
+    new Failure(
+      "A page of the network came in place of the server's answer: sign in to the network if it asks, then try again.",
     ),
   ].find((failure) => failure.reason === said);
 }
