@@ -44,9 +44,10 @@ TEST_F(ServerRequests, FollowNoRedirectAndTakeAPageForTheNetworksOwn)
         EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"],
                   "Couldn't sync: a page of the network came in place of the server's answer: sign in to the "
                   "network, if it asks");
-        EXPECT_EQ(pass_through(rig.store(), {.url = server.url("/api/sync")}).error().text,
-                  "A page of the network came in place of the server's answer: sign in to the network if it asks, "
-                  "then try again.");
+        const auto told = pass_through(rig.store(), {.url = server.url("/api/sync")});
+        ASSERT_FALSE(told);
+        EXPECT_EQ(told.error().text, "A page of the network came in place of the server's answer: sign in to the "
+                                     "network if it asks, then try again.");
         EXPECT_THAT(server.take_requests(), testing::Each(StartsWith("POST /api/sync ")));
     }
     EXPECT_TRUE(rig.store().sync_state()->token);
@@ -172,7 +173,9 @@ TEST_F(ServerRequests, SayThatTheServersCertificateCouldNotBeVerified)
         EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"],
                   "Couldn't sync: couldn't verify the server's certificate: something on the network may stand in "
                   "its place");
-        EXPECT_EQ(pass_through(rig.store(), {.url = forged.url("/api/signin", "https")}).error().text,
+        const auto told = pass_through(rig.store(), {.url = forged.url("/api/signin", "https")});
+        ASSERT_FALSE(told);
+        EXPECT_EQ(told.error().text,
                   "Couldn't verify the server's certificate: something on the network may stand in its place.");
     }
 }
