@@ -157,6 +157,11 @@ std::expected<Response, Failure> Client::send(const Request& request) const
 
     auto failure = failure_of(code);
     failure.in_body = transfer.response.is_success();
+    failure.status = transfer.response.status;
+    long proxy_status = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &proxy_status);
+    if (proxy_status < 200 || proxy_status >= 300)
+        failure.proxy_status = static_cast<int>(proxy_status);
     // Through a proxy, only a request that is on its way has reached the server, not a connection to the proxy.
     curl_off_t sending_began = 0;
     curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &sending_began);

@@ -54,6 +54,10 @@ struct Failure {
     /// The server took the connection and was sent the request: a time-out then means it was slow to answer, not
     /// out of reach.
     bool reached = false;
+    /// The status of an answer that had begun, 0 before one did.
+    int status = 0;
+    /// What the proxy answered when it refused to open the way to an https address, 0 when it didn't refuse.
+    int proxy_status = 0;
 };
 
 struct Client {

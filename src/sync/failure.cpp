@@ -71,11 +71,21 @@ void start_over(store::State& state, const store::ItemList& items)
     state.labels_unanswered.clear();
 }
 
+/// What the status means for this device. Only the server's own refusal, which always gives its reason, can end or
+/// lock the sign-in: a proxy, a network's sign-in page or a gateway answering in its place says nothing of the
+/// account, and is a failed attempt like any other.
+int meaning(const Failure& failure)
+{
+    const bool ends_or_locks =
+        failure.status == signed_out || failure.status == signed_out_elsewhere || failure.status == key_changed;
+    return ends_or_locks && failure.refusal.empty() ? 0 : failure.status;
+}
+
 enum class Outcome { Recorded, ToCheck };
 
 Outcome record(store::State& state, const Failure& failure, const InFlight& flight)
 {
-    switch (failure.status) {
+    switch (meaning(failure)) {
     case signed_out:
         if (failure.refusal == account_deleted) {
             await_sign_in(state, labels::tr("The account was deleted: this device keeps its reminders, events, labels "
@@ -135,13 +145,14 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
         return;
     }
 
-    const bool is_signed_out = failure.status == signed_out || failure.status == signed_out_elsewhere;
-    if (flight.checks_sign_in && (is_signed_out || failure.status == key_changed))
+    const auto status = meaning(failure);
+    const bool is_signed_out = status == signed_out || status == signed_out_elsewhere;
+    if (flight.checks_sign_in && (is_signed_out || status == key_changed))
         controls.check_sign_in(std::nullopt);
     if (mode && !is_signed_out)
         controls.give_back(*mode);
 
-    if (failure.status == signed_out_elsewhere) {
+    if (status == signed_out_elsewhere) {
         if (const auto deleted = delete_device_data(device.store, items, device.events); !deleted)
             log::commands.error("sync: signed out by the server, but nothing deleted: {}", deleted.error().text);
         if (device.forget_undo)
@@ -151,7 +162,7 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
     device.events.emit("sync");
     if (is_signed_out)
         device.events.emit("changed");
-    else if (failure.status == key_changed)
+    else if (status == key_changed)
         device.events.emit("locked");
 }
 

@@ -90,6 +90,115 @@ std::unexpected<Failure> failure(std::string_view text, int status = 0)
     return std::unexpected(Failure{std::string(text), status});
 }
 
+constexpr int unauthorized = 401;
+constexpr int proxy_sign_in_needed = 407;
+
+/// What stood between this device and its server.
+enum class Obstacle { ProxyUnreachable, ProxyWantsSignIn, ProxyRefusedSignIn, UntrustedCertificate };
+
+std::optional<Obstacle> obstacle(const http::Client& client, int status, bool is_servers_refusal)
+{
+    if (!client.proxy)
+        return std::nullopt;
+    // Some proxies answer a wrong password with 401, as a web site would; the server always gives its reason.
+    const bool has_user = client.proxy->user.has_value();
+    if (status != proxy_sign_in_needed && (status != unauthorized || is_servers_refusal || !has_user))
+        return std::nullopt;
+    return has_user ? Obstacle::ProxyRefusedSignIn : Obstacle::ProxyWantsSignIn;
+}
+
+std::optional<Obstacle> obstacle(const http::Client& client, const http::Failure& error)
+{
+    if (error.proxy_status == proxy_sign_in_needed)
+        return obstacle(client, error.proxy_status, false);
+    // A refusal whose connection was closed before the request was read whole.
+    if (error.status != 0)
+        return obstacle(client, error.status, false);
+    // With a proxy, the only connection made here is the one to the proxy.
+    if (error.kind == http::Failure::Kind::NoConnection && client.proxy)
+        return Obstacle::ProxyUnreachable;
+    // The server's certificate is checked against the system's: a network that stands in its place fails that.
+    if (error.kind == http::Failure::Kind::Certificate)
+        return Obstacle::UntrustedCertificate;
+    return std::nullopt;
+}
+
+/// For the sync's status, where it follows "Couldn't sync: ".
+std::string_view status_text(Obstacle what)
+{
+    switch (what) {
+    case Obstacle::ProxyUnreachable: return labels::tr("couldn't reach the proxy in Settings");
+    case Obstacle::ProxyWantsSignIn: return labels::tr("the proxy in Settings asks for a user name and password");
+    case Obstacle::ProxyRefusedSignIn: return labels::tr("the proxy in Settings refused its user name and password");
+    case Obstacle::UntrustedCertificate:
+        return labels::tr("couldn't verify the server's certificate: something on the network may stand in its place");
+    }
+    return {};
+}
+
+/// For the pages, which show it as it is after translating it.
+std::string_view sentence(Obstacle what)
+{
+    switch (what) {
+    case Obstacle::ProxyUnreachable:
+        return "Couldn't reach the proxy in Settings: check its address and the connection.";
+    case Obstacle::ProxyWantsSignIn:
+        return "The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.";
+    case Obstacle::ProxyRefusedSignIn:
+        return "The proxy in Settings refused its user name and password: check them under Proxy sign-in in "
+               "Settings.";
+    case Obstacle::UntrustedCertificate:
+        return "Couldn't verify the server's certificate: something on the network may stand in its place.";
+    }
+    return {};
+}
+
+/// The server answers only in JSON and never sends a device elsewhere: a page, or a redirect, came from something on
+/// the way, such as a hotel's or a train's sign-in page.
+bool is_from_the_network(const http::Response& response)
+{
+    constexpr int first_redirect = 300;
+    constexpr int last_redirect = 399;
+    const auto start = response.body.find_first_not_of(" \t\r\n");
+    const bool is_page = start != std::string::npos && response.body[start] == '<';
+    return (response.is_success() && is_page) ||
+           (response.status >= first_redirect && response.status <= last_redirect);
+}
+
+/// The server's own words for a refusal; empty in an answer that has none.
+std::string refusal_in(std::string_view body)
+{
+    const auto said = json::parse(body);
+    const auto* refusal = said ? (*said)["error"].as_string() : nullptr;
+    return refusal ? *refusal : std::string();
+}
+
+/// An answer outside 200-299, from the server or from something in its place.
+std::unexpected<Failure> refused(const http::Client& client, int status, std::string_view body)
+{
+    auto refusal = refusal_in(body);
+    if (const auto found = obstacle(client, status, !refusal.empty()))
+        return failure(status_text(*found)); // the server gave no status
+    return std::unexpected(Failure{labels::trf("the server answered {0}", status), status, std::move(refusal)});
+}
+
+std::unexpected<Failure> unanswered(const http::Client& client, const http::Failure& error)
+{
+    if (error.in_body) {
+        log::sync.error("sync: the answer broke off: {}", error.text);
+        return failure(labels::tr("the server's answer broke off"));
+    }
+    log::sync.error("sync: {}", error.text);
+    if (const auto found = obstacle(client, error))
+        return failure(status_text(*found));
+    if (error.status != 0)
+        return refused(client, error.status, "");
+    if (error.kind == http::Failure::Kind::TimedOut)
+        return failure(error.reached ? labels::tr("the server didn't answer in 30 s")
+                                     : labels::tr("couldn't reach the server (no answer in 30 s)"));
+    return failure(labels::tr("couldn't reach the server"));
+}
+
 } // namespace
 
 Exchange post_sync_message(store::Store& store, const std::string& token, std::string body)
@@ -101,23 +210,13 @@ Exchange post_sync_message(store::Store& store, const std::string& token, std::s
     auto headers = device_key(store);
     headers.insert(headers.end(), {bearer(token), json_content()});
     auto response = client->send(post(api("sync"), std::move(headers), std::move(body)));
-    if (!response) {
-        const auto& error = response.error();
-        if (error.in_body) {
-            log::sync.error("sync: the answer broke off: {}", error.text);
-            return failure(labels::tr("the server's answer broke off"));
-        }
-        if (error.kind == http::Failure::Kind::TimedOut)
-            return failure(error.reached ? labels::tr("the server didn't answer in 30 s")
-                                         : labels::tr("couldn't reach the server (no answer in 30 s)"));
-        return failure(labels::tr("couldn't reach the server"));
-    }
-    if (!response->is_success()) {
-        const auto said = json::parse(response->body);
-        const auto* refusal = said ? (*said)["error"].as_string() : nullptr;
-        return std::unexpected(Failure{labels::trf("the server answered {0}", response->status), response->status,
-                                       refusal ? *refusal : std::string()});
-    }
+    if (!response)
+        return unanswered(*client, response.error());
+    if (is_from_the_network(*response))
+        return failure(labels::tr("a page of the network came in place of the server's answer: sign in to the "
+                                  "network, if it asks"));
+    if (!response->is_success())
+        return refused(*client, response->status, response->body);
     return std::move(response->body);
 }
 
@@ -145,10 +244,19 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
     std::ranges::move(device_key(store), std::back_inserter(headers));
 
     const auto response = client.send(post(std::move(page.url), std::move(headers), std::move(page.body)));
-    if (!response)
+    if (!response) {
+        if (const auto found = obstacle(client, response.error()))
+            return fail(sentence(*found));
         return fail(response.error().text);
+    }
+    if (is_from_the_network(*response))
+        return fail("A page of the network came in place of the server's answer: sign in to the network if it asks, "
+                    "then try again.");
+    auto text = calendars::body_text(*response);
+    if (const auto found = obstacle(client, response->status, !refusal_in(text).empty()))
+        return fail(sentence(*found));
     keep_device_key(store, *response);
-    return std::pair{response->status, calendars::body_text(*response)};
+    return std::pair{response->status, std::move(text)};
 }
 
 std::string live_address()

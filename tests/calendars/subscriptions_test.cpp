@@ -5,8 +5,8 @@
 #include "calendars/subscriptions.h"
 #include "core/occurrences.h"
 #include "ics/component.h"
-#include "support/child_process.h"
 #include "support/file_faults.h"
+#include "support/http_proxy.h"
 #include "support/items.h"
 #include "support/rig.h"
 #include "support/web_server.h"
@@ -419,12 +419,7 @@ TEST_F(Subscriptions, LogNoAddress)
 
 TEST_F(Subscriptions, GoThroughTheProxyInSettingsWithItsPassword)
 {
-    const auto port = WebServer().port();
-    const TempFolder folder;
-    must(files::write(folder / "conf", fmt::format("Listen 127.0.0.1\nPort {}\nBasicAuth ann pw-1\n", port)));
-    const ChildProcess proxy({"tinyproxy", "-d", "-c", folder / "conf"});
-    for (int tries = 0; tries < 1000 && !http::Client{1s}.send({fmt::format("http://127.0.0.1:{}/", port)}); ++tries)
-        std::this_thread::sleep_for(10ms);
+    const HttpProxy proxy("ann pw-1");
 
     const auto use_proxy = [&](const std::string& address, const std::string& password) {
         must(rig.store().change_settings([&](store::Settings& settings) {
@@ -433,11 +428,11 @@ TEST_F(Subscriptions, GoThroughTheProxyInSettingsWithItsPassword)
             settings.proxy_password = password;
         }));
     };
-    use_proxy(fmt::format("127.0.0.1:{}", port), "pw-1");
+    use_proxy(proxy.address(), "pw-1");
     subscribe_to(feed({"a"}));
     EXPECT_THAT(server.take_requests(), ElementsAre(HasSubstr("tinyproxy")));
 
-    use_proxy(fmt::format("HTTP://127.0.0.1:{}", port), "wrong");
+    use_proxy("HTTP://" + proxy.address(), "wrong");
     EXPECT_THAT(error_of(subscriptions().refresh(first)), HasSubstr("the server answered 40"));
     use_proxy("socks5://127.0.0.1:1080", "");
     EXPECT_EQ(error_of(subscriptions().refresh(first)), "the proxy in Settings isn't one Tavix can use");

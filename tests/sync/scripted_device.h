@@ -65,7 +65,8 @@ protected:
 
     /// Answers with version 2 and these further members.
     void answer(std::string_view members) { sync(fmt::format(R"({{"Version":2,{}}})", members)); }
-    void refuse(int status) { sync(std::unexpected(Failure{"refused", status})); }
+    /// The server refuses in its own words, which a proxy or a portal answering in its place would not give.
+    void refuse(int status) { sync(std::unexpected(Failure{"refused", status, "Refused."})); }
 
     /// One element of an answer's "Items".
     std::string change(std::string_view id, std::int64_t stamp, std::string_view title, std::string_view members = "")

@@ -1,6 +1,7 @@
 #include "base/http.h"
 #include "calendars/http_client.h"
 #include "lib/engine.h"
+#include "support/http_proxy.h"
 #include "support/rig.h"
 #include "support/sync_server.h"
 #include "support/web_server.h"
@@ -27,14 +28,29 @@ protected:
     test::WebServer server;
 };
 
-TEST_F(ServerRequests, FollowNoRedirect)
+TEST_F(ServerRequests, FollowNoRedirectAndTakeAPageForTheNetworksOwn)
 {
-    server.serve("/api/sync", {.status = 307, .headers = {{"Location", server.url("/elsewhere")}}});
-    const auto failure = post_sync_message(rig.store(), "token", "").error();
-    EXPECT_EQ(failure.text, "the server answered 307");
-    EXPECT_EQ(failure.status, 307);
-    EXPECT_EQ(test::must(pass_through(rig.store(), {.url = server.url("/api/sync")})).first, 307);
-    EXPECT_THAT(server.take_requests(), testing::Each(StartsWith("POST /api/sync ")));
+    // What a hotel's or a train's network answers before its sign-in page is passed.
+    const http::Response pages[] = {
+        {.status = 307, .headers = {{"Location", server.url("/elsewhere")}}},
+        {.status = 302, .headers = {{"Location", "http://portal.example/login"}}, .body = "<html>Moved</html>"},
+        {.status = 200, .body = "\r\n<!DOCTYPE html><html><body>Welcome aboard. Accept the terms.</body></html>"},
+    };
+    rig.sign_in();
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.status);
+        server.serve("/api/sync", page);
+        Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
+        EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"],
+                  "Couldn't sync: a page of the network came in place of the server's answer: sign in to the "
+                  "network, if it asks");
+        const auto told = pass_through(rig.store(), {.url = server.url("/api/sync")});
+        ASSERT_FALSE(told);
+        EXPECT_EQ(told.error().text, "A page of the network came in place of the server's answer: sign in to the "
+                                     "network if it asks, then try again.");
+        EXPECT_THAT(server.take_requests(), testing::Each(StartsWith("POST /api/sync ")));
+    }
+    EXPECT_TRUE(rig.store().sync_state()->token);
 }
 
 TEST_F(ServerRequests, SayInPlainWordsThatTheAnswerBrokeOffOrCouldNotBeRead)
@@ -52,6 +68,115 @@ TEST_F(ServerRequests, SayInPlainWordsThatTheAnswerBrokeOffOrCouldNotBeRead)
         server.serve("/api/sync", page);
         Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
         EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"], shown);
+    }
+}
+
+TEST_F(ServerRequests, EndOrLockTheSignInOnlyWhenTheServerItselfSaysSo)
+{
+    // A proxy, a network's sign-in page or a gateway may answer in the server's place with any status.
+    const std::string page = "<html><head><title>Unauthorized</title></head><body>Log in</body></html>";
+    const struct {
+        int status;
+        std::string body;
+        bool ends;
+    } cases[] = {
+        {401, page, false},
+        {410, page, false},
+        {423, "Locked", false},
+        {401, R"({"message":"Unauthorized"})", false},
+        {401, R"({"error":"Sign in first."})", true},
+    };
+    for (const auto& [status, body, ends] : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", status, body));
+        test::Rig device;
+        device.sign_in();
+        device.add(R"({"Title":"Dentist","Due":"2026-03-03T09:00:00"})");
+        server.serve("/api/sync", {.status = status, .body = body});
+        Syncer(device.engine().sync_device(), device.context().sync, device.clock(), {}).tick();
+
+        const auto state = device.store().sync_state();
+        EXPECT_EQ(state->token.has_value(), !ends);
+        EXPECT_TRUE(state->key.has_value());
+        EXPECT_EQ(device.store().lock_items().entries().size(), 1U);
+        if (!ends) {
+            EXPECT_EQ(test::must(device.call("settings"))["syncStatus"],
+                      fmt::format("Couldn't sync: the server answered {}", status));
+        }
+    }
+}
+
+TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
+{
+    const test::HttpProxy open;
+    const test::HttpProxy guarded("ann pw-1");
+    constexpr std::string_view unreachable =
+        "Couldn't reach the proxy in Settings: check its address and the connection.";
+    constexpr std::string_view wants =
+        "The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.";
+    constexpr std::string_view refuses =
+        "The proxy in Settings refused its user name and password: check them under Proxy sign-in in Settings.";
+    const struct {
+        std::string proxy;
+        std::optional<std::string> user;
+        std::string scheme;
+        std::string_view shown;
+        std::string_view page; ///< What the pages are told, when the proxy is at fault.
+    } cases[] = {
+        {"127.0.0.1:1", {}, "http", "Couldn't sync: couldn't reach the proxy in Settings", unreachable},
+        {"nowhere.invalid:3128", {}, "http", "Couldn't sync: couldn't reach the proxy in Settings", unreachable},
+        {guarded.address(),
+         {},
+         "http",
+         "Couldn't sync: the proxy in Settings asks for a user name and password",
+         wants},
+        {guarded.address(),
+         {},
+         "https",
+         "Couldn't sync: the proxy in Settings asks for a user name and password",
+         wants},
+        {guarded.address(), "ann", "http", "Couldn't sync: the proxy in Settings refused its user name and password",
+         refuses},
+        {open.address(), {}, "https", "Couldn't sync: couldn't reach the server", {}},
+    };
+    rig.sign_in();
+    for (const auto& [proxy, user, scheme, shown, page] : cases) {
+        SCOPED_TRACE(fmt::format("{} {} {}", proxy, user.value_or("-"), scheme));
+        ::setenv("TAVIX_SERVER", server.url("", scheme).c_str(), 1);
+        test::must(rig.store().change_settings([&](store::Settings& settings) {
+            settings.proxy = proxy;
+            settings.proxy_user = user;
+            settings.proxy_password = "wrong";
+        }));
+        Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
+        EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"], shown);
+        EXPECT_TRUE(rig.store().sync_state()->token);
+
+        const auto told = pass_through(rig.store(), {.url = server.url("/api/signin", scheme)});
+        ASSERT_FALSE(told);
+        if (!page.empty())
+            EXPECT_EQ(told.error().text, page);
+        else
+            EXPECT_THAT(told.error().text, Not(HasSubstr("proxy")));
+    }
+}
+
+TEST_F(ServerRequests, SayThatTheServersCertificateCouldNotBeVerified)
+{
+    const test::WebServer forged(test::WebServer::Tls::SelfSigned);
+    const test::HttpProxy proxy;
+    ::setenv("TAVIX_SERVER", forged.url("", "https").c_str(), 1);
+    rig.sign_in();
+    for (const auto& through : {std::optional<std::string>(), std::optional(proxy.address())}) {
+        SCOPED_TRACE(through.value_or("no proxy"));
+        test::must(rig.store().change_settings([&](store::Settings& settings) { settings.proxy = through; }));
+        Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
+        EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"],
+                  "Couldn't sync: couldn't verify the server's certificate: something on the network may stand in "
+                  "its place");
+        const auto told = pass_through(rig.store(), {.url = forged.url("/api/signin", "https")});
+        ASSERT_FALSE(told);
+        EXPECT_EQ(told.error().text,
+                  "Couldn't verify the server's certificate: something on the network may stand in its place.");
     }
 }
 

@@ -20,6 +20,14 @@ it.each([
     "Couldn't reach the server: check the connection.",
   ],
   [
+    'a proxy that wants a sign-in',
+    () =>
+      Promise.reject(
+        'The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.',
+      ),
+    'The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.',
+  ],
+  [
     'an older server',
     () => new Reply(404, { error: 'Not found.' }),
     "Tavix's server (sync.example.org) doesn't have this yet: it needs Tavix's latest version.",

@@ -1,4 +1,5 @@
 // The request layer: typed calls of the sync server, through the program's `server_post`.
+import { errorText } from '../bridge';
 import { accountCommands, type AccountCommands } from '../bridge/account';
 import { failedWith, Failure } from './failure';
 import type { AccountRoutes, Call, DeviceLimitAnswer, OfferedDevice, OpenRoutes } from './protocol';
@@ -103,8 +104,11 @@ export async function newerServerOnly<Answer>(client: Client, call: Promise<Answ
 async function post(client: Client, path: string, body: unknown, token?: string): Promise<object> {
   const [status, text] = await client.program
     .serverPost(`${client.server}/api/${path}`, JSON.stringify(body), token)
-    .catch(() => {
-      throw new Failure("Couldn't reach the server: check the connection.");
+    .catch((error: unknown) => {
+      throw (
+        obstacleFailure(errorText(error)) ??
+        new Failure("Couldn't reach the server: check the connection.")
+      );
     });
 
   // A success whose body is not JSON came from something in between, such as a hotel's portal.
@@ -116,6 +120,26 @@ async function post(client: Client, path: string, body: unknown, token?: string)
     return callServer(client, 'replace', { user: answer.user, ticket: answer.ticket, id });
   }
   throw refusalIn(answer) ?? new Failure('The server answered {0}.', status);
+}
+
+/** The program's word of what stood in the way (a proxy, a certificate, a sign-in page), which says more than
+ * "couldn't reach". */
+function obstacleFailure(said: string): Failure | undefined {
+  return [
+    new Failure("Couldn't reach the proxy in Settings: check its address and the connection."),
+    new Failure(
+      'The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.',
+    ),
+    new Failure(
+      'The proxy in Settings refused its user name and password: check them under Proxy sign-in in Settings.',
+    ),
+    new Failure(
+      "Couldn't verify the server's certificate: something on the network may stand in its place.",
+    ),
+    new Failure(
+      "A page of the network came in place of the server's answer: sign in to the network if it asks, then try again.",
+    ),
+  ].find((failure) => failure.reason === said);
 }
 
 /** The JSON object or list in `text`; nothing for anything else. */
