@@ -40,7 +40,8 @@ std::optional<Obstacle> obstacle(const http::Client& client, int status, bool is
 
 std::optional<Obstacle> obstacle(const http::Client& client, const http::Failure& error)
 {
-    if (error.proxy_status == proxy_sign_in_needed)
+    // Its refusal to open the way to an https address is the proxy's own, a wrong password's 401 too.
+    if (error.proxy_status == proxy_sign_in_needed || error.proxy_status == unauthorized)
         return obstacle(client, error.proxy_status, false);
     // A refusal whose connection was closed before the request was read whole.
     if (error.status != 0)
