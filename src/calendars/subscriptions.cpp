@@ -125,13 +125,20 @@ Result<void> Subscriptions::refresh(CalendarId id)
 void Subscriptions::refresh_due()
 {
     const auto now = core::local_now(m_now());
+    const bool retry_failed = m_retry_failed.exchange(false);
     std::vector<CalendarId> due;
     for (const auto& calendar : m_store.lock_calendars()) {
-        if (calendar_is_due(calendar, now))
+        if (calendar_is_due(calendar, now) || (retry_failed && calendar.error))
             due.push_back(calendar.id);
     }
     for (const auto id : due)
         (void)refresh(id); // Its record holds the failure.
+}
+
+void Subscriptions::retry_failed()
+{
+    m_retry_failed = true;
+    m_store.wake_calendars().raise();
 }
 
 Result<void> Subscriptions::set_listed(CalendarId id, bool listed)

@@ -6,6 +6,7 @@
 #include "core/ids.h"
 #include "store/item_entry.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,9 @@ public:
     /// Fetches a calendar now and records how that went. After a failure its events stay as they were.
     Result<void> refresh(core::CalendarId id);
     void refresh_due();
+    /// The way to the network has changed, as when the proxy in Settings does: the next `refresh_due` tries again the
+    /// calendars whose last fetch failed, without waiting for their time.
+    void retry_failed();
 
     Result<void> set_listed(core::CalendarId id, bool listed);
     Result<void> set_color(core::CalendarId id, const std::string& color);
@@ -65,6 +69,7 @@ private:
     const std::function<core::Now()> m_now;
     const std::function<void(ItemNumber)> m_close_alert;
 
+    std::atomic<bool> m_retry_failed = false;
     /// Keeps a cached copy, its validators and its events in step. Taken before the store's locks.
     std::mutex m_copies_mutex;
 };

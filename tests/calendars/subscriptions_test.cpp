@@ -494,6 +494,17 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
         EXPECT_THAT(titles(), ElementsAre("a"));
         EXPECT_EQ(record().synced, kept.synced);
     }
+    // Once the proxy in Settings is mended, they are fetched again at once, not a quarter of an hour later.
+    rig.store().lock_calendars().records().at(0).url = server.url("/secret.ics");
+    server.take_requests();
+    must(rig.call("set_proxy", R"({"proxy":""})"));
+    EXPECT_TRUE(rig.store().wake_calendars().take());
+    subscriptions().refresh_due();
+    EXPECT_EQ(record().error, std::nullopt);
+    subscriptions().refresh_due();
+    EXPECT_THAT(server.take_requests(), testing::SizeIs(1));
+
+    rig.store().lock_calendars().records().at(0).url = server.url("/walled");
     must(rig.call("set_language", R"({"language":"de"})"));
     EXPECT_EQ(error_of(subscriptions().refresh(first)),
               "diese Adresse lieferte eine Webseite statt eines Kalenders (.ics), vielleicht die Seite eines "
