@@ -117,7 +117,13 @@ Result<void> Subscriptions::refresh(CalendarId id)
     if (!calendar)
         return fail(labels::tr("That calendar has been removed."));
 
+    std::unique_lock fetching(m_fetching_mutex);
+    const auto mark = m_fetching.insert(id);
+    fetching.unlock();
     auto outcome = take_in(*calendar, fetch(m_store, *calendar, m_now()));
+    fetching.lock();
+    m_fetching.erase(mark);
+    fetching.unlock();
     announce();
     return outcome;
 }
@@ -131,8 +137,11 @@ void Subscriptions::refresh_due()
         if (calendar_is_due(calendar, now) || (retry_failed && calendar.error))
             due.push_back(calendar.id);
     }
-    for (const auto id : due)
+    for (const auto id : due) {
+        if (const std::scoped_lock fetching(m_fetching_mutex); m_fetching.contains(id))
+            continue;
         (void)refresh(id); // Its record holds the failure.
+    }
 }
 
 void Subscriptions::retry_failed()

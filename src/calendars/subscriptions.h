@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,10 @@ private:
     const std::function<void(ItemNumber)> m_close_alert;
 
     std::atomic<bool> m_retry_failed = false;
+    /// The calendars being fetched right now, once for each fetch: the timed round leaves them to it, as a slow server
+    /// would otherwise be asked twice.
+    std::mutex m_fetching_mutex;
+    std::multiset<core::CalendarId> m_fetching;
     /// Keeps a cached copy, its validators and its events in step. Taken before the store's locks.
     std::mutex m_copies_mutex;
 };

@@ -9,9 +9,12 @@
 #include "support/http_proxy.h"
 #include "support/items.h"
 #include "support/rig.h"
+#include "support/silent_port.h"
 #include "support/web_server.h"
 
 #include <gmock/gmock.h>
+
+#include <future>
 
 namespace tavix::test {
 namespace {
@@ -230,6 +233,30 @@ TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
     auto half = feed({"a", "b"});
     half.body.resize(half.body.find("UID:b"));
     EXPECT_EQ(error_of(refresh_to(half)), "the calendar came cut short");
+    EXPECT_THAT(titles(), ElementsAre("a"));
+}
+
+TEST_F(Subscriptions, LeaveACalendarThatIsBeingFetchedToThatFetch)
+{
+    subscribe_to(feed({"a"}));
+    const SilentPort slow(16);
+    {
+        auto calendars = rig.store().lock_calendars();
+        calendars.records().at(0).url = slow.url("/secret.ics");
+        calendars.records().at(0).tried.reset();
+    }
+    auto by_hand = std::async(std::launch::async, [&] { return subscriptions().refresh(first); });
+    const int asked = slow.next_connection(5s);
+    ASSERT_NE(asked, -1);
+
+    // The timed round comes while the server is slow to answer.
+    auto round = std::async(std::launch::async, [&] { subscriptions().refresh_due(); });
+    const int asked_again = slow.next_connection(500ms);
+    EXPECT_EQ(asked_again, -1);
+    for (const int connection : {asked, asked_again})
+        ::close(connection);
+    round.get();
+    EXPECT_THAT(error_of(by_hand.get()), HasSubstr("couldn't reach"));
     EXPECT_THAT(titles(), ElementsAre("a"));
 }
 
