@@ -478,6 +478,7 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
 {
     const HttpProxy open;
     const HttpProxy guarded("ann pw-1");
+    const HttpProxy strict("", "ConnectPort 1\n");
     const WebServer forged(WebServer::Tls::SelfSigned);
     subscribe_to(feed({"a"}));
     const auto kept = record();
@@ -503,6 +504,10 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
         {forged.url("/a", "https"), guarded.address(), {}, "the proxy in Settings asks for a user name and password"},
         {forged.url("/a", "https"), guarded.address(), "ann",
          "the proxy in Settings refused its user name and password"},
+        {forged.url("/a", "https"),
+         strict.address(),
+         {},
+         "the proxy in Settings refused to let Tavix through to " + forged.url("/a", "https")},
         {forged.url("/a", "https"), {}, {}, certificate},
         {forged.url("/a", "webcal"), open.address(), {}, certificate},
         {server.url("/portal"), {}, {}, page},
