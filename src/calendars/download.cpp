@@ -14,6 +14,10 @@ namespace {
 
 using Failure = http::Failure;
 
+constexpr int first_refusal = 400;
+constexpr int first_server_fault = 500;
+constexpr int network_sign_in_needed = 511;
+
 constexpr std::chrono::seconds timeout{30};
 constexpr int not_modified = 304;
 
@@ -35,12 +39,37 @@ bool may_try_plain_http(const Failure& failure)
     return failure.kind != Failure::Kind::Certificate && !failure.in_body;
 }
 
-std::string failure_text(const Failure& failure, std::string_view url)
+/// What stood in the way, in words that follow "Couldn't subscribe: " or a calendar's "Couldn't fetch it".
+std::string obstacle_text(Obstacle what, std::string_view url)
+{
+    switch (what) {
+    case Obstacle::ProxyUnreachable: return std::string(labels::tr("couldn't reach the proxy in Settings"));
+    case Obstacle::ProxyWantsSignIn:
+        return std::string(labels::tr("the proxy in Settings asks for a user name and password"));
+    case Obstacle::ProxyRefusedSignIn:
+        return std::string(labels::tr("the proxy in Settings refused its user name and password"));
+    case Obstacle::UntrustedCertificate:
+        return labels::trf("couldn't verify the certificate of {0}: it may be out of date, self-signed or for another "
+                           "name, or something on the network may stand in its place",
+                           url);
+    }
+    return {};
+}
+
+std::string failure_text(const http::Client& client, const Failure& failure, std::string_view url)
 {
     if (failure.kind == Failure::Kind::TooLarge)
         return std::string(labels::tr("that calendar is too large to read"));
-    if (failure.in_body)
-        return failure.text;
+    if (failure.in_body) {
+        return failure.kind == Failure::Kind::TimedOut ? labels::trf("{0} didn't answer in 30 s", url)
+                                                       : std::string(labels::tr("the calendar came cut short"));
+    }
+    if (const auto found = obstacle(client, failure))
+        return obstacle_text(*found, url);
+    // It may keep to a list of addresses, or of ports. Its 5xx, that it couldn't reach the address itself, is told as
+    // any other.
+    if (failure.proxy_status >= first_refusal && failure.proxy_status < first_server_fault)
+        return labels::trf("the proxy in Settings refused to let Tavix through to {0}", url);
     if (failure.kind == Failure::Kind::TimedOut)
         return failure.reached ? labels::trf("{0} didn't answer in 30 s", url)
                                : labels::trf("couldn't reach {0} (no answer in 30 s)", url);
@@ -59,8 +88,16 @@ Result<http::Response> get(const http::Client& client, std::string_view typed_ur
             answer = std::move(plain);
     }
     if (!answer)
-        return fail(failure_text(answer.error(), without_password(url)));
+        return fail(failure_text(client, answer.error(), without_password(url)));
     return *std::move(answer);
+}
+
+/// Whether the body is a web page: one that a network puts in place of every address until a person signs in to it,
+/// a site's own sign-in page, or the page that tells of the calendar.
+bool is_page(std::string_view body)
+{
+    const auto start = body.find_first_not_of(" \t\r\n");
+    return start != std::string_view::npos && body[start] == '<';
 }
 
 /// A header's value, when it is fit to be stored and sent back.
@@ -103,12 +140,19 @@ Result<std::optional<Download>> download(store::Store& store, std::string_view t
     // "Not modified" answers a question; asked none, the server has given no calendar.
     if (answer.status == not_modified && (known.etag || known.last_modified))
         return std::nullopt;
+    // A proxy's own refusal: the site's 401 is the site's.
+    if (const auto found = obstacle(client, answer.status, true))
+        return fail(obstacle_text(*found, without_password(typed_url)));
+    const auto page_text = labels::tr(
+        "that address gave a web page, not a calendar (.ics), perhaps a network's page that asks you to sign in");
+    if (answer.status == network_sign_in_needed)
+        return fail(page_text);
     if (!answer.is_success())
         return fail(labels::trf("the server answered {0}", status_text(answer.status)));
 
     auto text = body_text(answer, ics::calendar_text);
     if (!looks_like_a_calendar(text))
-        return fail(labels::tr("that address doesn't give a calendar (.ics)"));
+        return fail(is_page(text) ? page_text : labels::tr("that address doesn't give a calendar (.ics)"));
     if (!is_whole(text))
         return fail(labels::tr("the calendar came cut short"));
     return Download{std::move(text), {validator(answer, "etag"), validator(answer, "last-modified")}};

@@ -5,6 +5,12 @@
 #include "store/store.h"
 
 namespace tavix::calendars {
+namespace {
+
+constexpr int unauthorized = 401;
+constexpr int proxy_sign_in_needed = 407;
+
+} // namespace
 
 Result<http::Client> http_client(store::Store& store, std::chrono::seconds timeout)
 {
@@ -20,6 +26,33 @@ Result<http::Client> http_client(store::Store& store, std::chrono::seconds timeo
         .proxy =
             http::Proxy{.url = *url, .user = settings.proxy_user, .password = settings.proxy_password.value_or("")},
     };
+}
+
+std::optional<Obstacle> obstacle(const http::Client& client, int status, bool is_servers_refusal)
+{
+    if (!client.proxy)
+        return std::nullopt;
+    const bool has_user = client.proxy->user.has_value();
+    if (status != proxy_sign_in_needed && (status != unauthorized || is_servers_refusal || !has_user))
+        return std::nullopt;
+    return has_user ? Obstacle::ProxyRefusedSignIn : Obstacle::ProxyWantsSignIn;
+}
+
+std::optional<Obstacle> obstacle(const http::Client& client, const http::Failure& error)
+{
+    // Its refusal to open the way to an https address is the proxy's own, a wrong password's 401 too.
+    if (error.proxy_status == proxy_sign_in_needed || error.proxy_status == unauthorized)
+        return obstacle(client, error.proxy_status, false);
+    // A refusal whose connection was closed before the request was read whole.
+    if (error.status != 0)
+        return obstacle(client, error.status, false);
+    // With a proxy, the only connection made here is the one to the proxy.
+    if (error.kind == http::Failure::Kind::NoConnection && client.proxy)
+        return Obstacle::ProxyUnreachable;
+    // The certificate is checked against the system's: a network that stands in the server's place fails that.
+    if (error.kind == http::Failure::Kind::Certificate)
+        return Obstacle::UntrustedCertificate;
+    return std::nullopt;
 }
 
 std::optional<std::string> proxy_from_text(std::string_view typed)

@@ -117,7 +117,13 @@ Result<void> Subscriptions::refresh(CalendarId id)
     if (!calendar)
         return fail(labels::tr("That calendar has been removed."));
 
+    std::unique_lock fetching(m_fetching_mutex);
+    const auto mark = m_fetching.insert(id);
+    fetching.unlock();
     auto outcome = take_in(*calendar, fetch(m_store, *calendar, m_now()));
+    fetching.lock();
+    m_fetching.erase(mark);
+    fetching.unlock();
     announce();
     return outcome;
 }
@@ -125,13 +131,23 @@ Result<void> Subscriptions::refresh(CalendarId id)
 void Subscriptions::refresh_due()
 {
     const auto now = core::local_now(m_now());
+    const bool retry_failed = m_retry_failed.exchange(false);
     std::vector<CalendarId> due;
     for (const auto& calendar : m_store.lock_calendars()) {
-        if (calendar_is_due(calendar, now))
+        if (calendar_is_due(calendar, now) || (retry_failed && calendar.error))
             due.push_back(calendar.id);
     }
-    for (const auto id : due)
+    for (const auto id : due) {
+        if (const std::scoped_lock fetching(m_fetching_mutex); m_fetching.contains(id))
+            continue;
         (void)refresh(id); // Its record holds the failure.
+    }
+}
+
+void Subscriptions::retry_failed()
+{
+    m_retry_failed = true;
+    m_store.wake_calendars().raise();
 }
 
 Result<void> Subscriptions::set_listed(CalendarId id, bool listed)

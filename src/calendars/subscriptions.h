@@ -6,9 +6,11 @@
 #include "core/ids.h"
 #include "store/item_entry.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,9 @@ public:
     /// Fetches a calendar now and records how that went. After a failure its events stay as they were.
     Result<void> refresh(core::CalendarId id);
     void refresh_due();
+    /// The way to the network has changed, as when the proxy in Settings does: the next `refresh_due` tries again the
+    /// calendars whose last fetch failed, without waiting for their time.
+    void retry_failed();
 
     Result<void> set_listed(core::CalendarId id, bool listed);
     Result<void> set_color(core::CalendarId id, const std::string& color);
@@ -65,6 +70,11 @@ private:
     const std::function<core::Now()> m_now;
     const std::function<void(ItemNumber)> m_close_alert;
 
+    std::atomic<bool> m_retry_failed = false;
+    /// The calendars being fetched right now, once for each fetch: the timed round leaves them to it, as a slow server
+    /// would otherwise be asked twice.
+    std::mutex m_fetching_mutex;
+    std::multiset<core::CalendarId> m_fetching;
     /// Keeps a cached copy, its validators and its events in step. Taken before the store's locks.
     std::mutex m_copies_mutex;
 };

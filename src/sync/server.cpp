@@ -90,38 +90,8 @@ std::unexpected<Failure> failure(std::string_view text, int status = 0)
     return std::unexpected(Failure{std::string(text), status});
 }
 
-constexpr int unauthorized = 401;
-constexpr int proxy_sign_in_needed = 407;
-
-/// What stood between this device and its server.
-enum class Obstacle { ProxyUnreachable, ProxyWantsSignIn, ProxyRefusedSignIn, UntrustedCertificate };
-
-std::optional<Obstacle> obstacle(const http::Client& client, int status, bool is_servers_refusal)
-{
-    if (!client.proxy)
-        return std::nullopt;
-    // Some proxies answer a wrong password with 401, as a web site would; the server always gives its reason.
-    const bool has_user = client.proxy->user.has_value();
-    if (status != proxy_sign_in_needed && (status != unauthorized || is_servers_refusal || !has_user))
-        return std::nullopt;
-    return has_user ? Obstacle::ProxyRefusedSignIn : Obstacle::ProxyWantsSignIn;
-}
-
-std::optional<Obstacle> obstacle(const http::Client& client, const http::Failure& error)
-{
-    if (error.proxy_status == proxy_sign_in_needed)
-        return obstacle(client, error.proxy_status, false);
-    // A refusal whose connection was closed before the request was read whole.
-    if (error.status != 0)
-        return obstacle(client, error.status, false);
-    // With a proxy, the only connection made here is the one to the proxy.
-    if (error.kind == http::Failure::Kind::NoConnection && client.proxy)
-        return Obstacle::ProxyUnreachable;
-    // The server's certificate is checked against the system's: a network that stands in its place fails that.
-    if (error.kind == http::Failure::Kind::Certificate)
-        return Obstacle::UntrustedCertificate;
-    return std::nullopt;
-}
+using calendars::Obstacle;
+using calendars::obstacle;
 
 /// For the sync's status, where it follows "Couldn't sync: ".
 std::string_view status_text(Obstacle what)

@@ -1,4 +1,5 @@
 #include "base/http.h"
+#include "support/silent_port.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -13,28 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// A listening socket on loopback that never answers.
-struct SilentPort {
-    explicit SilentPort(int backlog)
-    {
-        ::listen(socket, backlog);
-        sockaddr_in address{};
-        socklen_t size = sizeof address;
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
-        port = ntohs(address.sin_port);
-    }
-    ~SilentPort() { ::close(socket); }
-
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/api/sync"; }
-
-    int socket = [] {
-        const int made = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
-        ::bind(made, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        return made;
-    }();
-    int port = 0;
-};
+using test::SilentPort;
 
 int connection_to(int port)
 {

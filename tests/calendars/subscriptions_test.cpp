@@ -9,9 +9,12 @@
 #include "support/http_proxy.h"
 #include "support/items.h"
 #include "support/rig.h"
+#include "support/silent_port.h"
 #include "support/web_server.h"
 
 #include <gmock/gmock.h>
+
+#include <future>
 
 namespace tavix::test {
 namespace {
@@ -83,6 +86,7 @@ TEST_F(Subscriptions, ShowTheirEventsAgainAfterARestartWithoutTheNetwork)
 TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
 {
     server.serve("/page", "<html>");
+    server.serve("/json", R"({"error":"no such calendar"})");
     server.serve("/cut", {.status = 200, .headers = {{"content-length", "900"}}, .body = "BEGIN:VCALENDAR\n"});
     server.serve("/huge", "BEGIN:VCALENDAR\n" + std::string(ics::max_calendar_bytes, 'x'));
     server.serve("/unasked", {.status = 304});
@@ -90,8 +94,11 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     const std::pair<std::string, std::string> cases[] = {
         {"HTTPS://example.org", "Give the calendar's address, starting with https://, http:// or webcal://."},
         {server.url("/gone"), "Couldn't subscribe: the server answered 404 Not Found."},
-        {server.url("/page"), "Couldn't subscribe: that address doesn't give a calendar (.ics)."},
-        {server.url("/cut", "webcal"), "Couldn't subscribe: Transferred a partial file."},
+        {server.url("/page"),
+         "Couldn't subscribe: that address gave a web page, not a calendar (.ics), perhaps a network's page that asks "
+         "you to sign in."},
+        {server.url("/json"), "Couldn't subscribe: that address doesn't give a calendar (.ics)."},
+        {server.url("/cut", "webcal"), "Couldn't subscribe: the calendar came cut short."},
         {server.url("/huge"), "Couldn't subscribe: that calendar is too large to read."},
         {server.url("/unasked"), "Couldn't subscribe: the server answered 304 Not Modified."},
         {server.url("/half"), "Couldn't subscribe: the calendar came cut short."},
@@ -107,7 +114,8 @@ TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
 {
     WebServer forged(WebServer::Tls::SelfSigned);
     forged.serve("/a", feed({"a"}));
-    EXPECT_THAT(error_of(subscriptions().subscribe(forged.url("/a", "webcal"))), HasSubstr("couldn't reach https://"));
+    EXPECT_THAT(error_of(subscriptions().subscribe(forged.url("/a", "webcal"))),
+                HasSubstr("couldn't verify the certificate of https://"));
     EXPECT_THAT(forged.take_requests(), IsEmpty());
 
     // Nor with a password, which would then go in the clear.
@@ -225,6 +233,30 @@ TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
     auto half = feed({"a", "b"});
     half.body.resize(half.body.find("UID:b"));
     EXPECT_EQ(error_of(refresh_to(half)), "the calendar came cut short");
+    EXPECT_THAT(titles(), ElementsAre("a"));
+}
+
+TEST_F(Subscriptions, LeaveACalendarThatIsBeingFetchedToThatFetch)
+{
+    subscribe_to(feed({"a"}));
+    const SilentPort slow(16);
+    {
+        auto calendars = rig.store().lock_calendars();
+        calendars.records().at(0).url = slow.url("/secret.ics");
+        calendars.records().at(0).tried.reset();
+    }
+    auto by_hand = std::async(std::launch::async, [&] { return subscriptions().refresh(first); });
+    const int asked = slow.next_connection(5s);
+    ASSERT_NE(asked, -1);
+
+    // The timed round comes while the server is slow to answer.
+    auto round = std::async(std::launch::async, [&] { subscriptions().refresh_due(); });
+    const int asked_again = slow.next_connection(500ms);
+    EXPECT_EQ(asked_again, -1);
+    for (const int connection : {asked, asked_again})
+        ::close(connection);
+    round.get();
+    EXPECT_THAT(error_of(by_hand.get()), HasSubstr("couldn't reach"));
     EXPECT_THAT(titles(), ElementsAre("a"));
 }
 
@@ -440,6 +472,75 @@ TEST_F(Subscriptions, GoThroughTheProxyInSettingsWithItsPassword)
     must(rig.store().change_settings([](store::Settings& settings) { settings.proxy_off = true; }));
     must(subscriptions().refresh(first));
     EXPECT_THAT(server.take_requests(), ElementsAre(Not(HasSubstr("tinyproxy"))));
+}
+
+TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
+{
+    const HttpProxy open;
+    const HttpProxy guarded("ann pw-1");
+    const HttpProxy strict("", "ConnectPort 1\n");
+    const WebServer forged(WebServer::Tls::SelfSigned);
+    subscribe_to(feed({"a"}));
+    const auto kept = record();
+    // A network's sign-in page, at once or after a redirect.
+    server.serve("/portal", {.status = 200, .body = "\r\n<!DOCTYPE html><html><body>Accept the terms</body></html>"});
+    server.serve("/to-portal", {.status = 302, .headers = {{"Location", server.url("/portal")}}});
+    server.serve("/walled", {.status = 511, .body = "<html>Sign in</html>"});
+    const auto page = "that address gave a web page, not a calendar (.ics), perhaps a network's page that asks you to "
+                      "sign in";
+    const auto certificate = fmt::format(
+        "couldn't verify the certificate of {}: it may be out of date, self-signed or for another name, or something "
+        "on the network may stand in its place",
+        forged.url("/a", "https"));
+    const struct {
+        std::string url;
+        std::optional<std::string> proxy;
+        std::optional<std::string> user;
+        std::string error;
+    } cases[] = {
+        {server.url("/secret.ics"), "127.0.0.1:1", {}, "couldn't reach the proxy in Settings"},
+        {server.url("/secret.ics", "webcal"), "nowhere.invalid:3128", {}, "couldn't reach the proxy in Settings"},
+        {server.url("/secret.ics"), guarded.address(), {}, "the proxy in Settings asks for a user name and password"},
+        {forged.url("/a", "https"), guarded.address(), {}, "the proxy in Settings asks for a user name and password"},
+        {forged.url("/a", "https"), guarded.address(), "ann",
+         "the proxy in Settings refused its user name and password"},
+        {forged.url("/a", "https"),
+         strict.address(),
+         {},
+         "the proxy in Settings refused to let Tavix through to " + forged.url("/a", "https")},
+        {forged.url("/a", "https"), {}, {}, certificate},
+        {forged.url("/a", "webcal"), open.address(), {}, certificate},
+        {server.url("/portal"), {}, {}, page},
+        {server.url("/to-portal"), open.address(), {}, page},
+        {server.url("/walled"), {}, {}, page},
+    };
+    for (const auto& [url, proxy, user, error] : cases) {
+        SCOPED_TRACE(fmt::format("{} through {} as {}", url, proxy.value_or("-"), user.value_or("-")));
+        must(rig.store().change_settings([&](store::Settings& settings) {
+            settings.proxy = proxy;
+            settings.proxy_user = user;
+            settings.proxy_password = "wrong";
+        }));
+        rig.store().lock_calendars().records().at(0).url = url;
+        EXPECT_EQ(error_of(subscriptions().refresh(first)), error);
+        EXPECT_THAT(titles(), ElementsAre("a"));
+        EXPECT_EQ(record().synced, kept.synced);
+    }
+    // Once the proxy in Settings is mended, they are fetched again at once, not a quarter of an hour later.
+    rig.store().lock_calendars().records().at(0).url = server.url("/secret.ics");
+    server.take_requests();
+    must(rig.call("set_proxy", R"({"proxy":""})"));
+    EXPECT_TRUE(rig.store().wake_calendars().take());
+    subscriptions().refresh_due();
+    EXPECT_EQ(record().error, std::nullopt);
+    subscriptions().refresh_due();
+    EXPECT_THAT(server.take_requests(), testing::SizeIs(1));
+
+    rig.store().lock_calendars().records().at(0).url = server.url("/walled");
+    must(rig.call("set_language", R"({"language":"de"})"));
+    EXPECT_EQ(error_of(subscriptions().refresh(first)),
+              "diese Adresse lieferte eine Webseite statt eines Kalenders (.ics), vielleicht die Seite eines "
+              "Netzwerks, bei dem du dich anmelden sollst");
 }
 
 } // namespace

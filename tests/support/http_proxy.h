@@ -19,9 +19,10 @@ namespace tavix::test {
 /// A real HTTP proxy on loopback, which may ask for a user name and password.
 class HttpProxy {
 public:
-    explicit HttpProxy(std::string sign_in = {})
+    /// `more` are lines of its settings besides.
+    explicit HttpProxy(std::string sign_in = {}, std::string_view more = {})
         : m_port(WebServer().port())
-        , m_process(start(m_folder, m_port, sign_in))
+        , m_process(start(m_folder, m_port, sign_in, more))
     {
         using namespace std::chrono_literals;
         for (int tries = 0; tries < 1000 && !http::Client{1s}.send({fmt::format("http://127.0.0.1:{}/", m_port)});
@@ -33,9 +34,10 @@ public:
 
 private:
     /// `sign_in` is "user password", or empty for a proxy that asks for none.
-    static std::vector<std::string> start(const TempFolder& folder, int port, const std::string& sign_in)
+    static std::vector<std::string> start(const TempFolder& folder, int port, const std::string& sign_in,
+                                          std::string_view more)
     {
-        auto conf = fmt::format("Listen 127.0.0.1\nPort {}\n", port);
+        auto conf = fmt::format("Listen 127.0.0.1\nPort {}\n{}", port, more);
         if (!sign_in.empty())
             conf += fmt::format("BasicAuth {}\n", sign_in);
         if (!files::write(folder / "conf", conf))

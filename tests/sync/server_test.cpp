@@ -136,6 +136,8 @@ TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
          wants},
         {guarded.address(), "ann", "http", "Couldn't sync: the proxy in Settings refused its user name and password",
          refuses},
+        {guarded.address(), "ann", "https", "Couldn't sync: the proxy in Settings refused its user name and password",
+         refuses},
         {open.address(), {}, "https", "Couldn't sync: couldn't reach the server", {}},
     };
     rig.sign_in();

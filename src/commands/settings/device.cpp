@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "calendars/http_client.h"
+#include "calendars/subscriptions.h"
 #include "commands/registry.h"
 #include "commands/settings/bindings.h"
 #include "commands/settings/setter.h"
@@ -42,6 +43,14 @@ Result<void> set_quick_key(Context& context, bool on)
     return save(context, &Settings::quick_key, unless_default(on, true));
 }
 
+/// A calendar that the old proxy kept from its address is fetched again through the new one at once.
+Result<void> retry_failed_calendars(Context& context, Result<void> saved)
+{
+    if (saved)
+        context.subscriptions.retry_failed();
+    return saved;
+}
+
 Result<void> set_proxy(Context& context, const std::string& typed)
 {
     const std::string proxy(text::trim(typed));
@@ -50,12 +59,12 @@ Result<void> set_proxy(Context& context, const std::string& typed)
         return fail(labels::tr(
             "Give the proxy as host:port or http://host:port; a user name and password go under the key beside it."));
     }
-    return save(context, &Settings::proxy, unless_default(proxy));
+    return retry_failed_calendars(context, save(context, &Settings::proxy, unless_default(proxy)));
 }
 
 Result<void> set_proxy_on(Context& context, bool on)
 {
-    return save(context, &Settings::proxy_off, !on);
+    return retry_failed_calendars(context, save(context, &Settings::proxy_off, !on));
 }
 
 Result<void> set_proxy_sign_in(Context& context, const std::string& typed_user, const std::string& password)
@@ -63,10 +72,10 @@ Result<void> set_proxy_sign_in(Context& context, const std::string& typed_user, 
     const std::string user(text::trim(typed_user));
     if (user.contains(':'))
         return fail(labels::tr("A user name can't have a colon (:) in it."));
-    return save(context, [&](Settings& settings) {
-        settings.proxy_user = unless_default(user);
-        settings.proxy_password = user.empty() ? std::nullopt : std::optional(password);
-    });
+    return retry_failed_calendars(context, save(context, [&](Settings& settings) {
+                                      settings.proxy_user = unless_default(user);
+                                      settings.proxy_password = user.empty() ? std::nullopt : std::optional(password);
+                                  }));
 }
 
 bool update_refused(Context& context)
