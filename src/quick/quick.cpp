@@ -82,6 +82,7 @@ Quick parse(std::string_view typed, const Moment& moment, std::span<const std::s
     quick.all_day = state.all_day;
     quick.repeat = state.repeat;
     quick.interval = state.interval;
+    quick.nth = state.nth;
     if (state.days) {
         quick.days.emplace();
         for (const auto day : *state.days)

@@ -21,6 +21,8 @@ struct QuickState {
     std::optional<core::Repeat> repeat;
     std::optional<std::uint32_t> interval;
     std::optional<std::vector<Weekday>> days;
+    /// The day of each month of a monthly repeat: "on the first Monday".
+    std::optional<core::NthDay> nth;
 };
 
 /// Puts a value into a slot that is still empty. False when there is no value or the slot is taken:

@@ -78,13 +78,45 @@ TEST(QuickParse, ReadsRepeats)
         {"Pay on the fifth of the month", "title=Pay on the fifth of the month"},
         {"monthly on the first March", "repeat=Monthly title=on the first March"},
         {"yearly on the first", "repeat=Yearly title=on the first"},
-        {"Book club monthly on the first Monday", "date=2025-02-03 repeat=Monthly title=Book club on the first"},
-        {"monthly on the 2nd tue", "date=2025-02-04 repeat=Monthly title=on the 2nd"},
-        {"Pay monthly on the 1st Sat", "date=2025-02-01 repeat=Monthly title=Pay Sat"},
         {"Be on the first train tomorrow", "date=2025-02-01 title=Be on the first train"},
         {"ค่าเช่า วันที่ 1 ของทุกเดือน", "date=2025-02-01 repeat=Monthly title=ค่าเช่า"},
         {"ค่าเช่าวันที่ 5 ของทุกเดือน", "date=2025-02-05 repeat=Monthly title=ค่าเช่า"},
     });
+}
+
+TEST(QuickParse, ReadsTheNthDayOfAMonthlyRepeat)
+{
+    // Read on Friday 31 January, the last Friday and the last day of its month.
+    expect_readings({
+        {"Book club monthly on the first Monday",
+         "date=2025-02-03 nth={Day:Monday,N:1,Offset:0} repeat=Monthly title=Book club"},
+        {"monthly on the 2nd tue", "date=2025-02-11 nth={Day:Tuesday,N:2,Offset:0} repeat=Monthly"},
+        {"Pay monthly on the 1st Sat", "date=2025-02-01 nth={Day:Saturday,N:1,Offset:0} repeat=Monthly title=Pay"},
+        {"Demo every 2 months on the last Friday",
+         "interval=2 nth={Day:Friday,N:-1,Offset:0} repeat=Monthly title=Demo"},
+        {"Review the fifth Wednesday of each month",
+         "date=2025-04-30 nth={Day:Wednesday,N:5,Offset:0} repeat=Monthly title=Review"},
+        {"Rent on the last day of each month", "nth={Day:Day,N:-1,Offset:0} repeat=Monthly title=Rent"},
+        {"Payroll monthly on the first working day",
+         "date=2025-02-03 nth={Day:WorkDay,N:1,Offset:0} repeat=Monthly title=Payroll"},
+        // "every" makes the repeat of its own; "every second Tuesday" may mean every other week.
+        {"Standup every first Mon 9am",
+         "date=2025-02-03 nth={Day:Monday,N:1,Offset:0} repeat=Monthly time=09:00 title=Standup"},
+        {"Board every third Thursday of the month",
+         "date=2025-02-20 nth={Day:Thursday,N:3,Offset:0} repeat=Monthly title=Board"},
+        {"every second Tuesday", "date=2025-02-04 title=every second"},
+        {"ทุกวันจันทร์แรกของเดือน ประชุม", "date=2025-02-03 nth={Day:Monday,N:1,Offset:0} repeat=Monthly title=ประชุม"},
+        {"ประชุมวันอังคารที่ 2 ของทุกเดือน", "date=2025-02-11 nth={Day:Tuesday,N:2,Offset:0} repeat=Monthly title=ประชุม"},
+        {"ทุกเดือน วันศุกร์สุดท้าย", "nth={Day:Friday,N:-1,Offset:0} repeat=Monthly"},
+        // Without a monthly repeat it stays a date, and a day of the month stays one.
+        {"Meet on the first Monday", "date=2025-02-03 title=Meet on the first"},
+        {"yearly on the first Monday", "date=2025-02-03 repeat=Yearly title=on the first"},
+        {"Pay on the first day of each month", "date=2025-02-01 repeat=Monthly title=Pay"},
+        {"ทุกวันศุกร์ที่ 15", "days=[5] repeat=Weekly title=ที่ 15"},
+    });
+    // The reading names the day that the form then shows.
+    const auto texts = understood_texts(read("Book club monthly on the first Monday"), Date(friday_morning));
+    EXPECT_EQ(text::join(texts, " · "), "Mon 3 Feb · Every month on the 1st Monday");
 }
 
 TEST(QuickParse, ReadsEachDayOfAMonthlyRepeatInWords)
