@@ -73,8 +73,10 @@ bool today_or_tomorrow(const Match& match, QuickState& state, const Now& now)
 {
     const auto word = match.either(1, 2);
     // "Tomorrow tonight" still means the evening, though its day is refused.
-    if (word == "tonight" || word == "คืนนี้")
+    if (word == "tonight" || word == "คืนนี้") {
         fill(state.part_of_day, TimeOfDay(20, 0));
+        state.night = true;
+    }
     const bool tomorrow = word.starts_with("tom") || word.starts_with("tm") || word == "พรุ่งนี้";
     return fill(state.date, now.today() + (tomorrow ? 1 : 0));
 }

@@ -16,6 +16,10 @@ struct QuickState {
     /// From words such as "tonight" or "morning"; counts only while no time is written out.
     std::optional<TimeOfDay> part_of_day;
     std::optional<TimeOfDay> end;
+    /// "Tonight", "evening" or "night" was said: a time of it is in the evening or the small hours after.
+    bool night = false;
+    /// The time is an hour of a twelve-hour clock that says neither morning nor evening: "at 7", "9:30".
+    bool plain_hour = false;
     std::optional<std::int64_t> minutes;
     bool all_day = false;
     std::optional<core::Repeat> repeat;

@@ -64,15 +64,29 @@ bool twelve_hour_time(const Match& match, QuickState& state, const Now&)
     return fill(state.time, read_time(match[1]));
 }
 
+/// One to twelve, without a leading zero: "9:30" may be either half of the day, "09:30" and "21:30" may not.
+bool is_plain_hour(std::string_view hour)
+{
+    const auto number = group_number(hour);
+    return !hour.starts_with('0') && number >= 1U && number <= 12U;
+}
+
 bool twenty_four_hour_time(const Match& match, QuickState& state, const Now&)
 {
-    return fill(state.time, make_time(group_number(match.either(1, 3)), group_number(match.either(2, 4))));
+    if (!fill(state.time, make_time(group_number(match.either(1, 3)), group_number(match.either(2, 4)))))
+        return false;
+    // The Thai form with "น." is always of the 24-hour clock.
+    state.plain_hour = !match[1].empty() && match[0].find("น") == std::string_view::npos && is_plain_hour(match[1]);
+    return true;
 }
 
 bool at_hour(const Match& match, QuickState& state, const Now&)
 {
     const auto hour = group_number(match[1]);
-    return hour && fill(state.time, make_time(waking_hour(*hour)));
+    if (!hour || !fill(state.time, make_time(waking_hour(*hour))))
+        return false;
+    state.plain_hour = is_plain_hour(match[1]);
+    return true;
 }
 
 bool noon_or_midnight(const Match& match, QuickState& state, const Now&)
@@ -126,6 +140,7 @@ bool part_of_day(const Match& match, QuickState& state, const Now&)
         state.part_of_day = make_time(18);
     else
         state.part_of_day = make_time(20);
+    state.night = *state.part_of_day >= make_time(18);
     return true;
 }
 

@@ -209,6 +209,35 @@ TEST(QuickParse, ReadsTimes)
     EXPECT_EQ(summary(read("ประชุม เที่ยงครึ่ง")), "date=2025-01-31 time=12:30 title=ประชุม");
 }
 
+TEST(QuickParse, PutsATimeOfTonightInTheEveningOrTheSmallHoursAfterIt)
+{
+    // Read on Friday 31 January at 10:20.
+    expect_readings({
+        {"Fireworks tonight at midnight", "date=2025-02-01 time=00:00 title=Fireworks"},
+        {"midnight tonight", "date=2025-02-01 time=00:00"},
+        {"Party tonight 1am", "date=2025-02-01 time=01:00 title=Party"},
+        {"tonight at 12:30am", "date=2025-02-01 time=00:30"},
+        {"tonight at 0:30", "date=2025-02-01 time=00:30"},
+        {"Dinner tonight at 7", "date=2025-01-31 time=19:00 title=Dinner"},
+        {"tonight at 12", "date=2025-02-01 time=00:00"},
+        {"tonight 9:30", "date=2025-01-31 time=21:30"},
+        {"tonight 12:15", "date=2025-02-01 time=00:15"},
+        {"tomorrow evening at 7", "date=2025-02-01 time=19:00"},
+        {"Taxi tomorrow night 1am", "date=2025-02-02 time=01:00 title=Taxi"},
+        {"คืนนี้ตีสอง", "date=2025-02-01 time=02:00"},
+        // What says its half of the day, or is of the 24-hour clock, stays as written.
+        {"tonight 9pm", "date=2025-01-31 time=21:00"},
+        {"tonight 21:30", "date=2025-01-31 time=21:30"},
+        {"คืนนี้สามทุ่ม", "date=2025-01-31 time=21:00"},
+        {"tomorrow morning at 7", "date=2025-02-01 time=07:00"},
+        {"today at 7", "date=2025-01-31 time=07:00"},
+    });
+    // Typed after midnight, tonight is the night under way.
+    EXPECT_EQ(summary(read("Party tonight 1am", DateTime(2025, 2, 1, 0, 30, 0))),
+              "date=2025-02-01 time=01:00 title=Party");
+    EXPECT_EQ(summary(read("tonight at 8", DateTime(2025, 2, 1, 0, 30, 0))), "date=2025-02-01 time=20:00");
+}
+
 TEST(QuickParse, ReadsRangesAndLengths)
 {
     expect_readings({
