@@ -83,12 +83,16 @@ bool today_or_tomorrow(const Match& match, QuickState& state, const Now& now)
 
 bool named_weekday(const Match& match, QuickState& state, const Now& now)
 {
-    // On their own these two are ordinary English words.
+    // On their own these two are ordinary English words: "Buy sun cream 3/1".
     if (match[0] == "sun" || match[0] == "sat")
         return false;
     const auto weekday = weekday_number(match[3].empty() ? match.either(4, 6) : match[3]);
     if (!weekday)
         return false;
+    // Beside a date written out, as pages and invitations write it ("Tue, 5 Jan 2027"), the name goes with
+    // that date when it is its weekday, and stays in the title when it is not.
+    if (state.date)
+        return weekday_of(*state.date) == *weekday;
     const bool next = match[2] == "next" || match[5] == "หน้า" || !match[6].empty();
     const Date from = now.today() + (next ? 1 : 0);
     return fill(state.date, from + days_until(weekday_of(from), *weekday));
@@ -131,13 +135,14 @@ std::vector<Rule> date_rules()
          in_n_units},
         {R"(\b(?:the\s+)?day\s+after\s+tomorrow\b|มะรืน(?:นี้)?)", day_after_tomorrow},
         {R"(\b(today|tonight|tomorrow|tmrw|tmr)\b|(วันนี้|คืนนี้|พรุ่งนี้))", today_or_tomorrow},
-        {R"(\b(on\s+)?(?:(next|this)\s+)?({EN_DAYS})\b|(?:วัน)({TH_DAYS})(หน้า|นี้)?|({TH_DAYS})หน้า)", named_weekday},
         {R"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b)", year_month_day},
         {R"(\b(?:on\s+)?(\d{1,2})(?:st|nd|rd|th)?\s+({EN_MONTHS})\b\.?(?:\s+(\d{4}))?)"
-         R"(|(\d{1,2})\s*({TH_MONTHS})(?:\s*(\d{4}))?)",
+         R"(|(?:(?:วัน)?ที่\s*)?(\d{1,2})\s*({TH_MONTHS})(?:\s*(\d{4}))?)",
          day_and_month_name},
         {R"(\b(?:on\s+)?({EN_MONTHS})\.?\s+(\d{1,2})(?:st|nd|rd|th)?\b(?:,?\s+(\d{4}))?)", month_name_and_day},
         {R"(\b(?:on\s+)?(\d{1,2})/(\d{1,2})(?:/(\d{2,4}))?\b)", day_month_year},
+        // After the dates written out, which it may name the weekday of.
+        {R"(\b(on\s+)?(?:(next|this)\s+)?({EN_DAYS})\b|(?:วัน)({TH_DAYS})(หน้า|นี้)?|({TH_DAYS})หน้า)", named_weekday},
     };
 }
 

@@ -180,7 +180,8 @@ std::vector<Rule> time_rules()
          time_range},
         {R"(\b(?:until|till)\s+({TIME}))", until_time},
         {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}(?:[:.]\d{2})?\s*(?:am|pm|a\.m\.|p\.m\.)))", twelve_hour_time},
-        {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}):(\d{2})\b(?:\s*(?:น\.?|นาฬิกา))?)"
+        // Seconds, as a mail's date or a spreadsheet writes them, are no part of a time of day here.
+        {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}):(\d{2})(?::\d{2})?\b(?:\s*(?:น\.?|นาฬิกา))?)"
          R"(|(?:เวลา\s*|ตอน\s*)?(\d{1,2})\.(\d{2})\s*(?:น\.?|นาฬิกา))",
          twenty_four_hour_time},
         // Before the bare hour, so that "at 12 noon" is read whole.

@@ -175,6 +175,22 @@ TEST(QuickParse, ReadsDates)
     });
 }
 
+TEST(QuickParse, ReadsADateAsPagesAndMailsWriteIt)
+{
+    // Read on Friday 31 January 2025. A weekday beside the date goes with it; one that isn't its weekday stays.
+    expect_readings({
+        {"Tuesday, February 4, 2025 10:00 AM – 11:00 AM", "date=2025-02-04 end=11:00 time=10:00"},
+        {"Lunch Wed, Feb 5, 2025 at 3:00 PM", "date=2025-02-05 time=15:00 title=Lunch"},
+        {"Standup Mon 3 Feb 2025, 09:00–10:30", "date=2025-02-03 end=10:30 time=09:00 title=Standup"},
+        {"Call Friday 7/2", "date=2025-02-07 title=Call"},
+        {"Mon 4 Feb 2025", "date=2025-02-04 title=Mon"},
+        {"Buy sun cream 2/2", "date=2025-02-02 title=Buy sun cream"},
+        {"Date: Fri, 31 Jan 2025 18:05:33 +0100", "date=2025-01-31 time=18:05 title=Date: +0100"},
+        {"ประชุมวันที่ 5 ก.พ.", "date=2025-02-05 title=ประชุม"},
+        {"ประชุมวันพุธที่ 5 กุมภาพันธ์ 2568 เวลา 14.00 น.", "date=2025-02-05 time=14:00 title=ประชุม"},
+    });
+}
+
 TEST(QuickParse, ReadsTimes)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
