@@ -136,7 +136,7 @@ std::vector<Rule> date_rules()
         {R"(\b(?:the\s+)?day\s+after\s+tomorrow\b|มะรืน(?:นี้)?)", day_after_tomorrow},
         {R"(\b(today|tonight|tomorrow|tmrw|tmr)\b|(วันนี้|คืนนี้|พรุ่งนี้))", today_or_tomorrow},
         {R"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b)", year_month_day},
-        {R"(\b(?:on\s+)?(\d{1,2})(?:st|nd|rd|th)?\s+({EN_MONTHS})\b\.?(?:\s+(\d{4}))?)"
+        {R"(\b(?:on\s+)?(\d{1,2})(?:st|nd|rd|th)?\s+({EN_MONTHS})\b\.?(?:,?\s+(\d{4}))?)"
          R"(|(?:(?:วัน)?ที่\s*)?(\d{1,2})\s*({TH_MONTHS})(?:\s*(\d{4}))?)",
          day_and_month_name},
         {R"(\b(?:on\s+)?({EN_MONTHS})\.?\s+(\d{1,2})(?:st|nd|rd|th)?\b(?:,?\s+(\d{4}))?)", month_name_and_day},

@@ -171,8 +171,8 @@ std::vector<Rule> repeat_rules()
          R"(|ทุก\s*วัน({TH_DAYS})\s*(?:(แรก|สุดท้าย)|ที่\s*([1-5])\b)(\s*ของ\s*(?:ทุก\s*)?เดือน)?)",
          every_nth_day},
         {R"(\b(?:every|each)\s+weekdays?\b|\bweekdays\b|ทุก\s*(?:วัน)?(?:ทำงาน|ธรรมดา))", every_weekday},
-        {R"(\b(?:every|each)\s+((?:{EN_DAYS})(?:\s*(?:,|and|&)\s*(?:{EN_DAYS}))*)\b)"
-         R"(|ทุก\s*วัน((?:{TH_DAYS})(?:\s*(?:,|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))*))",
+        {R"(\b(?:every|each)\s+((?:{EN_DAYS})(?:\s*(?:,|/|and|&)\s*(?:{EN_DAYS}))*)\b)"
+         R"(|ทุก\s*วัน((?:{TH_DAYS})(?:\s*(?:,|/|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))*))",
          every_listed_day},
         {R"(\bevery\s+(\d+)\s+(days?|weeks?|months?|years?)\b)"
          R"(|ทุก\s*(\d+)\s*(วัน|สัปดาห์|อาทิตย์|เดือน|ปี))",
@@ -183,8 +183,8 @@ std::vector<Rule> repeat_rules()
         {R"(\b(?:on\s+)?(?:the\s+)?({NTH})\s+({NTH_DAYS})\b(?:\s+(?:of|in)\s+the\s+month\b)?)"
          R"(|(?:วัน)?({TH_DAYS})\s*(?:(แรก|สุดท้าย)|ที่\s*([1-5])\b)(?:\s*ของเดือน)?)",
          monthly_nth_day},
-        {R"(\bon\s+((?:{EN_DAYS})(?:\s*(?:,|and|&)\s*(?:{EN_DAYS}))+)\b)"
-         R"(|(?:วัน)((?:{TH_DAYS})(?:\s*(?:,|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))+))"
+        {R"(\bon\s+((?:{EN_DAYS})(?:\s*(?:,|/|and|&)\s*(?:{EN_DAYS}))+)\b)"
+         R"(|(?:วัน)((?:{TH_DAYS})(?:\s*(?:,|/|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))+))"
          R"(|\bon\s+(?:the\s+(?:(\d{1,2})(?:st|nd|rd|th)?|({EN_ORDINALS}))|(\d{1,2})(?:st|nd|rd|th))\b)"
          // A weekday after the day, other than a bare "sat" or "sun" that the date rules leave alone, refuses it.
          R"((?:\s+({EN_MONTHS}|mon(?:day)?|tue(?:s|sday)?|wed(?:s|nesday)?|thu(?:r|rs|rsday)?|fri(?:day)?)"

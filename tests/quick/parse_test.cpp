@@ -52,6 +52,8 @@ TEST(QuickParse, ReadsRepeats)
         {"ทุก 3 เดือน", "interval=3 repeat=Monthly"},
         {"every 0 days", "title=every 0 days"},
         {"every mon, wed & fri", "days=[1,3,5] repeat=Weekly"},
+        {"Yoga every tue/thu", "days=[2,4] repeat=Weekly title=Yoga"},
+        {"weekly on Mon/Wed/Fri", "days=[1,3,5] repeat=Weekly"},
         {"every year", "repeat=Yearly"},
         {"daily", "repeat=Daily"},
         {"annually monthly", "repeat=Yearly title=monthly"},
@@ -186,6 +188,7 @@ TEST(QuickParse, ReadsADateAsPagesAndMailsWriteIt)
         {"Mon 4 Feb 2025", "date=2025-02-04 title=Mon"},
         {"Buy sun cream 2/2", "date=2025-02-02 title=Buy sun cream"},
         {"Date: Fri, 31 Jan 2025 18:05:33 +0100", "date=2025-01-31 time=18:05 title=Date: +0100"},
+        {"Renew 7 Feb., 2027", "date=2027-02-07 title=Renew"},
         {"ประชุมวันที่ 5 ก.พ.", "date=2025-02-05 title=ประชุม"},
         {"ประชุมวันพุธที่ 5 กุมภาพันธ์ 2568 เวลา 14.00 น.", "date=2025-02-05 time=14:00 title=ประชุม"},
     });
