@@ -100,8 +100,9 @@ bool named_weekday(const Match& match, QuickState& state, const Now& now)
 
 bool year_month_day(const Match& match, QuickState& state, const Now& now)
 {
-    return fill(state.date,
-                make_date(group_number(match[3]), group_number(match[2]), group_number(match[1]), now.today()));
+    const std::size_t first = match[1].empty() ? 4 : 1;
+    return fill(state.date, make_date(group_number(match[first + 2]), group_number(match[first + 1]),
+                                      group_number(match[first]), now.today()));
 }
 
 bool day_and_month_name(const Match& match, QuickState& state, const Now& now)
@@ -118,8 +119,9 @@ bool month_name_and_day(const Match& match, QuickState& state, const Now& now)
 
 bool day_month_year(const Match& match, QuickState& state, const Now& now)
 {
-    return fill(state.date,
-                make_date(group_number(match[1]), group_number(match[2]), group_number(match[3]), now.today()));
+    const std::size_t first = match[1].empty() ? 4 : 1;
+    return fill(state.date, make_date(group_number(match[first]), group_number(match[first + 1]),
+                                      group_number(match[first + 2]), now.today()));
 }
 
 } // namespace
@@ -135,12 +137,15 @@ std::vector<Rule> date_rules()
          in_n_units},
         {R"(\b(?:the\s+)?day\s+after\s+tomorrow\b|มะรืน(?:นี้)?)", day_after_tomorrow},
         {R"(\b(today|tonight|tomorrow|tmrw|tmr)\b|(วันนี้|คืนนี้|พรุ่งนี้))", today_or_tomorrow},
-        {R"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b)", year_month_day},
+        // "2027/01/11" as Japan and China write it, one separator throughout.
+        {R"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b|\b(\d{4})[/.](\d{1,2})[/.](\d{1,2})\b)", year_month_day},
         {R"(\b(?:on\s+)?(\d{1,2})(?:st|nd|rd|th)?\s+({EN_MONTHS})\b\.?(?:,?\s+(\d{4}))?)"
          R"(|(?:(?:วัน)?ที่\s*)?(\d{1,2})\s*({TH_MONTHS})(?:\s*(\d{4}))?)",
          day_and_month_name},
         {R"(\b(?:on\s+)?({EN_MONTHS})\.?\s+(\d{1,2})(?:st|nd|rd|th)?\b(?:,?\s+(\d{4}))?)", month_name_and_day},
-        {R"(\b(?:on\s+)?(\d{1,2})/(\d{1,2})(?:/(\d{2,4}))?\b)", day_month_year},
+        // "10.01.2027" as much of Europe writes it; with its year, so that it is no time or version number.
+        {R"(\b(?:on\s+)?(\d{1,2})/(\d{1,2})(?:/(\d{2,4}))?\b|\b(?:on\s+)?(\d{1,2})\.(\d{1,2})\.(\d{4})\b)",
+         day_month_year},
         // After the dates written out, which it may name the weekday of.
         {R"(\b(on\s+)?(?:(next|this)\s+)?({EN_DAYS})\b|(?:วัน)({TH_DAYS})(หน้า|นี้)?|({TH_DAYS})หน้า)", named_weekday},
     };

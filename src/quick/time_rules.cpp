@@ -175,7 +175,8 @@ bool length(const Match& match, QuickState& state, const Now&)
 std::vector<Rule> time_rules()
 {
     return {
-        {R"((?:\b(?:from|at)\s+|ตั้งแต่\s*)?\b({TIME})\s*(?:-|–|—|\bto\b|\buntil\b|\btill\b|ถึง)\s*({TIME}))"
+        // The end is whole: the "-05" of a mail's "08:00:00 -0500" is no end.
+        {R"((?:\b(?:from|at)\s+|ตั้งแต่\s*)?\b({TIME})\s*(?:-|–|—|\bto\b|\buntil\b|\btill\b|ถึง)\s*({TIME})\b)"
          R"((?:\s*(?:น\.?|นาฬิกา))?)",
          time_range},
         {R"(\b(?:until|till)\s+({TIME}))", until_time},

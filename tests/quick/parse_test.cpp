@@ -189,6 +189,10 @@ TEST(QuickParse, ReadsADateAsPagesAndMailsWriteIt)
         {"Buy sun cream 2/2", "date=2025-02-02 title=Buy sun cream"},
         {"Date: Fri, 31 Jan 2025 18:05:33 +0100", "date=2025-01-31 time=18:05 title=Date: +0100"},
         {"Renew 7 Feb., 2027", "date=2027-02-07 title=Renew"},
+        {"Date: Tue, 4 Feb 2025 08:00:00 -0500", "date=2025-02-04 time=08:00 title=Date: -0500"},
+        {"Dentist 2025/02/11 13:00", "date=2025-02-11 time=13:00 title=Dentist"},
+        {"Zahnarzt 10.02.2025 09:00", "date=2025-02-10 time=09:00 title=Zahnarzt"},
+        {"Release 1.10.24 tomorrow", "date=2025-02-01 title=Release 1.10.24"},
         {"ประชุมวันที่ 5 ก.พ.", "date=2025-02-05 title=ประชุม"},
         {"ประชุมวันพุธที่ 5 กุมภาพันธ์ 2568 เวลา 14.00 น.", "date=2025-02-05 time=14:00 title=ประชุม"},
     });
