@@ -195,8 +195,9 @@ TEST(QuickAddSave, KeepsTheDayOfEachMonthOfAMonthlyRepeat)
 
 TEST_F(QuickAdd, ReadsTheDayThatTheFormShows)
 {
-    for (const auto* const sentence : {"Call mum tomorrow 6pm every sunday", "Gym saturday 7am every weekday",
-                                       "Rent tomorrow monthly", "Swim friday every 2 weeks on monday and friday"}) {
+    for (const auto* const sentence :
+         {"Call mum tomorrow 6pm every sunday", "Gym saturday 7am every weekday", "Rent tomorrow monthly",
+          "Swim friday every 2 weeks on monday and friday", "Book club monthly on the last Friday"}) {
         const auto read = must(rig.call("quick_parse", json::Object{{"text", sentence}}))["understood"].at(0);
         const auto view = must(rig.call_with("form_view", type(sentence), R"("calFor":"")"));
         EXPECT_EQ(read, view["dateText"]) << sentence;
