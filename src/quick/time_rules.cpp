@@ -126,12 +126,14 @@ bool thai_o_clock(const Match& match, QuickState& state, const Now&)
     return fill(state.time, make_time(group_number(match[1])));
 }
 
-bool part_of_day(const Match& match, QuickState& state, const Now&)
+bool part_of_day(const Match& match, QuickState& state, const Now& now)
 {
-    // Without a day the word belongs to the title: "Morning run".
+    // "This evening" is today's; without a day the word belongs to the title: "Morning run".
+    if (!match[1].empty() && !fill(state.date, now.today()))
+        return false;
     if (!state.date)
         return false;
-    const auto word = match.either(1, 2);
+    const auto word = match.either(2, 3);
     if (word == "morning" || word == "เช้า")
         state.part_of_day = make_time(9);
     else if (word == "afternoon" || word == "บ่าย")
@@ -194,7 +196,7 @@ std::vector<Rule> time_rules()
         {R"((?:เวลา\s*|ตอน\s*)?({TH_N})\s*ทุ่ม\s*(ครึ่ง)?)", thai_night<18>},
         {R"((?:เวลา\s*|ตอน\s*)?ตี\s*({TH_N})\s*(ครึ่ง)?)", thai_night<0>},
         {R"((\d{1,2})\s*นาฬิกา)", thai_o_clock},
-        {R"(\b(morning|afternoon|evening|night)\b|ตอน(เช้า|บ่าย|เย็น|ค่ำ))", part_of_day},
+        {R"(\b(?:(this)\s+)?(morning|afternoon|evening|night)\b|ตอน(เช้า|บ่าย|เย็น|ค่ำ))", part_of_day},
         {R"(\b(?:for\s+)?(\d+)\s*(?:hours?|hrs?|h)\s*(?:and\s+)?(\d+)\s*(?:minutes?|mins?|m)\b)"
          R"(|(\d+)\s*(?:ชั่วโมง|ชม\.?)\s*ครึ่ง)",
          hours_and_minutes},

@@ -247,6 +247,9 @@ TEST(QuickParse, PutsATimeOfTonightInTheEveningOrTheSmallHoursAfterIt)
         {"tonight 12:15", "date=2025-02-01 time=00:15"},
         {"tomorrow evening at 7", "date=2025-02-01 time=19:00"},
         {"Taxi tomorrow night 1am", "date=2025-02-02 time=01:00 title=Taxi"},
+        {"Dinner this evening at 7", "date=2025-01-31 time=19:00 title=Dinner"},
+        {"Tea this afternoon", "date=2025-01-31 time=14:00 title=Tea"},
+        {"Meet tomorrow this evening", "date=2025-02-01 title=Meet this evening"},
         {"คืนนี้ตีสอง", "date=2025-02-01 time=02:00"},
         // What says its half of the day, or is of the 24-hour clock, stays as written.
         {"tonight 9pm", "date=2025-01-31 time=21:00"},
