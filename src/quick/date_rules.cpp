@@ -71,12 +71,15 @@ bool day_after_tomorrow(const Match&, QuickState& state, const Now& now)
 
 bool today_or_tomorrow(const Match& match, QuickState& state, const Now& now)
 {
-    const auto word = match.either(1, 2);
+    const auto word = match[3].empty() ? match.either(1, 2) : match[3];
     // "Tomorrow tonight" still means the evening, though its day is refused.
     if (word == "tonight" || word == "คืนนี้") {
         fill(state.part_of_day, TimeOfDay(20, 0));
         state.night = true;
     }
+    // "เที่ยงคืนนี้" is midnight tonight, whose "คืนนี้" the rule for midnight would find taken.
+    if (!match[3].empty())
+        fill(state.time, TimeOfDay(0, 0));
     const bool tomorrow = word.starts_with("tom") || word.starts_with("tm") || word == "พรุ่งนี้";
     return fill(state.date, now.today() + (tomorrow ? 1 : 0));
 }
@@ -136,7 +139,7 @@ std::vector<Rule> date_rules()
          R"(|อีก\s*(\d+)\s*(นาที|ชั่วโมง|ชม\.?|วัน|สัปดาห์|อาทิตย์|เดือน))",
          in_n_units},
         {R"(\b(?:the\s+)?day\s+after\s+tomorrow\b|มะรืน(?:นี้)?)", day_after_tomorrow},
-        {R"(\b(today|tonight|tomorrow|tmrw|tmr)\b|(วันนี้|คืนนี้|พรุ่งนี้))", today_or_tomorrow},
+        {R"(\b(today|tonight|tomorrow|tmrw|tmr)\b|(วันนี้|คืนนี้|พรุ่งนี้)|เที่ยง(คืนนี้))", today_or_tomorrow},
         // "2027/01/11" as Japan and China write it, one separator throughout.
         {R"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b|\b(\d{4})[/.](\d{1,2})[/.](\d{1,2})\b)", year_month_day},
         {R"(\b(?:on\s+)?(\d{1,2})(?:st|nd|rd|th)?\s+({EN_MONTHS})\b\.?(?:,?\s+(\d{4}))?)"

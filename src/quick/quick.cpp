@@ -27,7 +27,8 @@ constexpr TimeOfDay night_start(17, 0);
 constexpr TimeOfDay night_end(6, 0);
 
 /// "Tonight at 7" is 19:00 and "tonight at 1" or "midnight tonight" the small hours that follow, on the next
-/// day, but for a night already under way: typed at half past midnight, "tonight at 1" is in half an hour.
+/// day, but for a night already under way: typed at half past midnight, "tonight at 1" is in half an hour, and
+/// "midnight tonight" the next one.
 void place_in_the_night(QuickState& state, const Now& now)
 {
     if (!state.night || !state.date || !state.time)
@@ -38,7 +39,8 @@ void place_in_the_night(QuickState& state, const Now& now)
         const auto small_hours = TimeOfDay(hour, state.time->minute());
         state.time = evening >= night_start ? evening : small_hours;
     }
-    const bool night_under_way = state.date == now.today() && time_of(now.clock) < night_end;
+    const auto clock = time_of(now.clock);
+    const bool night_under_way = state.date == now.today() && clock < night_end && *state.time > clock;
     if (*state.time < night_end && !night_under_way)
         state.date = *state.date + 1;
 }

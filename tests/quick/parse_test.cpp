@@ -251,6 +251,7 @@ TEST(QuickParse, PutsATimeOfTonightInTheEveningOrTheSmallHoursAfterIt)
         {"Tea this afternoon", "date=2025-01-31 time=14:00 title=Tea"},
         {"Meet tomorrow this evening", "date=2025-02-01 title=Meet this evening"},
         {"คืนนี้ตีสอง", "date=2025-02-01 time=02:00"},
+        {"นัดเที่ยงคืนนี้", "date=2025-02-01 time=00:00 title=นัด"},
         // What says its half of the day, or is of the 24-hour clock, stays as written.
         {"tonight 9pm", "date=2025-01-31 time=21:00"},
         {"tonight 21:30", "date=2025-01-31 time=21:30"},
@@ -262,6 +263,7 @@ TEST(QuickParse, PutsATimeOfTonightInTheEveningOrTheSmallHoursAfterIt)
     EXPECT_EQ(summary(read("Party tonight 1am", DateTime(2025, 2, 1, 0, 30, 0))),
               "date=2025-02-01 time=01:00 title=Party");
     EXPECT_EQ(summary(read("tonight at 8", DateTime(2025, 2, 1, 0, 30, 0))), "date=2025-02-01 time=20:00");
+    EXPECT_EQ(summary(read("midnight tonight", DateTime(2025, 2, 1, 0, 30, 0))), "date=2025-02-02 time=00:00");
 }
 
 TEST(QuickParse, ReadsRangesAndLengths)
