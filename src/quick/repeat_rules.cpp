@@ -2,6 +2,7 @@
 #include "quick/readers.h"
 #include "quick/rules.h"
 
+#include <array>
 #include <utility>
 
 namespace tavix::quick {
@@ -156,6 +157,33 @@ bool every_n_periods(const Match& match, QuickState& state, const Now&)
     return count > 0U && fill(state.repeat, repeat_of(match.either(2, 4))) && fill(state.interval, count);
 }
 
+/// "every other week", "fortnightly", "every other Tuesday": every second period.
+bool every_other_period(const Match& match, QuickState& state, const Now&)
+{
+    constexpr std::uint32_t other = 2;
+    const auto day = weekday_number(match[2]);
+    const auto kind = day || !match[3].empty() ? Repeat::Weekly : repeat_of(match[1]);
+    if (!fill(state.repeat, kind) || !fill(state.interval, other))
+        return false;
+    if (day)
+        state.days = std::vector{*day};
+    return true;
+}
+
+/// "every morning", "every night": each day at that part of it.
+bool every_part_of_day(const Match& match, QuickState& state, const Now&)
+{
+    static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 4> hours{
+        {{"morning", 9}, {"afternoon", 14}, {"evening", 18}, {"night", 20}}};
+    if (!fill(state.repeat, Repeat::Daily))
+        return false;
+    for (const auto& [word, hour] : hours) {
+        if (match[1] == word)
+            state.part_of_day = make_time(hour);
+    }
+    return true;
+}
+
 bool every_period(const Match& match, QuickState& state, const Now&)
 {
     return fill(state.repeat, repeat_of(match[1].empty() ? match.either(2, 3) : match[1]));
@@ -177,6 +205,8 @@ std::vector<Rule> repeat_rules()
         {R"(\bevery\s+(\d+)\s+(days?|weeks?|months?|years?)\b)"
          R"(|ทุก\s*(\d+)\s*(วัน|สัปดาห์|อาทิตย์|เดือน|ปี))",
          every_n_periods},
+        {R"(\bevery\s+other\s+(?:(day|week|month|year)|({EN_DAYS}))\b|\b(fortnightly)\b)", every_other_period},
+        {R"(\b(?:every|each)\s+(morning|afternoon|evening|night)\b)", every_part_of_day},
         {R"(\b(?:every|each)\s+(day|week|month|year)\b|\b(daily|weekly|monthly|yearly|annually)\b)"
          R"(|ทุก\s*(วัน|สัปดาห์|อาทิตย์|เดือน|ปี))",
          every_period},
