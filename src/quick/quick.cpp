@@ -31,7 +31,7 @@ constexpr TimeOfDay night_end(6, 0);
 /// "midnight tonight" the next one.
 void place_in_the_night(QuickState& state, const Now& now)
 {
-    if (!state.night || !state.date || !state.time)
+    if (!state.night || !state.time)
         return;
     if (state.plain_hour) {
         const auto hour = state.time->hour() % 12;
@@ -39,9 +39,10 @@ void place_in_the_night(QuickState& state, const Now& now)
         const auto small_hours = TimeOfDay(hour, state.time->minute());
         state.time = evening >= night_start ? evening : small_hours;
     }
+    // A repeat's times stay on its days: "every Friday night at 1" is early on Fridays.
     const auto clock = time_of(now.clock);
     const bool night_under_way = state.date == now.today() && clock < night_end && *state.time > clock;
-    if (*state.time < night_end && !night_under_way)
+    if (state.date && *state.time < night_end && !night_under_way)
         state.date = *state.date + 1;
 }
 

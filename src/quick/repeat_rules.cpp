@@ -2,7 +2,6 @@
 #include "quick/readers.h"
 #include "quick/rules.h"
 
-#include <array>
 #include <utility>
 
 namespace tavix::quick {
@@ -44,11 +43,14 @@ std::vector<Weekday> listed_days(std::string_view list)
     return days;
 }
 
+/// "every mon and wed", "every sunday evening", "ทุกวันจันทร์": their weekdays, at the part of the day named.
 bool every_listed_day(const Match& match, QuickState& state, const Now&)
 {
     if (!fill(state.repeat, Repeat::Weekly))
         return false;
-    state.days = listed_days(match.either(1, 2));
+    state.days = listed_days(match.either(1, 3));
+    if (!match[2].empty())
+        state.set_part_of_day(part_of_day_time(match[2]));
     return true;
 }
 
@@ -173,14 +175,9 @@ bool every_other_period(const Match& match, QuickState& state, const Now&)
 /// "every morning", "every night": each day at that part of it.
 bool every_part_of_day(const Match& match, QuickState& state, const Now&)
 {
-    static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 4> hours{
-        {{"morning", 9}, {"afternoon", 14}, {"evening", 18}, {"night", 20}}};
     if (!fill(state.repeat, Repeat::Daily))
         return false;
-    for (const auto& [word, hour] : hours) {
-        if (match[1] == word)
-            state.part_of_day = make_time(hour);
-    }
+    state.set_part_of_day(part_of_day_time(match[1]));
     return true;
 }
 
@@ -200,6 +197,7 @@ std::vector<Rule> repeat_rules()
          every_nth_day},
         {R"(\b(?:every|each)\s+weekdays?\b|\bweekdays\b|ทุก\s*(?:วัน)?(?:ทำงาน|ธรรมดา))", every_weekday},
         {R"(\b(?:every|each)\s+((?:{EN_DAYS})(?:\s*(?:,|/|and|&)\s*(?:{EN_DAYS}))*)\b)"
+         R"((?:\s+(morning|afternoon|evening|night)\b)?)"
          R"(|ทุก\s*วัน((?:{TH_DAYS})(?:\s*(?:,|/|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))*))",
          every_listed_day},
         {R"(\bevery\s+(\d+)\s+(days?|weeks?|months?|years?)\b)"

@@ -25,8 +25,16 @@ struct QuickState {
     std::optional<core::Repeat> repeat;
     std::optional<std::uint32_t> interval;
     std::optional<std::vector<Weekday>> days;
+
     /// The day of each month of a monthly repeat: "on the first Monday".
     std::optional<core::NthDay> nth;
+
+    /// A part of the day that was named, replacing one before; from 18:00 on it is of the night.
+    void set_part_of_day(TimeOfDay time)
+    {
+        part_of_day = time;
+        night = time >= TimeOfDay(18, 0);
+    }
 };
 
 /// Puts a value into a slot that is still empty. False when there is no value or the slot is taken:

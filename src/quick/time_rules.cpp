@@ -133,16 +133,7 @@ bool part_of_day(const Match& match, QuickState& state, const Now& now)
         return false;
     if (!state.date)
         return false;
-    const auto word = match.either(2, 3);
-    if (word == "morning" || word == "เช้า")
-        state.part_of_day = make_time(9);
-    else if (word == "afternoon" || word == "บ่าย")
-        state.part_of_day = make_time(14);
-    else if (word == "evening" || word == "เย็น")
-        state.part_of_day = make_time(18);
-    else
-        state.part_of_day = make_time(20);
-    state.night = *state.part_of_day >= make_time(18);
+    state.set_part_of_day(part_of_day_time(match.either(2, 3)));
     return true;
 }
 
