@@ -42,7 +42,9 @@ TimeOfDay nearer_end(TimeOfDay start, TimeOfDay end)
 bool time_range(const Match& match, QuickState& state, const Now&)
 {
     auto end = read_time(match[2]);
-    if (!end || !(looks_like_time(match[1]) || looks_like_time(match[2])))
+    // Thai writes "14.00-15.00 น.", the word for o'clock once, after the end.
+    const bool thai_clock = !match[3].empty();
+    if (!end || !(looks_like_time(match[1]) || looks_like_time(match[2]) || thai_clock))
         return false;
     // "1-3pm" starts in the afternoon too, "9-5pm" cannot.
     auto start = read_time(match[1], meridiem_of(match[2]));
@@ -170,13 +172,13 @@ std::vector<Rule> time_rules()
     return {
         // The end is whole: the "-05" of a mail's "08:00:00 -0500" is no end.
         {R"((?:\b(?:from|at)\s+|ตั้งแต่\s*)?\b({TIME})\s*(?:-|–|—|\bto\b|\buntil\b|\btill\b|ถึง)\s*({TIME})\b)"
-         R"((?:\s*(?:น\.?|นาฬิกา))?)",
+         R"((?:\s*(นาฬิกา|น\.?))?)",
          time_range},
         {R"(\b(?:until|till)\s+({TIME}))", until_time},
         {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}(?:[:.]\d{2})?\s*(?:am|pm|a\.m\.|p\.m\.)))", twelve_hour_time},
         // Seconds, as a mail's date or a spreadsheet writes them, are no part of a time of day here.
-        {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}):(\d{2})(?::\d{2})?\b(?:\s*(?:น\.?|นาฬิกา))?)"
-         R"(|(?:เวลา\s*|ตอน\s*)?(\d{1,2})\.(\d{2})\s*(?:น\.?|นาฬิกา))",
+        {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}):(\d{2})(?::\d{2})?\b(?:\s*(?:นาฬิกา|น\.?))?)"
+         R"(|(?:เวลา\s*|ตอน\s*)?(\d{1,2})\.(\d{2})\s*(?:นาฬิกา|น\.?))",
          twenty_four_hour_time},
         // Before the bare hour, so that "at 12 noon" is read whole.
         {R"((?:\bat\s+)?\b(?:12\s*)?(noon|midday|midnight)\b|(?:เวลา\s*|ตอน\s*)?(เที่ยงคืน|เที่ยง(?:วัน)?)\s*(ครึ่ง)?)",
