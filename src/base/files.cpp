@@ -51,9 +51,11 @@ Result<void> checked(const Path& path, Errno error)
 /// Reads to the end, or until more than `largest` bytes are in.
 Errno read_all(const Path& path, std::string& bytes, std::size_t largest = std::string::npos - 1)
 {
-    const Descriptor file(path, O_RDONLY);
+    // A pipe that nobody writes to would hold up the opening for good; opened without waiting, it reads as
+    // empty. The reads themselves wait as usual.
+    const Descriptor file(path, O_RDONLY | O_NONBLOCK);
     struct stat status{};
-    if (!file.is_open() || ::fstat(file.number(), &status) != 0)
+    if (!file.is_open() || ::fcntl(file.number(), F_SETFL, 0) != 0 || ::fstat(file.number(), &status) != 0)
         return errno;
 
     // One byte more than expected, so that the read that finds the end needs no larger buffer.

@@ -23,7 +23,8 @@ Result<std::optional<std::string>> read_if_exists(const Path& path);
 Result<std::string> read(const Path& path);
 
 /// The file's bytes up to one more than `largest`, so that a larger file shows as such. Whatever the file says of
-/// its size, nothing past that is read: a device or a pipe may never end.
+/// its size, nothing past that is read: a device or a pipe may never end. A pipe that nobody writes to reads as
+/// empty, as with every read here, rather than waiting for a writer.
 Result<std::string> read(const Path& path, std::size_t largest);
 
 /// Makes the folder and its missing parents.

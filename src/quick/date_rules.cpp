@@ -71,22 +71,31 @@ bool day_after_tomorrow(const Match&, QuickState& state, const Now& now)
 
 bool today_or_tomorrow(const Match& match, QuickState& state, const Now& now)
 {
-    const auto word = match.either(1, 2);
+    const auto word = match[3].empty() ? match.either(1, 2) : match[3];
     // "Tomorrow tonight" still means the evening, though its day is refused.
-    if (word == "tonight" || word == "คืนนี้")
+    if (word == "tonight" || word == "คืนนี้") {
         fill(state.part_of_day, TimeOfDay(20, 0));
+        state.night = true;
+    }
+    // "เที่ยงคืนนี้" is midnight tonight, whose "คืนนี้" the rule for midnight would find taken.
+    if (!match[3].empty())
+        fill(state.time, TimeOfDay(0, 0));
     const bool tomorrow = word.starts_with("tom") || word.starts_with("tm") || word == "พรุ่งนี้";
     return fill(state.date, now.today() + (tomorrow ? 1 : 0));
 }
 
 bool named_weekday(const Match& match, QuickState& state, const Now& now)
 {
-    // On their own these two are ordinary English words.
+    // On their own these two are ordinary English words: "Buy sun cream 3/1".
     if (match[0] == "sun" || match[0] == "sat")
         return false;
     const auto weekday = weekday_number(match[3].empty() ? match.either(4, 6) : match[3]);
     if (!weekday)
         return false;
+    // Beside a date written out, as pages and invitations write it ("Tue, 5 Jan 2027"), the name goes with
+    // that date when it is its weekday, and stays in the title when it is not.
+    if (state.date)
+        return weekday_of(*state.date) == *weekday;
     const bool next = match[2] == "next" || match[5] == "หน้า" || !match[6].empty();
     const Date from = now.today() + (next ? 1 : 0);
     return fill(state.date, from + days_until(weekday_of(from), *weekday));
@@ -94,8 +103,9 @@ bool named_weekday(const Match& match, QuickState& state, const Now& now)
 
 bool year_month_day(const Match& match, QuickState& state, const Now& now)
 {
-    return fill(state.date,
-                make_date(group_number(match[3]), group_number(match[2]), group_number(match[1]), now.today()));
+    const std::size_t first = match[1].empty() ? 4 : 1;
+    return fill(state.date, make_date(group_number(match[first + 2]), group_number(match[first + 1]),
+                                      group_number(match[first]), now.today()));
 }
 
 bool day_and_month_name(const Match& match, QuickState& state, const Now& now)
@@ -112,8 +122,9 @@ bool month_name_and_day(const Match& match, QuickState& state, const Now& now)
 
 bool day_month_year(const Match& match, QuickState& state, const Now& now)
 {
-    return fill(state.date,
-                make_date(group_number(match[1]), group_number(match[2]), group_number(match[3]), now.today()));
+    const std::size_t first = match[1].empty() ? 4 : 1;
+    return fill(state.date, make_date(group_number(match[first]), group_number(match[first + 1]),
+                                      group_number(match[first + 2]), now.today()));
 }
 
 } // namespace
@@ -128,14 +139,18 @@ std::vector<Rule> date_rules()
          R"(|อีก\s*(\d+)\s*(นาที|ชั่วโมง|ชม\.?|วัน|สัปดาห์|อาทิตย์|เดือน))",
          in_n_units},
         {R"(\b(?:the\s+)?day\s+after\s+tomorrow\b|มะรืน(?:นี้)?)", day_after_tomorrow},
-        {R"(\b(today|tonight|tomorrow|tmrw|tmr)\b|(วันนี้|คืนนี้|พรุ่งนี้))", today_or_tomorrow},
-        {R"(\b(on\s+)?(?:(next|this)\s+)?({EN_DAYS})\b|(?:วัน)({TH_DAYS})(หน้า|นี้)?|({TH_DAYS})หน้า)", named_weekday},
-        {R"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b)", year_month_day},
-        {R"(\b(?:on\s+)?(\d{1,2})(?:st|nd|rd|th)?\s+({EN_MONTHS})\b\.?(?:\s+(\d{4}))?)"
-         R"(|(\d{1,2})\s*({TH_MONTHS})(?:\s*(\d{4}))?)",
+        {R"(\b(today|tonight|tomorrow|tmrw|tmr)\b|(วันนี้|คืนนี้|พรุ่งนี้)|เที่ยง(คืนนี้))", today_or_tomorrow},
+        // "2027/01/11" as Japan and China write it, one separator throughout.
+        {R"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b|\b(\d{4})[/.](\d{1,2})[/.](\d{1,2})\b)", year_month_day},
+        {R"(\b(?:on\s+)?(\d{1,2})(?:st|nd|rd|th)?\s+({EN_MONTHS})\b\.?(?:,?\s+(\d{4}))?)"
+         R"(|(?:(?:วัน)?ที่\s*)?(\d{1,2})\s*({TH_MONTHS})(?:\s*(\d{4}))?)",
          day_and_month_name},
         {R"(\b(?:on\s+)?({EN_MONTHS})\.?\s+(\d{1,2})(?:st|nd|rd|th)?\b(?:,?\s+(\d{4}))?)", month_name_and_day},
-        {R"(\b(?:on\s+)?(\d{1,2})/(\d{1,2})(?:/(\d{2,4}))?\b)", day_month_year},
+        // "10.01.2027" as much of Europe writes it; with its year, so that it is no time or version number.
+        {R"(\b(?:on\s+)?(\d{1,2})/(\d{1,2})(?:/(\d{2,4}))?\b|\b(?:on\s+)?(\d{1,2})\.(\d{1,2})\.(\d{4})\b)",
+         day_month_year},
+        // After the dates written out, which it may name the weekday of.
+        {R"(\b(on\s+)?(?:(next|this)\s+)?({EN_DAYS})\b|(?:วัน)({TH_DAYS})(หน้า|นี้)?|({TH_DAYS})หน้า)", named_weekday},
     };
 }
 

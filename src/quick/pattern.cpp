@@ -16,6 +16,9 @@ struct WordList {
 
 // The first alternative that matches wins, so a long form stands before its abbreviations.
 constexpr std::array word_lists{
+    // Lists that hold others come before them.
+    WordList{"{NTH}", "first|second|third|fourth|fifth|last|1st|2nd|3rd|4th|5th"},
+    WordList{"{NTH_DAYS}", "{EN_DAYS}|day|weekday|working\\s+day|workday|business\\s+day"},
     WordList{"{EN_DAYS}", "monday|mon|tuesday|tues|tue|wednesday|weds|wed|thursday|thurs|thur|thu|friday|fri|"
                           "saturday|sat|sunday|sun"},
     WordList{"{TH_DAYS}", "จันทร์|อังคาร|พุธ|พฤหัสบดี|พฤหัส|ศุกร์|เสาร์|อาทิตย์"},

@@ -22,6 +22,30 @@ const std::vector<Rule>& all_rules()
     return rules;
 }
 
+/// The hours of a night: from the evening to the small hours after its midnight.
+constexpr TimeOfDay night_start(17, 0);
+constexpr TimeOfDay night_end(6, 0);
+
+/// "Tonight at 7" is 19:00 and "tonight at 1" or "midnight tonight" the small hours that follow, on the next
+/// day, but for a night already under way: typed at half past midnight, "tonight at 1" is in half an hour, and
+/// "midnight tonight" the next one.
+void place_in_the_night(QuickState& state, const Now& now)
+{
+    if (!state.night || !state.time)
+        return;
+    if (state.plain_hour) {
+        const auto hour = state.time->hour() % 12;
+        const auto evening = TimeOfDay(hour + 12, state.time->minute());
+        const auto small_hours = TimeOfDay(hour, state.time->minute());
+        state.time = evening >= night_start ? evening : small_hours;
+    }
+    // A repeat's times stay on its days: "every Friday night at 1" is early on Fridays.
+    const auto clock = time_of(now.clock);
+    const bool night_under_way = state.date == now.today() && clock < night_end && *state.time > clock;
+    if (state.date && *state.time < night_end && !night_under_way)
+        state.date = *state.date + 1;
+}
+
 QuickState run_rules(Sentence& sentence, const Now& now)
 {
     QuickState state;
@@ -63,6 +87,7 @@ Quick parse(std::string_view typed, const Moment& moment, std::span<const std::s
     const Now now{moment};
     Sentence sentence(typed);
     auto state = run_rules(sentence, now);
+    place_in_the_night(state, now);
     // "Tonight" typed at ten is later tonight, not two hours ago: the form keeps its own time then.
     if (state.date == now.today() && state.part_of_day <= time_of(now.clock))
         state.part_of_day.reset();
@@ -82,6 +107,7 @@ Quick parse(std::string_view typed, const Moment& moment, std::span<const std::s
     quick.all_day = state.all_day;
     quick.repeat = state.repeat;
     quick.interval = state.interval;
+    quick.nth = state.nth;
     if (state.days) {
         quick.days.emplace();
         for (const auto day : *state.days)

@@ -29,6 +29,8 @@ struct Quick {
     std::optional<std::uint32_t> interval;
     /// Sunday is 0; in the order in which they were written.
     std::optional<std::vector<std::uint8_t>> days;
+    /// The day of each month of a monthly repeat, such as the first Monday.
+    std::optional<core::NthDay> nth;
     std::optional<std::string> location;
     /// The label's name, as the label list spells it.
     std::optional<std::string> label;
@@ -44,8 +46,8 @@ struct Quick {
                             json::field("time", &Quick::time), json::field("minutes", &Quick::minutes),
                             json::field("end", &Quick::end), json::required("allDay", &Quick::all_day),
                             json::field("repeat", &Quick::repeat), json::field("interval", &Quick::interval),
-                            json::field("days", &Quick::days), json::field("location", &Quick::location),
-                            json::field("label", &Quick::label));
+                            json::field("days", &Quick::days), json::field("nth", &Quick::nth),
+                            json::field("location", &Quick::location), json::field("label", &Quick::label));
     }
 };
 

@@ -94,6 +94,17 @@ std::optional<std::uint32_t> ordinal_number(std::string_view word)
     return std::nullopt;
 }
 
+TimeOfDay part_of_day_time(std::string_view word)
+{
+    if (word == "morning" || word == "เช้า")
+        return {9, 0};
+    if (word == "afternoon" || word == "บ่าย")
+        return {14, 0};
+    if (word == "evening" || word == "เย็น")
+        return {18, 0};
+    return {20, 0};
+}
+
 std::optional<std::uint32_t> month_number(std::string_view name)
 {
     static const std::array<Spellings, 12> months{{

@@ -28,6 +28,10 @@ std::optional<std::uint32_t> month_number(std::string_view name);
 /// The weekday that an English or Thai name or abbreviation stands for.
 std::optional<Weekday> weekday_number(std::string_view name);
 
+/// The time that a part of the day stands for: "morning" and "เช้า" 09:00, "afternoon" and "บ่าย" 14:00,
+/// "evening" and "เย็น" 18:00, any other ("night", "ค่ำ") 20:00.
+TimeOfDay part_of_day_time(std::string_view word);
+
 /// That time of day; none without both parts or beyond 23:59.
 std::optional<TimeOfDay> make_time(std::optional<std::uint32_t> hour, std::optional<std::uint32_t> minute = 0);
 

@@ -43,11 +43,14 @@ std::vector<Weekday> listed_days(std::string_view list)
     return days;
 }
 
+/// "every mon and wed", "every sunday evening", "ทุกวันจันทร์": their weekdays, at the part of the day named.
 bool every_listed_day(const Match& match, QuickState& state, const Now&)
 {
     if (!fill(state.repeat, Repeat::Weekly))
         return false;
-    state.days = listed_days(match.either(1, 2));
+    state.days = listed_days(match.either(1, 3));
+    if (!match[2].empty())
+        state.set_part_of_day(part_of_day_time(match[2]));
     return true;
 }
 
@@ -80,10 +83,102 @@ bool repeat_days(const Match& match, QuickState& state, const Now& now)
     return fill(state.date, date);
 }
 
+/// "first" to "fifth", "1st" to "5th" or "last" before a day of the month; none for any other word.
+std::optional<std::int32_t> nth_of(std::string_view word)
+{
+    constexpr std::uint32_t most = 5;
+    if (word == "last" || word == "สุดท้าย")
+        return core::NthDay::last;
+    if (word == "แรก")
+        return 1;
+    const auto n = word.front() >= '0' && word.front() <= '9' ? group_number(word.substr(0, 1)) : ordinal_number(word);
+    return n && *n <= most ? std::optional(static_cast<std::int32_t>(*n)) : std::nullopt;
+}
+
+/// The kind of day that "Monday", "day" or "working day" names.
+std::optional<core::Day> day_of(std::string_view word)
+{
+    if (word == "day")
+        return core::Day::Day;
+    if (const auto weekday = weekday_number(word))
+        return core::as_day(*weekday);
+    return core::Day::WorkDay;
+}
+
+/// The first day from today on that the rule names in its month.
+std::optional<Date> next_nth_day(const core::NthDay& rule, Date today)
+{
+    for (auto month = Month(today); month <= Month(today) + months_per_year; ++month) {
+        if (core::nth_day_in_month(rule, month) && core::resolve_nth_day(rule, month) >= today)
+            return core::resolve_nth_day(rule, month);
+    }
+    return std::nullopt;
+}
+
+/// "the first Monday", "the last working day", "วันศุกร์สุดท้าย": the day of each month of a monthly repeat,
+/// and its next return the date, as for a day of the month. A day of the month (a "Day" but the last) stays
+/// with the rule for days of the month.
+bool read_nth(std::string_view count, std::string_view day, QuickState& state, Date today)
+{
+    const auto n = nth_of(count);
+    const auto kind = day_of(day);
+    if (!n || (kind == core::Day::Day && n != core::NthDay::last))
+        return false;
+    state.nth = core::NthDay{.n = *n, .day = *kind};
+    // Today is the form's own day, which a time already past moves on to the next month.
+    if (const auto date = next_nth_day(*state.nth, today); date != today)
+        fill(state.date, date);
+    return true;
+}
+
+/// "every first Monday", "each last Friday of the month", "ทุกวันจันทร์แรกของเดือน": a monthly repeat of its own.
+/// "every second Tuesday" may mean every other week, so only the first and the last stand without "of the month".
+bool every_nth_day(const Match& match, QuickState& state, const Now& now)
+{
+    const auto count = match.either(1, 5).empty() ? match[6] : match.either(1, 5);
+    const bool of_month = !match[3].empty() || !match[7].empty();
+    const auto n = nth_of(count);
+    if (state.nth || state.repeat || !n || (!of_month && *n != 1 && *n != core::NthDay::last))
+        return false;
+    if (!read_nth(count, match.either(2, 4), state, now.today()))
+        return false;
+    state.repeat = Repeat::Monthly;
+    return true;
+}
+
+/// "monthly on the first Monday", "every month on the last Friday": the day under a monthly repeat.
+bool monthly_nth_day(const Match& match, QuickState& state, const Now& now)
+{
+    const auto count = match.either(1, 4).empty() ? match[5] : match.either(1, 4);
+    return state.repeat == Repeat::Monthly && !state.nth && read_nth(count, match.either(2, 3), state, now.today());
+}
+
 bool every_n_periods(const Match& match, QuickState& state, const Now&)
 {
     const auto count = group_number(match.either(1, 3));
     return count > 0U && fill(state.repeat, repeat_of(match.either(2, 4))) && fill(state.interval, count);
+}
+
+/// "every other week", "fortnightly", "every other Tuesday": every second period.
+bool every_other_period(const Match& match, QuickState& state, const Now&)
+{
+    constexpr std::uint32_t other = 2;
+    const auto day = weekday_number(match[2]);
+    const auto kind = day || !match[3].empty() ? Repeat::Weekly : repeat_of(match[1]);
+    if (!fill(state.repeat, kind) || !fill(state.interval, other))
+        return false;
+    if (day)
+        state.days = std::vector{*day};
+    return true;
+}
+
+/// "every morning", "every night": each day at that part of it.
+bool every_part_of_day(const Match& match, QuickState& state, const Now&)
+{
+    if (!fill(state.repeat, Repeat::Daily))
+        return false;
+    state.set_part_of_day(part_of_day_time(match[1]));
+    return true;
 }
 
 bool every_period(const Match& match, QuickState& state, const Now&)
@@ -97,22 +192,31 @@ std::vector<Rule> repeat_rules()
 {
     return {
         {R"(\ball[- ]day\b|ทั้งวัน)", all_day},
+        {R"(\b(?:every|each)\s+(?:the\s+)?({NTH})\s+({NTH_DAYS})\b(\s+(?:of|in)\s+(?:the|each|every)\s+month\b)?)"
+         R"(|ทุก\s*วัน({TH_DAYS})\s*(?:(แรก|สุดท้าย)|ที่\s*([1-5])\b)(\s*ของ\s*(?:ทุก\s*)?เดือน)?)",
+         every_nth_day},
         {R"(\b(?:every|each)\s+weekdays?\b|\bweekdays\b|ทุก\s*(?:วัน)?(?:ทำงาน|ธรรมดา))", every_weekday},
-        {R"(\b(?:every|each)\s+((?:{EN_DAYS})(?:\s*(?:,|and|&)\s*(?:{EN_DAYS}))*)\b)"
-         R"(|ทุก\s*วัน((?:{TH_DAYS})(?:\s*(?:,|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))*))",
+        {R"(\b(?:every|each)\s+((?:{EN_DAYS})(?:\s*(?:,|/|and|&)\s*(?:{EN_DAYS}))*)\b)"
+         R"((?:\s+(morning|afternoon|evening|night)\b)?)"
+         R"(|ทุก\s*วัน((?:{TH_DAYS})(?:\s*(?:,|/|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))*))",
          every_listed_day},
         {R"(\bevery\s+(\d+)\s+(days?|weeks?|months?|years?)\b)"
          R"(|ทุก\s*(\d+)\s*(วัน|สัปดาห์|อาทิตย์|เดือน|ปี))",
          every_n_periods},
+        {R"(\bevery\s+other\s+(?:(day|week|month|year)|({EN_DAYS}))\b|\b(fortnightly)\b)", every_other_period},
+        {R"(\b(?:every|each)\s+(morning|afternoon|evening|night)\b)", every_part_of_day},
         {R"(\b(?:every|each)\s+(day|week|month|year)\b|\b(daily|weekly|monthly|yearly|annually)\b)"
          R"(|ทุก\s*(วัน|สัปดาห์|อาทิตย์|เดือน|ปี))",
          every_period},
-        {R"(\bon\s+((?:{EN_DAYS})(?:\s*(?:,|and|&)\s*(?:{EN_DAYS}))+)\b)"
-         R"(|(?:วัน)((?:{TH_DAYS})(?:\s*(?:,|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))+))"
+        {R"(\b(?:on\s+)?(?:the\s+)?({NTH})\s+({NTH_DAYS})\b(?:\s+(?:of|in)\s+the\s+month\b)?)"
+         R"(|(?:วัน)?({TH_DAYS})\s*(?:(แรก|สุดท้าย)|ที่\s*([1-5])\b)(?:\s*ของเดือน)?)",
+         monthly_nth_day},
+        {R"(\bon\s+((?:{EN_DAYS})(?:\s*(?:,|/|and|&)\s*(?:{EN_DAYS}))+)\b)"
+         R"(|(?:วัน)((?:{TH_DAYS})(?:\s*(?:,|/|และ|กับ)?\s*(?:วัน)?(?:{TH_DAYS}))+))"
          R"(|\bon\s+(?:the\s+(?:(\d{1,2})(?:st|nd|rd|th)?|({EN_ORDINALS}))|(\d{1,2})(?:st|nd|rd|th))\b)"
          // A weekday after the day, other than a bare "sat" or "sun" that the date rules leave alone, refuses it.
          R"((?:\s+({EN_MONTHS}|mon(?:day)?|tue(?:s|sday)?|wed(?:s|nesday)?|thu(?:r|rs|rsday)?|fri(?:day)?)"
-         R"(|saturday|sunday)\b|\s+of\s+the\s+month\b)?)"
+         R"(|saturday|sunday)\b|(?:\s+day\b)?\s+of\s+the\s+month\b|\s+day\b)?)"
          R"(|วันที่\s*(\d{1,2})(?:\s*({TH_MONTHS}))?)",
          repeat_days},
     };

@@ -42,7 +42,9 @@ TimeOfDay nearer_end(TimeOfDay start, TimeOfDay end)
 bool time_range(const Match& match, QuickState& state, const Now&)
 {
     auto end = read_time(match[2]);
-    if (!end || !(looks_like_time(match[1]) || looks_like_time(match[2])))
+    // Thai writes "14.00-15.00 น.", the word for o'clock once, after the end.
+    const bool thai_clock = !match[3].empty();
+    if (!end || !(looks_like_time(match[1]) || looks_like_time(match[2]) || thai_clock))
         return false;
     // "1-3pm" starts in the afternoon too, "9-5pm" cannot.
     auto start = read_time(match[1], meridiem_of(match[2]));
@@ -64,15 +66,29 @@ bool twelve_hour_time(const Match& match, QuickState& state, const Now&)
     return fill(state.time, read_time(match[1]));
 }
 
+/// One to twelve, without a leading zero: "9:30" may be either half of the day, "09:30" and "21:30" may not.
+bool is_plain_hour(std::string_view hour)
+{
+    const auto number = group_number(hour);
+    return !hour.starts_with('0') && number >= 1U && number <= 12U;
+}
+
 bool twenty_four_hour_time(const Match& match, QuickState& state, const Now&)
 {
-    return fill(state.time, make_time(group_number(match.either(1, 3)), group_number(match.either(2, 4))));
+    if (!fill(state.time, make_time(group_number(match.either(1, 3)), group_number(match.either(2, 4)))))
+        return false;
+    // The Thai form with "น." is always of the 24-hour clock.
+    state.plain_hour = !match[1].empty() && match[0].find("น") == std::string_view::npos && is_plain_hour(match[1]);
+    return true;
 }
 
 bool at_hour(const Match& match, QuickState& state, const Now&)
 {
     const auto hour = group_number(match[1]);
-    return hour && fill(state.time, make_time(waking_hour(*hour)));
+    if (!hour || !fill(state.time, make_time(waking_hour(*hour))))
+        return false;
+    state.plain_hour = is_plain_hour(match[1]);
+    return true;
 }
 
 bool noon_or_midnight(const Match& match, QuickState& state, const Now&)
@@ -112,20 +128,14 @@ bool thai_o_clock(const Match& match, QuickState& state, const Now&)
     return fill(state.time, make_time(group_number(match[1])));
 }
 
-bool part_of_day(const Match& match, QuickState& state, const Now&)
+bool part_of_day(const Match& match, QuickState& state, const Now& now)
 {
-    // Without a day the word belongs to the title: "Morning run".
+    // "This evening" is today's; without a day the word belongs to the title: "Morning run".
+    if (!match[1].empty() && !fill(state.date, now.today()))
+        return false;
     if (!state.date)
         return false;
-    const auto word = match.either(1, 2);
-    if (word == "morning" || word == "เช้า")
-        state.part_of_day = make_time(9);
-    else if (word == "afternoon" || word == "บ่าย")
-        state.part_of_day = make_time(14);
-    else if (word == "evening" || word == "เย็น")
-        state.part_of_day = make_time(18);
-    else
-        state.part_of_day = make_time(20);
+    state.set_part_of_day(part_of_day_time(match.either(2, 3)));
     return true;
 }
 
@@ -160,13 +170,15 @@ bool length(const Match& match, QuickState& state, const Now&)
 std::vector<Rule> time_rules()
 {
     return {
-        {R"((?:\b(?:from|at)\s+|ตั้งแต่\s*)?\b({TIME})\s*(?:-|–|—|\bto\b|\buntil\b|\btill\b|ถึง)\s*({TIME}))"
-         R"((?:\s*(?:น\.?|นาฬิกา))?)",
+        // The end is whole: the "-05" of a mail's "08:00:00 -0500" is no end.
+        {R"((?:\b(?:from|at)\s+|ตั้งแต่\s*)?\b({TIME})\s*(?:-|–|—|\bto\b|\buntil\b|\btill\b|ถึง)\s*({TIME})\b)"
+         R"((?:\s*(นาฬิกา|น\.?))?)",
          time_range},
         {R"(\b(?:until|till)\s+({TIME}))", until_time},
         {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}(?:[:.]\d{2})?\s*(?:am|pm|a\.m\.|p\.m\.)))", twelve_hour_time},
-        {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}):(\d{2})\b(?:\s*(?:น\.?|นาฬิกา))?)"
-         R"(|(?:เวลา\s*|ตอน\s*)?(\d{1,2})\.(\d{2})\s*(?:น\.?|นาฬิกา))",
+        // Seconds, as a mail's date or a spreadsheet writes them, are no part of a time of day here.
+        {R"((?:\bat\s+|เวลา\s*|ตอน\s*)?\b(\d{1,2}):(\d{2})(?::\d{2})?\b(?:\s*(?:นาฬิกา|น\.?))?)"
+         R"(|(?:เวลา\s*|ตอน\s*)?(\d{1,2})\.(\d{2})\s*(?:นาฬิกา|น\.?))",
          twenty_four_hour_time},
         // Before the bare hour, so that "at 12 noon" is read whole.
         {R"((?:\bat\s+)?\b(?:12\s*)?(noon|midday|midnight)\b|(?:เวลา\s*|ตอน\s*)?(เที่ยงคืน|เที่ยง(?:วัน)?)\s*(ครึ่ง)?)",
@@ -177,7 +189,7 @@ std::vector<Rule> time_rules()
         {R"((?:เวลา\s*|ตอน\s*)?({TH_N})\s*ทุ่ม\s*(ครึ่ง)?)", thai_night<18>},
         {R"((?:เวลา\s*|ตอน\s*)?ตี\s*({TH_N})\s*(ครึ่ง)?)", thai_night<0>},
         {R"((\d{1,2})\s*นาฬิกา)", thai_o_clock},
-        {R"(\b(morning|afternoon|evening|night)\b|ตอน(เช้า|บ่าย|เย็น|ค่ำ))", part_of_day},
+        {R"(\b(?:(this)\s+)?(morning|afternoon|evening|night)\b|ตอน(เช้า|บ่าย|เย็น|ค่ำ))", part_of_day},
         {R"(\b(?:for\s+)?(\d+)\s*(?:hours?|hrs?|h)\s*(?:and\s+)?(\d+)\s*(?:minutes?|mins?|m)\b)"
          R"(|(\d+)\s*(?:ชั่วโมง|ชม\.?)\s*ครึ่ง)",
          hours_and_minutes},

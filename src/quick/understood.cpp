@@ -41,6 +41,7 @@ core::Item repeat_rule(const Quick& quick, core::Repeat repeat, Date named)
     rule.repeat = repeat;
     rule.interval = capped(quick.interval.value_or(1));
     rule.days = quick.weekdays();
+    rule.nth = quick.nth;
     rule.due = core::first_rule_day(rule, named);
     return rule;
 }

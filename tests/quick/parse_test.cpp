@@ -52,6 +52,18 @@ TEST(QuickParse, ReadsRepeats)
         {"ทุก 3 เดือน", "interval=3 repeat=Monthly"},
         {"every 0 days", "title=every 0 days"},
         {"every mon, wed & fri", "days=[1,3,5] repeat=Weekly"},
+        {"Yoga every tue/thu", "days=[2,4] repeat=Weekly title=Yoga"},
+        {"Cleaning every other Tuesday", "days=[2] interval=2 repeat=Weekly title=Cleaning"},
+        {"Gym every other week on Mon and Thu", "days=[1,4] interval=2 repeat=Weekly title=Gym"},
+        {"Run every other day", "interval=2 repeat=Daily title=Run"},
+        {"Bins fortnightly", "interval=2 repeat=Weekly title=Bins"},
+        {"Backup every night at 2am", "repeat=Daily time=02:00 title=Backup"},
+        {"Pills every morning", "repeat=Daily time=09:00 title=Pills"},
+        {"Call mum every sunday evening", "days=[0] repeat=Weekly time=18:00 title=Call mum"},
+        {"Call mum every sunday evening at 7", "days=[0] repeat=Weekly time=19:00 title=Call mum"},
+        {"Dinner every evening at 7", "repeat=Daily time=19:00 title=Dinner"},
+        {"Every other thing", "title=Every other thing"},
+        {"weekly on Mon/Wed/Fri", "days=[1,3,5] repeat=Weekly"},
         {"every year", "repeat=Yearly"},
         {"daily", "repeat=Daily"},
         {"annually monthly", "repeat=Yearly title=monthly"},
@@ -78,13 +90,45 @@ TEST(QuickParse, ReadsRepeats)
         {"Pay on the fifth of the month", "title=Pay on the fifth of the month"},
         {"monthly on the first March", "repeat=Monthly title=on the first March"},
         {"yearly on the first", "repeat=Yearly title=on the first"},
-        {"Book club monthly on the first Monday", "date=2025-02-03 repeat=Monthly title=Book club on the first"},
-        {"monthly on the 2nd tue", "date=2025-02-04 repeat=Monthly title=on the 2nd"},
-        {"Pay monthly on the 1st Sat", "date=2025-02-01 repeat=Monthly title=Pay Sat"},
         {"Be on the first train tomorrow", "date=2025-02-01 title=Be on the first train"},
         {"ค่าเช่า วันที่ 1 ของทุกเดือน", "date=2025-02-01 repeat=Monthly title=ค่าเช่า"},
         {"ค่าเช่าวันที่ 5 ของทุกเดือน", "date=2025-02-05 repeat=Monthly title=ค่าเช่า"},
     });
+}
+
+TEST(QuickParse, ReadsTheNthDayOfAMonthlyRepeat)
+{
+    // Read on Friday 31 January, the last Friday and the last day of its month.
+    expect_readings({
+        {"Book club monthly on the first Monday",
+         "date=2025-02-03 nth={Day:Monday,N:1,Offset:0} repeat=Monthly title=Book club"},
+        {"monthly on the 2nd tue", "date=2025-02-11 nth={Day:Tuesday,N:2,Offset:0} repeat=Monthly"},
+        {"Pay monthly on the 1st Sat", "date=2025-02-01 nth={Day:Saturday,N:1,Offset:0} repeat=Monthly title=Pay"},
+        {"Demo every 2 months on the last Friday",
+         "interval=2 nth={Day:Friday,N:-1,Offset:0} repeat=Monthly title=Demo"},
+        {"Review the fifth Wednesday of each month",
+         "date=2025-04-30 nth={Day:Wednesday,N:5,Offset:0} repeat=Monthly title=Review"},
+        {"Rent on the last day of each month", "nth={Day:Day,N:-1,Offset:0} repeat=Monthly title=Rent"},
+        {"Payroll monthly on the first working day",
+         "date=2025-02-03 nth={Day:WorkDay,N:1,Offset:0} repeat=Monthly title=Payroll"},
+        // "every" makes the repeat of its own; "every second Tuesday" may mean every other week.
+        {"Standup every first Mon 9am",
+         "date=2025-02-03 nth={Day:Monday,N:1,Offset:0} repeat=Monthly time=09:00 title=Standup"},
+        {"Board every third Thursday of the month",
+         "date=2025-02-20 nth={Day:Thursday,N:3,Offset:0} repeat=Monthly title=Board"},
+        {"every second Tuesday", "date=2025-02-04 title=every second"},
+        {"ทุกวันจันทร์แรกของเดือน ประชุม", "date=2025-02-03 nth={Day:Monday,N:1,Offset:0} repeat=Monthly title=ประชุม"},
+        {"ประชุมวันอังคารที่ 2 ของทุกเดือน", "date=2025-02-11 nth={Day:Tuesday,N:2,Offset:0} repeat=Monthly title=ประชุม"},
+        {"ทุกเดือน วันศุกร์สุดท้าย", "nth={Day:Friday,N:-1,Offset:0} repeat=Monthly"},
+        // Without a monthly repeat it stays a date, and a day of the month stays one.
+        {"Meet on the first Monday", "date=2025-02-03 title=Meet on the first"},
+        {"yearly on the first Monday", "date=2025-02-03 repeat=Yearly title=on the first"},
+        {"Pay on the first day of each month", "date=2025-02-01 repeat=Monthly title=Pay"},
+        {"ทุกวันศุกร์ที่ 15", "days=[5] repeat=Weekly title=ที่ 15"},
+    });
+    // The reading names the day that the form then shows.
+    const auto texts = understood_texts(read("Book club monthly on the first Monday"), Date(friday_morning));
+    EXPECT_EQ(text::join(texts, " · "), "Mon 3 Feb · Every month on the 1st Monday");
 }
 
 TEST(QuickParse, ReadsEachDayOfAMonthlyRepeatInWords)
@@ -143,6 +187,27 @@ TEST(QuickParse, ReadsDates)
     });
 }
 
+TEST(QuickParse, ReadsADateAsPagesAndMailsWriteIt)
+{
+    // Read on Friday 31 January 2025. A weekday beside the date goes with it; one that isn't its weekday stays.
+    expect_readings({
+        {"Tuesday, February 4, 2025 10:00 AM – 11:00 AM", "date=2025-02-04 end=11:00 time=10:00"},
+        {"Lunch Wed, Feb 5, 2025 at 3:00 PM", "date=2025-02-05 time=15:00 title=Lunch"},
+        {"Standup Mon 3 Feb 2025, 09:00–10:30", "date=2025-02-03 end=10:30 time=09:00 title=Standup"},
+        {"Call Friday 7/2", "date=2025-02-07 title=Call"},
+        {"Mon 4 Feb 2025", "date=2025-02-04 title=Mon"},
+        {"Buy sun cream 2/2", "date=2025-02-02 title=Buy sun cream"},
+        {"Date: Fri, 31 Jan 2025 18:05:33 +0100", "date=2025-01-31 time=18:05 title=Date: +0100"},
+        {"Renew 7 Feb., 2027", "date=2027-02-07 title=Renew"},
+        {"Date: Tue, 4 Feb 2025 08:00:00 -0500", "date=2025-02-04 time=08:00 title=Date: -0500"},
+        {"Dentist 2025/02/11 13:00", "date=2025-02-11 time=13:00 title=Dentist"},
+        {"Zahnarzt 10.02.2025 09:00", "date=2025-02-10 time=09:00 title=Zahnarzt"},
+        {"Release 1.10.24 tomorrow", "date=2025-02-01 title=Release 1.10.24"},
+        {"ประชุมวันที่ 5 ก.พ.", "date=2025-02-05 title=ประชุม"},
+        {"ประชุมวันพุธที่ 5 กุมภาพันธ์ 2568 เวลา 14.00 น.", "date=2025-02-05 time=14:00 title=ประชุม"},
+    });
+}
+
 TEST(QuickParse, ReadsTimes)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
@@ -177,6 +242,40 @@ TEST(QuickParse, ReadsTimes)
     EXPECT_EQ(summary(read("ประชุม เที่ยงครึ่ง")), "date=2025-01-31 time=12:30 title=ประชุม");
 }
 
+TEST(QuickParse, PutsATimeOfTonightInTheEveningOrTheSmallHoursAfterIt)
+{
+    // Read on Friday 31 January at 10:20.
+    expect_readings({
+        {"Fireworks tonight at midnight", "date=2025-02-01 time=00:00 title=Fireworks"},
+        {"midnight tonight", "date=2025-02-01 time=00:00"},
+        {"Party tonight 1am", "date=2025-02-01 time=01:00 title=Party"},
+        {"tonight at 12:30am", "date=2025-02-01 time=00:30"},
+        {"tonight at 0:30", "date=2025-02-01 time=00:30"},
+        {"Dinner tonight at 7", "date=2025-01-31 time=19:00 title=Dinner"},
+        {"tonight at 12", "date=2025-02-01 time=00:00"},
+        {"tonight 9:30", "date=2025-01-31 time=21:30"},
+        {"tonight 12:15", "date=2025-02-01 time=00:15"},
+        {"tomorrow evening at 7", "date=2025-02-01 time=19:00"},
+        {"Taxi tomorrow night 1am", "date=2025-02-02 time=01:00 title=Taxi"},
+        {"Dinner this evening at 7", "date=2025-01-31 time=19:00 title=Dinner"},
+        {"Tea this afternoon", "date=2025-01-31 time=14:00 title=Tea"},
+        {"Meet tomorrow this evening", "date=2025-02-01 title=Meet this evening"},
+        {"คืนนี้ตีสอง", "date=2025-02-01 time=02:00"},
+        {"นัดเที่ยงคืนนี้", "date=2025-02-01 time=00:00 title=นัด"},
+        // What says its half of the day, or is of the 24-hour clock, stays as written.
+        {"tonight 9pm", "date=2025-01-31 time=21:00"},
+        {"tonight 21:30", "date=2025-01-31 time=21:30"},
+        {"คืนนี้สามทุ่ม", "date=2025-01-31 time=21:00"},
+        {"tomorrow morning at 7", "date=2025-02-01 time=07:00"},
+        {"today at 7", "date=2025-01-31 time=07:00"},
+    });
+    // Typed after midnight, tonight is the night under way.
+    EXPECT_EQ(summary(read("Party tonight 1am", DateTime(2025, 2, 1, 0, 30, 0))),
+              "date=2025-02-01 time=01:00 title=Party");
+    EXPECT_EQ(summary(read("tonight at 8", DateTime(2025, 2, 1, 0, 30, 0))), "date=2025-02-01 time=20:00");
+    EXPECT_EQ(summary(read("midnight tonight", DateTime(2025, 2, 1, 0, 30, 0))), "date=2025-02-02 time=00:00");
+}
+
 TEST(QuickParse, ReadsRangesAndLengths)
 {
     expect_readings({
@@ -189,6 +288,9 @@ TEST(QuickParse, ReadsRangesAndLengths)
         {"13:00-2", "date=2025-01-31 end=14:00 time=13:00"},
         {"23:00-01:00", "date=2025-01-31 end=01:00 time=23:00"},
         {"9:30-9:45", "date=2025-02-01 end=09:45 time=09:30"},
+        {"ประชุม 14.00-15.00 น.", "date=2025-01-31 end=15:00 time=14:00 title=ประชุม"},
+        {"ประชุม 14.00 - 15.00 นาฬิกา", "date=2025-01-31 end=15:00 time=14:00 title=ประชุม"},
+        {"ประชุม 14:00 นาฬิกา", "date=2025-01-31 time=14:00 title=ประชุม"},
         {"until 5pm", "end=17:00"},
         {"for 1.5 hours", "minutes=90"},
         {"2h30", "minutes=150"},

@@ -12,6 +12,10 @@
 namespace tavix::commands {
 namespace {
 
+/// Far above what an export of the items Tavix is made for comes to (some 4 MB for 10,000), so that only a file
+/// that can't be one is refused: a device, an endless pipe or a file picked by mistake.
+constexpr std::size_t largest_export = std::size_t{128} * 1024 * 1024;
+
 desktop::FileFilter export_filter()
 {
     return {std::string(labels::tr("Tavix export")), "json"};
@@ -30,7 +34,15 @@ desktop::FileFilter filter_for(std::string_view name)
 Result<std::string> open_export(Context& context, const Caller& caller)
 {
     const auto path = context.desktop.dialogs.pick_file_to_open(caller.label, export_filter());
-    return path ? utf8::repaired(TRY(files::read(*path))) : "";
+    if (!path)
+        return "";
+    const auto bytes = TRY(files::read(*path, largest_export));
+    if (bytes.size() > largest_export)
+        return fail(labels::tr("That file is too large to be a Tavix export."));
+    // The empty text would read as the dialog closed.
+    if (bytes.empty())
+        return fail(labels::tr("That isn't a Tavix export."));
+    return utf8::repaired(bytes);
 }
 
 /// Answers false when the user cancels.

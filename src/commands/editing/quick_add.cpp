@@ -88,6 +88,7 @@ Result<void> apply_repeat(Draft& draft, const Draft& base, const Quick& quick)
 {
     draft.repeat = quick.repeat.value_or(base.repeat);
     draft.interval = quick.interval ? std::to_string(*quick.interval) : base.interval;
+    draft.nth = quick.nth ? quick.nth : base.nth;
     if (quick.days)
         draft.days = quick.weekdays();
     else if (quick.repeat)
@@ -131,7 +132,7 @@ Result<Draft> quick_apply(Context& context, Draft draft, const Draft& base, cons
     const auto changed = [&](auto... fields) { return (... || (quick.*fields != previous.*fields)); };
 
     const bool when = changed(&Quick::date, &Quick::time, &Quick::minutes, &Quick::end, &Quick::all_day);
-    const bool repeat = changed(&Quick::repeat, &Quick::interval, &Quick::days);
+    const bool repeat = changed(&Quick::repeat, &Quick::interval, &Quick::days, &Quick::nth);
     if (when) {
         const auto implied = implied_days(draft);
         const bool days_follow_date = quick.repeat && !quick.days && implied && draft.days == *implied;

@@ -18,13 +18,7 @@ public:
                                                nullptr, nullptr))
         , m_done(std::move(done))
     {
-        GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, kind.name.c_str());
-        for (const auto change_case : {g_ascii_strdown, g_ascii_strup}) {
-            const auto pattern = "*." + take_string(change_case(kind.extension.c_str(), -1));
-            gtk_file_filter_add_pattern(filter, pattern.c_str());
-        }
-        gtk_file_chooser_add_filter(chooser(), filter);
+        gtk_file_chooser_add_filter(chooser(), new_file_filter(kind));
         gtk_file_chooser_set_current_folder(chooser(), g_get_home_dir());
         if (save_as) {
             gtk_file_chooser_set_current_name(chooser(), save_as->c_str());
@@ -51,6 +45,23 @@ private:
 };
 
 } // namespace
+
+GtkFileFilter* new_file_filter(const FileFilter& kind)
+{
+    // Each letter of the extension in either case, since other programs name their files as they like
+    // ("Export.Json", "Team.iCS").
+    std::string pattern = "*.";
+    for (const char letter : kind.extension) {
+        if (g_ascii_isalpha(letter))
+            pattern += {'[', g_ascii_tolower(letter), g_ascii_toupper(letter), ']'};
+        else
+            pattern += letter;
+    }
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, kind.name.c_str());
+    gtk_file_filter_add_pattern(filter, pattern.c_str());
+    return filter;
+}
 
 std::optional<std::string> NativeDialogs::ask(std::string_view owner, const std::function<void(GtkWindow*, Done)>& show)
 {

@@ -6,6 +6,9 @@
 
 namespace tavix::desktop {
 
+/// A new, floating filter that shows the files whose name ends in the extension, in any mix of cases.
+GtkFileFilter* new_file_filter(const FileFilter& kind);
+
 /// GTK's dialogs. They are shown without a nested loop while the asking thread waits.
 class NativeDialogs final : public Dialogs {
 public:

@@ -5,7 +5,12 @@
 #include "support/paths.h"
 #include "support/rig.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
 
 namespace tavix::test {
 namespace {
@@ -249,6 +254,34 @@ TEST(ExportFiles, AreSavedAndOpenedThroughTheDialogs)
     EXPECT_EQ(must(rig.call("save_export", R"({"name":"Tea.ICS","text":""})")), false);
     EXPECT_EQ(dialogs.last_filter.extension, "json");
     EXPECT_EQ(must(rig.call("open_export")), "");
+}
+
+TEST(ExportFiles, OpenNoFileThatCantBeAnExportAndSayWhy)
+{
+    Rig rig;
+    const TempFolder folder;
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.json");
+    must(files::write(folder / "large.json", ""));
+    std::filesystem::resize_file(folder / "large.json", std::uintmax_t{129} * 1024 * 1024);
+    must(files::write(folder / "empty.json", ""));
+    ASSERT_EQ(::mkfifo((folder / "pipe.json").c_str(), 0600), 0);
+    rig.desktop().dialogs.files = {folder / "zero.json", folder / "large.json", folder / "empty.json",
+                                   folder / "pipe.json", folder / "pipe.ics"};
+    for (const auto* file : {"zero", "large"})
+        EXPECT_EQ(error_of(rig.call("open_export")), "That file is too large to be a Tavix export.") << file;
+    EXPECT_EQ(error_of(rig.call("open_export")), "That isn't a Tavix export.");
+
+    // A pipe that nobody writes to answers at once, rather than holding the command for good.
+    ASSERT_EQ(::mkfifo((folder / "pipe.ics").c_str(), 0600), 0);
+    for (const auto* command : {"open_export", "import_ics"}) {
+        auto answer = std::async(std::launch::async, [&] { return rig.call(command); });
+        if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << command << " waits for a writer";
+            for (const auto* name : {"pipe.json", "pipe.ics"})
+                ::close(::open((folder / name).c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_FALSE(answer.get().has_value()) << command;
+    }
 }
 
 } // namespace

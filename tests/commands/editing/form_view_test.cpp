@@ -1,4 +1,7 @@
+#include "base/civil_text.h"
+#include "base/text.h"
 #include "commands/editing/form_rig.h"
+#include "core/stepping.h"
 
 namespace tavix::test {
 namespace {
@@ -162,10 +165,39 @@ TEST_F(QuickAdd, StartsARepeatAtTheNextReturnOfItsTime)
     EXPECT_TRUE(has(type("Rent monthly on the 2nd 9am"), R"("picked":"2026-04-02","hour":"09","repeat":"Monthly")"));
 }
 
+TEST(QuickAddSave, KeepsTheDayOfEachMonthOfAMonthlyRepeat)
+{
+    // It is Monday 2 March, noon; the form's own time is 15:00. The starts are as an independent
+    // reader of repeat rules has them, after now.
+    const std::initializer_list<std::pair<std::string_view, std::string_view>> cases{
+        {"Team call monthly on the first Monday 9am", "2026-04-06 09:00, 2026-05-04 09:00, 2026-06-01 09:00"},
+        {"Book club on the last Friday of every month 7pm", "2026-03-27 19:00, 2026-04-24 19:00, 2026-05-29 19:00"},
+        {"Payroll every last working day", "2026-03-31 15:00, 2026-04-30 15:00, 2026-05-29 15:00"},
+        {"monthly on the 5th Friday", "2026-05-29 15:00, 2026-07-31 15:00, 2026-10-30 15:00"},
+        {"Backup every last day of the month", "2026-03-31 15:00, 2026-04-30 15:00, 2026-05-31 15:00"},
+        {"ทุกวันศุกร์สุดท้ายของเดือน", "2026-03-27 15:00, 2026-04-24 15:00, 2026-05-29 15:00"},
+        {"ประชุมวันจันทร์ที่ 2 ของทุกเดือน", "2026-03-09 15:00, 2026-04-13 15:00, 2026-05-11 15:00"},
+    };
+    for (const auto& [sentence, starts] : cases) {
+        FormRig rig;
+        const auto base = rig.draft();
+        const auto quick = must(rig.call("quick_parse", json::Object{{"text", sentence}}))["quick"];
+        const auto draft =
+            must(rig.call("quick_apply", json::Object{{"draft", base}, {"base", base}, {"quick", quick}}));
+        must(rig.call_with("form_save", draft));
+        const auto item = rig.item(ItemNumber(1));
+        std::vector<std::string> saved;
+        for (std::optional start = item.due; start && saved.size() < 3; start = core::step_occurrence(item, *start))
+            saved.push_back(iso_date(Date(*start)) + " " + hour_minute_text(time_of(*start)));
+        EXPECT_EQ(text::join(saved, ", "), starts) << sentence;
+    }
+}
+
 TEST_F(QuickAdd, ReadsTheDayThatTheFormShows)
 {
-    for (const auto* const sentence : {"Call mum tomorrow 6pm every sunday", "Gym saturday 7am every weekday",
-                                       "Rent tomorrow monthly", "Swim friday every 2 weeks on monday and friday"}) {
+    for (const auto* const sentence :
+         {"Call mum tomorrow 6pm every sunday", "Gym saturday 7am every weekday", "Rent tomorrow monthly",
+          "Swim friday every 2 weeks on monday and friday", "Book club monthly on the last Friday"}) {
         const auto read = must(rig.call("quick_parse", json::Object{{"text", sentence}}))["understood"].at(0);
         const auto view = must(rig.call_with("form_view", type(sentence), R"("calFor":"")"));
         EXPECT_EQ(read, view["dateText"]) << sentence;

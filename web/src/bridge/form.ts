@@ -161,6 +161,8 @@ export interface Quick {
   repeat: Repeat | null;
   interval: number | null;
   days: number[] | null;
+  /** The day of each month of a monthly repeat, such as the first Monday. */
+  nth: NthDay | null;
   location: string | null;
   label: string | null;
 }

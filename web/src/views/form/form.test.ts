@@ -70,6 +70,16 @@ describe('quick add', () => {
     expect(saved()).toMatchObject([{ title: 'Dentist', event: true, alerts: [15] }]);
   });
 
+  test('a monthly repeat on the first Monday is saved with that day of each month', async () => {
+    const firstMonday = { N: 1, Day: 'Monday', Offset: 0 } as const;
+    const { form, type, saved } = await openForm({
+      quick_apply: ({ draft }) => ({ ...(draft as Draft), repeat: 'Monthly', nth: firstMonday }),
+    });
+    type('Book club monthly on the first Monday');
+    await form.save();
+    expect(saved()).toMatchObject([{ repeat: 'Monthly', nth: firstMonday }]);
+  });
+
   test('the typed text is saved when the last reading fails', async () => {
     const parse = vi.fn().mockReturnValueOnce(reading('Den 1h')).mockRejectedValue('broken');
     const { form, type, saved } = await openForm({ quick_parse: parse });

@@ -17,6 +17,7 @@ const filledFields = [
   'repeat',
   'interval',
   'days',
+  'nth',
   'location',
   'label',
 ] as const satisfies (keyof Draft)[];
