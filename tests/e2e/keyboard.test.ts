@@ -982,3 +982,34 @@ test('a delete by keys hands the focus and the selection together to the row in 
     .filter(({ name }) => titles.some((title) => name.includes(title)));
   expect(heard).toEqual([]);
 });
+
+test('with the keys alone in Settings: the current tab is heard as such, and a number is set by Up and Down', async () => {
+  const app = await startHeard();
+  const main = await app.window('main');
+  await tabTo(main, 'Settings', true);
+  await main.press('Return');
+  const settings = await app.window('settings');
+  await expectFocus(settings, 'General');
+  expect(heardDescription()).toBe('Current section');
+
+  // Another tab is heard plainly until it is picked, and then at once as the current one.
+  await settings.press('Tab');
+  await expectFocus(settings, 'Reminders');
+  expect(heardDescription()).toBe('');
+  await settings.press('Return');
+  await until(
+    'the picked tab heard as the current one',
+    () => heardDescription() === 'Current section',
+  );
+
+  // A screen reader takes the digits in a spin button for its own commands: the arrows step it.
+  await tabTo(settings, 'Minutes');
+  await settings.press('Up', 'Up', 'Down', 'Up');
+  await settings.press('Tab');
+  await settings.waitForText('Keep alerting reminders: every 7 minutes');
+  await tabTo(settings, 'All your devices');
+  await settings.press('Return');
+  await until('the stepped minutes stored', () =>
+    JSON.stringify(app.read('settings.json')).includes('"Every":7'),
+  );
+});

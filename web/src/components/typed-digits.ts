@@ -36,3 +36,12 @@ export function pastedDigits(event: InputEvent): string | undefined {
   const text = latinDigits(event.data ?? event.dataTransfer?.getData('text/plain') ?? '').trim();
   return /^\d+$/.test(text) ? text : undefined;
 }
+
+/**
+ * The number one step up or down from the text, kept within its bounds; from an empty box or one
+ * that holds no number, the least.
+ */
+export function steppedNumber(text: string, by: number, least: number, greatest: number): string {
+  if (!/^\d+$/.test(text)) return String(least);
+  return String(Math.min(greatest, Math.max(least, Number(text) + by)));
+}
