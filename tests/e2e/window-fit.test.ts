@@ -305,6 +305,34 @@ test('at 200 % text on a small screen Settings stands within it, and every stop 
   expect(stops).toEqual(expect.arrayContaining(['Sync', 'About Tavix', 'Proxy address']));
 });
 
+test('at 200 % text on a small screen each section of Settings scrolls only as far as it reaches', async () => {
+  const app = await startTavix({
+    desktop: await Desktop.start('1366x768'),
+    env: { GDK_DPI_SCALE: '2' },
+  });
+  await (await app.window('main')).invoke('open_settings');
+  const settings = await app.window('settings');
+  // How far the page scrolls beyond the end of the section that shows (its list of sections
+  // scrolls on its own).
+  const blankBelow = () =>
+    settings.evaluate(() => {
+      const main = document.querySelector('main')!;
+      const section = document.querySelector('.sections')!;
+      const top = main.getBoundingClientRect().top - main.scrollTop;
+      const end = section.getBoundingClientRect().bottom - top;
+      const padding = parseFloat(getComputedStyle(main).paddingBottom);
+      return Math.max(
+        0,
+        Math.round(main.scrollHeight - Math.max(end + padding, main.clientHeight)),
+      );
+    });
+  for (const section of ['General', 'Sync', 'About Tavix']) {
+    await settings.click({ text: section, within: 'nav' });
+    await settings.waitForText(section);
+    await expect.poll(blankBelow, { message: section }).toBe(0);
+  }
+});
+
 test.each(['Xft/DPI', 'GDK_DPI_SCALE'])(
   'at twice the text size by %s on a small screen the main window stays within it, signed out and in',
   async (way) => {
