@@ -333,6 +333,36 @@ test('at 200 % text on a small screen each section of Settings scrolls only as f
   }
 });
 
+test('at 200 % text on a small screen, what Tab reaches in Settings shows above its error line', async () => {
+  const app = await startTavix({
+    desktop: await Desktop.start('1366x768'),
+    env: { GDK_DPI_SCALE: '2' },
+  });
+  await (await app.window('main')).invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.fill({ text: 'Proxy address' }, 'not a proxy');
+  await settings.press('Return');
+  await settings.find('.sections > [role="alert"]');
+  // How far the line covers the focused control, its ring included.
+  const covered = () =>
+    settings.evaluate(() => {
+      const focused = document.activeElement!;
+      const control = (focused.closest('.field') ?? focused).getBoundingClientRect();
+      const line = document.querySelector('.sections > [role="alert"]')!.getBoundingClientRect();
+      const across = control.left < line.right && control.right > line.left;
+      const over = Math.min(control.bottom + 2, line.bottom) - Math.max(control.top - 2, line.top);
+      return across ? Math.max(0, Math.round(over)) : 0;
+    });
+  await settings.press('shift+Tab');
+  const stops: Record<string, number> = {};
+  for (let stop = 0; stop < 30; stop++) {
+    await settings.press('Tab');
+    const name = await settings.evaluate(() => (document.activeElement as HTMLElement).innerText);
+    stops[`${stop} ${name}`] = await covered();
+  }
+  expect(Object.entries(stops).filter(([, over]) => over > 0)).toEqual([]);
+});
+
 test.each(['Xft/DPI', 'GDK_DPI_SCALE'])(
   'at twice the text size by %s on a small screen the main window stays within it, signed out and in',
   async (way) => {
