@@ -305,13 +305,18 @@ test('at 200 % text on a small screen Settings stands within it, and every stop 
   expect(stops).toEqual(expect.arrayContaining(['Sync', 'About Tavix', 'Proxy address']));
 });
 
-test('at 200 % text on a small screen each section of Settings scrolls only as far as it reaches', async () => {
+/** Settings, opened at 200 % text on a laptop's screen. */
+async function settingsAtTwiceTheText(): Promise<Page> {
   const app = await startTavix({
     desktop: await Desktop.start('1366x768'),
     env: { GDK_DPI_SCALE: '2' },
   });
   await (await app.window('main')).invoke('open_settings');
-  const settings = await app.window('settings');
+  return app.window('settings');
+}
+
+test('at 200 % text on a small screen each section of Settings scrolls only as far as it reaches', async () => {
+  const settings = await settingsAtTwiceTheText();
   // How far the page scrolls beyond the end of the section that shows (its list of sections
   // scrolls on its own).
   const blankBelow = () =>
@@ -334,12 +339,7 @@ test('at 200 % text on a small screen each section of Settings scrolls only as f
 });
 
 test('at 200 % text on a small screen, what Tab reaches in Settings shows above its error line', async () => {
-  const app = await startTavix({
-    desktop: await Desktop.start('1366x768'),
-    env: { GDK_DPI_SCALE: '2' },
-  });
-  await (await app.window('main')).invoke('open_settings');
-  const settings = await app.window('settings');
+  const settings = await settingsAtTwiceTheText();
   await settings.fill({ text: 'Proxy address' }, 'not a proxy');
   await settings.press('Return');
   await settings.find('.sections > [role="alert"]');
