@@ -363,6 +363,31 @@ test('at 200 % text on a small screen, what Tab reaches in Settings shows above 
   expect(Object.entries(stops).filter(([, over]) => over > 0)).toEqual([]);
 });
 
+test.each(['en', 'de'])(
+  'in %s at 200 % text on a small screen, every stop of each step of signing in shows whole as Tab reaches it',
+  async (language) => {
+    const app = await startTavix({
+      desktop: await Desktop.start('1366x768'),
+      server: await startServer(),
+      settings: { Language: language },
+      env: { GDK_DPI_SCALE: '2' },
+    });
+    const main = await app.window('main');
+    await main.find('.sign-in form');
+    expect((await tabCycle(main)).length).toBeGreaterThan(4);
+    for (const [step, field] of [
+      [0, 'code'],
+      [1, 'name'],
+    ] as const) {
+      await press(main, '.sign-in footer button', step);
+      await main.find(`[name="${field}"]`);
+      expect((await tabCycle(main)).length, field).toBeGreaterThan(4);
+      await press(main, '.sign-in .buttons button');
+      await main.find('.sign-in footer button');
+    }
+  },
+);
+
 test.each(['Xft/DPI', 'GDK_DPI_SCALE'])(
   'at twice the text size by %s on a small screen the main window stays within it, signed out and in',
   async (way) => {
