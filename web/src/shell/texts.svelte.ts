@@ -49,7 +49,7 @@ const rightToLeft = (code: string) => code === 'ar';
  * left-to-right number after it ("15+"), so there the sign takes a left-to-right mark, as the languages'
  * own number formats write it.
  */
-export function signed(sign: '+' | '−', text: string | number): string {
+export function signed(sign: '+' | '−', text: string): string {
   return `${rightToLeft(language.code) ? '\u200e' : ''}${sign}${text}`;
 }
 
