@@ -1,6 +1,14 @@
 import { expect, test } from 'vitest';
 import { expectFocus, tabCycle, tabTo } from './harness/focus';
-import { Desktop, formRequest, inMinutes, onDay, startTavix, until } from './harness/journey';
+import {
+  Desktop,
+  formRequest,
+  inMinutes,
+  onDay,
+  startTavix,
+  until,
+  type Page,
+} from './harness/journey';
 
 test.each([
   ['en', '0px'],
@@ -212,5 +220,39 @@ test.each(['en', 'ar'])(
       return found.length === long.length && found.every(({ cut }) => cut) && found;
     });
     expect(titles.map(({ shows }) => shows)).toEqual([true, true]);
+  },
+);
+
+test.each(['en', 'ar'])(
+  'in %s the sign of each of the alert’s snooze steps stands before its number on screen',
+  async (language) => {
+    const items = [{ Title: 'Tea', Due: inMinutes(-1) }];
+    const app = await startTavix({ items, settings: { Language: language } });
+    // The signs of these texts, each with whether it shows left of the digits that follow it.
+    const signs = (page: Page, css: string) =>
+      page.evaluate((css) => {
+        const where = (text: Node, index: number) => {
+          const range = document.createRange();
+          range.setStart(text, index);
+          range.setEnd(text, index + 1);
+          return range.getBoundingClientRect().left;
+        };
+        return [...document.querySelectorAll<HTMLElement>(css)]
+          .filter((element) => element.checkVisibility())
+          .flatMap((element) => {
+            const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+            const found: [string, boolean][] = [];
+            for (let text = walker.nextNode(); text; text = walker.nextNode())
+              for (const { index } of text.textContent!.matchAll(/[+−](?=\d)/g))
+                found.push([text.textContent!.trim(), where(text, index) < where(text, index + 1)]);
+            return found;
+          });
+      }, css);
+
+    const alert = await app.window('alert-1');
+    await alert.find('.quick button.step');
+    const steps = await signs(alert, '.quick button');
+    expect(steps.length).toBeGreaterThanOrEqual(8);
+    expect(steps.filter(([, before]) => !before)).toEqual([]);
   },
 );

@@ -305,6 +305,89 @@ test('at 200 % text on a small screen Settings stands within it, and every stop 
   expect(stops).toEqual(expect.arrayContaining(['Sync', 'About Tavix', 'Proxy address']));
 });
 
+/** Settings, opened at 200 % text on a laptop's screen. */
+async function settingsAtTwiceTheText(): Promise<Page> {
+  const app = await startTavix({
+    desktop: await Desktop.start('1366x768'),
+    env: { GDK_DPI_SCALE: '2' },
+  });
+  await (await app.window('main')).invoke('open_settings');
+  return app.window('settings');
+}
+
+test('at 200 % text on a small screen each section of Settings scrolls only as far as it reaches', async () => {
+  const settings = await settingsAtTwiceTheText();
+  // How far the page scrolls beyond the end of the section that shows (its list of sections
+  // scrolls on its own).
+  const blankBelow = () =>
+    settings.evaluate(() => {
+      const main = document.querySelector('main')!;
+      const section = document.querySelector('.sections')!;
+      const top = main.getBoundingClientRect().top - main.scrollTop;
+      const end = section.getBoundingClientRect().bottom - top;
+      const padding = parseFloat(getComputedStyle(main).paddingBottom);
+      return Math.max(
+        0,
+        Math.round(main.scrollHeight - Math.max(end + padding, main.clientHeight)),
+      );
+    });
+  for (const section of ['General', 'Sync', 'About Tavix']) {
+    await settings.click({ text: section, within: 'nav' });
+    await settings.waitForText(section);
+    await expect.poll(blankBelow, { message: section }).toBe(0);
+  }
+});
+
+test('at 200 % text on a small screen, what Tab reaches in Settings shows above its error line', async () => {
+  const settings = await settingsAtTwiceTheText();
+  await settings.fill({ text: 'Proxy address' }, 'not a proxy');
+  await settings.press('Return');
+  await settings.find('.sections > [role="alert"]');
+  // How far the line covers the focused control, its ring included.
+  const covered = () =>
+    settings.evaluate(() => {
+      const focused = document.activeElement!;
+      const control = (focused.closest('.field') ?? focused).getBoundingClientRect();
+      const line = document.querySelector('.sections > [role="alert"]')!.getBoundingClientRect();
+      const across = control.left < line.right && control.right > line.left;
+      const over = Math.min(control.bottom + 2, line.bottom) - Math.max(control.top - 2, line.top);
+      return across ? Math.max(0, Math.round(over)) : 0;
+    });
+  await settings.press('shift+Tab');
+  const stops: Record<string, number> = {};
+  for (let stop = 0; stop < 30; stop++) {
+    await settings.press('Tab');
+    const name = await settings.evaluate(() => (document.activeElement as HTMLElement).innerText);
+    stops[`${stop} ${name}`] = await covered();
+  }
+  expect(Object.entries(stops).filter(([, over]) => over > 0)).toEqual([]);
+});
+
+test.each(['en', 'de'])(
+  'in %s at 200 % text on a small screen, every stop of each step of signing in shows whole as Tab reaches it',
+  async (language) => {
+    const app = await startTavix({
+      desktop: await Desktop.start('1366x768'),
+      server: await startServer(),
+      settings: { Language: language },
+      env: { GDK_DPI_SCALE: '2' },
+    });
+    const main = await app.window('main');
+    await main.find('.sign-in form');
+    expect((await tabCycle(main)).length).toBeGreaterThan(4);
+    for (const [step, field] of [
+      [0, 'code'],
+      [1, 'name'],
+    ] as const) {
+      await press(main, '.sign-in footer button', step);
+      await main.find(`[name="${field}"]`);
+      expect((await tabCycle(main)).length, field).toBeGreaterThan(4);
+      await press(main, '.sign-in .buttons button');
+      await main.find('.sign-in footer button');
+    }
+  },
+);
+
 test.each(['Xft/DPI', 'GDK_DPI_SCALE'])(
   'at twice the text size by %s on a small screen the main window stays within it, signed out and in',
   async (way) => {

@@ -98,7 +98,7 @@ export function fitWindow(minimumHeight = 0): Promise<void> {
  * its content is taller than the page, the window grows within the screen, keeping its top where it
  * can, and once the content fits again it goes back to the height that it had. A window that the user
  * made lower than `designed` (CSS pixels), or than the screen's free height where that is lower, keeps
- * the height they chose, and the page scrolls.
+ * the height they chose, and the page scrolls, keeping the control that the keys reach wholly in view.
  */
 export const growsToFit =
   (designed: number) =>
@@ -129,10 +129,14 @@ export const growsToFit =
         if (target <= own) own = null;
       });
 
+    page.addEventListener('focusin', showWhole);
     const observer = new ResizeObserver(() => setTimeout(fit));
     observer.observe(page);
     if (page.firstElementChild) observer.observe(page.firstElementChild);
-    return () => observer.disconnect();
+    return () => {
+      page.removeEventListener('focusin', showWhole);
+      observer.disconnect();
+    };
   };
 
 /** Fits the window again whenever its width or its display's scale changes. */

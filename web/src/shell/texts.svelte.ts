@@ -41,6 +41,18 @@ export function translateCount(count: number, one: string, many: string): string
   return count === 1 ? translate(one) : translateForm(count, many, count);
 }
 
+/** Whether the language is written from right to left. */
+const rightToLeft = (code: string) => code === 'ar';
+
+/**
+ * A sign put before a number, "+15 min" or "−1 hr". A right-to-left line would place a sign before a
+ * left-to-right number after it ("15+"), so there the sign takes a left-to-right mark, as the languages'
+ * own number formats write it.
+ */
+export function signed(sign: '+' | '−', text: string): string {
+  return `${rightToLeft(language.code) ? '\u200e' : ''}${sign}${text}`;
+}
+
 export function languageCode(): string {
   return language.code;
 }
@@ -54,7 +66,7 @@ export function useLanguage(next: Language): void {
 async function loadLanguage(): Promise<void> {
   useLanguage(await backend.language());
   document.documentElement.lang = language.code;
-  document.documentElement.dir = language.code === 'ar' ? 'rtl' : 'ltr';
+  document.documentElement.dir = rightToLeft(language.code) ? 'rtl' : 'ltr';
 }
 
 /** Loads the user's language, and again whenever it changes. */
