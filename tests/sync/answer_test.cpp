@@ -330,6 +330,59 @@ TEST_F(Refusal, With401LeavesTheItemsSharedWithThatAccountToItAlone)
     EXPECT_EQ(must(rig.call("deleted")), json::Array{});
 }
 
+/// A device that holds "own" and Bo's "plan" of a share received from Bo, and has just deleted both.
+class UndoAfter : public ScriptedDevice {
+protected:
+    UndoAfter()
+    {
+        add("own");
+        answer(fmt::format(R"({},"Items":[{}])", shares, change("plan", now, "Bo's plan", R"("Share":"s")")));
+        for (const auto* id : {"own", "plan"}) {
+            const auto number = store().lock_items().find_by_id(id)->number;
+            must(rig.call("delete", fmt::format(R"({{"ids":[{}]}})", number)));
+        }
+        for (const auto& event : rig.take_events()) {
+            if (event.name == "undoable")
+                notices.push_back(must(json::parse(event.payload)));
+        }
+    }
+
+    void undo_all()
+    {
+        for (const auto& notice : notices)
+            must(rig.call("undo", json::Object{{"id", notice["id"]}}));
+    }
+
+    const std::string shares =
+        fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo")"));
+    std::vector<json::Value> notices;
+};
+
+TEST_F(UndoAfter, TheShareEndedBringsBackNothingOfIt)
+{
+    ASSERT_EQ(notices.size(), 2U);
+    answer(R"("Shares":[])");
+    undo_all();
+    EXPECT_THAT(titles(), ElementsAre("own"));
+}
+
+TEST_F(UndoAfter, AnotherAccountSignedInBringsBackNothingOfTheLastOne)
+{
+    ASSERT_EQ(notices.size(), 2U);
+    refuse(401);
+    sign_in("another", "cy@example.com", "device");
+    undo_all();
+    EXPECT_THAT(titles(), IsEmpty()) << "neither Bo's item nor one of the account that the server signed out";
+}
+
+TEST_F(UndoAfter, TheSameAccountSignedInAgainBringsBackBoth)
+{
+    refuse(401);
+    sign_in("again");
+    undo_all();
+    EXPECT_THAT(titles(), ElementsAre("own", "Bo's plan"));
+}
+
 TEST_F(Refusal, With401AtOnceAfterPickingUpSendsEverythingWholeOnlyToAServerThatIsBehind)
 {
     add("a");

@@ -121,8 +121,11 @@ Result<void> set_account(Context& context, const std::string& email, const std::
     fill_first_sign_in_settings(context.store, row);
 
     auto items = context.store.lock_items();
-    if (const auto held = context.store.sync_state()->email; held && !is_same_address(held, email))
+    if (const auto held = context.store.sync_state()->email; held && !is_same_address(held, email)) {
         TRY(drop_received_shares(items));
+        // As after a sign-out: an undo would put the former account's changes into this one.
+        context.undo.clear();
+    }
     TRY(change_account(context, [&](store::State& state) {
         sign_in(state, email, name, token, items, continuity(state, email, how, key, key_id));
         store_key(state, key, key_id, reseal);
