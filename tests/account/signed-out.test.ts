@@ -4,8 +4,9 @@ import { expect, vi } from 'vitest';
 import type { Step } from '../../web/src/bridge';
 import { shareLabel } from '../../web/src/account/sharing';
 import { subscribeByLink } from '../../web/src/account/subscribing';
+import { deleteAccount } from '../../web/src/account/profile';
 import { unlockSync } from '../../web/src/account/unlock';
-import { it, newPassword, type Device, type World } from './world';
+import { it, newPassword, password, type Device, type World } from './world';
 
 const ann = 'ann@example.org';
 const signedOut = 'Signed out by the server: sign in again.';
@@ -135,4 +136,29 @@ it("leaves another person's shared label to the account it was shared with when 
   await unlockSync(await bensPhone.account(), newPassword);
   await ben.shows('Call the garage', 'Picnic');
   await ann.shows('Picnic');
+});
+
+it("leaves another person's shared label to none made anew at the address of a deleted account", async ({
+  world,
+}) => {
+  const ann = await world.person('ann');
+  const family = await ann.addLabel('Family');
+  await ann.add('Picnic', { label: family.Id });
+  const [share] = (await shareLabel(await ann.account(), family, { public: true, mode: 'edit' }))
+    .shares;
+  const ben = await world.person('ben');
+  await subscribeByLink(await ben.account(), share.url);
+  await ben.add('Call the garage');
+  await ben.shows('Call the garage', 'Picnic');
+
+  await deleteAccount(await (await world.anotherDeviceOf('ben')).account(), password);
+  await vi.waitUntil(async () => {
+    await ben.program.askSync('both');
+    return !(await ben.settings()).token;
+  }, 20_000);
+  await ben.signUp('ben@example.org');
+  await ben.shows('Call the garage');
+  await ben.sync();
+  expect(await ben.settings()).toMatchObject({ unsent: 0 });
+  await (await world.anotherDeviceOf('ben')).shows('Call the garage');
 });

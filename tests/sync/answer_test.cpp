@@ -330,6 +330,19 @@ TEST_F(Refusal, With401LeavesTheItemsSharedWithThatAccountToItAlone)
     EXPECT_EQ(must(rig.call("deleted")), json::Array{});
 }
 
+TEST_F(Refusal, LeavesTheItemsSharedWithADeletedAccountToNoneMadeAnewAtItsAddress)
+{
+    add("own");
+    const auto shares = fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo")"));
+    answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's plan", R"("Share":"s")")));
+
+    sync(std::unexpected(Failure{"refused", 401, "The account was deleted."}));
+    sign_in("anew", "ann@example.com", "both", "a new account's key");
+    EXPECT_THAT(titles(), ElementsAre("own"));
+    sync();
+    EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"own", "whole"}}));
+}
+
 /// A device that holds "own" and Bo's "plan" of a share received from Bo, and has just deleted both.
 class UndoAfter : public ScriptedDevice {
 protected:

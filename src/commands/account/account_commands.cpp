@@ -61,7 +61,8 @@ bool is_same_address(const std::optional<std::string>& held, std::string_view em
 }
 
 /// The items of labels that other people shared with the account that this device held. They were given to that
-/// account alone, which still has its copies, so they leave this device before another account signs in.
+/// account alone, which still has its copies if it still is, so they leave this device before another account signs
+/// in.
 Result<void> drop_received_shares(store::ItemList& items)
 {
     std::vector<core::Item> kept;
@@ -80,6 +81,20 @@ Result<void> drop_received_shares(store::ItemList& items)
     return items.install(std::move(kept));
 }
 
+/// An empty key, as at a sign-in that left the device locked, can't tell.
+bool is_same_key(const store::State& state, const std::string& key, const std::string& key_id)
+{
+    return key.empty() || !state.key_id || *state.key_id == key_id;
+}
+
+/// Whether the account signing in may not be the one that this device held: one of another address, or one of that
+/// address with another key, made anew after the last was deleted or given a new key meanwhile.
+bool may_be_another_account(const store::State& state, std::string_view email, const std::string& key,
+                            const std::string& key_id)
+{
+    return state.email && (!is_same_address(state.email, email) || !is_same_key(state, key, key_id));
+}
+
 /// How a sign-in goes on from what this device holds. To the account that this device is signed in to, or that the
 /// server signed it out of, it goes on where it left off; one that replaces one side with the other starts afresh all
 /// the same. One to an account of that address with another key starts afresh but for the deletions that have yet to
@@ -90,8 +105,7 @@ Continuity continuity(const store::State& state, std::string_view email, sync::H
 {
     if (!(state.awaits_sign_in || state.token) || how != sync::How::Both || !is_same_address(state.email, email))
         return Continuity::Afresh;
-    const bool same_key = key.empty() || !state.key_id || *state.key_id == key_id;
-    return same_key ? Continuity::Resumes : Continuity::KeepsDeletions;
+    return is_same_key(state, key, key_id) ? Continuity::Resumes : Continuity::KeepsDeletions;
 }
 
 void sign_in(store::State& state, const std::string& email, const std::string& name, const std::string& token,
@@ -121,7 +135,7 @@ Result<void> set_account(Context& context, const std::string& email, const std::
     fill_first_sign_in_settings(context.store, row);
 
     auto items = context.store.lock_items();
-    if (const auto held = context.store.sync_state()->email; held && !is_same_address(held, email)) {
+    if (may_be_another_account(*context.store.sync_state(), email, key, key_id)) {
         TRY(drop_received_shares(items));
         // As after a sign-out: an undo would put the former account's changes into this one.
         context.undo.clear();
