@@ -29,7 +29,7 @@ void delete_calendars(store::Store& store)
 
 Result<void> keep_copies(const store::Store& store)
 {
-    for (const auto& path : {store.items_path(), store.settings_path(), store.calendars_path()}) {
+    for (const auto& path : {store.items_path(), store.settings_path(), store.calendars_path(), store.deleted_path()}) {
         if (const auto kept = keep_copy(path); !kept)
             return fail(labels::trf("couldn't keep a copy of {0} first ({1})", path.string(), kept.error().text));
     }

@@ -5,6 +5,7 @@ import type { Step } from '../../web/src/bridge';
 import { shareLabel } from '../../web/src/account/sharing';
 import { subscribeByLink } from '../../web/src/account/subscribing';
 import { deleteAccount } from '../../web/src/account/profile';
+import { signInOrUp } from '../../web/src/account/sign-in';
 import { unlockSync } from '../../web/src/account/unlock';
 import { it, newPassword, password, type Device, type World } from './world';
 
@@ -161,4 +162,25 @@ it("leaves another person's shared label to none made anew at the address of a d
   await ben.sync();
   expect(await ben.settings()).toMatchObject({ unsent: 0 });
   await (await world.anotherDeviceOf('ben')).shows('Call the garage');
+});
+
+it("keeps nothing of the former account's Recently deleted when the next one replaces this device's", async ({
+  world,
+}) => {
+  const ben = await world.person('ben');
+  await ben.add('Surprise for Cleo');
+  await ben.delete('Surprise for Cleo');
+  await ben.sync();
+  const cleo = await world.person('cleo');
+  await cleo.add('Cleo task');
+
+  await (
+    await world.anotherDeviceOf('ben')
+  ).reset('ben@example.org', world.server.resetCode('ben@example.org'));
+  await signedOutBy401(ben);
+  await signInOrUp(await ben.account(), { email: 'cleo@example.org', password, how: 'device' });
+  await vi.waitFor(async () => expect(await ben.titles()).toEqual(['Cleo task']), {
+    timeout: 20_000,
+  });
+  expect(await ben.invoke('deleted')).toEqual([]);
 });

@@ -200,6 +200,8 @@ TEST_F(Answer, ResealsALabelWhoseSharingChangedAndRefetchesARekeyedShare)
 TEST_F(Answer, ReplacesTheDeviceOnlyAfterKeepingCopies)
 {
     add("unsent");
+    add("deleted here");
+    must(rig.call("delete", R"({"ids":[2]})"));
     const auto members = fmt::format(R"("Items":[{}])", change("a", 1, "the account's"));
     const auto copy = files::with_suffix(store().items_path(), ".bak");
     controls().ask(How::Device);
@@ -216,6 +218,9 @@ TEST_F(Answer, ReplacesTheDeviceOnlyAfterKeepingCopies)
     EXPECT_THAT(titles(), ElementsAre("the account's"));
     EXPECT_THAT(state().dirty, IsEmpty());
     EXPECT_TRUE(must(files::read(copy)).contains("unsent"));
+    // Its Recently deleted is only here too, and may be another account's, which a restore would give this one.
+    EXPECT_EQ(must(rig.call("deleted")), json::Array{});
+    EXPECT_TRUE(must(files::read(files::with_suffix(store().deleted_path(), ".bak"))).contains("deleted here"));
 }
 
 TEST_F(Answer, ThatIsMalformedChangesNothingButTheStatus)
