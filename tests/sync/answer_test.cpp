@@ -1,4 +1,5 @@
 #include "scripted_device.h"
+#include "windows/labels.h"
 
 namespace tavix::sync {
 namespace {
@@ -333,6 +334,30 @@ TEST_F(Refusal, With401LeavesTheItemsSharedWithThatAccountToItAlone)
     sync();
     EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"own", "whole"}}));
     EXPECT_EQ(must(rig.call("deleted")), json::Array{});
+}
+
+TEST_F(Refusal, ClosesTheAlertsOfTheItemsSharedWithTheFormerAccountWhenAnotherSignsIn)
+{
+    const auto shares =
+        fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo","Alerts":true)"));
+    answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's call", R"("Share":"s")")));
+    {
+        auto items = store().lock_items();
+        auto& shared = items.find_by_id("shared")->item;
+        shared.due = test::at("2026-03-02T11:00");
+        shared.alerted.reset();
+        must(items.commit());
+    }
+    rig.engine().alerts().tick(); // which waits for the next sync's answer first
+    sync();
+    rig.engine().alerts().tick();
+    rig.settle();
+    const auto window = windows::alert_label(store().lock_items().find_by_id("shared")->number);
+    ASSERT_NE(rig.desktop().windows.find(window), nullptr);
+
+    refuse(401);
+    sign_in("another", "cy@example.com");
+    EXPECT_EQ(rig.desktop().windows.find(window), nullptr);
 }
 
 TEST_F(Refusal, LeavesTheItemsSharedWithADeletedAccountToNoneMadeAnewAtItsAddress)

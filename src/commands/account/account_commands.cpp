@@ -12,6 +12,8 @@
 #include "sync/device_data.h"
 #include "sync/request.h"
 #include "sync/server.h"
+#include "windows/labels.h"
+#include "windows/windows.h"
 
 // Each command here changes the sync state under the item lock, so that it never falls between the merging of an
 // answer and its installing.
@@ -63,22 +65,26 @@ bool is_same_address(const std::optional<std::string>& held, std::string_view em
 /// The items of labels that other people shared with the account that this device held. They were given to that
 /// account alone, which still has its copies if it still is, so they leave this device before another account signs
 /// in.
-Result<void> drop_received_shares(store::ItemList& items)
+Result<void> drop_received_shares(Context& context, store::ItemList& items)
 {
     std::vector<core::Item> kept;
-    bool dropped = false;
+    std::vector<ItemNumber> dropped;
     for (const auto& entry : items) {
         if (!entry.is_own())
             continue;
         if (entry.item.share)
-            dropped = true;
+            dropped.push_back(entry.number);
         else
             kept.push_back(entry.item);
     }
-    if (!dropped)
+    if (dropped.empty())
         return {};
+    TRY(items.install(std::move(kept)));
     log::commands.info("sync: the items of the former account's shares removed from this device");
-    return items.install(std::move(kept));
+    // Their alerts would stay up for an item that this device no longer has.
+    for (const auto number : dropped)
+        context.windows.destroy(windows::alert_label(number));
+    return {};
 }
 
 /// An empty key, as at a sign-in that left the device locked, can't tell.
@@ -136,7 +142,7 @@ Result<void> set_account(Context& context, const std::string& email, const std::
 
     auto items = context.store.lock_items();
     if (may_be_another_account(*context.store.sync_state(), email, key, key_id)) {
-        TRY(drop_received_shares(items));
+        TRY(drop_received_shares(context, items));
         // As after a sign-out: an undo would put the former account's changes into this one.
         context.undo.clear();
     }
