@@ -36,7 +36,8 @@ Result<void> keep_copies(const store::Store& store)
     return {};
 }
 
-Result<void> delete_device_data(store::Store& store, store::ItemList& items, const desktop::Events& events)
+Result<void> delete_device_data(store::Store& store, store::ItemList& items, const desktop::Events& events,
+                                const std::function<void(ItemNumber)>& close_alert)
 {
     if (auto ready = items.refusal() ? fail(*items.refusal()) : keep_copies(store); !ready) {
         events.emit("changed");
@@ -45,11 +46,14 @@ Result<void> delete_device_data(store::Store& store, store::ItemList& items, con
     TRY(store.change_settings([](store::Settings& settings) { settings.labels.clear(); }));
     delete_calendars(store);
 
-    items.entries().clear();
+    const auto removed = std::exchange(items.entries(), {});
     log::commands.info("sync: this device's reminders, events, labels and calendars deleted");
     events.emit("calendars");
     auto committed = items.commit();
     (void)files::remove(store.deleted_path());
+    // An alert left up would show an item that this device no longer has to whoever uses it next.
+    for (const auto& entry : removed)
+        close_alert(entry.number);
     return committed;
 }
 

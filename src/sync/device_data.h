@@ -3,14 +3,17 @@
 #include "desktop/events.h"
 #include "store/store.h"
 
+#include <functional>
+
 namespace tavix::sync {
 
 /// Copies the items, the settings and the calendars to "<name>.bak", before this device's data is removed or
 /// replaced. A file that does not exist is skipped; one that cannot be read is a failure.
 Result<void> keep_copies(const store::Store& store);
 
-/// Removes this device's items, labels, subscribed calendars and recently deleted items, after keeping copies.
-/// The device must be signed out first, or the removal would reach the account.
-Result<void> delete_device_data(store::Store& store, store::ItemList& items, const desktop::Events& events);
+/// Removes this device's items, labels, subscribed calendars and recently deleted items, after keeping copies, and
+/// closes their alerts. The device must be signed out first, or the removal would reach the account.
+Result<void> delete_device_data(store::Store& store, store::ItemList& items, const desktop::Events& events,
+                                const std::function<void(ItemNumber)>& close_alert);
 
 } // namespace tavix::sync

@@ -153,7 +153,8 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
         controls.give_back(*mode);
 
     if (status == signed_out_elsewhere) {
-        if (const auto deleted = delete_device_data(device.store, items, device.events); !deleted)
+        if (const auto deleted = delete_device_data(device.store, items, device.events, device.windows.close_alert);
+            !deleted)
             log::commands.error("sync: signed out by the server, but nothing deleted: {}", deleted.error().text);
         if (device.forget_undo)
             device.forget_undo();

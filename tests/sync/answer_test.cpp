@@ -487,6 +487,34 @@ TEST_F(Refusal, With410RemovesTheDataUnlessItComesTooLate)
     EXPECT_TRUE(must(files::read(copy)).contains("precious"));
 }
 
+TEST_F(Refusal, ClosesTheAlertsOfTheDataThatGoesWithASignOut)
+{
+    for (const auto* road : {"410", "sign_out"}) {
+        SCOPED_TRACE(road);
+        sign_in("token");
+        sync();
+        auto due = test::item("2026-03-02T11:00");
+        due.id = due.title = "due";
+        const auto number = rig.add(std::move(due));
+        rig.engine().alerts().tick(); // which waits for the next sync's answer first
+        sync();
+        rig.engine().alerts().tick();
+        rig.settle();
+        const auto window = windows::alert_label(number);
+        ASSERT_NE(rig.desktop().windows.find(window), nullptr);
+
+        if (road == std::string_view("410"))
+            refuse(410);
+        else
+            must(rig.call("sign_out"));
+        rig.settle();
+        EXPECT_THAT(titles(), IsEmpty());
+        // The sync thread closes through the engine, which this device stands in for.
+        EXPECT_TRUE(rig.desktop().windows.find(window) == nullptr ||
+                    std::ranges::find(closed_alerts, number) != closed_alerts.end());
+    }
+}
+
 TEST_F(Refusal, With423LocksAndKeepsTheAskUnlessANewerOneWaits)
 {
     controls().ask(How::Account);

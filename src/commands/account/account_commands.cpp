@@ -194,7 +194,8 @@ Result<void> forget_account_and_data(Context& context)
         context.desktop.events.emit("changed");
         return forgotten;
     }
-    return sync::delete_device_data(context.store, items, context.desktop.events);
+    return sync::delete_device_data(context.store, items, context.desktop.events,
+                                    [&](ItemNumber number) { context.windows.destroy(windows::alert_label(number)); });
 }
 
 Result<void> sign_out(Context& context)
