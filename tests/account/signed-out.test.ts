@@ -107,9 +107,8 @@ it.for<Road>([
   },
 );
 
-it("leaves another person's shared label to the account it was shared with when another signs in", async ({
-  world,
-}) => {
+/** Ann's "Picnic", in a label that she shares with Ben, who has "Call the garage" of his own. */
+async function picnicSharedWithBen(world: World) {
   const ann = await world.person('ann');
   const family = await ann.addLabel('Family');
   await ann.add('Picnic', { label: family.Id });
@@ -120,6 +119,13 @@ it("leaves another person's shared label to the account it was shared with when 
   await subscribeByLink(await ben.account(), share.url);
   await ben.add('Call the garage');
   await ben.shows('Call the garage', 'Picnic');
+  return { ann, ben };
+}
+
+it("leaves another person's shared label to the account it was shared with when another signs in", async ({
+  world,
+}) => {
+  const { ann, ben } = await picnicSharedWithBen(world);
   const cleo = await world.person('cleo');
 
   const bensPhone = await world.anotherDeviceOf('ben');
@@ -142,16 +148,7 @@ it("leaves another person's shared label to the account it was shared with when 
 it("leaves another person's shared label to none made anew at the address of a deleted account", async ({
   world,
 }) => {
-  const ann = await world.person('ann');
-  const family = await ann.addLabel('Family');
-  await ann.add('Picnic', { label: family.Id });
-  const [share] = (await shareLabel(await ann.account(), family, { public: true, mode: 'edit' }))
-    .shares;
-  const ben = await world.person('ben');
-  await subscribeByLink(await ben.account(), share.url);
-  await ben.add('Call the garage');
-  await ben.shows('Call the garage', 'Picnic');
-
+  const { ben } = await picnicSharedWithBen(world);
   await deleteAccount(await (await world.anotherDeviceOf('ben')).account(), password);
   await vi.waitUntil(async () => {
     await ben.program.askSync('both');
