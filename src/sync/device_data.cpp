@@ -4,6 +4,8 @@
 #include "base/log.h"
 #include "labels/translate.h"
 
+#include <algorithm>
+
 namespace tavix::sync {
 
 namespace {
@@ -55,6 +57,27 @@ Result<void> delete_device_data(store::Store& store, store::ItemList& items, con
     for (const auto& entry : removed)
         close_alert(entry.number);
     return committed;
+}
+
+Result<void> drop_received_shares(store::ItemList& items, const std::function<void(ItemNumber)>& close_alert)
+{
+    std::vector<core::Item> kept;
+    std::vector<ItemNumber> dropped;
+    for (const auto& entry : items) {
+        if (!entry.is_own())
+            continue;
+        if (entry.item.share)
+            dropped.push_back(entry.number);
+        else
+            kept.push_back(entry.item);
+    }
+    if (dropped.empty())
+        return {};
+    TRY(items.install(std::move(kept)));
+    log::commands.info("sync: the items of the former account's shares removed from this device");
+    // Their alerts would stay up for an item that this device no longer has.
+    std::ranges::for_each(dropped, close_alert);
+    return {};
 }
 
 } // namespace tavix::sync

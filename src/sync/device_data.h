@@ -16,4 +16,10 @@ Result<void> keep_copies(const store::Store& store);
 Result<void> delete_device_data(store::Store& store, store::ItemList& items, const desktop::Events& events,
                                 const std::function<void(ItemNumber)>& close_alert);
 
+/// Removes the items of labels that other people shared with the account that this device held, and closes their
+/// alerts. They were given to that account alone, which still has its copies if it still is, so they leave this
+/// device when the account is deleted or before another account signs in. Nothing is sent or kept in Recently
+/// deleted.
+Result<void> drop_received_shares(store::ItemList& items, const std::function<void(ItemNumber)>& close_alert);
+
 } // namespace tavix::sync

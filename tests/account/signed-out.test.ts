@@ -145,7 +145,7 @@ it("leaves another person's shared label to the account it was shared with when 
   await ann.shows('Picnic');
 });
 
-it("leaves another person's shared label to none made anew at the address of a deleted account", async ({
+it("leaves another person's shared label to nobody on the device of a deleted account", async ({
   world,
 }) => {
   const { ben } = await picnicSharedWithBen(world);
@@ -154,6 +154,7 @@ it("leaves another person's shared label to none made anew at the address of a d
     await ben.program.askSync('both');
     return !(await ben.settings()).token;
   }, 20_000);
+  expect(await ben.titles()).toEqual(['Call the garage']);
   await ben.signUp('ben@example.org');
   await ben.shows('Call the garage');
   await ben.sync();

@@ -360,17 +360,33 @@ TEST_F(Refusal, ClosesTheAlertsOfTheItemsSharedWithTheFormerAccountWhenAnotherSi
     EXPECT_EQ(rig.desktop().windows.find(window), nullptr);
 }
 
-TEST_F(Refusal, LeavesTheItemsSharedWithADeletedAccountToNoneMadeAnewAtItsAddress)
+TEST_F(Refusal, LeavesTheItemsSharedWithADeletedAccountToNobodyHere)
 {
+    add("own");
+    const auto shares =
+        fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo","Alerts":true)"));
+    answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's plan", R"("Share":"s")")));
+    const auto number = store().lock_items().find_by_id("shared")->number;
+
+    sync(std::unexpected(Failure{"refused", 401, "The account was deleted."}));
+    EXPECT_THAT(titles(), ElementsAre("own"));
+    EXPECT_THAT(closed_alerts, ElementsAre(number));
+    EXPECT_TRUE(state().received_shares().empty());
+    sign_in("anew", "ann@example.com", "both", "a new account's key");
+    sync();
+    EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"own", "whole"}}));
+}
+
+TEST_F(Refusal, LeavesTheItemsSharedWithTheLastAccountToOneOfItsAddressWithAnotherKey)
+{
+    // As when the account was deleted and made anew from another device, or the server lost it.
     add("own");
     const auto shares = fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo")"));
     answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's plan", R"("Share":"s")")));
 
-    sync(std::unexpected(Failure{"refused", 401, "The account was deleted."}));
+    refuse(401);
     sign_in("anew", "ann@example.com", "both", "a new account's key");
     EXPECT_THAT(titles(), ElementsAre("own"));
-    sync();
-    EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"own", "whole"}}));
 }
 
 /// A device that holds "own" and Bo's "plan" of a share received from Bo, and has just deleted both.

@@ -62,31 +62,6 @@ bool is_same_address(const std::optional<std::string>& held, std::string_view em
     return held && text::lower(text::trim(*held)) == text::lower(text::trim(email));
 }
 
-/// The items of labels that other people shared with the account that this device held. They were given to that
-/// account alone, which still has its copies if it still is, so they leave this device before another account signs
-/// in.
-Result<void> drop_received_shares(Context& context, store::ItemList& items)
-{
-    std::vector<core::Item> kept;
-    std::vector<ItemNumber> dropped;
-    for (const auto& entry : items) {
-        if (!entry.is_own())
-            continue;
-        if (entry.item.share)
-            dropped.push_back(entry.number);
-        else
-            kept.push_back(entry.item);
-    }
-    if (dropped.empty())
-        return {};
-    TRY(items.install(std::move(kept)));
-    log::commands.info("sync: the items of the former account's shares removed from this device");
-    // Their alerts would stay up for an item that this device no longer has.
-    for (const auto number : dropped)
-        context.windows.destroy(windows::alert_label(number));
-    return {};
-}
-
 /// An empty key, as at a sign-in that left the device locked, can't tell.
 bool is_same_key(const store::State& state, const std::string& key, const std::string& key_id)
 {
@@ -142,7 +117,8 @@ Result<void> set_account(Context& context, const std::string& email, const std::
 
     auto items = context.store.lock_items();
     if (may_be_another_account(*context.store.sync_state(), email, key, key_id)) {
-        TRY(drop_received_shares(context, items));
+        TRY(sync::drop_received_shares(
+            items, [&](ItemNumber number) { context.windows.destroy(windows::alert_label(number)); }));
         // As after a sign-out: an undo would put the former account's changes into this one.
         context.undo.clear();
     }
