@@ -182,3 +182,22 @@ it("keeps nothing of the former account's Recently deleted when the next one rep
   });
   expect(await ben.invoke('deleted')).toEqual([]);
 });
+
+it("passes on an edit of a shared item made while signed out when this device's data replaces the account's", async ({
+  world,
+}) => {
+  const { ann, ben } = await picnicSharedWithBen(world);
+  const bensPhone = await world.anotherDeviceOf('ben');
+  await ben.offline();
+  await ben.rename('Picnic', 'Picnic at the lake');
+  await bensPhone.reset('ben@example.org', world.server.resetCode('ben@example.org'));
+  await signedOutBy401(ben);
+  await signInOrUp(await ben.account(), {
+    email: 'ben@example.org',
+    password: newPassword,
+    how: 'account',
+  });
+  await unlockSync(await bensPhone.account(), newPassword);
+  await ann.shows('Picnic at the lake');
+  await bensPhone.shows('Call the garage', 'Picnic at the lake');
+});

@@ -442,6 +442,23 @@ TEST_F(UndoAfter, TheSameAccountSignedInAgainBringsBackBoth)
     EXPECT_THAT(titles(), ElementsAre("own", "Bo's plan"));
 }
 
+TEST_F(Refusal, With401KeepsWhatThePersonEditedInASharedItemForTheSameAccountTakingThisDevicesData)
+{
+    // Only the keys that the person edited pass to the others in the share.
+    const auto shares = fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo")"));
+    answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's plan", R"("Share":"s")")));
+    retitle("shared", "Bo's plan, with mine");
+    must(store().change_sync_state([](store::State& state) { state.edited["shared"] = {"Title"}; }));
+
+    refuse(401);
+    sign_in("again", "ann@example.com", "account");
+    answer(shares); // which opens the share's key, for the next request to seal the item with
+    sync();
+    const auto& sent = *requests.back()["Items"].as_array();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent.front()["Edited"], json::Array{"Title"});
+}
+
 TEST_F(Refusal, With401AtOnceAfterPickingUpSendsEverythingWholeOnlyToAServerThatIsBehind)
 {
     add("a");

@@ -55,7 +55,7 @@ void fill_first_sign_in_settings(store::Store& store, const std::optional<std::s
         log::commands.error("sync: the first sign-in's settings weren't saved: {}", saved.error().text);
 }
 
-enum class Continuity : std::uint8_t { Resumes, KeepsDeletions, Afresh };
+enum class Continuity : std::uint8_t { Resumes, KeepsDeletions, KeepsEdits, Afresh };
 
 bool is_same_address(const std::optional<std::string>& held, std::string_view email)
 {
@@ -80,12 +80,15 @@ bool may_be_another_account(const store::State& state, std::string_view email, c
 /// server signed it out of, it goes on where it left off; one that replaces one side with the other starts afresh all
 /// the same. One to an account of that address with another key starts afresh but for the deletions that have yet to
 /// go: the account was made anew, as after the server lost its data, or given a new key, and its versions say nothing
-/// of what this device has.
+/// of what this device has. One that replaces a side of the same account keeps which keys the person edited, so that
+/// those of shared items still pass to the others in the share.
 Continuity continuity(const store::State& state, std::string_view email, sync::How how, const std::string& key,
                       const std::string& key_id)
 {
-    if (!(state.awaits_sign_in || state.token) || how != sync::How::Both || !is_same_address(state.email, email))
+    if (!(state.awaits_sign_in || state.token) || !is_same_address(state.email, email))
         return Continuity::Afresh;
+    if (how != sync::How::Both)
+        return is_same_key(state, key, key_id) ? Continuity::KeepsEdits : Continuity::Afresh;
     return is_same_key(state, key, key_id) ? Continuity::Resumes : Continuity::KeepsDeletions;
 }
 
@@ -105,6 +108,7 @@ void sign_in(store::State& state, const std::string& email, const std::string& n
              .name = name,
              .deleted = keeps_deletions ? std::move(state.deleted) : std::vector<store::StampedId>{},
              .purged = keeps_deletions ? std::move(state.purged) : std::vector<store::StampedId>{},
+             .edited = continuity == Continuity::KeepsEdits ? std::move(state.edited) : store::KeysById{},
              .device_key = std::move(state.device_key)};
     sync::mark_all_dirty(state, items);
 }
