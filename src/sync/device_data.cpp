@@ -59,17 +59,29 @@ Result<void> delete_device_data(store::Store& store, store::ItemList& items, con
     return committed;
 }
 
-Result<void> drop_received_shares(store::ItemList& items, const std::function<void(ItemNumber)>& close_alert)
+Result<void> drop_received_shares(store::ItemList& items, const store::State& state,
+                                  const std::function<void(ItemNumber)>& close_alert)
 {
+    // An item made here waits to go with no key changed yet; one that came from the account, with those changed.
+    const auto is_added_here = [&](const core::Item& item) {
+        const auto fields = item.id ? state.fields.find(*item.id) : state.fields.end();
+        return fields != state.fields.end() && fields->second.empty() &&
+               std::ranges::find(state.dirty, *item.id) != state.dirty.end();
+    };
     std::vector<core::Item> kept;
     std::vector<ItemNumber> dropped;
     for (const auto& entry : items) {
         if (!entry.is_own())
             continue;
-        if (entry.item.share)
-            dropped.push_back(entry.number);
-        else
+        if (!entry.item.share) {
             kept.push_back(entry.item);
+        } else if (is_added_here(entry.item)) {
+            kept.push_back(entry.item);
+            kept.back().share.reset();
+            kept.back().label = core::default_label;
+        } else {
+            dropped.push_back(entry.number);
+        }
     }
     if (dropped.empty())
         return {};

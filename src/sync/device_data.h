@@ -19,7 +19,9 @@ Result<void> delete_device_data(store::Store& store, store::ItemList& items, con
 /// Removes the items of labels that other people shared with the account that this device held, and closes their
 /// alerts. They were given to that account alone, which still has its copies if it still is, so they leave this
 /// device when the account is deleted or before another account signs in. Nothing is sent or kept in Recently
-/// deleted.
-Result<void> drop_received_shares(store::ItemList& items, const std::function<void(ItemNumber)>& close_alert);
+/// deleted. One that the person added here and that has yet to go, as `state` tells, is their work, which no account
+/// has: it stays, as their own.
+Result<void> drop_received_shares(store::ItemList& items, const store::State& state,
+                                  const std::function<void(ItemNumber)>& close_alert);
 
 } // namespace tavix::sync

@@ -160,7 +160,8 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
         controls.give_back(*mode);
 
     if (is_account_deleted(failure)) {
-        if (const auto dropped = drop_received_shares(items, device.windows.close_alert); !dropped)
+        if (const auto dropped = drop_received_shares(items, *device.store.sync_state(), device.windows.close_alert);
+            !dropped)
             log::commands.error("sync: the items that others shared stay: {}", dropped.error().text);
     }
     if (status == signed_out_elsewhere) {

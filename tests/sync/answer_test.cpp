@@ -367,14 +367,19 @@ TEST_F(Refusal, LeavesTheItemsSharedWithADeletedAccountToNobodyHere)
         fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo","Alerts":true)"));
     answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's plan", R"("Share":"s")")));
     const auto number = store().lock_items().find_by_id("shared")->number;
+    retitle("shared", "Bo's plan, retitled here");
+    add("added here to Bo's", R"("Share":"s","Label":3)");
 
     sync(std::unexpected(Failure{"refused", 401, "The account was deleted."}));
-    EXPECT_THAT(titles(), ElementsAre("own"));
+    EXPECT_THAT(titles(), ElementsAre("own", "added here to Bo's")) << "what no account has is the person's own";
+    EXPECT_EQ(item("added here to Bo's").share, std::nullopt);
+    EXPECT_EQ(item("added here to Bo's").label, core::default_label);
     EXPECT_THAT(closed_alerts, ElementsAre(number));
     EXPECT_TRUE(state().received_shares().empty());
     sign_in("anew", "ann@example.com", "both", "a new account's key");
     sync();
-    EXPECT_EQ(sent_items(requests.back()), (std::map<std::string, std::string>{{"own", "whole"}}));
+    EXPECT_EQ(sent_items(requests.back()),
+              (std::map<std::string, std::string>{{"own", "whole"}, {"added here to Bo's", "whole"}}));
 }
 
 TEST_F(Refusal, LeavesTheItemsSharedWithTheLastAccountToOneOfItsAddressWithAnotherKey)

@@ -121,8 +121,9 @@ Result<void> set_account(Context& context, const std::string& email, const std::
 
     auto items = context.store.lock_items();
     if (may_be_another_account(*context.store.sync_state(), email, key, key_id)) {
-        TRY(sync::drop_received_shares(
-            items, [&](ItemNumber number) { context.windows.destroy(windows::alert_label(number)); }));
+        TRY(sync::drop_received_shares(items, *context.store.sync_state(), [&](ItemNumber number) {
+            context.windows.destroy(windows::alert_label(number));
+        }));
         // As after a sign-out: an undo would put the former account's changes into this one.
         context.undo.clear();
     }
