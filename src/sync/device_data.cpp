@@ -70,6 +70,7 @@ Result<void> drop_received_shares(store::ItemList& items, const store::State& st
     };
     std::vector<core::Item> kept;
     std::vector<ItemNumber> dropped;
+    bool made_own = false;
     for (const auto& entry : items) {
         if (!entry.is_own())
             continue;
@@ -79,11 +80,12 @@ Result<void> drop_received_shares(store::ItemList& items, const store::State& st
             kept.push_back(entry.item);
             kept.back().share.reset();
             kept.back().label = core::default_label;
+            made_own = true;
         } else {
             dropped.push_back(entry.number);
         }
     }
-    if (dropped.empty())
+    if (dropped.empty() && !made_own)
         return {};
     TRY(items.install(std::move(kept)));
     log::commands.info("sync: the items of the former account's shares removed from this device");

@@ -7,8 +7,8 @@
 
 namespace tavix::sync {
 
-/// Copies the items, the settings and the calendars to "<name>.bak", before this device's data is removed or
-/// replaced. A file that does not exist is skipped; one that cannot be read is a failure.
+/// Copies the items, the settings, the calendars and Recently deleted to "<name>.bak", before this device's data is
+/// removed or replaced. A file that does not exist is skipped; one that cannot be read is a failure.
 Result<void> keep_copies(const store::Store& store);
 
 /// Removes this device's items, labels, subscribed calendars and recently deleted items, after keeping copies, and

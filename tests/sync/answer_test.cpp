@@ -382,6 +382,16 @@ TEST_F(Refusal, LeavesTheItemsSharedWithADeletedAccountToNobodyHere)
               (std::map<std::string, std::string>{{"own", "whole"}, {"added here to Bo's", "whole"}}));
 }
 
+TEST_F(Refusal, KeepsAsTheirOwnWhatThePersonAddedToAShareOfADeletedAccountEvenWhenItIsAllOfIt)
+{
+    const auto shares = fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo")"));
+    answer(shares);
+    add("added here to Bo's", R"("Share":"s","Label":3)");
+
+    sync(std::unexpected(Failure{"refused", 401, "The account was deleted."}));
+    EXPECT_EQ(item("added here to Bo's").share, std::nullopt);
+}
+
 TEST_F(Refusal, LeavesTheItemsSharedWithTheLastAccountToOneOfItsAddressWithAnotherKey)
 {
     // As when the account was deleted and made anew from another device, or the server lost it.
