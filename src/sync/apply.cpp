@@ -79,12 +79,17 @@ public:
             m_merged.state.device_key = state.device_key; // the pages' requests may have been given one meanwhile
             state = std::move(m_merged.state);
         });
+        m_replaced_device = mode == How::Device;
         return {};
     }
 
     /// What follows from the new state. It all has to happen, since the server will not say it again.
     Result<void> follow_up()
     {
+        // What this device had deleted goes with the rest of what was only here: it may be another account's,
+        // which a restore would hand to this one.
+        if (m_replaced_device)
+            (void)files::remove(m_store.deleted_path());
         update_recently_deleted();
         auto relabelled = relabel_items();
         if (m_merged.needs_another_sync)
@@ -302,6 +307,7 @@ private:
     store::Store& m_store;
     store::ItemList& m_items;
     Merged m_merged;
+    bool m_replaced_device = false;
 
     store::Settings m_settings_before;
     store::Settings m_settings_installed;

@@ -4,6 +4,8 @@
 #include "base/log.h"
 #include "labels/translate.h"
 
+#include <algorithm>
+
 namespace tavix::sync {
 
 namespace {
@@ -29,14 +31,15 @@ void delete_calendars(store::Store& store)
 
 Result<void> keep_copies(const store::Store& store)
 {
-    for (const auto& path : {store.items_path(), store.settings_path(), store.calendars_path()}) {
+    for (const auto& path : {store.items_path(), store.settings_path(), store.calendars_path(), store.deleted_path()}) {
         if (const auto kept = keep_copy(path); !kept)
             return fail(labels::trf("couldn't keep a copy of {0} first ({1})", path.string(), kept.error().text));
     }
     return {};
 }
 
-Result<void> delete_device_data(store::Store& store, store::ItemList& items, const desktop::Events& events)
+Result<void> delete_device_data(store::Store& store, store::ItemList& items, const desktop::Events& events,
+                                const std::function<void(ItemNumber)>& close_alert)
 {
     if (auto ready = items.refusal() ? fail(*items.refusal()) : keep_copies(store); !ready) {
         events.emit("changed");
@@ -45,12 +48,50 @@ Result<void> delete_device_data(store::Store& store, store::ItemList& items, con
     TRY(store.change_settings([](store::Settings& settings) { settings.labels.clear(); }));
     delete_calendars(store);
 
-    items.entries().clear();
+    const auto removed = std::exchange(items.entries(), {});
     log::commands.info("sync: this device's reminders, events, labels and calendars deleted");
     events.emit("calendars");
     auto committed = items.commit();
     (void)files::remove(store.deleted_path());
+    // An alert left up would show an item that this device no longer has to whoever uses it next.
+    for (const auto& entry : removed)
+        close_alert(entry.number);
     return committed;
+}
+
+Result<void> drop_received_shares(store::ItemList& items, const store::State& state,
+                                  const std::function<void(ItemNumber)>& close_alert)
+{
+    // An item made here waits to go with no key changed yet; one that came from the account, with those changed.
+    const auto is_added_here = [&](const core::Item& item) {
+        const auto fields = item.id ? state.fields.find(*item.id) : state.fields.end();
+        return fields != state.fields.end() && fields->second.empty() &&
+               std::ranges::find(state.dirty, *item.id) != state.dirty.end();
+    };
+    std::vector<core::Item> kept;
+    std::vector<ItemNumber> dropped;
+    bool made_own = false;
+    for (const auto& entry : items) {
+        if (!entry.is_own())
+            continue;
+        if (!entry.item.share) {
+            kept.push_back(entry.item);
+        } else if (is_added_here(entry.item)) {
+            kept.push_back(entry.item);
+            kept.back().share.reset();
+            kept.back().label = core::default_label;
+            made_own = true;
+        } else {
+            dropped.push_back(entry.number);
+        }
+    }
+    if (dropped.empty() && !made_own)
+        return {};
+    TRY(items.install(std::move(kept)));
+    log::commands.info("sync: the items of the former account's shares removed from this device");
+    // Their alerts would stay up for an item that this device no longer has.
+    std::ranges::for_each(dropped, close_alert);
+    return {};
 }
 
 } // namespace tavix::sync

@@ -81,15 +81,22 @@ int meaning(const Failure& failure)
     return ends_or_locks && failure.refusal.empty() ? 0 : failure.status;
 }
 
+bool is_account_deleted(const Failure& failure)
+{
+    return meaning(failure) == signed_out && failure.refusal == account_deleted;
+}
+
 enum class Outcome { Recorded, ToCheck };
 
 Outcome record(store::State& state, const Failure& failure, const InFlight& flight)
 {
     switch (meaning(failure)) {
     case signed_out:
-        if (failure.refusal == account_deleted) {
+        if (is_account_deleted(failure)) {
             await_sign_in(state, labels::tr("The account was deleted: this device keeps its reminders, events, labels "
                                             "and calendars. To sync them, sign in to another account or create one."));
+            // The labels that others shared with it are no longer shared with anyone here.
+            std::erase_if(state.shares, &store::ShareKey::is_received);
             break;
         }
         if (is_ahead_of_server(state) && !flight.checks_sign_in)
@@ -152,8 +159,14 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
     if (mode && !is_signed_out)
         controls.give_back(*mode);
 
+    if (is_account_deleted(failure)) {
+        if (const auto dropped = drop_received_shares(items, *device.store.sync_state(), device.windows.close_alert);
+            !dropped)
+            log::commands.error("sync: the items that others shared stay: {}", dropped.error().text);
+    }
     if (status == signed_out_elsewhere) {
-        if (const auto deleted = delete_device_data(device.store, items, device.events); !deleted)
+        if (const auto deleted = delete_device_data(device.store, items, device.events, device.windows.close_alert);
+            !deleted)
             log::commands.error("sync: signed out by the server, but nothing deleted: {}", deleted.error().text);
         if (device.forget_undo)
             device.forget_undo();

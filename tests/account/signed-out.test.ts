@@ -4,8 +4,10 @@ import { expect, vi } from 'vitest';
 import type { Step } from '../../web/src/bridge';
 import { shareLabel } from '../../web/src/account/sharing';
 import { subscribeByLink } from '../../web/src/account/subscribing';
+import { deleteAccount } from '../../web/src/account/profile';
+import { signInOrUp } from '../../web/src/account/sign-in';
 import { unlockSync } from '../../web/src/account/unlock';
-import { it, newPassword, type Device, type World } from './world';
+import { it, newPassword, password, type Device, type World } from './world';
 
 const ann = 'ann@example.org';
 const signedOut = 'Signed out by the server: sign in again.';
@@ -105,9 +107,8 @@ it.for<Road>([
   },
 );
 
-it("leaves another person's shared label to the account it was shared with when another signs in", async ({
-  world,
-}) => {
+/** Ann's "Picnic", in a label that she shares with Ben, who has "Call the garage" of his own. */
+async function picnicSharedWithBen(world: World) {
   const ann = await world.person('ann');
   const family = await ann.addLabel('Family');
   await ann.add('Picnic', { label: family.Id });
@@ -118,6 +119,13 @@ it("leaves another person's shared label to the account it was shared with when 
   await subscribeByLink(await ben.account(), share.url);
   await ben.add('Call the garage');
   await ben.shows('Call the garage', 'Picnic');
+  return { ann, ben };
+}
+
+it("leaves another person's shared label to the account it was shared with when another signs in", async ({
+  world,
+}) => {
+  const { ann, ben } = await picnicSharedWithBen(world);
   const cleo = await world.person('cleo');
 
   const bensPhone = await world.anotherDeviceOf('ben');
@@ -135,4 +143,61 @@ it("leaves another person's shared label to the account it was shared with when 
   await unlockSync(await bensPhone.account(), newPassword);
   await ben.shows('Call the garage', 'Picnic');
   await ann.shows('Picnic');
+});
+
+it("leaves another person's shared label to nobody on the device of a deleted account", async ({
+  world,
+}) => {
+  const { ben } = await picnicSharedWithBen(world);
+  await deleteAccount(await (await world.anotherDeviceOf('ben')).account(), password);
+  await vi.waitUntil(async () => {
+    await ben.program.askSync('both');
+    return !(await ben.settings()).token;
+  }, 20_000);
+  expect(await ben.titles()).toEqual(['Call the garage']);
+  await ben.signUp('ben@example.org');
+  await ben.shows('Call the garage');
+  await ben.sync();
+  expect(await ben.settings()).toMatchObject({ unsent: 0 });
+  await (await world.anotherDeviceOf('ben')).shows('Call the garage');
+});
+
+it("keeps nothing of the former account's Recently deleted when the next one replaces this device's", async ({
+  world,
+}) => {
+  const ben = await world.person('ben');
+  await ben.add('Surprise for Cleo');
+  await ben.delete('Surprise for Cleo');
+  await ben.sync();
+  const cleo = await world.person('cleo');
+  await cleo.add('Cleo task');
+
+  await (
+    await world.anotherDeviceOf('ben')
+  ).reset('ben@example.org', world.server.resetCode('ben@example.org'));
+  await signedOutBy401(ben);
+  await signInOrUp(await ben.account(), { email: 'cleo@example.org', password, how: 'device' });
+  await vi.waitFor(async () => expect(await ben.titles()).toEqual(['Cleo task']), {
+    timeout: 20_000,
+  });
+  expect(await ben.invoke('deleted')).toEqual([]);
+});
+
+it("passes on an edit of a shared item made while signed out when this device's data replaces the account's", async ({
+  world,
+}) => {
+  const { ann, ben } = await picnicSharedWithBen(world);
+  const bensPhone = await world.anotherDeviceOf('ben');
+  await ben.offline();
+  await ben.rename('Picnic', 'Picnic at the lake');
+  await bensPhone.reset('ben@example.org', world.server.resetCode('ben@example.org'));
+  await signedOutBy401(ben);
+  await signInOrUp(await ben.account(), {
+    email: 'ben@example.org',
+    password: newPassword,
+    how: 'account',
+  });
+  await unlockSync(await bensPhone.account(), newPassword);
+  await ann.shows('Picnic at the lake');
+  await bensPhone.shows('Call the garage', 'Picnic at the lake');
 });

@@ -1,4 +1,5 @@
 #include "scripted_device.h"
+#include "windows/labels.h"
 
 namespace tavix::sync {
 namespace {
@@ -200,6 +201,8 @@ TEST_F(Answer, ResealsALabelWhoseSharingChangedAndRefetchesARekeyedShare)
 TEST_F(Answer, ReplacesTheDeviceOnlyAfterKeepingCopies)
 {
     add("unsent");
+    add("deleted here");
+    must(rig.call("delete", R"({"ids":[2]})"));
     const auto members = fmt::format(R"("Items":[{}])", change("a", 1, "the account's"));
     const auto copy = files::with_suffix(store().items_path(), ".bak");
     controls().ask(How::Device);
@@ -216,6 +219,9 @@ TEST_F(Answer, ReplacesTheDeviceOnlyAfterKeepingCopies)
     EXPECT_THAT(titles(), ElementsAre("the account's"));
     EXPECT_THAT(state().dirty, IsEmpty());
     EXPECT_TRUE(must(files::read(copy)).contains("unsent"));
+    // Its Recently deleted is only here too, and may be another account's, which a restore would give this one.
+    EXPECT_EQ(must(rig.call("deleted")), json::Array{});
+    EXPECT_TRUE(must(files::read(files::with_suffix(store().deleted_path(), ".bak"))).contains("deleted here"));
 }
 
 TEST_F(Answer, ThatIsMalformedChangesNothingButTheStatus)
@@ -330,6 +336,144 @@ TEST_F(Refusal, With401LeavesTheItemsSharedWithThatAccountToItAlone)
     EXPECT_EQ(must(rig.call("deleted")), json::Array{});
 }
 
+TEST_F(Refusal, ClosesTheAlertsOfTheItemsSharedWithTheFormerAccountWhenAnotherSignsIn)
+{
+    const auto shares =
+        fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo","Alerts":true)"));
+    answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's call", R"("Share":"s")")));
+    {
+        auto items = store().lock_items();
+        auto& shared = items.find_by_id("shared")->item;
+        shared.due = test::at("2026-03-02T11:00");
+        shared.alerted.reset();
+        must(items.commit());
+    }
+    rig.engine().alerts().tick(); // which waits for the next sync's answer first
+    sync();
+    rig.engine().alerts().tick();
+    rig.settle();
+    const auto window = windows::alert_label(store().lock_items().find_by_id("shared")->number);
+    ASSERT_NE(rig.desktop().windows.find(window), nullptr);
+
+    refuse(401);
+    sign_in("another", "cy@example.com");
+    EXPECT_EQ(rig.desktop().windows.find(window), nullptr);
+}
+
+TEST_F(Refusal, LeavesTheItemsSharedWithADeletedAccountToNobodyHere)
+{
+    add("own");
+    const auto shares =
+        fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo","Alerts":true)"));
+    answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's plan", R"("Share":"s")")));
+    const auto number = store().lock_items().find_by_id("shared")->number;
+    retitle("shared", "Bo's plan, retitled here");
+    add("added here to Bo's", R"("Share":"s","Label":3)");
+
+    sync(std::unexpected(Failure{"refused", 401, "The account was deleted."}));
+    EXPECT_THAT(titles(), ElementsAre("own", "added here to Bo's")) << "what no account has is the person's own";
+    EXPECT_EQ(item("added here to Bo's").share, std::nullopt);
+    EXPECT_EQ(item("added here to Bo's").label, core::default_label);
+    EXPECT_THAT(closed_alerts, ElementsAre(number));
+    EXPECT_TRUE(state().received_shares().empty());
+    sign_in("anew", "ann@example.com", "both", "a new account's key");
+    sync();
+    EXPECT_EQ(sent_items(requests.back()),
+              (std::map<std::string, std::string>{{"own", "whole"}, {"added here to Bo's", "whole"}}));
+}
+
+TEST_F(Refusal, KeepsAsTheirOwnWhatThePersonAddedToAShareOfADeletedAccountEvenWhenItIsAllOfIt)
+{
+    const auto shares = fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo")"));
+    answer(shares);
+    add("added here to Bo's", R"("Share":"s","Label":3)");
+
+    sync(std::unexpected(Failure{"refused", 401, "The account was deleted."}));
+    EXPECT_EQ(item("added here to Bo's").share, std::nullopt);
+}
+
+TEST_F(Refusal, LeavesTheItemsSharedWithTheLastAccountToOneOfItsAddressWithAnotherKey)
+{
+    // As when the account was deleted and made anew from another device, or the server lost it.
+    add("own");
+    const auto shares = fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo")"));
+    answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's plan", R"("Share":"s")")));
+
+    refuse(401);
+    sign_in("anew", "ann@example.com", "both", "a new account's key");
+    EXPECT_THAT(titles(), ElementsAre("own"));
+}
+
+/// A device that holds "own" and Bo's "plan" of a share received from Bo, and has just deleted both.
+class UndoAfter : public ScriptedDevice {
+protected:
+    UndoAfter()
+    {
+        add("own");
+        answer(fmt::format(R"({},"Items":[{}])", shares, change("plan", now, "Bo's plan", R"("Share":"s")")));
+        for (const auto* id : {"own", "plan"}) {
+            const auto number = store().lock_items().find_by_id(id)->number;
+            must(rig.call("delete", fmt::format(R"({{"ids":[{}]}})", number)));
+        }
+        for (const auto& event : rig.take_events()) {
+            if (event.name == "undoable")
+                notices.push_back(must(json::parse(event.payload)));
+        }
+    }
+
+    void undo_all()
+    {
+        for (const auto& notice : notices)
+            must(rig.call("undo", json::Object{{"id", notice["id"]}}));
+    }
+
+    const std::string shares =
+        fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo")"));
+    std::vector<json::Value> notices;
+};
+
+TEST_F(UndoAfter, TheShareEndedBringsBackNothingOfIt)
+{
+    ASSERT_EQ(notices.size(), 2U);
+    answer(R"("Shares":[])");
+    undo_all();
+    EXPECT_THAT(titles(), ElementsAre("own"));
+}
+
+TEST_F(UndoAfter, AnotherAccountSignedInBringsBackNothingOfTheLastOne)
+{
+    ASSERT_EQ(notices.size(), 2U);
+    refuse(401);
+    sign_in("another", "cy@example.com", "device");
+    undo_all();
+    EXPECT_THAT(titles(), IsEmpty()) << "neither Bo's item nor one of the account that the server signed out";
+}
+
+TEST_F(UndoAfter, TheSameAccountSignedInAgainBringsBackBoth)
+{
+    refuse(401);
+    sign_in("again");
+    undo_all();
+    EXPECT_THAT(titles(), ElementsAre("own", "Bo's plan"));
+}
+
+TEST_F(Refusal, With401KeepsWhatThePersonEditedInASharedItemForTheSameAccountTakingThisDevicesData)
+{
+    // Only the keys that the person edited pass to the others in the share.
+    const auto shares = fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"s","Owner":"Bo")"));
+    answer(fmt::format(R"({},"Items":[{}])", shares, change("shared", now, "Bo's plan", R"("Share":"s")")));
+    retitle("shared", "Bo's plan, with mine");
+    must(store().change_sync_state([](store::State& state) { state.edited["shared"] = {"Title"}; }));
+
+    refuse(401);
+    sign_in("again", "ann@example.com", "account");
+    answer(shares); // which opens the share's key, for the next request to seal the item with
+    sync();
+    const auto& sent = *requests.back()["Items"].as_array();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent.front()["Edited"], json::Array{"Title"});
+}
+
 TEST_F(Refusal, With401AtOnceAfterPickingUpSendsEverythingWholeOnlyToAServerThatIsBehind)
 {
     add("a");
@@ -389,6 +533,34 @@ TEST_F(Refusal, With410RemovesTheDataUnlessItComesTooLate)
     EXPECT_FALSE(state().is_signed_in());
     EXPECT_THAT(titles(), IsEmpty());
     EXPECT_TRUE(must(files::read(copy)).contains("precious"));
+}
+
+TEST_F(Refusal, ClosesTheAlertsOfTheDataThatGoesWithASignOut)
+{
+    for (const auto* road : {"410", "sign_out"}) {
+        SCOPED_TRACE(road);
+        sign_in("token");
+        sync();
+        auto due = test::item("2026-03-02T11:00");
+        due.id = due.title = "due";
+        const auto number = rig.add(std::move(due));
+        rig.engine().alerts().tick(); // which waits for the next sync's answer first
+        sync();
+        rig.engine().alerts().tick();
+        rig.settle();
+        const auto window = windows::alert_label(number);
+        ASSERT_NE(rig.desktop().windows.find(window), nullptr);
+
+        if (road == std::string_view("410"))
+            refuse(410);
+        else
+            must(rig.call("sign_out"));
+        rig.settle();
+        EXPECT_THAT(titles(), IsEmpty());
+        // The sync thread closes through the engine, which this device stands in for.
+        EXPECT_TRUE(rig.desktop().windows.find(window) == nullptr ||
+                    std::ranges::find(closed_alerts, number) != closed_alerts.end());
+    }
 }
 
 TEST_F(Refusal, With423LocksAndKeepsTheAskUnlessANewerOneWaits)

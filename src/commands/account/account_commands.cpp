@@ -12,6 +12,8 @@
 #include "sync/device_data.h"
 #include "sync/request.h"
 #include "sync/server.h"
+#include "windows/labels.h"
+#include "windows/windows.h"
 
 // Each command here changes the sync state under the item lock, so that it never falls between the merging of an
 // answer and its installing.
@@ -53,45 +55,41 @@ void fill_first_sign_in_settings(store::Store& store, const std::optional<std::s
         log::commands.error("sync: the first sign-in's settings weren't saved: {}", saved.error().text);
 }
 
-enum class Continuity : std::uint8_t { Resumes, KeepsDeletions, Afresh };
+enum class Continuity : std::uint8_t { Resumes, KeepsDeletions, KeepsEdits, Afresh };
 
 bool is_same_address(const std::optional<std::string>& held, std::string_view email)
 {
     return held && text::lower(text::trim(*held)) == text::lower(text::trim(email));
 }
 
-/// The items of labels that other people shared with the account that this device held. They were given to that
-/// account alone, which still has its copies, so they leave this device before another account signs in.
-Result<void> drop_received_shares(store::ItemList& items)
+/// An empty key, as at a sign-in that left the device locked, can't tell.
+bool is_same_key(const store::State& state, const std::string& key, const std::string& key_id)
 {
-    std::vector<core::Item> kept;
-    bool dropped = false;
-    for (const auto& entry : items) {
-        if (!entry.is_own())
-            continue;
-        if (entry.item.share)
-            dropped = true;
-        else
-            kept.push_back(entry.item);
-    }
-    if (!dropped)
-        return {};
-    log::commands.info("sync: the items of the former account's shares removed from this device");
-    return items.install(std::move(kept));
+    return key.empty() || !state.key_id || *state.key_id == key_id;
+}
+
+/// Whether the account signing in may not be the one that this device held: one of another address, or one of that
+/// address with another key, made anew after the last was deleted or given a new key meanwhile.
+bool may_be_another_account(const store::State& state, std::string_view email, const std::string& key,
+                            const std::string& key_id)
+{
+    return state.email && (!is_same_address(state.email, email) || !is_same_key(state, key, key_id));
 }
 
 /// How a sign-in goes on from what this device holds. To the account that this device is signed in to, or that the
 /// server signed it out of, it goes on where it left off; one that replaces one side with the other starts afresh all
 /// the same. One to an account of that address with another key starts afresh but for the deletions that have yet to
 /// go: the account was made anew, as after the server lost its data, or given a new key, and its versions say nothing
-/// of what this device has.
+/// of what this device has. One that replaces a side of the same account keeps which keys the person edited, so that
+/// those of shared items still pass to the others in the share.
 Continuity continuity(const store::State& state, std::string_view email, sync::How how, const std::string& key,
                       const std::string& key_id)
 {
-    if (!(state.awaits_sign_in || state.token) || how != sync::How::Both || !is_same_address(state.email, email))
+    if (!(state.awaits_sign_in || state.token) || !is_same_address(state.email, email))
         return Continuity::Afresh;
-    const bool same_key = key.empty() || !state.key_id || *state.key_id == key_id;
-    return same_key ? Continuity::Resumes : Continuity::KeepsDeletions;
+    if (how != sync::How::Both)
+        return is_same_key(state, key, key_id) ? Continuity::KeepsEdits : Continuity::Afresh;
+    return is_same_key(state, key, key_id) ? Continuity::Resumes : Continuity::KeepsDeletions;
 }
 
 void sign_in(store::State& state, const std::string& email, const std::string& name, const std::string& token,
@@ -110,6 +108,7 @@ void sign_in(store::State& state, const std::string& email, const std::string& n
              .name = name,
              .deleted = keeps_deletions ? std::move(state.deleted) : std::vector<store::StampedId>{},
              .purged = keeps_deletions ? std::move(state.purged) : std::vector<store::StampedId>{},
+             .edited = continuity == Continuity::KeepsEdits ? std::move(state.edited) : store::KeysById{},
              .device_key = std::move(state.device_key)};
     sync::mark_all_dirty(state, items);
 }
@@ -121,8 +120,13 @@ Result<void> set_account(Context& context, const std::string& email, const std::
     fill_first_sign_in_settings(context.store, row);
 
     auto items = context.store.lock_items();
-    if (const auto held = context.store.sync_state()->email; held && !is_same_address(held, email))
-        TRY(drop_received_shares(items));
+    if (may_be_another_account(*context.store.sync_state(), email, key, key_id)) {
+        TRY(sync::drop_received_shares(items, *context.store.sync_state(), [&](ItemNumber number) {
+            context.windows.destroy(windows::alert_label(number));
+        }));
+        // As after a sign-out: an undo would put the former account's changes into this one.
+        context.undo.clear();
+    }
     TRY(change_account(context, [&](store::State& state) {
         sign_in(state, email, name, token, items, continuity(state, email, how, key, key_id));
         store_key(state, key, key_id, reseal);
@@ -171,7 +175,8 @@ Result<void> forget_account_and_data(Context& context)
         context.desktop.events.emit("changed");
         return forgotten;
     }
-    return sync::delete_device_data(context.store, items, context.desktop.events);
+    return sync::delete_device_data(context.store, items, context.desktop.events,
+                                    [&](ItemNumber number) { context.windows.destroy(windows::alert_label(number)); });
 }
 
 Result<void> sign_out(Context& context)

@@ -42,14 +42,20 @@ public:
         std::erase_if(m_items.entries(), [&](const auto& entry) { return m_taken_away.contains(entry.number); });
     }
 
-    /// Brings back the items that the change removed, unless they have returned by another way.
+    /// Brings back the items that the change removed, unless they have returned by another way. An item of a share
+    /// that this device no longer receives stays away: it belongs to another person, and could never be sent.
     void bring_back(const std::vector<UndoElement>& elements)
     {
         std::unordered_set<std::optional<std::string>> listed;
         for (const auto& entry : m_items)
             listed.insert(entry.item.id);
+        const auto state = m_context.store.sync_state();
+        const auto is_received_no_longer = [&](const core::Item& item) {
+            return item.share && state->find_share_key(*item.share) == nullptr;
+        };
         for (const auto& element : elements) {
-            if (element.stamp || (element.before->id && listed.contains(element.before->id)))
+            if (element.stamp || (element.before->id && listed.contains(element.before->id)) ||
+                is_received_no_longer(*element.before))
                 continue;
             m_items.entries().push_back({.item = *element.before, .number = element.number});
             note_put_back(m_items.entries().back(), stamp_of(*element.before));
