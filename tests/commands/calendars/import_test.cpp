@@ -22,7 +22,9 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
     EXPECT_EQ(must(rig.call("import_ics")),
               "2 events imported; 1 with a repeat Tavix can't follow, kept as their first time.");
     EXPECT_THAT(must(rig.call("import_ics")).text(), StartsWith("1 event imported, 1 there already; 1 with"));
-    EXPECT_THAT(error_of(rig.call("import_ics")), StartsWith(folder / "missing.ics: "));
+    EXPECT_THAT(error_of(rig.call("import_ics")),
+                testing::AllOf(StartsWith(fmt::format("Couldn't import it: {}: ", (folder / "missing.ics").string())),
+                               testing::EndsWith(".")));
     EXPECT_TRUE(must(rig.call("import_ics")).is_null());
     EXPECT_EQ(error_of(rig.call("import_ics_text", R"({"name":"x","text":"hello"})")),
               "That file has no events in it.");
