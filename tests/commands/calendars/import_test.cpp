@@ -251,6 +251,11 @@ TEST(ExportFiles, AreSavedAndOpenedThroughTheDialogs)
     EXPECT_EQ(must(rig.call("save_export", R"({"name":"Tea.ICS","text":""})")), false);
     EXPECT_EQ(dialogs.last_filter.extension, "json");
     EXPECT_EQ(must(rig.call("open_export")), "");
+
+    dialogs.files = {folder / "gone" / "out"};
+    EXPECT_EQ(
+        error_of(rig.call("save_export", R"({"name":"Tavix export.json","text":"{}"})")),
+        fmt::format("Couldn't save the file: {}: No such file or directory.", (folder / "gone" / "out").string()));
 }
 
 } // namespace
