@@ -14,8 +14,6 @@ namespace {
 
 using Failure = http::Failure;
 
-constexpr int first_refusal = 400;
-constexpr int first_server_fault = 500;
 constexpr int network_sign_in_needed = 511;
 
 constexpr std::chrono::seconds timeout{30};
@@ -48,6 +46,8 @@ std::string obstacle_text(Obstacle what, std::string_view url)
         return std::string(labels::tr("the proxy in Settings asks for a user name and password"));
     case Obstacle::ProxyRefusedSignIn:
         return std::string(labels::tr("the proxy in Settings refused its user name and password"));
+    case Obstacle::ProxyRefusedAddress:
+        return labels::trf("the proxy in Settings refused to let Tavix through to {0}", url);
     case Obstacle::UntrustedCertificate:
         return labels::trf("couldn't verify the certificate of {0}: it may be out of date, self-signed or for another "
                            "name, or something on the network may stand in its place",
@@ -66,10 +66,6 @@ std::string failure_text(const http::Client& client, const Failure& failure, std
     }
     if (const auto found = obstacle(client, failure))
         return obstacle_text(*found, url);
-    // It may keep to a list of addresses, or of ports. Its 5xx, that it couldn't reach the address itself, is told as
-    // any other.
-    if (failure.proxy_status >= first_refusal && failure.proxy_status < first_server_fault)
-        return labels::trf("the proxy in Settings refused to let Tavix through to {0}", url);
     if (failure.kind == Failure::Kind::TimedOut)
         return failure.reached ? labels::trf("{0} didn't answer in 30 s", url)
                                : labels::trf("couldn't reach {0} (no answer in 30 s)", url);

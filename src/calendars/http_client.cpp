@@ -9,6 +9,8 @@ namespace {
 
 constexpr int unauthorized = 401;
 constexpr int proxy_sign_in_needed = 407;
+constexpr int first_refusal = 400;
+constexpr int first_server_fault = 500;
 
 } // namespace
 
@@ -43,6 +45,9 @@ std::optional<Obstacle> obstacle(const http::Client& client, const http::Failure
     // Its refusal to open the way to an https address is the proxy's own, a wrong password's 401 too.
     if (error.proxy_status == proxy_sign_in_needed || error.proxy_status == unauthorized)
         return obstacle(client, error.proxy_status, false);
+    // Its 5xx, that it couldn't reach the address itself, is told as any other failure to reach it.
+    if (error.proxy_status >= first_refusal && error.proxy_status < first_server_fault)
+        return Obstacle::ProxyRefusedAddress;
     // A refusal whose connection was closed before the request was read whole.
     if (error.status != 0)
         return obstacle(client, error.status, false);

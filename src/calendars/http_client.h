@@ -19,7 +19,14 @@ namespace tavix::calendars {
 Result<http::Client> http_client(store::Store& store, std::chrono::seconds timeout);
 
 /// What stood between this device and the address that it asked.
-enum class Obstacle { ProxyUnreachable, ProxyWantsSignIn, ProxyRefusedSignIn, UntrustedCertificate };
+enum class Obstacle {
+    ProxyUnreachable,
+    ProxyWantsSignIn,
+    ProxyRefusedSignIn,
+    /// It keeps to a list of addresses, or of ports, and the one asked isn't on it.
+    ProxyRefusedAddress,
+    UntrustedCertificate,
+};
 
 /// Whether an answer of this status came from the proxy of the client rather than from the address asked. Some
 /// proxies answer a wrong password with 401, as a web site would: `is_servers_refusal` says that the answer gave

@@ -100,6 +100,8 @@ std::string_view status_text(Obstacle what)
     case Obstacle::ProxyUnreachable: return labels::tr("couldn't reach the proxy in Settings");
     case Obstacle::ProxyWantsSignIn: return labels::tr("the proxy in Settings asks for a user name and password");
     case Obstacle::ProxyRefusedSignIn: return labels::tr("the proxy in Settings refused its user name and password");
+    case Obstacle::ProxyRefusedAddress:
+        return labels::tr("the proxy in Settings refused to let Tavix through to the server");
     case Obstacle::UntrustedCertificate:
         return labels::tr("couldn't verify the server's certificate: something on the network may stand in its place");
     }
@@ -117,6 +119,7 @@ std::string_view sentence(Obstacle what)
     case Obstacle::ProxyRefusedSignIn:
         return "The proxy in Settings refused its user name and password: check them under Proxy sign-in in "
                "Settings.";
+    case Obstacle::ProxyRefusedAddress: return "The proxy in Settings refused to let Tavix through to the server.";
     case Obstacle::UntrustedCertificate:
         return "Couldn't verify the server's certificate: something on the network may stand in its place.";
     }

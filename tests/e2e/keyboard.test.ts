@@ -1,3 +1,4 @@
+import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, test } from 'vitest';
 import {
   expectHeard,
@@ -697,6 +698,32 @@ test('a screen reader hears an error as it shows, the focus staying where it is'
   );
   expect(told).toMatchObject({ name: error, window: 'Tavix' });
   await expectFocus(main, 'Password');
+});
+
+test("Settings' error line is heard once as it shows, not again as the person goes from section to section", async () => {
+  const app = await startHeard();
+  await (await app.window('main')).click({ text: 'Settings' });
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Calendars', within: 'nav' });
+  await settings.fill({ text: 'Calendar address' }, 'http://127.0.0.1:2/fixtures.ics');
+  const heard = bus.events.length;
+  await settings.press('Return');
+  const told = () =>
+    bus.events
+      .slice(heard)
+      .filter(
+        ({ kind, name }) => kind === 'notification' && name.startsWith("Couldn't subscribe: "),
+      );
+  await until('the error heard', () => told().length > 0);
+  for (const section of ['General', 'Sync', 'Calendars'])
+    await settings.click({ text: section, within: 'nav' });
+  await sleep(1_000);
+  expect(told()).toEqual([
+    expect.objectContaining({
+      name: "Couldn't subscribe: couldn't reach http://127.0.0.1:2/fixtures.ics.",
+      window: 'Tavix settings',
+    }),
+  ]);
 });
 
 test('with the keys alone in the Week: the focus stays in the calendar when its chip is deleted', async () => {

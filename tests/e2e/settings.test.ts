@@ -26,8 +26,9 @@ async function openSettings(app: Tavix, section: string): Promise<Page> {
   return settings;
 }
 
-/** Serves a calendar with one event tomorrow, and gives its address. */
-async function serveCalendar(): Promise<string> {
+/** Serves a calendar with one event tomorrow, and gives its address; while `feed.page` is set, a
+ * network's sign-in page comes in its place. */
+async function serveCalendar(feed = { page: false }): Promise<string> {
   const start = onDay(1, '10:00').replace(/[-:]/g, '');
   const event = [
     'BEGIN:VEVENT',
@@ -38,7 +39,9 @@ async function serveCalendar(): Promise<string> {
     'END:VEVENT',
   ];
   const calendar = ['BEGIN:VCALENDAR', 'X-WR-CALNAME:Fixtures', ...event, 'END:VCALENDAR'];
-  const server = createServer((_, response) => response.end(calendar.join('\r\n')));
+  const server = createServer((_, response) =>
+    response.end(feed.page ? '<html>Sign in</html>' : calendar.join('\r\n')),
+  );
   await new Promise<void>((listening) => server.listen(0, '127.0.0.1', listening));
   onTestFinished(() => void server.close());
   return `http://127.0.0.1:${(server.address() as AddressInfo).port}/fixtures.ics`;
@@ -168,6 +171,80 @@ test("a subscribed calendar's events come into the List, and go with it", async 
   await settings.click({ text: 'Unsubscribe' });
   await expect.poll(() => main.text()).not.toContain('Cup final');
 });
+
+/** The controls of the section shown that the error line lies over, at any scroll of the window. */
+function controlsUnderTheErrorLine(): string[] | null {
+  const main = document.querySelector('main')!;
+  const covered = new Set<string>();
+  for (let top = 0; ; top += 24) {
+    main.scrollTop = top;
+    const view = main.getBoundingClientRect();
+    const [line] = [...document.querySelectorAll('[role="alert"]')]
+      .filter((alert) => alert.checkVisibility())
+      .map((alert) => alert.getBoundingClientRect());
+    if (!line) return null;
+    for (const control of main.querySelectorAll('input, button, textarea, [tabindex="0"]')) {
+      const box = control.getBoundingClientRect();
+      const [upper, lower] = [Math.max(box.top, view.top), Math.min(box.bottom, view.bottom)];
+      const across = box.right > line.left && box.left < line.right;
+      if (
+        control.checkVisibility() &&
+        upper < lower &&
+        across &&
+        lower > line.top &&
+        upper < line.bottom
+      )
+        covered.add(control.getAttribute('aria-label') ?? control.textContent!.trim());
+    }
+    if (top >= main.scrollHeight - main.clientHeight) break;
+  }
+  main.scrollTop = 0;
+  return [...covered];
+}
+
+test.each(['1', '2'])(
+  'a failed Fetch now is told in a whole sentence that covers no control of any section (text at %s×)',
+  async (scale) => {
+    const app = await startTavix({ env: { GDK_DPI_SCALE: scale } });
+    const settings = await openSettings(app, 'Calendars');
+    const feed = { page: false };
+    await settings.fill({ text: 'Calendar address' }, await serveCalendar(feed));
+    await settings.click({ text: 'Subscribe' });
+    feed.page = true;
+    await settings.click({ text: 'Fetch Fixtures now' });
+    await settings.waitForText("Couldn't fetch it");
+
+    const sections = await settings.evaluate(() =>
+      [...document.querySelectorAll('nav button')].map((tab) => tab.textContent!.trim()),
+    );
+    for (const section of sections) {
+      await settings.click({ text: section, within: 'nav' });
+      expect([section, await settings.evaluate(controlsUnderTheErrorLine)]).toEqual([section, []]);
+    }
+    await settings.click({ text: 'Calendars', within: 'nav' });
+    expect(await settings.text()).toContain(
+      "Couldn't fetch Fixtures: that address gave a web page, not a calendar (.ics), perhaps a network's page that asks you to sign in.",
+    );
+
+    // A change that goes through clears it, here at the proxy box that it used to lie over.
+    await settings.click({ text: 'General', within: 'nav' });
+    await settings.fill({ text: 'Proxy address' }, 'proxy.example:3128');
+    await settings.press('Return');
+    await until(
+      'the proxy stored',
+      () => (storedSettings(app)() as { Proxy?: string }).Proxy === 'proxy.example:3128',
+    );
+    await expect
+      .poll(() =>
+        settings.evaluate(() =>
+          [...document.querySelectorAll('[role="alert"]')]
+            .filter((alert) => alert.checkVisibility())
+            .map((alert) => alert.textContent),
+        ),
+      )
+      .toEqual([]);
+  },
+);
 
 /** Picks the file in the dialog that Import… opens, as a person types its path there. */
 async function importInDialog(

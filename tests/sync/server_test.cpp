@@ -109,6 +109,7 @@ TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
 {
     const test::HttpProxy open;
     const test::HttpProxy guarded("ann pw-1");
+    const test::HttpProxy strict("", "ConnectPort 1\n");
     constexpr std::string_view unreachable =
         "Couldn't reach the proxy in Settings: check its address and the connection.";
     constexpr std::string_view wants =
@@ -138,6 +139,11 @@ TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
          refuses},
         {guarded.address(), "ann", "https", "Couldn't sync: the proxy in Settings refused its user name and password",
          refuses},
+        {strict.address(),
+         {},
+         "https",
+         "Couldn't sync: the proxy in Settings refused to let Tavix through to the server",
+         "The proxy in Settings refused to let Tavix through to the server."},
         {open.address(), {}, "https", "Couldn't sync: couldn't reach the server", {}},
     };
     rig.sign_in();

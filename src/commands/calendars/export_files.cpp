@@ -51,7 +51,8 @@ Result<bool> save_export(Context& context, const Caller& caller, const std::stri
     const auto path = context.desktop.dialogs.pick_file_to_save(caller.label, filter_for(name), name);
     if (!path)
         return false;
-    TRY(files::write(*path, text));
+    if (const auto written = files::write(*path, text); !written)
+        return fail(labels::trf("Couldn't save the file: {0}.", written.error().text));
     log::commands.info("export saved to {}", path->string());
     return true;
 }

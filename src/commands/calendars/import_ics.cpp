@@ -147,10 +147,12 @@ Result<std::optional<std::string>> import_ics(Context& context, const Caller& ca
     if (!path)
         return std::nullopt;
 
-    const auto bytes = TRY(files::read(*path, ics::max_calendar_bytes));
-    if (bytes.size() > ics::max_calendar_bytes)
+    const auto bytes = files::read(*path, ics::max_calendar_bytes);
+    if (!bytes)
+        return not_imported(bytes.error().text);
+    if (bytes->size() > ics::max_calendar_bytes)
         return not_imported(labels::tr("that calendar is too large to read"));
-    return import_ics_text(context, path->string(), ics::calendar_text(bytes));
+    return import_ics_text(context, path->string(), ics::calendar_text(*bytes));
 }
 
 } // namespace

@@ -102,9 +102,21 @@ Result<void> unsubscribe(Context& context, CalendarId id)
     return context.subscriptions.unsubscribe(id);
 }
 
+/// Its row tells the failure in its status; the settings' error line, shown with every section, needs a sentence that
+/// names the calendar.
 Result<void> fetch_calendar(Context& context, CalendarId id)
 {
-    return context.subscriptions.refresh(id);
+    std::optional<std::string> url;
+    if (const auto calendars = context.store.lock_calendars(); const auto* asked = calendars.find(id))
+        url = asked->url;
+    auto fetched = context.subscriptions.refresh(id);
+    if (fetched || !url)
+        return fetched;
+    const auto calendars = context.store.lock_calendars();
+    const auto* calendar = calendars.find(id);
+    if (!calendar || calendar->url != url)
+        return fetched; // that it is gone says it all
+    return fail(labels::trf("Couldn't fetch {0}: {1}.", calendar->name, fetched.error().text));
 }
 
 Result<void> set_calendar_listed(Context& context, CalendarId id, bool listed)

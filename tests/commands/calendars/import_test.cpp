@@ -27,7 +27,9 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
     EXPECT_EQ(must(rig.call("import_ics")),
               "2 events imported; 1 with a repeat Tavix can't follow, kept as their first time.");
     EXPECT_THAT(must(rig.call("import_ics")).text(), StartsWith("1 event imported, 1 there already; 1 with"));
-    EXPECT_THAT(error_of(rig.call("import_ics")), StartsWith(folder / "missing.ics: "));
+    EXPECT_THAT(error_of(rig.call("import_ics")),
+                testing::AllOf(StartsWith(fmt::format("Couldn't import it: {}: ", (folder / "missing.ics").string())),
+                               testing::EndsWith(".")));
     EXPECT_TRUE(must(rig.call("import_ics")).is_null());
     EXPECT_EQ(error_of(rig.call("import_ics_text", R"({"name":"x","text":"hello"})")),
               "That file has no events in it.");
@@ -254,6 +256,11 @@ TEST(ExportFiles, AreSavedAndOpenedThroughTheDialogs)
     EXPECT_EQ(must(rig.call("save_export", R"({"name":"Tea.ICS","text":""})")), false);
     EXPECT_EQ(dialogs.last_filter.extension, "json");
     EXPECT_EQ(must(rig.call("open_export")), "");
+
+    dialogs.files = {folder / "gone" / "out"};
+    EXPECT_EQ(
+        error_of(rig.call("save_export", R"({"name":"Tavix export.json","text":"{}"})")),
+        fmt::format("Couldn't save the file: {}: No such file or directory.", (folder / "gone" / "out").string()));
 }
 
 TEST(ExportFiles, OpenNoFileThatCantBeAnExportAndSayWhy)

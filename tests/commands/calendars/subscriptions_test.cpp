@@ -79,6 +79,24 @@ TEST(Calendars, AreSubscribedColouredAndRemovedWithoutATrace)
     EXPECT_EQ(left["listed"], false);
 }
 
+TEST(Calendars, TellAFailedFetchNowInASentenceThatNamesTheCalendar)
+{
+    Rig rig;
+    WebServer server;
+    server.serve("/a", "BEGIN:VCALENDAR\nX-WR-CALNAME:Holidays\nBEGIN:VEVENT\nDTSTART:20260310\nEND:VEVENT\n"
+                       "END:VCALENDAR\n");
+    must(rig.call("subscribe", {{"url", server.url("/a")}}));
+    server.serve("/a", {.status = 200, .body = "<html>Sign in</html>"});
+    const std::string page = "that address gave a web page, not a calendar (.ics), perhaps a network's page that asks "
+                             "you to sign in";
+    EXPECT_EQ(error_of(rig.call("fetch_calendar", R"({"id":1})")), "Couldn't fetch Holidays: " + page + ".");
+    EXPECT_EQ(must(rig.call("calendars")).at(0)["status"], "Couldn't fetch it today at 12:00: " + page);
+
+    must(rig.store().change_settings([](store::Settings& settings) { settings.language = "de"; }));
+    EXPECT_THAT(error_of(rig.call("fetch_calendar", R"({"id":1})")),
+                testing::MatchesRegex("Holidays konnte nicht abgerufen werden: .+\\."));
+}
+
 TEST(Calendars, BringASnoozedAlertBackAfterTheFeedChanged)
 {
     using namespace std::chrono_literals;

@@ -28,6 +28,11 @@ it.each([
     'The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.',
   ],
   [
+    'a proxy that lets nothing through to the server',
+    () => Promise.reject('The proxy in Settings refused to let Tavix through to the server.'),
+    'The proxy in Settings refused to let Tavix through to the server.',
+  ],
+  [
     'an older server',
     () => new Reply(404, { error: 'Not found.' }),
     "Tavix's server (sync.example.org) doesn't have this yet: it needs Tavix's latest version.",

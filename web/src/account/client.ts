@@ -133,6 +133,7 @@ function obstacleFailure(said: string): Failure | undefined {
     new Failure(
       'The proxy in Settings refused its user name and password: check them under Proxy sign-in in Settings.',
     ),
+    new Failure('The proxy in Settings refused to let Tavix through to the server.'),
     new Failure(
       "Couldn't verify the server's certificate: something on the network may stand in its place.",
     ),

@@ -25,6 +25,8 @@ export class Settings {
   opening = $state(1);
 
   #remembered = new Map<TravellingField, ScopeAnswer>();
+  /** The calendar whose failed Fetch now the error line tells of. */
+  #fetchFailed: number | null = null;
 
   static async open(askScope: AskScope): Promise<Settings> {
     const [view, calendars] = await Promise.all([backend.settings(), backend.calendars()]);
@@ -44,6 +46,7 @@ export class Settings {
   async reopen(): Promise<void> {
     await Promise.all([this.reload(), this.reloadCalendars()]);
     this.error = '';
+    this.#fetchFailed = null;
     this.#remembered.clear();
     this.opening++;
   }
@@ -54,10 +57,22 @@ export class Settings {
 
   async reloadCalendars(): Promise<void> {
     this.calendars = await backend.calendars();
+    // Once that calendar has been fetched since, as the timed round does, the failure no longer holds.
+    if (this.calendars.find(({ id }) => id === this.#fetchFailed)?.failed === false) {
+      this.error = '';
+      this.#fetchFailed = null;
+    }
+  }
+
+  /** Fetch now, whose failure shows in the error line until that calendar is fetched. */
+  async fetchCalendar(id: number): Promise<void> {
+    if (!(await this.attempt(() => backend.fetchCalendar(id)))) this.#fetchFailed = id;
+    await this.reloadCalendars();
   }
 
   /** Runs an action and answers whether it went through; its failure goes to the error line. */
   async attempt(action: () => Promise<unknown>): Promise<boolean> {
+    this.#fetchFailed = null;
     try {
       await action();
       this.error = '';

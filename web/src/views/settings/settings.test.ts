@@ -62,6 +62,28 @@ test.each([
   expect(buttons.map(({ text, main }) => (main ? '*' : '') + text)).toEqual(expected);
 });
 
+test('a failed Fetch now shows until that calendar has been fetched since, and no other failure goes with it', async () => {
+  const calendar = { id: 1, name: 'Fixtures', failed: true };
+  const { settings } = openSettings({ theme: 'Light' }, 'all', {
+    fetch_calendar: () => Promise.reject("Couldn't fetch Fixtures: the calendar came cut short."),
+    calendars: () => [calendar],
+    set_theme: refuse,
+  });
+  await settings.fetchCalendar(1);
+  await settings.reloadCalendars();
+  expect(settings.error).toBe("Couldn't fetch Fixtures: the calendar came cut short.");
+  calendar.failed = false;
+  await settings.reloadCalendars();
+  expect(settings.error).toBe('');
+
+  calendar.failed = true;
+  await settings.fetchCalendar(1);
+  await settings.change('theme', 'Dark', 'Dark');
+  calendar.failed = false;
+  await settings.reloadCalendars();
+  expect(settings.error).toBe('Refused.');
+});
+
 describe('a list of default alerts', () => {
   const view = { eventAlerts: [45], eventAlertChoices: [45] };
 
