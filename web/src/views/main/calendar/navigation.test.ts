@@ -1,5 +1,6 @@
 import { afterEach, expect, test, vi } from 'vitest';
 import { fakeHost } from '../../../testing/fake-host';
+import { shiftDate } from '../../../shell/dates';
 import { grid, gridDay } from '../../../testing/samples';
 import { heldMs, hurryMs, Navigation, periodsOn } from './navigation.svelte';
 
@@ -660,4 +661,59 @@ test('an answer fetched ahead is asked for again after a minute, or when it fail
   } finally {
     vi.useRealTimers();
   }
+});
+
+/** A week of 2026 from its Monday. */
+function week(day: unknown) {
+  const days = Array.from({ length: 7 }, (_, index) =>
+    gridDay({ date: shiftDate(String(day), index) }),
+  );
+  const [prev, next] = [-7, 7].map((by) => shiftDate(String(day), by));
+  return grid({ title: `week ${day}`, days, prev, next });
+}
+
+test('a key held down in the Week has the next period asked for as each is shown, and its repeat waits for no other', async () => {
+  const calls = fakeHost(({ args }) => week(args.day));
+  const navigation = making(() => 'week', { day: '2026-03-02', hour: null });
+  await settle(navigation);
+  const asks = () => calls.map(({ args }) => args.day);
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1, right(false));
+    await navigation.fetch();
+    await vi.advanceTimersByTimeAsync(0);
+    // A press on its own asks for nothing further.
+    expect(asks()).toEqual(['2026-03-02', '2026-03-09']);
+    for (const day of ['2026-03-16', '2026-03-23']) {
+      navigation.stepBy(1, right(true));
+      vi.advanceTimersByTime(1);
+      await navigation.fetch();
+      expect(navigation.period?.day).toBe(day);
+      await vi.advanceTimersByTimeAsync(0);
+      // Asked for before the next repeat comes, and never drawn out of sight.
+      expect(asks().at(-1)).toBe(shiftDate(day, 7));
+      expect(navigation.beside.filter(({ side }) => side > 0)).toEqual([]);
+    }
+    // Presses the other way, or several together, ask for their own period.
+    navigation.stepBy(-1, right(true));
+    navigation.stepBy(-1, right(true));
+    vi.advanceTimersByTime(1);
+    await navigation.fetch();
+    expect(navigation.period?.day).toBe('2026-03-09');
+    navigation.letGo('ArrowRight');
+    await vi.advanceTimersByTimeAsync(hurryMs);
+    await painted();
+    expect(navigation.hurried).toBe(false);
+  } finally {
+    vi.useRealTimers();
+  }
+  await asked();
+  // Each asked for once: the repeat took the one asked for on the way.
+  expect(asks().slice(2)).toEqual([
+    '2026-03-16',
+    '2026-03-23',
+    '2026-03-30',
+    '2026-03-09',
+    '2026-03-02',
+  ]);
 });
