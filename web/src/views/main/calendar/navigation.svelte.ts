@@ -93,6 +93,9 @@ class Answer {
 /** An answer that is never to be drawn on its own, but only once a step takes it. */
 const never = () => Promise.resolve(false);
 
+/** Resolves once the tasks already waiting have run. */
+const behindWaiting = () => new Promise((resolve) => setTimeout(resolve));
+
 /** An answer that is parsed already. */
 const parsed = (answer: Promise<Grid>): Promise<Later<Grid>> => answer.then((grid) => () => grid);
 
@@ -516,18 +519,21 @@ export class Navigation {
   /**
    * Once presses have stopped, and the last one's period is on screen and painted, the calendar calms
    * down: the period on screen is drawn whole, and a frame fetched whole. Drawing a period whole
-   * before then would only hold up the one that the last press asks for, however long it takes.
+   * before then would only hold up the one that the last press asks for, however long it takes; and
+   * it waits behind what was already waiting for that frame, such as presses kept waiting meanwhile.
    */
   #calmOnceShown(): void {
     if (!this.#calming || this.#stepping()) return;
-    void drawn().then(() => {
-      if (!this.#calming || this.#stepping()) return;
-      this.#calming = false;
-      this.hurried = false;
-      this.#onward = null;
-      // Another period wanted is fetched whole anyway.
-      if (this.#shownAnswer?.frame && this.period?.day === this.wantedDay) void this.fetch();
-    });
+    void drawn()
+      .then(behindWaiting)
+      .then(() => {
+        if (!this.#calming || this.#stepping()) return;
+        this.#calming = false;
+        this.hurried = false;
+        this.#onward = null;
+        // Another period wanted is fetched whole anyway.
+        if (this.#shownAnswer?.frame && this.period?.day === this.wantedDay) void this.fetch();
+      });
   }
 
   /** Steps have been taken whose period is yet to come. */

@@ -36,7 +36,7 @@ afterEach(async () => {
 vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
 const nextFrame = () => new Promise((resolve) => setTimeout(resolve));
 /** With fake timers, lets the next frame be drawn, after which a calendar that may calms down. */
-const painted = () => vi.advanceTimersByTimeAsync(2);
+const painted = () => vi.advanceTimersByTimeAsync(3);
 
 /** Fetches as the view does once the steps are taken: again whenever the wanted day has changed. */
 async function settle(navigation: Navigation): Promise<string | undefined> {
@@ -716,4 +716,28 @@ test('a key held down in the Week has the next period asked for as each is shown
     '2026-03-09',
     '2026-03-02',
   ]);
+});
+
+test('a key let go has its last period drawn whole only behind what waited for the frame that showed it', async () => {
+  const navigation = await march();
+  fakeHost(monthOrFrame);
+  const frames: (() => void)[] = [];
+  vi.stubGlobal('requestAnimationFrame', (work: () => void) => frames.push(work));
+  const frame = () => frames.splice(0).forEach((work) => work());
+  const tasks = (ms = 0) => new Promise((resolve) => setTimeout(resolve, ms));
+  try {
+    navigation.stepBy(1, right(true));
+    frame();
+    await navigation.fetch();
+    navigation.letGo('ArrowRight');
+    await tasks();
+    // Such as a press kept waiting, or whatever else looks at that frame once it is painted.
+    let hurriedThen: boolean | undefined;
+    requestAnimationFrame(() => setTimeout(() => (hurriedThen = navigation.hurried)));
+    frame();
+    await tasks(5);
+    expect([hurriedThen, navigation.hurried]).toEqual([true, false]);
+  } finally {
+    vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
+  }
 });
