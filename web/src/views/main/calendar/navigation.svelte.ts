@@ -120,6 +120,13 @@ export const aheadLife = 60_000;
 const passingMs = 50;
 
 /**
+ * A frame that comes this long after it was asked for follows a page held up by other work; presses
+ * that come within `gatheredMs` of each other after it are those that it kept waiting.
+ */
+const heldUpMs = 150;
+const gatheredMs = 8;
+
+/**
  * Presses that come this soon one after the other are those of a key held down, or quicker than
  * periods can be drawn whole: until they stop for this long, each period is drawn without its items.
  */
@@ -197,6 +204,8 @@ export class Navigation {
   /** When the period on screen came. */
   #shownAt = 0;
   #pressedAt = -Infinity;
+  /** Presses that a page held up kept waiting are being gathered, since then. */
+  #gathering: { since: number; timer: ReturnType<typeof setTimeout> | undefined } | null = null;
   /** The key whose repeats step the calendar, while it is held down. */
   #heldKey: string | null = null;
   /** Counts the hurries, each from a press that comes quickly after another until they stop. */
@@ -452,14 +461,40 @@ export class Navigation {
     this.#noteHurry(press);
     this.#unshownSince ??= performance.now();
     this.#pressed += side;
+    if (this.#gathering) return this.#gather();
     if (this.#unpainted) return;
     if (!this.hurried) this.#takePresses();
     this.#unpainted = true;
+    const asked = performance.now();
     beforeNextFrame(() => {
-      this.#unpainted = false;
-      this.#takePresses();
-      this.#calmOnceShown();
+      if (performance.now() - asked < heldUpMs) return this.#takeUnpainted();
+      this.#gathering = { since: performance.now(), timer: undefined };
+      this.#gather();
     });
+  }
+
+  #takeUnpainted(): void {
+    this.#unpainted = false;
+    this.#takePresses();
+    this.#calmOnceShown();
+  }
+
+  /**
+   * A frame that comes long after it was asked for follows a page that was held up, and the presses
+   * given meanwhile come only now, one right after the other: they are taken together once none has
+   * come for a little while, rather than each with a frame of its own and the drawing of its period.
+   */
+  #gather(): void {
+    const gathering = this.#gathering!;
+    clearTimeout(gathering.timer);
+    const left = gathering.since + passingMs - performance.now();
+    gathering.timer = setTimeout(
+      () => {
+        this.#gathering = null;
+        this.#takeUnpainted();
+      },
+      Math.min(gatheredMs, left),
+    );
   }
 
   /**

@@ -741,3 +741,46 @@ test('a key let go has its last period drawn whole only behind what waited for t
     vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
   }
 });
+
+test('presses that a page held up kept waiting are taken together once they stop coming', async () => {
+  const navigation = await march();
+  const calls = fakeHost(monthOrFrame);
+  const frames: (() => void)[] = [];
+  vi.stubGlobal('requestAnimationFrame', (work: () => void) => frames.push(work));
+  // As the view fetches whenever the wanted day changes.
+  const fetches: Promise<void>[] = [];
+  let wanted = navigation.wantedDay;
+  const follow = () => {
+    if (navigation.wantedDay !== wanted) fetches.push(navigation.fetch());
+    wanted = navigation.wantedDay;
+  };
+  const frame = () => {
+    frames.splice(0).forEach((work) => work());
+    follow();
+  };
+  vi.useFakeTimers({ toFake: ['performance'] });
+  try {
+    navigation.stepBy(1, right(true));
+    // Held up: its frame comes late, and only then the presses given meanwhile, one after the other.
+    vi.advanceTimersByTime(400);
+    frame();
+    for (const _ of [1, 2, 3, 4, 5]) navigation.stepBy(1, right(true));
+    follow();
+    expect(asksOf(calls)).toEqual([]);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    follow();
+    await Promise.all(fetches);
+    expect(asksOf(calls)).toEqual(['2026-09-15 frame']);
+    expect(shownOf(navigation)).toEqual(['month 9', true]);
+    // Frames in time take each press as it comes.
+    navigation.stepBy(1, right(true));
+    vi.advanceTimersByTime(16);
+    frame();
+    await Promise.all(fetches);
+    expect(shownOf(navigation)).toEqual(['month 10', true]);
+  } finally {
+    vi.useRealTimers();
+    vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
+    navigation.letGo('ArrowRight');
+  }
+});
