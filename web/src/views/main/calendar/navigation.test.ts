@@ -33,7 +33,15 @@ afterEach(async () => {
 });
 
 // A frame is drawn once the tasks before it have run.
-vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
+const framesInTime = () =>
+  vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
+framesInTime();
+/** Frames drawn only when the answer is called, as by a page that other work holds up. */
+function framesByHand(): () => void {
+  const frames: (() => void)[] = [];
+  vi.stubGlobal('requestAnimationFrame', (work: () => void) => frames.push(work));
+  return () => frames.splice(0).forEach((work) => work());
+}
 const nextFrame = () => new Promise((resolve) => setTimeout(resolve));
 /** With fake timers, lets the next frame be drawn, after which a calendar that may calms down. */
 const painted = () => vi.advanceTimersByTimeAsync(3);
@@ -721,9 +729,7 @@ test('a key held down in the Week has the next period asked for as each is shown
 test('a key let go has its last period drawn whole only behind what waited for the frame that showed it', async () => {
   const navigation = await march();
   fakeHost(monthOrFrame);
-  const frames: (() => void)[] = [];
-  vi.stubGlobal('requestAnimationFrame', (work: () => void) => frames.push(work));
-  const frame = () => frames.splice(0).forEach((work) => work());
+  const frame = framesByHand();
   const tasks = (ms = 0) => new Promise((resolve) => setTimeout(resolve, ms));
   try {
     navigation.stepBy(1, right(true));
@@ -738,15 +744,14 @@ test('a key let go has its last period drawn whole only behind what waited for t
     await tasks(5);
     expect([hurriedThen, navigation.hurried]).toEqual([true, false]);
   } finally {
-    vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
+    framesInTime();
   }
 });
 
 test('presses that a page held up kept waiting are taken together once they stop coming', async () => {
   const navigation = await march();
   const calls = fakeHost(monthOrFrame);
-  const frames: (() => void)[] = [];
-  vi.stubGlobal('requestAnimationFrame', (work: () => void) => frames.push(work));
+  const drawFrames = framesByHand();
   // As the view fetches whenever the wanted day changes.
   const fetches: Promise<void>[] = [];
   let wanted = navigation.wantedDay;
@@ -755,7 +760,7 @@ test('presses that a page held up kept waiting are taken together once they stop
     wanted = navigation.wantedDay;
   };
   const frame = () => {
-    frames.splice(0).forEach((work) => work());
+    drawFrames();
     follow();
   };
   vi.useFakeTimers({ toFake: ['performance'] });
@@ -780,7 +785,7 @@ test('presses that a page held up kept waiting are taken together once they stop
     expect(shownOf(navigation)).toEqual(['month 10', true]);
   } finally {
     vi.useRealTimers();
-    vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
+    framesInTime();
     navigation.letGo('ArrowRight');
   }
 });
