@@ -90,6 +90,12 @@ class Answer {
   }
 }
 
+/** An answer that is never to be drawn on its own, but only once a step takes it. */
+const never = () => Promise.resolve(false);
+
+/** Resolves once the tasks already waiting have run. */
+const behindWaiting = () => new Promise((resolve) => setTimeout(resolve));
+
 /** An answer that is parsed already. */
 const parsed = (answer: Promise<Grid>): Promise<Later<Grid>> => answer.then((grid) => () => grid);
 
@@ -112,6 +118,13 @@ export const aheadLife = 60_000;
  * screen has stood this long: a key held down still moves the calendar on as it goes.
  */
 const passingMs = 50;
+
+/**
+ * A frame that comes this long after it was asked for follows a page held up by other work; presses
+ * that come within `gatheredMs` of each other after it are those that it kept waiting.
+ */
+const heldUpMs = 150;
+const gatheredMs = 8;
 
 /**
  * Presses that come this soon one after the other are those of a key held down, or quicker than
@@ -191,6 +204,8 @@ export class Navigation {
   /** When the period on screen came. */
   #shownAt = 0;
   #pressedAt = -Infinity;
+  /** Presses that a page held up kept waiting are being gathered, since then. */
+  #gathering: { since: number; timer: ReturnType<typeof setTimeout> | undefined } | null = null;
   /** The key whose repeats step the calendar, while it is held down. */
   #heldKey: string | null = null;
   /** Counts the hurries, each from a press that comes quickly after another until they stop. */
@@ -205,6 +220,13 @@ export class Navigation {
   #lastRequest = 0;
   #waiting = false;
   #ahead = $state.raw<Answer[]>([]);
+  /**
+   * While presses come in a hurry, the period one step further the way they go, asked for as each
+   * period they reach is shown, so that the next press has it without waiting for the program.
+   */
+  #onward: Answer | null = null;
+  /** The way that the last presses taken went. */
+  #side: Side = 1;
   /** The answer that the shown period came in. */
   #shownAnswer: Answer | null = null;
 
@@ -276,9 +298,10 @@ export class Navigation {
    * is no longer good is. An answer grown old stays drawn out of sight until then, and no step takes it.
    * The answers are asked for at once and parsed and drawn once `drawable` has resolved, one at a
    * time: the next period first, and the previous once the next has been drawn and painted. Nothing is
-   * fetched ahead while presses come in a hurry: they go on past any neighbour, and each answer would
-   * only hold up the program and the page. An answer that comes once presses have hurried since it
-   * was asked for is not even parsed, unless a step takes it.
+   * fetched ahead on both sides while presses come in a hurry: they go on past any neighbour, and each
+   * answer would only hold up the program and the page; only the period one step further on is. An
+   * answer that comes once presses have hurried since it was asked for is not even parsed, unless a
+   * step takes it.
    */
   fetchAhead(renew = false, drawable?: Promise<void>): void {
     const shown = this.period;
@@ -367,9 +390,13 @@ export class Navigation {
    * for its `frame`: one whose answer has yet to come would keep a hurried step waiting for it.
    */
   #answer(view: CalendarView, day: string, frame: boolean): Answer {
-    const ahead = this.#ahead.find(
-      (ahead) => this.#isGood(ahead) && ahead.holds(view, day) && (ahead.came || !frame),
-    );
+    const onward = this.#onward;
+    this.#onward = null;
+    const ahead =
+      this.#ahead.find(
+        (ahead) => this.#isGood(ahead) && ahead.holds(view, day) && (ahead.came || !frame),
+      ) ??
+      (onward && !frame && this.#isGood(onward) && onward.holds(view, day) ? onward : undefined);
     this.#keepLeft(ahead);
     const version = this.#version();
     if (!ahead && frame)
@@ -434,14 +461,40 @@ export class Navigation {
     this.#noteHurry(press);
     this.#unshownSince ??= performance.now();
     this.#pressed += side;
+    if (this.#gathering) return this.#gather();
     if (this.#unpainted) return;
     if (!this.hurried) this.#takePresses();
     this.#unpainted = true;
+    const asked = performance.now();
     beforeNextFrame(() => {
-      this.#unpainted = false;
-      this.#takePresses();
-      this.#calmOnceShown();
+      if (performance.now() - asked < heldUpMs) return this.#takeUnpainted();
+      this.#gathering = { since: performance.now(), timer: undefined };
+      this.#gather();
     });
+  }
+
+  #takeUnpainted(): void {
+    this.#unpainted = false;
+    this.#takePresses();
+    this.#calmOnceShown();
+  }
+
+  /**
+   * A frame that comes long after it was asked for follows a page that was held up, and the presses
+   * given meanwhile come only now, one right after the other: they are taken together once none has
+   * come for a little while, rather than each with a frame of its own and the drawing of its period.
+   */
+  #gather(): void {
+    const gathering = this.#gathering!;
+    clearTimeout(gathering.timer);
+    const left = gathering.since + passingMs - performance.now();
+    gathering.timer = setTimeout(
+      () => {
+        this.#gathering = null;
+        this.#takeUnpainted();
+      },
+      Math.min(gatheredMs, left),
+    );
   }
 
   /**
@@ -501,17 +554,21 @@ export class Navigation {
   /**
    * Once presses have stopped, and the last one's period is on screen and painted, the calendar calms
    * down: the period on screen is drawn whole, and a frame fetched whole. Drawing a period whole
-   * before then would only hold up the one that the last press asks for, however long it takes.
+   * before then would only hold up the one that the last press asks for, however long it takes; and
+   * it waits behind what was already waiting for that frame, such as presses kept waiting meanwhile.
    */
   #calmOnceShown(): void {
     if (!this.#calming || this.#stepping()) return;
-    void drawn().then(() => {
-      if (!this.#calming || this.#stepping()) return;
-      this.#calming = false;
-      this.hurried = false;
-      // Another period wanted is fetched whole anyway.
-      if (this.#shownAnswer?.frame && this.period?.day === this.wantedDay) void this.fetch();
-    });
+    void drawn()
+      .then(behindWaiting)
+      .then(() => {
+        if (!this.#calming || this.#stepping()) return;
+        this.#calming = false;
+        this.hurried = false;
+        this.#onward = null;
+        // Another period wanted is fetched whole anyway.
+        if (this.#shownAnswer?.frame && this.period?.day === this.wantedDay) void this.fetch();
+      });
   }
 
   /** Steps have been taken whose period is yet to come. */
@@ -523,6 +580,7 @@ export class Navigation {
     const [presses, shown] = [this.#pressed, this.period];
     this.#pressed = 0;
     if (presses === 0) return;
+    this.#side = presses < 0 ? -1 : 1;
     const upToDate = shown?.view === this.#view() && shown.day === this.wantedDay;
     if (!shown || (!upToDate && this.#waiting && !this.#mayOvertake(shown, presses))) {
       this.#stepsAhead += presses;
@@ -593,8 +651,23 @@ export class Navigation {
     this.#shownAt = performance.now();
     this.#stepsFromShown = 0;
     this.#unshownSince = this.#stepsAhead === 0 ? null : this.#shownAt;
-    if (this.#stepsAhead === 0) return this.#restoreAway(period);
-    this.#goOn(this.period, this.#stepsAhead);
+    if (this.#stepsAhead !== 0) return this.#goOn(this.period, this.#stepsAhead);
+    this.#restoreAway(period);
+    this.#askOnward();
+  }
+
+  /**
+   * While presses come in a hurry, asks for the period one step on from the one shown, the way they
+   * go: the next press then only waits for the page to draw it, as the program makes it meanwhile.
+   * It is never drawn out of sight, and parsed only if a step takes it. A month in a hurry comes as
+   * its frame, which is quicker to ask for than to keep.
+   */
+  #askOnward(): void {
+    const shown = this.period;
+    if (!this.hurried || this.#calming || !shown || this.#asksFrame(shown.view)) return;
+    const day = neighbourDay(shown.grid, this.#side);
+    const reply = backend.calendarAhead(shown.view, day);
+    this.#onward = new Answer(shown.view, day, this.#version(), reply, { drawable: never });
   }
 
   /**

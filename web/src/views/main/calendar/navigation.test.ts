@@ -1,5 +1,6 @@
 import { afterEach, expect, test, vi } from 'vitest';
 import { fakeHost } from '../../../testing/fake-host';
+import { shiftDate } from '../../../shell/dates';
 import { grid, gridDay } from '../../../testing/samples';
 import { heldMs, hurryMs, Navigation, periodsOn } from './navigation.svelte';
 
@@ -32,10 +33,18 @@ afterEach(async () => {
 });
 
 // A frame is drawn once the tasks before it have run.
-vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
+const framesInTime = () =>
+  vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work));
+framesInTime();
+/** Frames drawn only when the answer is called, as by a page that other work holds up. */
+function framesByHand(): () => void {
+  const frames: (() => void)[] = [];
+  vi.stubGlobal('requestAnimationFrame', (work: () => void) => frames.push(work));
+  return () => frames.splice(0).forEach((work) => work());
+}
 const nextFrame = () => new Promise((resolve) => setTimeout(resolve));
 /** With fake timers, lets the next frame be drawn, after which a calendar that may calms down. */
-const painted = () => vi.advanceTimersByTimeAsync(2);
+const painted = () => vi.advanceTimersByTimeAsync(3);
 
 /** Fetches as the view does once the steps are taken: again whenever the wanted day has changed. */
 async function settle(navigation: Navigation): Promise<string | undefined> {
@@ -659,5 +668,124 @@ test('an answer fetched ahead is asked for again after a minute, or when it fail
     expect(again.map(({ args }) => args.day)).toEqual(['2026-05-15']);
   } finally {
     vi.useRealTimers();
+  }
+});
+
+/** A week of 2026 from its Monday. */
+function week(day: unknown) {
+  const days = Array.from({ length: 7 }, (_, index) =>
+    gridDay({ date: shiftDate(String(day), index) }),
+  );
+  const [prev, next] = [-7, 7].map((by) => shiftDate(String(day), by));
+  return grid({ title: `week ${day}`, days, prev, next });
+}
+
+test('a key held down in the Week has the next period asked for as each is shown, and its repeat waits for no other', async () => {
+  const calls = fakeHost(({ args }) => week(args.day));
+  const navigation = making(() => 'week', { day: '2026-03-02', hour: null });
+  await settle(navigation);
+  const asks = () => calls.map(({ args }) => args.day);
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  try {
+    navigation.stepBy(1, right(false));
+    await navigation.fetch();
+    await vi.advanceTimersByTimeAsync(0);
+    // A press on its own asks for nothing further.
+    expect(asks()).toEqual(['2026-03-02', '2026-03-09']);
+    for (const day of ['2026-03-16', '2026-03-23']) {
+      navigation.stepBy(1, right(true));
+      vi.advanceTimersByTime(1);
+      await navigation.fetch();
+      expect(navigation.period?.day).toBe(day);
+      await vi.advanceTimersByTimeAsync(0);
+      // Asked for before the next repeat comes, and never drawn out of sight.
+      expect(asks().at(-1)).toBe(shiftDate(day, 7));
+      expect(navigation.beside.filter(({ side }) => side > 0)).toEqual([]);
+    }
+    // Presses the other way, or several together, ask for their own period.
+    navigation.stepBy(-1, right(true));
+    navigation.stepBy(-1, right(true));
+    vi.advanceTimersByTime(1);
+    await navigation.fetch();
+    expect(navigation.period?.day).toBe('2026-03-09');
+    navigation.letGo('ArrowRight');
+    await vi.advanceTimersByTimeAsync(hurryMs);
+    await painted();
+    expect(navigation.hurried).toBe(false);
+  } finally {
+    vi.useRealTimers();
+  }
+  await asked();
+  // Each asked for once: the repeat took the one asked for on the way.
+  expect(asks().slice(2)).toEqual([
+    '2026-03-16',
+    '2026-03-23',
+    '2026-03-30',
+    '2026-03-09',
+    '2026-03-02',
+  ]);
+});
+
+test('a key let go has its last period drawn whole only behind what waited for the frame that showed it', async () => {
+  const navigation = await march();
+  fakeHost(monthOrFrame);
+  const frame = framesByHand();
+  const tasks = (ms = 0) => new Promise((resolve) => setTimeout(resolve, ms));
+  try {
+    navigation.stepBy(1, right(true));
+    frame();
+    await navigation.fetch();
+    navigation.letGo('ArrowRight');
+    await tasks();
+    // Such as a press kept waiting, or whatever else looks at that frame once it is painted.
+    let hurriedThen: boolean | undefined;
+    requestAnimationFrame(() => setTimeout(() => (hurriedThen = navigation.hurried)));
+    frame();
+    await tasks(5);
+    expect([hurriedThen, navigation.hurried]).toEqual([true, false]);
+  } finally {
+    framesInTime();
+  }
+});
+
+test('presses that a page held up kept waiting are taken together once they stop coming', async () => {
+  const navigation = await march();
+  const calls = fakeHost(monthOrFrame);
+  const drawFrames = framesByHand();
+  // As the view fetches whenever the wanted day changes.
+  const fetches: Promise<void>[] = [];
+  let wanted = navigation.wantedDay;
+  const follow = () => {
+    if (navigation.wantedDay !== wanted) fetches.push(navigation.fetch());
+    wanted = navigation.wantedDay;
+  };
+  const frame = () => {
+    drawFrames();
+    follow();
+  };
+  vi.useFakeTimers({ toFake: ['performance'] });
+  try {
+    navigation.stepBy(1, right(true));
+    // Held up: its frame comes late, and only then the presses given meanwhile, one after the other.
+    vi.advanceTimersByTime(400);
+    frame();
+    for (const _ of [1, 2, 3, 4, 5]) navigation.stepBy(1, right(true));
+    follow();
+    expect(asksOf(calls)).toEqual([]);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    follow();
+    await Promise.all(fetches);
+    expect(asksOf(calls)).toEqual(['2026-09-15 frame']);
+    expect(shownOf(navigation)).toEqual(['month 9', true]);
+    // Frames in time take each press as it comes.
+    navigation.stepBy(1, right(true));
+    vi.advanceTimersByTime(16);
+    frame();
+    await Promise.all(fetches);
+    expect(shownOf(navigation)).toEqual(['month 10', true]);
+  } finally {
+    vi.useRealTimers();
+    framesInTime();
+    navigation.letGo('ArrowRight');
   }
 });
