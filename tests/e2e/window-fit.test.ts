@@ -342,13 +342,13 @@ test('at 200 % text on a small screen, what Tab reaches in Settings shows above 
   const settings = await settingsAtTwiceTheText();
   await settings.fill({ text: 'Proxy address' }, 'not a proxy');
   await settings.press('Return');
-  await settings.find('.sections > [role="alert"]');
+  await settings.find('footer > [role="alert"]');
   // How far the line covers the focused control, its ring included.
   const covered = () =>
     settings.evaluate(() => {
       const focused = document.activeElement!;
       const control = (focused.closest('.field') ?? focused).getBoundingClientRect();
-      const line = document.querySelector('.sections > [role="alert"]')!.getBoundingClientRect();
+      const line = document.querySelector('footer > [role="alert"]')!.getBoundingClientRect();
       const across = control.left < line.right && control.right > line.left;
       const over = Math.min(control.bottom + 2, line.bottom) - Math.max(control.top - 2, line.top);
       return across ? Math.max(0, Math.round(over)) : 0;
