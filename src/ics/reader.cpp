@@ -473,7 +473,9 @@ private:
             cut_before(changed, start);
             return true;
         }
-        auto from = changed_from(changed, occurrence.item, start);
+        const auto& on_clock = occurrence.on_series_clock;
+        auto from =
+            changed_from(changed, on_clock && on_clock->zone == changed.zone ? *on_clock : occurrence.item, start);
         if (!from)
             return false;
         cut_before(changed, start);

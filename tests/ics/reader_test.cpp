@@ -355,6 +355,26 @@ TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
     // Those that change their own start alone while later ones keep theirs are told of.
     EXPECT_EQ(weekly.changes_of_one_time_only, 0U);
     EXPECT_EQ(monthly.changes_of_one_time_only, 2U);
+
+    // A change written on its series' own clock that lies in no country, UTC's or a clock's name, changes
+    // the series from its start on wherever the PC is.
+    for (const auto* pc : {"Asia/Kolkata", "America/New_York"}) {
+        const auto elsewhere = read_lines(
+            vevent("UID:u|SUMMARY:Daily|DTSTART:20240301T230000Z|RRULE:FREQ=DAILY;COUNT=4") +
+                vevent(
+                    "UID:u|RECURRENCE-ID;RANGE=THISANDFUTURE:20240303T230000Z|SUMMARY:Later|DTSTART:20240304T013000Z") +
+                vevent("UID:c|SUMMARY:Weekly|DTSTART;TZID=CET:20240304T090000|RRULE:FREQ=WEEKLY;COUNT=3") +
+                vevent("UID:c|RECURRENCE-ID;TZID=CET;RANGE=THISANDFUTURE:20240311T090000|SUMMARY:Tuesdays|"
+                       "DTSTART;TZID=CET:20240312T100000"),
+            pc);
+        EXPECT_THAT(all_starts(elsewhere),
+                    testing::ElementsAre("Daily 2024-03-01T23:00:00", "Daily 2024-03-02T23:00:00",
+                                         "Weekly 2024-03-04T09:00:00", "Later 2024-03-04T01:30:00",
+                                         "Later 2024-03-05T01:30:00", "Tuesdays 2024-03-12T10:00:00",
+                                         "Tuesdays 2024-03-19T10:00:00"))
+            << pc;
+        EXPECT_EQ(elsewhere.changes_of_one_time_only, 0U) << pc;
+    }
 }
 
 TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)
