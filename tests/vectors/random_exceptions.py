@@ -29,8 +29,9 @@ How the format is read where programs differ: an occurrence written apart replac
 RECURRENCE-ID names as an instant, or as a date in an all-day series; one that names no start of the rule
 is an occurrence of its own. An EXDATE that is a date leaves out every start of the series on that day of
 its clock. RANGE=THISANDFUTURE moves each later start as its own start moved (on the series' clock) and
-gives it its length and title. COUNT counts the starts that EXDATE leaves out, not those that RDATE adds. An alarm's whole days before go
-on the clock of the start, the rest is real time.
+gives it its length, title and alarms; the starts that RDATE adds after it too. COUNT counts the starts that
+EXDATE leaves out, not those that RDATE adds. An alarm's whole days before go on the clock of the start, the
+rest is real time.
 
 The generator keeps away from what the format leaves open: an EXDATE and an occurrence written apart that
 name one start, an RDATE at the instant of a skipped start, a change of the rest of a monthly or yearly
@@ -42,7 +43,6 @@ runs other seeds through the test.
 """
 
 import datetime as dt
-import json
 import os
 import random
 import sys
@@ -101,12 +101,7 @@ def random_rule(rng, start):
     if frequency == "WEEKLY" and rng.random() < 0.4:
         days = {reader.WEEKDAYS[start.wall.weekday()], *rng.sample(reader.WEEKDAYS, rng.randint(1, 2))}
         parts.append("BYDAY=" + ",".join(day for day in reader.WEEKDAYS if day in days))
-    roll = rng.random()
-    if roll < 0.45:
-        parts.append(f"COUNT={rng.randint(2, 25)}")
-    elif roll < 0.85:
-        parts.append(f"UNTIL={reader.random_until(rng, start)}")
-    return ";".join(parts)
+    return reader.with_random_end(rng, start, parts, (2, 25), (0.45, 0.85))
 
 
 def some_walls(walls, rng, most):
@@ -454,32 +449,23 @@ def reader_occurrences(text, pc):
             more = str(event.get("SUMMARY", ""))
             if alarms := series.alarms(event, begin, wall):
                 more += " alarms " + ",".join(alarms)
-            if series.start.kind == "date":
-                if reader.WINDOW[0] <= begin < reader.WINDOW[1]:
-                    rows.append(f"{begin.date().isoformat()} {end.date().isoformat()} {more}")
-            elif reader.WINDOW[0].replace(tzinfo=UTC) <= begin < reader.WINDOW[1].replace(tzinfo=UTC):
-                ends = "~" if series.start.meets_a_change(begin, end, pc) else end.strftime("%Y-%m-%dT%H:%M:%SZ")
-                rows.append(f"{begin.strftime('%Y-%m-%dT%H:%M:%SZ')} {ends} {more}")
+            if row := reader.occurrence_row(series.start, begin, end, pc, more):
+                rows.append(row)
     return sorted(rows)
 
 
 def main():
     if sys.argv[1] == "--file":
-        pc = sys.argv[2]
-        rows = []
-        for path in sys.argv[3:]:
-            with open(path, encoding="utf-8") as file:
-                rows.append({"name": path, "pcs": {pc: reader_occurrences(file.read(), pc)}})
-    else:
-        seed, count = int(sys.argv[1]), int(sys.argv[2])
-        rng = random.Random(seed)
-        rows = []
-        for number in range(count):
-            text = random_case(rng, number)
-            rows.append({"name": f"seed {seed} case {number}", "ics": text,
-                         "pcs": {pc: reader_occurrences(text, pc) for pc in PCS}})
-    json.dump(rows, sys.stdout, indent=1)
-    sys.stdout.write("\n")
+        reader.print_rows(reader.file_rows(sys.argv[3:], sys.argv[2], reader_occurrences))
+        return
+    seed, count = int(sys.argv[1]), int(sys.argv[2])
+    rng = random.Random(seed)
+    rows = []
+    for number in range(count):
+        text = random_case(rng, number)
+        rows.append({"name": f"seed {seed} case {number}", "ics": text,
+                     "pcs": {pc: reader_occurrences(text, pc) for pc in PCS}})
+    reader.print_rows(rows)
 
 
 if __name__ == "__main__":
