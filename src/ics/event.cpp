@@ -418,7 +418,9 @@ std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property
     const auto tzid = tzid_of(dtstart);
     if (zone || !find_property(vevent, "RRULE")) {
         auto event = read_event(vevent, dtstart, table, zone, pc_zone, years);
-        const auto clock = event && !zone && event->recurrence ? table.series_clock(tzid, is_utc, years) : std::nullopt;
+        // A change of the rest of a series goes on as a series, on the clock that one written so keeps.
+        const auto clock =
+            event && !zone && event->this_and_future ? table.series_clock(tzid, is_utc, years) : std::nullopt;
         if (const auto on_clock =
                 clock ? read_event(vevent, dtstart, table, EventClock{*clock, std::nullopt}, pc_zone, years)
                       : std::nullopt)
