@@ -182,8 +182,17 @@ void without_unsure_alarms(const std::vector<std::string>& ours, std::vector<std
 
 /// Holds our occurrences against the reader's. A rule that we cannot follow keeps what it keeps, never a
 /// date of its own; a series kept without the 29 Februaries has all of the rest.
-void expect_the_same(Ours ours, const std::vector<std::string>& expected, std::string_view why)
+void expect_the_same(Ours ours, std::vector<std::string> expected, std::string_view why)
 {
+    // Of a series kept as its first time, only the times count: the title and alarms of a change of its
+    // rest that it cannot follow are not those of its times that RDATE adds.
+    if (ours.refused) {
+        for (auto* rows : {&ours.occurrences, &expected}) {
+            for (auto& row : *rows)
+                row = row.substr(0, row.find(' ', row.find(' ') + 1));
+            std::ranges::sort(*rows);
+        }
+    }
     without_ends_over_changes(ours.occurrences, expected);
     const auto extra = only_in(ours.occurrences, expected);
     auto missing = only_in(expected, ours.occurrences);

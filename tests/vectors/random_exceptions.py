@@ -381,11 +381,9 @@ class Series(reader.Series):
         start, the rest real time, as random_zones_test reads them."""
         instants = []
         for alarm in event.walk("VALARM"):
-            lead = alarm["TRIGGER"].dt
-            if lead.total_seconds() % 86400 == 0:
-                instants.append(self.on_own_clock(wall + lead))
-            else:
-                instants.append(self.on_own_clock(wall) + lead)
+            before = -alarm["TRIGGER"].dt
+            days = dt.timedelta(days=before.days)
+            instants.append(self.on_own_clock(wall - days) - (before - days))
         return sorted("~" if self.is_repeated(instant) else instant.strftime("%Y-%m-%dT%H:%M:%SZ")
                       for instant in instants)
 
