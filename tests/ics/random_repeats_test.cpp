@@ -1,5 +1,6 @@
 #include "base/civil_text.h"
 #include "base/files.h"
+#include "base/text.h"
 #include "core/alert.h"
 #include "core/occurrences.h"
 #include "ics/reader.h"
@@ -164,16 +165,34 @@ void without_ends_over_changes(std::vector<std::string>& ours, const std::vector
     std::ranges::sort(ours);
 }
 
-/// Leaves out the reader's alarms of the occurrences whose alarms are unsure for us (" alarms ~").
+/// Leaves out the reader's alarms where ours are unsure ("~"): all of an occurrence's (" alarms ~"), or
+/// one at a time that the clock shows twice, of which the file that we write may name either.
 void without_unsure_alarms(const std::vector<std::string>& ours, std::vector<std::string>& expected)
 {
-    constexpr std::string_view unsure = " alarms ~";
+    constexpr std::string_view alarms = " alarms ";
+    const auto alarms_of = [&](const std::string& row) {
+        std::vector<std::string> list;
+        if (const auto at = row.find(alarms); at != std::string::npos) {
+            for (const auto alarm : text::split(std::string_view(row).substr(at + alarms.size()), ','))
+                list.emplace_back(alarm);
+        }
+        return list;
+    };
     for (const auto& occurrence : ours) {
-        if (!occurrence.ends_with(unsure))
+        const auto at = occurrence.find(alarms);
+        if (at == std::string::npos || occurrence.find('~', at) == std::string::npos)
             continue;
-        const auto bare = occurrence.substr(0, occurrence.size() - unsure.size());
+        const auto bare = occurrence.substr(0, at);
+        const auto own = alarms_of(occurrence);
         for (auto& theirs : expected) {
-            if (theirs.starts_with(bare + " alarms ") || theirs == bare)
+            if (theirs != bare && !theirs.starts_with(bare + std::string(alarms)))
+                continue;
+            const auto other = alarms_of(theirs);
+            const bool alike = own == std::vector<std::string>{"~"} ||
+                               (own.size() == other.size() && std::ranges::all_of(own, [&](const std::string& alarm) {
+                                    return alarm == "~" || std::ranges::find(other, alarm) != other.end();
+                                }));
+            if (alike)
                 theirs = occurrence;
         }
     }
