@@ -414,10 +414,19 @@ std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property
     // A series on the PC's clock would drift an hour from the clock that its file names whenever the
     // two change on different dates, so it keeps that clock even where it lies in no country. A single
     // event needs none.
-    if (zone || !find_property(vevent, "RRULE"))
-        return read_event(vevent, dtstart, table, zone, pc_zone, years);
     const bool is_utc = is_utc_stamp(text::trim(dtstart.value));
     const auto tzid = tzid_of(dtstart);
+    if (zone || !find_property(vevent, "RRULE")) {
+        auto event = read_event(vevent, dtstart, table, zone, pc_zone, years);
+        // A change of the rest of a series goes on as a series, on the clock that one written so keeps.
+        const auto clock =
+            event && !zone && event->this_and_future ? table.series_clock(tzid, is_utc, years) : std::nullopt;
+        if (const auto on_clock =
+                clock ? read_event(vevent, dtstart, table, EventClock{*clock, std::nullopt}, pc_zone, years)
+                      : std::nullopt)
+            event->on_series_clock = on_clock->item;
+        return event;
+    }
     const auto clock = table.series_clock(tzid, is_utc, years);
     if (!clock) {
         auto series = read_event(vevent, dtstart, table, zone, pc_zone, years);

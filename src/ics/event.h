@@ -32,6 +32,10 @@ struct ParsedEvent {
     const Property* recurrence_id = nullptr;
     /// The occurrence replaces its own and every later one of the series (RANGE=THISANDFUTURE).
     bool this_and_future = false;
+    /// For a change of the rest of a series kept on the PC's clock, since its start lies in no country:
+    /// the change on the clock that a series written as it is keeps (UTC's for a time in UTC), to go on
+    /// with its series on that clock.
+    std::optional<core::Item> on_series_clock;
     /// The zones of the calendar that holds the event, which its times name.
     const ZoneTable* zones = nullptr;
     bool cancelled = false;

@@ -45,6 +45,9 @@ bool move_days(core::Item& series, int days)
         for (auto& weekday : *series.days)
             weekday = weekday + days;
     }
+    // Its weeks move with its days, so that each day stays in the week that it was in.
+    if (series.week_start)
+        series.week_start = *series.week_start + days;
     if (series.repeat != Repeat::Monthly && series.repeat != Repeat::Yearly)
         return series.repeat != Repeat::Weekdays;
 

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <ranges>
+#include <span>
 #include <unordered_map>
 
 namespace tavix::ics {
@@ -344,27 +345,37 @@ private:
     }
 
     /// The starts that RDATE adds to a series as events of their own, but for those that the series has
-    /// already and those that a separately written occurrence replaces.
+    /// already and those that a separately written occurrence replaces. A change of the series from a
+    /// start on changes the added starts from there on too: it moves them as it moved its own, and gives
+    /// them its texts and length, or cancels them.
     std::vector<core::Item> extra_events_of(const core::Item& series, const std::vector<ExtraStart>& starts,
                                             const std::string& uid)
     {
+        const auto cuts = m_cuts.find(uid);
         std::vector<core::Item> events;
         std::vector<DateTime> taken;
         for (const auto& extra : starts) {
-            if (is_occurrence(series, extra.start) || std::ranges::find(taken, extra.start) != taken.end() ||
+            const auto* owner = &series;
+            std::optional<DateTime> start = extra.start;
+            for (const auto& cut : cuts == m_cuts.end() ? std::span<const Cut>() : std::span(cuts->second)) {
+                if (start && *start >= cut.start) {
+                    owner = cut.part ? &m_calendar.event_items[*cut.part] : owner;
+                    start = cut.part ? std::optional(*start + cut.shift) : std::nullopt;
+                }
+            }
+            if (!start || is_occurrence(*owner, *start) || std::ranges::find(taken, *start) != taken.end() ||
                 (!uid.empty() && m_occurrences.has(uid + "/" + extra.key)))
                 continue;
             if (events.size() == max_extra_starts) {
                 ++m_calendar.extra_dates_not_kept;
                 continue;
             }
-            taken.push_back(extra.start);
-            auto& event = events.emplace_back(as_single(series));
-            event.due = extra.start;
+            taken.push_back(*start);
+            auto& event = events.emplace_back(as_single(*owner));
+            event.due = *start;
             event.skip.clear();
-            const auto own_end =
-                series.event->end.transform([&](DateTime end) { return extra.start + (end - series.due); });
-            event.event->end = extra.end ? extra.end : own_end;
+            const auto own_end = owner->event->end.transform([&](DateTime end) { return *start + (end - owner->due); });
+            event.event->end = extra.end && owner == &series ? extra.end : own_end;
             if (series.event->uid)
                 event.event->uid = *series.event->uid + "/" + time_stamp(extra.start);
         }
@@ -427,6 +438,11 @@ private:
     std::optional<std::pair<std::size_t, DateTime>> part_with_start(const std::string& uid, std::size_t series,
                                                                     DateTime named) const
     {
+        // A start that the series still has before its first change is its own, though a later part
+        // may have moved one of its starts onto that time.
+        if (const auto own = start_named_by(m_calendar.event_items[series], named);
+            own && is_occurrence(m_calendar.event_items[series], *own))
+            return std::pair(series, *own);
         if (const auto parts = m_changed_parts.find(uid); parts != m_changed_parts.end()) {
             for (const auto& part : parts->second | std::views::reverse) {
                 const auto& item = m_calendar.event_items[part.index];
@@ -471,14 +487,19 @@ private:
         const auto start = part->second;
         if (occurrence.cancelled) {
             cut_before(changed, start);
+            m_cuts[occurrence.uid].push_back({.start = start});
             return true;
         }
-        auto from = changed_from(changed, occurrence.item, start);
+        const auto& on_clock = occurrence.on_series_clock;
+        auto from =
+            changed_from(changed, on_clock && on_clock->zone == changed.zone ? *on_clock : occurrence.item, start);
         if (!from)
             return false;
         cut_before(changed, start);
         from->event->uid = occurrence.uid + "/" + time_stamp(*occurrence.recurrence);
         m_changed_parts[occurrence.uid].push_back({m_calendar.event_items.size(), from->due - start});
+        m_cuts[occurrence.uid].push_back(
+            {.start = start, .part = m_calendar.event_items.size(), .shift = from->due - start});
         m_calendar.event_items.push_back(std::move(*from));
         return true;
     }
@@ -567,6 +588,16 @@ private:
     };
     /// By UID, in the order of their starts.
     std::unordered_map<std::string, std::vector<ChangedPart>> m_changed_parts;
+    /// Where an occurrence changed its series from its start on: that start, on the clock of the part
+    /// that it changed, and the part that goes on from there, moved by `shift`; none where it cancelled
+    /// the rest.
+    struct Cut {
+        DateTime start;
+        std::optional<std::size_t> part;
+        std::int64_t shift = 0;
+    };
+    /// By UID, in the order of their starts.
+    std::unordered_map<std::string, std::vector<Cut>> m_cuts;
 };
 
 } // namespace

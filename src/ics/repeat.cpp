@@ -23,6 +23,8 @@ struct Pattern {
     std::vector<core::NthDay> also;
     /// When it is not the rule's own.
     std::optional<std::int32_t> interval;
+    /// For a series whose weeks start on a day of their own.
+    std::optional<Weekday> week_start;
     bool without_leap_days = false;
 };
 
@@ -96,10 +98,9 @@ std::int64_t day_shift(const When& start)
 }
 
 /// Whether a series of every n-th week falls on other dates when its weeks start on another day. The
-/// file counts its weeks from its own first day (WKST, Monday when absent), our repeats from the one
-/// that the display sets, which may change at any time. Only a series that keeps to the start's own
-/// weekday is the same whichever day a week starts on: any other day comes before the start in some
-/// kinds of week and after it in others.
+/// file counts its weeks from its own first day (WKST, Monday when absent), which the series keeps.
+/// Only a series that keeps to the start's own weekday is the same whichever day a week starts on: any
+/// other day comes before the start in some kinds of week and after it in others.
 bool has_weeks_of_its_own(const Rule& rule, Weekday start)
 {
     return rule.interval > 1 &&
@@ -108,12 +109,13 @@ bool has_weeks_of_its_own(const Rule& rule, Weekday start)
 
 std::optional<Pattern> weekly_pattern(const Rule& rule, const When& start)
 {
-    if (has_weeks_of_its_own(rule, weekday_of(Date(start.written))))
+    const auto shift = day_shift(start);
+    const bool own_weeks = has_weeks_of_its_own(rule, weekday_of(Date(start.written)));
+    if (own_weeks && !rule.week_start)
         return std::nullopt;
     if (rule.by_day.empty())
         return Pattern{.repeat = Repeat::Weekly};
 
-    const auto shift = day_shift(start);
     std::vector<Weekday> days;
     for (const auto entry : rule.by_day) {
         if (entry.ordinal != 0)
@@ -121,7 +123,10 @@ std::optional<Pattern> weekly_pattern(const Rule& rule, const When& start)
         if (const auto day = entry.weekday + shift; std::ranges::find(days, day) == days.end())
             days.push_back(day);
     }
-    return Pattern{.repeat = Repeat::Weekly, .days = std::move(days)};
+    // Its weeks move to the event's clock as its days do.
+    return Pattern{.repeat = Repeat::Weekly,
+                   .days = std::move(days),
+                   .week_start = own_weeks ? std::optional(*rule.week_start + shift) : std::nullopt};
 }
 
 std::optional<Pattern> daily_pattern(const Rule& rule, const When& start)
@@ -330,6 +335,7 @@ Followed repeat_from_rule(std::string_view value, const RuleContext& context, co
     item.month_day = pattern->month_day;
     item.nth = pattern->nth;
     item.also = std::move(pattern->also);
+    item.week_start = pattern->week_start;
     item.times = rule->count;
     if (item.times && pattern->without_leap_days)
         item.times = CountWithLeapDays(item, *item.times).ours();

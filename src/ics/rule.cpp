@@ -72,6 +72,10 @@ std::optional<Rule> parse_rule(std::string_view value)
 
     rule.frequency = find_part(parts, "FREQ").value_or("");
     rule.until = find_part(parts, "UNTIL");
+    if (const auto first_day = find_part(parts, "WKST")) {
+        const auto entry = parse_weekday_entry(*first_day);
+        rule.week_start = entry && entry->ordinal == 0 ? std::optional(entry->weekday) : std::nullopt;
+    }
     if (const auto count = find_part(parts, "COUNT").and_then(text::to_number<std::int32_t>); count >= 1)
         rule.count = count;
     return rule;

@@ -19,6 +19,8 @@ struct Rule {
     std::optional<std::int32_t> by_set_position;
     std::optional<std::int32_t> count;
     std::optional<std::string_view> until;
+    /// The day that the rule's weeks start on (WKST): Monday when absent, none when it does not read.
+    std::optional<Weekday> week_start = Weekday::Monday;
 
     /// Whether BYDAY is exactly Monday to Friday.
     bool on_work_days() const;

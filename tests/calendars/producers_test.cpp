@@ -237,14 +237,10 @@ TEST(Producers, KeepTheWeeksOfTheirFileWhicheverDayTheWeekStartsOn)
                 EXPECT_EQ(followed.starts, expected) << context;
 
                 // Every other weekend, whose Saturday and Sunday share a week only when it starts on a
-                // Monday, and every other Monday, Wednesday and Friday: the item's weeks are the display's.
-                const auto kept_as_first = import_file("other_weekends", pc_zone, before, after);
-                EXPECT_EQ(kept_as_first.summary,
-                          "3 events imported; 3 with a repeat Tavix can't follow, kept as their first time.")
-                    << context;
-                EXPECT_THAT(kept_as_first.starts, testing::ElementsAre("2024-01-03T09:00:00Z", "2024-01-06T09:00:00Z",
-                                                                       "2024-01-06T15:00:00Z"))
-                    << context;
+                // Monday, and every other Monday, Wednesday and Friday: each keeps the weeks of its file.
+                const auto weekends = import_file("other_weekends", pc_zone, before, after);
+                EXPECT_EQ(weekends.summary, "3 events imported.") << context;
+                EXPECT_EQ(weekends.starts, independent_starts("other_weekends", pc_zone)) << context;
             }
         }
     }
@@ -271,7 +267,7 @@ TEST(Producers, SayWhatTheirItemsCannotHold)
         {"first_time_left_out",
          "2 events imported; 1 with a repeat Tavix can't follow and its first time left out, not kept.",
          {},
-         {"2024-07-04T05:00:00Z", "2024-07-18T05:00:00Z", "2024-08-01T05:00:00Z", "2024-08-15T05:00:00Z"}},
+         {"2024-07-18T05:00:00Z", "2024-08-22T05:00:00Z", "2024-09-19T05:00:00Z", "2024-10-24T05:00:00Z"}},
         // A description of changes of half an hour that no zone makes: no clock of ours follows its
         // series across them.
         {"clocks_of_their_own",

@@ -1,5 +1,7 @@
 #include "base/civil_text.h"
 #include "base/files.h"
+#include "base/text.h"
+#include "core/alert.h"
 #include "core/occurrences.h"
 #include "ics/reader.h"
 #include "ics/writer.h"
@@ -59,34 +61,76 @@ ics::ParsedCalendar read_calendar(std::string_view text, zones::Zone pc_zone)
     return must(ics::parse_calendar(text, now));
 }
 
-/// The occurrences that start in the window, written as the script writes them.
-Ours our_occurrences(std::span<const core::Item> items, zones::Zone pc_zone)
+/// Whether the zone's clocks show that time twice.
+bool is_repeated(zones::Zone zone, DateTime time)
+{
+    const auto first = zone.first_instant(time);
+    return first && std::ranges::any_of(std::array{30, 60}, [&](int minutes) {
+               return zone.clock_at(*first + std::chrono::minutes(minutes)) == time;
+           });
+}
+
+/// The instants at which the item's alerts ring for an occurrence, as the script writes them: " alarms"
+/// and the instants in order, or nothing for none. One at a time that the clock shows twice is "~": an
+/// alert is kept by the time that the clock shows, which is the first of the two.
+std::string alarms_of(const core::Item& item, DateTime start, zones::Zone pc_zone, bool as_written)
+{
+    // A floating time's alert some days before at a time of day is written as the minutes between the
+    // two on our clock, which a reader takes as real time: the format has no lead in days and hours of
+    // opposite signs, and a floating time names no clock whose changes it could count.
+    const auto at_a_time_of_day = [](const core::AlertOffset& alert) {
+        return alert.kind != core::AlertOffset::Kind::MinutesBefore;
+    };
+    if (as_written && !item.zone && !item.is_all_day() && std::ranges::any_of(item.alerts, at_a_time_of_day))
+        return " alarms ~";
+    std::vector<std::string> instants;
+    const auto clock = item.is_all_day() ? std::nullopt : std::optional(item.zone.value_or(pc_zone));
+    for (const auto& alert : item.alerts) {
+        const auto time = core::alert_time(alert, start, clock);
+        instants.push_back(is_repeated(clock.value_or(pc_zone), time) ? "~" : utc_text(clock.value_or(pc_zone), time));
+    }
+    std::ranges::sort(instants);
+    return instants.empty() ? "" : fmt::format(" alarms {}", fmt::join(instants, ","));
+}
+
+/// The occurrences that start in the window, written as the script writes them, each with its title
+/// and alarms after it if asked.
+Ours our_occurrences(std::span<const core::Item> items, zones::Zone pc_zone, bool with_titles = false,
+                     bool as_written = false)
 {
     Ours ours;
     for (const auto& item : items) {
         const auto zone = item.zone.value_or(pc_zone);
-        ours.clock = zone;
+        // The clock of the series, rather than of an occurrence written apart.
+        if (item.repeats())
+            ours.clock = zone;
         core::Occurrences walk(item, item.due);
         for (auto start = walk.next(); start && start->year() < 2028; start = walk.next()) {
             const auto span = core::occurrence_span(item, *start);
+            const auto titled = [&](std::string row) {
+                return with_titles
+                           ? row.append(" ").append(item.title).append(alarms_of(item, *start, pc_zone, as_written))
+                           : row;
+            };
             if (item.is_all_day()) {
                 if (start->year() >= 2024 && start->year() <= 2026)
                     ours.occurrences.push_back(
-                        fmt::format("{} {}", iso_date(Date(span.start)), iso_date(Date(span.end))));
+                        titled(fmt::format("{} {}", iso_date(Date(span.start)), iso_date(Date(span.end)))));
                 continue;
             }
             const auto instant = zones::zone_to_utc(zone, *start).value();
             if (instant >= window_start && instant < window_end)
-                ours.occurrences.push_back(fmt::format("{} {}", utc_text(zone, span.start), utc_text(zone, span.end)));
+                ours.occurrences.push_back(
+                    titled(fmt::format("{} {}", utc_text(zone, span.start), utc_text(zone, span.end))));
         }
     }
     std::ranges::sort(ours.occurrences);
     return ours;
 }
 
-Ours our_occurrences(const ics::ParsedCalendar& calendar, zones::Zone pc_zone)
+Ours our_occurrences(const ics::ParsedCalendar& calendar, zones::Zone pc_zone, bool with_titles = false)
 {
-    auto ours = our_occurrences(calendar.event_items, pc_zone);
+    auto ours = our_occurrences(calendar.event_items, pc_zone, with_titles);
     ours.refused = calendar.simplified_count + calendar.first_time_left_out_count > 0;
     ours.without_leap_days = calendar.without_leap_days_count > 0;
     return ours;
@@ -113,16 +157,61 @@ void without_ends_over_changes(std::vector<std::string>& ours, const std::vector
 {
     for (auto& occurrence : ours) {
         const auto start = occurrence.substr(0, occurrence.find(' '));
-        if (std::ranges::binary_search(expected, start + " ~"))
-            occurrence = start + " ~";
+        const auto end = occurrence.find(' ', start.size() + 1);
+        const auto title = end == std::string::npos ? std::string() : occurrence.substr(end);
+        if (std::ranges::binary_search(expected, start + " ~" + title))
+            occurrence = start + " ~" + title;
     }
     std::ranges::sort(ours);
 }
 
+/// Leaves out the reader's alarms where ours are unsure ("~"): all of an occurrence's (" alarms ~"), or
+/// one at a time that the clock shows twice, of which the file that we write may name either.
+void without_unsure_alarms(const std::vector<std::string>& ours, std::vector<std::string>& expected)
+{
+    constexpr std::string_view alarms = " alarms ";
+    const auto alarms_of = [&](const std::string& row) {
+        std::vector<std::string> list;
+        if (const auto at = row.find(alarms); at != std::string::npos) {
+            for (const auto alarm : text::split(std::string_view(row).substr(at + alarms.size()), ','))
+                list.emplace_back(alarm);
+        }
+        return list;
+    };
+    for (const auto& occurrence : ours) {
+        const auto at = occurrence.find(alarms);
+        if (at == std::string::npos || occurrence.find('~', at) == std::string::npos)
+            continue;
+        const auto bare = occurrence.substr(0, at);
+        const auto own = alarms_of(occurrence);
+        for (auto& theirs : expected) {
+            if (theirs != bare && !theirs.starts_with(bare + std::string(alarms)))
+                continue;
+            const auto other = alarms_of(theirs);
+            const bool alike = own == std::vector<std::string>{"~"} ||
+                               (own.size() == other.size() && std::ranges::all_of(own, [&](const std::string& alarm) {
+                                    return alarm == "~" || std::ranges::find(other, alarm) != other.end();
+                                }));
+            if (alike)
+                theirs = occurrence;
+        }
+    }
+    std::ranges::sort(expected);
+}
+
 /// Holds our occurrences against the reader's. A rule that we cannot follow keeps what it keeps, never a
 /// date of its own; a series kept without the 29 Februaries has all of the rest.
-void expect_the_same(Ours ours, const std::vector<std::string>& expected, std::string_view why)
+void expect_the_same(Ours ours, std::vector<std::string> expected, std::string_view why)
 {
+    // Of a series kept as its first time, only the times count: the title and alarms of a change of its
+    // rest that it cannot follow are not those of its times that RDATE adds.
+    if (ours.refused) {
+        for (auto* rows : {&ours.occurrences, &expected}) {
+            for (auto& row : *rows)
+                row = row.substr(0, row.find(' ', row.find(' ') + 1));
+            std::ranges::sort(*rows);
+        }
+    }
     without_ends_over_changes(ours.occurrences, expected);
     const auto extra = only_in(ours.occurrences, expected);
     auto missing = only_in(expected, ours.occurrences);
@@ -137,13 +226,13 @@ void expect_the_same(Ours ours, const std::vector<std::string>& expected, std::s
 }
 
 /// Holds every case of a table against our reading of its calendar, on each PC that the table names.
-void expect_the_readers_occurrences(const json::Value& table)
+void expect_the_readers_occurrences(const json::Value& table, bool with_titles = false)
 {
     for (const auto& row : *table.as_array()) {
         const auto text = row["ics"].text();
         for (const auto& [pc, expected] : *row["pcs"].as_object()) {
             const auto pc_zone = zones::Zone::find(pc).value();
-            expect_the_same(our_occurrences(read_calendar(text, pc_zone), pc_zone), texts_of(expected),
+            expect_the_same(our_occurrences(read_calendar(text, pc_zone), pc_zone, with_titles), texts_of(expected),
                             fmt::format("{} on a PC in {}\n{}", row["name"].text(), pc, text));
         }
     }
@@ -159,15 +248,15 @@ std::string output_of(const std::string& command)
     return output;
 }
 
-std::string script()
+std::string script(std::string_view name = "random_repeats.py")
 {
-    return fmt::format("/usr/bin/python3 '{}'", test_file("vectors/random_repeats.py").string());
+    return fmt::format("/usr/bin/python3 '{}'", test_file(fmt::format("vectors/{}", name)).string());
 }
 
-json::Value generated(int seed)
+json::Value generated(int seed, std::string_view name = "random_repeats.py")
 {
     const auto* count = std::getenv("TAVIX_REPEAT_COUNT");
-    return must(json::parse(output_of(fmt::format("{} {} {}", script(), seed, count ? std::atoi(count) : 150))));
+    return must(json::parse(output_of(fmt::format("{} {} {}", script(name), seed, count ? std::atoi(count) : 150))));
 }
 
 int seed_or(int seed)
@@ -180,7 +269,8 @@ int seed_or(int seed)
 /// that zone. Our series are written with their rules where iCalendar has one, else as their occurrences
 /// from a year before the time of writing (an hourly one from the day before); only those are compared.
 void expect_the_same_when_written(const std::vector<std::vector<core::Item>>& all_series, zones::Zone pc_zone,
-                                  const Ours& flags = {})
+                                  const Ours& flags = {}, std::string_view name = "random_repeats.py",
+                                  bool with_titles = false)
 {
     const auto written_at = zones::utc_instant(DateTime(2025, 7, 1, 0, 0, 0));
     const TempFolder folder;
@@ -191,7 +281,7 @@ void expect_the_same_when_written(const std::vector<std::vector<core::Item>>& al
         files += fmt::format(" '{}'", path.string());
     }
     const auto& pc = pc_zone.name();
-    const auto theirs = must(json::parse(output_of(fmt::format("{} --file {}{}", script(), pc, files))));
+    const auto theirs = must(json::parse(output_of(fmt::format("{} --file {}{}", script(name), pc, files))));
     ASSERT_EQ(theirs.as_array()->size(), all_series.size());
     for (std::size_t series = 0; series < all_series.size(); ++series) {
         // The past of an hourly series is left out from the day before.
@@ -199,11 +289,12 @@ void expect_the_same_when_written(const std::vector<std::vector<core::Item>>& al
             all_series[series], [](const core::Item& item) { return item.repeat == core::Repeat::Hourly; });
         const std::string compared_from = hourly ? "2025-07-01" : "2024-07-02";
         const auto is_before = [&](const std::string& occurrence) { return occurrence < compared_from; };
-        auto ours = our_occurrences(all_series[series], pc_zone);
+        auto ours = our_occurrences(all_series[series], pc_zone, with_titles, true);
         ours.without_leap_days = flags.without_leap_days;
         std::erase_if(ours.occurrences, is_before);
         auto expected = texts_of((*theirs.as_array())[series]["pcs"][pc]);
         std::erase_if(expected, is_before);
+        without_unsure_alarms(ours.occurrences, expected);
         const auto written = must(files::read(folder / fmt::format("{}.ics", series)));
         expect_the_same(ours, expected, fmt::format("written on a PC in {}\n{}", pc, written));
     }
@@ -329,6 +420,27 @@ TEST(RandomRepeats, FallOnTheDatesThatAnIndependentReaderFinds)
     const auto table = generated(seed_or(1));
     EXPECT_GT(table.as_array()->size(), 0U);
     expect_the_readers_occurrences(table);
+}
+
+TEST(RandomRepeats, KeepTheExceptionsThatOtherProgramsWriteOfTheirSeries)
+{
+    const auto table = generated(seed_or(4), "random_exceptions.py");
+    EXPECT_GT(table.as_array()->size(), 0U);
+    expect_the_readers_occurrences(table, true);
+
+    // What we write of them, read back by the independent reader: the series with the times it leaves
+    // out, the occurrences moved and the changes of its rest each an event of its own.
+    for (const auto* pc : {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide"}) {
+        const auto pc_zone = zones::Zone::find(pc).value();
+        std::vector<std::vector<core::Item>> all_series;
+        Ours flags;
+        for (const auto& row : *table.as_array()) {
+            auto calendar = read_calendar(row["ics"].text(), pc_zone);
+            flags.without_leap_days = flags.without_leap_days || calendar.without_leap_days_count > 0;
+            all_series.push_back(std::move(calendar.event_items));
+        }
+        expect_the_same_when_written(all_series, pc_zone, flags, "random_exceptions.py", true);
+    }
 }
 
 TEST(RandomRepeats, ReadTheSameFromTheCalendarsThatWeWrite)

@@ -293,8 +293,7 @@ TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
 
     // A series kept as its first time, which the file leaves out, would have no start of the file's.
     const auto without_start = read_lines(
-        vevent("UID:u|DTSTART:20240102T090000|RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU|EXDATE:20240102T090000"),
-        "Asia/Kolkata");
+        vevent("UID:u|DTSTART:20240102T090000|RRULE:FREQ=WEEKLY;BYHOUR=9,17|EXDATE:20240102T090000"), "Asia/Kolkata");
     EXPECT_TRUE(without_start.event_items.empty());
     EXPECT_EQ(without_start.first_time_left_out_count, 1);
     EXPECT_EQ(without_start.simplified_count, 0);
@@ -355,6 +354,61 @@ TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
     // Those that change their own start alone while later ones keep theirs are told of.
     EXPECT_EQ(weekly.changes_of_one_time_only, 0U);
     EXPECT_EQ(monthly.changes_of_one_time_only, 2U);
+
+    // A change written on its series' own clock that lies in no country, UTC's or a clock's name, changes
+    // the series from its start on wherever the PC is.
+    for (const auto* pc : {"Asia/Kolkata", "America/New_York"}) {
+        const auto elsewhere = read_lines(
+            vevent("UID:u|SUMMARY:Daily|DTSTART:20240301T230000Z|RRULE:FREQ=DAILY;COUNT=4") +
+                vevent(
+                    "UID:u|RECURRENCE-ID;RANGE=THISANDFUTURE:20240303T230000Z|SUMMARY:Later|DTSTART:20240304T013000Z") +
+                vevent("UID:c|SUMMARY:Weekly|DTSTART;TZID=CET:20240304T090000|RRULE:FREQ=WEEKLY;COUNT=3") +
+                vevent("UID:c|RECURRENCE-ID;TZID=CET;RANGE=THISANDFUTURE:20240311T090000|SUMMARY:Tuesdays|"
+                       "DTSTART;TZID=CET:20240312T100000"),
+            pc);
+        EXPECT_THAT(all_starts(elsewhere),
+                    testing::ElementsAre("Daily 2024-03-01T23:00:00", "Daily 2024-03-02T23:00:00",
+                                         "Weekly 2024-03-04T09:00:00", "Later 2024-03-04T01:30:00",
+                                         "Later 2024-03-05T01:30:00", "Tuesdays 2024-03-12T10:00:00",
+                                         "Tuesdays 2024-03-19T10:00:00"))
+            << pc;
+        EXPECT_EQ(elsewhere.changes_of_one_time_only, 0U) << pc;
+    }
+
+    // The change takes the starts that RDATE adds from its own on; a series of every other week keeps
+    // each of its days in the week that it was in, though they move to another day.
+    const auto with_more = read_lines(
+        vevent("UID:r|SUMMARY:Weekly|DTSTART:20240304T090000|DURATION:PT1H|RRULE:FREQ=WEEKLY;COUNT=4|"
+               "RDATE:20240306T090000,20240320T090000,20240402T100000|RDATE;VALUE=PERIOD:20240327T090000/PT3H") +
+        vevent("UID:r|RECURRENCE-ID;RANGE=THISANDFUTURE:20240318T090000|SUMMARY:Later|DTSTART:20240318T100000|"
+               "DURATION:PT2H") +
+        vevent("UID:x|SUMMARY:Ends|DTSTART:20240304T090000|RRULE:FREQ=WEEKLY;COUNT=4|RDATE:20240306T090000,"
+               "20240320T090000") +
+        vevent("UID:x|RECURRENCE-ID;RANGE=THISANDFUTURE:20240311T090000|STATUS:CANCELLED|DTSTART:20240311T090000") +
+        vevent("UID:f|SUMMARY:Fortnightly|DTSTART:20240304T090000|RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH;COUNT=6") +
+        vevent("UID:f|RECURRENCE-ID;RANGE=THISANDFUTURE:20240321T090000|SUMMARY:A day early|"
+               "DTSTART:20240320T090000"));
+    EXPECT_THAT(all_starts(with_more),
+                testing::ElementsAre(
+                    "Weekly 2024-03-04T09:00:00", "Weekly 2024-03-11T09:00:00", "Ends 2024-03-04T09:00:00",
+                    "Fortnightly 2024-03-04T09:00:00", "Fortnightly 2024-03-07T09:00:00",
+                    "Fortnightly 2024-03-18T09:00:00", "Later 2024-03-18T10:00:00", "Later 2024-03-25T10:00:00",
+                    "A day early 2024-03-20T09:00:00", "A day early 2024-03-31T09:00:00",
+                    "A day early 2024-04-03T09:00:00", "Weekly 2024-03-06T09:00:00", "Later 2024-03-20T10:00:00",
+                    "Later 2024-04-02T11:00:00", "Later 2024-03-27T10:00:00", "Ends 2024-03-06T09:00:00"));
+    // A start that the series still has before the change is its own, though the change moved a later
+    // one onto its day: cancelled, it takes nothing of the change.
+    const auto onto_a_cancelled_day =
+        read_lines(vevent("UID:d|SUMMARY:Daily|DTSTART;VALUE=DATE:20240720|RRULE:FREQ=DAILY;COUNT=5") +
+                   vevent("UID:d|RECURRENCE-ID;VALUE=DATE;RANGE=THISANDFUTURE:20240723|SUMMARY:A day early|"
+                          "DTSTART;VALUE=DATE:20240722") +
+                   vevent("UID:d|RECURRENCE-ID;VALUE=DATE:20240722|STATUS:CANCELLED|DTSTART;VALUE=DATE:20240722"));
+    EXPECT_THAT(all_starts(onto_a_cancelled_day),
+                testing::ElementsAre("Daily 2024-07-20T00:00:00", "Daily 2024-07-21T00:00:00",
+                                     "A day early 2024-07-22T00:00:00", "A day early 2024-07-23T00:00:00"));
+    // An added start that the change meets lasts as long as the change.
+    EXPECT_EQ(stored(with_more.event_items.at(8), {"Title", "Uid", "End"}),
+              "Title:Later Uid:r/20240327T090000 End:2024-03-27T12:00:00");
 }
 
 TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)

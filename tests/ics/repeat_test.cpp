@@ -26,7 +26,8 @@ void expect_repeats(std::initializer_list<Case> cases, std::string_view pc_zone 
 {
     for (const auto& [start, rule, expected] : cases) {
         const auto calendar = read_rule(start, rule, pc_zone);
-        EXPECT_EQ(stored(calendar, {"Repeat", "Interval", "Days", "MonthDay", "Nth", "Also", "Times", "EndDate"}),
+        EXPECT_EQ(stored(calendar,
+                         {"Repeat", "Interval", "Days", "MonthDay", "Nth", "Also", "Times", "EndDate", "WeekStart"}),
                   expected)
             << rule;
         EXPECT_EQ(calendar.simplified_count, expected == "Repeat:None" ? 1U : 0U) << rule;
@@ -193,7 +194,9 @@ TEST(Repeat, MovesItsDaysWithAStartThatMovedToAnotherDate)
     expect_repeats(
         {
             {";TZID=Offbeat:20240101T230000", "FREQ=WEEKLY;BYDAY=MO,SA", "Repeat:Weekly Days:[Tuesday,Sunday]"},
-            {";TZID=Offbeat:20240101T230000", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,SU", "Repeat:None"},
+            // Its weeks, Monday to Sunday on the file's clock, start on Tuesdays on ours.
+            {";TZID=Offbeat:20240101T230000", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,SU",
+             "Repeat:Weekly Interval:2 Days:[Tuesday,Monday] WeekStart:Tuesday"},
             {";TZID=Offbeat:20240101T230000", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1", "Repeat:None"},
             {";TZID=Offbeat:20240130T230000", "FREQ=MONTHLY;BYMONTHDAY=30", "Repeat:None"},
             {";TZID=Offbeat:20240228T230000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28", "Repeat:None"},
@@ -280,31 +283,28 @@ TEST(Repeat, GivesTheSameStartsAsLibical)
     }
 }
 
-TEST(Repeat, KeepsAWeekOfEveryFewOnlyWhereNoFirstDayOfTheWeekMovesIt)
+TEST(Repeat, KeepsTheWeeksOfEveryFewFromTheFirstDayThatItsFileNames)
 {
-    // From a Saturday. The file's weeks start on its WKST, Monday when it has none, and ours on the day
-    // that the display sets, before or after the import: only a series that keeps to the start's own
-    // weekday falls on the same days in every kind of week.
-    const std::pair<std::string_view, bool> rules[] = {
-        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU", false},
-        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU;WKST=SU", false},
-        {"FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,WE,FR;WKST=MO", false},
-        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO", false},
-        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=SA;WKST=TH", true},
-        {"FREQ=WEEKLY;INTERVAL=4;WKST=SU", true},
-        {"FREQ=WEEKLY;BYDAY=SA,SU,TU;WKST=WE", true},
-        {"FREQ=DAILY;BYDAY=SA,SU", true},
+    // From a Saturday. The file's weeks start on its WKST, Monday when it has none, and the series keeps
+    // that day whatever the display sets as the first day of the week, before or after the import.
+    constexpr std::array rules{
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU",
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU;WKST=SU",
+        "FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,WE,SA;WKST=MO",
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,MO;WKST=SA",
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SA;WKST=TH;COUNT=9",
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=SA;WKST=TH",
+        "FREQ=WEEKLY;INTERVAL=4;WKST=SU",
+        "FREQ=WEEKLY;BYDAY=SA,SU,TU;WKST=WE",
+        "FREQ=DAILY;BYDAY=SA,SU",
     };
     constexpr std::string_view start = "20240106T090000";
-    for (const auto& [rule, followed] : rules) {
-        const auto expected = libical_starts(icalrecurrencetype_from_string(std::string(rule).c_str()),
-                                             icaltime_from_string(start.data()));
+    for (const auto* rule : rules) {
+        const auto expected = libical_starts(icalrecurrencetype_from_string(rule), icaltime_from_string(start.data()));
         for (int before = 0; before < days_per_week; ++before) {
             core::set_first_day_of_week(Weekday::Sunday + before);
             const auto calendar = read_rule(start, rule);
-            EXPECT_EQ(calendar.simplified_count, followed ? 0U : 1U) << rule << " from " << before;
-            if (!followed)
-                continue;
+            EXPECT_EQ(calendar.simplified_count, 0U) << rule << " from " << before;
             for (int after = 0; after < days_per_week; ++after) {
                 core::set_first_day_of_week(Weekday::Sunday + after);
                 EXPECT_EQ(our_starts(calendar.event_items.at(0)), expected)
@@ -313,6 +313,9 @@ TEST(Repeat, KeepsAWeekOfEveryFewOnlyWhereNoFirstDayOfTheWeekMovesIt)
         }
     }
     core::set_first_day_of_week(Weekday::Sunday);
+
+    // A first day that does not read leaves the weeks unknown.
+    EXPECT_EQ(read_rule(start, "FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU;WKST=XX").simplified_count, 1U);
 }
 
 } // namespace

@@ -170,10 +170,16 @@ def random_rule(rng, start):
     if rng.random() < 0.04:
         parts.append(rng.choice(["BYYEARDAY=1,-1", "BYWEEKNO=1", "BYHOUR=9,17"]))
 
+    return with_random_end(rng, start, parts, (1, 30), (0.4, 0.8))
+
+
+def with_random_end(rng, start, parts, counts, odds):
+    """The rule of those parts, with a COUNT in the range of `counts`, an UNTIL or no end, as often as the
+    odds give."""
     roll = rng.random()
-    if roll < 0.4:
-        parts.append(f"COUNT={rng.randint(1, 30)}")
-    elif roll < 0.8:
+    if roll < odds[0]:
+        parts.append(f"COUNT={rng.randint(*counts)}")
+    elif roll < odds[1]:
         parts.append(f"UNTIL={random_until(rng, start)}")
     return ";".join(parts)
 
@@ -330,16 +336,33 @@ def reader_occurrences(text, pc):
 
 
 def series_rows(series, pc):
+    return [row for begin, end in series.occurrences() if (row := occurrence_row(series.start, begin, end, pc))]
+
+
+def occurrence_row(start, begin, end, pc, more=""):
+    """An occurrence as the table writes it, with more after it; none when it starts outside the window."""
+    after = f" {more}" if more else ""
+    if start.kind == "date":
+        if WINDOW[0] <= begin < WINDOW[1]:
+            return f"{begin.date().isoformat()} {end.date().isoformat()}{after}"
+    elif WINDOW[0].replace(tzinfo=UTC) <= begin < WINDOW[1].replace(tzinfo=UTC):
+        ends = "~" if start.meets_a_change(begin, end, pc) else end.strftime("%Y-%m-%dT%H:%M:%SZ")
+        return f"{begin.strftime('%Y-%m-%dT%H:%M:%SZ')} {ends}{after}"
+    return None
+
+
+def file_rows(paths, pc, read):
+    """The occurrences of calendar files on that PC, as `read` finds them in a text."""
     rows = []
-    start = series.start
-    for begin, end in series.occurrences():
-        if start.kind == "date":
-            if WINDOW[0] <= begin < WINDOW[1]:
-                rows.append(f"{begin.date().isoformat()} {end.date().isoformat()}")
-        elif WINDOW[0].replace(tzinfo=UTC) <= begin < WINDOW[1].replace(tzinfo=UTC):
-            ends = "~" if start.meets_a_change(begin, end, pc) else end.strftime("%Y-%m-%dT%H:%M:%SZ")
-            rows.append(f"{begin.strftime('%Y-%m-%dT%H:%M:%SZ')} {ends}")
+    for path in paths:
+        with open(path, encoding="utf-8") as file:
+            rows.append({"name": path, "pcs": {pc: read(file.read(), pc)}})
     return rows
+
+
+def print_rows(rows):
+    json.dump(rows, sys.stdout, indent=1)
+    sys.stdout.write("\n")
 
 
 def random_case(rng):
@@ -448,17 +471,12 @@ def main():
             text = case_text(start, rule, more, *moved)
             rows.append(case_row(name, text))
     elif sys.argv[1] == "--file":
-        pc = sys.argv[2]
-        rows = []
-        for path in sys.argv[3:]:
-            with open(path, encoding="utf-8") as file:
-                rows.append({"name": path, "pcs": {pc: reader_occurrences(file.read(), pc)}})
+        rows = file_rows(sys.argv[3:], sys.argv[2], reader_occurrences)
     else:
         seed, count = int(sys.argv[1]), int(sys.argv[2])
         rng = random.Random(seed)
         rows = [case_row(f"seed {seed} case {number}", random_case(rng)) for number in range(count)]
-    json.dump(rows, sys.stdout, indent=1)
-    sys.stdout.write("\n")
+    print_rows(rows)
 
 
 if __name__ == "__main__":

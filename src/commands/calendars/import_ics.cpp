@@ -14,7 +14,9 @@
 #include "store/store.h"
 #include "zones/places.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <tuple>
+#include <unordered_map>
 
 namespace tavix::commands {
 namespace {
@@ -76,14 +78,52 @@ std::string summary(const Counts& counts)
     return text.append(labels::tr("."));
 }
 
-std::unordered_set<std::string> own_uids(const store::ItemList& items)
+/// The user's own events by their UID.
+std::unordered_map<std::string, store::ItemEntry*> own_uids(store::ItemList& items)
 {
-    std::unordered_set<std::string> uids;
-    for (const auto& entry : items) {
+    std::unordered_map<std::string, store::ItemEntry*> uids;
+    for (auto& entry : items) {
         if (entry.is_own() && entry.item.event && entry.item.event->uid)
-            uids.insert(*entry.item.event->uid);
+            uids.emplace(*entry.item.event->uid, &entry);
     }
     return uids;
+}
+
+/// Whether two items repeat alike from one start, whatever they leave out and wherever they end.
+bool repeat_alike(const core::Item& one, const core::Item& other)
+{
+    const auto rule = [](const core::Item& item) {
+        return std::tie(item.due, item.zone, item.event->all_day, item.repeat, item.interval, item.days, item.month_day,
+                        item.nth, item.also, item.hours, item.weekend, item.week_start);
+    };
+    return one.repeats() && other.repeats() && rule(one) == rule(other);
+}
+
+/// A series that is there already takes what another program has since taken out of it in the file:
+/// the times that it leaves out or moved apart, and an earlier end where the file changes its rest
+/// from a time on. Otherwise the times moved apart, which are new to the list, would show twice. A
+/// series that was changed here, or whose file changed its repeat, is left as it is.
+bool take_out_what_the_file_took_out(core::Item& present, const core::Item& read)
+{
+    if (!repeat_alike(present, read))
+        return false;
+    bool changed = false;
+    for (const auto date : read.skip) {
+        if (std::ranges::find(present.skip, date) == present.skip.end()) {
+            present.skip.push_back(date);
+            changed = true;
+        }
+    }
+    if (read.times && (!present.times || *read.times < *present.times)) {
+        present.times = read.times;
+        changed = true;
+    }
+    if (read.end_date && (!present.end_date || *read.end_date < *present.end_date)) {
+        present.end_date = read.end_date;
+        changed = true;
+    }
+    std::ranges::sort(present.skip);
+    return changed;
 }
 
 /// Ties an event on the PC's clock to the PC's present zone, so that it stays put when the user travels.
@@ -114,6 +154,7 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
 
     auto items = context.store.lock_items();
     const auto present = own_uids(items);
+    std::vector<core::Item> to_add;
     Counts counts{.simplified = calendar.simplified_count,
                   .first_time_left_out = calendar.first_time_left_out_count,
                   .without_leap_days = calendar.without_leap_days_count,
@@ -124,11 +165,18 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .without_start = calendar.without_start_count,
                   .tasks = calendar.task_count};
     for (auto& item : calendar.event_items) {
-        if (item.event->uid && present.contains(*item.event->uid)) {
-            ++counts.there_already;
+        place_here(item, now.pc_zone);
+        const auto found = item.event->uid ? present.find(*item.event->uid) : present.end();
+        if (found == present.end()) {
+            to_add.push_back(std::move(item));
             continue;
         }
-        place_here(item, now.pc_zone);
+        ++counts.there_already;
+        if (take_out_what_the_file_took_out(found->second->item, item))
+            items.mark_edited(*found->second);
+    }
+    // Pointers into the list hold until it grows.
+    for (auto& item : to_add) {
         const auto item_now = core::now_in_zone(item.zone, now);
         append_item(items, std::move(item), item_now);
         ++counts.imported;

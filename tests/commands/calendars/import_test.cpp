@@ -1,5 +1,6 @@
 #include "base/files.h"
 #include "commands/alerts/alert_rig.h"
+#include "core/occurrences.h"
 #include "ics/component.h"
 #include "support/items.h"
 #include "support/paths.h"
@@ -133,6 +134,42 @@ TEST(ImportIcs, RingsAnAlarmWhereItsFilePutsIt)
                                                "TRIGGER:-P2D\nEND:VALARM\nEND:VEVENT\n"}}));
     EXPECT_EQ(rig.tick_at("2027-03-13T08:59"), 0);
     EXPECT_EQ(rig.tick_at("2027-03-13T09:00"), 1);
+}
+
+/// The starts of every event of the list, with its title.
+std::vector<std::string> all_starts(Rig& rig)
+{
+    std::vector<std::string> starts;
+    for (const auto& entry : rig.store().lock_items()) {
+        core::Occurrences walk(entry.item, entry.item.due);
+        for (auto start = walk.next(); start; start = walk.next())
+            starts.push_back(fmt::format("{} {}", entry.item.title, iso_date_time(*start)));
+    }
+    return starts;
+}
+
+TEST(ImportIcs, TakesWhatAnotherProgramTookOutOfASeriesWhenItsFileComesAgain)
+{
+    // Weekly on Mondays. Another program then leaves one Monday out, moves another to the Tuesday and
+    // changes the rest from 13 April on; the same file imported again adds nothing.
+    Rig rig("2026-03-02T12:00:00", "Europe/Berlin");
+    const std::string series = "BEGIN:VEVENT\nUID:s\nSUMMARY:Weekly\nDTSTART;TZID=Europe/Berlin:20260309T090000\n"
+                               "RRULE:FREQ=WEEKLY;COUNT=6\n";
+    const auto changed = series + "EXDATE;TZID=Europe/Berlin:20260330T090000\nEND:VEVENT\n"
+                                  "BEGIN:VEVENT\nUID:s\nSUMMARY:Moved\nRECURRENCE-ID:20260316T080000Z\n"
+                                  "DTSTART;TZID=Europe/Berlin:20260317T100000\nEND:VEVENT\n"
+                                  "BEGIN:VEVENT\nUID:s\nSUMMARY:Later\nDTSTART;TZID=Europe/Berlin:20260406T110000\n"
+                                  "RECURRENCE-ID;TZID=Europe/Berlin;RANGE=THISANDFUTURE:20260406T090000\nEND:VEVENT\n";
+    EXPECT_EQ(must(rig.call("import_ics_text", {{"name", "x"}, {"text", series + "END:VEVENT\n"}})),
+              "1 event imported.");
+    for (int times = 0; times < 2; ++times) {
+        const auto summary = must(rig.call("import_ics_text", {{"name", "x"}, {"text", changed}}));
+        EXPECT_EQ(summary, times == 0 ? "2 events imported, 1 there already." : "0 events imported, 3 there already.");
+        rig.restart();
+        EXPECT_THAT(all_starts(rig), testing::ElementsAre("Weekly 2026-03-09T09:00:00", "Weekly 2026-03-23T09:00:00",
+                                                          "Later 2026-04-06T11:00:00", "Later 2026-04-13T11:00:00",
+                                                          "Moved 2026-03-17T10:00:00"));
+    }
 }
 
 void set_labels(Rig& rig, std::string_view labels)
