@@ -1,5 +1,6 @@
 #include "labels/alert_texts.h"
 #include "labels/date_texts.h"
+#include "labels/day_rule_texts.h"
 #include "labels/repeat_texts.h"
 #include "labels/wording.h"
 #include "support/conventions.h"
@@ -296,6 +297,43 @@ TEST(RepeatTexts, JoinTheirPiecesInEuropeanLanguages)
     }
 }
 
+TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDay)
+{
+    constexpr auto last_friday = R"("Repeat":"Monthly","Nth":[-1,"Friday"])";
+    constexpr auto first_friday = R"("Repeat":"Monthly","Nth":[1,"Friday"])";
+    constexpr auto third_sunday = R"("Repeat":"Monthly","Nth":[3,"Sunday"])";
+    constexpr auto after_last_friday = R"("Repeat":"Monthly","Nth":[-1,"Friday",1])";
+    constexpr auto before_second_monday = R"("Repeat":"Monthly","Nth":[2,"Monday",-2])";
+    constexpr auto in_may = R"("Repeat":"Yearly","Nth":[-1,"Friday",0,5])";
+    constexpr auto two_rules = R"("Repeat":"Monthly","Nth":[1,"Sunday"],"Also":[[-1,"Thursday"]])";
+    const std::tuple<Language, std::string_view, std::string_view, std::string_view> cases[] = {
+        {Language::Arabic, last_friday, "الجمعة الأخيرة", "كل شهر في الجمعة الأخيرة"},
+        {Language::Arabic, first_friday, "الجمعة الأولى", "كل شهر في الجمعة الأولى"},
+        {Language::Arabic, third_sunday, "الأحد الثالث", "كل شهر في الأحد الثالث"},
+        {Language::Arabic, after_last_friday, "السبت بعد الجمعة الأخيرة", "كل شهر في السبت بعد الجمعة الأخيرة"},
+        {Language::Arabic, in_may, "الجمعة الأخيرة من مايو", "كل سنة في الجمعة الأخيرة من مايو"},
+        {Language::Portuguese, last_friday, "Última sex", "todo mês, na última sexta-feira"},
+        {Language::Portuguese, first_friday, "1ª sex", "todo mês, na 1ª sexta-feira"},
+        {Language::Portuguese, third_sunday, "3º dom", "todo mês, no 3º domingo"},
+        {Language::Portuguese, after_last_friday, "Sáb após última sex",
+         "todo mês, no sábado após a última sexta-feira"},
+        {Language::Portuguese, before_second_monday, "Sáb antes de 2ª seg",
+         "todo mês, no sábado antes da 2ª segunda-feira"},
+        {Language::Portuguese, two_rules, "1º dom, Última qui", "todo mês, no 1º domingo e na última quinta-feira"},
+        {Language::Portuguese, in_may, "Última sex de mai", "todo ano, na última sexta-feira de maio"},
+        {Language::German, last_friday, "Letzter Fr.", "jeden Monat, jeweils am letzten Freitag"},
+        {Language::German, in_may, "Letzter Fr. im Mai", "jedes Jahr, jeweils am letzten Freitag im Mai"},
+        {Language::French, last_friday, "Dernier ven.", "tous les mois, le dernier vendredi"},
+        {Language::Spanish, last_friday, "Último vie", "cada mes el último viernes"},
+    };
+    for (const auto& [language, rule, tag, sentence] : cases) {
+        const Conventions conventions(language, Weekday::Monday);
+        const auto monthly = item("2026-03-10", rule);
+        EXPECT_EQ(repeat_tag(monthly), tag) << rule;
+        EXPECT_EQ(repeat_sentence(monthly), sentence) << rule;
+    }
+}
+
 TEST(RepeatTexts, TellHowASeriesEnds)
 {
     const auto end = [](std::string_view members, Count count) {
@@ -317,6 +355,22 @@ TEST(Wording, OrdinalsFollowTheLanguage)
     for (const auto& [language, number, text] : cases) {
         const Conventions conventions(language);
         EXPECT_EQ(ordinal(number), text);
+    }
+    // Standing alone beside a day, as in the form's "Which" menu, an ordinal agrees with that day's gender.
+    const std::tuple<Language, core::Day, int, std::string_view> agreeing[] = {
+        {Language::Arabic, core::Day::Friday, 1, "الأولى"},
+        {Language::Arabic, core::Day::Friday, -1, "الأخيرة"},
+        {Language::Arabic, core::Day::Saturday, -1, "الأخير"},
+        {Language::Portuguese, core::Day::Friday, 2, "2ª"},
+        {Language::Portuguese, core::Day::Friday, -1, "última"},
+        {Language::Portuguese, core::Day::Sunday, -1, "último"},
+        {Language::Portuguese, core::Day::WorkDay, 3, "3º"},
+        {Language::French, core::Day::Monday, 1, "1er"},
+        {Language::English, core::Day::Friday, -1, "last"},
+    };
+    for (const auto& [language, day, number, text] : agreeing) {
+        const Conventions conventions(language);
+        EXPECT_EQ(ordinal(number, day_gender(day)), text);
     }
     EXPECT_EQ(capitalize_first("été"), "Été");
     EXPECT_EQ(capitalize_first(""), "");
