@@ -297,7 +297,7 @@ TEST(RepeatTexts, JoinTheirPiecesInEuropeanLanguages)
     }
 }
 
-TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDay)
+TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
 {
     constexpr auto last_friday = R"("Repeat":"Monthly","Nth":[-1,"Friday"])";
     constexpr auto first_friday = R"("Repeat":"Monthly","Nth":[1,"Friday"])";
@@ -325,6 +325,7 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDay)
         {Language::German, in_may, "Letzter Fr. im Mai", "jedes Jahr, jeweils am letzten Freitag im Mai"},
         {Language::French, last_friday, "Dernier ven.", "tous les mois, le dernier vendredi"},
         {Language::Spanish, last_friday, "Último vie", "cada mes el último viernes"},
+        {Language::Thai, in_may, "ศ.สุดท้ายของเดือนพ.ค.", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤษภาคม"},
     };
     for (const auto& [language, rule, tag, sentence] : cases) {
         const Conventions conventions(language, Weekday::Monday);
