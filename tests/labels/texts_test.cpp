@@ -49,6 +49,7 @@ TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
     const auto day_total = [](std::int64_t count) {
         return trf_count(count, "{0}: {1} reminders and events", "Fri 9 Jan", count);
     };
+    const auto done = [](std::int64_t count) { return trf_count(count, "{0} open  ·  {1} done", 3, count); };
     const std::tuple<Language, std::string (*)(std::int64_t), std::int64_t, std::string_view> cases[] = {
         {Language::Arabic, every_days, 1, "كل يوم"},
         {Language::Arabic, every_days, 2, "كل يومين"},
@@ -75,6 +76,8 @@ TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
         {Language::English, imported, 0, "0 events imported"},
         {Language::English, unit, 1, "week"},
         {Language::English, day_total, 2, "Fri 9 Jan: 2 reminders and events"},
+        {Language::Hindi, done, 1, "3 बाकी  ·  1 पूरा"},
+        {Language::Hindi, done, 2, "3 बाकी  ·  2 पूरे"},
     };
     for (const auto& [language, text, count, expected] : cases) {
         const Conventions conventions(language);
