@@ -153,6 +153,22 @@ TEST(AlertTexts, TellDurations)
     EXPECT_EQ(duration_text(90), "1時間30分");
     const Conventions arabic(Language::Arabic);
     EXPECT_EQ(duration_text(90), "ساعة و30 دقيقة");
+    // The parts joined as each language joins a list of amounts.
+    const std::tuple<Language, std::int32_t, std::string_view> cases[] = {
+        {Language::Spanish, 90, "1 hora y 30 minutos"},
+        {Language::Spanish, 2 * 1440 + 61, "2 días, 1 hora y 1 minuto"},
+        {Language::Portuguese, 150, "2 horas e 30 minutos"},
+        {Language::French, 1440 + 5, "1 jour et 5 minutes"},
+        {Language::French, 1440 + 65, "1 jour, 1 heure et 5 minutes"},
+        {Language::German, 90, "1 Stunde 30 Minuten"},
+        {Language::Arabic, 2 * 1440 + 63, "يومين وساعة و3 دقائق"},
+        {Language::Korean, 1440 + 61, "1일 1시간 1분"},
+        {Language::SimplifiedChinese, 1440 + 61, "1天1小时1分钟"},
+    };
+    for (const auto& [language, minutes, text] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(duration_text(minutes), text) << language_code(language);
+    }
 }
 
 TEST(AlertTexts, TellAnAllDayEventsMinutesAsADayAndATime)
