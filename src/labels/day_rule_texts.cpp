@@ -44,7 +44,7 @@ std::string counted_day_text(const NthDay& rule, Length length, bool alone)
         return trf("{0} {1}|nth", ordinal(rule.n, day_gender(rule.day)), word);
     }
     if (rule.day == Day::Day) {
-        return std::string(tr("last day"));
+        return std::string(tr(alone ? "last day|alone" : "last day"));
     }
     if (is_feminine(rule.day)) {
         return trf(alone ? "last {0}|feminine, alone" : "last {0}|feminine", word);

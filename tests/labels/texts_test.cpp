@@ -324,6 +324,7 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
     constexpr auto after_last_friday = R"("Repeat":"Monthly","Nth":[-1,"Friday",1])";
     constexpr auto before_second_monday = R"("Repeat":"Monthly","Nth":[2,"Monday",-2])";
     constexpr auto in_may = R"("Repeat":"Yearly","Nth":[-1,"Friday",0,5])";
+    constexpr auto last_day = R"("Repeat":"Monthly","Nth":[-1,"Day"])";
     constexpr auto two_rules = R"("Repeat":"Monthly","Nth":[1,"Sunday"],"Also":[[-1,"Thursday"]])";
     const std::tuple<Language, std::string_view, std::string_view, std::string_view> cases[] = {
         {Language::Arabic, last_friday, "الجمعة الأخيرة", "كل شهر في الجمعة الأخيرة"},
@@ -342,6 +343,7 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
         {Language::Portuguese, in_may, "Última sex de mai", "todo ano, na última sexta-feira de maio"},
         {Language::German, last_friday, "Letzter Fr.", "jeden Monat, jeweils am letzten Freitag"},
         {Language::German, in_may, "Letzter Fr. im Mai", "jedes Jahr, jeweils am letzten Freitag im Mai"},
+        {Language::German, last_day, "Letzter Tag", "jeden Monat, jeweils am letzten Tag"},
         {Language::French, last_friday, "Dernier ven.", "tous les mois, le dernier vendredi"},
         {Language::Spanish, last_friday, "Último vie", "cada mes el último viernes"},
         {Language::Thai, in_may, "ศ.สุดท้ายของเดือนพ.ค.", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤษภาคม"},
