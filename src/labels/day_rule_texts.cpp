@@ -41,7 +41,7 @@ std::string counted_day_text(const NthDay& rule, Length length, bool alone)
 {
     const auto word = day_word(rule.day, length);
     if (rule.n != NthDay::last) {
-        return trf("{0} {1}|nth", ordinal(rule.n, day_gender(rule.day)), word);
+        return trf("{0} {1}|nth", ordinal(rule.n, day_gender(rule.day), OrdinalPlace::BeforeItsWord), word);
     }
     if (rule.day == Day::Day) {
         return std::string(tr(alone ? "last day|alone" : "last day"));

@@ -12,7 +12,7 @@ namespace tavix::labels {
 namespace {
 
 /// The ordinals that a language has words of its own for.
-std::optional<std::string_view> ordinal_word(Language language, int number, Gender gender)
+std::optional<std::string_view> ordinal_word(Language language, int number, Gender gender, OrdinalPlace place)
 {
     using Words = std::array<std::string_view, 5>;
     static constexpr Words korean{"첫째", "둘째", "셋째", "넷째", "다섯째"};
@@ -29,6 +29,11 @@ std::optional<std::string_view> ordinal_word(Language language, int number, Gend
     case Language::Hindi: return (feminine ? hindi_feminine : hindi)[number - 1];
     case Language::Arabic: return (feminine ? arabic_feminine : arabic)[number - 1];
     case Language::French: return number == 1 ? std::optional(feminine ? "1re" : "1er") : std::nullopt;
+    case Language::Spanish:
+        // "primer" and "tercer" before a masculine word.
+        if (place == OrdinalPlace::BeforeItsWord && !feminine && (number == 1 || number == 3))
+            return number == 1 ? "1.er" : "3.er";
+        return std::nullopt;
     default: return std::nullopt;
     }
 }
@@ -60,13 +65,13 @@ std::string join_and(std::span<const std::string> texts)
     return trf("{0} and {1}", text::join(texts.first(texts.size() - 1), tr(", ")), texts.back());
 }
 
-std::string ordinal(int number, Gender gender)
+std::string ordinal(int number, Gender gender, OrdinalPlace place)
 {
     const bool feminine = gender == Gender::Feminine;
     if (number == -1)
         return std::string(tr(feminine ? "last|feminine" : "last"));
     const auto language = current_language();
-    if (const auto word = ordinal_word(language, number, gender))
+    if (const auto word = ordinal_word(language, number, gender, place))
         return std::string(*word);
     if (language == Language::English)
         return std::to_string(number).append(english_suffix(number));

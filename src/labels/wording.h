@@ -18,9 +18,13 @@ std::string join_and(std::span<const std::string> texts);
 /// the masculine forms.
 enum class Gender : std::uint8_t { Masculine, Feminine };
 
+/// Whether an ordinal stands alone or goes before the word it counts, where some languages shorten it: Spanish
+/// "1.º" alone but "1.er domingo".
+enum class OrdinalPlace : std::uint8_t { Alone, BeforeItsWord };
+
 /// "1st", "2nd" ... and "last" for -1, agreeing with a word of `gender` where the language asks it
 /// ("الجمعة الأولى", "1ª sexta-feira").
-std::string ordinal(int number, Gender gender = Gender::Masculine);
+std::string ordinal(int number, Gender gender = Gender::Masculine, OrdinalPlace place = OrdinalPlace::Alone);
 
 /// Sentences are built from pieces in lower case; this starts one.
 std::string capitalize_first(std::string text);

@@ -346,6 +346,9 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
         {Language::German, last_day, "Letzter Tag", "jeden Monat, jeweils am letzten Tag"},
         {Language::French, last_friday, "Dernier ven.", "tous les mois, le dernier vendredi"},
         {Language::Spanish, last_friday, "Último vie", "cada mes el último viernes"},
+        {Language::Spanish, third_sunday, "3.er dom", "cada mes el 3.er domingo"},
+        {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"WorkDay"])", "1.er día laborable",
+         "cada mes el 1.er día laborable"},
         {Language::Thai, in_may, "ศ.สุดท้ายของเดือนพ.ค.", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤษภาคม"},
     };
     for (const auto& [language, rule, tag, sentence] : cases) {
@@ -388,6 +391,7 @@ TEST(Wording, OrdinalsFollowTheLanguage)
         {Language::Portuguese, core::Day::Sunday, -1, "último"},
         {Language::Portuguese, core::Day::WorkDay, 3, "3º"},
         {Language::French, core::Day::Monday, 1, "1er"},
+        {Language::Spanish, core::Day::Sunday, 1, "1.º"},
         {Language::English, core::Day::Friday, -1, "last"},
     };
     for (const auto& [language, day, number, text] : agreeing) {
