@@ -2,19 +2,12 @@
 
 #include "base/civil_text.h"
 #include "labels/translate.h"
-#include "labels/wording.h"
+
+#include <vector>
 
 namespace tavix::labels {
 
 namespace {
-
-std::string_view duration_separator()
-{
-    if (current_language() == Language::Arabic) {
-        return " و";
-    }
-    return joins_without_space() ? "" : " ";
-}
 
 std::string days_before_text(std::int64_t days)
 {
@@ -46,16 +39,21 @@ std::string minutes_before_text(std::int32_t minutes, core::ItemKind kind)
 
 std::string duration_text(std::int32_t minutes)
 {
-    std::string text;
+    std::vector<std::string> parts;
     const auto add_part = [&](int count, std::string_view one, std::string_view many) {
         if (count > 0) {
-            text += text.empty() ? "" : duration_separator();
-            text += tr_count(count, one, many);
+            parts.push_back(tr_count(count, one, many));
         }
     };
     add_part(minutes / minutes_per_day, "1 day", "{0} days");
     add_part(minutes / minutes_per_hour % hours_per_day, "1 hour", "{0} hours");
     add_part(minutes % minutes_per_hour, "1 minute", "{0} minutes");
+    // Each language joins the parts as it joins a list of amounts: "1 hora y 30 minutos", "ساعة و30 دقيقة".
+    std::string text = parts.empty() ? std::string() : parts.front();
+    for (std::size_t index = 1; index < parts.size(); ++index) {
+        text = trf(index + 1 == parts.size() ? "{0} {1}|the last two parts of a length" : "{0} {1}|parts of a length",
+                   text, parts[index]);
+    }
     return text;
 }
 

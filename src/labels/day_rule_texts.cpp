@@ -6,6 +6,7 @@
 #include "labels/wording.h"
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 namespace tavix::labels {
@@ -23,22 +24,45 @@ bool needs_full_weekday_names()
            language == Language::Arabic;
 }
 
-std::string counted_day_text(const NthDay& rule, Length length)
+bool is_feminine(Day day)
+{
+    return day_gender(day) == Gender::Feminine;
+}
+
+/// The day on which a rule lands: the counted day, or the weekday it is moved to.
+Day landing_day(const NthDay& rule)
+{
+    return rule.offset == 0 ? rule.day : core::as_day(Weekday::Sunday + std::to_underlying(rule.day) + rule.offset);
+}
+
+/// "2nd Tuesday", "last Friday". In a sentence it follows "the" or "after the", whose case it takes ("am letzten
+/// Freitag"); a tag that names it alone has it as a subject ("Letzter Fr.").
+std::string counted_day_text(const NthDay& rule, Length length, bool alone)
 {
     const auto word = day_word(rule.day, length);
     if (rule.n != NthDay::last) {
-        return trf("{0} {1}|nth", ordinal(rule.n), word);
+        return trf("{0} {1}|nth", ordinal(rule.n, day_gender(rule.day), OrdinalPlace::BeforeItsWord), word);
     }
-    return rule.day == Day::Day ? std::string(tr("last day")) : trf("last {0}", word);
+    if (rule.day == Day::Day) {
+        return std::string(tr(alone ? "last day|alone" : "last day"));
+    }
+    if (is_feminine(rule.day)) {
+        return trf(alone ? "last {0}|feminine, alone" : "last {0}|feminine", word);
+    }
+    return trf(alone ? "last {0}|alone" : "last {0}", word);
 }
 
 std::string offset_text(const NthDay& rule, std::string_view counted_day, Length length)
 {
     const auto name = weekday_name(Weekday::Sunday + std::to_underlying(rule.day) + rule.offset, length);
-    if (length == Length::Long) {
-        return trf(rule.offset > 0 ? "{0} after the {1}" : "{0} before the {1}", name, counted_day);
+    if (length == Length::Short) {
+        return trf(rule.offset > 0 ? "{0} after {1}" : "{0} before {1}", name, counted_day);
     }
-    return trf(rule.offset > 0 ? "{0} after {1}" : "{0} before {1}", name, counted_day);
+    // The article before the counted day agrees with it: "sábado após a última sexta-feira".
+    if (is_feminine(rule.day)) {
+        return trf(rule.offset > 0 ? "{0} after the {1}|feminine" : "{0} before the {1}|feminine", name, counted_day);
+    }
+    return trf(rule.offset > 0 ? "{0} after the {1}" : "{0} before the {1}", name, counted_day);
 }
 
 std::string day_of_year_text(int day, int month, Length length)
@@ -53,6 +77,17 @@ std::string day_of_year_text(int day, int month, Length length)
 
 } // namespace
 
+Gender day_gender(Day day)
+{
+    static constexpr std::array<std::string_view, 9> keys{
+        "masculine|gender of Sunday",    "masculine|gender of Monday",   "masculine|gender of Tuesday",
+        "masculine|gender of Wednesday", "masculine|gender of Thursday", "masculine|gender of Friday",
+        "masculine|gender of Saturday",  "masculine|gender of day",      "masculine|gender of working day",
+    };
+    const auto index = std::to_underlying(day);
+    return index < keys.size() && tr(keys[index]) == "feminine" ? Gender::Feminine : Gender::Masculine;
+}
+
 std::string_view day_word(Day day, Length length)
 {
     if (const auto weekday = core::as_weekday(day)) {
@@ -66,7 +101,7 @@ std::string_view day_word(Day day, Length length)
 
 std::string nth_text(const NthDay& rule, Length length)
 {
-    auto text = counted_day_text(rule, length);
+    auto text = counted_day_text(rule, length, length == Length::Short && rule.offset == 0);
     if (rule.offset != 0) {
         text = offset_text(rule, text, length);
     }
@@ -79,7 +114,10 @@ std::string nth_text(const NthDay& rule, Length length)
 std::string rule_text(const NthDay& rule, core::Repeat kind, Length length)
 {
     if (rule.day != Day::Day || rule.n < 1) {
-        return length == Length::Long ? trf("the {0}", nth_text(rule, length)) : nth_text(rule, length);
+        if (length == Length::Short) {
+            return nth_text(rule, length);
+        }
+        return trf(is_feminine(landing_day(rule)) ? "the {0}|feminine" : "the {0}", nth_text(rule, length));
     }
     if (kind == core::Repeat::Yearly && rule.month) {
         return day_of_year_text(rule.n, static_cast<int>(*rule.month), length);

@@ -2,6 +2,7 @@
 
 #include "core/item.h"
 #include "labels/calendar_names.h"
+#include "labels/wording.h"
 
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@
 
 // The day rules of monthly and yearly repeats in words, in the current language.
 namespace tavix::labels {
+
+/// The grammatical gender of a day's word in the current language: what its ordinal and "last" agree with.
+Gender day_gender(core::Day day);
 
 /// "day", "working day" or a weekday's name.
 std::string_view day_word(core::Day day, Length length);

@@ -12,20 +12,28 @@ namespace tavix::labels {
 namespace {
 
 /// The ordinals that a language has words of its own for.
-std::optional<std::string_view> ordinal_word(Language language, int number)
+std::optional<std::string_view> ordinal_word(Language language, int number, Gender gender, OrdinalPlace place)
 {
     using Words = std::array<std::string_view, 5>;
     static constexpr Words korean{"첫째", "둘째", "셋째", "넷째", "다섯째"};
     static constexpr Words hindi{"पहला", "दूसरा", "तीसरा", "चौथा", "पाँचवाँ"};
+    static constexpr Words hindi_feminine{"पहली", "दूसरी", "तीसरी", "चौथी", "पाँचवीं"};
     static constexpr Words arabic{"الأول", "الثاني", "الثالث", "الرابع", "الخامس"};
+    static constexpr Words arabic_feminine{"الأولى", "الثانية", "الثالثة", "الرابعة", "الخامسة"};
+    const bool feminine = gender == Gender::Feminine;
 
     if (number < 1 || number > std::ssize(korean))
         return std::nullopt;
     switch (language) {
     case Language::Korean: return korean[number - 1];
-    case Language::Hindi: return hindi[number - 1];
-    case Language::Arabic: return arabic[number - 1];
-    case Language::French: return number == 1 ? std::optional("1er") : std::nullopt;
+    case Language::Hindi: return (feminine ? hindi_feminine : hindi)[number - 1];
+    case Language::Arabic: return (feminine ? arabic_feminine : arabic)[number - 1];
+    case Language::French: return number == 1 ? std::optional(feminine ? "1re" : "1er") : std::nullopt;
+    case Language::Spanish:
+        // "primer" and "tercer" before a masculine word.
+        if (place == OrdinalPlace::BeforeItsWord && !feminine && (number == 1 || number == 3))
+            return number == 1 ? "1.er" : "3.er";
+        return std::nullopt;
     default: return std::nullopt;
     }
 }
@@ -57,14 +65,17 @@ std::string join_and(std::span<const std::string> texts)
     return trf("{0} and {1}", text::join(texts.first(texts.size() - 1), tr(", ")), texts.back());
 }
 
-std::string ordinal(int number)
+std::string ordinal(int number, Gender gender, OrdinalPlace place)
 {
+    const bool feminine = gender == Gender::Feminine;
     if (number == -1)
-        return std::string(tr("last"));
+        return std::string(tr(feminine ? "last|feminine" : "last"));
     const auto language = current_language();
-    if (const auto word = ordinal_word(language, number))
+    if (const auto word = ordinal_word(language, number, gender, place))
         return std::string(*word);
-    return language == Language::English ? std::to_string(number).append(english_suffix(number)) : trf("{0}th", number);
+    if (language == Language::English)
+        return std::to_string(number).append(english_suffix(number));
+    return trf(feminine ? "{0}th|feminine" : "{0}th", number);
 }
 
 std::string capitalize_first(std::string text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,8 +14,17 @@ bool joins_without_space();
 /// "a", "a and b", "a, b and c".
 std::string join_and(std::span<const std::string> texts);
 
-/// "1st", "2nd" ... and "last" for -1.
-std::string ordinal(int number);
+/// The grammatical gender of a word that an ordinal or "last" agrees with. Languages without genders use
+/// the masculine forms.
+enum class Gender : std::uint8_t { Masculine, Feminine };
+
+/// Whether an ordinal stands alone or goes before the word it counts, where some languages shorten it: Spanish
+/// "1.º" alone but "1.er domingo".
+enum class OrdinalPlace : std::uint8_t { Alone, BeforeItsWord };
+
+/// "1st", "2nd" ... and "last" for -1, agreeing with a word of `gender` where the language asks it
+/// ("الجمعة الأولى", "1ª sexta-feira").
+std::string ordinal(int number, Gender gender = Gender::Masculine, OrdinalPlace place = OrdinalPlace::Alone);
 
 /// Sentences are built from pieces in lower case; this starts one.
 std::string capitalize_first(std::string text);

@@ -1,5 +1,6 @@
 #include "labels/alert_texts.h"
 #include "labels/date_texts.h"
+#include "labels/day_rule_texts.h"
 #include "labels/repeat_texts.h"
 #include "labels/wording.h"
 #include "support/conventions.h"
@@ -48,6 +49,7 @@ TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
     const auto day_total = [](std::int64_t count) {
         return trf_count(count, "{0}: {1} reminders and events", "Fri 9 Jan", count);
     };
+    const auto done = [](std::int64_t count) { return trf_count(count, "{0} open  ·  {1} done", 3, count); };
     const std::tuple<Language, std::string (*)(std::int64_t), std::int64_t, std::string_view> cases[] = {
         {Language::Arabic, every_days, 1, "كل يوم"},
         {Language::Arabic, every_days, 2, "كل يومين"},
@@ -74,6 +76,8 @@ TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
         {Language::English, imported, 0, "0 events imported"},
         {Language::English, unit, 1, "week"},
         {Language::English, day_total, 2, "Fri 9 Jan: 2 reminders and events"},
+        {Language::Hindi, done, 1, "3 बाकी  ·  1 पूरा"},
+        {Language::Hindi, done, 2, "3 बाकी  ·  2 पूरे"},
     };
     for (const auto& [language, text, count, expected] : cases) {
         const Conventions conventions(language);
@@ -149,6 +153,22 @@ TEST(AlertTexts, TellDurations)
     EXPECT_EQ(duration_text(90), "1時間30分");
     const Conventions arabic(Language::Arabic);
     EXPECT_EQ(duration_text(90), "ساعة و30 دقيقة");
+    // The parts joined as each language joins a list of amounts.
+    const std::tuple<Language, std::int32_t, std::string_view> cases[] = {
+        {Language::Spanish, 90, "1 hora y 30 minutos"},
+        {Language::Spanish, 2 * 1440 + 61, "2 días, 1 hora y 1 minuto"},
+        {Language::Portuguese, 150, "2 horas e 30 minutos"},
+        {Language::French, 1440 + 5, "1 jour et 5 minutes"},
+        {Language::French, 1440 + 65, "1 jour, 1 heure et 5 minutes"},
+        {Language::German, 90, "1 Stunde 30 Minuten"},
+        {Language::Arabic, 2 * 1440 + 63, "يومين وساعة و3 دقائق"},
+        {Language::Korean, 1440 + 61, "1일 1시간 1분"},
+        {Language::SimplifiedChinese, 1440 + 61, "1天1小时1分钟"},
+    };
+    for (const auto& [language, minutes, text] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(duration_text(minutes), text) << language_code(language);
+    }
 }
 
 TEST(AlertTexts, TellAnAllDayEventsMinutesAsADayAndATime)
@@ -296,6 +316,49 @@ TEST(RepeatTexts, JoinTheirPiecesInEuropeanLanguages)
     }
 }
 
+TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
+{
+    constexpr auto last_friday = R"("Repeat":"Monthly","Nth":[-1,"Friday"])";
+    constexpr auto first_friday = R"("Repeat":"Monthly","Nth":[1,"Friday"])";
+    constexpr auto third_sunday = R"("Repeat":"Monthly","Nth":[3,"Sunday"])";
+    constexpr auto after_last_friday = R"("Repeat":"Monthly","Nth":[-1,"Friday",1])";
+    constexpr auto before_second_monday = R"("Repeat":"Monthly","Nth":[2,"Monday",-2])";
+    constexpr auto in_may = R"("Repeat":"Yearly","Nth":[-1,"Friday",0,5])";
+    constexpr auto last_day = R"("Repeat":"Monthly","Nth":[-1,"Day"])";
+    constexpr auto two_rules = R"("Repeat":"Monthly","Nth":[1,"Sunday"],"Also":[[-1,"Thursday"]])";
+    const std::tuple<Language, std::string_view, std::string_view, std::string_view> cases[] = {
+        {Language::Arabic, last_friday, "الجمعة الأخيرة", "كل شهر في الجمعة الأخيرة"},
+        {Language::Arabic, first_friday, "الجمعة الأولى", "كل شهر في الجمعة الأولى"},
+        {Language::Arabic, third_sunday, "الأحد الثالث", "كل شهر في الأحد الثالث"},
+        {Language::Arabic, after_last_friday, "السبت بعد الجمعة الأخيرة", "كل شهر في السبت بعد الجمعة الأخيرة"},
+        {Language::Arabic, in_may, "الجمعة الأخيرة من مايو", "كل سنة في الجمعة الأخيرة من مايو"},
+        {Language::Portuguese, last_friday, "Última sex", "todo mês, na última sexta-feira"},
+        {Language::Portuguese, first_friday, "1ª sex", "todo mês, na 1ª sexta-feira"},
+        {Language::Portuguese, third_sunday, "3º dom", "todo mês, no 3º domingo"},
+        {Language::Portuguese, after_last_friday, "Sáb após última sex",
+         "todo mês, no sábado após a última sexta-feira"},
+        {Language::Portuguese, before_second_monday, "Sáb antes de 2ª seg",
+         "todo mês, no sábado antes da 2ª segunda-feira"},
+        {Language::Portuguese, two_rules, "1º dom, Última qui", "todo mês, no 1º domingo e na última quinta-feira"},
+        {Language::Portuguese, in_may, "Última sex de mai", "todo ano, na última sexta-feira de maio"},
+        {Language::German, last_friday, "Letzter Fr.", "jeden Monat, jeweils am letzten Freitag"},
+        {Language::German, in_may, "Letzter Fr. im Mai", "jedes Jahr, jeweils am letzten Freitag im Mai"},
+        {Language::German, last_day, "Letzter Tag", "jeden Monat, jeweils am letzten Tag"},
+        {Language::French, last_friday, "Dernier ven.", "tous les mois, le dernier vendredi"},
+        {Language::Spanish, last_friday, "Último vie", "cada mes el último viernes"},
+        {Language::Spanish, third_sunday, "3.er dom", "cada mes el 3.er domingo"},
+        {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"WorkDay"])", "1.er día laborable",
+         "cada mes el 1.er día laborable"},
+        {Language::Thai, in_may, "ศ.สุดท้ายของเดือนพ.ค.", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤษภาคม"},
+    };
+    for (const auto& [language, rule, tag, sentence] : cases) {
+        const Conventions conventions(language, Weekday::Monday);
+        const auto monthly = item("2026-03-10", rule);
+        EXPECT_EQ(repeat_tag(monthly), tag) << rule;
+        EXPECT_EQ(repeat_sentence(monthly), sentence) << rule;
+    }
+}
+
 TEST(RepeatTexts, TellHowASeriesEnds)
 {
     const auto end = [](std::string_view members, Count count) {
@@ -317,6 +380,23 @@ TEST(Wording, OrdinalsFollowTheLanguage)
     for (const auto& [language, number, text] : cases) {
         const Conventions conventions(language);
         EXPECT_EQ(ordinal(number), text);
+    }
+    // Standing alone beside a day, as in the form's "Which" menu, an ordinal agrees with that day's gender.
+    const std::tuple<Language, core::Day, int, std::string_view> agreeing[] = {
+        {Language::Arabic, core::Day::Friday, 1, "الأولى"},
+        {Language::Arabic, core::Day::Friday, -1, "الأخيرة"},
+        {Language::Arabic, core::Day::Saturday, -1, "الأخير"},
+        {Language::Portuguese, core::Day::Friday, 2, "2ª"},
+        {Language::Portuguese, core::Day::Friday, -1, "última"},
+        {Language::Portuguese, core::Day::Sunday, -1, "último"},
+        {Language::Portuguese, core::Day::WorkDay, 3, "3º"},
+        {Language::French, core::Day::Monday, 1, "1er"},
+        {Language::Spanish, core::Day::Sunday, 1, "1.º"},
+        {Language::English, core::Day::Friday, -1, "last"},
+    };
+    for (const auto& [language, day, number, text] : agreeing) {
+        const Conventions conventions(language);
+        EXPECT_EQ(ordinal(number, day_gender(day)), text);
     }
     EXPECT_EQ(capitalize_first("été"), "Été");
     EXPECT_EQ(capitalize_first(""), "");

@@ -102,7 +102,7 @@ RepeatChoices month_choices(NthDay rule)
 
 std::string which_text(const NthDay& rule)
 {
-    return labels::capitalize_first(labels::ordinal(rule.n));
+    return labels::capitalize_first(labels::ordinal(rule.n, labels::day_gender(rule.day)));
 }
 
 std::string kind_text(const NthDay& rule)

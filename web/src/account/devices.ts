@@ -54,7 +54,7 @@ export function deviceLabel(device: Pick<DeviceOrigin, 'agent' | 'name'>): strin
 
 /** The device and where it is. */
 export function deviceText(device: DeviceOrigin): string {
-  return [deviceLabel(device), regionName(device.country)].filter(Boolean).join(', ');
+  return [deviceLabel(device), regionName(device.country)].filter(Boolean).join(translate(', '));
 }
 
 export function regionName(code = ''): string {

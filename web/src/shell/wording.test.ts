@@ -28,12 +28,6 @@ test.each([
   expect(alertText(alert)).toBe(text);
 });
 
-test('Japanese joins the parts of a length without a blank', () => {
-  const texts = { '1 hour': '1時間', '{0} minutes': '{0}分', '{0} before': '{0}前' };
-  useLanguage({ code: 'ja', texts });
-  expect(alertText(90)).toBe('1時間30分前');
-});
-
 test.each([
   ['1d 09:00', 'قبل يوم الساعة 09:00'],
   ['2d 09:00', 'قبل يومين الساعة 09:00'],
@@ -48,6 +42,21 @@ test.each([
   useLanguage(languageOf('ar'));
   expect(alertText(alert)).toBe(text);
 });
+
+test.each([
+  ['es', 90, '1 hora y 30 minutos antes'],
+  ['es', 2 * 1440 + 61, '2 días, 1 hora y 1 minuto antes'],
+  ['pt-BR', 150, '2 horas e 30 minutos antes'],
+  ['fr', 1440 + 65, '1 jour, 1 heure et 5 minutes avant'],
+  ['de', 90, '1 Stunde 30 Minuten vorher'],
+  ['ja', 90, '1時間30分前'],
+])(
+  'in %s the parts of %s minutes before are joined as the engine joins them: "%s"',
+  (code, minutes, text) => {
+    useLanguage(languageOf(code));
+    expect(alertText(minutes)).toBe(text);
+  },
+);
 
 test('French counts 0 as one and a round million with "de"', () => {
   useLanguage(languageOf('fr'));

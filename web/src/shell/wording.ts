@@ -1,12 +1,11 @@
 /** Words that the pages put together themselves. */
 
-import { languageCode, translate, translateCount, translateForm } from './texts.svelte';
+import { translate, translateCount, translateForm } from './texts.svelte';
 
 /** Minutes before the start, or days or months before at a time: "2d 09:00", "1m 09:00". */
 type Alert = number | string;
 
 const minutesPerDay = 1440;
-const unspacedLanguages = ['ja', 'zh-CN', 'zh-TW'];
 const statuses = ['Pending', 'Due', 'Snoozed', 'Done', 'Overdue'];
 const dayUnits = ['days', 'weeks', 'months'];
 const units = ['minutes', 'hours', ...dayUnits];
@@ -23,10 +22,17 @@ function readDayAlert(text: string) {
   };
 }
 
-/** What joins the parts of a length, as the program's own texts of alerts join them: "ساعة و30 دقيقة". */
-function lengthSeparator(): string {
-  if (languageCode() === 'ar') return ' و';
-  return unspacedLanguages.includes(languageCode()) ? '' : ' ';
+/** The parts of a length joined as the program's own texts of alerts join them: "1 hora y 30 minutos". */
+function joinLength(parts: string[]): string {
+  return parts.reduce((text, part, index) =>
+    translate(
+      index === parts.length - 1
+        ? '{0} {1}|the last two parts of a length'
+        : '{0} {1}|parts of a length',
+      text,
+      part,
+    ),
+  );
 }
 
 function minutesBefore(minutes: number): string {
@@ -36,10 +42,9 @@ function minutesBefore(minutes: number): string {
     [Math.floor((minutes % minutesPerDay) / 60), '1 hour', '{0} hours'],
     [minutes % 60, '1 minute', '{0} minutes'],
   ];
-  const length = parts
-    .filter(([count]) => count > 0)
-    .map((part) => translateCount(...part))
-    .join(lengthSeparator());
+  const length = joinLength(
+    parts.filter(([count]) => count > 0).map((part) => translateCount(...part)),
+  );
   return translate('{0} before', length);
 }
 

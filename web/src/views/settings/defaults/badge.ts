@@ -32,5 +32,5 @@ export function countedText(
     ...(counted.length === labels.length ? [translate('All labels')] : counted),
     ...calendars.filter(({ id }) => badge.Calendars.includes(id)).map(({ name }) => name),
   ];
-  return names.join(', ') || translate('None');
+  return names.join(translate(', ')) || translate('None');
 }

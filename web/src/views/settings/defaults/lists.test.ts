@@ -1,0 +1,36 @@
+import { afterEach, expect, test } from 'vitest';
+import { deviceText } from '../../../account/devices';
+import type { EventBadge } from '../../../bridge';
+import { useLanguage } from '../../../shell';
+import { languageOf } from '../../../testing/languages';
+import { countedText } from './badge';
+
+afterEach(() => useLanguage({ code: 'en', texts: {} }));
+
+const badge: EventBadge = {
+  Now: true,
+  ToCome: true,
+  Ahead: 1,
+  AllDay: true,
+  Leave: [3],
+  Calendars: [9],
+} as EventBadge;
+const labels = [
+  { Id: 1, Name: 'Work', Color: '' },
+  { Id: 2, Name: 'Home', Color: '' },
+  { Id: 3, Name: 'Gym', Color: '' },
+];
+const calendars = [
+  { id: 9, name: 'Holidays', url: '', status: '', failed: false, color: '', listed: true },
+];
+
+test.each([
+  ['en', 'Work, Home, Holidays', 'Linux (Desk), Germany'],
+  ['ar', 'Work، Home، Holidays', 'Linux (Desk)، ألمانيا'],
+  ['ja', 'Work、Home、Holidays', 'Linux (Desk)、ドイツ'],
+  ['zh-CN', 'Work、Home、Holidays', 'Linux (Desk)、德国'],
+])('in %s a list of names is joined as the language joins one', (code, names, device) => {
+  useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
+  expect(countedText(badge, labels, calendars)).toBe(names);
+  expect(deviceText({ agent: 'Linux', name: 'Desk', country: 'DE' } as never)).toBe(device);
+});
