@@ -205,3 +205,34 @@ test('a double click on a button that acts once acts once, wherever its second c
   await expect.poll(dues, soon).toContain(`Water the plants ${onDay(1, '10:00')}`);
   expect(await app.desktop.visibleWindow('detail')).toBeUndefined();
 });
+
+test('an Undo that finds its item changed since says so, and leaves the List where it was', async () => {
+  const app = await startTavix({
+    items: [
+      { Title: 'Call Ben', Due: onDay(1, '09:00'), Checklist: '- [ ] number' },
+      { Title: 'Dentist', Due: onDay(2, '09:00') },
+    ],
+  });
+  const main = await app.window('main');
+  await expect.poll(() => titles(main), soon).toEqual(['Call Ben', 'Dentist']);
+  const held = () =>
+    main.evaluate(() => [
+      document.querySelector('[role="option"][aria-selected="true"] .title')?.textContent,
+      document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.tagName,
+    ]);
+  const before = await held();
+
+  await main.invoke('complete', { ids: [1] });
+  await main.waitForText('“Call Ben” marked done');
+  // Changed since, as another device's change that a sync brings would change it.
+  await main.invoke('tick', { id: 1, step: 0, done: true });
+  await main.press('ctrl+z');
+  await main.waitForText('Nothing was undone: it has changed since.');
+  expect(stored(app)[0]).toMatchObject({ Status: 'Done', Checklist: '- [x] number' });
+
+  // The next change of a row is not taken for what the Undo brought back.
+  await main.invoke('complete', { ids: [2] });
+  await expect.poll(() => titles(main), soon).toEqual(['Call Ben', 'Dentist']);
+  await main.waitForText('2 done');
+  expect(await held()).toEqual(before);
+});

@@ -475,7 +475,7 @@ test('an export saved through the file dialog comes in again through it, and a d
   expect(app.read('reminders.json')).toMatchObject(items);
 });
 
-test('a deleted reminder is restored from Recently deleted', async () => {
+test('a deleted reminder is restored from Recently deleted, and Ctrl+Z there takes it back', async () => {
   const tea = { Title: 'Tea', Due: onDay(1, '09:00') };
   const app = await startTavix({ items: [tea] });
   const settings = await openSettings(app, 'Recently deleted');
@@ -485,6 +485,11 @@ test('a deleted reminder is restored from Recently deleted', async () => {
   await settings.click({ text: 'Restore' });
   await settings.waitForText('Nothing deleted');
   expect(app.read('reminders.json')).toMatchObject([tea]);
+
+  // The focus stays in Settings, where a screen reader says "“Tea” restored. Undo (Ctrl+Z)".
+  await settings.press('ctrl+z');
+  await settings.waitForText('Tea');
+  expect(app.read('reminders.json')).toEqual([]);
 });
 
 test('Settings shown again after its close button draws that button at rest', async () => {

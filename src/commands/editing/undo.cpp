@@ -3,6 +3,7 @@
 #include "commands/editing/change.h"
 #include "commands/editing/forgetting.h"
 #include "commands/registry.h"
+#include "labels/translate.h"
 #include "store/store.h"
 
 #include <unordered_set>
@@ -62,9 +63,12 @@ public:
         }
     }
 
+    /// Whether anything was put back or taken away.
+    bool undid() const { return !m_restamps.empty() || !m_taken_away.empty(); }
+
     Result<void> commit()
     {
-        if (m_restamps.empty() && m_taken_away.empty())
+        if (!undid())
             return {};
         TRY(m_items.commit());
         for (const auto& entry : m_items) {
@@ -121,6 +125,9 @@ Result<void> undo(Context& context, UndoId id)
     Undoing undoing(context, items, entry->edit);
     undoing.revert(entry->elements);
     undoing.bring_back(entry->elements);
+    // The notice's Undo is gone once pressed: a change that it can no longer take back is told, not passed over.
+    if (!undoing.undid())
+        return fail(labels::tr("Nothing was undone: it has changed since."));
     return undoing.commit();
 }
 

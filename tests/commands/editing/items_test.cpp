@@ -74,8 +74,14 @@ TEST(Undo, LeavesWhatHasChangedOrReturnedSince)
     must(rig.call("delete", R"({"ids":[2]})"));
     const auto deleted = rig.notice();
     must(rig.call("restore", json::Object{{"id", id}}));
-    rig.undo(deleted);
+    // Nothing of it is left to take back, and the notice's Undo that was pressed says so.
+    const auto undone = rig.call("undo", json::Object{{"id", deleted["id"]}});
+    ASSERT_FALSE(undone);
+    EXPECT_EQ(undone.error().text, "Nothing was undone: it has changed since.");
     EXPECT_EQ(rig.items().size(), 2U);
+    EXPECT_TRUE(has(rig.row(1), R"("Status":"Pending")"));
+    // Taken off the stack all the same: a second press is one for an Undo that has gone.
+    must(rig.call("undo", json::Object{{"id", deleted["id"]}}));
 }
 
 TEST(Undo, OfASplitKeepsNothingToRestoreThatWouldDoubleTheSeries)

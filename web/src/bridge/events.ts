@@ -36,6 +36,8 @@ export interface Events {
   popup: PopupRequest | PopupAnswer;
   sync: null;
   undoable: UndoNotice;
+  /** Ctrl+Z pressed in another window, for the newest notice's Undo. */
+  'undo-key': null;
 }
 
 /** Listens to an event. Return the result from an effect to stop with the component. */

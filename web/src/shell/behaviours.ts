@@ -1,8 +1,9 @@
 /** What makes every page answer the mouse and the keyboard as a desktop program does. */
 
+import { emitTo, windowLabel } from '../bridge/host';
 import { isRightToLeft, isTyping } from './device';
 import { shortcutKey } from './keys';
-import { around, openDialogs, openPopups } from './overlays';
+import { around, openDialogs, openPopups, overlayOpen } from './overlays';
 import { wrapTab } from './tab-cycle';
 
 const openingMarkLife = 1000;
@@ -94,6 +95,22 @@ function undoTyping(event: KeyboardEvent): void {
   if (!command || !isTyping()) return;
   event.preventDefault();
   document.execCommand(command);
+}
+
+/** The windows whose Ctrl+Z outside a text box is their own: the notices' Undo, and the form's. */
+const keepingUndo = new Set(['main', 'form', 'popup']);
+
+/**
+ * Ctrl+Z outside a text box takes the main window's newest Undo from the other windows too, such as
+ * Settings after a restore: a screen reader says the notice and its key wherever the focus is.
+ */
+function passUndoToMain(event: KeyboardEvent): void {
+  const { ctrlKey, shiftKey, altKey, metaKey } = event;
+  if (event.defaultPrevented || !ctrlKey || shiftKey || altKey || metaKey) return;
+  if (event.isComposing || event.repeat || shortcutKey(event) !== 'z') return;
+  if (isTyping() || overlayOpen() || keepingUndo.has(windowLabel())) return;
+  event.preventDefault();
+  emitTo('main', 'undo-key').catch(console.error);
 }
 
 /** Whether the last key pressed asks for a context menu: the menu key, or Shift+F10. */
@@ -201,6 +218,7 @@ export function installBehaviours(): void {
     menuAsked = event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey);
     wrapTab(event);
     undoTyping(event);
+    passUndoToMain(event);
     if (event.key !== 'Escape' || event.defaultPrevented) return;
     // A closing dialog or pop-up hands the focus back to where it came from.
     if (openDialogs().length > 0 || around(event, '[popover]')) return;
