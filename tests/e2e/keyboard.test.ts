@@ -753,6 +753,36 @@ test('with the keys alone in the Week: the focus stays in the calendar when its 
   await expectFocus(main, 'Today');
 });
 
+test("with the keys alone in the Week: a day's reminders and events are reached and read by their times", async () => {
+  const event = (Title: string, from: string, to: string) => ({
+    Title,
+    Kind: 'Event',
+    Due: onDay(0, from),
+    End: onDay(0, to),
+  });
+  const app = await startHeard({
+    items: [
+      { Title: 'Call Mum', Due: onDay(0, '18:00') },
+      { Title: 'Tea', Due: onDay(0, '09:00') },
+      event('Review', '10:00', '11:00'),
+      event('Dinner', '19:00', '20:00'),
+    ],
+    settings: { Start: 'Week' },
+  });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await expectFocus(main, 'Today');
+  const byTime = ['Tea', 'Review', 'Call Mum', 'Dinner'];
+  await tabTo(main, /^Tea, /);
+  for (const title of byTime) {
+    await expectFocus(main, new RegExp(`^${title}, `));
+    await main.press('Tab');
+  }
+  // A screen reader that reads the day goes down it in the same order.
+  const held = (await bus.controls('Tavix')).map(({ name }) => name.split(',')[0]);
+  expect(held.filter((name) => byTime.includes(name))).toEqual(byTime);
+});
+
 test('with the keys alone in the Month: every day is reached by the arrows, heard by its date and what it holds', async () => {
   const today = new Date().toISOString().slice(0, 10);
   const app = await startHeard({

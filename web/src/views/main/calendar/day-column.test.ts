@@ -2,10 +2,14 @@
 import '../../../testing/webview';
 import { unmount } from 'svelte';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import type { Grid } from '../../../bridge';
+import type { Chip, Grid, GridBlock } from '../../../bridge';
+import { tabStops } from '../../../shell/tab-cycle';
 import { mountCalendar } from '../../../testing/calendar';
 import { fakeHost } from '../../../testing/fake-host';
 import { chip, grid, gridDay } from '../../../testing/samples';
+
+// The document lays nothing out, so everything that it holds counts as shown.
+Element.prototype.checkVisibility ??= () => true;
 
 /** A week of 2 to 8 March with two events side by side at 09:00 each day. */
 function week(): Grid {
@@ -26,10 +30,12 @@ function week(): Grid {
 
 let mounted: Record<string, unknown> | undefined;
 let columnWidth: number;
+let answer: () => Grid;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  fakeHost(({ command }) => (command === 'calendar' ? week() : null));
+  answer = week;
+  fakeHost(({ command }) => (command === 'calendar' ? answer() : null));
   // The document lays nothing out: a day's column is given the width that the test sets.
   vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockImplementation(function (
     this: HTMLElement,
@@ -73,3 +79,68 @@ test.each([
   // Each block of the week on screen, and of those beside it, is made once, as it is shown.
   expect(unmade).toEqual([]);
 });
+
+/** Wednesday 4 March's reminders, by hour, and its events, each named by its start. */
+function busyDay(): { hours: Chip[][]; blocks: GridBlock[] } {
+  const hours: Chip[][] = Array.from({ length: 24 }, () => []);
+  const reminder = (id: number, time: string) =>
+    hours[Number(time.slice(0, 2))].push(chip({ id, title: time, time }));
+  const block = (id: number, from: number, to: number, lane = 0): GridBlock => ({
+    chip: chip({ id, title: `event ${from}`, event: true, time: '' }),
+    from,
+    to,
+    hours: '',
+    lane,
+    cols: 2,
+  });
+  [
+    [1, '10:00'],
+    [2, '10:30'],
+    [3, '18:00'],
+    [4, '23:59'],
+  ].forEach(([id, time]) => reminder(id as number, time as string));
+  // In the day's order: by start, a night begun the day before first.
+  const blocks = [
+    block(5, 0, 120),
+    block(6, 600, 660),
+    block(7, 600, 630, 1),
+    block(8, 1140, 1200),
+  ];
+  return { hours, blocks };
+}
+
+test.each([
+  ['week', 7],
+  ['day', 1],
+] as const)(
+  "in the %s a day's reminders and events are reached by their start, an event first at the same minute",
+  async (view, length) => {
+    columnWidth = 200;
+    answer = () => {
+      const days = Array.from({ length }, (_, index) => {
+        const date = length === 1 ? '2026-03-04' : `2026-03-0${index + 2}`;
+        const items = date === '2026-03-04' ? busyDay() : {};
+        return gridDay({ date, day: Number(date.slice(-2)), shares: Array(24).fill(0), ...items });
+      });
+      return grid({ title: 'March 2026', days, prev: '2026-02-23', next: '2026-03-09' });
+    };
+    mounted = await mountCalendar(view, '2026-03-04');
+    const column = document.querySelector(
+      '.stage-slot:not([data-offstage]) .column[data-date="2026-03-04"]',
+    )!;
+    const reached = tabStops(document.body).filter((stop) => column.contains(stop));
+    expect(reached.map((stop) => stop.dataset.item)).toEqual([
+      '5',
+      '6',
+      '7',
+      '1',
+      '2',
+      '3',
+      '8',
+      '4',
+    ]);
+    // Each block still lies where its times put it, over the hours it covers.
+    const night = column.querySelector<HTMLElement>('[data-item="5"]')!;
+    expect([night.style.top, night.style.height]).toEqual(['1px', expect.stringMatching(/px$/)]);
+  },
+);

@@ -1,6 +1,6 @@
 /** The sizes of the calendar's grids, and the arithmetic between pixels and times. */
 
-import type { Chip, Grid, GridDay, GridSpan } from '../../../bridge';
+import type { Chip, Grid, GridBlock, GridDay, GridSpan } from '../../../bridge';
 import { clamp } from '../../../shell/placement';
 
 /** The height of a chip and the gap under it. */
@@ -44,6 +44,30 @@ export function timeText(minutes: number): string {
 export function minutesOf(time: string): number {
   const [hour = 0, minute = 0] = time.split(':').map(Number);
   return hour * 60 + minute;
+}
+
+/** The blocks of a day that begin in each of its hours, each hour's in the day's order. */
+export function blocksByHour(blocks: readonly GridBlock[]): GridBlock[][] {
+  const hours: GridBlock[][] = hoursOfDay.map(() => []);
+  for (const block of blocks) hours[clamp(Math.floor(block.from / 60), 0, 23)].push(block);
+  return hours;
+}
+
+/**
+ * An hour's reminders and the blocks that begin in it, by their start, as a person reads the hour
+ * from its top: an event before a reminder of the same minute, as in a month's day. Both lists come
+ * in order of their start already.
+ */
+export function hourItems(chips: Chip[], blocks: readonly GridBlock[]): (Chip | GridBlock)[] {
+  if (blocks.length === 0) return chips;
+  const items: (Chip | GridBlock)[] = [];
+  let next = 0;
+  for (const block of blocks) {
+    while (next < chips.length && minutesOf(chips[next].time) < block.from)
+      items.push(chips[next++]);
+    items.push(block);
+  }
+  return items.concat(chips.slice(next));
 }
 
 /** The rows of the hour grid, each tall enough for the most chips that any day has in it. */
