@@ -25,14 +25,30 @@ std::optional<Span> timed_occurrence(const Item& item, DateTime now)
     return item.kind() == ItemKind::TimedEvent ? next_occurrence(item, now) : std::nullopt;
 }
 
+/// The clock that the item's alerts are read on: none for an all-day event's days and times of day.
+std::optional<zones::Zone> item_clock(const Item& item, zones::Zone pc_zone)
+{
+    return item.is_all_day() ? std::nullopt : std::optional(item.zone.value_or(pc_zone));
+}
+
 } // namespace
 
 DateTime item_alert_time(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone)
 {
-    return alert_time(alert, start, item.is_all_day() ? std::nullopt : std::optional(item.zone.value_or(pc_zone)));
+    return alert_time(alert, start, item_clock(item, pc_zone));
 }
 
-std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone)
+bool item_alert_has_come(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone, DateTime now,
+                         std::optional<Instant> moment)
+{
+    const auto clock = item_clock(item, pc_zone);
+    if (const auto rings = moment ? alert_moment(alert, start, clock) : std::nullopt)
+        return *rings <= *moment;
+    return alert_time(alert, start, clock) <= now;
+}
+
+std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone,
+                                   std::optional<Instant> moment)
 {
     if (!item.is_event() || item.alerts.empty()) {
         return std::nullopt;
@@ -56,7 +72,7 @@ std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> aft
         }
         for (const auto alert : item.alerts) {
             if (const auto time = item_alert_time(item, alert, span.start, pc_zone);
-                latest_alert < time && time <= now) {
+                latest_alert < time && item_alert_has_come(item, alert, span.start, pc_zone, now, moment)) {
                 latest_alert = time;
                 due_start = span.start;
             }
@@ -74,12 +90,12 @@ std::optional<DateTime> fired_start(const Item& item, DateTime fired, zones::Zon
     return next_alert(item, std::nullopt, fired, pc_zone);
 }
 
-bool alert_passed_before_start(const Item& item, DateTime now, zones::Zone pc_zone)
+bool alert_passed_before_start(const Item& item, DateTime now, Instant moment, zones::Zone pc_zone)
 {
     const auto start =
         item.is_event() ? next_occurrence(item, now).transform([](const Span& span) { return span.start; }) : item.due;
     return start && *start > now && std::ranges::any_of(item.alerts, [&](AlertOffset alert) {
-               return item_alert_time(item, alert, *start, pc_zone) <= now;
+               return item_alert_has_come(item, alert, *start, pc_zone, now, moment);
            });
 }
 

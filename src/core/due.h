@@ -11,17 +11,24 @@ namespace tavix::core {
 /// without one. An all-day event's alerts are days and times of day on any clock.
 DateTime item_alert_time(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone);
 
+/// Whether that alert has come at `now`, a reading of the item's clock, whose moment is `moment` where known.
+/// An alert in the second pass through a stretch that the clock shows twice has not come in the first.
+bool item_alert_has_come(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone, DateTime now,
+                         std::optional<Instant> moment);
+
 /// The start of the event's occurrence whose alert is due: the one with the latest alert time that
-/// is after `after` and not after `now`, among those that have not ended. None for a reminder.
-std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone);
+/// is after `after` and has come by `now`, among those that have not ended. None for a reminder. Without
+/// the present's `moment`, an alert has come when the clock has shown its reading.
+std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone,
+                                   std::optional<Instant> moment = std::nullopt);
 
 /// The start of the event's occurrence whose alert came up at `fired`, the reading that `Fired` keeps. An event that
 /// began in the hour that the clock skipped and rang as the clock went on keeps its start there instead.
 std::optional<DateTime> fired_start(const Item& item, DateTime fired, zones::Zone pc_zone);
 
-/// Whether the item's coming occurrence is still to begin and one of its alert times is not after `now`:
-/// an alert that an item made at `now` would never give.
-bool alert_passed_before_start(const Item& item, DateTime now, zones::Zone pc_zone);
+/// Whether the item's coming occurrence is still to begin and one of its alerts has come by `now`, whose
+/// moment is `moment`: an alert that an item made at `now` would never give.
+bool alert_passed_before_start(const Item& item, DateTime now, Instant moment, zones::Zone pc_zone);
 
 /// Whether the item's alert is up, or a pending or snoozed reminder's time has come.
 bool is_due_now(const Item& item, DateTime now);

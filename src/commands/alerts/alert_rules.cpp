@@ -17,8 +17,8 @@ using core::Status;
 bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> after, const ClockReading& clock)
 {
     return std::ranges::any_of(item.alerts, [&](core::AlertOffset alert) {
-        const auto time = core::item_alert_time(item, alert, start, clock.zone);
-        return time <= clock.now && time > after;
+        return core::item_alert_time(item, alert, start, clock.zone) > after &&
+               core::item_alert_has_come(item, alert, start, clock.zone, clock.now, clock.instant);
     });
 }
 
@@ -83,7 +83,7 @@ std::optional<DateTime> later_occurrence_alert(const Item& item, const ClockRead
 {
     if (!item.is_event() || !item.fired)
         return std::nullopt;
-    const auto start = core::next_alert(item, item.alerted, clock.now, clock.zone);
+    const auto start = core::next_alert(item, item.alerted, clock.now, clock.zone, clock.instant);
     return start && start > core::fired_start(item, *item.fired, clock.zone) ? start : std::nullopt;
 }
 
@@ -167,7 +167,7 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
     switch (item.status) {
     case Status::Pending:
         if (item.is_event())
-            return core::next_alert(item, item.alerted, now, clock.zone) || skipped_start(item, clock);
+            return core::next_alert(item, item.alerted, now, clock.zone, clock.instant) || skipped_start(item, clock);
         return item.due <= now || alerts_between(item, item.due, item.alerted, clock);
     case Status::Due: return comes_back(item, clock) || later_occurrence_alert(item, clock);
     case Status::Snoozed: return snooze_has_ended(item, clock);
