@@ -38,13 +38,11 @@ DateTime item_alert_time(const Item& item, AlertOffset alert, DateTime start, zo
     return alert_time(alert, start, item_clock(item, pc_zone));
 }
 
-bool item_alert_has_come(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone, DateTime now,
-                         std::optional<Instant> moment)
+AlertRing item_alert_ring(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone)
 {
     const auto clock = item_clock(item, pc_zone);
-    if (const auto rings = moment ? alert_moment(alert, start, clock) : std::nullopt)
-        return *rings <= *moment;
-    return alert_time(alert, start, clock) <= now;
+    const auto moment = alert_moment(alert, start, clock);
+    return {.time = moment ? clock->clock_at(*moment) : alert_time(alert, start, clock), .moment = moment};
 }
 
 std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone,
@@ -71,9 +69,9 @@ std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> aft
             continue;
         }
         for (const auto alert : item.alerts) {
-            if (const auto time = item_alert_time(item, alert, span.start, pc_zone);
-                latest_alert < time && item_alert_has_come(item, alert, span.start, pc_zone, now, moment)) {
-                latest_alert = time;
+            if (const auto ring = item_alert_ring(item, alert, span.start, pc_zone);
+                latest_alert < ring.time && ring.has_come(now, moment)) {
+                latest_alert = ring.time;
                 due_start = span.start;
             }
         }
@@ -95,7 +93,7 @@ bool alert_passed_before_start(const Item& item, DateTime now, Instant moment, z
     const auto start =
         item.is_event() ? next_occurrence(item, now).transform([](const Span& span) { return span.start; }) : item.due;
     return start && *start > now && std::ranges::any_of(item.alerts, [&](AlertOffset alert) {
-               return item_alert_has_come(item, alert, *start, pc_zone, now, moment);
+               return item_alert_ring(item, alert, *start, pc_zone).has_come(now, moment);
            });
 }
 

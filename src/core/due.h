@@ -11,10 +11,21 @@ namespace tavix::core {
 /// without one. An all-day event's alerts are days and times of day on any clock.
 DateTime item_alert_time(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone);
 
-/// Whether that alert has come at `now`, a reading of the item's clock, whose moment is `moment` where known.
-/// An alert in the second pass through a stretch that the clock shows twice has not come in the first.
-bool item_alert_has_come(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone, DateTime now,
-                         std::optional<Instant> moment);
+/// When an alert rings: the reading of the item's clock, and the moment where one can be had.
+struct AlertRing {
+    DateTime time;
+    std::optional<Instant> moment;
+
+    /// Whether it has come at `now`, a reading of the item's clock whose moment is `now_moment` where known.
+    /// An alert in the second pass through a stretch that the clock shows twice has not come in the first.
+    bool has_come(DateTime now, std::optional<Instant> now_moment) const
+    {
+        return moment && now_moment ? *moment <= *now_moment : time <= now;
+    }
+};
+
+/// `item_alert_time` with its moment.
+AlertRing item_alert_ring(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone);
 
 /// The start of the event's occurrence whose alert is due: the one with the latest alert time that
 /// is after `after` and has come by `now`, among those that have not ended. None for a reminder. Without

@@ -17,8 +17,8 @@ using core::Status;
 bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> after, const ClockReading& clock)
 {
     return std::ranges::any_of(item.alerts, [&](core::AlertOffset alert) {
-        return core::item_alert_time(item, alert, start, clock.zone) > after &&
-               core::item_alert_has_come(item, alert, start, clock.zone, clock.now, clock.instant);
+        const auto ring = core::item_alert_ring(item, alert, start, clock.zone);
+        return ring.time > after && ring.has_come(clock.now, clock.instant);
     });
 }
 
