@@ -45,6 +45,26 @@ AlertRing item_alert_ring(const Item& item, AlertOffset alert, DateTime start, z
     return {.time = moment ? clock->clock_at(*moment) : alert_time(alert, start, clock), .moment = moment};
 }
 
+std::optional<Instant> mark_moment(zones::Zone clock, DateTime mark, Instant now)
+{
+    const auto first = clock.first_instant(mark);
+    // In the second pass, the clock shows it at the offset of now.
+    const auto again = zones::utc_instant(mark) - std::chrono::seconds(clock.offset_at(now));
+    if (again <= now && clock.clock_at(again) == mark && (!first || again > *first))
+        return again;
+    return first;
+}
+
+bool comes_after_mark(const Item& item, const AlertRing& ring, std::optional<DateTime> after, zones::Zone pc_zone,
+                      std::optional<Instant> now_moment)
+{
+    const auto clock = item_clock(item, pc_zone);
+    if (!after)
+        return true;
+    const auto mark = ring.moment && now_moment && clock ? mark_moment(*clock, *after, *now_moment) : std::nullopt;
+    return mark ? *ring.moment > *mark : ring.time > *after;
+}
+
 std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone,
                                    std::optional<Instant> moment)
 {
@@ -70,7 +90,8 @@ std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> aft
         }
         for (const auto alert : item.alerts) {
             if (const auto ring = item_alert_ring(item, alert, span.start, pc_zone);
-                latest_alert < ring.time && ring.has_come(now, moment)) {
+                (!due_start || latest_alert < ring.time) && comes_after_mark(item, ring, after, pc_zone, moment) &&
+                ring.has_come(now, moment)) {
                 latest_alert = ring.time;
                 due_start = span.start;
             }

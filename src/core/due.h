@@ -27,6 +27,17 @@ struct AlertRing {
 /// `item_alert_time` with its moment.
 AlertRing item_alert_ring(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone);
 
+/// The moment of a mark, a reading of `clock`: the last by `now` at which the clock showed it, or the first
+/// while that is still to come. In the second pass through a stretch that the clock shows twice, a mark
+/// made in the first pass is a reading that it has not shown again yet.
+std::optional<Instant> mark_moment(zones::Zone clock, DateTime mark, Instant now);
+
+/// Whether the alert comes after the item's mark `after`: by their moments where `now_moment` is known, so
+/// that an alert in the second pass through a repeated stretch comes after a mark of the first pass that is
+/// later on the clock, and one of the first pass not after a mark of the second.
+bool comes_after_mark(const Item& item, const AlertRing& ring, std::optional<DateTime> after, zones::Zone pc_zone,
+                      std::optional<Instant> now_moment);
+
 /// The start of the event's occurrence whose alert is due: the one with the latest alert time that
 /// is after `after` and has come by `now`, among those that have not ended. None for a reminder. Without
 /// the present's `moment`, an alert has come when the clock has shown its reading.

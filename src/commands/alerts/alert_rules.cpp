@@ -18,7 +18,8 @@ bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> af
 {
     return std::ranges::any_of(item.alerts, [&](core::AlertOffset alert) {
         const auto ring = core::item_alert_ring(item, alert, start, clock.zone);
-        return ring.time > after && ring.has_come(clock.now, clock.instant);
+        return core::comes_after_mark(item, ring, after, clock.zone, clock.instant) &&
+               ring.has_come(clock.now, clock.instant);
     });
 }
 
@@ -185,6 +186,9 @@ void raise_alert(Item& item, const ClockReading& clock)
     } else if (item.status == Status::Pending) {
         item.fired = skipped_start(item, clock).value_or(clock.now);
     }
+    // A mark of the first pass through a repeated stretch, later on the clock, is earlier than now.
+    if (item.alerted && core::mark_moment(clock.zone, *item.alerted, clock.instant) < clock.instant)
+        item.alerted = clock.now;
     note_alerted(item, clock.now);
     item.status = Status::Due;
 }

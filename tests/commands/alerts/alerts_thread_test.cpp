@@ -540,6 +540,48 @@ TEST(Alerts, RingAtTheMomentOfTheirLeadAcrossAChangeOfClocks)
     }
 }
 
+TEST(Alerts, OfTheSecondPassThroughARepeatedHourRingAfterOnesAnsweredInTheFirst)
+{
+    // The first alert rings in the first pass and is answered later on the clock than the second alert's
+    // reading, which comes in the second pass; each window is dismissed within five minutes.
+    struct Case {
+        std::string_view pc;
+        std::string_view from;
+        std::string_view due;
+        std::string_view members;
+        std::vector<std::string> rings;
+    };
+    for (const auto& [pc, from, due, members, rings] : std::initializer_list<Case>{
+             {"America/New_York",
+              "2026-11-01T00:00:00",
+              "2026-11-01T02:30",
+              R"("Kind":"Event","Alert":[120,90])",
+              {"2026-11-01T05:30:00", "2026-11-01T06:00:00"}},
+             {"America/New_York",
+              "2026-11-01T00:00:00",
+              "2026-11-01T02:00",
+              R"("Alert":[120,60])",
+              {"2026-11-01T05:00:00", "2026-11-01T06:00:00", "2026-11-01T07:00:00"}},
+             {"Australia/Lord_Howe",
+              "2026-04-05T00:30:00",
+              "2026-04-05T02:30",
+              R"("Kind":"Event","Alert":[75,45])",
+              {"2026-04-04T14:45:00", "2026-04-04T15:15:00"}},
+         }) {
+        AlertRig rig{std::string(from), std::string(pc)};
+        rig.add_item(std::string(due), members);
+        std::vector<std::string> popped;
+        for (int minute = 0; minute < 4 * 60; ++minute) {
+            if (rig.tick() > 0)
+                popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
+            if (rig.has_window() && minute % 5 == 4)
+                must(rig.answer("alert_dismiss"));
+            rig.advance(1min);
+        }
+        EXPECT_EQ(popped, rings) << pc << " " << due << " " << members;
+    }
+}
+
 TEST(Alerts, OfSubscribedEventsAreRememberedByTheirCalendar)
 {
     AlertRig rig;
