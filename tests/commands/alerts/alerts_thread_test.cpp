@@ -497,61 +497,87 @@ TEST(Alerts, SnoozedIntoTheStretchThatTheClockShowsTwiceRingAtTheEndOfTheirMinut
     }
 }
 
+/// An item added on a PC in `pc` whose clock shows `from`, and the moments at which it pops, as dateutil
+/// reads the zones.
+struct AroundAChange {
+    std::string_view pc;
+    std::string_view from;
+    std::string_view due;
+    std::string_view members;
+    std::vector<std::string> rings;
+};
+
+/// Runs five hours a minute at a time; `dismiss` answers each window within five minutes.
+void expect_rings(const AroundAChange& test, bool dismiss)
+{
+    AlertRig rig{std::string(test.from), std::string(test.pc)};
+    rig.add_item(std::string(test.due), test.members);
+    std::vector<std::string> popped;
+    for (int minute = 0; minute < 5 * 60; ++minute) {
+        if (rig.tick() > 0)
+            popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
+        if (dismiss && rig.has_window() && minute % 5 == 4)
+            must(rig.answer("alert_dismiss"));
+        rig.advance(1min);
+    }
+    EXPECT_EQ(popped, test.rings) << test.pc << " " << test.due << " " << test.members;
+}
+
 TEST(Alerts, RingAtTheMomentOfTheirLeadAcrossAChangeOfClocks)
 {
-    // Each: the PC's zone and its clock when the program starts, the item, and when it pops, as dateutil reads
-    // the zones. A lead of minutes that ends in the stretch a clock turned back shows twice can end in its
-    // second pass; whole days keep the time of day, and one that the clock skips rings as the clock goes on.
-    struct Case {
-        std::string_view pc;
-        std::string_view from;
-        std::string_view due;
-        std::string_view members;
-        std::string_view rings;
-    };
-    for (const auto& [pc, from, due, members, rings] : std::initializer_list<Case>{
-             {"America/New_York", "2024-11-03T00:00:00", "2024-11-03T02:30", R"("Kind":"Event","Alert":90)",
-              "2024-11-03T06:00:00"},
-             {"UTC", "2024-11-03T04:00:00", "2024-11-03T02:30",
-              R"("Kind":"Event","Alert":90,"Zone":"America/New_York")", "2024-11-03T06:00:00"},
-             {"Asia/Kolkata", "2026-11-01T09:30:00", "2026-11-01T02:00",
-              R"("Kind":"Event","Alert":60,"Zone":"America/New_York")", "2026-11-01T06:00:00"},
-             {"America/New_York", "2026-11-01T00:00:00", "2026-11-01T02:10", R"("Alert":30)", "2026-11-01T06:40:00"},
-             {"Europe/London", "2026-10-24T23:30:00", "2026-10-25T02:15", R"("Kind":"Event","Alert":60)",
-              "2026-10-25T01:15:00"},
-             {"Australia/Lord_Howe", "2026-04-05T00:30:00", "2026-04-05T02:30", R"("Kind":"Event","Alert":45)",
-              "2026-04-04T15:15:00"},
-             {"America/New_York", "2026-11-01T00:00:00", "2026-11-01T12:00",
-              R"("Kind":"Event","Alert":90,"Zone":"Asia/Kolkata")", "2026-11-01T05:00:00"},
-             {"America/New_York", "2026-03-08T00:30:00", "2026-03-09T02:30", R"("Kind":"Event","Alert":1440)",
-              "2026-03-08T07:30:00"},
-             {"Australia/Lord_Howe", "2026-10-04T00:30:00", "2026-10-05T02:15", R"("Kind":"Event","Alert":1440)",
-              "2026-10-03T15:45:00"},
-         }) {
-        AlertRig rig{std::string(from), std::string(pc)};
-        rig.add_item(std::string(due), members);
-        std::vector<std::string> popped;
-        for (int minute = 0; minute < 5 * 60; ++minute) {
-            if (rig.tick() > 0)
-                popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
-            rig.advance(1min);
-        }
-        EXPECT_EQ(popped, std::vector<std::string>{std::string(rings)}) << pc << " " << due << " " << members;
-    }
+    // A lead of minutes that ends in the stretch a clock turned back shows twice can end in its second
+    // pass; whole days keep the time of day, and one that the clock skips rings as the clock goes on.
+    for (const auto& test : std::initializer_list<AroundAChange>{
+             {"America/New_York",
+              "2024-11-03T00:00:00",
+              "2024-11-03T02:30",
+              R"("Kind":"Event","Alert":90)",
+              {"2024-11-03T06:00:00"}},
+             {"UTC",
+              "2024-11-03T04:00:00",
+              "2024-11-03T02:30",
+              R"("Kind":"Event","Alert":90,"Zone":"America/New_York")",
+              {"2024-11-03T06:00:00"}},
+             {"Asia/Kolkata",
+              "2026-11-01T09:30:00",
+              "2026-11-01T02:00",
+              R"("Kind":"Event","Alert":60,"Zone":"America/New_York")",
+              {"2026-11-01T06:00:00"}},
+             {"America/New_York", "2026-11-01T00:00:00", "2026-11-01T02:10", R"("Alert":30)", {"2026-11-01T06:40:00"}},
+             {"Europe/London",
+              "2026-10-24T23:30:00",
+              "2026-10-25T02:15",
+              R"("Kind":"Event","Alert":60)",
+              {"2026-10-25T01:15:00"}},
+             {"Australia/Lord_Howe",
+              "2026-04-05T00:30:00",
+              "2026-04-05T02:30",
+              R"("Kind":"Event","Alert":45)",
+              {"2026-04-04T15:15:00"}},
+             {"America/New_York",
+              "2026-11-01T00:00:00",
+              "2026-11-01T12:00",
+              R"("Kind":"Event","Alert":90,"Zone":"Asia/Kolkata")",
+              {"2026-11-01T05:00:00"}},
+             {"America/New_York",
+              "2026-03-08T00:30:00",
+              "2026-03-09T02:30",
+              R"("Kind":"Event","Alert":1440)",
+              {"2026-03-08T07:30:00"}},
+             {"Australia/Lord_Howe",
+              "2026-10-04T00:30:00",
+              "2026-10-05T02:15",
+              R"("Kind":"Event","Alert":1440)",
+              {"2026-10-03T15:45:00"}},
+         })
+        expect_rings(test, false);
 }
 
 TEST(Alerts, OfTheSecondPassThroughARepeatedHourRingAfterOnesAnsweredInTheFirst)
 {
     // The first alert rings in the first pass and is answered later on the clock than the second alert's
-    // reading, which comes in the second pass; each window is dismissed within five minutes.
-    struct Case {
-        std::string_view pc;
-        std::string_view from;
-        std::string_view due;
-        std::string_view members;
-        std::vector<std::string> rings;
-    };
-    for (const auto& [pc, from, due, members, rings] : std::initializer_list<Case>{
+    // reading, which comes in the second pass.
+    for (const auto& test : std::initializer_list<AroundAChange>{
              {"America/New_York",
               "2026-11-01T00:00:00",
               "2026-11-01T02:30",
@@ -567,19 +593,8 @@ TEST(Alerts, OfTheSecondPassThroughARepeatedHourRingAfterOnesAnsweredInTheFirst)
               "2026-04-05T02:30",
               R"("Kind":"Event","Alert":[75,45])",
               {"2026-04-04T14:45:00", "2026-04-04T15:15:00"}},
-         }) {
-        AlertRig rig{std::string(from), std::string(pc)};
-        rig.add_item(std::string(due), members);
-        std::vector<std::string> popped;
-        for (int minute = 0; minute < 4 * 60; ++minute) {
-            if (rig.tick() > 0)
-                popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
-            if (rig.has_window() && minute % 5 == 4)
-                must(rig.answer("alert_dismiss"));
-            rig.advance(1min);
-        }
-        EXPECT_EQ(popped, rings) << pc << " " << due << " " << members;
-    }
+         })
+        expect_rings(test, true);
 }
 
 TEST(Alerts, OfSubscribedEventsAreRememberedByTheirCalendar)
