@@ -146,7 +146,7 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
         // An event new to the calendar brings up none of its past alerts, but one whose coming occurrence is still to
         // begin rings at once for an alert that has passed, as an item made here does.
         if (const auto event_now = core::now_in_zone(event.zone, now);
-            !event.alerted && !core::alert_passed_before_start(event, event_now, now.pc_zone))
+            !event.alerted && !core::alert_passed_before_start(event, event_now, now.instant, now.pc_zone))
             event.alerted = event_now;
         event.fired = earlier(stored_time(fired, earlier_key));
         if (event.alerted)

@@ -109,29 +109,52 @@ std::optional<AlertOffset> normalize_alert(AlertOffset alert, ItemKind kind)
     return alert;
 }
 
-DateTime minutes_earlier(DateTime time, std::int64_t minutes, std::optional<zones::Zone> clock)
+namespace {
+
+/// The moment `minutes` before `time` on `clock`: whole days on the clock, the minutes left real time.
+std::optional<Instant> moment_earlier(DateTime time, std::int64_t minutes, zones::Zone clock)
 {
     const auto days = minutes / minutes_per_day;
-    const auto day_back = clock ? zones::zone_to_utc(*clock, time - days * seconds_per_day) : std::nullopt;
+    const auto day_back = zones::zone_to_utc(clock, time - days * seconds_per_day);
     if (!day_back)
-        return time - minutes * seconds_per_minute;
-    return clock->clock_at(*day_back - std::chrono::minutes(minutes - days * minutes_per_day));
+        return std::nullopt;
+    return *day_back - std::chrono::minutes(minutes - days * minutes_per_day);
 }
 
-DateTime alert_time(AlertOffset alert, DateTime start, std::optional<zones::Zone> clock)
+} // namespace
+
+DateTime minutes_earlier(DateTime time, std::int64_t minutes, std::optional<zones::Zone> clock)
 {
+    const auto moment = clock ? moment_earlier(time, minutes, *clock) : std::nullopt;
+    return moment ? clock->clock_at(*moment) : time - minutes * seconds_per_minute;
+}
+
+std::optional<Instant> alert_moment(AlertOffset alert, DateTime start, std::optional<zones::Zone> clock)
+{
+    if (!clock)
+        return std::nullopt;
     if (alert.kind == Kind::MinutesBefore)
-        return minutes_earlier(start, alert.amount, clock);
+        return moment_earlier(start, alert.amount, *clock);
 
     // An alert at a time of day comes no later than the start.
     const Date day(start);
     const auto date = alert.kind == Kind::DaysBeforeAt ? day - alert.amount : add_months(day, -alert.amount);
-    const auto time = at_time(date, TimeOfDay::from_minutes(alert.minute_of_day));
-    const auto instant = clock ? zones::zone_to_utc(*clock, time) : std::nullopt;
-    const auto start_instant = clock ? zones::zone_to_utc(*clock, start) : std::nullopt;
+    const auto instant = zones::zone_to_utc(*clock, at_time(date, TimeOfDay::from_minutes(alert.minute_of_day)));
+    const auto start_instant = zones::zone_to_utc(*clock, start);
     if (!instant || !start_instant)
-        return std::min(start, time);
-    return clock->clock_at(std::min(*start_instant, *instant));
+        return std::nullopt;
+    return std::min(*start_instant, *instant);
+}
+
+DateTime alert_time(AlertOffset alert, DateTime start, std::optional<zones::Zone> clock)
+{
+    if (const auto moment = alert_moment(alert, start, clock))
+        return clock->clock_at(*moment);
+    if (alert.kind == Kind::MinutesBefore)
+        return start - alert.amount * seconds_per_minute;
+    const Date day(start);
+    const auto date = alert.kind == Kind::DaysBeforeAt ? day - alert.amount : add_months(day, -alert.amount);
+    return std::min(start, at_time(date, TimeOfDay::from_minutes(alert.minute_of_day)));
 }
 
 std::int64_t lead_minutes(AlertOffset alert, DateTime start)

@@ -95,7 +95,14 @@ DateTime minutes_earlier(DateTime time, std::int64_t minutes, std::optional<zone
 /// are real time before that point, so that "1 hour before" is an hour before across a change of clocks.
 /// A time that the clock skips or repeats is read as `zones::zone_to_utc` reads it. Without a clock
 /// (an all-day event's, which are days and times of day anywhere) all of it follows the wall clock.
+/// A lead that ends in the stretch that a clock turned back shows twice can end in its second pass, which
+/// this reading does not tell from the first: `alert_moment` does.
 DateTime alert_time(AlertOffset alert, DateTime start, std::optional<zones::Zone> clock);
+
+/// The moment at which `alert_time`'s alert rings. None without a clock, or where the start or the alert's
+/// time of day is a reading that the clock never shows and no moment can be had: then the wall clock's
+/// reading is all there is.
+std::optional<Instant> alert_moment(AlertOffset alert, DateTime start, std::optional<zones::Zone> clock);
 
 /// The minutes by which the alert precedes a start on a clock that never changes: what a calendar file
 /// writes, whole days and the minutes left.

@@ -25,14 +25,48 @@ std::optional<Span> timed_occurrence(const Item& item, DateTime now)
     return item.kind() == ItemKind::TimedEvent ? next_occurrence(item, now) : std::nullopt;
 }
 
+/// The clock that the item's alerts are read on: none for an all-day event's days and times of day.
+std::optional<zones::Zone> item_clock(const Item& item, zones::Zone pc_zone)
+{
+    return item.is_all_day() ? std::nullopt : std::optional(item.zone.value_or(pc_zone));
+}
+
 } // namespace
 
 DateTime item_alert_time(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone)
 {
-    return alert_time(alert, start, item.is_all_day() ? std::nullopt : std::optional(item.zone.value_or(pc_zone)));
+    return alert_time(alert, start, item_clock(item, pc_zone));
 }
 
-std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone)
+AlertRing item_alert_ring(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone)
+{
+    const auto clock = item_clock(item, pc_zone);
+    const auto moment = alert_moment(alert, start, clock);
+    return {.time = moment ? clock->clock_at(*moment) : alert_time(alert, start, clock), .moment = moment};
+}
+
+std::optional<Instant> mark_moment(zones::Zone clock, DateTime mark, Instant now)
+{
+    const auto first = clock.first_instant(mark);
+    // In the second pass, the clock shows it at the offset of now.
+    const auto again = zones::utc_instant(mark) - std::chrono::seconds(clock.offset_at(now));
+    if (again <= now && clock.clock_at(again) == mark && (!first || again > *first))
+        return again;
+    return first;
+}
+
+bool comes_after_mark(const Item& item, const AlertRing& ring, std::optional<DateTime> after, zones::Zone pc_zone,
+                      std::optional<Instant> now_moment)
+{
+    const auto clock = item_clock(item, pc_zone);
+    if (!after)
+        return true;
+    const auto mark = ring.moment && now_moment && clock ? mark_moment(*clock, *after, *now_moment) : std::nullopt;
+    return mark ? *ring.moment > *mark : ring.time > *after;
+}
+
+std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone,
+                                   std::optional<Instant> moment)
 {
     if (!item.is_event() || item.alerts.empty()) {
         return std::nullopt;
@@ -55,9 +89,10 @@ std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> aft
             continue;
         }
         for (const auto alert : item.alerts) {
-            if (const auto time = item_alert_time(item, alert, span.start, pc_zone);
-                latest_alert < time && time <= now) {
-                latest_alert = time;
+            if (const auto ring = item_alert_ring(item, alert, span.start, pc_zone);
+                (!due_start || latest_alert < ring.time) && comes_after_mark(item, ring, after, pc_zone, moment) &&
+                ring.has_come(now, moment)) {
+                latest_alert = ring.time;
                 due_start = span.start;
             }
         }
@@ -74,12 +109,12 @@ std::optional<DateTime> fired_start(const Item& item, DateTime fired, zones::Zon
     return next_alert(item, std::nullopt, fired, pc_zone);
 }
 
-bool alert_passed_before_start(const Item& item, DateTime now, zones::Zone pc_zone)
+bool alert_passed_before_start(const Item& item, DateTime now, Instant moment, zones::Zone pc_zone)
 {
     const auto start =
         item.is_event() ? next_occurrence(item, now).transform([](const Span& span) { return span.start; }) : item.due;
     return start && *start > now && std::ranges::any_of(item.alerts, [&](AlertOffset alert) {
-               return item_alert_time(item, alert, *start, pc_zone) <= now;
+               return item_alert_ring(item, alert, *start, pc_zone).has_come(now, moment);
            });
 }
 

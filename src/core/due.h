@@ -11,17 +11,46 @@ namespace tavix::core {
 /// without one. An all-day event's alerts are days and times of day on any clock.
 DateTime item_alert_time(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone);
 
+/// When an alert rings: the reading of the item's clock, and the moment where one can be had.
+struct AlertRing {
+    DateTime time;
+    std::optional<Instant> moment;
+
+    /// Whether it has come at `now`, a reading of the item's clock whose moment is `now_moment` where known.
+    /// An alert in the second pass through a stretch that the clock shows twice has not come in the first.
+    bool has_come(DateTime now, std::optional<Instant> now_moment) const
+    {
+        return moment && now_moment ? *moment <= *now_moment : time <= now;
+    }
+};
+
+/// `item_alert_time` with its moment.
+AlertRing item_alert_ring(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone);
+
+/// The moment of a mark, a reading of `clock`: the last by `now` at which the clock showed it, or the first
+/// while that is still to come. In the second pass through a stretch that the clock shows twice, a mark
+/// made in the first pass is a reading that it has not shown again yet.
+std::optional<Instant> mark_moment(zones::Zone clock, DateTime mark, Instant now);
+
+/// Whether the alert comes after the item's mark `after`: by their moments where `now_moment` is known, so
+/// that an alert in the second pass through a repeated stretch comes after a mark of the first pass that is
+/// later on the clock, and one of the first pass not after a mark of the second.
+bool comes_after_mark(const Item& item, const AlertRing& ring, std::optional<DateTime> after, zones::Zone pc_zone,
+                      std::optional<Instant> now_moment);
+
 /// The start of the event's occurrence whose alert is due: the one with the latest alert time that
-/// is after `after` and not after `now`, among those that have not ended. None for a reminder.
-std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone);
+/// is after `after` and has come by `now`, among those that have not ended. None for a reminder. Without
+/// the present's `moment`, an alert has come when the clock has shown its reading.
+std::optional<DateTime> next_alert(const Item& item, std::optional<DateTime> after, DateTime now, zones::Zone pc_zone,
+                                   std::optional<Instant> moment = std::nullopt);
 
 /// The start of the event's occurrence whose alert came up at `fired`, the reading that `Fired` keeps. An event that
 /// began in the hour that the clock skipped and rang as the clock went on keeps its start there instead.
 std::optional<DateTime> fired_start(const Item& item, DateTime fired, zones::Zone pc_zone);
 
-/// Whether the item's coming occurrence is still to begin and one of its alert times is not after `now`:
-/// an alert that an item made at `now` would never give.
-bool alert_passed_before_start(const Item& item, DateTime now, zones::Zone pc_zone);
+/// Whether the item's coming occurrence is still to begin and one of its alerts has come by `now`, whose
+/// moment is `moment`: an alert that an item made at `now` would never give.
+bool alert_passed_before_start(const Item& item, DateTime now, Instant moment, zones::Zone pc_zone);
 
 /// Whether the item's alert is up, or a pending or snoozed reminder's time has come.
 bool is_due_now(const Item& item, DateTime now);

@@ -89,8 +89,9 @@ public:
     }
 
     /// The starts that RDATE adds: dates of an all-day event, as written, and date-times or periods of a
-    /// timed one. `not_kept` counts the values that give none.
-    std::vector<ExtraStart> extra_starts(const When& start, std::size_t& not_kept) const
+    /// timed one. `not_kept` counts the values that give none. `alerts_at` gives the alerts of each, from
+    /// the reader of its value and the start as written.
+    std::vector<ExtraStart> extra_starts(const When& start, std::size_t& not_kept, const auto& alerts_at) const
     {
         std::vector<ExtraStart> starts;
         for_each_value("RDATE", [&](const Property& property, const TimeReader& values, std::string_view value) {
@@ -103,6 +104,10 @@ public:
             ExtraStart extra{.start = start.is_date ? DateTime(Date(when->written)) : when->local};
             if (!start.is_date)
                 extra.end = period_end(values, value, extra.start);
+            extra.alerts = alerts_at(
+                values,
+                When{.local = extra.start, .written = when->written, .is_date = start.is_date, .is_utc = when->is_utc},
+                extra.end);
             const auto instant = TimeReader(property, m_table, zones::Zone::utc(), m_years).parse_when(written_start);
             extra.key = time_stamp(instant ? instant->local : extra.start);
             starts.push_back(std::move(extra));
@@ -159,6 +164,9 @@ struct AlarmBase {
     /// The item repeats, by a rule that it follows or by extra dates; a series whose rule is not followed
     /// is its first time alone.
     bool keeps_repeating = false;
+    /// A start that RDATE adds, kept as an event of its own: its value's reader. Its alarms count from
+    /// that value as written, in place of DTSTART.
+    const TimeReader* extra_start = nullptr;
 
     bool repeats() const { return find_property(vevent, "RRULE") || find_property(vevent, "RDATE"); }
 
@@ -207,6 +215,12 @@ std::optional<Instant> ring_as_written(const AlarmBase& base, bool from_end, con
 {
     if (base.start.is_date || base.keeps_repeating)
         return std::nullopt;
+    if (base.extra_start != nullptr) {
+        const auto from = base.start.written + (from_end ? base.seconds_to_end() : 0);
+        const auto day =
+            base.extra_start->instant_as_written(from + duration.days * seconds_per_day, base.start.is_utc);
+        return day.transform([&](Instant at) { return at + std::chrono::seconds(duration.seconds); });
+    }
     const auto* property = find_property(base.vevent, from_end ? "DTEND" : "DTSTART");
     auto reader = property ? std::optional(base.times.reader(*property)) : std::nullopt;
     auto written = reader ? reader->parse_when(property->value) : std::nullopt;
@@ -374,7 +388,17 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)
         parsed.exclusions_not_kept += leave_out_occurrence(item, named) ? 0 : 1;
-    parsed.extra_starts = times.extra_starts(*start, parsed.extra_dates_not_kept);
+    const auto length = item.event->end.value_or(item.due) - item.due;
+    const auto alerts_at = [&](const TimeReader& reader, const When& extra, std::optional<DateTime> end) {
+        std::size_t after_start = 0; // counted for the series
+        return read_alerts({.vevent = vevent,
+                            .times = times,
+                            .start = extra,
+                            .end = end.value_or(extra.local + length),
+                            .extra_start = &reader},
+                           after_start);
+    };
+    parsed.extra_starts = times.extra_starts(*start, parsed.extra_dates_not_kept, alerts_at);
     std::erase_if(parsed.extra_starts, [&](const ExtraStart& extra) {
         return std::ranges::any_of(exclusions,
                                    [&](const When& named) { return names_start(named, item, extra.start); });

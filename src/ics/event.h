@@ -18,6 +18,8 @@ struct ExtraStart {
     std::optional<DateTime> end;
     /// The instant that it names, as the RECURRENCE-ID of a separately written occurrence names it.
     std::string key;
+    /// The alerts of an event of its own at that start: its alarms ring where the file puts them.
+    std::vector<core::AlertOffset> alerts;
 };
 
 /// One VEVENT, before series and their separate occurrences are put together.

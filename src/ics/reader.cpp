@@ -376,6 +376,8 @@ private:
             event.skip.clear();
             const auto own_end = owner->event->end.transform([&](DateTime end) { return *start + (end - owner->due); });
             event.event->end = extra.end && owner == &series ? extra.end : own_end;
+            if (owner == &series)
+                event.alerts = extra.alerts;
             if (series.event->uid)
                 event.event->uid = *series.event->uid + "/" + time_stamp(extra.start);
         }

@@ -127,7 +127,7 @@ std::int64_t lead_on(StartClock clock, const core::Item& item, core::AlertOffset
     if (clock == StartClock::Own || !item.zone)
         return core::lead_minutes(alert, start);
     const auto starts_at = zones::zone_to_utc(*item.zone, start);
-    const auto rings_at = zones::zone_to_utc(*item.zone, core::alert_time(alert, start, item.zone));
+    const auto rings_at = core::alert_moment(alert, start, item.zone);
     if (!starts_at || !rings_at)
         return core::lead_minutes(alert, start);
     return std::chrono::duration_cast<std::chrono::minutes>(*starts_at - *rings_at).count();

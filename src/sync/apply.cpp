@@ -217,7 +217,7 @@ private:
             const auto item_now = core::now_in_zone(item.zone, now);
             if (item.status == core::Status::Due)
                 item.status = core::Status::Pending;
-            if (core::alert_passed_before_start(item, item_now, now.pc_zone)) {
+            if (core::alert_passed_before_start(item, item_now, now.instant, now.pc_zone)) {
                 item.alerted.reset();
                 continue;
             }

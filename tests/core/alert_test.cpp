@@ -24,11 +24,12 @@ TEST(AlertTime, CountsWholeDaysOnTheClockAndTheRestInRealTime)
         const auto why = fmt::format("{} on a PC in {}", row["note"].text(), row["pc"].text());
 
         EXPECT_EQ(iso_date_time(rings), row["clock"].text()) << why;
-        // A reading in the second pass through a repeated hour also names the first; the scheduler sees both.
-        if (row["second_pass"] != true) {
-            EXPECT_EQ(iso_date_time(zones::utc_clock(*zones::zone_to_utc(clock, rings))) + 'Z', row["rings"].text())
-                << why;
-        }
+        // A reading in the second pass through a repeated hour also names the first: the moment tells them apart.
+        const auto moment =
+            item.is_all_day() ? zones::zone_to_utc(clock, rings) : alert_moment(item.alerts.at(0), item.due, clock);
+        ASSERT_TRUE(moment) << why;
+        EXPECT_EQ(iso_date_time(zones::utc_clock(*moment)) + 'Z', row["rings"].text()) << why;
+        EXPECT_EQ(row["second_pass"] == true, zones::zone_to_utc(clock, rings) != moment) << why;
         ++compared;
     }
     EXPECT_GT(compared, 100);

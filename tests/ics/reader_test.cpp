@@ -1,5 +1,6 @@
 #include "base/civil_text.h"
 #include "calendar_texts.h"
+#include "core/alert.h"
 #include "core/occurrences.h"
 #include "ics/component.h"
 #include "ics/stamps.h"
@@ -608,6 +609,38 @@ TEST(Reader, KeepsTheNewestRevisionOfEachEvent)
                                             "Title:moved again Repeat:None"));
     EXPECT_EQ(calendar.event_items.at(1).event->location, "last");
     EXPECT_EQ(calendar.simplified_count, 1U) << "only the revisions kept count";
+}
+
+TEST(Reader, RingsTheAlarmsOfEachExtraDateWhereTheFilePutsThem)
+{
+    // Times in UTC, kept on the PC's clock: the first before any change of clocks, each extra start a day
+    // after one, on the day that Adelaide's and Lord Howe's clocks go back (5 April 2026), London's (25
+    // October) or New York's (1 November). A day before a time in UTC is 24 hours, and 150 minutes before
+    // the end real time, as python3-icalendar reads them.
+    const auto lines =
+        vevent("UID:r|SUMMARY:Call|DTSTART:20260320T023000Z|DURATION:PT1H|"
+               "RDATE:20260405T023000Z,20261025T120000Z,20261101T170000Z|"
+               "BEGIN:VALARM|TRIGGER:-P1D|END:VALARM|BEGIN:VALARM|TRIGGER;RELATED=END:-PT150M|END:VALARM");
+    for (const auto* pc :
+         {"Australia/Adelaide", "Australia/Lord_Howe", "Europe/London", "America/New_York", "Asia/Kolkata", "UTC"}) {
+        const auto pc_zone = zones::Zone::find(pc).value();
+        std::map<std::string, std::vector<std::string>> rings;
+        for (const auto& item : read_lines(lines, pc).event_items) {
+            const auto start = zones::zone_to_utc(pc_zone, item.due).value();
+            auto& moments = rings[iso_date_time(zones::utc_clock(start))];
+            for (const auto alert : item.alerts)
+                moments.push_back(
+                    iso_date_time(zones::utc_clock(core::alert_moment(alert, item.due, pc_zone).value())));
+            std::ranges::sort(moments);
+        }
+        EXPECT_EQ(rings, (std::map<std::string, std::vector<std::string>>{
+                             {"2026-03-20T02:30:00", {"2026-03-19T02:30:00", "2026-03-20T01:00:00"}},
+                             {"2026-04-05T02:30:00", {"2026-04-04T02:30:00", "2026-04-05T01:00:00"}},
+                             {"2026-10-25T12:00:00", {"2026-10-24T12:00:00", "2026-10-25T10:30:00"}},
+                             {"2026-11-01T17:00:00", {"2026-10-31T17:00:00", "2026-11-01T15:30:00"}},
+                         }))
+            << pc;
+    }
 }
 
 TEST(Reader, CancelsTheOccurrencesWrittenApartBeforeTheirSeriesWasCancelled)

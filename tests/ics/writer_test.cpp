@@ -369,13 +369,15 @@ TEST(Writer, GivesTheAlarmsOfATimeInUtcTheRealTimeBeforeItsStartAcrossAChangeOfC
 {
     // New York's clocks go on an hour on 14 March 2027 and back on 7 November; Berlin's on 28 March and
     // back on 31 October. A start written in UTC has no clock of its own whose days a reader could count.
+    // 90 minutes before 02:30 on 7 November is 01:00 in the second pass through New York's repeated hour.
     for (const auto* members : {
              R"("Due":"2027-03-14T10:00:00","End":"2027-03-14T11:00:00","Zone":"America/New_York")",
              R"("Due":"2027-11-08T08:30:00","Zone":"America/New_York")",
+             R"("Due":"2027-11-07T02:30:00","Zone":"America/New_York")",
              R"("Due":"2027-03-29T07:00:00","End":"2027-03-29T08:00:00","Zone":"Europe/Berlin","Repeat":"Daily",
                 "Times":3)",
          }) {
-        const auto item = item_of(fmt::format(R"("Title":"Swim","Kind":"Event","Alert":[15,1440,2910,"1d 10:00",
+        const auto item = item_of(fmt::format(R"("Title":"Swim","Kind":"Event","Alert":[15,90,1440,2910,"1d 10:00",
             "2d 09:00"],{})",
                                               members));
         const auto start = core::first_span(item).start;
@@ -388,8 +390,7 @@ TEST(Writer, GivesTheAlarmsOfATimeInUtcTheRealTimeBeforeItsStartAcrossAChangeOfC
                 continue; // a series keeps its zone
             std::vector<std::string> ours;
             for (const auto& alert : item.alerts)
-                ours.push_back(
-                    utc_text(*zones::zone_to_utc(*item.zone, core::item_alert_time(item, alert, start, *item.zone))));
+                ours.push_back(utc_text(*core::alert_moment(alert, start, item.zone)));
             std::vector<std::string> theirs;
             for (auto* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
                  alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {

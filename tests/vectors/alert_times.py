@@ -18,10 +18,12 @@ from datetime import datetime, timedelta, timezone
 from dateutil import tz
 from dateutil.relativedelta import relativedelta
 
-PCS = ["UTC", "America/New_York", "Asia/Kolkata", "Europe/Berlin", "Australia/Sydney"]
+PCS = ["UTC", "America/New_York", "Asia/Kolkata", "Europe/Berlin", "Australia/Sydney", "Europe/London",
+       "Australia/Lord_Howe"]
 
 # Each case: the item's stored members and a note. Berlin goes on an hour on 29 March 2026 and back on
-# 25 October, New York on 8 March and 1 November, Sydney back on 5 April and on on 4 October.
+# 25 October, New York on 8 March and 1 November, Sydney back on 5 April and on on 4 October, London on
+# 29 March and back on 25 October, Lord Howe half an hour back on 5 April and on on 4 October.
 CASES = [
     ('"Kind":"Event","Zone":"Europe/Berlin","Due":"2026-03-29T03:30:00","Alert":[60]', "an hour before, over the skip"),
     ('"Kind":"Event","Zone":"Europe/Berlin","Due":"2026-03-29T03:10:00","Alert":[30]', "half an hour, over the skip"),
@@ -48,6 +50,18 @@ CASES = [
     ('"Kind":"Event","Due":"2026-03-08T03:30:00","Alert":[90]', "on the PC's clock, New York's skip"),
     ('"Due":"2026-10-04T03:30:00","Alert":[60]', "a reminder on the PC's clock, Sydney's skip"),
     ('"Due":"2026-11-01T03:00:00","Alert":[1470]', "a reminder on the PC's clock, a day and 30 minutes"),
+    ('"Kind":"Event","Zone":"America/New_York","Due":"2024-11-03T02:30:00","Alert":[90]', "90 minutes, into the second pass"),
+    ('"Zone":"America/New_York","Due":"2026-11-01T02:10:00","Alert":[30]', "a reminder, into the second pass"),
+    ('"Kind":"Event","Zone":"America/New_York","Due":"2026-11-01T02:00:00","Alert":[60]', "an hour before the change, into the second pass"),
+    ('"Kind":"Event","Zone":"Europe/London","Due":"2026-10-25T02:15:00","Alert":[60]', "London's second pass"),
+    ('"Kind":"Event","Zone":"Europe/London","Due":"2026-03-30T01:30:00","Alert":[1440]', "a day back into London's skip"),
+    ('"Kind":"Event","Zone":"Australia/Lord_Howe","Due":"2026-04-05T02:30:00","Alert":[45]', "Lord Howe's repeated half hour"),
+    ('"Kind":"Event","Zone":"Australia/Lord_Howe","Due":"2026-10-05T02:15:00","Alert":[1440]', "a day back into Lord Howe's skip"),
+    ('"Kind":"Event","Zone":"Australia/Lord_Howe","Due":"2026-10-04T03:00:00","Alert":[45]', "45 minutes over Lord Howe's skip"),
+    ('"Kind":"Event","Zone":"Asia/Kolkata","Due":"2026-11-01T12:00:00","Alert":[90]', "Kolkata's clock, New York's change"),
+    ('"Kind":"Event","Due":"2026-11-01T02:30:00","Alert":[90]', "on the PC's clock, New York's second pass"),
+    ('"Kind":"Event","Due":"2026-10-25T02:15:00","Alert":[60]', "on the PC's clock, the second pass in Europe"),
+    ('"Kind":"Event","Due":"2026-04-05T02:30:00","Alert":[45]', "on the PC's clock, the second pass down under"),
     ('"Kind":"Event","AllDay":true,"Due":"2026-03-29T00:00:00","Alert":[-540]', "all day: on the day at 09:00"),
     ('"Kind":"Event","AllDay":true,"Due":"2026-03-30T00:00:00","Alert":[900]', "all day: the day before at 09:00"),
     ('"Kind":"Event","AllDay":true,"Due":"2026-11-02T00:00:00","Alert":[1440]', "all day: a day before"),

@@ -17,8 +17,9 @@ using core::Status;
 bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> after, const ClockReading& clock)
 {
     return std::ranges::any_of(item.alerts, [&](core::AlertOffset alert) {
-        const auto time = core::item_alert_time(item, alert, start, clock.zone);
-        return time <= clock.now && time > after;
+        const auto ring = core::item_alert_ring(item, alert, start, clock.zone);
+        return core::comes_after_mark(item, ring, after, clock.zone, clock.instant) &&
+               ring.has_come(clock.now, clock.instant);
     });
 }
 
@@ -83,7 +84,7 @@ std::optional<DateTime> later_occurrence_alert(const Item& item, const ClockRead
 {
     if (!item.is_event() || !item.fired)
         return std::nullopt;
-    const auto start = core::next_alert(item, item.alerted, clock.now, clock.zone);
+    const auto start = core::next_alert(item, item.alerted, clock.now, clock.zone, clock.instant);
     return start && start > core::fired_start(item, *item.fired, clock.zone) ? start : std::nullopt;
 }
 
@@ -167,7 +168,7 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
     switch (item.status) {
     case Status::Pending:
         if (item.is_event())
-            return core::next_alert(item, item.alerted, now, clock.zone) || skipped_start(item, clock);
+            return core::next_alert(item, item.alerted, now, clock.zone, clock.instant) || skipped_start(item, clock);
         return item.due <= now || alerts_between(item, item.due, item.alerted, clock);
     case Status::Due: return comes_back(item, clock) || later_occurrence_alert(item, clock);
     case Status::Snoozed: return snooze_has_ended(item, clock);
@@ -185,6 +186,9 @@ void raise_alert(Item& item, const ClockReading& clock)
     } else if (item.status == Status::Pending) {
         item.fired = skipped_start(item, clock).value_or(clock.now);
     }
+    // A mark of the first pass through a repeated stretch, later on the clock, is earlier than now.
+    if (item.alerted && core::mark_moment(clock.zone, *item.alerted, clock.instant) < clock.instant)
+        item.alerted = clock.now;
     note_alerted(item, clock.now);
     item.status = Status::Due;
 }

@@ -16,6 +16,8 @@ struct ClockReading {
     /// The zone whose clock it is.
     zones::Zone zone = zones::Zone::utc();
     DateTime now;
+    /// The present's moment, which tells the two passes through a stretch that the clock shows twice apart.
+    Instant instant{};
     /// Only in the hours after the clock has sprung forward: what it showed before.
     std::optional<DateTime> skipped_since;
     /// Only while the clock is soon to be turned back over the present: it shows `now` again later.

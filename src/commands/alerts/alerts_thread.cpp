@@ -36,7 +36,7 @@ public:
         const auto known = std::ranges::find(m_readings, zone, &Reading::first);
         if (known != m_readings.end())
             return known->second;
-        ClockReading reading{.zone = zone, .now = zone.clock_at(m_now.instant)};
+        ClockReading reading{.zone = zone, .now = zone.clock_at(m_now.instant), .instant = m_now.instant};
         for (const auto change :
              zone.changes(m_now.instant - hours_after_a_change, m_now.instant + hours_before_a_change)) {
             const auto before = zone.clock_at(change - std::chrono::seconds(1));

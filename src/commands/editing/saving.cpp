@@ -133,7 +133,8 @@ Result<core::Item> prepare_item(Context& context, const Draft& draft, Saving sav
     auto item = TRY(item_from_draft(draft, now));
     // An edited item's alerts until now have been answered. A new one has never alerted: an alert that
     // was due before it existed would otherwise never come, so it comes at once.
-    if (saving == Saving::New && core::alert_passed_before_start(item, now, context.now().pc_zone))
+    if (saving == Saving::New &&
+        core::alert_passed_before_start(item, now, context.now().instant, context.now().pc_zone))
         item.alerted.reset();
     const auto settings = context.store.settings();
     assign_label(item, draft.label, settings, *context.store.sync_state());

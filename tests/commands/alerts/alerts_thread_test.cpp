@@ -1,6 +1,8 @@
 #include "commands/alerts/alert_rig.h"
 #include "windows/labels.h"
 
+#include <set>
+
 namespace tavix::test {
 namespace {
 
@@ -495,6 +497,106 @@ TEST(Alerts, SnoozedIntoTheStretchThatTheClockShowsTwiceRingAtTheEndOfTheirMinut
     }
 }
 
+/// An item added on a PC in `pc` whose clock shows `from`, and the moments at which it pops, as dateutil
+/// reads the zones.
+struct AroundAChange {
+    std::string_view pc;
+    std::string_view from;
+    std::string_view due;
+    std::string_view members;
+    std::vector<std::string> rings;
+};
+
+/// Runs five hours a minute at a time; `dismiss` answers each window within five minutes.
+void expect_rings(const AroundAChange& test, bool dismiss)
+{
+    AlertRig rig{std::string(test.from), std::string(test.pc)};
+    rig.add_item(std::string(test.due), test.members);
+    std::vector<std::string> popped;
+    for (int minute = 0; minute < 5 * 60; ++minute) {
+        if (rig.tick() > 0)
+            popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
+        if (dismiss && rig.has_window() && minute % 5 == 4)
+            must(rig.answer("alert_dismiss"));
+        rig.advance(1min);
+    }
+    EXPECT_EQ(popped, test.rings) << test.pc << " " << test.due << " " << test.members;
+}
+
+TEST(Alerts, RingAtTheMomentOfTheirLeadAcrossAChangeOfClocks)
+{
+    // A lead of minutes that ends in the stretch a clock turned back shows twice can end in its second
+    // pass; whole days keep the time of day, and one that the clock skips rings as the clock goes on.
+    for (const auto& test : std::initializer_list<AroundAChange>{
+             {"America/New_York",
+              "2024-11-03T00:00:00",
+              "2024-11-03T02:30",
+              R"("Kind":"Event","Alert":90)",
+              {"2024-11-03T06:00:00"}},
+             {"UTC",
+              "2024-11-03T04:00:00",
+              "2024-11-03T02:30",
+              R"("Kind":"Event","Alert":90,"Zone":"America/New_York")",
+              {"2024-11-03T06:00:00"}},
+             {"Asia/Kolkata",
+              "2026-11-01T09:30:00",
+              "2026-11-01T02:00",
+              R"("Kind":"Event","Alert":60,"Zone":"America/New_York")",
+              {"2026-11-01T06:00:00"}},
+             {"America/New_York", "2026-11-01T00:00:00", "2026-11-01T02:10", R"("Alert":30)", {"2026-11-01T06:40:00"}},
+             {"Europe/London",
+              "2026-10-24T23:30:00",
+              "2026-10-25T02:15",
+              R"("Kind":"Event","Alert":60)",
+              {"2026-10-25T01:15:00"}},
+             {"Australia/Lord_Howe",
+              "2026-04-05T00:30:00",
+              "2026-04-05T02:30",
+              R"("Kind":"Event","Alert":45)",
+              {"2026-04-04T15:15:00"}},
+             {"America/New_York",
+              "2026-11-01T00:00:00",
+              "2026-11-01T12:00",
+              R"("Kind":"Event","Alert":90,"Zone":"Asia/Kolkata")",
+              {"2026-11-01T05:00:00"}},
+             {"America/New_York",
+              "2026-03-08T00:30:00",
+              "2026-03-09T02:30",
+              R"("Kind":"Event","Alert":1440)",
+              {"2026-03-08T07:30:00"}},
+             {"Australia/Lord_Howe",
+              "2026-10-04T00:30:00",
+              "2026-10-05T02:15",
+              R"("Kind":"Event","Alert":1440)",
+              {"2026-10-03T15:45:00"}},
+         })
+        expect_rings(test, false);
+}
+
+TEST(Alerts, OfTheSecondPassThroughARepeatedHourRingAfterOnesAnsweredInTheFirst)
+{
+    // The first alert rings in the first pass and is answered later on the clock than the second alert's
+    // reading, which comes in the second pass.
+    for (const auto& test : std::initializer_list<AroundAChange>{
+             {"America/New_York",
+              "2026-11-01T00:00:00",
+              "2026-11-01T02:30",
+              R"("Kind":"Event","Alert":[120,90])",
+              {"2026-11-01T05:30:00", "2026-11-01T06:00:00"}},
+             {"America/New_York",
+              "2026-11-01T00:00:00",
+              "2026-11-01T02:00",
+              R"("Alert":[120,60])",
+              {"2026-11-01T05:00:00", "2026-11-01T06:00:00", "2026-11-01T07:00:00"}},
+             {"Australia/Lord_Howe",
+              "2026-04-05T00:30:00",
+              "2026-04-05T02:30",
+              R"("Kind":"Event","Alert":[75,45])",
+              {"2026-04-04T14:45:00", "2026-04-04T15:15:00"}},
+         })
+        expect_rings(test, true);
+}
+
 TEST(Alerts, OfSubscribedEventsAreRememberedByTheirCalendar)
 {
     AlertRig rig;
@@ -517,6 +619,8 @@ struct Series {
     std::vector<TimeOfDay> times;
     /// Days whose times differ, where a lead of real time spans a change of clocks.
     std::map<Date, std::vector<TimeOfDay>> changed_days = {};
+    /// Readings that ring in the second pass through the hour that the clock repeats.
+    std::set<DateTime> second_pass = {};
 };
 
 /// The instant at which a zone's clocks first show that time, or spring over it.
@@ -549,8 +653,9 @@ TEST(Alerts, EachPopsExactlyOnceInAYearAcrossZonesAndRestarts)
          on(Weekday::Sunday),
          {{0, 30}, {2, 30}},
          // On 5 April 03:00 comes after the repeated hour, and half an hour before it is 02:30 in its second
-         // pass, which a wall-clock mark cannot tell from the first. On 4 October the clock skips 02:00 to 03:00.
-         {{Date(2026, 4, 5), {{1, 30}, {2, 30}}}, {Date(2026, 10, 3), {{23, 30}}}, {Date(2026, 10, 4), {{1, 30}}}}},
+         // pass. On 4 October the clock skips 02:00 to 03:00.
+         {{Date(2026, 4, 5), {{1, 30}, {2, 30}}}, {Date(2026, 10, 3), {{23, 30}}}, {Date(2026, 10, 4), {{1, 30}}}},
+         {DateTime(2026, 4, 5, 2, 30, 0)}},
         {"Asia/Kolkata",
          "2026-01-31T09:00",
          R"("Zone":"Asia/Kolkata","Repeat":"Monthly","MonthDay":31)",
@@ -574,9 +679,11 @@ TEST(Alerts, EachPopsExactlyOnceInAYearAcrossZonesAndRestarts)
             const auto& times = changed != series.changed_days.end() ? changed->second
                                 : series.on_day(day)                 ? series.times
                                                                      : std::vector<TimeOfDay>{};
-            for (const auto time : times)
-                expected[index].push_back(
-                    to_unix_ms(first_reached(*zones::Zone::find(series.zone), at_time(day, time))));
+            for (const auto time : times) {
+                const auto wall = at_time(day, time);
+                const auto pass = series.second_pass.contains(wall) ? 1h : 0h;
+                expected[index].push_back(to_unix_ms(first_reached(*zones::Zone::find(series.zone), wall) + pass));
+            }
         }
     }
 
