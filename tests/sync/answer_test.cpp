@@ -421,10 +421,15 @@ protected:
         }
     }
 
-    void undo_all()
+    /// What each notice's undo answered: empty when it went through, else why not.
+    std::vector<std::string> undo_all()
     {
-        for (const auto& notice : notices)
-            must(rig.call("undo", json::Object{{"id", notice["id"]}}));
+        std::vector<std::string> refusals;
+        for (const auto& notice : notices) {
+            const auto undone = rig.call("undo", json::Object{{"id", notice["id"]}});
+            refusals.push_back(undone ? "" : undone.error().text);
+        }
+        return refusals;
     }
 
     const std::string shares =
@@ -436,7 +441,7 @@ TEST_F(UndoAfter, TheShareEndedBringsBackNothingOfIt)
 {
     ASSERT_EQ(notices.size(), 2U);
     answer(R"("Shares":[])");
-    undo_all();
+    EXPECT_THAT(undo_all(), ElementsAre("", "Nothing was undone: it has changed since."));
     EXPECT_THAT(titles(), ElementsAre("own"));
 }
 
@@ -445,7 +450,7 @@ TEST_F(UndoAfter, AnotherAccountSignedInBringsBackNothingOfTheLastOne)
     ASSERT_EQ(notices.size(), 2U);
     refuse(401);
     sign_in("another", "cy@example.com", "device");
-    undo_all();
+    EXPECT_THAT(undo_all(), testing::Each(IsEmpty())) << "an undo forgotten with the account answers nothing";
     EXPECT_THAT(titles(), IsEmpty()) << "neither Bo's item nor one of the account that the server signed out";
 }
 
@@ -453,7 +458,7 @@ TEST_F(UndoAfter, TheSameAccountSignedInAgainBringsBackBoth)
 {
     refuse(401);
     sign_in("again");
-    undo_all();
+    EXPECT_THAT(undo_all(), testing::Each(IsEmpty()));
     EXPECT_THAT(titles(), ElementsAre("own", "Bo's plan"));
 }
 
