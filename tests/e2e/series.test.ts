@@ -9,8 +9,10 @@ const chips = (main: Page, date: string) =>
 test.for(['Asia/Kolkata', 'America/New_York'])(
   'a series dragged a day later from one occurrence on keeps its deleted week deleted, on a PC in %s',
   async (zone) => {
-    const march = (date: number) =>
-      `${new Date().getUTCFullYear() + 1}-03-${String(date).padStart(2, '0')}`;
+    // Next year as the PC's clock has it, which around New Year isn't the one of UTC.
+    const year =
+      Number(new Intl.DateTimeFormat('en', { year: 'numeric', timeZone: zone }).format()) + 1;
+    const march = (date: number) => `${year}-03-${String(date).padStart(2, '0')}`;
     const weekday = new Date(`${march(5)}T12:00:00Z`).toLocaleDateString('en', {
       weekday: 'long',
       timeZone: 'UTC',
