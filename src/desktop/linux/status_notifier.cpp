@@ -140,6 +140,9 @@ void StatusNotifier::show(std::function<void()> on_click)
 
 void StatusNotifier::on_watcher(bool present)
 {
+    // An answer of the watcher that went must not count for the one that comes.
+    if (m_asking)
+        g_cancellable_cancel(m_asking.get());
     m_hosted = false;
     if (!present)
         return;
