@@ -1,3 +1,4 @@
+#include "desktop/linux/bus_notifier.h"
 #include "desktop/linux/status_notifier.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,8 @@ private:
     guint m_name = 0;
 };
 
-class Tray : public testing::Test {
+/// A session bus of the test's own.
+class PrivateBus : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -156,6 +158,9 @@ protected:
     GTestDBus* m_bus = nullptr;
     Ref<GDBusConnection> m_tray_bus;
 };
+
+class Tray : public PrivateBus {};
+class Notifications : public PrivateBus {};
 
 TEST_F(Tray, HasAPlaceOnlyWhileAWatcherTellsOfAHostThatDrawsIt)
 {
@@ -212,6 +217,44 @@ TEST_F(Tray, GivesAPanelItsPictureAsARGBAndAnswersEveryClick)
     EXPECT_TRUE(wait_until([&] { return clicks == 1; }));
     settle();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Notifications, NameTheProgramsDesktopEntry)
+{
+    // A notification service that keeps what it was given.
+    const Ref<GDBusConnection> service(connect_to(m_bus));
+    static constexpr auto xml = R"xml(
+<node><interface name="org.freedesktop.Notifications">
+  <method name="Notify">
+    <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+  </method>
+</interface></node>)xml";
+    const auto on_method = [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* arguments,
+                              GDBusMethodInvocation* call, gpointer shown) {
+        static_cast<std::vector<OwnedVariant>*>(shown)->emplace_back(g_variant_ref(arguments));
+        g_dbus_method_invocation_return_value(call, g_variant_new("(u)", 1));
+    };
+    std::vector<OwnedVariant> shown;
+    const GDBusInterfaceVTable handlers{on_method, nullptr, nullptr, {}};
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
+    g_dbus_connection_register_object(service.get(), "/org/freedesktop/Notifications", node->interfaces[0], &handlers,
+                                      &shown, nullptr, nullptr);
+    g_dbus_node_info_unref(node);
+    bool owned = false;
+    const auto acquired = [](GDBusConnection*, const char*, gpointer owned) { *static_cast<bool*>(owned) = true; };
+    g_bus_own_name_on_connection(service.get(), "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE, acquired,
+                                 nullptr, &owned, nullptr);
+    ASSERT_TRUE(wait_until([&] { return owned; }));
+
+    BusNotifier(m_tray_bus.get()).notify("Tavix is still running", "Your reminders will still pop up.");
+    ASSERT_TRUE(wait_until([&] { return !shown.empty(); }));
+    const char* entry = nullptr;
+    GVariant* hints = g_variant_get_child_value(shown.front().get(), 6);
+    EXPECT_TRUE(g_variant_lookup(hints, "desktop-entry", "&s", &entry));
+    EXPECT_STREQ(entry, "com.pelko.tavix");
+    g_variant_unref(hints);
 }
 
 } // namespace
