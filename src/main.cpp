@@ -53,7 +53,7 @@ Result<void> run_program(const lib::CommandLine& line, const desktop::Folders& f
     lib::Engine engine(desktop.services(), clock, desktop.secrets());
     instance->on_second_start([&engine] { engine.summon_main(); });
     engine.start(line.hidden ? lib::Start::Hidden : lib::Start::Shown);
-    engine.exit_process(desktop.run());
+    engine.exit_process(desktop.run([&engine](int code) { engine.exit_process(code); }));
 }
 
 int print(const Result<std::string>& text)

@@ -9,6 +9,7 @@ import {
   Tray,
   startKeyring,
   startNotifications,
+  startTrayWatcher,
   type Reach,
 } from './harness/services';
 
@@ -87,6 +88,24 @@ test('on a desktop without a tray, closing the window tells how to open it again
   await main.waitForFocus();
 });
 
+test('a watcher of tray items that no panel draws from is no tray to point to', async () => {
+  const desktop = await Desktop.start();
+  const registered = await startTrayWatcher(desktop, { drawn: false });
+  const app = await startTavix({ items: [tea], desktop });
+  const main = await app.window('main');
+  const notifications = await startNotifications(app.desktop);
+  expect(await registered()).toMatchObject({
+    Id: 'com.pelko.tavix',
+    Title: 'Tavix',
+    IconPixmap: [[32, 32, 32 * 32 * 4]],
+  });
+
+  await main.close();
+  await main.waitUntilHidden();
+  await expect.poll(notifications).toContain('Start Tavix again to open the app.');
+  expect(notifications()).not.toContain('tray');
+});
+
 test('Ctrl+Alt+R asks for a new item from anywhere, with Num Lock on too', async () => {
   const app = await startTavix({ args: ['--hidden'] });
   await (await app.page('main')).waitForText('Nothing yet');
@@ -114,6 +133,24 @@ test('the frameless window is moved and resized by the mouse, and comes back the
   expect(await app.running.exited).toBe(0);
   await app.restart();
   expect(await (await app.window('main')).bounds()).toEqual(resized);
+});
+
+test('the place a window was moved to is kept when the display ends under the program', async () => {
+  const app = await startTavix({ items: [tea] });
+  const main = await app.window('main');
+  const start = await main.bounds();
+  await main.drag({ x: start.x + 200, y: start.y + 15 }, { x: -120, y: -80 });
+  const moved = { ...start, x: start.x - 120, y: start.y - 80 };
+  await expect.poll(() => main.bounds()).toEqual(moved);
+
+  await app.desktop.endDisplay();
+  expect(await app.running.exited).toBe(0);
+  expect(app.log).toContain('the display went away');
+  // It was in the middle, and went left and up.
+  const { Window } = app.read<{ Window?: { X: number; Y: number } }>('settings.json');
+  expect(Window?.X).toBeLessThan(0.5);
+  expect(Window?.Y).toBeLessThan(0.5);
+  await app.detach();
 });
 
 test("windows fit their pages under the desktop's text scaling", async () => {

@@ -1,5 +1,6 @@
 #include "desktop/linux/linux_desktop.h"
 
+#include "base/log.h"
 #include "desktop/linux/bus_notifier.h"
 #include "desktop/linux/clipboard_reader.h"
 #include "desktop/linux/gio_opener.h"
@@ -12,6 +13,8 @@
 #include "desktop/linux/web_windows.h"
 #include "desktop/linux/x11_key.h"
 #include "desktop/product.h"
+
+#include <X11/Xlib.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -29,6 +32,19 @@ std::filesystem::path pages_folder()
 {
     const char* folder = std::getenv("TAVIX_PAGES");
     return folder && asked_automation() == Automation::On ? folder : "";
+}
+
+/// What ends the program once the display has gone.
+std::function<void(int)> end_without_display;
+
+/// Xlib gives up the program once its handler of a lost display returns, and GTK's would end it
+/// at once, with the window's place and the log's last lines still unwritten.
+int on_display_lost(Display*)
+{
+    log::lib.info("the display went away");
+    if (end_without_display)
+        end_without_display(0);
+    std::_Exit(1);
 }
 
 } // namespace
@@ -94,8 +110,10 @@ Secrets& LinuxDesktop::secrets()
     return m_members->secrets;
 }
 
-int LinuxDesktop::run()
+int LinuxDesktop::run(std::function<void(int)> end)
 {
+    end_without_display = std::move(end);
+    XSetIOErrorHandler(on_display_lost);
     return m_members->loop.run();
 }
 

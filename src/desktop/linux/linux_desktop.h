@@ -4,6 +4,7 @@
 #include "desktop/page_files.h"
 #include "desktop/secrets.h"
 
+#include <functional>
 #include <memory>
 
 namespace tavix::desktop {
@@ -24,8 +25,10 @@ public:
     Desktop& services();
     Secrets& secrets();
 
-    /// Runs the event loop to its end, and gives the exit code.
-    int run();
+    /// Runs the event loop to its end, and gives the exit code. Should the display go first, as it
+    /// may at a session's end, the loop can't go on: `end` is called in its place, with the code 0,
+    /// and is to end the process.
+    int run(std::function<void(int)> end);
 
 private:
     struct Members;

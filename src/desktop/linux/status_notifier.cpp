@@ -14,6 +14,7 @@ namespace tavix::desktop {
 namespace {
 
 constexpr auto watcher_name = "org.kde.StatusNotifierWatcher";
+constexpr auto watcher_path = "/StatusNotifierWatcher";
 constexpr auto item_interface = "org.kde.StatusNotifierItem";
 constexpr auto item_path = "/StatusNotifierItem";
 constexpr auto menu_path = "/StatusNotifierItem/Menu";
@@ -34,6 +35,9 @@ constexpr auto introspection = R"xml(
   <property name="Menu" type="o" access="read"/>
   <method name="Activate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
   <method name="SecondaryActivate">
+    <arg type="i" direction="in"/><arg type="i" direction="in"/>
+  </method>
+  <method name="ContextMenu">
     <arg type="i" direction="in"/><arg type="i" direction="in"/>
   </method>
   <method name="Scroll"><arg type="i" direction="in"/><arg type="s" direction="in"/></method>
@@ -87,14 +91,6 @@ Ref<DbusmenuMenuitem> make_entry(MenuItem item)
     return entry;
 }
 
-void register_with_watcher(GDBusConnection* bus, const char* watcher, const char*, gpointer watched)
-{
-    *static_cast<bool*>(watched) = true;
-    g_dbus_connection_call(bus, watcher, "/StatusNotifierWatcher", watcher_name, "RegisterStatusNotifierItem",
-                           g_variant_new("(s)", g_dbus_connection_get_unique_name(bus)), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-}
-
 } // namespace
 
 StatusNotifier::StatusNotifier(GDBusConnection* bus)
@@ -104,6 +100,10 @@ StatusNotifier::StatusNotifier(GDBusConnection* bus)
 
 StatusNotifier::~StatusNotifier()
 {
+    if (m_asking)
+        g_cancellable_cancel(m_asking.get());
+    if (m_host_signals)
+        g_dbus_connection_signal_unsubscribe(m_bus, m_host_signals);
     if (m_watch)
         g_bus_unwatch_name(m_watch);
     if (m_registration)
@@ -116,16 +116,75 @@ void StatusNotifier::show(std::function<void()> on_click)
         return;
     m_on_click = std::move(on_click);
     export_item();
+    // A watcher may run without any tray to draw its items, as when a toolkit's service started it.
+    const auto on_host = [](GDBusConnection*, const char*, const char*, const char*, const char* name, GVariant*,
+                            gpointer self) {
+        auto* tray = static_cast<StatusNotifier*>(self);
+        if (std::string_view(name) == "StatusNotifierHostRegistered")
+            tray->m_hosted = true;
+        else if (std::string_view(name) == "StatusNotifierHostUnregistered")
+            tray->ask_for_host();
+    };
+    m_host_signals = g_dbus_connection_signal_subscribe(m_bus, watcher_name, watcher_name, nullptr, watcher_path,
+                                                        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_host, this, nullptr);
     // At sign-in the panel may start after us, and it may restart at any time.
-    const auto gone = [](GDBusConnection*, const char*, gpointer watched) { *static_cast<bool*>(watched) = false; };
-    m_watch = g_bus_watch_name_on_connection(m_bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE, register_with_watcher,
-                                             gone, &m_watched, nullptr);
+    const auto appeared = [](GDBusConnection*, const char*, const char*, gpointer self) {
+        static_cast<StatusNotifier*>(self)->on_watcher(true);
+    };
+    const auto gone = [](GDBusConnection*, const char*, gpointer self) {
+        static_cast<StatusNotifier*>(self)->on_watcher(false);
+    };
+    m_watch = g_bus_watch_name_on_connection(m_bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE, appeared, gone, this,
+                                             nullptr);
+}
+
+void StatusNotifier::on_watcher(bool present)
+{
+    // An answer of the watcher that went must not count for the one that comes.
+    if (m_asking)
+        g_cancellable_cancel(m_asking.get());
+    m_hosted = false;
+    if (!present)
+        return;
+    g_dbus_connection_call(m_bus, watcher_name, watcher_path, watcher_name, "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", g_dbus_connection_get_unique_name(m_bus)), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    ask_for_host();
+}
+
+void StatusNotifier::ask_for_host()
+{
+    if (m_asking)
+        g_cancellable_cancel(m_asking.get());
+    m_asking.reset(g_cancellable_new());
+    const auto answered = [](GObject* bus, GAsyncResult* result, gpointer self) {
+        GlibError error;
+        const OwnedVariant answer(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, error.out()));
+        if (g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            return;
+        auto* tray = static_cast<StatusNotifier*>(self);
+        // A watcher that can't tell is taken to have its tray, as the older ones always did. Its
+        // signals come in order with its answer, so the answer holds until the next one.
+        gboolean hosted = TRUE;
+        if (answer) {
+            GVariant* inner = nullptr;
+            g_variant_get(answer.get(), "(v)", &inner);
+            const OwnedVariant value(inner);
+            if (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN))
+                hosted = g_variant_get_boolean(value.get());
+        }
+        tray->m_hosted = hosted;
+    };
+    g_dbus_connection_call(m_bus, watcher_name, watcher_path, "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", watcher_name, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+                           G_DBUS_CALL_FLAGS_NONE, -1, m_asking.get(), answered, this);
 }
 
 void StatusNotifier::export_item()
 {
     const auto on_method = [](GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant*,
                               GDBusMethodInvocation* call, gpointer self) {
+        // A right or middle click does nothing: the menu comes from the tray's own drawing of it.
         g_dbus_method_invocation_return_value(call, nullptr);
         if (std::string_view(method) == "Activate")
             static_cast<StatusNotifier*>(self)->m_on_click();

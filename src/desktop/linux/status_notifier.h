@@ -22,18 +22,23 @@ public:
     void set_icon(const Image& icon) override;
     void set_tooltip(const std::string& text) override;
     void set_menu(std::vector<MenuItem> items) override;
-    bool has_place() const override { return m_watched; }
+    bool has_place() const override { return m_hosted; }
 
 private:
     void export_item();
     GVariant* property(std::string_view name) const;
     void signal(const char* name) const;
+    void on_watcher(bool present);
+    /// Asks the watcher whether a tray draws the items that it holds.
+    void ask_for_host();
 
     GDBusConnection* m_bus;
     guint m_registration = 0;
     guint m_watch = 0;
-    /// A tray's watcher is on the bus.
-    bool m_watched = false;
+    guint m_host_signals = 0;
+    Ref<GCancellable> m_asking;
+    /// A tray's watcher is on the bus, and it has told of a host that shows the icon.
+    bool m_hosted = false;
     Ref<DbusmenuServer> m_menu;
     std::function<void()> m_on_click;
     Image m_icon;

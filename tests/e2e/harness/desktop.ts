@@ -33,13 +33,14 @@ export class Desktop {
     DBUS_SYSTEM_BUS_ADDRESS: 'unix:path=/nonexistent',
   };
   private readonly programs: Running[] = [];
+  private display?: Running;
 
   static async start(screen = '1280x900'): Promise<Desktop> {
     const desktop = new Desktop();
     const config = `--config-file=${join(harnessFolder, 'session-bus.conf')}`;
     const bus = desktop.launch(['dbus-daemon', config, '--print-address']);
     const options = `-displayfd 1 -screen 0 ${screen}x24 -dpi 96 -nolisten tcp -noreset`;
-    const display = desktop.launch(['Xvfb', ...options.split(' ')]);
+    const display = (desktop.display = desktop.launch(['Xvfb', ...options.split(' ')]));
     desktop.env.DBUS_SESSION_BUS_ADDRESS = await bus.printed(/(unix:\S+)\n/);
     desktop.env.DISPLAY = `:${await display.printed(/^(\d+)\n/m)}`;
     await desktop
@@ -118,6 +119,11 @@ export class Desktop {
       ? ['-crop', `${part.width}x${part.height}+${part.x}+${part.y}`, '+repage']
       : [];
     await this.run('import', '-silent', '-window', 'root', ...crop, file);
+  }
+
+  /** Ends the X server under the programs on it, as a session's end may do before anything else. */
+  async endDisplay(): Promise<void> {
+    await this.display?.stop();
   }
 
   async stop(): Promise<void> {

@@ -71,6 +71,31 @@ export class Tray {
   }
 }
 
+/** What a panel reads of a tray item. */
+export interface TrayItem {
+  Id: string;
+  Title: string;
+  /** Each picture's width, height and number of bytes. */
+  IconPixmap: [number, number, number][];
+}
+
+/** A tray's watcher of our own (`tray-host.py`): with `drawn` false, no panel draws its items. */
+export async function startTrayWatcher(
+  desktop: Desktop,
+  { drawn }: { drawn: boolean },
+): Promise<() => Promise<TrayItem>> {
+  const script = join(harnessFolder, 'tray-host.py');
+  const watcher = desktop.launch([
+    '/usr/bin/python3',
+    '-u',
+    script,
+    ...(drawn ? [] : ['--no-host']),
+  ]);
+  await watcher.printed(/"ready"/);
+  await waitForName(desktop, 'org.kde.StatusNotifierWatcher');
+  return async () => JSON.parse(await watcher.printed(/\{"registered": (.*)\}\n/)) as TrayItem;
+}
+
 /** Starts a notification service, and gives a way to read all that it has shown. */
 export async function startNotifications(desktop: Desktop): Promise<() => string> {
   const service = desktop.launch(['stdbuf', '-oL', 'dunst', '-print']);
