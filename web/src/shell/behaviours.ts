@@ -2,7 +2,7 @@
 
 import { emitTo, windowLabel } from '../bridge/host';
 import { isRightToLeft, isTyping } from './device';
-import { shortcutKey } from './keys';
+import { followAltGr, shortcutKey } from './keys';
 import { around, openDialogs, openPopups, overlayOpen } from './overlays';
 import { wrapTab } from './tab-cycle';
 
@@ -184,6 +184,7 @@ function doubleClickOnce(event: MouseEvent): void {
 export function installBehaviours(): void {
   const marks = document.documentElement.classList;
 
+  followAltGr();
   addEventListener('contextmenu', menuOfFocus, true);
   addEventListener('pointerdown', () => (menuAsked = false), true);
   addEventListener('contextmenu', (event) => {
