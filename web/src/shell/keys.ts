@@ -3,6 +3,12 @@
 type Press = Pick<KeyboardEvent, 'key' | 'code'>;
 
 /**
+ * Whether the press is Tab, Shift+Tab among them: WebKitGTK names Shift+Tab "Unidentified" where
+ * the keymap has no symbol of its own for it, so the key's place tells.
+ */
+export const isTab = ({ key, code }: Press): boolean => key === 'Tab' || code === 'Tab';
+
+/**
  * Whether AltGr is held down. WebKitGTK sends it as a key of its own but never as a modifier of
  * the keys pressed with it, which come with the layout's further character (a German µ on M, a
  * Polish ł on L) and the place of the key.
