@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
+import { Desktop, onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
 
 const storedItems = (app: Tavix) => () => app.read<object[]>('reminders.json');
 
@@ -182,3 +182,24 @@ test('digits that an input method gives, in any script, are taken by the number 
     await until(`${number} typed into ${name}`, async () => (await box(name)) === number);
   }
 });
+
+test.each(['us', 'de'])(
+  'on the %s layout a time typed on the number pad with its own separator key is the time meant',
+  async (layout) => {
+    const desktop = await Desktop.start();
+    await desktop.run('setxkbmap', layout);
+    const app = await startTavix({ desktop });
+    const { form } = await newForm(app);
+    const time = async () => `${await valueOf(form, 'Hour')}:${await valueOf(form, 'Minute')}`;
+    await form.type('Tea');
+    await form.click({ text: 'Hour', is: 'input' });
+    // Num Lock on. Key 91 is the pad's separator: "." on a US keyboard, "," on a German one.
+    await form.press('KP_1', '91', 'KP_3', 'KP_0');
+    await until('01:30 in the boxes', async () => (await time()) === '01:30');
+    await form.press('KP_Enter');
+    await form.waitUntilHidden();
+    expect(storedItems(app)()).toMatchObject([
+      { Title: 'Tea', Due: expect.stringMatching(/T01:30:00$/) },
+    ]);
+  },
+);

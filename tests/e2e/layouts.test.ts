@@ -11,6 +11,7 @@ const places: Record<string, number> = {
   m: 58,
   n: 57,
   r: 27,
+  w: 25,
   y: 29,
   z: 52,
 };
@@ -23,20 +24,28 @@ const places: Record<string, number> = {
 async function startWithLayout(
   layout: string,
   items: object[] = [],
-): Promise<{ app: Tavix; main: Page; key: (letter: string) => string }> {
+): Promise<{
+  app: Tavix;
+  main: Page;
+  key: (letter: string) => string;
+  withAltGr: (letter: string) => string;
+}> {
   const desktop = await Desktop.start();
-  await desktop.run('setxkbmap', layout);
+  await desktop.run('setxkbmap', ...layout.split(' '));
   const table = await desktop.run('xmodmap', '-pke');
-  const key = (letter: string) => {
-    if (new RegExp(`= ${letter} `).test(table)) return letter;
-    const line = new RegExp(`^keycode +${places[letter]} = (\\S+)`, 'm').exec(table);
+  const symbols = (letter: string) => {
+    const line = new RegExp(`^keycode +${places[letter]} = (.*)$`, 'm').exec(table);
     if (!line) throw new Error(`no key for ${letter} in ${layout}`);
-    return line[1];
+    return line[1].split(' ');
   };
+  const key = (letter: string) =>
+    new RegExp(`= ${letter} `).test(table) ? letter : symbols(letter)[0];
+  // After the two levels of both groups come AltGr's.
+  const withAltGr = (letter: string) => symbols(letter)[4];
   const app = await startTavix({ desktop, items });
   const main = await app.window('main');
   await main.waitForText('Dentist');
-  return { app, main, key };
+  return { app, main, key, withAltGr };
 }
 
 const shownView = (main: Page) =>
@@ -109,6 +118,41 @@ test.each([
     await until('the typing done again', async () => (await title()) === word);
     await form.press(`ctrl+${key('z')}`, `ctrl+shift+${key('z')}`);
     await until('the typing done again by Ctrl+Shift+Z', async () => (await title()) === word);
+  },
+);
+
+test.each([
+  ['de', '@€µ'],
+  ['pl', 'łąż'],
+  ['us intl', 'ðþµ'],
+])(
+  'on the %s layout what AltGr types changes no view, and goes into a box as typed',
+  async (layout, typed) => {
+    const { main, key, withAltGr } = await startWithLayout(layout, items);
+    await main.evaluate(() => {
+      const shown: string[] = [];
+      (globalThis as { viewsShown?: string[] }).viewsShown = shown;
+      const views = document.querySelector('[aria-label="View"]')!;
+      new MutationObserver(() => {
+        const view = views.querySelector('[aria-checked="true"]')?.textContent?.trim();
+        if (view && view !== shown.at(-1)) shown.push(view);
+      }).observe(views, { attributes: true, subtree: true });
+    });
+    const characters = ['m', 'd', 'w'].map(withAltGr);
+    // Each key has a character of its own with AltGr on this layout.
+    expect(characters.filter((character) => !character || character === 'NoSymbol')).toEqual([]);
+
+    await main.press(...characters, key('d'));
+    await until('the Day shown', async () => (await shownView(main)) === 'Day');
+    expect(await main.evaluate(() => (globalThis as { viewsShown?: string[] }).viewsShown)).toEqual(
+      ['Day'],
+    );
+
+    await main.press(`ctrl+${key('f')}`);
+    await expectFocus(main, 'Search');
+    await main.type(typed);
+    const search = () => main.evaluate(() => (document.activeElement as HTMLInputElement).value);
+    await until(`“${typed}” in the search box`, async () => (await search()) === typed);
   },
 );
 

@@ -1,18 +1,24 @@
-import { test } from 'vitest';
-import { expectFocus, tabTo } from './harness/focus';
-import { onDay, startTavix } from './harness/journey';
+import { expect, test } from 'vitest';
+import { expectFocus, focusIn, tabTo } from './harness/focus';
+import { onDay, startTavix, type Page } from './harness/journey';
+
+/** The main window with two reminders in the List, Dentist first. */
+async function startWithTwoRows(): Promise<Page> {
+  const app = await startTavix({
+    items: [
+      { Title: 'Dentist', Due: onDay(0, '11:00') },
+      { Title: 'Buy soil', Due: onDay(1, '09:00') },
+    ],
+  });
+  const main = await app.window('main');
+  await main.waitForText('Dentist');
+  return main;
+}
 
 test.each(['Menu', 'shift+F10'])(
   '%s opens the menu of the focused row or chip, and Escape gives the focus back to it',
   async (key) => {
-    const app = await startTavix({
-      items: [
-        { Title: 'Dentist', Due: onDay(0, '11:00') },
-        { Title: 'Buy soil', Due: onDay(1, '09:00') },
-      ],
-    });
-    const main = await app.window('main');
-    await main.waitForText('Dentist');
+    const main = await startWithTwoRows();
     await main.press('Down');
     await expectFocus(main, /^Reminders and events: Dentist/);
     // The list holds the focus for its rows; the key is for the row it has selected.
@@ -30,3 +36,21 @@ test.each(['Menu', 'shift+F10'])(
     await expectFocus(main, /^Dentist, /);
   },
 );
+
+test('Shift+Tab leaves a menu as Tab does, going on from the row it was opened on', async () => {
+  const main = await startWithTwoRows();
+  const row = /^Reminders and events: Dentist/;
+  const openMenus = () =>
+    main.evaluate(() => document.querySelectorAll('[role="menu"]:popover-open').length);
+  await main.press('Down');
+  await expectFocus(main, row);
+  await main.press('shift+Tab');
+  const before = (await focusIn(main))!.name;
+
+  await main.click({ text: 'Dentist' });
+  await main.press('Menu');
+  await expectFocus(main, 'Edit');
+  await main.press('shift+Tab');
+  await expectFocus(main, before);
+  expect(await openMenus()).toBe(0);
+});

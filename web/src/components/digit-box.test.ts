@@ -116,3 +116,27 @@ test("a number box's own key handler comes first, and a key it takes is no step"
   expect(heard).toEqual(['ArrowUp']);
   expect(box.value).toBe('23');
 });
+
+/**
+ * Typed as WebKitGTK gives it, a `beforeinput` a key: the number pad has no colon, and its separator
+ * key types "." or "," by the layout (German ","), which goes on to the minute as ":" does.
+ */
+test.each([
+  ['1.30', '01', '30'],
+  ['1,30', '01', '30'],
+  ['1:30', '01', '30'],
+  ['2.5', '02', '5'],
+  ['9.30', '09', '30'],
+  ['14.', '14', ''],
+])('a time typed on the number pad as %s is %s:%s', (typed, hour, minute) => {
+  mounted = mount(TimeField, { target: document.body, props: { hour: '', minute: '' } });
+  flushSync();
+  const [hourBox, minuteBox] = document.querySelectorAll('input');
+  hourBox.focus();
+  for (const data of typed) {
+    const event = { inputType: 'insertText', data, bubbles: true, cancelable: true };
+    document.activeElement!.dispatchEvent(new InputEvent('beforeinput', event));
+    flushSync();
+  }
+  expect([hourBox.value, minuteBox.value]).toEqual([hour, minute]);
+});

@@ -2,7 +2,7 @@
 
 import { emitTo, windowLabel } from '../bridge/host';
 import { isRightToLeft, isTyping } from './device';
-import { shortcutKey } from './keys';
+import { followAltGr, isTab, shortcutKey } from './keys';
 import { around, openDialogs, openPopups, overlayOpen } from './overlays';
 import { wrapTab } from './tab-cycle';
 
@@ -75,9 +75,9 @@ const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsL
  * Whether a key moves or acts, so that the focus must show from then on, as the system shows it
  * once the keyboard is in use. Letters typed into a box leave things as they are.
  */
-function isNavigating({ key, code, ctrlKey, altKey, metaKey }: KeyboardEvent): boolean {
-  // Shift+Tab comes as an unnamed key where the keymap lacks its own symbol for it.
-  if (code === 'Tab') return true;
+function isNavigating(event: KeyboardEvent): boolean {
+  const { key, ctrlKey, altKey, metaKey } = event;
+  if (isTab(event)) return true;
   if (modifiers.has(key)) return false;
   return key.length > 1 || key === ' ' || ctrlKey || altKey || metaKey;
 }
@@ -184,6 +184,7 @@ function doubleClickOnce(event: MouseEvent): void {
 export function installBehaviours(): void {
   const marks = document.documentElement.classList;
 
+  followAltGr();
   addEventListener('contextmenu', menuOfFocus, true);
   addEventListener('pointerdown', () => (menuAsked = false), true);
   addEventListener('contextmenu', (event) => {

@@ -3,6 +3,8 @@
  * the window around it, where nothing is named or ringed, and the next Tab would bring it back.
  */
 
+import { isTab } from './keys';
+
 const controls =
   'a[href], button, input, select, textarea, summary, [tabindex], [contenteditable="true"]';
 
@@ -56,8 +58,8 @@ export function redirectedStop(from: Element, backwards: boolean): HTMLElement |
 
 export function wrapTab(event: KeyboardEvent): void {
   const from = document.activeElement;
-  const isTab = event.key === 'Tab' || event.code === 'Tab';
-  if (!isTab || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+  if (!isTab(event) || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey)
+    return;
   if (!(from instanceof HTMLElement) || from === document.body) return;
   const to = redirectedStop(from, event.shiftKey);
   if (!to) return;

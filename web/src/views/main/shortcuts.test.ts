@@ -1,4 +1,6 @@
+// @vitest-environment jsdom
 import { expect, test } from 'vitest';
+import { followAltGr } from '../../shell/keys';
 import { shortcutFor } from './shortcuts';
 
 const plain = {
@@ -34,4 +36,46 @@ test.each([
   [{ key: 'т', code: 'KeyN', ctrlKey: true }, 'week', false, 'add'],
 ] as const)('%j in the %s view, typing %s, means %s', (press, view, typing, shortcut) => {
   expect(shortcutFor({ ...plain, ...press }, view, typing)).toBe(shortcut);
+});
+
+/**
+ * The keys as WebKitGTK sends them, logged in the real program: AltGr comes as a key of its own,
+ * and the key pressed with it has no modifier and the place of its letter. What AltGr types
+ * outside a box (German µ on M, Polish ł on L, US international ð on D, þ on T) changes no view;
+ * once it is up, the key is its letter again, on a Latin layout or by its place on another.
+ */
+test('a character typed with AltGr is no shortcut of the letter on its key', () => {
+  followAltGr();
+  const press = (type: 'keydown' | 'keyup', key: string, code: string) => {
+    const event = new KeyboardEvent(type, { key, code, bubbles: true });
+    document.body.dispatchEvent(event);
+    return event;
+  };
+  const meaning = (key: string, code: string, view: 'list' | 'week' = 'list') => {
+    const shortcut = shortcutFor(press('keydown', key, code), view, false);
+    press('keyup', key, code);
+    return shortcut;
+  };
+
+  press('keydown', 'AltGraph', 'Unidentified');
+  expect(
+    [
+      ['µ', 'KeyM'],
+      ['ł', 'KeyL'],
+      ['ð', 'KeyD'],
+      ['þ', 'KeyT', 'week'],
+      ['ſ', 'KeyW'],
+    ].map(([key, code, view]) => meaning(key, code, view as 'week')),
+  ).toEqual([undefined, undefined, undefined, undefined, undefined]);
+  press('keyup', 'AltGraph', 'Unidentified');
+  expect([meaning('m', 'KeyM'), meaning('ь', 'KeyM'), meaning('д', 'KeyL')]).toEqual([
+    'month',
+    'month',
+    'list',
+  ]);
+
+  // Its release in another window is never heard here.
+  press('keydown', 'AltGraph', 'Unidentified');
+  window.dispatchEvent(new FocusEvent('blur'));
+  expect(meaning('д', 'KeyL')).toBe('list');
 });
