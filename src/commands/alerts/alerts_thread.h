@@ -29,8 +29,8 @@ public:
     {}
 
     /// Pops up the alerts that are due, unless they wait for the session to be unlocked; keeps the badge
-    /// in step; sends "changed" once a minute, so that the pages' time texts move on; and once an hour lets go
-    /// of what has been in Recently deleted for 30 days.
+    /// in step; sends "changed" once a minute, so that the pages' time texts move on; and as each hour begins lets
+    /// go of what has been in Recently deleted for 30 days.
     void tick();
 
 private:

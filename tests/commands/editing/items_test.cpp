@@ -396,14 +396,17 @@ TEST_F(RecentlyDeleted, LetsGoOfWhatHasBeenThere30DaysThoughNothingElseIsDeleted
     rig.engine().alerts().tick();
     EXPECT_TRUE(kept().contains("Cake"));
 
-    // The program ran on, or started again, as 30 days went by since the first two were deleted.
+    // The program ran on as 30 days went by since the first two were deleted.
     rig.clock().advance(std::chrono::days(20));
     rig.engine().alerts().tick();
     EXPECT_FALSE(kept().contains("Cake"));
     EXPECT_TRUE(kept().contains("Lunch"));
     EXPECT_EQ(listed(), "c");
+    // Or it started again after that, and ran for an hour.
     rig.clock().advance(std::chrono::days(10));
     rig.restart();
+    rig.engine().alerts().tick();
+    rig.clock().advance(std::chrono::hours(1));
     rig.engine().alerts().tick();
     EXPECT_FALSE(kept().contains("Lunch"));
 }
