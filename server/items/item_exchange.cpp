@@ -6,6 +6,7 @@
 #include "server/sharing/shares.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,8 +21,10 @@ using State = StoredItem::State;
 /// that would overwrite one that its sender has not seen yet is left, and the sender gets the item back.
 constexpr std::string_view checklist_key = "Checklist";
 
-/// The occurrences that an item finished, each as its start and the time it was finished.
+/// The occurrences that an item finished, each as its start and the time it was finished, and the counts of those
+/// done before them, which go with them.
 constexpr std::string_view history_key = "History";
+constexpr std::array<std::string_view, 2> earlier_keys{"EarlierDone", "EarlierOnTime"};
 
 /// Whether both histories hold the same occurrences, finished at other times: each side finished them on its own.
 bool finished_the_same_apart(const json::Value& stored, const json::Value& sent)
@@ -158,8 +161,11 @@ private:
             // The sender tells by the history which occurrence the steps here were ticked for. Where both sides
             // finished the same ones, the account's history shows that it moved on too, and nothing is lost by it
             // but the times.
-            if (finished_the_same_apart(before.data.get(history_key), change.data.get(history_key)))
+            if (finished_the_same_apart(before.data.get(history_key), change.data.get(history_key))) {
                 keys.erase(std::string(history_key));
+                for (const auto key : earlier_keys)
+                    keys.erase(std::string(key));
+            }
         }
 
         edited = item.merge(change.data, keys, change.updated);

@@ -13,15 +13,16 @@ using namespace std::string_view_literals;
 /// What one person's alerts have done.
 constexpr std::array alert_state{"Status"sv, "Alerted"sv, "Fired"sv, "SnoozeUntil"sv};
 
-/// Besides the alert state, these are never passed on.
-constexpr std::array personal{"History"sv, "Label"sv, "Share"sv};
+/// Besides the alert state, these are never passed on: what each person has done of a series is their own.
+constexpr std::array personal{"History"sv, "EarlierDone"sv, "EarlierOnTime"sv, "Label"sv, "Share"sv};
 
 /// These only make sense together, and each person's series may have moved on to another occurrence.
 constexpr std::array schedule{"Due"sv, "End"sv,      "AllDay"sv,  "Zone"sv,  "Repeat"sv,  "Interval"sv, "Days"sv,
                               "Nth"sv, "MonthDay"sv, "Weekend"sv, "Hours"sv, "EndDate"sv, "Times"sv,    "Also"sv};
 
 /// What moving on to the next occurrence changes.
-constexpr std::array advance{"Due"sv, "End"sv, "Times"sv, "Days"sv, "MonthDay"sv, "Skip"sv, "Checklist"sv, "History"sv};
+constexpr std::array advance{"Due"sv,  "End"sv,       "Times"sv,   "Days"sv,        "MonthDay"sv,
+                             "Skip"sv, "Checklist"sv, "History"sv, "EarlierDone"sv, "EarlierOnTime"sv};
 
 bool among(const auto& keys, std::string_view key)
 {
@@ -31,7 +32,9 @@ bool among(const auto& keys, std::string_view key)
 /// The item's data as another holder first sees it: in their account's terms, with no alert under way.
 json::Object data_for(const Share& share, std::string_view holder, json::Object data)
 {
-    for (const auto key : {"History"sv, "Label"sv, "Share"sv, "Fired"sv, "SnoozeUntil"sv})
+    for (const auto key : personal)
+        data.erase(key);
+    for (const auto key : {"Fired"sv, "SnoozeUntil"sv})
         data.erase(key);
     if (data.get("Status") == "Due" || data.get("Status") == "Snoozed")
         data["Status"] = "Pending";

@@ -5,6 +5,7 @@
 #include "core/occurrences.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tavix::core {
 
@@ -59,15 +60,36 @@ void restart(Item& item, DateTime done)
     }
 }
 
+// The history keeps the last occurrences; the counts keep what the person is told of those before.
 void record_done(Item& item, DateTime done)
 {
     item.history.push_back({.start = item.due, .done = done});
-    if (item.history.size() > max_history) {
-        item.history.erase(item.history.begin(), item.history.end() - max_history);
+    const auto dropped = item.history.size() > max_history ? item.history.size() - max_history : 0;
+    for (const auto& entry : std::span(item.history).first(dropped)) {
+        ++item.earlier_done;
+        item.earlier_on_time = was_on_time(entry) ? item.earlier_on_time + 1 : 0;
     }
+    item.history.erase(item.history.begin(), item.history.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
 } // namespace
+
+bool was_on_time(const HistoryEntry& entry)
+{
+    return Date(entry.done) <= Date(entry.start);
+}
+
+std::int64_t times_done(const Item& item)
+{
+    return std::ssize(item.history) + item.earlier_done;
+}
+
+std::int64_t on_time_in_a_row(const Item& item)
+{
+    const auto& history = item.history;
+    const auto listed = std::find_if_not(history.rbegin(), history.rend(), was_on_time) - history.rbegin();
+    return listed == std::ssize(history) ? listed + item.earlier_on_time : listed;
+}
 
 void complete_occurrence(Item& item, DateTime done)
 {

@@ -82,8 +82,12 @@ struct Item {
     NextFrom next_from = NextFrom::Due;
     /// Completing goes through the missed times one by one.
     bool keep_missed = false;
-    /// Oldest first.
+    /// Oldest first; the last 50.
     std::vector<HistoryEntry> history;
+    /// How many occurrences were done before the first that `history` still lists, and how many of those in a
+    /// row, counted back from the latest of them, were done on their day.
+    std::int64_t earlier_done = 0;
+    std::int64_t earlier_on_time = 0;
 
     /// In alert order: the one closest to the start comes first.
     std::vector<AlertOffset> alerts;

@@ -61,6 +61,8 @@ void put_rule(const Item& item, Row& row)
     row.keep_missed = item.keep_missed;
     for (const auto& entry : item.history)
         row.history.emplace_back(RowTime{.time = entry.start}, RowTime{.time = entry.done});
+    row.earlier_done = when(item.earlier_done > 0, item.earlier_done);
+    row.earlier_on_time = when(item.earlier_on_time > 0, item.earlier_on_time);
 }
 
 void put_alerts(const Item& item, Row& row)

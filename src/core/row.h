@@ -94,6 +94,8 @@ struct Row {
     std::optional<RowText> id;
     std::optional<std::int64_t> updated;
     std::optional<Weekday> week_start;
+    std::optional<std::int64_t> earlier_done;
+    std::optional<std::int64_t> earlier_on_time;
 
     static constexpr auto json_form()
     {
@@ -138,7 +140,9 @@ struct Row {
             json::sparse("Share", &Row::share),
             json::sparse("Id", &Row::id),
             json::sparse("Updated", &Row::updated),
-            json::sparse("WeekStart", &Row::week_start)).with_shortest_array(5);
+            json::sparse("WeekStart", &Row::week_start),
+            json::sparse("EarlierDone", &Row::earlier_done),
+            json::sparse("EarlierOnTime", &Row::earlier_on_time)).with_shortest_array(5);
         // clang-format on
     }
 };

@@ -107,6 +107,10 @@ Result<void> take_series(const Row& row, Item& item)
         if (start.time && done.time)
             item.history.push_back({.start = *start.time, .done = *done.time});
     }
+    if (!item.history.empty()) {
+        item.earlier_done = std::max<std::int64_t>(row.earlier_done.value_or(0), 0);
+        item.earlier_on_time = std::clamp<std::int64_t>(row.earlier_on_time.value_or(0), 0, item.earlier_done);
+    }
     return {};
 }
 

@@ -11,8 +11,8 @@ namespace {
 using Keys = std::vector<std::string>;
 
 /// Where one person stands with an item. These count as edited only together with its schedule.
-constexpr auto personal_keys =
-    std::to_array<std::string_view>({"Status", "Alerted", "Fired", "SnoozeUntil", "History"});
+constexpr auto personal_keys = std::to_array<std::string_view>(
+    {"Status", "Alerted", "Fired", "SnoozeUntil", "History", "EarlierDone", "EarlierOnTime"});
 
 constexpr auto schedule_keys =
     std::to_array<std::string_view>({"Due", "Repeat", "Interval", "Days", "Nth", "Also", "MonthDay", "Weekend", "Hours",

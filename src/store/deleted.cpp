@@ -86,6 +86,14 @@ Result<void> DeletedItems::forget(const std::vector<std::string>& ids) const
     return rewrite(ids);
 }
 
+Result<void> DeletedItems::drop_expired() const
+{
+    TRY(read());
+    if (std::ranges::none_of(m_copy.entries, [&](const Gone& entry) { return has_expired(entry); }))
+        return {};
+    return rewrite({});
+}
+
 Result<void> DeletedItems::append(std::vector<Gone> gone) const
 {
     std::vector<std::string> ids;

@@ -67,6 +67,10 @@ public:
     /// Removes the entries with these ids, as after a restore or for good.
     Result<void> forget(const std::vector<std::string>& ids) const;
 
+    /// Writes the file without the entries that have expired, when it has any: they are gone for good, though
+    /// nothing else was deleted since.
+    Result<void> drop_expired() const;
+
 private:
     bool has_expired(const Gone& entry) const;
     Result<void> read() const;

@@ -140,7 +140,6 @@ void catch_up_with_server_behind(const Device& device, store::ItemList& items, C
 void handle_sync_failure(const Device& device, store::ItemList& items, Controls& controls, const Failure& failure,
                          const InFlight& flight)
 {
-    log::commands.error("sync: {}", failure.text);
     const auto mode = flight.mode;
     auto outcome = Outcome::Recorded;
     (void)device.store.change_sync_state([&](store::State& state) { outcome = record(state, failure, flight); });

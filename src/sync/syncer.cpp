@@ -17,6 +17,8 @@ constexpr std::chrono::seconds usual_interval{15};
 constexpr std::chrono::seconds interval_while_alerting{2};
 /// The live connection tells of every change, so asking is only a safeguard.
 constexpr std::chrono::seconds interval_while_live{900};
+/// A failure that comes again and again is written to the log again after this long.
+constexpr std::chrono::hours failure_log_interval{1};
 
 std::expected<Message, Failure> read_answer(const Exchange& exchange)
 {
@@ -109,8 +111,32 @@ void Syncer::take_outcome(const Exchange& exchange, InFlight flight)
         failure = Failure{applied.error().text};
 
     m_last_attempt_failed = failure.has_value();
-    if (failure)
+    if (failure) {
+        log_failure(*failure);
         handle_sync_failure(m_device, items, m_controls, *failure, flight);
+    } else {
+        log_unlogged_failures();
+        m_logged_failure.reset();
+    }
+}
+
+void Syncer::log_failure(const Failure& failure)
+{
+    const auto now = m_clock.steady();
+    auto& last = m_logged_failure;
+    if (last && last->text == failure.text && now - last->at < failure_log_interval) {
+        ++last->unlogged;
+        return;
+    }
+    log_unlogged_failures();
+    log::commands.error("sync: {}", failure.text);
+    last = {.text = failure.text, .at = now};
+}
+
+void Syncer::log_unlogged_failures()
+{
+    if (m_logged_failure && m_logged_failure->unlogged > 0)
+        log::commands.error("sync: {} ({} more times)", m_logged_failure->text, m_logged_failure->unlogged);
 }
 
 /// An outcome belongs to the sign-in, the key and the files that its request was made from. Once one of them has

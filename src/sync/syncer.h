@@ -35,6 +35,8 @@ private:
     std::optional<Outgoing> compose(Pull pull);
     void take_outcome(const Exchange& exchange, InFlight flight);
     bool drop_if_overtaken(const InFlight& flight);
+    void log_failure(const Failure& failure);
+    void log_unlogged_failures();
 
     Device m_device;
     Controls& m_controls;
@@ -43,6 +45,16 @@ private:
 
     std::optional<SteadyTime> m_last_pull;
     bool m_last_attempt_failed = false;
+
+    /// The failure last written to the log, when, and how many like it came since without being written. A device
+    /// offline tries every 15 seconds, every 2 while an alert is up: each in the log would fill it within days, and
+    /// leave nothing else in it.
+    struct LoggedFailure {
+        std::string text;
+        SteadyTime at;
+        std::uint64_t unlogged = 0;
+    };
+    std::optional<LoggedFailure> m_logged_failure;
 };
 
 } // namespace tavix::sync

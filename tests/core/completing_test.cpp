@@ -1,5 +1,6 @@
 #include "core/checklist.h"
 #include "core/completing.h"
+#include "core/item_json.h"
 #include "support/items.h"
 
 #include <gmock/gmock.h>
@@ -67,13 +68,29 @@ TEST(Completing, TheNextTimeCountsFromWhereTheItemSays)
     }
 }
 
-TEST(Completing, TheHistoryKeepsTheLastFifty)
+TEST(Completing, TheHistoryKeepsTheLastFiftyAndCountsThoseBefore)
 {
-    auto daily = item("2025-01-01", R"("Repeat":"Daily")");
-    for (int day = 0; day < 51; ++day)
-        complete_occurrence(daily, daily.due);
-    ASSERT_EQ(daily.history.size(), 50U);
-    EXPECT_EQ(daily.history.front().start, at("2025-01-02"));
+    // Five years of a daily series, done on the day but for the times given, which are done the next day.
+    struct Case {
+        std::vector<int> late;
+        std::int64_t on_time_in_a_row;
+    };
+    const Case cases[] = {{{}, 1826}, {{99}, 1726}, {{99, 1800}, 25}, {{1825}, 0}};
+    for (const auto& [late, streak] : cases) {
+        auto daily = item("2025-01-01T09:00", R"("Repeat":"Daily")");
+        for (int time = 0; time < 1826; ++time) {
+            const bool is_late = std::ranges::find(late, time) != late.end();
+            complete_occurrence(daily, daily.due + (is_late ? 24 * 3600 : 3600));
+            if (is_late)
+                daily.due -= 24 * 3600; // done a day late, the series goes on from the day it was due
+        }
+        // As the stored form keeps it.
+        const auto kept = must(item_from_json(item_to_json(daily)));
+        ASSERT_EQ(kept.history.size(), 50U);
+        EXPECT_EQ(kept.history.back().start, at("2029-12-31T09:00"));
+        EXPECT_EQ(times_done(kept), 1826);
+        EXPECT_EQ(on_time_in_a_row(kept), streak) << late.size();
+    }
 }
 
 TEST(Checklist, ReadsAStepFromEveryLineWithText)

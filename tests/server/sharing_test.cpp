@@ -49,6 +49,27 @@ TEST_F(Sharing, EditsPassBetweenPeopleButAnswersToAlertsDoNot)
     EXPECT_EQ(data(member)["Status"], "Pending");
 }
 
+TEST_F(Sharing, WhatEachPersonHasDoneOfASeriesIsTheirOwn)
+{
+    constexpr auto done = R"("History":[["Monday","Monday"]],"EarlierDone":70,"EarlierOnTime":3)";
+    send(owner, 10, fmt::format(R"("Data":{{"Title":"a","Due":"Tuesday","Label":1,{}}})", done));
+    ASSERT_EQ(act(owner, "share", R"(,"public":true,"mode":"edit")").status, Status::Ok);
+    ASSERT_EQ(act(member, "join").status, Status::Ok);
+    const auto members = value(R"({"Title":"a","Due":"Tuesday","Share":")" SHARE_ID R"("})");
+    EXPECT_EQ(data(member), members);
+
+    // Done once more, with its time moved by hand.
+    const auto keys = R"(["Due","History","EarlierDone","EarlierOnTime"])";
+    send(owner, 20, fmt::format(R"("Data":{{"Due":"Friday",{}}},"Fields":{},"Edited":{})", done, keys, keys));
+    EXPECT_EQ(data(member)["Due"], "Friday");
+    EXPECT_EQ(data(member)["EarlierDone"], nullptr);
+
+    send(member, 30,
+         R"("Data":{"Due":"Sunday","EarlierDone":5},"Fields":["Due","EarlierDone"],"Edited":["Due","EarlierDone"])");
+    EXPECT_EQ(data(owner)["Due"], "Sunday");
+    EXPECT_EQ(data(owner)["EarlierDone"], 70);
+}
+
 TEST_F(Sharing, AViewerCanOnlyAnswerTheirOwnAlerts)
 {
     share("view");

@@ -1,4 +1,6 @@
 #include "base/http.h"
+#include "base/log.h"
+#include "base/text.h"
 #include "calendars/http_client.h"
 #include "lib/engine.h"
 #include "support/http_proxy.h"
@@ -13,6 +15,8 @@
 namespace tavix::sync {
 namespace {
 
+using namespace std::chrono_literals;
+using test::must;
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -251,6 +255,41 @@ TEST_F(ServerRequests, KeepTheDeviceKeyThatTheServerGivesThroughASignOut)
     EXPECT_THAT(server.take_requests(), ElementsAre(Not(HasSubstr("X-Tavix-Key")), StartsWith("POST /api/signout "),
                                                     AllOf(StartsWith("POST /api/sync "), sends_key), sends_key));
     EXPECT_EQ(rig.store().sync_state()->device_key, "given.key");
+}
+
+TEST(FailedSyncs, AreLoggedOnceAnHourWhileTheyStayTheSame)
+{
+    std::vector<std::string> lines;
+    must(log::start({.listener = [&](std::string_view line) {
+        if (line.contains("sync: "))
+            lines.emplace_back(text::trim(line.substr(line.find("sync: "))));
+    }}));
+    test::Rig rig;
+    rig.sign_in();
+    std::string failure = "couldn't reach the server";
+    Syncer syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(),
+                  [&](const std::string&, std::string) -> Exchange { return std::unexpected(Failure{failure}); });
+    const auto attempt = [&](int times) {
+        for (int time = 0; time < times; ++time) {
+            rig.clock().advance(15s);
+            syncer.tick();
+        }
+    };
+    // A day offline, an attempt every 15 seconds, and then the network answers with a page of its own.
+    attempt(24 * 240);
+    failure = "a page of the network came in place of the server's answer";
+    attempt(2);
+    must(log::start({}));
+
+    std::vector<std::string> expected{"sync: couldn't reach the server"};
+    for (int hour = 1; hour < 24; ++hour) {
+        expected.emplace_back("sync: couldn't reach the server (239 more times)");
+        expected.emplace_back("sync: couldn't reach the server");
+    }
+    expected.emplace_back("sync: couldn't reach the server (239 more times)");
+    expected.emplace_back("sync: a page of the network came in place of the server's answer");
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(rig.store().sync_state()->error, failure);
 }
 
 } // namespace

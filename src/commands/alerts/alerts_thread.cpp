@@ -181,6 +181,12 @@ void AlertsThread::tick()
     const auto minute = whole_minute(core::local_now(m_context.now()));
     if (std::exchange(m_announced_minute, minute) != minute)
         m_context.desktop.events.emit("changed");
+    // Not at the start, whose first moments are the List's.
+    const DateTime hour = cctz::civil_hour(minute);
+    if (const auto last = std::exchange(m_swept_hour, hour); last && *last != hour) {
+        if (const auto dropped = m_context.store.lock_items().deleted().drop_expired(); !dropped)
+            log::store.error("recently deleted: {}", dropped.error().text);
+    }
 }
 
 bool AlertsThread::alerts_wait()

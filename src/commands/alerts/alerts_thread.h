@@ -29,7 +29,8 @@ public:
     {}
 
     /// Pops up the alerts that are due, unless they wait for the session to be unlocked; keeps the badge
-    /// in step; and sends "changed" once a minute, so that the pages' time texts move on.
+    /// in step; sends "changed" once a minute, so that the pages' time texts move on; and as each hour begins lets
+    /// go of what has been in Recently deleted for 30 days.
     void tick();
 
 private:
@@ -45,6 +46,7 @@ private:
     /// Since when alerts wait for a sync, and how many pulls had ended by then.
     std::optional<std::pair<SteadyTime, std::uint64_t>> m_sync_wait;
     std::optional<DateTime> m_announced_minute;
+    std::optional<DateTime> m_swept_hour;
     /// The PC's zone at the last cycle that looked at the items.
     std::optional<zones::Zone> m_pc_zone;
     /// Where the repeating reminders that this thread moved on since the start or since the clock was last put

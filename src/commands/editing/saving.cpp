@@ -101,9 +101,11 @@ void overwrite(core::Item& old, core::Item item, std::int64_t days)
         item.status = old.status;
         item.snooze_until = old.snooze_until;
     }
-    if (!item.is_event())
+    if (!item.is_event()) {
         item.history = old.history;
-    else if (old.is_event())
+        item.earlier_done = old.earlier_done;
+        item.earlier_on_time = old.earlier_on_time;
+    } else if (old.is_event())
         item.event->uid = old.event->uid;
     old = std::move(item);
 }

@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "commands/views/item_facts.h"
+#include "core/completing.h"
 #include "core/occurrences.h"
 #include "labels/date_texts.h"
 #include "labels/translate.h"
@@ -19,16 +20,14 @@ using core::Status;
 
 std::string history_text(const Item& item, const ViewPrefs& prefs)
 {
-    const auto& history = item.history;
-    if (history.empty())
+    if (item.history.empty())
         return {};
-    const auto was_late = [](const core::HistoryEntry& entry) { return Date(entry.done) > Date(entry.start); };
-    const auto streak = std::find_if(history.rbegin(), history.rend(), was_late) - history.rbegin();
+    const auto streak = core::on_time_in_a_row(item);
 
-    std::vector parts{labels::tr_count(std::ssize(history), "Done once", "Done {0} times")};
+    std::vector parts{labels::tr_count(core::times_done(item), "Done once", "Done {0} times")};
     if (streak > 1)
         parts.push_back(labels::trf_count(streak, "{0} on time in a row", streak));
-    const auto last_done = prefs.local_time(item, history.back().done);
+    const auto last_done = prefs.local_time(item, item.history.back().done);
     parts.push_back(labels::trf("last {0}|done", labels::day_at_time(last_done, prefs.today())));
     return text::join(parts, "  ·  ");
 }

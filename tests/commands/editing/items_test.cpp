@@ -1,4 +1,6 @@
+#include "base/files.h"
 #include "commands/editing/form_rig.h"
+#include "lib/engine.h"
 #include "support/items.h"
 
 #include <gmock/gmock.h>
@@ -383,6 +385,30 @@ TEST_F(RecentlyDeleted, SaysInTheirLanguageThatItCouldNotBeEmptiedAndStillRestor
     rig.restart();
     EXPECT_EQ(listed(), "b");
     EXPECT_EQ(rig.items().size(), 1U);
+}
+
+TEST_F(RecentlyDeleted, LetsGoOfWhatHasBeenThere30DaysThoughNothingElseIsDeletedSince)
+{
+    const auto kept = [&] { return must(files::read(rig.store().deleted_path())); };
+    rig.clock().advance(std::chrono::days(10));
+    rig.add_item("2026-03-02T09:00", R"("Id":"c","Title":"Lunch")");
+    must(rig.call("delete", R"({"ids":[3]})"));
+    rig.engine().alerts().tick();
+    EXPECT_TRUE(kept().contains("Cake"));
+
+    // The program ran on as 30 days went by since the first two were deleted.
+    rig.clock().advance(std::chrono::days(20));
+    rig.engine().alerts().tick();
+    EXPECT_FALSE(kept().contains("Cake"));
+    EXPECT_TRUE(kept().contains("Lunch"));
+    EXPECT_EQ(listed(), "c");
+    // Or it started again after that, and ran for an hour.
+    rig.clock().advance(std::chrono::days(10));
+    rig.restart();
+    rig.engine().alerts().tick();
+    rig.clock().advance(std::chrono::hours(1));
+    rig.engine().alerts().tick();
+    EXPECT_FALSE(kept().contains("Lunch"));
 }
 
 TEST_F(RecentlyDeleted, ForgetsAllButWhatIsBackAndTellsSync)

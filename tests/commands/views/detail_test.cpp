@@ -80,6 +80,17 @@ TEST_F(ItemDetail, TellsTheHistoryAlertsAndPlace)
               "🇹🇭 Thailand · Bangkok (UTC+07:00)");
 }
 
+TEST_F(ItemDetail, CountsWhatWasDoneBeforeTheLastFifty)
+{
+    // A daily series done for two years: the history lists the last fifty, the counts hold the times before them.
+    std::string history;
+    for (int day = 1; day <= 50; ++day)
+        history += fmt::format(R"({}["2026-{:02}-{:02}T09:00:00","2026-{:02}-{:02}T09:30:00"])", day == 1 ? "" : ",",
+                               1 + (day - 1) / 28, 1 + (day - 1) % 28, 1 + (day - 1) / 28, 1 + (day - 1) % 28);
+    add("2026-03-11T09:00", R"("Repeat":"Daily","EarlierDone":680,"EarlierOnTime":40,"History":[)" + history + "]");
+    EXPECT_EQ(pick(must(ask(1)), {"history"}), "Done 730 times  ·  90 on time in a row  ·  last Sun 22 Feb at 09:30");
+}
+
 TEST_F(ItemDetail, ItsNeighboursPassOverTheOtherTimesOfASeries)
 {
     add("2025-12-24T09:00");
