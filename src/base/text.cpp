@@ -4,6 +4,7 @@
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -143,6 +144,19 @@ std::string lower(std::string_view text)
 std::string upper(std::string_view text)
 {
     return is_ascii(text) ? ascii_upper(text) : map_case(text, icu::CaseMap::utf8ToUpper);
+}
+
+std::string name_key(std::string_view text)
+{
+    if (is_ascii(text))
+        return ascii_lower(text);
+    auto status = U_ZERO_ERROR;
+    const auto* const folding = icu::Normalizer2::getNFKCCasefoldInstance(status);
+    std::string key;
+    icu::StringByteSink<std::string> sink(&key);
+    if (U_SUCCESS(status))
+        folding->normalizeUTF8(0, {text.data(), static_cast<std::int32_t>(text.size())}, sink, nullptr, status);
+    return U_SUCCESS(status) ? key : lower(text);
 }
 
 std::string ascii_lower(std::string_view text)

@@ -69,6 +69,11 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);
 
+/// What tells one name from another to a person: the same letters written composed or decomposed, in
+/// full-width or another compatibility form, in either case (Unicode's folding: "Straße" and "STRASSE"), or
+/// with invisible characters among them ("Wor\u200Bk") give the same key. Only for comparing; never shown.
+std::string name_key(std::string_view text);
+
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 bool equal_ignoring_ascii_case(std::string_view left, std::string_view right);

@@ -15,7 +15,7 @@ constexpr DateTime friday_morning(2025, 1, 31, 10, 20, 45);
 
 Quick read(std::string_view typed, DateTime now = friday_morning)
 {
-    const std::vector<std::string> labels{"Default", "Work", "Workshop", "İş", "Straße"};
+    const std::vector<std::string> labels{"Default", "Work", "Workshop", "İş", "Straße", "Cafe\u0301"};
     return parse(typed, now, labels);
 }
 
@@ -366,6 +366,13 @@ TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
         // Lower-casing makes the first name longer and the second shorter.
         {"İİ #İş.Call", "label=İş title=İİ .Call"},
         {"#STRAẞE sweep", "label=Straße title=sweep"},
+        // A label's name in another form: composed where the name is decomposed, full width, an invisible
+        // character inside; a mark after a word makes it another word.
+        {"#CAFÉ lunch", "label=Cafe\u0301 title=lunch"},
+        {"#ｗｏｒｋ go", "label=Work title=go"},
+        {"#Wor\u200Bk go", "label=Work title=go"},
+        {"#strasse", "label=Straße"},
+        {"#Worke\u0301 go", "title=#Worke\u0301 go"},
     });
 }
 

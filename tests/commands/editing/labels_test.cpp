@@ -56,6 +56,11 @@ TEST_F(Labels, RefuseBadChangesAndSaveNothing)
     const std::array<std::string_view, 3> cases[] = {
         {"add_label", R"({"name":" "})", "A label needs a name."},
         {"add_label", R"({"name":"éCOLE"})", "There's a label named “éCOLE” already."},
+        // The same name written decomposed, in full width, with an invisible character or in folded case.
+        {"add_label", R"({"name":"E\u0301cole"})", "There's a label named “E\u0301cole” already."},
+        {"add_label", R"({"name":"ＨＯＭＥ"})", "There's a label named “ＨＯＭＥ” already."},
+        {"add_label", R"({"name":"Wor\u200Bk"})", "There's a label named “Wor\u200Bk” already."},
+        {"add_label", R"({"name":"\u200B\u2060"})", "A label needs a name."},
         {"set_label", R"({"id":1,"name":"Work","color":"Teal","tint":true})",
          "“Teal” isn't a colour: give it as #rrggbb."},
         {"set_label", R"({"id":9,"name":"New","color":"","tint":true})", "That label has been deleted."},
