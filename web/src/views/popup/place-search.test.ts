@@ -8,6 +8,7 @@ test.each([
   [' MAN ', [2, 0, 1]],
   ['peru · l', [3]],
   ['atlantis', []],
+  ['ＭＵＳＣＡＴ', [1]],
 ])('searching for "%s" lists %j', (query, expected) => {
   expect(search(places, query)).toEqual(expected);
 });

@@ -55,6 +55,26 @@ test.each<[string, Partial<Filter>, string]>([
 });
 
 test.each([
+  ['Cafe\u0301 with Ann', 'café'],
+  ['Café with Ann', 'CAFE\u0301'],
+  ['Ｃａｆé ｍｅｅｔｉｎｇ', 'café meeting'],
+  ['ﬁnance review', 'finance'],
+  ['Straße fegen', 'STRASSE'],
+  ['Οδυσσέας', 'ΟΔΥΣ'],
+  ['Wor\u200Bkshop', 'workshop'],
+  ['Workshop', 'work\u00ADshop'],
+])('"%s" is found by "%s", the same text in another form', (title, query) => {
+  const found = groupRows([listRow({ id: 1, title })], labels, {
+    kind: 'all',
+    query,
+    everything: false,
+    more: false,
+    leftOut: new Set(),
+  });
+  expect(found.flatMap(({ rows }) => rows.map(({ id }) => id))).toEqual([1]);
+});
+
+test.each([
   ['Istanbul trip', 'istanbul'],
   ['Istanbul trip', 'İSTANBUL'],
   ['İzmir', 'izmir'],
