@@ -2,12 +2,14 @@
 
 #include "base/utf8.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace tavix::text {
 
@@ -134,6 +136,26 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     }
     replaced += text;
     return replaced;
+}
+
+std::string_view shortened(std::string_view text, std::size_t most)
+{
+    const auto cut = utf8::prefix(text, most);
+    if (cut.size() == text.size())
+        return cut;
+    auto status = U_ZERO_ERROR;
+    const std::unique_ptr<UText, decltype(&utext_close)> walked(
+        utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status), utext_close);
+    const std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return cut;
+    characters->setText(walked.get(), status);
+    const auto at = static_cast<std::int32_t>(cut.size());
+    if (U_FAILURE(status) || characters->isBoundary(at))
+        return cut;
+    const auto before = characters->preceding(at);
+    return before > 0 ? text.substr(0, static_cast<std::size_t>(before)) : cut;
 }
 
 std::string lower(std::string_view text)

@@ -59,7 +59,7 @@ std::string file_name(std::string_view title)
     constexpr std::size_t longest = 60;
     constexpr std::u32string_view reserved = U"\\/:*?\"<>|";
 
-    title = utf8::prefix(title, longest);
+    title = text::shortened(title, longest);
     std::string name;
     for (std::size_t offset = 0; offset < title.size();) {
         const auto character = utf8::next(title, offset);
