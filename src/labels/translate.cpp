@@ -13,6 +13,20 @@ namespace {
 
 std::atomic<Language> language_in_use = Language::English;
 
+/// Whether the text holds a character that sets the direction of what follows it (an embedding, an override or
+/// an isolate), which a title may hold without ending it.
+bool sets_direction(std::string_view text)
+{
+    for (auto at = text.find("\xE2"); at != std::string_view::npos && at + 2 < text.size();
+         at = text.find("\xE2", at + 1)) {
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        const auto third = static_cast<unsigned char>(text[at + 2]);
+        if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Language current_language()
@@ -44,7 +58,12 @@ std::string fill_placeholders(std::string_view pattern, std::span<const std::str
                                ? std::nullopt
                                : text::to_number<std::size_t>(pattern.substr(open + 1, close - open - 1));
         if (index && *index < values.size()) {
-            filled.append(pattern.substr(0, open)).append(values[*index]);
+            filled.append(pattern.substr(0, open));
+            // Kept apart, so that a value's own direction marks never turn the rest of the sentence around.
+            if (sets_direction(values[*index]))
+                filled.append("\u2068").append(values[*index]).append("\u2069");
+            else
+                filled.append(values[*index]);
             pattern.remove_prefix(close + 1);
         } else {
             filled.append(pattern.substr(0, open + 1));

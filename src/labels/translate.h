@@ -21,7 +21,8 @@ void set_current_language(Language language);
 /// no translation, as long as `key`.
 std::string_view tr(std::string_view key);
 
-/// `pattern` with "{0}", "{1}" ... replaced by the values. Other braces stay as they are.
+/// `pattern` with "{0}", "{1}" ... replaced by the values. Other braces stay as they are. A value that holds an
+/// embedding, an override or an isolate of direction is set inside an isolate of its own (U+2068 … U+2069).
 std::string fill_placeholders(std::string_view pattern, std::span<const std::string_view> values);
 
 namespace detail {

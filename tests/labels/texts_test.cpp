@@ -39,6 +39,19 @@ TEST(Translate, FillsOnlyPlaceholdersThatNameAValue)
     EXPECT_EQ(trf("{} {a} {-0} {1} {{0}} {0", "x"), "{} {a} {-0} {1} {x} {0");
 }
 
+TEST(Translate, KeepAValuesDirectionControlsToItself)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Call \u202Emom", "“\u2068Call \u202Emom\u2069” deleted"},
+        {"\u202Bعربي", "“\u2068\u202Bعربي\u2069” deleted"},
+        {"\u2067x", "“\u2068\u2067x\u2069” deleted"},
+        {"Tea \u200F", "“Tea \u200F” deleted"},
+        {"Café ⁂", "“Café ⁂” deleted"},
+    };
+    for (const auto& [title, shown] : cases)
+        EXPECT_EQ(trf("“{0}” deleted", title), shown);
+}
+
 TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
 {
     const auto every_days = [](std::int64_t count) { return every_text(core::Repeat::Daily, static_cast<int>(count)); };

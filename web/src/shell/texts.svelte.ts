@@ -3,11 +3,21 @@ import { backend, on, type Language } from '../bridge';
 let language = $state.raw<Language>({ code: 'en', texts: {} });
 let plurals = new Intl.PluralRules('en');
 
+/** An embedding, override or isolate of direction, which a title may hold without ending it. */
+const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
+
+/** A value's own direction marks are kept inside an isolate, so they never turn the rest of the text around. */
+function placed(value: string | number): string {
+  const text = String(value);
+  return settingDirection.test(text) ? `\u2068${text}\u2069` : text;
+}
+
 function filled(text: string, values: (string | number)[]): string {
   if (values.length === 0) return text;
-  return text.replace(/\{(\+?\d+)\}/g, (written, index) =>
-    String(values[Number(index)] ?? written),
-  );
+  return text.replace(/\{(\+?\d+)\}/g, (written, index: string) => {
+    const value = values[Number(index)] as string | number | undefined;
+    return value === undefined ? written : placed(value);
+  });
 }
 
 /**

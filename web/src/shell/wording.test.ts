@@ -16,6 +16,17 @@ test('a text drops its context and fills only the placeholders it has values for
 });
 
 test.each([
+  ['Call \u202emom', '“\u2068Call \u202emom\u2069” deleted'],
+  ['\u2067x', '“\u2068\u2067x\u2069” deleted'],
+  ['Tea \u200f', '“Tea \u200f” deleted'],
+])(
+  'a value with its own direction controls, "%s", turns no more of the text around',
+  (title, shown) => {
+    expect(translate('“{0}” deleted', title)).toBe(shown);
+  },
+);
+
+test.each([
   [0, 'At the start'],
   [90, '1 hour 30 minutes before'],
   [2881, '2 days 1 minute before'],
