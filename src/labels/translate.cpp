@@ -3,8 +3,11 @@
 #include "base/text.h"
 #include "labels/catalogue.h"
 
+#include <unicode/numberformatter.h>
+
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 namespace tavix::labels {
@@ -27,7 +30,40 @@ bool sets_direction(std::string_view text)
     return false;
 }
 
+/// The language's way of writing counts, made at its first use and kept; null where the library has none.
+const icu::number::LocalizedNumberFormatter* count_format(Language language)
+{
+    // Never destroyed: other threads may still be writing texts while the process ends.
+    static std::array<const icu::number::LocalizedNumberFormatter*, language_codes.size()> formats;
+    static std::array<std::once_flag, language_codes.size()> made;
+
+    const auto index = std::to_underlying(language);
+    std::call_once(made[index], [&] {
+        auto status = U_ZERO_ERROR;
+        const auto tag = std::string(language_code(language)) + "-u-nu-latn";
+        const auto locale = icu::Locale::forLanguageTag(tag.c_str(), status);
+        if (U_SUCCESS(status))
+            formats[index] =
+                new icu::number::LocalizedNumberFormatter(icu::number::NumberFormatter::withLocale(locale));
+    });
+    return formats[index];
+}
+
 } // namespace
+
+std::string count_text(std::int64_t count)
+{
+    // No language groups fewer than four digits.
+    constexpr std::int64_t least_grouped = 1000;
+    const auto* const format = count_format(current_language());
+    if ((count > -least_grouped && count < least_grouped) || format == nullptr)
+        return std::to_string(count);
+    auto status = U_ZERO_ERROR;
+    const auto formatted = format->formatInt(count, status);
+    std::string text;
+    formatted.toString(status).toUTF8String(text);
+    return U_SUCCESS(status) ? text : std::to_string(count);
+}
 
 Language current_language()
 {
@@ -96,7 +132,7 @@ std::string_view tr_count_form(std::int64_t count, std::string_view one, std::st
 
 std::string tr_count(std::int64_t count, std::string_view one, std::string_view many)
 {
-    const auto number = std::to_string(count);
+    const auto number = count_text(count);
     return fill_placeholders(tr_count_form(count, one, many), std::array<std::string_view, 1>{number});
 }
 
