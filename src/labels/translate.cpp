@@ -20,8 +20,10 @@ std::atomic<Language> language_in_use = Language::English;
 /// an isolate), which a title may hold without ending it.
 bool sets_direction(std::string_view text)
 {
-    for (auto at = text.find("\xE2"); at != std::string_view::npos && at + 2 < text.size();
-         at = text.find("\xE2", at + 1)) {
+    // U+202A to U+202E are written E2 80 AA to E2 80 AE, U+2066 to U+2069 E2 81 A6 to E2 81 A9.
+    constexpr char lead = '\xE2';
+    for (auto at = text.find(lead); at != std::string_view::npos && at + 2 < text.size();
+         at = text.find(lead, at + 1)) {
         const auto second = static_cast<unsigned char>(text[at + 1]);
         const auto third = static_cast<unsigned char>(text[at + 2]);
         if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9))
