@@ -57,6 +57,9 @@ TEST(Send, NamesTheFileWithoutCuttingWhatShowsAsOneCharacter)
         {start + "b👩‍👩‍👧", start + "b.ics"},
         {start + "bc👍🏽", start + "bc.ics"},
         {many_marks + "\u0301", many_marks + ".ics"},
+        // Nor does it turn around: "Invoice \u202Efdp" and its ending would show as "Invoice sci.pdf".
+        {"Invoice \u202Efdp", "Invoice fdp.ics"},
+        {"\u2067שלום\u2069 \u200Fx", "שלום x.ics"},
     };
     Rig rig("2026-03-02T12:00:00", "Asia/Bangkok");
     for (const auto& [title, file] : cases) {
