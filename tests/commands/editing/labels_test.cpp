@@ -51,6 +51,17 @@ TEST_F(Labels, LeaveNoTraceWhenDeleted)
     EXPECT_TRUE(rig.store().settings().own_labels.empty());
 }
 
+TEST_F(Labels, KeepTheirNamesWhenTwoFromBeforeShareOne)
+{
+    must(rig.store().change_settings([](store::Settings& settings) {
+        settings.labels.push_back({.id = core::LabelId(4), .name = "E\u0301cole", .color = "sky"});
+    }));
+    EXPECT_EQ(answer("set_label", R"({"id":4,"name":"E\u0301cole","color":"gold","tint":true})"),
+              "0 Default ,1 Work teal,2 Home sky,3 École pink,4 E\u0301cole gold");
+    EXPECT_EQ(error_of(rig.call("set_label", R"({"id":2,"name":"ÉCOLE","color":"","tint":true})")),
+              "There's a label named “ÉCOLE” already.");
+}
+
 TEST_F(Labels, RefuseBadChangesAndSaveNothing)
 {
     const std::array<std::string_view, 3> cases[] = {
