@@ -13,7 +13,7 @@ function countFormat(code: string): Intl.NumberFormat {
 const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
 
 /** A value's own direction marks are kept inside an isolate, so they never turn the rest of the text around. */
-function placed(value: string | number): string {
+export function isolated(value: string | number): string {
   const text = String(value);
   return settingDirection.test(text) ? `\u2068${text}\u2069` : text;
 }
@@ -22,7 +22,7 @@ function filled(text: string, values: (string | number)[]): string {
   if (values.length === 0) return text;
   return text.replace(/\{(\+?\d+)\}/g, (written, index: string) => {
     const value = values[Number(index)] as string | number | undefined;
-    return value === undefined ? written : placed(value);
+    return value === undefined ? written : isolated(value);
   });
 }
 
