@@ -353,6 +353,9 @@ TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
         {"", ""},
         {"Buy   milk - today,", "date=2025-01-31 title=Buy milk"},
         {"ประชุม ๑๐:๓๐", "date=2025-01-31 time=10:30 title=ประชุม"},
+        // As an input method types in its full-width mode; the title keeps what was typed.
+        {"Tea ｔｏｍｏｒｒｏｗ　３ｐｍ", "date=2025-02-01 time=15:00 title=Tea"},
+        {"ＡＢＣ社 ３:３０pm ＃ｗｏｒｋ", "date=2025-01-31 label=Work time=15:30 title=ＡＢＣ社"},
         {"Lunch @Cafe Roma #work", "label=Work location=Cafe Roma title=Lunch"},
         {"Lunch @Cafe tomorrow with Al", "date=2025-02-01 location=Cafe title=Lunch with Al"},
         {"Lunch @", "title=Lunch @"},
