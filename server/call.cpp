@@ -2,7 +2,6 @@
 
 #include "base/base64.h"
 #include "base/text.h"
-#include "base/utf8.h"
 
 namespace tavix::server {
 
@@ -14,7 +13,7 @@ constexpr std::size_t longest_name = 60;
 
 std::string Call::name(std::string_view key) const
 {
-    return std::string(utf8::prefix(text::trim(text(key)), longest_name));
+    return std::string(text::shortened(text::trim(text(key)), longest_name));
 }
 
 namespace {

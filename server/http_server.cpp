@@ -101,7 +101,7 @@ std::string live_token(SoupServerMessage* message)
 Device device_of(SoupServerMessage* message)
 {
     const auto clean = [](std::string_view bytes) {
-        return std::string(utf8::prefix(utf8::repaired(bytes), longest_device_text));
+        return std::string(text::shortened(utf8::repaired(bytes), longest_device_text));
     };
     const std::unique_ptr<char, decltype(&g_free)> name(
         g_uri_unescape_string(std::string(header(message, "X-Tavix-Device")).c_str(), nullptr), g_free);

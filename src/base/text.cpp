@@ -2,11 +2,14 @@
 
 #include "base/utf8.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace tavix::text {
 
@@ -135,6 +138,26 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     return replaced;
 }
 
+std::string_view shortened(std::string_view text, std::size_t most)
+{
+    const auto cut = utf8::prefix(text, most);
+    if (cut.size() == text.size())
+        return cut;
+    auto status = U_ZERO_ERROR;
+    const std::unique_ptr<UText, decltype(&utext_close)> walked(
+        utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status), utext_close);
+    const std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return cut;
+    characters->setText(walked.get(), status);
+    const auto at = static_cast<std::int32_t>(cut.size());
+    if (U_FAILURE(status) || characters->isBoundary(at))
+        return cut;
+    const auto before = characters->preceding(at);
+    return before > 0 ? text.substr(0, static_cast<std::size_t>(before)) : cut;
+}
+
 std::string lower(std::string_view text)
 {
     return is_ascii(text) ? ascii_lower(text) : map_case(text, icu::CaseMap::utf8ToLower);
@@ -143,6 +166,19 @@ std::string lower(std::string_view text)
 std::string upper(std::string_view text)
 {
     return is_ascii(text) ? ascii_upper(text) : map_case(text, icu::CaseMap::utf8ToUpper);
+}
+
+std::string name_key(std::string_view text)
+{
+    if (is_ascii(text))
+        return ascii_lower(text);
+    auto status = U_ZERO_ERROR;
+    const auto* const folding = icu::Normalizer2::getNFKCCasefoldInstance(status);
+    std::string key;
+    icu::StringByteSink<std::string> sink(&key);
+    if (U_SUCCESS(status))
+        folding->normalizeUTF8(0, {text.data(), static_cast<std::int32_t>(text.size())}, sink, nullptr, status);
+    return U_SUCCESS(status) ? key : lower(text);
 }
 
 std::string ascii_lower(std::string_view text)

@@ -65,9 +65,19 @@ std::string join(const auto& pieces, std::string_view separator)
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
+/// The first `most` characters (code points), or a few fewer so as to end between two of what a person sees as
+/// one character: no letter loses its marks, no emoji its skin tone or the rest of its family, no flag a half. A
+/// single such character longer than `most` is cut between code points.
+std::string_view shortened(std::string_view text, std::size_t most);
+
 /// Unicode's full case mappings, the same in every language. They may change the length.
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);
+
+/// What tells one name from another to a person: the same letters written composed or decomposed, in
+/// full-width or another compatibility form, in either case (Unicode's folding: "Straße" and "STRASSE"), or
+/// with invisible characters among them ("Wor\u200Bk") give the same key. Only for comparing; never shown.
+std::string name_key(std::string_view text);
 
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);

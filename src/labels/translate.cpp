@@ -3,8 +3,11 @@
 #include "base/text.h"
 #include "labels/catalogue.h"
 
+#include <unicode/numberformatter.h>
+
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 namespace tavix::labels {
@@ -13,7 +16,56 @@ namespace {
 
 std::atomic<Language> language_in_use = Language::English;
 
+/// Whether the text holds a character that sets the direction of what follows it (an embedding, an override or
+/// an isolate), which a title may hold without ending it.
+bool sets_direction(std::string_view text)
+{
+    // U+202A to U+202E are written E2 80 AA to E2 80 AE, U+2066 to U+2069 E2 81 A6 to E2 81 A9.
+    constexpr char lead = '\xE2';
+    for (auto at = text.find(lead); at != std::string_view::npos && at + 2 < text.size();
+         at = text.find(lead, at + 1)) {
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        const auto third = static_cast<unsigned char>(text[at + 2]);
+        if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9))
+            return true;
+    }
+    return false;
+}
+
+/// The language's way of writing counts, made at its first use and kept; null where the library has none.
+const icu::number::LocalizedNumberFormatter* count_format(Language language)
+{
+    // Never destroyed: other threads may still be writing texts while the process ends.
+    static std::array<const icu::number::LocalizedNumberFormatter*, language_codes.size()> formats;
+    static std::array<std::once_flag, language_codes.size()> made;
+
+    const auto index = std::to_underlying(language);
+    std::call_once(made[index], [&] {
+        auto status = U_ZERO_ERROR;
+        const auto tag = std::string(language_code(language)) + "-u-nu-latn";
+        const auto locale = icu::Locale::forLanguageTag(tag.c_str(), status);
+        if (U_SUCCESS(status))
+            formats[index] =
+                new icu::number::LocalizedNumberFormatter(icu::number::NumberFormatter::withLocale(locale));
+    });
+    return formats[index];
+}
+
 } // namespace
+
+std::string count_text(std::int64_t count)
+{
+    // No language groups fewer than four digits.
+    constexpr std::int64_t least_grouped = 1000;
+    const auto* const format = count_format(current_language());
+    if ((count > -least_grouped && count < least_grouped) || format == nullptr)
+        return std::to_string(count);
+    auto status = U_ZERO_ERROR;
+    const auto formatted = format->formatInt(count, status);
+    std::string text;
+    formatted.toString(status).toUTF8String(text);
+    return U_SUCCESS(status) ? text : std::to_string(count);
+}
 
 Language current_language()
 {
@@ -44,7 +96,12 @@ std::string fill_placeholders(std::string_view pattern, std::span<const std::str
                                ? std::nullopt
                                : text::to_number<std::size_t>(pattern.substr(open + 1, close - open - 1));
         if (index && *index < values.size()) {
-            filled.append(pattern.substr(0, open)).append(values[*index]);
+            filled.append(pattern.substr(0, open));
+            // Kept apart, so that a value's own direction marks never turn the rest of the sentence around.
+            if (sets_direction(values[*index]))
+                filled.append("\u2068").append(values[*index]).append("\u2069");
+            else
+                filled.append(values[*index]);
             pattern.remove_prefix(close + 1);
         } else {
             filled.append(pattern.substr(0, open + 1));
@@ -77,7 +134,7 @@ std::string_view tr_count_form(std::int64_t count, std::string_view one, std::st
 
 std::string tr_count(std::int64_t count, std::string_view one, std::string_view many)
 {
-    const auto number = std::to_string(count);
+    const auto number = count_text(count);
     return fill_placeholders(tr_count_form(count, one, many), std::array<std::string_view, 1>{number});
 }
 

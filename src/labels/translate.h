@@ -21,8 +21,13 @@ void set_current_language(Language language);
 /// no translation, as long as `key`.
 std::string_view tr(std::string_view key);
 
-/// `pattern` with "{0}", "{1}" ... replaced by the values. Other braces stay as they are.
+/// `pattern` with "{0}", "{1}" ... replaced by the values. Other braces stay as they are. A value that holds an
+/// embedding, an override or an isolate of direction is set inside an isolate of its own (U+2068 … U+2069).
 std::string fill_placeholders(std::string_view pattern, std::span<const std::string_view> values);
+
+/// A count as the current language writes it, in the Latin digits that every window shows: "12,345", "12.345",
+/// "12 345", "1,00,000"; a count below a thousand as it is.
+std::string count_text(std::int64_t count);
 
 namespace detail {
 
@@ -34,6 +39,16 @@ inline std::string_view placeholder_text(std::string_view text)
 std::string placeholder_text(std::integral auto number)
 {
     return std::to_string(number);
+}
+
+inline std::string_view count_placeholder_text(std::string_view text)
+{
+    return text;
+}
+
+std::string count_placeholder_text(std::integral auto number)
+{
+    return count_text(static_cast<std::int64_t>(number));
 }
 
 } // namespace detail
@@ -51,11 +66,11 @@ std::string trf(std::string_view key, const auto&... values)
 std::string_view tr_form(std::int64_t count, std::string_view key);
 
 /// `trf` with the form of `key` that suits `count`, which is usually among the values too:
-/// `trf_count(n, "{0}: {1} reminders and events", name, n)`.
+/// `trf_count(n, "{0}: {1} reminders and events", name, n)`. Its whole numbers are counts, written by `count_text`.
 std::string trf_count(std::int64_t count, std::string_view key, const auto&... values)
 {
-    return fill_placeholders(tr_form(count, key),
-                             std::array<std::string_view, sizeof...(values)>{detail::placeholder_text(values)...});
+    return fill_placeholders(tr_form(count, key), std::array<std::string_view, sizeof...(values)>{
+                                                      detail::count_placeholder_text(values)...});
 }
 
 /// The wording that goes with a count, which may hold the count as "{0}" or leave it to the caller ("days" in

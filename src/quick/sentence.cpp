@@ -14,16 +14,27 @@ namespace {
 constexpr char32_t thai_zero = U'๐';
 constexpr char32_t thai_nine = U'๙';
 
+/// The full-width forms of "!" to "~", which an input method types in its full-width mode ("３ｐｍ").
+constexpr char32_t full_width_first = U'\uFF01';
+constexpr char32_t full_width_last = U'\uFF5E';
+constexpr char32_t ideographic_space = U'\u3000';
+
 /// Calls `visit` with each character's typed bytes and the bytes that stand for it in the sentence.
 void for_each_character(std::string_view typed, const auto& visit)
 {
     constexpr std::string_view digits = "0123456789";
+    constexpr std::string_view ascii = "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                                       "abcdefghijklmnopqrstuvwxyz{|}~";
     for (std::size_t offset = 0; offset < typed.size();) {
         const auto start = offset;
         const auto character = utf8::next(typed, offset);
         const auto bytes = typed.substr(start, offset - start);
-        const bool thai_digit = character >= thai_zero && character <= thai_nine;
-        visit(bytes, thai_digit ? digits.substr(character - thai_zero, 1) : bytes);
+        if (character >= thai_zero && character <= thai_nine)
+            visit(bytes, digits.substr(character - thai_zero, 1));
+        else if (character >= full_width_first && character <= full_width_last)
+            visit(bytes, ascii.substr(character - full_width_first, 1));
+        else
+            visit(bytes, character == ideographic_space ? std::string_view(" ") : bytes);
     }
 }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr auto npos = std::string_view::npos;
 
 struct Candidate {
-    std::string lower;
+    std::string key;
     const std::string* name;
 };
 
@@ -21,34 +21,42 @@ std::vector<Candidate> longest_first(std::span<const std::string> names)
 {
     std::vector<Candidate> candidates;
     for (const auto& name : names) {
-        if (!name.empty())
-            candidates.push_back({text::lower(name), &name});
+        if (auto key = text::name_key(name); !key.empty())
+            candidates.push_back({std::move(key), &name});
     }
-    std::ranges::stable_sort(candidates, std::greater{}, [](const Candidate& each) { return each.lower.size(); });
+    std::ranges::stable_sort(candidates, std::greater{}, [](const Candidate& each) { return each.key.size(); });
     return candidates;
 }
 
-bool starts_with_word(std::string_view text, std::string_view word)
+/// Whether a word may end at `offset`: no letter, digit or mark of the same word follows.
+bool ends_word(std::string_view text, std::size_t offset)
 {
-    if (!text.starts_with(word))
-        return false;
-    auto offset = word.size();
     if (offset == text.size())
         return true;
     const auto next = static_cast<UChar32>(utf8::next(text, offset));
-    return !u_isUAlphabetic(next) && (U_GET_GC_MASK(next) & U_GC_N_MASK) == 0;
+    return !u_isUAlphabetic(next) && (U_GET_GC_MASK(next) & (U_GC_N_MASK | U_GC_M_MASK)) == 0;
 }
 
-/// How many bytes at the start of `original` turn into `lower_length` bytes of lower case.
-std::size_t length_before_lowering(std::string_view original, std::size_t lower_length)
+/// The start of `text` that names one of the candidates, as its key does, and that candidate.
+std::optional<std::pair<std::size_t, const Candidate*>> named_start(std::string_view text,
+                                                                    std::span<const Candidate> candidates)
 {
-    std::size_t offset = 0;
-    for (std::size_t lowered = 0; lowered < lower_length && offset < original.size();) {
-        const auto start = offset;
-        utf8::next(original, offset);
-        lowered += text::lower(original.substr(start, offset - start)).size();
+    if (candidates.empty())
+        return std::nullopt;
+    // A few bytes past the longest key, for characters that the key leaves out or joins with the next.
+    const auto longest = candidates.front().key.size() + 16;
+    std::vector<std::pair<std::string, std::size_t>> starts;
+    for (std::size_t offset = 0; offset < text.size() && (starts.empty() || starts.back().first.size() <= longest);) {
+        utf8::next(text, offset);
+        if (ends_word(text, offset))
+            starts.emplace_back(text::name_key(text.substr(0, offset)), offset);
     }
-    return offset;
+    for (const auto& candidate : candidates) {
+        const auto found = std::ranges::find(starts, candidate.key, &std::pair<std::string, std::size_t>::first);
+        if (found != starts.end())
+            return std::pair(found->second, &candidate);
+    }
+    return std::nullopt;
 }
 
 /// "Email bob@example.com" names no place: the sign stands inside a word that goes on with a domain.
@@ -96,19 +104,14 @@ std::optional<std::string> take_label(Sentence& sentence, std::span<const std::s
     if (!text.contains('#'))
         return std::nullopt;
 
-    // Lower-casing may move the signs but keeps their number, so both texts are walked in step.
-    const auto lower = text::lower(text);
+    // "#cafe" and "#CAFÉ" name a label "Café", however either is written.
     const auto candidates = longest_first(names);
-    for (auto sign = text.find('#'), lower_sign = lower.find('#'); sign != npos;
-         sign = text.find('#', sign + 1), lower_sign = lower.find('#', lower_sign + 1)) {
+    for (auto sign = text.find('#'); sign != npos; sign = text.find('#', sign + 1)) {
         if (sentence.is_consumed(sign))
             continue;
-        const auto rest = std::string_view(lower).substr(lower_sign + 1);
-        const auto found =
-            std::ranges::find_if(candidates, [&](const Candidate& each) { return starts_with_word(rest, each.lower); });
-        if (found != candidates.end()) {
-            sentence.consume(sign, 1 + length_before_lowering(text.substr(sign + 1), found->lower.size()));
-            return *found->name;
+        if (const auto found = named_start(text.substr(sign + 1), candidates)) {
+            sentence.consume(sign, 1 + found->first);
+            return *found->second->name;
         }
     }
     return std::nullopt;

@@ -40,9 +40,9 @@ std::vector<core::LabelId> common_ids(const Labels& labels, const Labels& others
 
 void add_new_label(MergedLabels& merged, Label label, bool id_is_taken, core::LabelId highest_known)
 {
-    const auto name = text::lower(label.name);
+    const auto name = text::name_key(label.name);
     const auto namesake =
-        std::ranges::find_if(merged.labels, [&](const Label& other) { return text::lower(other.name) == name; });
+        std::ranges::find_if(merged.labels, [&](const Label& other) { return text::name_key(other.name) == name; });
     if (namesake != merged.labels.end()) {
         if (namesake->id != label.id)
             merged.moves.push_back({label.id, namesake->id});

@@ -31,7 +31,8 @@ void TrayIcon::show()
 
 void TrayIcon::set_tooltip(std::size_t open_count)
 {
-    m_desktop.tray.set_tooltip(labels::trf("Tavix - {0} open", open_count));
+    m_desktop.tray.set_tooltip(
+        labels::trf("Tavix - {0} open", labels::count_text(static_cast<std::int64_t>(open_count))));
 }
 
 void TrayIcon::set_badge(std::size_t count)

@@ -14,6 +14,8 @@ import { signUp } from './harness/sign-up';
 import { workload } from './harness/workload';
 
 const size = 10_000;
+/** The count as the texts write it. */
+const written = size.toLocaleString('en');
 const email = 'ann@example.org';
 const password = 'correct horse battery';
 const load = () => `load ${loadavg()[0].toFixed(1)}`;
@@ -139,7 +141,7 @@ async function importTwice(): Promise<void> {
       () => app.desktop.press('Return'),
       async () =>
         (await settings.text()).includes(
-          round === 'first' ? `${size} events imported` : `${size} there already`,
+          round === 'first' ? `${written} events imported` : `${written} there already`,
         ),
     );
     console.log(

@@ -39,6 +39,39 @@ TEST(Translate, FillsOnlyPlaceholdersThatNameAValue)
     EXPECT_EQ(trf("{} {a} {-0} {1} {{0}} {0", "x"), "{} {a} {-0} {1} {x} {0");
 }
 
+TEST(Translate, WriteACountOverAThousandAsEachLanguageGroupsItsDigits)
+{
+    const std::tuple<Language, std::int64_t, std::string_view> cases[] = {
+        {Language::English, 999, "999"},           {Language::English, 8'002, "8,002"},
+        {Language::English, -12'345, "-12,345"},   {Language::German, 12'345, "12.345"},
+        {Language::French, 12'345, "12\u202F345"}, {Language::Spanish, 8'002, "8002"},
+        {Language::Spanish, 12'345, "12.345"},     {Language::Portuguese, 8'002, "8.002"},
+        {Language::Hindi, 100'000, "1,00,000"},    {Language::Arabic, 12'345, "12,345"},
+        {Language::Thai, 12'345, "12,345"},        {Language::Japanese, 12'345, "12,345"},
+    };
+    for (const auto& [language, count, written] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(count_text(count), written) << language_code(language);
+    }
+    const Conventions english(Language::English);
+    EXPECT_EQ(trf_count(8'002, "Delete {0} items?", 8'002), "Delete 8,002 items?");
+    EXPECT_EQ(tr_count(10'000, "1 event imported", "{0} events imported"), "10,000 events imported");
+    EXPECT_EQ(trf("Tavix - {0} open", 2027), "Tavix - 2027 open");
+}
+
+TEST(Translate, KeepAValuesDirectionControlsToItself)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Call \u202Emom", "“\u2068Call \u202Emom\u2069” deleted"},
+        {"\u202Bعربي", "“\u2068\u202Bعربي\u2069” deleted"},
+        {"\u2067x", "“\u2068\u2067x\u2069” deleted"},
+        {"Tea \u200F", "“Tea \u200F” deleted"},
+        {"Café ⁂", "“Café ⁂” deleted"},
+    };
+    for (const auto& [title, shown] : cases)
+        EXPECT_EQ(trf("“{0}” deleted", title), shown);
+}
+
 TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
 {
     const auto every_days = [](std::int64_t count) { return every_text(core::Repeat::Daily, static_cast<int>(count)); };
@@ -65,10 +98,10 @@ TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
         {Language::French, imported, 0, "0 événement importé"},
         {Language::French, imported, 1, "1 événement importé"},
         {Language::French, imported, 2, "2 événements importés"},
-        {Language::French, imported, 1'000'000, "1000000 d’événements importés"},
+        {Language::French, imported, 1'000'000, "1\u202F000\u202F000 d’événements importés"},
         {Language::Portuguese, imported, 0, "0 evento importado"},
         {Language::Spanish, imported, 0, "0 eventos importados"},
-        {Language::Spanish, every_days, 1'000'000, "cada 1000000 de días"},
+        {Language::Spanish, every_days, 1'000'000, "cada 1.000.000 de días"},
         {Language::Hindi, imported, 0, "0 इवेंट इंपोर्ट हुआ"},
         {Language::German, imported, 0, "0 Termine importiert"},
         {Language::Japanese, imported, 1, "1件の予定をインポートしました"},

@@ -15,7 +15,7 @@ constexpr DateTime friday_morning(2025, 1, 31, 10, 20, 45);
 
 Quick read(std::string_view typed, DateTime now = friday_morning)
 {
-    const std::vector<std::string> labels{"Default", "Work", "Workshop", "İş", "Straße"};
+    const std::vector<std::string> labels{"Default", "Work", "Workshop", "İş", "Straße", "Cafe\u0301"};
     return parse(typed, now, labels);
 }
 
@@ -353,6 +353,9 @@ TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
         {"", ""},
         {"Buy   milk - today,", "date=2025-01-31 title=Buy milk"},
         {"ประชุม ๑๐:๓๐", "date=2025-01-31 time=10:30 title=ประชุม"},
+        // As an input method types in its full-width mode; the title keeps what was typed.
+        {"Tea ｔｏｍｏｒｒｏｗ　３ｐｍ", "date=2025-02-01 time=15:00 title=Tea"},
+        {"ＡＢＣ社 ３:３０pm ＃ｗｏｒｋ", "date=2025-01-31 label=Work time=15:30 title=ＡＢＣ社"},
         {"Lunch @Cafe Roma #work", "label=Work location=Cafe Roma title=Lunch"},
         {"Lunch @Cafe tomorrow with Al", "date=2025-02-01 location=Cafe title=Lunch with Al"},
         {"Lunch @", "title=Lunch @"},
@@ -366,6 +369,13 @@ TEST(QuickParse, TakesPlaceAndLabelOutOfTheTitle)
         // Lower-casing makes the first name longer and the second shorter.
         {"İİ #İş.Call", "label=İş title=İİ .Call"},
         {"#STRAẞE sweep", "label=Straße title=sweep"},
+        // A label's name in another form: composed where the name is decomposed, full width, an invisible
+        // character inside; a mark after a word makes it another word.
+        {"#CAFÉ lunch", "label=Cafe\u0301 title=lunch"},
+        {"#ｗｏｒｋ go", "label=Work title=go"},
+        {"#Wor\u200Bk go", "label=Work title=go"},
+        {"#strasse", "label=Straße"},
+        {"#Worke\u0301 go", "title=#Worke\u0301 go"},
     });
 }
 

@@ -15,6 +15,15 @@ protected:
     Client ann = sign_up(email);
 };
 
+TEST_F(Accounts, ANameIsCutBetweenWhatShowsAsOneCharacter)
+{
+    const std::string start(59, 'a');
+    for (const auto& ending : {"👍🏽", "🇩🇪", "ते", "e\u0301"}) {
+        const auto named = post("profile", json::Object{{"name", start + ending + "!"}}, ann);
+        EXPECT_EQ(named.body["name"], start) << ending;
+    }
+}
+
 TEST_F(Accounts, WrongPasswordsCloseTheDoorForAWhile)
 {
     // The tries after the tenth take turns, a minute apart.

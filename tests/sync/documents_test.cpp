@@ -43,6 +43,8 @@ TEST(LabelMerge, KeepsBothSidesChanges)
         {"deleted and made again here", "1a", "2a", "1a", "2a"},
         {"added on both sides", "", "1a", "2b", "2b 1a"},
         {"the same name in another case", "", "2ÄRGER", "1ärger", "1ärger 2>1"},
+        {"the same name written decomposed", "", "2Cafe\u0301", "1Café", "1Café 2>1"},
+        {"the same name in full width", "", "2ＷＯＲＫ", "1Work", "1Work 2>1"},
         {"one id for two labels", "", "1Home 2Car", "1Work", "1Work 8Home 2Car 1>8"},
         {"an id on another device's item, before its label", "", "6Home", "", "8Home 6>8"},
         {"swapped ids", "", "1a 2b", "1b 2a", "1b 2a 1>2 2>1"},

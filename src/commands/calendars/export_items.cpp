@@ -112,7 +112,7 @@ LabelMatch match_labels(const std::vector<Label>& exported, const store::Setting
     std::unordered_map<std::string, LabelId> by_name;
     LabelId highest;
     for (const auto& label : match.labels) {
-        by_name.emplace(text::lower(label.name), label.id);
+        by_name.emplace(text::name_key(label.name), label.id);
         highest = std::max(highest, label.id);
     }
     for (const auto& entry : items)
@@ -122,7 +122,7 @@ LabelMatch match_labels(const std::vector<Label>& exported, const store::Setting
         const std::string name(text::trim(label.name));
         if (label.id == core::default_label || name.empty())
             continue;
-        const auto [named, is_new] = by_name.emplace(text::lower(name), LabelId(highest.value + 1));
+        const auto [named, is_new] = by_name.emplace(text::name_key(name), LabelId(highest.value + 1));
         if (is_new) {
             highest = named->second;
             match.labels.push_back(

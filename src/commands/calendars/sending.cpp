@@ -59,12 +59,17 @@ std::string file_name(std::string_view title)
     constexpr std::size_t longest = 60;
     constexpr std::u32string_view reserved = U"\\/:*?\"<>|";
 
-    title = utf8::prefix(title, longest);
+    title = text::shortened(title, longest);
+    // A mark or override of direction would show the name in another order than it has, the ending too.
+    constexpr std::u32string_view directions =
+        U"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069";
+
     std::string name;
     for (std::size_t offset = 0; offset < title.size();) {
         const auto character = utf8::next(title, offset);
         const bool is_control = character < U' ' || (character >= U'\x7F' && character <= U'\x9F');
-        utf8::append(name, is_control || reserved.contains(character) ? U'-' : character);
+        if (!directions.contains(character))
+            utf8::append(name, is_control || reserved.contains(character) ? U'-' : character);
     }
     const auto trimmed = text::trim(name);
     return fmt::format("{}.ics", trimmed.empty() ? "Tavix" : trimmed);

@@ -2,7 +2,6 @@
 
 #include "base/civil_text.h"
 #include "base/text.h"
-#include "base/utf8.h"
 #include "commands/editing/alert_defaults.h"
 #include "commands/editing/item_access.h"
 #include "commands/editing/item_draft.h"
@@ -74,7 +73,7 @@ Result<void> start_new_item(FormState& form, Context& context, const FormRequest
 
     if (const auto typed = request.text ? text::trim(*request.text) : ""; !typed.empty()) {
         const auto [title, notes] = text::split_once(typed, '\n').value_or(std::pair(typed, std::string_view()));
-        form.draft.title = utf8::prefix(text::trim(title), longest_shared_title);
+        form.draft.title = text::shortened(text::trim(title), longest_shared_title);
         form.draft.description = text::trim(notes);
         form.shared = true;
     }

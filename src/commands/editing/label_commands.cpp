@@ -39,11 +39,16 @@ Result<T> announced(Context& context, Result<T> result)
 Result<std::string> check_label_name(const Labels& labels, std::string_view typed, std::optional<LabelId> editing)
 {
     const auto name = text::trim(typed);
-    if (name.empty())
+    const auto key = text::name_key(name);
+    // A name of invisible characters alone would show as no name at all.
+    if (key.empty())
         return fail(labels::tr("A label needs a name."));
-    const auto lower = text::lower(name);
-    if (std::ranges::any_of(
-            labels, [&](const Label& other) { return other.id != editing && text::lower(other.name) == lower; }))
+    // Two labels kept from before names were compared so may share a key; each may still keep its own name.
+    const auto edited = std::ranges::find(labels, editing, [](const Label& label) { return std::optional(label.id); });
+    const bool unchanged = edited != labels.end() && edited->name == name;
+    if (!unchanged && std::ranges::any_of(labels, [&](const Label& other) {
+            return other.id != editing && text::name_key(other.name) == key;
+        }))
         return fail(labels::trf("There's a label named “{0}” already.", name));
     return std::string(name);
 }

@@ -1,7 +1,7 @@
 #include "commands/views/chip.h"
 
 #include "base/civil_text.h"
-#include "base/utf8.h"
+#include "base/text.h"
 #include "commands/editing/series.h"
 #include "commands/views/item_facts.h"
 #include "core/due.h"
@@ -38,7 +38,7 @@ std::string tip_text(const Item& item, const Chip& chip, std::string_view time_l
         add_line(labels::trf("Label: {0}", look.label));
     if (!item.description.empty()) {
         add_line("");
-        const auto shown = utf8::prefix(item.description, most_note_characters);
+        const auto shown = text::shortened(item.description, most_note_characters);
         add_line(shown.size() < item.description.size() ? std::string(shown) + "…" : std::string(shown));
     }
     return tip;

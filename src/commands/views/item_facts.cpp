@@ -1,7 +1,6 @@
 #include "commands/views/item_facts.h"
 
 #include "base/text.h"
-#include "base/utf8.h"
 #include "core/occurrences.h"
 #include "labels/alert_texts.h"
 #include "labels/date_texts.h"
@@ -33,7 +32,7 @@ std::optional<std::int64_t> minutes_ahead(std::optional<DateTime> start, DateTim
 
 std::string note_text(const core::Item& item)
 {
-    auto note = text::replace_all(utf8::prefix(item.description, most_note_characters), "\r\n", " ");
+    auto note = text::replace_all(text::shortened(item.description, most_note_characters), "\r\n", " ");
     std::ranges::replace(note, '\n', ' ');
     return note;
 }

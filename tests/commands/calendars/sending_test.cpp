@@ -41,6 +41,33 @@ TEST(Send, GivesDatesForAnAllDayEventAndThePcsClockWithoutAZone)
     EXPECT_THAT(floating["ics"].text(), HasSubstr("DTSTART:20260310T090000\r\n"));
 }
 
+TEST(Send, NamesTheFileWithoutCuttingWhatShowsAsOneCharacter)
+{
+    // Sixty characters at most, here where the sixtieth begins one that goes on past it.
+    const std::string start(58, 'a');
+    std::string many_marks = "e";
+    for (int mark = 1; mark < 60; ++mark)
+        many_marks += "\u0301";
+    const std::pair<std::string, std::string> cases[] = {
+        {start + "b\u0301c", start + "b\u0301.ics"},
+        {start + "be\u0301", start + "b.ics"},
+        {start + "bते", start + "b.ics"},
+        {start + "b👍🏽", start + "b.ics"},
+        {start + "b🇩🇪", start + "b.ics"},
+        {start + "b👩‍👩‍👧", start + "b.ics"},
+        {start + "bc👍🏽", start + "bc.ics"},
+        {many_marks + "\u0301", many_marks + ".ics"},
+        // Nor does it turn around: "Invoice \u202Efdp" and its ending would show as "Invoice sci.pdf".
+        {"Invoice \u202Efdp", "Invoice fdp.ics"},
+        {"\u2067שלום\u2069 \u200Fx", "שלום x.ics"},
+    };
+    Rig rig("2026-03-02T12:00:00", "Asia/Bangkok");
+    for (const auto& [title, file] : cases) {
+        const auto id = rig.add(core::Item{.title = title, .due = DateTime(2026, 3, 10, 9, 0, 0)});
+        EXPECT_EQ(must(rig.call("send", json::Object{{"id", id.value}}))["file"], file) << title;
+    }
+}
+
 TEST(Invite, IsStoredOnlyWhenItIsALink)
 {
     Rig rig;

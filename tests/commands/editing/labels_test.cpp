@@ -51,11 +51,27 @@ TEST_F(Labels, LeaveNoTraceWhenDeleted)
     EXPECT_TRUE(rig.store().settings().own_labels.empty());
 }
 
+TEST_F(Labels, KeepTheirNamesWhenTwoFromBeforeShareOne)
+{
+    must(rig.store().change_settings([](store::Settings& settings) {
+        settings.labels.push_back({.id = core::LabelId(4), .name = "E\u0301cole", .color = "sky"});
+    }));
+    EXPECT_EQ(answer("set_label", R"({"id":4,"name":"E\u0301cole","color":"gold","tint":true})"),
+              "0 Default ,1 Work teal,2 Home sky,3 École pink,4 E\u0301cole gold");
+    EXPECT_EQ(error_of(rig.call("set_label", R"({"id":2,"name":"ÉCOLE","color":"","tint":true})")),
+              "There's a label named “ÉCOLE” already.");
+}
+
 TEST_F(Labels, RefuseBadChangesAndSaveNothing)
 {
     const std::array<std::string_view, 3> cases[] = {
         {"add_label", R"({"name":" "})", "A label needs a name."},
         {"add_label", R"({"name":"éCOLE"})", "There's a label named “éCOLE” already."},
+        // The same name written decomposed, in full width, with an invisible character or in folded case.
+        {"add_label", R"({"name":"E\u0301cole"})", "There's a label named “E\u0301cole” already."},
+        {"add_label", R"({"name":"ＨＯＭＥ"})", "There's a label named “ＨＯＭＥ” already."},
+        {"add_label", R"({"name":"Wor\u200Bk"})", "There's a label named “Wor\u200Bk” already."},
+        {"add_label", R"({"name":"\u200B\u2060"})", "A label needs a name."},
         {"set_label", R"({"id":1,"name":"Work","color":"Teal","tint":true})",
          "“Teal” isn't a colour: give it as #rrggbb."},
         {"set_label", R"({"id":9,"name":"New","color":"","tint":true})", "That label has been deleted."},

@@ -237,6 +237,9 @@ TEST_F(CalendarGrid, ATipTellsWhatTheChipHasNoRoomFor)
     EXPECT_THAT(march_chips({"repeatSentence"}), ElementsAre("10: ", "10: Every year on 10 March"));
     add("2026-03-11T09:00", R"("Title":"Read","Description":")" + std::string(5000, 'x') + R"(")");
     EXPECT_EQ(march_chips({"tip"}).back(), "11: Read\nWed 11 Mar 2026   09:00\n\n" + std::string(1000, 'x') + "…");
+    // Nor is an emoji cut from its skin tone.
+    add("2026-03-12T09:00", R"("Title":"Nod","Description":")" + std::string(999, 'x') + R"(👍🏽 yes")");
+    EXPECT_EQ(march_chips({"tip"}).back(), "12: Nod\nThu 12 Mar 2026   09:00\n\n" + std::string(999, 'x') + "…");
 }
 
 } // namespace

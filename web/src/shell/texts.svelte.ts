@@ -2,12 +2,28 @@ import { backend, on, type Language } from '../bridge';
 
 let language = $state.raw<Language>({ code: 'en', texts: {} });
 let plurals = new Intl.PluralRules('en');
+let counts = countFormat('en');
+
+/** Counts in the language's grouping and the Latin digits that the windows show, as dates are. */
+function countFormat(code: string): Intl.NumberFormat {
+  return new Intl.NumberFormat(`${code}-u-nu-latn`, { maximumFractionDigits: 0 });
+}
+
+/** An embedding, override or isolate of direction, which a title may hold without ending it. */
+const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
+
+/** A value's own direction marks are kept inside an isolate, so they never turn the rest of the text around. */
+export function isolated(value: string | number): string {
+  const text = String(value);
+  return settingDirection.test(text) ? `\u2068${text}\u2069` : text;
+}
 
 function filled(text: string, values: (string | number)[]): string {
   if (values.length === 0) return text;
-  return text.replace(/\{(\+?\d+)\}/g, (written, index) =>
-    String(values[Number(index)] ?? written),
-  );
+  return text.replace(/\{(\+?\d+)\}/g, (written, index: string) => {
+    const value = values[Number(index)] as string | number | undefined;
+    return value === undefined ? written : isolated(value);
+  });
 }
 
 /**
@@ -24,13 +40,22 @@ function countedForms(key: string) {
   return counted && Object.hasOwn(counted, key) ? counted[key] : undefined;
 }
 
+/** A count as the language writes it, a thousand or more grouped: "8,002", "8.002", "8 002", "1,00,000". */
+export function countText(count: number): string {
+  return Math.abs(count) < 1000 ? String(count) : counts.format(count);
+}
+
 /**
  * A counted text in the form that suits `count`, with "{0}", "{1}"… filled in: each language has a form for
  * each of its plural categories ("0 jour" takes French's singular; Arabic has six forms).
  */
 export function translateForm(count: number, key: string, ...values: (string | number)[]): string {
   const form = countedForms(key)?.[plurals.select(count)];
-  return form === undefined ? translate(key, ...values) : filled(form, values);
+  // Its whole numbers are counts.
+  const written = values.map((value) =>
+    Number.isInteger(value) ? countText(value as number) : value,
+  );
+  return form === undefined ? translate(key, ...written) : filled(form, written);
 }
 
 /**
@@ -61,6 +86,7 @@ export function languageCode(): string {
 export function useLanguage(next: Language): void {
   language = next;
   plurals = new Intl.PluralRules(next.code);
+  counts = countFormat(next.code);
 }
 
 async function loadLanguage(): Promise<void> {

@@ -2,7 +2,7 @@ import { afterEach, expect, test } from 'vitest';
 import { languageOf } from '../testing/languages';
 import { labelColor } from './colors';
 import { dayName } from './dates';
-import { translate, translateForm, useLanguage } from './texts.svelte';
+import { countText, translate, translateCount, translateForm, useLanguage } from './texts.svelte';
 import { alertOrder, alertText, initials } from './wording';
 
 afterEach(() => useLanguage({ code: 'en', texts: {} }));
@@ -13,6 +13,41 @@ test('a text drops its context and fills only the placeholders it has values for
   expect(translate('{0} at {1}', '{1}', '$&')).toBe('{1} at $&');
   expect(translate('{+1} {-0} {a} {} {0', 'x', 'y')).toBe('y {-0} {a} {} {0');
   expect(translate('constructor')).toBe('constructor');
+});
+
+test.each([
+  ['Call \u202emom', '“\u2068Call \u202emom\u2069” deleted'],
+  ['\u2067x', '“\u2068\u2067x\u2069” deleted'],
+  ['Tea \u200f', '“Tea \u200f” deleted'],
+])(
+  'a value with its own direction controls, "%s", turns no more of the text around',
+  (title, shown) => {
+    expect(translate('“{0}” deleted', title)).toBe(shown);
+  },
+);
+
+test.each([
+  ['en', 999, '999'],
+  ['en', 8002, '8,002'],
+  ['de', 12345, '12.345'],
+  ['fr', 12345, '12\u202f345'],
+  ['es', 8002, '8002'],
+  ['es', 12345, '12.345'],
+  ['hi', 100000, '1,00,000'],
+  ['ar', 12345, '12,345'],
+])('in %s a count of %d reads "%s", in Latin digits', (code, count, written) => {
+  useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
+  expect(countText(count)).toBe(written);
+});
+
+test('a count in a counted text is grouped, and other numbers are not', () => {
+  expect(translateCount(8002, '1 device', 'Signed in on {0} devices')).toBe(
+    'Signed in on 8,002 devices',
+  );
+  expect(translateForm(2, '{0}: {1} reminders and events', 'Fri', 1500)).toBe(
+    'Fri: 1,500 reminders and events',
+  );
+  expect(translate('{0} at {1}', 2027, 'noon')).toBe('2027 at noon');
 });
 
 test.each([
@@ -63,7 +98,7 @@ test('French counts 0 as one and a round million with "de"', () => {
   expect([0, 2, 1_000_000].map((count) => translateForm(count, '{0} days', count))).toEqual([
     '0 jour',
     '2 jours',
-    '1000000 de jours',
+    '1\u202f000\u202f000 de jours',
   ]);
 });
 

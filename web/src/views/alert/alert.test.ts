@@ -1,7 +1,7 @@
 import { expect, test } from 'vitest';
 import type { AlertView } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
-import { Alert } from './alert.svelte';
+import { Alert, windowTitle } from './alert.svelte';
 
 const shown: AlertView = {
   title: 'Water the plants',
@@ -42,4 +42,11 @@ test('a window left up past what it says takes the new words when the program sa
   times = ['07:15'];
   await alert.reload();
   expect(alert.quickTimes).toEqual(['07:15']);
+});
+
+test.each([
+  ['Water the plants', 'Water the plants, Wed 30 Dec 2026   09:00'],
+  ['Call \u202emom', '\u2068Call \u202emom\u2069, Wed 30 Dec 2026   09:00'],
+])('the window of "%s" is titled "%s", its time never turned around', (title, named) => {
+  expect(windowTitle({ ...shown, title, when: 'Wed 30 Dec 2026   09:00' })).toBe(named);
 });

@@ -1,5 +1,6 @@
 import { expect, test, vi } from 'vitest';
 import { listRow } from '../../../testing/samples';
+import type { ListRow } from '../../../bridge';
 import { calendarSources, groupRows, type Filter } from './filter';
 
 const labels = [
@@ -16,6 +17,10 @@ const rows = [
 ];
 
 function shown(filter: Partial<Filter>): string {
+  return shownIn(rows, filter);
+}
+
+function shownIn(rows: ListRow[], filter: Partial<Filter>): string {
   const nothing: Filter = {
     kind: 'all',
     query: '',
@@ -54,6 +59,25 @@ test.each<[string, Partial<Filter>, string]>([
   expect(shown(filter)).toBe(groups);
 });
 
+/** Whether a search for the query finds a row of this title. */
+function foundBy(title: string, query: string): boolean {
+  const rows = [listRow({ id: 1, title })];
+  return shownIn(rows, { query }) === 'Today 1';
+}
+
+test.each([
+  ['Cafe\u0301 with Ann', 'café'],
+  ['Café with Ann', 'CAFE\u0301'],
+  ['Ｃａｆé ｍｅｅｔｉｎｇ', 'café meeting'],
+  ['ﬁnance review', 'finance'],
+  ['Straße fegen', 'STRASSE'],
+  ['Οδυσσέας', 'ΟΔΥΣ'],
+  ['Wor\u200Bkshop', 'workshop'],
+  ['Workshop', 'work\u00ADshop'],
+])('"%s" is found by "%s", the same text in another form', (title, query) => {
+  expect(foundBy(title, query)).toBe(true);
+});
+
 test.each([
   ['Istanbul trip', 'istanbul'],
   ['Istanbul trip', 'İSTANBUL'],
@@ -66,13 +90,7 @@ test.each([
   vi.spyOn(String.prototype, 'toLocaleLowerCase').mockImplementation(function (this: string) {
     return lowered.call(this, 'tr');
   });
-  const found = groupRows([listRow({ id: 1, title })], labels, {
-    kind: 'all',
-    query,
-    everything: false,
-    more: false,
-    leftOut: new Set(),
-  });
+  const found = foundBy(title, query);
   vi.restoreAllMocks();
-  expect(found.flatMap(({ rows }) => rows.map(({ id }) => id))).toEqual([1]);
+  expect(found).toBe(true);
 });

@@ -1,6 +1,7 @@
 /** Which rows the List shows, and under which headings. */
 
 import type { Label, ListRow } from '../../../bridge';
+import { searchFold } from '../../../shell/search-fold';
 
 export type Kind = 'all' | 'reminders' | 'events';
 
@@ -44,17 +45,8 @@ function calendarKey(name: string): string {
   return `\u0001${name}`;
 }
 
-/**
- * Text as the search compares it: in lower case by the same rule whatever the PC's language, with
- * the dotted and the dotless i taken as one letter. A PC set to Turkish lowers "I" to "ı", so a
- * title "Istanbul" would not be found by "istanbul", and people type either i for the other.
- */
-function folded(text: string): string {
-  return text.toLowerCase().replace(/i\u0307|ı/g, 'i');
-}
-
 export function queryWords(query: string): string[] {
-  return folded(query).split(/\s+/).filter(Boolean);
+  return searchFold(query).split(/\s+/).filter(Boolean);
 }
 
 /** Lowering the case of every row's text is too slow to repeat at each key press. */
@@ -64,7 +56,7 @@ function searchText(row: ListRow): string {
   let text = searchTexts.get(row);
   if (text === undefined) {
     const fields = [row.title, row.description, row.location, row.calendar, row.label];
-    text = folded(fields.join('\n'));
+    text = searchFold(fields.join('\n'));
     searchTexts.set(row, text);
   }
   return text;
