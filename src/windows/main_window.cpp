@@ -71,6 +71,9 @@ void MainWindow::tell_of_files_set_aside()
 
 void MainWindow::bring_forward(desktop::Window& main)
 {
+    // The monitor that it stood on may have gone while it was hidden.
+    if (!main.is_visible())
+        hold_on_screen(main, m_book.system().monitors());
     main.show();
     auto* waited_for = m_secondary.waited_for();
     main.set_enabled(!waited_for);

@@ -49,7 +49,7 @@ void SecondaryWindows::show_over(desktop::Window& window, desktop::Window& main)
     // section, and it grows downwards from a top that stays.
     const auto kept = label == settings_label ? m_book.kept_place(window) : std::nullopt;
     if (kept)
-        window.move(*kept);
+        window.move(held_on_screen({*kept, window.bounds().size}, m_book.system().monitors()).origin);
     else if (const auto monitor = main.monitor())
         window.move(centred_over(main.bounds(), window.bounds().size, monitor->work_area));
     window.show();

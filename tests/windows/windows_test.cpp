@@ -268,6 +268,87 @@ TEST_F(Shell, AnAlertWindowComesOnTopWithoutTheFocusAndOnlyClosingItCompletes)
     EXPECT_EQ(rig.item(number).status, core::Status::Done);
 }
 
+TEST_F(Shell, AlertsThatComeTogetherEachStandWhereTheOthersLeaveItSeen)
+{
+    rig.show_main();
+    std::vector<Point> places;
+    for (const auto* title : {"Tea", "Call", "Bins", "Pills"}) {
+        const auto number =
+            rig.add(fmt::format(R"({{"Title":"{}","Due":"2026-03-02T11:00:00","Status":"Due"}})", title));
+        rig.context().windows.show_alert(number);
+        rig.settle();
+        must(rig.call("shown", "{}", alert_label(number)));
+        const auto bounds = window(alert_label(number)).bounds();
+        for (const auto other : places)
+            EXPECT_TRUE(std::abs(other.x - bounds.origin.x) >= 16 || std::abs(other.y - bounds.origin.y) >= 16)
+                << title << " stands on another alert";
+        const auto& work = screen().screens[0].work_area;
+        EXPECT_GE(bounds.origin.y, work.origin.y);
+        EXPECT_LE(bounds.origin.y + bounds.size.height, work.origin.y + work.size.height);
+        places.push_back(bounds.origin);
+    }
+    EXPECT_EQ(places.front(), (Point{760, 370})) << "the first stands in the middle";
+
+    // One that goes leaves its place to the next.
+    must(rig.call("plugin:destroy", "{}", "alert-1"));
+    const auto number = rig.add(R"({"Title":"Post","Due":"2026-03-02T11:00:00","Status":"Due"})");
+    rig.context().windows.show_alert(number);
+    rig.settle();
+    must(rig.call("shown", "{}", alert_label(number)));
+    EXPECT_EQ(window(alert_label(number)).bounds().origin, places.front());
+}
+
+TEST_F(Shell, WindowsOnAMonitorThatGoesComeBackWholeOntoOneThatIsLeft)
+{
+    const desktop::Monitor laptop = screen().screens[0];
+    const desktop::Monitor beside{.area = {{1920, 0}, {2560, 1440}}, .work_area = {{1920, 0}, {2560, 1440}}};
+    const auto plug = [&](std::vector<desktop::Monitor> monitors) {
+        screen().screens = std::move(monitors);
+        screen().observer->on_display_changed();
+        rig.advance(1s);
+    };
+    rig.sign_in();
+    rig.show_main();
+    plug({laptop, beside});
+    window("main").move({3000, 600});
+    open("settings");
+    EXPECT_GT(window("settings").bounds().origin.x, 1920) << "over the main window, on its monitor";
+    close("settings");
+    open("form", R"({"id":null,"copy":false})");
+
+    const auto lies_on_laptop = [&](std::string_view label) {
+        const auto [origin, size] = window(label).bounds();
+        const auto& work = laptop.work_area;
+        return origin.x >= work.origin.x && origin.y >= work.origin.y &&
+               origin.x + size.width <= work.origin.x + work.size.width &&
+               origin.y + size.height <= work.origin.y + work.size.height;
+    };
+    plug({laptop});
+    EXPECT_TRUE(lies_on_laptop("main"));
+    EXPECT_TRUE(lies_on_laptop("form"));
+    EXPECT_EQ(window("main").bounds().origin.y, 480) << "moved no further than it must";
+
+    // Settings shows again where it stood, as far as the monitors left let it.
+    close("form");
+    open("settings");
+    EXPECT_TRUE(lies_on_laptop("settings"));
+    close("settings");
+
+    // The main window waited in the tray while its monitor went.
+    plug({laptop, beside});
+    window("main").move({3000, 600});
+    close("main");
+    plug({laptop});
+    rig.engine().summon_main();
+    EXPECT_TRUE(lies_on_laptop("main"));
+
+    // Left partly off the screen by the person, it stays there while the monitors stay as they are.
+    window("main").move({1700, 600});
+    screen().observer->on_display_changed();
+    rig.advance(1s);
+    EXPECT_EQ(window("main").bounds().origin, (Point{1700, 600}));
+}
+
 TEST_F(Shell, AlertWindowsAskedTogetherAllComeUnlessHandledMeanwhile)
 {
     auto& windows = rig.context().windows;

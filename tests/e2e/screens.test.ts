@@ -1,0 +1,62 @@
+import { expect, test } from 'vitest';
+import type { Bounds } from './harness/desktop';
+import { Desktop, inMinutes, startTavix, until } from './harness/journey';
+
+/** Whether a window lies whole on a monitor given as xrandr tells it: "1280x720+0+0". */
+function liesOn(monitor: string, { x, y, width, height }: Bounds): boolean {
+  const [size, left, top] = monitor.split('+');
+  const [across, down] = size!.split('x').map(Number);
+  return (
+    x >= Number(left) &&
+    y >= Number(top) &&
+    x + width <= Number(left) + across! &&
+    y + height <= Number(top) + down!
+  );
+}
+
+test('windows on a second monitor that is unplugged come back whole onto the one left, also after a restart', async () => {
+  const desktop = await Desktop.withMonitors('1280x720', '1600x900+1280+0');
+  const app = await startTavix({ desktop });
+  const bounds = async (label: string) => desktop.bounds(await desktop.waitForWindow(label));
+  const main = await app.window('main');
+  await desktop.run('xdotool', 'windowmove', await desktop.waitForWindow('main'), 2000, 200);
+  await until(
+    'the main window on the second monitor',
+    async () => (await bounds('main')).x === 2000,
+  );
+  await main.click({ text: 'Settings' });
+  const settings = await app.window('settings');
+  expect(liesOn('1600x900+1280+0', await bounds('settings'))).toBe(true);
+  await settings.press('Escape');
+  await settings.waitUntilHidden();
+
+  await desktop.setMonitors('1280x720');
+  await until('the main window whole on the laptop', async () =>
+    liesOn('1280x720+0+0', await bounds('main')),
+  );
+  // Where Settings stood is gone too.
+  await main.click({ text: 'Settings' });
+  await app.window('settings');
+  expect(liesOn('1280x720+0+0', await bounds('settings'))).toBe(true);
+
+  await app.restart();
+  await app.window('main');
+  expect(liesOn('1280x720+0+0', await bounds('main'))).toBe(true);
+});
+
+test('alerts that come together each leave the others seen', async () => {
+  const items = ['Tea', 'Call Ben', 'Bins'].map((Title) => ({ Title, Due: inMinutes(-1) }));
+  const app = await startTavix({ items });
+  await app.window('main');
+  const places: Bounds[] = [];
+  for (const [index, { Title }] of items.entries()) {
+    const alert = await app.window(`alert-${index + 1}`);
+    await alert.waitForText(Title);
+    places.push(await app.desktop.bounds(await app.desktop.waitForWindow(`alert-${index + 1}`)));
+  }
+  for (const [index, place] of places.entries()) {
+    expect(liesOn('1280x900+0+0', place)).toBe(true);
+    for (const other of places.slice(0, index))
+      expect(Math.abs(other.x - place.x) + Math.abs(other.y - place.y)).toBeGreaterThanOrEqual(32);
+  }
+});
