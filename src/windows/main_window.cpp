@@ -20,9 +20,11 @@ void MainWindow::create_at_place()
 
     const auto place = m_store.settings().window;
     const auto bounds = place ? bounds_at(*place, m_book.system().monitors(), main->bounds().size) : std::nullopt;
+    m_restored.reset();
     if (bounds) {
         main->resize(bounds->size);
         main->move(bounds->origin);
+        m_restored = main->bounds();
     } else {
         centre(*main);
     }
@@ -115,6 +117,9 @@ void MainWindow::remember_place(const desktop::Window& main)
 {
     if (!main.is_visible() || main.is_minimized() || main.is_maximized())
         return;
+    if (m_restored && main.bounds() == *m_restored)
+        return;
+    m_restored.reset();
     if (const auto monitor = main.monitor())
         m_pending_place = place_of(main.bounds(), *monitor);
 }

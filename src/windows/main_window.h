@@ -32,7 +32,8 @@ public:
     /// Hides the window while this device is signed in; otherwise ends the program.
     void close(desktop::Window& main);
 
-    /// Notes where the window is. Nothing is written before `save_place`.
+    /// Notes where the window is, once the user has moved or resized it since it was put at its saved
+    /// place. Nothing is written before `save_place`.
     void remember_place(const desktop::Window& main);
     void save_place();
 
@@ -54,6 +55,10 @@ private:
     bool m_hinted = false;
     std::size_t m_badge = 0;
     std::optional<store::Place> m_pending_place;
+    /// Where the window was put for its saved place, until the user moves or resizes it. Standing so,
+    /// it may be smaller or elsewhere than the place asks, for a monitor that is gone or small, or a
+    /// larger text; the saved place then stays for when they are back.
+    std::optional<desktop::Rect> m_restored;
 };
 
 } // namespace tavix::windows

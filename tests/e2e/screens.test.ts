@@ -60,3 +60,30 @@ test('alerts that come together each leave the others seen', async () => {
       expect(Math.abs(other.x - place.x) + Math.abs(other.y - place.y)).toBeGreaterThanOrEqual(32);
   }
 });
+
+test('the main window goes back to its place on the second monitor after runs without it and at larger text', async () => {
+  const desktop = await Desktop.withMonitors('1280x720', '1600x900+1280+0');
+  const app = await startTavix({ desktop });
+  const bounds = async () => desktop.bounds(await desktop.waitForWindow('main'));
+  await app.window('main');
+  const id = await desktop.waitForWindow('main');
+  await desktop.run('xdotool', 'windowsize', id, 700, 600);
+  await desktop.run('xdotool', 'windowmove', id, 2100, 250);
+  const chosen = { x: 2100, y: 250, width: 700, height: 600 };
+  await until('the main window where it was put', async () => {
+    expect(await bounds()).toEqual(chosen);
+    return true;
+  });
+
+  const runWith = async (monitors: string[], scale = '1') => {
+    await app.running.stop();
+    await desktop.setMonitors(...monitors);
+    await app.restart([], { GDK_DPI_SCALE: scale });
+    await app.window('main');
+    return bounds();
+  };
+  expect(liesOn('1280x720+0+0', await runWith(['1280x720']))).toBe(true);
+  expect(liesOn('1600x900+1280+0', await runWith(['1280x720', '1600x900+1280+0'], '2'))).toBe(true);
+  await runWith(['1280x720', '1600x900+1280+0'], '1.25');
+  expect(await runWith(['1280x720', '1600x900+1280+0'])).toEqual(chosen);
+});

@@ -106,6 +106,40 @@ TEST_F(Shell, SignedOutClosingTheMainWindowEndsTheProgramAndKeepsThePlace)
     EXPECT_EQ(window("main").bounds(), (Rect{{123, 45}, {700, 500}}));
 }
 
+TEST_F(Shell, TheMainWindowKeepsItsPlaceThroughRunsThatCouldNotHonourIt)
+{
+    const desktop::Monitor laptop = screen().screens[0];
+    const desktop::Monitor beside{.area = {{1920, 0}, {2560, 1440}}, .work_area = {{1920, 0}, {2560, 1440}}};
+    const desktop::Monitor beside_at_large_text{beside.area, beside.work_area, 2};
+    const auto run_on = [&](std::vector<desktop::Monitor> monitors) {
+        rig.restart();
+        screen().screens = std::move(monitors);
+        rig.show_main();
+    };
+    run_on({laptop, beside});
+    window("main").resize({1200, 1300});
+    window("main").move({2500, 100});
+    close("main");
+    const auto saved = rig.store().settings().window;
+
+    // With the second monitor gone, and at double text on it, the window fits what there is.
+    for (const auto& monitors : {std::vector{laptop}, std::vector{laptop, beside_at_large_text}}) {
+        run_on(monitors);
+        const auto [origin, size] = window("main").bounds();
+        EXPECT_LE(size.height, monitors.back().work_area.size.height);
+        close("main");
+        EXPECT_EQ(rig.store().settings().window, saved) << "the place that it could not take stays";
+    }
+
+    run_on({laptop, beside});
+    EXPECT_EQ(window("main").bounds(), (Rect{{2500, 100}, {1200, 1300}}));
+    run_on({laptop});
+    window("main").move({100, 10});
+    close("main");
+    run_on({laptop, beside});
+    EXPECT_EQ(window("main").bounds().origin, (Point{100, 0})) << "a place that the user chose is kept";
+}
+
 TEST_F(Shell, SignedInClosingTheMainWindowHidesItAndHintsOnceEver)
 {
     rig.sign_in();
