@@ -3,7 +3,6 @@
 #include "base/log.h"
 #include "store/store.h"
 #include "windows/icons.h"
-#include "windows/labels.h"
 #include "windows/placement.h"
 #include "windows/templates.h"
 
@@ -147,7 +146,7 @@ void hold_on_screen(desktop::Window& window, std::span<const desktop::Monitor> m
     const auto held = held_on_screen(bounds, monitors);
     if (held == bounds)
         return;
-    if (window.label() == main_label && held.size != bounds.size)
+    if (held.size != bounds.size)
         window.resize(held.size);
     window.move(held.origin);
 }

@@ -77,8 +77,7 @@ void focus_window(desktop::Window& window);
 void centre(desktop::Window& window);
 
 /// Moves a window that no longer lies whole on the monitors back within the work area of the one that
-/// holds most of it, or the nearest one, as little as it must. The main window is also made no larger
-/// than that area; the others keep the size that their page asked for.
+/// holds most of it, or the nearest one, as little as it must, and makes it no larger than that area.
 void hold_on_screen(desktop::Window& window, std::span<const desktop::Monitor> monitors);
 
 } // namespace tavix::windows

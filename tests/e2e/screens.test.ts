@@ -87,3 +87,23 @@ test('the main window goes back to its place on the second monitor after runs wi
   await runWith(['1280x720', '1600x900+1280+0'], '1.25');
   expect(await runWith(['1280x720', '1600x900+1280+0'])).toEqual(chosen);
 });
+
+test('at double text, Settings and the form opened over the main window on a smaller second monitor fit it', async () => {
+  const desktop = await Desktop.withMonitors('1920x1080', '1280x720+1920+0');
+  const app = await startTavix({ desktop, env: { GDK_DPI_SCALE: '2' } });
+  const bounds = async (label: string) => desktop.bounds(await desktop.waitForWindow(label));
+  const main = await app.window('main');
+  await desktop.run('xdotool', 'windowmove', await desktop.waitForWindow('main'), 2000, 0);
+  await until(
+    'the main window on the second monitor',
+    async () => (await bounds('main')).x === 2000,
+  );
+  await main.click({ text: 'Settings' });
+  const settings = await app.window('settings');
+  expect(liesOn('1280x720+1920+0', await bounds('settings'))).toBe(true);
+  await settings.press('Escape');
+  await settings.waitUntilHidden();
+  await main.press('ctrl+n');
+  await app.window('form');
+  expect(liesOn('1280x720+1920+0', await bounds('form'))).toBe(true);
+});

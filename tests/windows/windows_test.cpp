@@ -376,6 +376,20 @@ TEST_F(Shell, WindowsOnAMonitorThatGoesComeBackWholeOntoOneThatIsLeft)
     rig.engine().summon_main();
     EXPECT_TRUE(lies_on_laptop("main"));
 
+    // On a monitor smaller than the one that they were made on, the others are no larger than it.
+    const desktop::Monitor small{.area = {{1920, 0}, {700, 450}}, .work_area = {{1920, 0}, {700, 450}}};
+    plug({laptop, small});
+    window("main").move({2000, 0});
+    for (const auto* label : {"form", "settings"}) {
+        open(label, R"({"id":null,"copy":false})");
+        const auto [origin, size] = window(label).bounds();
+        EXPECT_GE(origin.x, 1920) << label;
+        EXPECT_LE(origin.x + size.width, 2620) << label;
+        EXPECT_LE(size.height, 450) << label;
+        close(label);
+    }
+    plug({laptop});
+
     // Left partly off the screen by the person, it stays there while the monitors stay as they are.
     window("main").move({1700, 600});
     screen().observer->on_display_changed();
