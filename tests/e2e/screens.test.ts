@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import type { Bounds } from './harness/desktop';
-import { Desktop, inMinutes, startTavix, until } from './harness/journey';
+import { Desktop, inMinutes, startTavix, until, type TavixOptions } from './harness/journey';
 
 /** Whether a window lies whole on a monitor given as xrandr tells it: "1280x720+0+0". */
 function liesOn(monitor: string, { x, y, width, height }: Bounds): boolean {
@@ -14,21 +14,34 @@ function liesOn(monitor: string, { x, y, width, height }: Bounds): boolean {
   );
 }
 
-test('windows on a second monitor that is unplugged come back whole onto the one left, also after a restart', async () => {
-  const desktop = await Desktop.withMonitors('1280x720', '1600x900+1280+0');
-  const app = await startTavix({ desktop });
+/**
+ * The program on a desktop of two monitors, its main window moved by the window manager to
+ * (x, 200) on the second, and Settings opened over it and closed there.
+ */
+async function onTheSecondMonitor(
+  monitors: [string, string],
+  x: number,
+  options: TavixOptions = {},
+) {
+  const desktop = await Desktop.withMonitors(...monitors);
+  const app = await startTavix({ ...options, desktop });
   const bounds = async (label: string) => desktop.bounds(await desktop.waitForWindow(label));
   const main = await app.window('main');
-  await desktop.run('xdotool', 'windowmove', await desktop.waitForWindow('main'), 2000, 200);
-  await until(
-    'the main window on the second monitor',
-    async () => (await bounds('main')).x === 2000,
-  );
+  await desktop.run('xdotool', 'windowmove', await desktop.waitForWindow('main'), x, 200);
+  await until('the main window on the second monitor', async () => (await bounds('main')).x === x);
   await main.click({ text: 'Settings' });
   const settings = await app.window('settings');
-  expect(liesOn('1600x900+1280+0', await bounds('settings'))).toBe(true);
+  expect(liesOn(monitors[1], await bounds('settings'))).toBe(true);
   await settings.press('Escape');
   await settings.waitUntilHidden();
+  return { app, desktop, main, bounds };
+}
+
+test('windows on a second monitor that is unplugged come back whole onto the one left, also after a restart', async () => {
+  const { app, desktop, main, bounds } = await onTheSecondMonitor(
+    ['1280x720', '1600x900+1280+0'],
+    2000,
+  );
 
   await desktop.setMonitors('1280x720');
   await until('the main window whole on the laptop', async () =>
@@ -89,20 +102,9 @@ test('the main window goes back to its place on the second monitor after runs wi
 });
 
 test('at double text, Settings and the form opened over the main window on a smaller second monitor fit it', async () => {
-  const desktop = await Desktop.withMonitors('1920x1080', '1280x720+1920+0');
-  const app = await startTavix({ desktop, env: { GDK_DPI_SCALE: '2' } });
-  const bounds = async (label: string) => desktop.bounds(await desktop.waitForWindow(label));
-  const main = await app.window('main');
-  await desktop.run('xdotool', 'windowmove', await desktop.waitForWindow('main'), 2000, 0);
-  await until(
-    'the main window on the second monitor',
-    async () => (await bounds('main')).x === 2000,
-  );
-  await main.click({ text: 'Settings' });
-  const settings = await app.window('settings');
-  expect(liesOn('1280x720+1920+0', await bounds('settings'))).toBe(true);
-  await settings.press('Escape');
-  await settings.waitUntilHidden();
+  const { app, main, bounds } = await onTheSecondMonitor(['1920x1080', '1280x720+1920+0'], 2000, {
+    env: { GDK_DPI_SCALE: '2' },
+  });
   await main.press('ctrl+n');
   await app.window('form');
   expect(liesOn('1280x720+1920+0', await bounds('form'))).toBe(true);
