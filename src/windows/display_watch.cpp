@@ -28,8 +28,11 @@ void DisplayWatch::hold_windows_on_screen()
     if (monitors == m_monitors)
         return;
     m_monitors = std::move(monitors);
-    for (auto* window : m_book.visible())
-        hold_on_screen(*window, m_monitors);
+    // The window manager keeps a maximized window on a monitor itself.
+    for (auto* window : m_book.visible()) {
+        if (!window->is_maximized())
+            hold_on_screen(*window, m_monitors);
+    }
 }
 
 void DisplayWatch::remake_rescaled_windows()

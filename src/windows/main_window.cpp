@@ -113,6 +113,23 @@ void MainWindow::show_tray_hint()
                                    : "Your reminders will still pop up. Start Tavix again to open the app.")));
 }
 
+void MainWindow::moved_or_resized(desktop::Window& main)
+{
+    // Restored, it goes back to where it stood before it was maximized, which may be on a monitor that
+    // has gone since.
+    const bool maximized = main.is_maximized();
+    if (std::exchange(m_maximized, maximized) && !maximized && m_normal_bounds) {
+        const auto held = held_on_screen(*m_normal_bounds, m_book.system().monitors());
+        if (held != *m_normal_bounds) {
+            main.resize(held.size);
+            main.move(held.origin);
+        }
+    }
+    if (!maximized && !main.is_minimized())
+        m_normal_bounds = main.bounds();
+    remember_place(main);
+}
+
 void MainWindow::remember_place(const desktop::Window& main)
 {
     if (!main.is_visible() || main.is_minimized() || main.is_maximized())

@@ -109,3 +109,21 @@ test('at double text, Settings and the form opened over the main window on a sma
   await app.window('form');
   expect(liesOn('1280x720+1920+0', await bounds('form'))).toBe(true);
 });
+
+test('the main window maximized on a monitor that is then unplugged is restored onto the one left', async () => {
+  const { desktop, bounds } = await onTheSecondMonitor(['1280x720', '1600x900+1280+0'], 2000);
+  const id = await desktop.waitForWindow('main');
+  const maximized = (change: 'add' | 'remove') =>
+    desktop.run('wmctrl', '-i', '-r', id, '-b', `${change},maximized_vert,maximized_horz`);
+  await maximized('add');
+  await until('the main window maximized', async () => (await bounds('main')).width === 1600);
+  await desktop.setMonitors('1280x720');
+  await until('the main window maximized on the laptop', async () =>
+    liesOn('1280x720+0+0', await bounds('main')),
+  );
+  await maximized('remove');
+  await until('the main window restored, whole on the laptop', async () => {
+    const restored = await bounds('main');
+    return restored.width === 560 && liesOn('1280x720+0+0', restored);
+  });
+});

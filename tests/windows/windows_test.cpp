@@ -390,6 +390,27 @@ TEST_F(Shell, WindowsOnAMonitorThatGoesComeBackWholeOntoOneThatIsLeft)
     }
     plug({laptop});
 
+    // Maximized there, it is restored to where it stood before, on a monitor that has gone since.
+    plug({laptop, beside});
+    const auto tell_moved = [&] { screen().observer->on_moved_or_resized(window("main")); };
+    const auto as_window_manager_does = [&](Rect bounds) {
+        window("main").resize(bounds.size);
+        window("main").move(bounds.origin);
+        window("main").toggle_maximized();
+        tell_moved();
+    };
+    const auto before = window("main").bounds().size;
+    window("main").move({3000, 600});
+    tell_moved();
+    as_window_manager_does(beside.work_area);
+    plug({laptop});
+    // The window manager maximizes it on the monitor left, then takes it back to where it stood.
+    window("main").resize(laptop.work_area.size);
+    window("main").move(laptop.work_area.origin);
+    tell_moved();
+    as_window_manager_does({{3000, 600}, before});
+    EXPECT_TRUE(lies_on_laptop("main"));
+
     // Left partly off the screen by the person, it stays there while the monitors stay as they are.
     window("main").move({1700, 600});
     screen().observer->on_display_changed();
