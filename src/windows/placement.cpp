@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace tavix::windows {
 
@@ -134,20 +135,30 @@ Rect held_on_screen(const Rect& bounds, std::span<const Monitor> monitors)
 Point stepped_aside(Point origin, Size size, std::span<const Point> taken, const Rect& work_area, int step)
 {
     step = std::max(1, step);
-    // A window that stands less than half a step from another hides nearly all of it.
-    const auto is_free = [&](Point place) {
-        return std::ranges::none_of(taken, [&](Point other) {
-            return std::abs(other.x - place.x) < (step + 1) / 2 && std::abs(other.y - place.y) < (step + 1) / 2;
-        });
+    // How near the place comes to another window; one less than half a step from it hides nearly all of it.
+    const auto nearest = [&](Point place) {
+        int least = std::numeric_limits<int>::max();
+        for (const auto other : taken)
+            least = std::min(least, std::max(std::abs(other.x - place.x), std::abs(other.y - place.y)));
+        return least;
     };
-    const int most_steps = static_cast<int>(taken.size());
+    // The steps taken round come back near where they began after some turns: past them, the place that
+    // stands farthest from the others.
+    const int most_steps = 4 * static_cast<int>(taken.size()) + 4;
+    Point farthest = origin;
+    int farthest_by = -1;
     for (int steps = 0; steps <= most_steps; ++steps) {
         const Point place{taken_round(origin.x, steps * step, size.width, work_area.origin.x, work_area.size.width),
                           taken_round(origin.y, steps * step, size.height, work_area.origin.y, work_area.size.height)};
-        if (is_free(place))
+        const int by = nearest(place);
+        if (by >= (step + 1) / 2)
             return place;
+        if (by > farthest_by) {
+            farthest = place;
+            farthest_by = by;
+        }
     }
-    return origin;
+    return farthest;
 }
 
 Rect grown_within(const Rect& bounds, int height, const Rect& work_area)

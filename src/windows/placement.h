@@ -32,7 +32,7 @@ desktop::Rect held_on_screen(const desktop::Rect& bounds, std::span<const deskto
 
 /// Where a window of this size goes that would stand at `origin`, so as not to hide any of the
 /// windows that stand at `taken`: that place, or the first free one of steps down and to the right,
-/// taken round within the work area.
+/// taken round within the work area; where none is free, the one farthest from the others.
 desktop::Point stepped_aside(desktop::Point origin, desktop::Size size, std::span<const desktop::Point> taken,
                              const desktop::Rect& work_area, int step);
 

@@ -97,6 +97,16 @@ TEST(SteppingAside, HidesNoWindowWhollyAndStaysInTheWorkArea)
     }
     // A work area that holds it just once: there is nowhere else.
     EXPECT_EQ(stepped_aside({0, 40}, {1920, 1040}, std::array{Point{0, 40}}, work, 32), (Point{0, 40}));
+    // Ten alerts at double text on a small screen, where the steps soon come round: none stands on another.
+    const Rect small{{0, 0}, {1366, 768}};
+    constexpr Size large{800, 652};
+    taken.clear();
+    for (int count = 0; count < 10; ++count) {
+        const auto place = stepped_aside(centred_over(small, large, small), large, taken, small, 64);
+        for (const auto other : taken)
+            EXPECT_TRUE(std::abs(other.x - place.x) >= 32 || std::abs(other.y - place.y) >= 32) << count;
+        taken.push_back(place);
+    }
 }
 
 TEST(Growing, KeepsTheTopWhereItCanAndElseMovesUpAsFarAsItMust)
