@@ -31,6 +31,8 @@ struct Monitor {
     Rect work_area;
     /// Physical pixels to one logical pixel.
     double scale = 1.0;
+
+    bool operator==(const Monitor&) const = default;
 };
 
 } // namespace tavix::desktop

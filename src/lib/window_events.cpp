@@ -23,7 +23,7 @@ void WindowEvents::on_close_requested(desktop::Window& window)
 void WindowEvents::on_moved_or_resized(desktop::Window& window)
 {
     if (window.label() == windows::main_label)
-        m_windows.ui().main.remember_place(window);
+        m_windows.ui().main.moved_or_resized(window);
 }
 
 void WindowEvents::on_scale_changed(desktop::Window& window)

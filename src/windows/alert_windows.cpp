@@ -1,6 +1,10 @@
 #include "windows/alert_windows.h"
 
+#include "windows/labels.h"
+#include "windows/placement.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace tavix::windows {
 
@@ -8,6 +12,10 @@ namespace {
 
 /// How long a page may take before the next window is made all the same.
 constexpr std::chrono::seconds patience(1);
+
+/// How far, in logical pixels, an alert window steps aside from one that it would hide: enough to
+/// show the edges of the one beneath, and so that there are several.
+constexpr double aside_step = 32;
 
 } // namespace
 
@@ -26,6 +34,22 @@ void AlertWindows::show(const std::string& label)
 void AlertWindows::cancel(std::string_view label)
 {
     std::erase(m_waiting, label);
+}
+
+void AlertWindows::place(desktop::Window& window) const
+{
+    const auto monitor = window.monitor();
+    if (!monitor)
+        return;
+    const auto size = window.bounds().size;
+    std::vector<desktop::Point> taken;
+    for (const auto* other : m_book.visible()) {
+        if (other != &window && other->label().starts_with(alert_prefix))
+            taken.push_back(other->bounds().origin);
+    }
+    const auto centred = centred_over(monitor->work_area, size, monitor->work_area);
+    window.move(stepped_aside(centred, size, taken, monitor->work_area,
+                              static_cast<int>(std::lround(aside_step * monitor->scale))));
 }
 
 void AlertWindows::on_page_loaded(std::string_view label)

@@ -24,6 +24,10 @@ public:
 
     void on_page_loaded(std::string_view label);
 
+    /// Puts an alert window whose page is ready in the middle of its monitor, or a step aside from
+    /// there for each alert window already on screen that it would hide.
+    void place(desktop::Window& window) const;
+
     /// Whether a window is still to be made or to load.
     bool is_busy() const { return m_load_wait.is_running(); }
 

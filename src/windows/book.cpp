@@ -81,6 +81,16 @@ void Book::destroy(std::string_view label)
     }
 }
 
+std::vector<desktop::Window*> Book::visible() const
+{
+    std::vector<desktop::Window*> windows;
+    for (const auto& entry : m_entries) {
+        if (entry.window->is_visible())
+            windows.push_back(entry.window.get());
+    }
+    return windows;
+}
+
 void Book::set_owner(desktop::Window& window, std::string_view owner)
 {
     std::ranges::find(m_entries, window.label(), &Entry::label)->owner = owner;
@@ -128,6 +138,17 @@ void centre(desktop::Window& window)
 {
     if (const auto monitor = window.monitor())
         window.move(centred_over(monitor->work_area, window.bounds().size, monitor->work_area));
+}
+
+void hold_on_screen(desktop::Window& window, std::span<const desktop::Monitor> monitors)
+{
+    const auto bounds = window.bounds();
+    const auto held = held_on_screen(bounds, monitors);
+    if (held == bounds)
+        return;
+    if (held.size != bounds.size)
+        window.resize(held.size);
+    window.move(held.origin);
 }
 
 } // namespace tavix::windows

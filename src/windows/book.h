@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     /// The same, but null also while it is hidden.
     desktop::Window* find_visible(std::string_view label) const;
     bool any_visible() const;
+    /// The windows on screen, oldest first.
+    std::vector<desktop::Window*> visible() const;
 
     /// Makes a hidden window from its template. Null, and logged, when that fails.
     desktop::Window* create(std::string_view label, std::string_view owner = {});
@@ -72,5 +75,9 @@ void focus_window(desktop::Window& window);
 
 /// Moves a window to the middle of its monitor's work area.
 void centre(desktop::Window& window);
+
+/// Moves a window that no longer lies whole on the monitors back within the work area of the one that
+/// holds most of it, or the nearest one, as little as it must, and makes it no larger than that area.
+void hold_on_screen(desktop::Window& window, std::span<const desktop::Monitor> monitors);
 
 } // namespace tavix::windows

@@ -16,18 +16,22 @@ public:
         , m_main(main)
         , m_prewarm(prewarm)
         , m_tray(tray)
+        , m_monitors(book.system().monitors())
     {}
 
     void on_display_changed();
 
 private:
     void remake_rescaled_windows();
+    void hold_windows_on_screen();
 
     RestartableTimer m_quiet;
     Book& m_book;
     MainWindow& m_main;
     Prewarm& m_prewarm;
     TrayIcon& m_tray;
+    /// The monitors as they were when the display last settled.
+    std::vector<desktop::Monitor> m_monitors;
 };
 
 } // namespace tavix::windows

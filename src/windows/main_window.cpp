@@ -20,9 +20,11 @@ void MainWindow::create_at_place()
 
     const auto place = m_store.settings().window;
     const auto bounds = place ? bounds_at(*place, m_book.system().monitors(), main->bounds().size) : std::nullopt;
+    m_restored.reset();
     if (bounds) {
         main->resize(bounds->size);
         main->move(bounds->origin);
+        m_restored = main->bounds();
     } else {
         centre(*main);
     }
@@ -71,6 +73,9 @@ void MainWindow::tell_of_files_set_aside()
 
 void MainWindow::bring_forward(desktop::Window& main)
 {
+    // The monitor that it stood on may have gone while it was hidden.
+    if (!main.is_visible())
+        hold_on_screen(main, m_book.system().monitors());
     main.show();
     auto* waited_for = m_secondary.waited_for();
     main.set_enabled(!waited_for);
@@ -108,10 +113,30 @@ void MainWindow::show_tray_hint()
                                    : "Your reminders will still pop up. Start Tavix again to open the app.")));
 }
 
+void MainWindow::moved_or_resized(desktop::Window& main)
+{
+    // Restored, it goes back to where it stood before it was maximized, which may be on a monitor that
+    // has gone since.
+    const bool maximized = main.is_maximized();
+    if (std::exchange(m_maximized, maximized) && !maximized && m_normal_bounds) {
+        const auto held = held_on_screen(*m_normal_bounds, m_book.system().monitors());
+        if (held != *m_normal_bounds) {
+            main.resize(held.size);
+            main.move(held.origin);
+        }
+    }
+    if (!maximized && !main.is_minimized())
+        m_normal_bounds = main.bounds();
+    remember_place(main);
+}
+
 void MainWindow::remember_place(const desktop::Window& main)
 {
     if (!main.is_visible() || main.is_minimized() || main.is_maximized())
         return;
+    if (m_restored && main.bounds() == *m_restored)
+        return;
+    m_restored.reset();
     if (const auto monitor = main.monitor())
         m_pending_place = place_of(main.bounds(), *monitor);
 }

@@ -32,7 +32,11 @@ public:
     /// Hides the window while this device is signed in; otherwise ends the program.
     void close(desktop::Window& main);
 
-    /// Notes where the window is. Nothing is written before `save_place`.
+    /// Follows the window where it goes: restored from maximized, it is held on screen, and its place is noted.
+    void moved_or_resized(desktop::Window& main);
+
+    /// Notes where the window is, once the user has moved or resized it since it was put at its saved
+    /// place. Nothing is written before `save_place`.
     void remember_place(const desktop::Window& main);
     void save_place();
 
@@ -52,8 +56,15 @@ private:
     bool m_ready = false;
     bool m_wanted = false;
     bool m_hinted = false;
+    bool m_maximized = false;
+    /// Where the window last stood while it was neither maximized nor minimized.
+    std::optional<desktop::Rect> m_normal_bounds;
     std::size_t m_badge = 0;
     std::optional<store::Place> m_pending_place;
+    /// Where the window was put for its saved place, until the user moves or resizes it. Standing so,
+    /// it may be smaller or elsewhere than the place asks, for a monitor that is gone or small, or a
+    /// larger text; the saved place then stays for when they are back.
+    std::optional<desktop::Rect> m_restored;
 };
 
 } // namespace tavix::windows

@@ -2,6 +2,8 @@
 
 #include "windows/placement.h"
 
+#include <algorithm>
+
 namespace tavix::windows {
 
 void SecondaryWindows::open(std::string_view label, AskedBy asked)
@@ -48,10 +50,18 @@ void SecondaryWindows::show_over(desktop::Window& window, desktop::Window& main)
     // Settings shows again where it stood, whichever section it shows: its page fits its height to the
     // section, and it grows downwards from a top that stays.
     const auto kept = label == settings_label ? m_book.kept_place(window) : std::nullopt;
-    if (kept)
-        window.move(*kept);
-    else if (const auto monitor = main.monitor())
-        window.move(centred_over(main.bounds(), window.bounds().size, monitor->work_area));
+    auto at = window.bounds();
+    if (kept) {
+        at = held_on_screen({*kept, at.size}, m_book.system().monitors());
+    } else if (const auto monitor = main.monitor()) {
+        // Made to fit the monitor that it was made on, it may be larger than the one that it shows on.
+        const auto& work = monitor->work_area;
+        at.size = {std::min(at.size.width, work.size.width), std::min(at.size.height, work.size.height)};
+        at.origin = centred_over(main.bounds(), at.size, work);
+    }
+    if (at.size != window.bounds().size)
+        window.resize(at.size);
+    window.move(at.origin);
     window.show();
     focus_window(window);
 

@@ -146,7 +146,7 @@ void Windows::shown(std::string_view label)
         if (window.label() == main_label) {
             m_ui->main.shown(window);
         } else if (window.label().starts_with(alert_prefix)) {
-            centre(window);
+            m_ui->alerts.place(window);
             window.show_topmost();
         } else {
             m_ui->secondary.shown(window);

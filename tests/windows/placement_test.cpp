@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <tuple>
+#include <vector>
 
 namespace tavix::windows {
 namespace {
@@ -46,6 +48,65 @@ TEST(Centring, KeepsTheWindowInTheWorkArea)
     EXPECT_EQ(centred_over({{100, 100}, {600, 600}}, {400, 301}, laptop.work_area), (Point{200, 249}));
     EXPECT_EQ(centred_over({{1700, -300}, {600, 600}}, {400, 300}, laptop.work_area), (Point{1520, 40}));
     EXPECT_EQ(centred_over({{100, 100}, {600, 600}}, {2000, 300}, laptop.work_area).x, 0);
+}
+
+TEST(HeldOnScreen, BringsBackWhatStandsOffTheMonitorsAndLeavesTheRest)
+{
+    const Monitor left_of_laptop{.area = {{-1280, 100}, {1280, 720}}, .work_area = {{-1280, 100}, {1280, 720}}};
+    const std::array layout{laptop, left_of_laptop};
+    const std::array<std::pair<Rect, Rect>, 7> cases{{
+        // Whole on one monitor, or across the two where they meet: left alone.
+        {{{300, 200}, {560, 560}}, {{300, 200}, {560, 560}}},
+        {{{-200, 200}, {560, 560}}, {{-200, 200}, {560, 560}}},
+        // On a monitor that was unplugged beyond the laptop's right edge: the laptop's right edge.
+        {{{2500, 300}, {560, 560}}, {{1360, 300}, {560, 560}}},
+        // Mostly off the bottom of the laptop, and under its panel.
+        {{{100, 900}, {560, 560}}, {{100, 520}, {560, 560}}},
+        {{{100, 10}, {560, 560}}, {{100, 40}, {560, 560}}},
+        // Mostly on the monitor at the left, it goes whole onto that one, at most as large.
+        {{{-1000, 50}, {900, 900}}, {{-1000, 100}, {900, 720}}},
+        // Far above both, nearest to the one at the left.
+        {{{-2000, -5000}, {400, 300}}, {{-1280, 100}, {400, 300}}},
+    }};
+    for (const auto& [bounds, held] : cases) {
+        EXPECT_EQ(held_on_screen(bounds, layout), held) << bounds.origin.x << "," << bounds.origin.y;
+        EXPECT_EQ(lies_within(bounds, layout), held == bounds);
+    }
+    EXPECT_EQ(held_on_screen({{5000, 5000}, {10, 10}}, {}), (Rect{{5000, 5000}, {10, 10}}));
+}
+
+TEST(SteppingAside, HidesNoWindowWhollyAndStaysInTheWorkArea)
+{
+    constexpr Size alert{400, 404};
+    const Rect work = laptop.work_area;
+    const Point middle = centred_over(work, alert, work);
+    EXPECT_EQ(stepped_aside(middle, alert, {}, work, 32), middle);
+    // Each that comes steps past those that stand where it would, also those moved by less than half a step.
+    std::vector<Point> taken{middle};
+    EXPECT_EQ(stepped_aside(middle, alert, taken, work, 32), (Point{middle.x + 32, middle.y + 32}));
+    taken.push_back({middle.x + 40, middle.y + 20});
+    EXPECT_EQ(stepped_aside(middle, alert, taken, work, 32), (Point{middle.x + 64, middle.y + 64}));
+    // Fifty at once: each stands apart from all the others, within the work area.
+    taken.clear();
+    for (int count = 0; count < 50; ++count) {
+        const auto place = stepped_aside(middle, alert, taken, work, 32);
+        for (const auto other : taken)
+            EXPECT_TRUE(std::abs(other.x - place.x) >= 16 || std::abs(other.y - place.y) >= 16) << count;
+        EXPECT_TRUE(lies_within({place, alert}, std::array{laptop})) << count;
+        taken.push_back(place);
+    }
+    // A work area that holds it just once: there is nowhere else.
+    EXPECT_EQ(stepped_aside({0, 40}, {1920, 1040}, std::array{Point{0, 40}}, work, 32), (Point{0, 40}));
+    // Ten alerts at double text on a small screen, where the steps soon come round: none stands on another.
+    const Rect small{{0, 0}, {1366, 768}};
+    constexpr Size large{800, 652};
+    taken.clear();
+    for (int count = 0; count < 10; ++count) {
+        const auto place = stepped_aside(centred_over(small, large, small), large, taken, small, 64);
+        for (const auto other : taken)
+            EXPECT_TRUE(std::abs(other.x - place.x) >= 32 || std::abs(other.y - place.y) >= 32) << count;
+        taken.push_back(place);
+    }
 }
 
 TEST(Growing, KeepsTheTopWhereItCanAndElseMovesUpAsFarAsItMust)

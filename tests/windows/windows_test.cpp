@@ -106,6 +106,40 @@ TEST_F(Shell, SignedOutClosingTheMainWindowEndsTheProgramAndKeepsThePlace)
     EXPECT_EQ(window("main").bounds(), (Rect{{123, 45}, {700, 500}}));
 }
 
+TEST_F(Shell, TheMainWindowKeepsItsPlaceThroughRunsThatCouldNotHonourIt)
+{
+    const desktop::Monitor laptop = screen().screens[0];
+    const desktop::Monitor beside{.area = {{1920, 0}, {2560, 1440}}, .work_area = {{1920, 0}, {2560, 1440}}};
+    const desktop::Monitor beside_at_large_text{beside.area, beside.work_area, 2};
+    const auto run_on = [&](std::vector<desktop::Monitor> monitors) {
+        rig.restart();
+        screen().screens = std::move(monitors);
+        rig.show_main();
+    };
+    run_on({laptop, beside});
+    window("main").resize({1200, 1300});
+    window("main").move({2500, 100});
+    close("main");
+    const auto saved = rig.store().settings().window;
+
+    // With the second monitor gone, and at double text on it, the window fits what there is.
+    for (const auto& monitors : {std::vector{laptop}, std::vector{laptop, beside_at_large_text}}) {
+        run_on(monitors);
+        const auto [origin, size] = window("main").bounds();
+        EXPECT_LE(size.height, monitors.back().work_area.size.height);
+        close("main");
+        EXPECT_EQ(rig.store().settings().window, saved) << "the place that it could not take stays";
+    }
+
+    run_on({laptop, beside});
+    EXPECT_EQ(window("main").bounds(), (Rect{{2500, 100}, {1200, 1300}}));
+    run_on({laptop});
+    window("main").move({100, 10});
+    close("main");
+    run_on({laptop, beside});
+    EXPECT_EQ(window("main").bounds().origin, (Point{100, 0})) << "a place that the user chose is kept";
+}
+
 TEST_F(Shell, SignedInClosingTheMainWindowHidesItAndHintsOnceEver)
 {
     rig.sign_in();
@@ -266,6 +300,122 @@ TEST_F(Shell, AnAlertWindowComesOnTopWithoutTheFocusAndOnlyClosingItCompletes)
     close(label);
     EXPECT_EQ(screen().find(label), nullptr);
     EXPECT_EQ(rig.item(number).status, core::Status::Done);
+}
+
+TEST_F(Shell, AlertsThatComeTogetherEachStandWhereTheOthersLeaveItSeen)
+{
+    rig.show_main();
+    std::vector<Point> places;
+    for (const auto* title : {"Tea", "Call", "Bins", "Pills"}) {
+        const auto number =
+            rig.add(fmt::format(R"({{"Title":"{}","Due":"2026-03-02T11:00:00","Status":"Due"}})", title));
+        rig.context().windows.show_alert(number);
+        rig.settle();
+        must(rig.call("shown", "{}", alert_label(number)));
+        const auto bounds = window(alert_label(number)).bounds();
+        for (const auto other : places)
+            EXPECT_TRUE(std::abs(other.x - bounds.origin.x) >= 16 || std::abs(other.y - bounds.origin.y) >= 16)
+                << title << " stands on another alert";
+        const auto& work = screen().screens[0].work_area;
+        EXPECT_GE(bounds.origin.y, work.origin.y);
+        EXPECT_LE(bounds.origin.y + bounds.size.height, work.origin.y + work.size.height);
+        places.push_back(bounds.origin);
+    }
+    EXPECT_EQ(places.front(), (Point{760, 370})) << "the first stands in the middle";
+
+    // One that goes leaves its place to the next.
+    must(rig.call("plugin:destroy", "{}", "alert-1"));
+    const auto number = rig.add(R"({"Title":"Post","Due":"2026-03-02T11:00:00","Status":"Due"})");
+    rig.context().windows.show_alert(number);
+    rig.settle();
+    must(rig.call("shown", "{}", alert_label(number)));
+    EXPECT_EQ(window(alert_label(number)).bounds().origin, places.front());
+}
+
+TEST_F(Shell, WindowsOnAMonitorThatGoesComeBackWholeOntoOneThatIsLeft)
+{
+    const desktop::Monitor laptop = screen().screens[0];
+    const desktop::Monitor beside{.area = {{1920, 0}, {2560, 1440}}, .work_area = {{1920, 0}, {2560, 1440}}};
+    const auto plug = [&](std::vector<desktop::Monitor> monitors) {
+        screen().screens = std::move(monitors);
+        screen().observer->on_display_changed();
+        rig.advance(1s);
+    };
+    rig.sign_in();
+    rig.show_main();
+    plug({laptop, beside});
+    window("main").move({3000, 600});
+    open("settings");
+    EXPECT_GT(window("settings").bounds().origin.x, 1920) << "over the main window, on its monitor";
+    close("settings");
+    open("form", R"({"id":null,"copy":false})");
+
+    const auto lies_on_laptop = [&](std::string_view label) {
+        const auto [origin, size] = window(label).bounds();
+        const auto& work = laptop.work_area;
+        return origin.x >= work.origin.x && origin.y >= work.origin.y &&
+               origin.x + size.width <= work.origin.x + work.size.width &&
+               origin.y + size.height <= work.origin.y + work.size.height;
+    };
+    plug({laptop});
+    EXPECT_TRUE(lies_on_laptop("main"));
+    EXPECT_TRUE(lies_on_laptop("form"));
+    EXPECT_EQ(window("main").bounds().origin.y, 480) << "moved no further than it must";
+
+    // Settings shows again where it stood, as far as the monitors left let it.
+    close("form");
+    open("settings");
+    EXPECT_TRUE(lies_on_laptop("settings"));
+    close("settings");
+
+    // The main window waited in the tray while its monitor went.
+    plug({laptop, beside});
+    window("main").move({3000, 600});
+    close("main");
+    plug({laptop});
+    rig.engine().summon_main();
+    EXPECT_TRUE(lies_on_laptop("main"));
+
+    // On a monitor smaller than the one that they were made on, the others are no larger than it.
+    const desktop::Monitor small{.area = {{1920, 0}, {700, 450}}, .work_area = {{1920, 0}, {700, 450}}};
+    plug({laptop, small});
+    window("main").move({2000, 0});
+    for (const auto* label : {"form", "settings"}) {
+        open(label, R"({"id":null,"copy":false})");
+        const auto [origin, size] = window(label).bounds();
+        EXPECT_GE(origin.x, 1920) << label;
+        EXPECT_LE(origin.x + size.width, 2620) << label;
+        EXPECT_LE(size.height, 450) << label;
+        close(label);
+    }
+    plug({laptop});
+
+    // Maximized there, it is restored to where it stood before, on a monitor that has gone since.
+    plug({laptop, beside});
+    const auto tell_moved = [&] { screen().observer->on_moved_or_resized(window("main")); };
+    const auto as_window_manager_does = [&](Rect bounds) {
+        window("main").resize(bounds.size);
+        window("main").move(bounds.origin);
+        window("main").toggle_maximized();
+        tell_moved();
+    };
+    const auto before = window("main").bounds().size;
+    window("main").move({3000, 600});
+    tell_moved();
+    as_window_manager_does(beside.work_area);
+    plug({laptop});
+    // The window manager maximizes it on the monitor left, then takes it back to where it stood.
+    window("main").resize(laptop.work_area.size);
+    window("main").move(laptop.work_area.origin);
+    tell_moved();
+    as_window_manager_does({{3000, 600}, before});
+    EXPECT_TRUE(lies_on_laptop("main"));
+
+    // Left partly off the screen by the person, it stays there while the monitors stay as they are.
+    window("main").move({1700, 600});
+    screen().observer->on_display_changed();
+    rig.advance(1s);
+    EXPECT_EQ(window("main").bounds().origin, (Point{1700, 600}));
 }
 
 TEST_F(Shell, AlertWindowsAskedTogetherAllComeUnlessHandledMeanwhile)

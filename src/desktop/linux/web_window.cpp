@@ -127,7 +127,7 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     connect<&WebWindow::on_delete>(m_window, "delete-event", this);
     connect<&WebWindow::on_configure>(m_window, "configure-event", this);
     connect<&WebWindow::on_active_changed>(m_window, "notify::is-active", this);
-    connect<&WebWindow::report_size>(m_window, "notify::is-maximized", this);
+    connect<&WebWindow::on_maximized_changed>(m_window, "notify::is-maximized", this);
     connect<&WebWindow::on_state_changed>(m_window, "window-state-event", this);
     connect<&WebWindow::check_scale>(m_window, "notify::scale-factor", this);
     connect<&WebWindow::on_page_press>(m_page.widget(), "button-press-event", this);
@@ -482,6 +482,15 @@ gboolean WebWindow::on_configure()
     report_size();
     m_system.observer().on_moved_or_resized(*this);
     return FALSE;
+}
+
+/// The window manager may tell of a window restored to its size before it was maximized before it tells
+/// of its new bounds, or after.
+void WebWindow::on_maximized_changed()
+{
+    report_size();
+    if (is_visible())
+        m_system.observer().on_moved_or_resized(*this);
 }
 
 void WebWindow::report_size()

@@ -60,6 +60,7 @@ private:
     void apply_role(const WindowOptions& options, std::optional<Size> room);
     void tell_page(std::string name, std::string payload);
     void report_size();
+    void on_maximized_changed();
 
     gboolean on_delete();
     gboolean on_configure();

@@ -1,5 +1,5 @@
 import { execFile } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
@@ -7,6 +7,44 @@ import { Running, projectRoot, type Environment } from './programs';
 import { until } from './until';
 
 export const harnessFolder = join(projectRoot, 'tests/e2e/harness');
+
+/** A monitor as xrandr places it: "1280x720" at the screen's top left, or "1280x1024+1280+0". */
+export type MonitorLayout = string;
+
+/** The outputs of the dummy video driver that a desktop with monitors has. */
+const dummyOutputs = 16;
+
+/**
+ * A screen of several monitors. Xvfb has one output, and GDK lists no monitor without one, so these
+ * desktops run Xorg on its dummy video driver, whose outputs are turned on and off like plugs.
+ */
+const dummyConfig = `
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 8192 4096
+  EndSubSection
+EndSection
+`;
 
 export interface Bounds {
   x: number;
@@ -37,16 +75,97 @@ export class Desktop {
 
   static async start(screen = '1280x900'): Promise<Desktop> {
     const desktop = new Desktop();
-    const config = `--config-file=${join(harnessFolder, 'session-bus.conf')}`;
-    const bus = desktop.launch(['dbus-daemon', config, '--print-address']);
     const options = `-displayfd 1 -screen 0 ${screen}x24 -dpi 96 -nolisten tcp -noreset`;
-    const display = (desktop.display = desktop.launch(['Xvfb', ...options.split(' ')]));
-    desktop.env.DBUS_SESSION_BUS_ADDRESS = await bus.printed(/(unix:\S+)\n/);
-    desktop.env.DISPLAY = `:${await display.printed(/^(\d+)\n/m)}`;
-    await desktop
-      .launch(['openbox', '--sm-disable', '--startup', 'echo managing'])
-      .printed(/managing/);
+    await desktop.open(['Xvfb', ...options.split(' ')]);
     return desktop;
+  }
+
+  /** A desktop whose screen has these monitors, the first of them primary. */
+  static async withMonitors(...monitors: MonitorLayout[]): Promise<Desktop> {
+    const desktop = new Desktop();
+    const config = join(desktop.home, 'xorg.conf');
+    writeFileSync(config, dummyConfig);
+    const log = join(desktop.home, 'xorg.log');
+    await desktop.open([
+      'Xorg',
+      ...`-displayfd 1 -config ${config} -logfile ${log} -dpi 96 -nolisten tcp -noreset`.split(' '),
+      ...'-novtswitch -sharevts'.split(' '),
+    ]);
+    await desktop.setMonitors(...monitors);
+    return desktop;
+  }
+
+  /**
+   * Plugs in, moves, resizes and unplugs monitors, as a person at a laptop does: after this the
+   * screen has exactly these, the first of them primary.
+   */
+  async setMonitors(...monitors: MonitorLayout[]): Promise<void> {
+    const args: string[] = [];
+    for (let output = 0; output < dummyOutputs; output++) {
+      const layout = monitors[output];
+      args.push('--output', `DUMMY${output}`);
+      if (!layout) {
+        args.push('--off');
+        continue;
+      }
+      const [, width, height, x = '0', y = '0'] =
+        /^(\d+)x(\d+)(?:\+(\d+)\+(\d+))?$/.exec(layout) ?? [];
+      if (!width) throw new Error(`not a monitor: ${layout}`);
+      const mode = await this.mode(`DUMMY${output}`, Number(width), Number(height));
+      args.push('--mode', mode, '--pos', `${x}x${y}`, ...(output === 0 ? ['--primary'] : []));
+    }
+    await this.run('xrandr', ...args);
+    // The driver tells an output as plugged in once it shows a mode, and says so when asked again.
+    await this.run('xrandr', '--query');
+    // The screen is as large as its monitors reach, as a desktop's own settings make it.
+    const reach = (axis: 0 | 1) =>
+      Math.max(
+        ...monitors.map((layout) => {
+          const [size, ...place] = layout.split('+');
+          return Number(size!.split('x')[axis]) + Number(place[axis] ?? 0);
+        }),
+      );
+    await this.run('xrandr', '--fb', `${reach(0)}x${reach(1)}`);
+  }
+
+  /** The monitors as xrandr tells them: "1280x720+0+0", the primary first. */
+  async monitors(): Promise<string[]> {
+    const listed = await this.run('xrandr', '--listmonitors');
+    return [...listed.matchAll(/^ *\d+: \+(\*?)\S+ (\d+)\/\d+x(\d+)\/\d+\+(\d+)\+(\d+)/gm)]
+      .sort((a, b) => b[1]!.length - a[1]!.length)
+      .map(([, , width, height, x, y]) => `${width}x${height}+${x}+${y}`);
+  }
+
+  /** A mode of this size that the output can take, made the first time it is asked for. */
+  private async mode(output: string, width: number, height: number): Promise<string> {
+    const name = `${width}x${height}_tavix`;
+    const modes = await this.run('xrandr', '--verbose');
+    if (!modes.includes(`${name} (`)) {
+      const blank = (length: number) => [length, length + 8, length + 16, length + 24];
+      const clock = ((width + 24) * (height + 24) * 60) / 1e6;
+      await this.run(
+        'xrandr',
+        '--newmode',
+        name,
+        clock.toFixed(2),
+        ...blank(width),
+        ...blank(height),
+      );
+    }
+    await this.run('xrandr', '--addmode', output, name).catch(() => undefined);
+    return name;
+  }
+
+  /** Starts the session bus, the X server and the window manager. */
+  private async open(server: string[]): Promise<void> {
+    const config = `--config-file=${join(harnessFolder, 'session-bus.conf')}`;
+    const bus = this.launch(['dbus-daemon', config, '--print-address']);
+    const display = (this.display = this.launch(server));
+    this.env.DBUS_SESSION_BUS_ADDRESS = await bus.printed(/(unix:\S+)\n/);
+    this.env.DISPLAY = `:${await display.printed(/^(\d+)\n/m)}`;
+    await this.launch(['openbox', '--sm-disable', '--startup', 'echo managing']).printed(
+      /managing/,
+    );
   }
 
   /** Starts a program that is stopped with the desktop. */

@@ -99,8 +99,9 @@ export class Tavix {
     return this.desktop.launch([builtProgram('tavix'), ...args], this.options.env);
   }
 
-  /** Ends the program, if it still runs, and starts it on the same files. */
-  async restart(args: string[] = []): Promise<void> {
+  /** Ends the program, if it still runs, and starts it on the same files, from now on with `env` too. */
+  async restart(args: string[] = [], env: Environment = {}): Promise<void> {
+    this.options.env = { ...this.options.env, ...env };
     await this.running.stop();
     await this.detach();
     await this.launch(args);
