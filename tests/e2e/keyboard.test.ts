@@ -753,6 +753,49 @@ test('with the keys alone in the Week: the focus stays in the calendar when its 
   await expectFocus(main, 'Today');
 });
 
+test.for(['This event', 'This and following events'])(
+  'with the keys alone in the Week: an occurrence edited through the series question keeps the focus, “%s”',
+  async (scope) => {
+    const weekday = new Date().toLocaleDateString('en', { weekday: 'long', timeZone: 'UTC' });
+    const app = await startHeard({
+      items: [
+        {
+          Title: 'Review',
+          Kind: 'Event',
+          // Begun a week ago, so that this week's is one from which the series can be split.
+          Due: onDay(-7, '10:00'),
+          End: onDay(-7, '11:00'),
+          Repeat: 'Weekly',
+          Days: [weekday],
+        },
+      ],
+      settings: { Start: 'Week' },
+    });
+    await app.desktop.run('xdotool', 'mousemove', 0, 0);
+    const main = await app.window('main');
+    await expectFocus(main, 'Today');
+    await tabTo(main, /^Review, .* 10:00 – 11:00/);
+    await main.press('Return');
+    const detail = await app.window('detail');
+    await expectFocus(detail, 'Edit');
+    await detail.press('Return');
+    await expectFocus(main, 'Edit');
+    await tabTo(main, 'This event', true);
+    if (scope !== 'This event') await main.press('Down');
+    await expectFocus(main, scope);
+    await main.press('Return');
+    const form = await app.window('form');
+    await tabTo(form, 'Start hour');
+    await form.type('12');
+    await tabTo(form, 'Save');
+    await form.press('Return');
+    await form.waitUntilHidden();
+    await until('the occurrence on its own', () => stored(app).length === 2);
+    // The focus follows the occurrence to its block at its new time, where the person left it.
+    await expectFocus(main, /^Review, .* 12:00 – 13:00/);
+  },
+);
+
 test("with the keys alone in the Week: a day's reminders and events are reached and read by their times", async () => {
   const event = (Title: string, from: string, to: string) => ({
     Title,
