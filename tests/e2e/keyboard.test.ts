@@ -162,12 +162,15 @@ async function quickAdd(app: Tavix, main: Page, sentence: string, reading?: RegE
   const heard = bus.events.length;
   await form.type(sentence);
   if (reading) {
-    // The line under the box tells what was read, and the window says it once the typing pauses.
-    await until('the reading heard', () =>
+    // The line under the box tells what was read, and the window says it once the typing pauses,
+    // and once only.
+    const readings = () =>
       bus.events
         .slice(heard)
-        .find(({ kind, name }) => kind === 'notification' && reading.test(name)),
-    );
+        .filter(({ kind, name }) => kind === 'notification' && reading.test(name));
+    await until('the reading heard', () => readings().length > 0);
+    await sleep(1000);
+    expect(readings()).toHaveLength(1);
   }
   await form.press('Return');
   await form.waitUntilHidden();
@@ -421,6 +424,13 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(main, 'Password');
   expect(bus.events.slice(asked).filter(({ window }) => window !== 'Tavix')).toEqual([]);
 }, 300_000);
+
+test('what quick add read is heard once, as the typing pauses', async () => {
+  const app = await startHeard();
+  const main = await app.window('main');
+  await quickAdd(app, main, 'Swim tomorrow 7am', /^Read: Tomorrow +· +07:00$/);
+  await until('Swim added', () => stored(app).some(({ Title }) => Title === 'Swim'));
+});
 
 test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
   const app = await startHeard({
