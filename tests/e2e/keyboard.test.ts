@@ -476,6 +476,23 @@ test('with the keys alone in the form: a row added or removed leaves the focus i
   await expectFocus(form, 'Add a day');
 });
 
+test("with the keys alone in Settings: a label's colours open on the one it has", async () => {
+  const app = await startHeard();
+  const main = await app.window('main');
+  await tabTo(main, 'Settings', true);
+  await main.press('Return');
+  const settings = await app.window('settings');
+  await tabTo(settings, 'Labels');
+  await settings.press('Return');
+  await tabTo(settings, "Default's colour");
+  await settings.press('Return');
+  await expectFocus(settings, 'Accent');
+  await settings.press('Tab');
+  await expectFocus(settings, 'Teal');
+  await settings.press('Escape');
+  await expectFocus(settings, "Default's colour");
+});
+
 test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
   const app = await startHeard({
     items: [
