@@ -184,6 +184,8 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await app.desktop.run('xdotool', 'mousemove', 0, 0);
   const main = await app.window('main');
   await signUpByKeys(main);
+  // Signed in, the focus is in the view, as at a start signed in.
+  await expectFocus(main, 'All');
   await until('the first sync', () => app.read<{ Synced?: unknown }>('sync.json').Synced);
 
   await quickAdd(
