@@ -478,7 +478,7 @@ test('with the keys alone in the form: a row added or removed leaves the focus i
   await expectFocus(form, 'Add a day');
 });
 
-test("with the keys alone in Settings: a label's colours open on the one it has", async () => {
+test("with the keys alone in Settings: a label added is heard, and a label's colours open on the one it has", async () => {
   const app = await startHeard();
   const main = await app.window('main');
   await tabTo(main, 'Settings', true);
@@ -486,7 +486,18 @@ test("with the keys alone in Settings: a label's colours open on the one it has"
   const settings = await app.window('settings');
   await tabTo(settings, 'Labels');
   await settings.press('Return');
-  await tabTo(settings, "Default's colour");
+  await tabTo(settings, "New label's name");
+  const heard = bus.events.length;
+  await settings.type('  Family ');
+  await settings.press('Return');
+  // The box empties as the label shows in the list: the window says what came.
+  await until('the new label heard', () =>
+    bus.events
+      .slice(heard)
+      .some(({ kind, name }) => kind === 'notification' && name === 'Label “Family” added'),
+  );
+  await expectFocus(settings, "New label's name");
+  await tabTo(settings, "Default's colour", true);
   await settings.press('Return');
   await expectFocus(settings, 'Accent');
   await settings.press('Tab');
