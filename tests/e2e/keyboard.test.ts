@@ -875,8 +875,12 @@ test.for(['This event', 'This and following events'])(
     await form.press('Return');
     await form.waitUntilHidden();
     await until('the occurrence on its own', () => stored(app).length === 2);
-    // The focus follows the occurrence to its block at its new time, where the person left it.
+    // The focus follows the occurrence to its block at its new time, where the person left it,
+    // and back to the series' block when the change is undone.
     await expectFocus(main, /^Review, .* 12:00 – 13:00/);
+    await main.press('ctrl+z');
+    await until('the change undone', () => stored(app).length === 1);
+    await expectFocus(main, /^Review, .* 10:00 – 11:00/);
   },
 );
 
