@@ -300,9 +300,10 @@ it('keeps the recovery code up until OK, then starts the keys at the List', asyn
 
   await main.click(inDialog('OK'));
   await main.waitForText('Nothing yet.');
-  // The page's first control, its choice of view, and not the page itself.
+  // The view's first control, as at a start signed in: not the page itself, nor the choice of
+  // view, where an arrow would change the view.
   const focused = () => main.evaluate(() => document.activeElement?.textContent?.trim());
-  await expect.poll(focused).toBe('List');
+  await expect.poll(focused).toBe('All');
 });
 
 it('asks for the two-step code at a reset, before turning it off and before deleting the account, by keyboard', async () => {

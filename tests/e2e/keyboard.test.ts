@@ -162,12 +162,15 @@ async function quickAdd(app: Tavix, main: Page, sentence: string, reading?: RegE
   const heard = bus.events.length;
   await form.type(sentence);
   if (reading) {
-    // The line under the box tells what was read, and the window says it once the typing pauses.
-    await until('the reading heard', () =>
+    // The line under the box tells what was read, and the window says it once the typing pauses,
+    // and once only.
+    const readings = () =>
       bus.events
         .slice(heard)
-        .find(({ kind, name }) => kind === 'notification' && reading.test(name)),
-    );
+        .filter(({ kind, name }) => kind === 'notification' && reading.test(name));
+    await until('the reading heard', () => readings().length > 0);
+    await sleep(1000);
+    expect(readings()).toHaveLength(1);
   }
   await form.press('Return');
   await form.waitUntilHidden();
@@ -181,6 +184,8 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await app.desktop.run('xdotool', 'mousemove', 0, 0);
   const main = await app.window('main');
   await signUpByKeys(main);
+  // Signed in, the focus is in the view, as at a start signed in.
+  await expectFocus(main, 'All');
   await until('the first sync', () => app.read<{ Synced?: unknown }>('sync.json').Synced);
 
   await quickAdd(
@@ -421,6 +426,85 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   await expectFocus(main, 'Password');
   expect(bus.events.slice(asked).filter(({ window }) => window !== 'Tavix')).toEqual([]);
 }, 300_000);
+
+test('what quick add read is heard once, as the typing pauses', async () => {
+  const app = await startHeard();
+  const main = await app.window('main');
+  await quickAdd(app, main, 'Swim tomorrow 7am', /^Read: Tomorrow +· +07:00$/);
+  await until('Swim added', () => stored(app).some(({ Title }) => Title === 'Swim'));
+});
+
+test('with the keys alone in the form: a row added or removed leaves the focus in its list', async () => {
+  const app = await startHeard();
+  const main = await app.window('main');
+  await main.press('ctrl+n');
+  const form = await app.window('form');
+  await form.type('Swim');
+  // A new alert is heard as the focus goes to it.
+  await tabTo(form, 'Add an alert');
+  await form.press('Return');
+  await expectFocus(form, 'Alert 1');
+  await tabTo(form, 'Add an alert');
+  await form.press('Return');
+  await expectFocus(form, 'Alert 2');
+  // Removed, a row hands the focus to the one in its place, else the one before, else to Add.
+  await tabTo(form, 'Remove alert 1', true);
+  await form.press('Return');
+  await expectFocus(form, 'Remove alert 1');
+  await form.press('Return');
+  await expectFocus(form, 'Add an alert');
+  await tabTo(form, 'Add a checklist');
+  await form.press('Return');
+  await form.type('Towel');
+  await form.press('Return');
+  await form.type('Goggles');
+  await tabTo(form, 'Remove step 2');
+  await form.press('Return');
+  await expectFocus(form, 'Remove step 1');
+  await form.press('Return');
+  await expectFocus(form, 'Add a checklist');
+  await tabTo(form, 'Repeat');
+  await form.press('Return');
+  const popup = await app.window('popup');
+  await expectFocus(popup, 'Does not repeat');
+  await popup.press('End', 'Up');
+  await expectFocus(popup, 'Every month');
+  await popup.press('Return');
+  await tabTo(form, 'Add a day');
+  await form.press('Return');
+  await expectFocus(form, /, day 2$/);
+  await tabTo(form, 'Remove day 2');
+  await form.press('Return');
+  await expectFocus(form, 'Add a day');
+});
+
+test("with the keys alone in Settings: a label added is heard, and a label's colours open on the one it has", async () => {
+  const app = await startHeard();
+  const main = await app.window('main');
+  await tabTo(main, 'Settings', true);
+  await main.press('Return');
+  const settings = await app.window('settings');
+  await tabTo(settings, 'Labels');
+  await settings.press('Return');
+  await tabTo(settings, "New label's name");
+  const heard = bus.events.length;
+  await settings.type('  Family ');
+  await settings.press('Return');
+  // The box empties as the label shows in the list: the window says what came.
+  await until('the new label heard', () =>
+    bus.events
+      .slice(heard)
+      .some(({ kind, name }) => kind === 'notification' && name === 'Label “Family” added'),
+  );
+  await expectFocus(settings, "New label's name");
+  await tabTo(settings, "Default's colour", true);
+  await settings.press('Return');
+  await expectFocus(settings, 'Accent');
+  await settings.press('Tab');
+  await expectFocus(settings, 'Teal');
+  await settings.press('Escape');
+  await expectFocus(settings, "Default's colour");
+});
 
 test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
   const app = await startHeard({
@@ -752,6 +836,53 @@ test('with the keys alone in the Week: the focus stays in the calendar when its 
   // The chip has gone with its item, and the focus with it: it comes back to the calendar.
   await expectFocus(main, 'Today');
 });
+
+test.for(['This event', 'This and following events'])(
+  'with the keys alone in the Week: an occurrence edited through the series question keeps the focus, “%s”',
+  async (scope) => {
+    const weekday = new Date().toLocaleDateString('en', { weekday: 'long', timeZone: 'UTC' });
+    const app = await startHeard({
+      items: [
+        {
+          Title: 'Review',
+          Kind: 'Event',
+          // Begun a week ago, so that this week's is one from which the series can be split.
+          Due: onDay(-7, '10:00'),
+          End: onDay(-7, '11:00'),
+          Repeat: 'Weekly',
+          Days: [weekday],
+        },
+      ],
+      settings: { Start: 'Week' },
+    });
+    await app.desktop.run('xdotool', 'mousemove', 0, 0);
+    const main = await app.window('main');
+    await expectFocus(main, 'Today');
+    await tabTo(main, /^Review, .* 10:00 – 11:00/);
+    await main.press('Return');
+    const detail = await app.window('detail');
+    await expectFocus(detail, 'Edit');
+    await detail.press('Return');
+    await expectFocus(main, 'Edit');
+    await tabTo(main, 'This event', true);
+    if (scope !== 'This event') await main.press('Down');
+    await expectFocus(main, scope);
+    await main.press('Return');
+    const form = await app.window('form');
+    await tabTo(form, 'Start hour');
+    await form.type('12');
+    await tabTo(form, 'Save');
+    await form.press('Return');
+    await form.waitUntilHidden();
+    await until('the occurrence on its own', () => stored(app).length === 2);
+    // The focus follows the occurrence to its block at its new time, where the person left it,
+    // and back to the series' block when the change is undone.
+    await expectFocus(main, /^Review, .* 12:00 – 13:00/);
+    await main.press('ctrl+z');
+    await until('the change undone', () => stored(app).length === 1);
+    await expectFocus(main, /^Review, .* 10:00 – 11:00/);
+  },
+);
 
 test("with the keys alone in the Week: a day's reminders and events are reached and read by their times", async () => {
   const event = (Title: string, from: string, to: string) => ({

@@ -66,6 +66,12 @@ test.each([
     [],
   ],
   ['text that is no alert', () => (document.querySelector('#hint')!.textContent = 'New'), []],
+  [
+    'a status that its page says itself',
+    () =>
+      form().insertAdjacentHTML('beforeend', '<p role="status" aria-live="off">Read: Tomorrow</p>'),
+    [],
+  ],
 ])('%s', async (_, change, expected) => {
   change();
   expect(await settled()).toEqual(expected);

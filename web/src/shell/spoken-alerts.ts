@@ -16,7 +16,9 @@ export const focusSettling = 400;
 const alerts = '[role="alert"]';
 /** What the program sends the page as its window comes on screen. */
 export const onScreen = 'tavixonscreen';
-const statuses = '[role="status"], [aria-live="polite"], [aria-live="assertive"]';
+/** A status marked `aria-live="off"` is one that its page says itself. */
+const statuses =
+  '[role="status"]:not([aria-live="off"]), [aria-live="polite"], [aria-live="assertive"]';
 
 /** What a screen reader is to hear of an alert: its own name, or else its text. */
 function wordingOf(alert: Element): string {
