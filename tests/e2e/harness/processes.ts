@@ -12,9 +12,15 @@ const readIfThere = (path: string) => {
 const sum = (numbers: number[]) => numbers.reduce((total, each) => total + each, 0);
 const ticksPerSecond = 100;
 
-/** A process and all that it has started. */
+/** A process and all that it has started; one that ended while it was read counts for nothing. */
 export function family(pid: string | number): string[] {
-  const children = readdirSync(`/proc/${pid}/task`).flatMap(
+  let threads: string[];
+  try {
+    threads = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return [];
+  }
+  const children = threads.flatMap(
     (thread) => readIfThere(`${pid}/task/${thread}/children`).match(/\d+/g) ?? [],
   );
   return [String(pid), ...children.flatMap(family)];
@@ -22,7 +28,7 @@ export function family(pid: string | number): string[] {
 
 /** The name that a process goes by, such as "WebKitWebProcess". */
 export function processName(pid: string | number): string {
-  return read(`${pid}/comm`).trim();
+  return readIfThere(`${pid}/comm`).trim();
 }
 
 /**
@@ -34,7 +40,12 @@ export function megabytesAlone(pids: string[]): number {
     Number(new RegExp(`^${name}: +(\\d+)`, 'm').exec(text)?.[1]);
   const fileParts = new Map<string, number>();
   let own = 0;
-  for (const mapping of pids.flatMap((each) => read(`${each}/smaps`).split(/\n(?=\w+-\w+ )/))) {
+  const mappings = pids.flatMap((each) =>
+    readIfThere(`${each}/smaps`)
+      .split(/\n(?=\w+-\w+ )/)
+      .filter(Boolean),
+  );
+  for (const mapping of mappings) {
     const [, , offset, , inode] = mapping.split(' ', 5);
     const part = `${inode} ${offset}`;
     const fromFile = field('Rss', mapping) - field('Anonymous', mapping);
@@ -47,6 +58,6 @@ export function megabytesAlone(pids: string[]): number {
 /** The processor time in seconds that a process and all that it has started have taken so far. */
 export function processorSeconds(pid: string | number): number {
   const userAndSystem = (each: string) =>
-    read(`${each}/stat`).split(') ')[1].split(' ').slice(11, 13);
+    readIfThere(`${each}/stat`).split(') ')[1]?.split(' ').slice(11, 13) ?? [];
   return sum(family(pid).flatMap(userAndSystem).map(Number)) / ticksPerSecond;
 }
