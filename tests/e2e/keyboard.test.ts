@@ -1,5 +1,7 @@
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { expect, test } from 'vitest';
+import { expect, onTestFinished, test } from 'vitest';
 import {
   expectHeard,
   expectReadAsShown,
@@ -504,6 +506,38 @@ test("with the keys alone in Settings: a label added is heard, and a label's col
   await expectFocus(settings, 'Teal');
   await settings.press('Escape');
   await expectFocus(settings, "Default's colour");
+});
+
+test('with the keys alone in Settings: a calendar subscribed to is heard, and the focus stays in its box', async () => {
+  const start = onDay(1, '10:00').replace(/[-:]/g, '');
+  const file = ['BEGIN:VCALENDAR', 'X-WR-CALNAME:Fixtures', 'BEGIN:VEVENT', 'UID:1'];
+  file.push('SUMMARY:Cup final', `DTSTART:${start}Z`, 'END:VEVENT', 'END:VCALENDAR');
+  const feed = createServer((_, response) => response.end(file.join('\r\n')));
+  await new Promise<void>((listening) => feed.listen(0, '127.0.0.1', listening));
+  onTestFinished(() => void feed.close());
+  const app = await startHeard();
+  const main = await app.window('main');
+  await tabTo(main, 'Settings', true);
+  await main.press('Return');
+  const settings = await app.window('settings');
+  await tabTo(settings, 'Calendars');
+  await settings.press('Return');
+  await tabTo(settings, 'Calendar address');
+  await settings.type(`http://127.0.0.1:${(feed.address() as AddressInfo).port}/fixtures.ics`);
+  await tabTo(settings, 'Subscribe');
+  const heard = bus.events.length;
+  await settings.press('Return');
+  await until('the calendar heard', () =>
+    bus.events
+      .slice(heard)
+      .some(
+        ({ kind, name }) =>
+          kind === 'notification' &&
+          name.startsWith('Subscribed to “Fixtures”: 1 event · fetched '),
+      ),
+  );
+  // The button stays disabled with the box emptied: the focus is not left on the page.
+  await expectFocus(settings, 'Calendar address');
 });
 
 test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
