@@ -62,6 +62,17 @@ async function expectNumberRead(page: Page): Promise<void> {
   expect(bus.heardFocus()?.reads).toBe(shown);
 }
 
+/** Opens Settings from the main window with the keys alone, and there the section of this name. */
+async function settingsSectionByKeys(app: Tavix, section: string): Promise<Page> {
+  const main = await app.window('main');
+  await tabTo(main, 'Settings', true);
+  await main.press('Return');
+  const settings = await app.window('settings');
+  await tabTo(settings, section);
+  await settings.press('Return');
+  return settings;
+}
+
 /** Starts the program on a desktop of its own, whose accessibility bus the test hears. */
 async function startHeard(options: TavixOptions = {}): Promise<Tavix> {
   const desktop = await Desktop.start();
@@ -482,12 +493,7 @@ test('with the keys alone in the form: a row added or removed leaves the focus i
 
 test("with the keys alone in Settings: a label added is heard, and a label's colours open on the one it has", async () => {
   const app = await startHeard();
-  const main = await app.window('main');
-  await tabTo(main, 'Settings', true);
-  await main.press('Return');
-  const settings = await app.window('settings');
-  await tabTo(settings, 'Labels');
-  await settings.press('Return');
+  const settings = await settingsSectionByKeys(app, 'Labels');
   await tabTo(settings, "New label's name");
   const heard = bus.events.length;
   await settings.type('  Family ');
@@ -516,12 +522,7 @@ test('with the keys alone in Settings: a calendar subscribed to is heard, and th
   await new Promise<void>((listening) => feed.listen(0, '127.0.0.1', listening));
   onTestFinished(() => void feed.close());
   const app = await startHeard();
-  const main = await app.window('main');
-  await tabTo(main, 'Settings', true);
-  await main.press('Return');
-  const settings = await app.window('settings');
-  await tabTo(settings, 'Calendars');
-  await settings.press('Return');
+  const settings = await settingsSectionByKeys(app, 'Calendars');
   await tabTo(settings, 'Calendar address');
   await settings.type(`http://127.0.0.1:${(feed.address() as AddressInfo).port}/fixtures.ics`);
   await tabTo(settings, 'Subscribe');

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
-import { flushSync, mount, unmount } from 'svelte';
+import { flushSync } from 'svelte';
 import { afterEach, expect, test } from 'vitest';
 import type { SettingsView, SubscribedCalendar } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
-import { settle } from '../../testing/mounting';
+import { hidePage, settle, showPage } from '../../testing/mounting';
 import Sections from './Sections.svelte';
 import { Settings } from './settings.svelte';
 
@@ -13,12 +13,7 @@ import { Settings } from './settings.svelte';
 
 Element.prototype.checkVisibility ??= () => true;
 
-let mounted: Record<string, unknown> | undefined;
-afterEach(() => {
-  if (mounted) void unmount(mounted);
-  mounted = undefined;
-  document.body.replaceChildren();
-});
+afterEach(hidePage);
 
 const holidays: SubscribedCalendar = {
   id: 7,
@@ -46,11 +41,7 @@ test.each([
         : Promise.reject("Couldn't subscribe: the address answered 404."),
   });
   const settings = new Settings(view, [], async () => undefined);
-  mounted = mount(Sections, {
-    target: document.body,
-    props: { settings, current: 'calendars', shares: null },
-  });
-  flushSync();
+  showPage(Sections, { settings, current: 'calendars', shares: null });
   await settle();
 
   const box = document.querySelector<HTMLInputElement>('form input')!;
