@@ -40,7 +40,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    virtual std::optional<std::filesystem::path> pick_file_to_open(std::string_view owner,
+    /// `title` says what the file is picked for: a screen reader names the dialog by it.
+    virtual std::optional<std::filesystem::path> pick_file_to_open(std::string_view owner, const std::string& title,
                                                                    const FileFilter& filter) = 0;
 
     virtual std::optional<std::filesystem::path> pick_file_to_save(std::string_view owner, const FileFilter& filter,

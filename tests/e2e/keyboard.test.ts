@@ -1,5 +1,7 @@
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { expect, test } from 'vitest';
+import { expect, onTestFinished, test } from 'vitest';
 import {
   expectHeard,
   expectReadAsShown,
@@ -58,6 +60,17 @@ async function expectNumberRead(page: Page): Promise<void> {
   const shown = await page.evaluate(() => (document.activeElement as HTMLInputElement).value);
   expect(shown).toMatch(/^\d+$/);
   expect(bus.heardFocus()?.reads).toBe(shown);
+}
+
+/** Opens Settings from the main window with the keys alone, and there the section of this name. */
+async function settingsSectionByKeys(app: Tavix, section: string): Promise<Page> {
+  const main = await app.window('main');
+  await tabTo(main, 'Settings', true);
+  await main.press('Return');
+  const settings = await app.window('settings');
+  await tabTo(settings, section);
+  await settings.press('Return');
+  return settings;
 }
 
 /** Starts the program on a desktop of its own, whose accessibility bus the test hears. */
@@ -480,12 +493,7 @@ test('with the keys alone in the form: a row added or removed leaves the focus i
 
 test("with the keys alone in Settings: a label added is heard, and a label's colours open on the one it has", async () => {
   const app = await startHeard();
-  const main = await app.window('main');
-  await tabTo(main, 'Settings', true);
-  await main.press('Return');
-  const settings = await app.window('settings');
-  await tabTo(settings, 'Labels');
-  await settings.press('Return');
+  const settings = await settingsSectionByKeys(app, 'Labels');
   await tabTo(settings, "New label's name");
   const heard = bus.events.length;
   await settings.type('  Family ');
@@ -504,6 +512,33 @@ test("with the keys alone in Settings: a label added is heard, and a label's col
   await expectFocus(settings, 'Teal');
   await settings.press('Escape');
   await expectFocus(settings, "Default's colour");
+});
+
+test('with the keys alone in Settings: a calendar subscribed to is heard, and the focus stays in its box', async () => {
+  const start = onDay(1, '10:00').replace(/[-:]/g, '');
+  const file = ['BEGIN:VCALENDAR', 'X-WR-CALNAME:Fixtures', 'BEGIN:VEVENT', 'UID:1'];
+  file.push('SUMMARY:Cup final', `DTSTART:${start}Z`, 'END:VEVENT', 'END:VCALENDAR');
+  const feed = createServer((_, response) => response.end(file.join('\r\n')));
+  await new Promise<void>((listening) => feed.listen(0, '127.0.0.1', listening));
+  onTestFinished(() => void feed.close());
+  const app = await startHeard();
+  const settings = await settingsSectionByKeys(app, 'Calendars');
+  await tabTo(settings, 'Calendar address');
+  await settings.type(`http://127.0.0.1:${(feed.address() as AddressInfo).port}/fixtures.ics`);
+  await tabTo(settings, 'Subscribe');
+  const heard = bus.events.length;
+  await settings.press('Return');
+  await until('the calendar heard', () =>
+    bus.events
+      .slice(heard)
+      .some(
+        ({ kind, name }) =>
+          kind === 'notification' &&
+          name.startsWith('Subscribed to “Fixtures”: 1 event · fetched '),
+      ),
+  );
+  // The button stays disabled with the box emptied: the focus is not left on the page.
+  await expectFocus(settings, 'Calendar address');
 });
 
 test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {

@@ -36,7 +36,11 @@ public:
         return pin;
     }
 
-    std::optional<files::Path> pick_file_to_open(std::string_view, const desktop::FileFilter&) override { return {}; }
+    std::optional<files::Path> pick_file_to_open(std::string_view, const std::string&,
+                                                 const desktop::FileFilter&) override
+    {
+        return {};
+    }
     std::optional<files::Path> pick_file_to_save(std::string_view, const desktop::FileFilter&,
                                                  const std::string&) override
     {

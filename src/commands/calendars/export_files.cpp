@@ -33,7 +33,8 @@ desktop::FileFilter filter_for(std::string_view name)
 /// Answers the empty text when the user cancels.
 Result<std::string> open_export(Context& context, const Caller& caller)
 {
-    const auto path = context.desktop.dialogs.pick_file_to_open(caller.label, export_filter());
+    const auto path = context.desktop.dialogs.pick_file_to_open(
+        caller.label, std::string(labels::tr("Import from a file")), export_filter());
     if (!path)
         return "";
     const auto bytes = TRY(files::read(*path, largest_export));

@@ -190,8 +190,8 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
 
 Result<std::optional<std::string>> import_ics(Context& context, const Caller& caller)
 {
-    const auto path =
-        context.desktop.dialogs.pick_file_to_open(caller.label, {std::string(labels::tr("Calendar")), "ics"});
+    const auto path = context.desktop.dialogs.pick_file_to_open(
+        caller.label, std::string(labels::tr("Import a calendar file")), {std::string(labels::tr("Calendar")), "ics"});
     if (!path)
         return std::nullopt;
 

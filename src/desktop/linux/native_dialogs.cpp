@@ -11,9 +11,9 @@ namespace {
 /// Shows itself, and deletes itself once it has answered.
 class FileChooser {
 public:
-    FileChooser(GtkWindow* owner, const FileFilter& kind, const std::optional<std::string>& save_as,
-                NativeDialogs::Done done)
-        : m_dialog(gtk_file_chooser_native_new(kind.name.c_str(), owner,
+    FileChooser(GtkWindow* owner, const std::string& title, const FileFilter& kind,
+                const std::optional<std::string>& save_as, NativeDialogs::Done done)
+        : m_dialog(gtk_file_chooser_native_new(title.c_str(), owner,
                                                save_as ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
                                                nullptr, nullptr))
         , m_done(std::move(done))
@@ -74,16 +74,20 @@ std::optional<std::string> NativeDialogs::ask(std::string_view owner, const std:
     return answered.get();
 }
 
-std::optional<std::filesystem::path> NativeDialogs::pick_file_to_open(std::string_view owner, const FileFilter& filter)
+std::optional<std::filesystem::path> NativeDialogs::pick_file_to_open(std::string_view owner, const std::string& title,
+                                                                      const FileFilter& filter)
 {
-    return ask(owner,
-               [&](GtkWindow* window, Done done) { new FileChooser(window, filter, std::nullopt, std::move(done)); });
+    return ask(owner, [&](GtkWindow* window, Done done) {
+        new FileChooser(window, title, filter, std::nullopt, std::move(done));
+    });
 }
 
 std::optional<std::filesystem::path> NativeDialogs::pick_file_to_save(std::string_view owner, const FileFilter& filter,
                                                                       const std::string& name)
 {
-    return ask(owner, [&](GtkWindow* window, Done done) { new FileChooser(window, filter, name, std::move(done)); });
+    return ask(owner, [&](GtkWindow* window, Done done) {
+        new FileChooser(window, filter.name, filter, name, std::move(done));
+    });
 }
 
 std::optional<std::string> NativeDialogs::ask_pin(std::string_view owner, const PinQuestion& question)

@@ -17,7 +17,8 @@ public:
         , m_windows(windows)
     {}
 
-    std::optional<std::filesystem::path> pick_file_to_open(std::string_view owner, const FileFilter& filter) override;
+    std::optional<std::filesystem::path> pick_file_to_open(std::string_view owner, const std::string& title,
+                                                           const FileFilter& filter) override;
     std::optional<std::filesystem::path> pick_file_to_save(std::string_view owner, const FileFilter& filter,
                                                            const std::string& name) override;
     std::optional<std::string> ask_pin(std::string_view owner, const PinQuestion& question) override;

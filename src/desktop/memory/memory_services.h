@@ -93,8 +93,13 @@ struct MemoryClipboard final : Clipboard {
 
 /// Each dialog takes the next prepared answer; when there is none, the user cancels.
 struct MemoryDialogs final : Dialogs {
-    std::optional<std::filesystem::path> pick_file_to_open(std::string_view owner, const FileFilter& filter) override
+    std::optional<std::filesystem::path> pick_file_to_open(std::string_view owner, const std::string& title,
+                                                           const FileFilter& filter) override
     {
+        {
+            const std::scoped_lock lock(mutex);
+            last_title = title;
+        }
         return pick_file_to_save(owner, filter, "");
     }
 
@@ -118,6 +123,7 @@ struct MemoryDialogs final : Dialogs {
     std::deque<std::filesystem::path> files;
     std::deque<std::string> pins;
     FileFilter last_filter;
+    std::string last_title;
     std::string last_name;
     std::vector<PinQuestion> pin_questions;
 

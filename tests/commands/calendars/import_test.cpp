@@ -27,6 +27,8 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
     rig.desktop().dialogs.files = {folder / "a.ics", folder / "a.ics", folder / "missing.ics"};
     EXPECT_EQ(must(rig.call("import_ics")),
               "2 events imported; 1 with a repeat Tavix can't follow, kept as their first time.");
+    // A screen reader names the dialog by its title, which says what the file is for.
+    EXPECT_EQ(rig.desktop().dialogs.last_title, "Import a calendar file");
     EXPECT_THAT(must(rig.call("import_ics")).text(), StartsWith("1 event imported, 1 there already; 1 with"));
     EXPECT_THAT(error_of(rig.call("import_ics")),
                 testing::AllOf(StartsWith(fmt::format("Couldn't import it: {}: ", (folder / "missing.ics").string())),
@@ -289,6 +291,7 @@ TEST(ExportFiles, AreSavedAndOpenedThroughTheDialogs)
     EXPECT_EQ(must(rig.call("save_export", R"({"name":"Tea.ics","text":"é"})")), true);
     EXPECT_EQ(dialogs.last_filter, (desktop::FileFilter{"Calendar file", "ics"}));
     EXPECT_EQ(must(rig.call("open_export")), "é");
+    EXPECT_EQ(dialogs.last_title, "Import from a file");
 
     EXPECT_EQ(must(rig.call("save_export", R"({"name":"Tea.ICS","text":""})")), false);
     EXPECT_EQ(dialogs.last_filter.extension, "json");

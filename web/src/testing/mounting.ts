@@ -2,9 +2,12 @@ import { flushSync, mount, tick, unmount, type Component } from 'svelte';
 
 let shown: Record<string, unknown> | undefined;
 
-/** Mounts a page that takes no properties in the document's body, as its window shows it. */
-export function showPage(page: Component): void {
-  shown = mount(page, { target: document.body, props: {} });
+/** Mounts a page in the document's body, as its window shows it. */
+export function showPage<Props extends Record<string, any>>(
+  page: Component<Props, any>,
+  props = {} as Props,
+): void {
+  shown = mount(page, { target: document.body, props });
 }
 
 /** Takes the page shown by `showPage` away again, with whatever it left in the body. */

@@ -1,0 +1,70 @@
+// @vitest-environment jsdom
+import '../../testing/webview';
+import { flushSync } from 'svelte';
+import { afterEach, expect, test } from 'vitest';
+import type { SettingsView, SubscribedCalendar } from '../../bridge';
+import { fakeCommands } from '../../testing/fake-commands';
+import { hidePage, settle, showPage } from '../../testing/mounting';
+import Sections from './Sections.svelte';
+import { Settings } from './settings.svelte';
+
+// Subscribing empties the box as the calendar shows in the list: a person at a screen reader is told
+// what came of it, and the focus stays where the keys can go on from.
+
+Element.prototype.checkVisibility ??= () => true;
+
+afterEach(hidePage);
+
+const holidays: SubscribedCalendar = {
+  id: 7,
+  name: 'Holidays',
+  url: 'https://example.org/holidays.ics',
+  status: '12 events · fetched today 20:40 · hourly',
+  failed: false,
+  color: '',
+  listed: true,
+};
+
+test.each([
+  ['by Enter in the box', 'box', true],
+  ['by the button', 'button', true],
+  ['by the button, refused', 'button', false],
+])('a calendar subscribed %s', async (_, from, accepted) => {
+  let calendars: SubscribedCalendar[] = [];
+  const view = { own: [], ownLabels: {} } as unknown as SettingsView;
+  const calls = fakeCommands({
+    settings: () => view,
+    calendars: () => calendars,
+    subscribe: () =>
+      accepted
+        ? void (calendars = [holidays])
+        : Promise.reject("Couldn't subscribe: the address answered 404."),
+  });
+  const settings = new Settings(view, [], async () => undefined);
+  showPage(Sections, { settings, current: 'calendars', shares: null });
+  await settle();
+
+  const box = document.querySelector<HTMLInputElement>('form input')!;
+  box.focus();
+  box.value = 'webcal://example.org/holidays.ics';
+  box.dispatchEvent(new InputEvent('input', { bubbles: true }));
+  flushSync();
+  const button = document.querySelector<HTMLButtonElement>('form button[type="submit"]')!;
+  if (from === 'button') button.focus();
+  button.click();
+  await settle();
+
+  const said = calls
+    .filter(({ command }) => command === 'plugin:announce')
+    .map(({ args }) => args.text);
+  if (accepted) {
+    expect(said).toEqual(['Subscribed to “Holidays”: 12 events · fetched today 20:40 · hourly']);
+    expect(box.value).toBe('');
+    expect(document.activeElement).toBe(box);
+  } else {
+    expect(said).toEqual([]);
+    expect(box.value).toBe('webcal://example.org/holidays.ics');
+    expect(settings.error).toBe("Couldn't subscribe: the address answered 404.");
+    expect(document.activeElement).toBe(from === 'box' ? box : button);
+  }
+});
