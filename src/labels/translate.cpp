@@ -1,9 +1,11 @@
 #include "labels/translate.h"
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "labels/catalogue.h"
 
 #include <unicode/numberformatter.h>
+#include <unicode/uchar.h>
 
 #include <array>
 #include <atomic>
@@ -27,6 +29,18 @@ bool sets_direction(std::string_view text)
         const auto second = static_cast<unsigned char>(text[at + 1]);
         const auto third = static_cast<unsigned char>(text[at + 2]);
         if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9))
+            return true;
+    }
+    return false;
+}
+
+/// Whether the text holds a letter written left to right, whose last marks ("Call Ben!") a right-to-left
+/// sentence would otherwise move to its other end.
+bool has_left_to_right_letter(std::string_view text)
+{
+    for (std::size_t offset = 0; offset < text.size();) {
+        const auto character = static_cast<UChar32>(utf8::next(text, offset));
+        if (u_isalpha(character) && u_charDirection(character) == U_LEFT_TO_RIGHT)
             return true;
     }
     return false;
@@ -97,8 +111,10 @@ std::string fill_placeholders(std::string_view pattern, std::span<const std::str
                                : text::to_number<std::size_t>(pattern.substr(open + 1, close - open - 1));
         if (index && *index < values.size()) {
             filled.append(pattern.substr(0, open));
-            // Kept apart, so that a value's own direction marks never turn the rest of the sentence around.
-            if (sets_direction(values[*index]))
+            // Kept apart, so that a value's own direction marks never turn the rest of the sentence around, nor
+            // a right-to-left sentence the end of a value written left to right.
+            if (sets_direction(values[*index]) ||
+                (current_language() == Language::Arabic && has_left_to_right_letter(values[*index])))
                 filled.append("\u2068").append(values[*index]).append("\u2069");
             else
                 filled.append(values[*index]);

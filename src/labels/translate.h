@@ -22,7 +22,8 @@ void set_current_language(Language language);
 std::string_view tr(std::string_view key);
 
 /// `pattern` with "{0}", "{1}" ... replaced by the values. Other braces stay as they are. A value that holds an
-/// embedding, an override or an isolate of direction is set inside an isolate of its own (U+2068 … U+2069).
+/// embedding, an override or an isolate of direction is set inside an isolate of its own (U+2068 … U+2069), and
+/// so, in a right-to-left language, is a value with a letter written left to right.
 std::string fill_placeholders(std::string_view pattern, std::span<const std::string_view> values);
 
 /// A count as the current language writes it, in the Latin digits that every window shows: "12,345", "12.345",

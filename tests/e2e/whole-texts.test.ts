@@ -179,3 +179,26 @@ test.each(['ar', 'de', 'hi'])(
     expect(await splitParts(form)).toEqual([]);
   },
 );
+
+test.each([
+  ['de', '1'],
+  ['fr', '2'],
+])(
+  'in %s at a text scale of %s the List tells how many are selected whole, in the narrowest window',
+  async (language, scale) => {
+    const items = Array.from({ length: 1234 }, (_, index) => ({
+      Title: `Task ${index}`,
+      Due: onDay(1 + (index % 30), '10:00'),
+    }));
+    const app = await startTavix({
+      items,
+      settings: { Language: language },
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const main = await app.window('main');
+    await main.waitForText('Task 0');
+    await main.press('ctrl+a');
+    await expect.poll(() => main.text('.bar .count')).toMatch(/1\D?234/);
+    expect(await cutTexts(main, '.bar .count')).toEqual([]);
+  },
+);

@@ -72,6 +72,18 @@ TEST(Translate, KeepAValuesDirectionControlsToItself)
         EXPECT_EQ(trf("“{0}” deleted", title), shown);
 }
 
+TEST(Translate, KeepAValueWrittenLeftToRightToItselfInARightToLeftLanguage)
+{
+    const Conventions arabic(Language::Arabic);
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Call Ben!", "تم حذف «\u2068Call Ben!\u2069»"},
+        {"اتصل ببن!", "تم حذف «اتصل ببن!»"},
+        {"2027", "تم حذف «2027»"},
+    };
+    for (const auto& [title, shown] : cases)
+        EXPECT_EQ(trf("“{0}” deleted", title), shown);
+}
+
 TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
 {
     const auto every_days = [](std::int64_t count) { return every_text(core::Repeat::Daily, static_cast<int>(count)); };
@@ -94,7 +106,7 @@ TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
         {Language::Arabic, every_days, 103, "كل 103 أيام"},
         {Language::Arabic, unit, 2, "أسبوعين"},
         {Language::Arabic, unit, 52, "أسبوعًا"},
-        {Language::Arabic, day_total, 2, "Fri 9 Jan: تذكيران أو حدثان"},
+        {Language::Arabic, day_total, 2, "\u2068Fri 9 Jan\u2069: تذكيران أو حدثان"},
         {Language::French, imported, 0, "0 événement importé"},
         {Language::French, imported, 1, "1 événement importé"},
         {Language::French, imported, 2, "2 événements importés"},

@@ -9,13 +9,24 @@ function countFormat(code: string): Intl.NumberFormat {
   return new Intl.NumberFormat(`${code}-u-nu-latn`, { maximumFractionDigits: 0 });
 }
 
+const rightToLeft = (code: string) => code === 'ar';
+
 /** An embedding, override or isolate of direction, which a title may hold without ending it. */
 const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
 
-/** A value's own direction marks are kept inside an isolate, so they never turn the rest of the text around. */
+/** A letter of a script written left to right. */
+const leftToRight = /[^\P{L}\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
+
+/**
+ * A value's own direction marks are kept inside an isolate, so they never turn the rest of the text around;
+ * in a right-to-left language so is a value with letters written left to right, whose last marks ("Call Ben!")
+ * would otherwise go to its other end.
+ */
 export function isolated(value: string | number): string {
   const text = String(value);
-  return settingDirection.test(text) ? `\u2068${text}\u2069` : text;
+  const apart =
+    settingDirection.test(text) || (rightToLeft(language.code) && leftToRight.test(text));
+  return apart ? `\u2068${text}\u2069` : text;
 }
 
 function filled(text: string, values: (string | number)[]): string {
@@ -67,7 +78,6 @@ export function translateCount(count: number, one: string, many: string): string
 }
 
 /** Whether the language is written from right to left. */
-const rightToLeft = (code: string) => code === 'ar';
 
 /**
  * A sign put before a number, "+15 min" or "−1 hr". A right-to-left line would place a sign before a

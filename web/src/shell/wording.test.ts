@@ -27,6 +27,15 @@ test.each([
 );
 
 test.each([
+  ['Call Ben 2!', 'لا شيء يطابق «\u2068Call Ben 2!\u2069».'],
+  ['اتصل ببن!', 'لا شيء يطابق «اتصل ببن!».'],
+  ['2027', 'لا شيء يطابق «2027».'],
+])('in Arabic "%s" keeps its own order inside the text', (search, shown) => {
+  useLanguage(languageOf('ar'));
+  expect(translate('Nothing matches “{0}”.', search)).toBe(shown);
+});
+
+test.each([
   ['en', 999, '999'],
   ['en', 8002, '8,002'],
   ['de', 12345, '12.345'],
