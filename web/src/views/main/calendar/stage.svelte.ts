@@ -7,7 +7,7 @@ import { keepUnchanged } from './unchanged';
 /**
  * One of the few grids that are kept drawn: the period on screen, or one beside it out of sight, or
  * one that is no longer needed and waits to be drawn over with the next period fetched ahead; or
- * none, kept empty for the first period drawn in a hurry.
+ * none, kept empty for a step that a held-up page took.
  */
 export interface Slot {
   /** The answer that it draws, as it came. */
@@ -26,11 +26,11 @@ export class Stage {
   readonly slots = Array.from({ length: 4 }, () => new StageSlot());
 
   /** Answers whether a period beside the one on screen is to be drawn, or drawn with its items. */
-  arrange(shown: Period | null, beside: Beside[], hurried = false): boolean {
+  arrange(shown: Period | null, beside: Beside[], hurried = false, behind = false): boolean {
     const last = untrack(() =>
       this.slots.map(({ source, period, side, whole }) => ({ source, period, side, whole })),
     );
-    return arrange(last, shown, beside, hurried)
+    return arrange(last, shown, beside, hurried, behind)
       .map((slot, index) => {
         const drawsBeside = drawsMore(last[index], slot) && Boolean(slot.side);
         Object.assign(this.slots[index], slot);
@@ -45,8 +45,8 @@ export class Stage {
   }
 
   /**
-   * Lets go of the periods that slots out of sight draw though nothing wants them, as a hurry leaves
-   * behind; not of one beside `shown` that waits to be drawn over with its new answer, which keeps
+   * Lets go of the periods that slots out of sight draw though nothing wants them, as such a step
+   * leaves behind; not of one beside `shown` that waits to be drawn over with its new answer, which keeps
    * what did not change. Answers whether there were any.
    */
   empty(shown: Period | null): boolean {
@@ -93,10 +93,10 @@ class StageSlot implements Slot {
  * Places the shown period and its neighbours in the slots. A period that a slot already draws stays
  * there, so that a step only moves it into view. Another is drawn over the slot that showed the same
  * days, keeping what did not change, or else over the slot on screen, or one no longer needed; never
- * over a period that is still wanted beside it. While the calendar is `hurried`, a slot that draws no
- * items is drawn over rather than the one on screen with all its items, whose blocks take longer to
- * take away than a week without them takes to draw; a period beside goes into an empty slot first,
- * and the one it leaves unwanted is emptied later, in a task of its own. The slots stay in their order,
+ * over a period that is still wanted beside it. A step taken by a page already `behind` goes into a
+ * slot that draws no items rather than over the one on screen with all its items, whose blocks take
+ * longer to take away than a week without them takes to draw; a period beside is drawn over one no
+ * longer needed before an empty slot, which is thus kept for such a step. The slots stay in their order,
  * as moving a drawn grid in the page would lay it all out again. While
  * the calendar is `hurried`, a period drawn anew is drawn without its items, unless the slot drew
  * them for the same days; once it is not, the period on screen is drawn whole. A period's frame is
@@ -109,6 +109,7 @@ export function arrange(
   shown: Period | null,
   beside: Beside[],
   hurried = false,
+  behind = false,
 ): Slot[] {
   const next: Slot[] = last.map((slot) => ({ ...slot, side: null }));
   const free = (index: number) => index >= 0 && next[index].side === null;
@@ -118,8 +119,9 @@ export function arrange(
     const choices = [
       last.findIndex((slot) => slot.source === period.grid),
       last.findIndex((slot) => slot.period && sameDays(slot.period, period)),
-      side === 0 && hurried && last[onScreen]?.whole ? last.findIndex(drawsNoItems) : -1,
+      side === 0 && behind && last[onScreen]?.whole ? last.findIndex(drawsNoItems) : -1,
       side === 0 ? onScreen : -1,
+      side === 0 ? -1 : last.findIndex((slot, index) => slot.period && drawnOver(index)),
       last.findIndex((slot) => slot.period === null),
       last.findIndex((slot) => slot.side === null),
       last.findIndex((_, index) => drawnOver(index)),
