@@ -187,6 +187,11 @@ export class Navigation {
    * drawn now show without their items, which come once the presses stop.
    */
   hurried = $state(false);
+  /**
+   * The step on its way took presses that a held-up page kept waiting: the page is behind already,
+   * and its period is best drawn where the least has to be taken away.
+   */
+  behind = $state(false);
 
   #kept = $state.raw<KeptMonth | null>(null);
   /** The selection from before the user paged away. It returns with its period. */
@@ -458,6 +463,7 @@ export class Navigation {
    * first waits for the frame, so that of those given at once only the last one's period is drawn.
    */
   stepBy(side: Side, press?: Press): void {
+    if (!this.#gathering) this.behind = false;
     this.#noteHurry(press);
     this.#unshownSince ??= performance.now();
     this.#pressed += side;
@@ -491,6 +497,7 @@ export class Navigation {
     gathering.timer = setTimeout(
       () => {
         this.#gathering = null;
+        this.behind = true;
         this.#takeUnpainted();
       },
       Math.min(gatheredMs, left),
@@ -564,7 +571,7 @@ export class Navigation {
       .then(() => {
         if (!this.#calming || this.#stepping()) return;
         this.#calming = false;
-        this.hurried = false;
+        this.hurried = this.behind = false;
         this.#onward = null;
         // Another period wanted is fetched whole anyway.
         if (this.#shownAnswer?.frame && this.period?.day === this.wantedDay) void this.fetch();

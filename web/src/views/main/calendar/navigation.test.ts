@@ -777,8 +777,11 @@ test('presses that a page held up kept waiting are taken together once they stop
     await Promise.all(fetches);
     expect(asksOf(calls)).toEqual(['2026-09-15 frame']);
     expect(shownOf(navigation)).toEqual(['month 9', true]);
+    // That step is one of a page behind, and the next press is not.
+    expect(navigation.behind).toBe(true);
     // Frames in time take each press as it comes.
     navigation.stepBy(1, right(true));
+    expect(navigation.behind).toBe(false);
     vi.advanceTimersByTime(16);
     frame();
     await Promise.all(fetches);

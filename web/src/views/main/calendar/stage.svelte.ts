@@ -6,7 +6,8 @@ import { keepUnchanged } from './unchanged';
 
 /**
  * One of the few grids that are kept drawn: the period on screen, or one beside it out of sight, or
- * one that is no longer needed and waits to be drawn over with the next period fetched ahead.
+ * one that is no longer needed and waits to be drawn over with the next period fetched ahead; or
+ * none, kept empty for a step that a held-up page took.
  */
 export interface Slot {
   /** The answer that it draws, as it came. */
@@ -22,14 +23,14 @@ export interface Slot {
  * reads its side: anything new about a period would have everything drawn from it looked at again.
  */
 export class Stage {
-  readonly slots = Array.from({ length: 3 }, () => new StageSlot());
+  readonly slots = Array.from({ length: 4 }, () => new StageSlot());
 
   /** Answers whether a period beside the one on screen is to be drawn, or drawn with its items. */
-  arrange(shown: Period | null, beside: Beside[], hurried = false): boolean {
+  arrange(shown: Period | null, beside: Beside[], hurried = false, behind = false): boolean {
     const last = untrack(() =>
       this.slots.map(({ source, period, side, whole }) => ({ source, period, side, whole })),
     );
-    return arrange(last, shown, beside, hurried)
+    return arrange(last, shown, beside, hurried, behind)
       .map((slot, index) => {
         const drawsBeside = drawsMore(last[index], slot) && Boolean(slot.side);
         Object.assign(this.slots[index], slot);
@@ -41,6 +42,23 @@ export class Stage {
   /** Draws the items of the period on screen, if it was drawn without them and has them. */
   completeShown(): void {
     for (const slot of this.slots) if (slot.side === 0) complete(slot);
+  }
+
+  /**
+   * Lets go of the periods that slots out of sight draw though nothing wants them, as such a step
+   * leaves behind; not of one beside `shown` that waits to be drawn over with its new answer, which keeps
+   * what did not change. Answers whether there were any.
+   */
+  empty(shown: Period | null): boolean {
+    const near = shown ? [shown.grid.prev, shown.grid.next] : [];
+    const unwanted = this.slots.filter(
+      ({ period, side }) =>
+        period &&
+        side === null &&
+        !period.grid.days.some(({ date, other }) => !other && near.includes(date)),
+    );
+    for (const slot of unwanted) Object.assign(slot, { source: null, period: null, whole: true });
+    return unwanted.length > 0;
   }
 
   /** Draws the items of the periods beside the one on screen; answers whether there were any. */
@@ -75,8 +93,11 @@ class StageSlot implements Slot {
  * Places the shown period and its neighbours in the slots. A period that a slot already draws stays
  * there, so that a step only moves it into view. Another is drawn over the slot that showed the same
  * days, keeping what did not change, or else over the slot on screen, or one no longer needed; never
- * over a period that is still wanted beside it. The
- * slots stay in their order, as moving a drawn grid in the page would lay it all out again. While
+ * over a period that is still wanted beside it. A step taken by a page already `behind` goes into a
+ * slot that draws no items rather than over the one on screen with all its items, whose blocks take
+ * longer to take away than a week without them takes to draw; a period beside is drawn over one no
+ * longer needed before an empty slot, which is thus kept for such a step. The slots stay in their order,
+ * as moving a drawn grid in the page would lay it all out again. While
  * the calendar is `hurried`, a period drawn anew is drawn without its items, unless the slot drew
  * them for the same days; once it is not, the period on screen is drawn whole. A period's frame is
  * never drawn whole, as it has no items: its whole answer is drawn over it. A month drawn anew
@@ -88,18 +109,22 @@ export function arrange(
   shown: Period | null,
   beside: Beside[],
   hurried = false,
+  behind = false,
 ): Slot[] {
   const next: Slot[] = last.map((slot) => ({ ...slot, side: null }));
   const free = (index: number) => index >= 0 && next[index].side === null;
 
   function place(period: Period, side: Side | 0): void {
+    const onScreen = last.findIndex((slot, index) => slot.side === 0 && !isNeeded(index));
     const choices = [
       last.findIndex((slot) => slot.source === period.grid),
       last.findIndex((slot) => slot.period && sameDays(slot.period, period)),
-      side === 0 ? last.findIndex((slot, index) => slot.side === 0 && !isNeeded(index)) : -1,
+      side === 0 && behind && last[onScreen]?.whole ? last.findIndex(drawsNoItems) : -1,
+      side === 0 ? onScreen : -1,
+      side === 0 ? -1 : last.findIndex((slot, index) => slot.period && drawnOver(index)),
       last.findIndex((slot) => slot.period === null),
       last.findIndex((slot) => slot.side === null),
-      last.findIndex((_, index) => free(index) && !isNeeded(index)),
+      last.findIndex((_, index) => drawnOver(index)),
     ];
     const index = choices.find(free);
     if (index === undefined) return;
@@ -117,6 +142,13 @@ export function arrange(
     const whole = !period.grid.frame && (!staged || (same && slot.whole));
     next[index] = { source: period.grid, period: { ...period, grid }, side, whole };
   }
+
+  /** The slot may be drawn over: it is yet to be placed, and draws no period that is wanted. */
+  const drawnOver = (index: number) => free(index) && !isNeeded(index);
+
+  /** A slot that may be drawn over and draws no items: the cheapest to draw a hurried period over. */
+  const drawsNoItems = (slot: Slot, index: number) =>
+    (!slot.period || !slot.whole) && drawnOver(index);
 
   /** The slot draws a period that is wanted, and waits to be placed. */
   function isNeeded(index: number): boolean {

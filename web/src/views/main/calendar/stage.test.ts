@@ -108,6 +108,61 @@ test('a period drawn anew lacks its items while the calendar is hurried or besid
   }
 });
 
+test('a step that a held-up page took goes into a slot that draws no items, not over the whole week on screen', () => {
+  const [before, shown, after, far] = [week(1), week(8), week(15), week(29)];
+  const empty: Slot = { source: null, period: null, side: null, whole: true };
+  const bare = (period: Period): Slot => ({ ...drawn([period, null])[0], whole: false });
+  const cases: [string, Slot[], boolean, number][] = [
+    ['an empty slot', [...drawn([before, -1], [shown, 0], [after, 1]), empty], true, 3],
+    ['a week drawn without items', [...drawn([before, -1], [shown, 0]), bare(after)], true, 2],
+    [
+      'none, in a hurry of its own',
+      [...drawn([before, -1], [shown, 0], [after, 1]), empty],
+      false,
+      1,
+    ],
+    // As each step of a key held down does.
+    ['the one on screen, if it has none', [bare(before), { ...bare(shown), side: 0 }], true, 1],
+  ];
+  for (const [what, last, behind, into] of cases) {
+    const next = arrange(last, far, [], true, behind);
+    expect([what, next.findIndex(({ side }) => side === 0)]).toEqual([what, into]);
+    expect(next[into].period?.grid).toBe(far.grid);
+    // What the slot on screen drew stays drawn, out of sight.
+    if (into !== 1) expect(next[1]).toMatchObject({ period: shown, side: null, whole: true });
+  }
+
+  // One drawn beside goes over a period that nothing wants, and leaves the empty slot for such a step.
+  const stepped = arrange([...drawn([before, -1], [shown, 0], [after, 1]), empty], after, [
+    { side: -1, period: shown },
+    { side: 1, period: far },
+  ]);
+  expect(titles(stepped)).toEqual([
+    ['week 29', 1],
+    ['week 8', -1],
+    ['week 15', 0],
+    [undefined, null],
+  ]);
+
+  // A stage has a slot to spare; what such a step leaves behind goes, but not a period beside the one
+  // shown that waits for its new answer.
+  const stage = new Stage();
+  stage.arrange(shown, [
+    { side: -1, period: before },
+    { side: 1, period: after },
+  ]);
+  expect(stage.slots.filter(({ period }) => period === null)).toHaveLength(1);
+  expect(stage.empty(shown)).toBe(false);
+  stage.arrange(far, [], true, true);
+  expect(stage.empty({ ...far, grid: { ...far.grid, prev: '2026-03-15' } })).toBe(true);
+  expect(stage.slots.map(({ period, side }) => [period?.grid.title, side])).toEqual([
+    [undefined, null],
+    [undefined, null],
+    ['week 15', null],
+    ['week 29', 0],
+  ]);
+});
+
 test("a period's frame is never drawn whole, and its whole answer is drawn over it", () => {
   const shown: Period = { ...week(8), view: 'month' };
   const frame: Period = { ...shown, grid: { ...week(8).grid, frame: true } };
