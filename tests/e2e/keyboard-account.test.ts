@@ -1,0 +1,74 @@
+import { expect, test } from 'vitest';
+import { tabTo } from './harness/focus';
+import { password, bus, expectFocus, startHeard } from './harness/heard';
+import { startServer, until } from './harness/journey';
+
+// Signing up and in by keys alone, as a screen reader hears it.
+
+test('with a server that mails codes, each box of a sign-up by keys is heard by its name once', async () => {
+  const server = await startServer();
+  const app = await startHeard({ server });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  // Each step rewrites the line that describes its first box, and the boxes named by it go back in
+  // their place for the reader to hear it: put back, a box must not take its label's name twice.
+  for (const round of [1, 2]) {
+    await tabTo(main, 'Create an account');
+    await main.press('Return');
+    await expectFocus(main, 'Your name');
+    if (round === 2) break;
+    await tabTo(main, 'Back');
+    await main.press('Return');
+    await expectFocus(main, 'Email');
+  }
+  await main.type('Ann Lee');
+  for (const [box, text] of [
+    ['Email', 'ann@example.org'],
+    ['Password', password],
+    ['Password again', password],
+  ]) {
+    await tabTo(main, box);
+    await expectFocus(main, box);
+    await main.type(text);
+  }
+  await main.press('Return');
+  await until('the mailed code', () => server.mails().length > 0);
+  await expectFocus(main, 'Code from the email');
+  const names = (await bus.controls('Tavix')).map(({ name }) => name);
+  expect(names).toEqual(expect.arrayContaining(['Your name', 'Email', 'Password']));
+  expect(names.filter((name) => /^(.+) \1/.test(name))).toEqual([]);
+});
+
+test('the reason that the sign-in page gives for a sign-out at start is heard, after the focus', async () => {
+  const why = "This device was signed out: the account's password was changed.";
+  const app = await startHeard({
+    server: await startServer({ mail: false }),
+    files: { 'sync.json': { Email: 'ann@example.org', Error: why } },
+  });
+  const main = await app.window('main');
+  await main.waitForText(why);
+  await expectFocus(main, 'Email');
+  const told = await until('the reason heard', () =>
+    bus.events.find(({ kind }) => kind === 'notification'),
+  );
+  expect(told).toMatchObject({ name: why, window: 'Tavix' });
+});
+
+test('a screen reader hears an error as it shows, the focus staying where it is', async () => {
+  const app = await startHeard({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  await main.type('nobody@example.org');
+  await main.press('Tab');
+  await expectFocus(main, 'Password');
+  await main.type('not the password');
+  const heard = bus.events.length;
+  await main.press('Return');
+  const error = "That email and password don't match.";
+  await main.waitForText(error);
+  const told = await until('the error heard', () =>
+    bus.events.slice(heard).find(({ kind }) => kind === 'notification'),
+  );
+  expect(told).toMatchObject({ name: error, window: 'Tavix' });
+  await expectFocus(main, 'Password');
+});

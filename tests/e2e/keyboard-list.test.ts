@@ -1,0 +1,141 @@
+import { expect, test } from 'vitest';
+import { focusIn, tabTo } from './harness/focus';
+import {
+  stored,
+  titles,
+  bus,
+  expectFocus,
+  startHeard,
+  rowName,
+  startOnList,
+} from './harness/heard';
+import { onDay, until, type Page, type Tavix } from './harness/journey';
+
+// The List by keys alone, as a screen reader hears it.
+
+test('with the keys alone, signed in from the start: the List has the focus, and keeps it past a delete', async () => {
+  const app = await startHeard({
+    items: [
+      { Title: 'Dentist', Due: onDay(1, '09:00') },
+      { Title: 'Buy soil', Due: onDay(2, '09:00') },
+      { Title: 'Call Ben', Due: onDay(3, '09:00') },
+    ],
+  });
+  const main = await app.window('main');
+  await expectFocus(main, 'All');
+  // The pointer resting on a row changes nothing of where Tab goes: no row is selected, so Tab
+  // from Select passes by the buttons that the row shows.
+  await main.hover({ text: 'Buy soil' });
+  await tabTo(main, 'Select');
+  await main.press('Tab');
+  await until('Tab from Select', async () => (await focusIn(main))?.name !== 'Select');
+  expect(await main.evaluate(() => document.activeElement?.closest('[data-row]') ?? null)).toBe(
+    null,
+  );
+
+  await main.press('Down', 'Down');
+  await expectFocus(main, /^Reminders and events: Buy soil/);
+  await main.press('Delete');
+  await expectFocus(main, 'Delete');
+  await main.press('Return');
+  await until('Buy soil deleted', () => !stored(app).some(({ Title }) => Title === 'Buy soil'));
+  await expectFocus(main, /^Reminders and events: Call Ben/);
+
+  // Before the first control Shift+Tab goes round to the last, and Tab from there to the first,
+  // never out of the page.
+  await tabTo(main, 'List', true);
+  await main.press('shift+Tab');
+  const last = await until('Shift+Tab from the first control', async () => {
+    const seen = await focusIn(main);
+    return seen && seen.name !== 'List' && seen;
+  });
+  expect(last.name).not.toBe('All');
+  await expectFocus(main, last.name);
+  await main.press('Tab');
+  await expectFocus(main, 'List');
+});
+
+test('a row that the List selects as it takes the focus is heard as selected', async () => {
+  const app = await startHeard({
+    items: [
+      { Title: 'Dentist', Due: onDay(1, '09:00') },
+      { Title: 'Call Ben', Due: onDay(2, '09:00') },
+    ],
+  });
+  const main = await app.window('main');
+  await expectFocus(main, 'All');
+  // The first Down from the filter buttons selects the first row and puts the focus on the List.
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Dentist/);
+  // The reader reads the row as the List takes the focus, and holds that reading. On a busy
+  // machine the bus may tell the active row after the focus, so the last of each is awaited.
+  await until(
+    'the row heard as selected',
+    () =>
+      bus.events.findLast(({ kind }) => kind === 'descendant')?.selected &&
+      bus.events.findLast(({ role }) => role === 'list box')?.selected,
+  );
+});
+
+/**
+ * Deletes the selected rows by keys and answers what a screen reader heard from the answer on, once
+ * it has heard of the row in their place.
+ */
+async function deleteHeard(app: Tavix, main: Page, gone: string[], next: string, key = 'Delete') {
+  await main.press(key);
+  await expectFocus(main, 'Delete');
+  const answered = bus.events.length;
+  await main.press('Return');
+  await until('the rows deleted', () => !stored(app).some(({ Title }) => gone.includes(Title)));
+  await expectFocus(main, new RegExp(`^Reminders and events: ${next}`));
+  const heard = bus.events.slice(answered).filter(({ kind }) => kind !== 'notification');
+  // The deleted rows are never heard, and the row in their place only as selected.
+  expect(heard.filter(({ name }) => gone.some((title) => name.includes(title)))).toEqual([]);
+  expect(heard.filter(({ selected }) => !selected)).toEqual([]);
+  expect(await rowName(main)).toMatch(new RegExp(`^${next}`));
+}
+
+test('a delete by keys hands the focus and the selection together to the row in its place', async () => {
+  const items = ['Dentist', 'Buy soil', 'Call Ben', 'Review', 'Pay rent'].map((Title, day) => ({
+    Title,
+    Due: onDay(day + 1, '09:00'),
+  }));
+  const { app, main } = await startOnList(items);
+  await main.press('Down', 'Down');
+  await expectFocus(main, /^Reminders and events: Buy soil/);
+  await deleteHeard(app, main, ['Buy soil'], 'Call Ben');
+
+  // The Undo brings the row back with the focus on it.
+  await main.press('ctrl+z');
+  await until('Buy soil back', () => stored(app).some(({ Title }) => Title === 'Buy soil'));
+  await expectFocus(main, /^Reminders and events: Buy soil/);
+
+  // The row's own Delete button, by keys, does the same.
+  await tabTo(main, 'Delete Buy soil');
+  await deleteHeard(app, main, ['Buy soil'], 'Call Ben', 'Return');
+
+  // At the end, the row before takes the place.
+  await main.press('Down', 'Down');
+  await expectFocus(main, /^Reminders and events: Pay rent/);
+  await deleteHeard(app, main, ['Pay rent'], 'Review');
+
+  // Several rows go at once; once none is left, the focus goes to the List's first control.
+  await main.press('ctrl+a');
+  await until('every row selected', () =>
+    main.evaluate(
+      () => document.querySelectorAll('[role="option"]:not([aria-selected="true"])').length === 0,
+    ),
+  );
+  await main.press('Delete');
+  await expectFocus(main, 'Delete');
+  const answered = bus.events.length;
+  await main.press('Return');
+  await until('every row deleted', () => stored(app).length === 0);
+  await expectFocus(main, 'Select');
+  const titles = items.map(({ Title }) => Title);
+  const heard = bus.events
+    .slice(answered)
+    .filter(({ kind }) => kind !== 'notification')
+    .filter(({ name }) => titles.some((title) => name.includes(title)));
+  expect(heard).toEqual([]);
+});

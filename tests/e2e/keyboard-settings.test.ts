@@ -1,0 +1,122 @@
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { expect, onTestFinished, test } from 'vitest';
+import { tabTo } from './harness/focus';
+import {
+  bus,
+  expectFocus,
+  heardDescription,
+  settingsSectionByKeys,
+  startHeard,
+} from './harness/heard';
+import { onDay, until } from './harness/journey';
+
+// Settings by keys alone, as a screen reader hears it.
+
+test("with the keys alone in Settings: a label added is heard, and a label's colours open on the one it has", async () => {
+  const app = await startHeard();
+  const settings = await settingsSectionByKeys(app, 'Labels');
+  await tabTo(settings, "New label's name");
+  const heard = bus.events.length;
+  await settings.type('  Family ');
+  await settings.press('Return');
+  // The box empties as the label shows in the list: the window says what came.
+  await until('the new label heard', () =>
+    bus.events
+      .slice(heard)
+      .some(({ kind, name }) => kind === 'notification' && name === 'Label “Family” added'),
+  );
+  await expectFocus(settings, "New label's name");
+  await tabTo(settings, "Default's colour", true);
+  await settings.press('Return');
+  await expectFocus(settings, 'Accent');
+  await settings.press('Tab');
+  await expectFocus(settings, 'Teal');
+  await settings.press('Escape');
+  await expectFocus(settings, "Default's colour");
+});
+
+test('with the keys alone in Settings: a calendar subscribed to is heard, and the focus stays in its box', async () => {
+  const start = onDay(1, '10:00').replace(/[-:]/g, '');
+  const file = ['BEGIN:VCALENDAR', 'X-WR-CALNAME:Fixtures', 'BEGIN:VEVENT', 'UID:1'];
+  file.push('SUMMARY:Cup final', `DTSTART:${start}Z`, 'END:VEVENT', 'END:VCALENDAR');
+  const feed = createServer((_, response) => response.end(file.join('\r\n')));
+  await new Promise<void>((listening) => feed.listen(0, '127.0.0.1', listening));
+  onTestFinished(() => void feed.close());
+  const app = await startHeard();
+  const settings = await settingsSectionByKeys(app, 'Calendars');
+  await tabTo(settings, 'Calendar address');
+  await settings.type(`http://127.0.0.1:${(feed.address() as AddressInfo).port}/fixtures.ics`);
+  await tabTo(settings, 'Subscribe');
+  const heard = bus.events.length;
+  await settings.press('Return');
+  await until('the calendar heard', () =>
+    bus.events
+      .slice(heard)
+      .some(
+        ({ kind, name }) =>
+          kind === 'notification' &&
+          name.startsWith('Subscribed to “Fixtures”: 1 event · fetched '),
+      ),
+  );
+  // The button stays disabled with the box emptied: the focus is not left on the page.
+  await expectFocus(settings, 'Calendar address');
+});
+
+test("Settings' error line is heard once as it shows, not again as the person goes from section to section", async () => {
+  const app = await startHeard();
+  await (await app.window('main')).click({ text: 'Settings' });
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Calendars', within: 'nav' });
+  await settings.fill({ text: 'Calendar address' }, 'http://127.0.0.1:2/fixtures.ics');
+  const heard = bus.events.length;
+  await settings.press('Return');
+  const told = () =>
+    bus.events
+      .slice(heard)
+      .filter(
+        ({ kind, name }) => kind === 'notification' && name.startsWith("Couldn't subscribe: "),
+      );
+  await until('the error heard', () => told().length > 0);
+  for (const section of ['General', 'Sync', 'Calendars'])
+    await settings.click({ text: section, within: 'nav' });
+  await sleep(1_000);
+  expect(told()).toEqual([
+    expect.objectContaining({
+      name: "Couldn't subscribe: couldn't reach http://127.0.0.1:2/fixtures.ics.",
+      window: 'Tavix settings',
+    }),
+  ]);
+});
+
+test('with the keys alone in Settings: the current tab is heard as such, and a number is set by Up and Down', async () => {
+  const app = await startHeard();
+  const main = await app.window('main');
+  await tabTo(main, 'Settings', true);
+  await main.press('Return');
+  const settings = await app.window('settings');
+  await expectFocus(settings, 'General');
+  expect(heardDescription()).toBe('Current section');
+
+  // Another tab is heard plainly until it is picked, and then at once as the current one.
+  await settings.press('Tab');
+  await expectFocus(settings, 'Reminders');
+  expect(heardDescription()).toBe('');
+  await settings.press('Return');
+  await until(
+    'the picked tab heard as the current one',
+    () => heardDescription() === 'Current section',
+  );
+
+  // A screen reader takes the digits in a spin button for its own commands: the arrows step it.
+  await tabTo(settings, 'Minutes');
+  await settings.press('Up', 'Up', 'Down', 'Up');
+  await settings.press('Tab');
+  await settings.waitForText('Keep alerting reminders: every 7 minutes');
+  await tabTo(settings, 'All your devices');
+  await settings.press('Return');
+  await until('the stepped minutes stored', () =>
+    JSON.stringify(app.read('settings.json')).includes('"Every":7'),
+  );
+});
