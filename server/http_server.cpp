@@ -276,12 +276,15 @@ void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable
 }
 
 /// Leaving the status unset lets the handshake go on. The connection's silences may then last longer, from
-/// before it reads its first frame.
+/// before it reads its first frame. Its bytes past the head are then its frames alone, which a body would hide
+/// among.
 void on_live_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front_pointer)
 {
     auto& front = *static_cast<Front*>(front_pointer);
     mark_arrived(front, message);
-    if (!front.service.listener(live_token(message)))
+    if (has_body(message))
+        respond(message, {json::Object{}, Status::BadRequest});
+    else if (!front.service.listener(live_token(message)))
         respond(message, {json::Object{{"error", "Sign in first."}}, Status::SignedOut});
     else if (auto* const socket = socket_of(message))
         g_socket_set_timeout(socket, live_idle_seconds);

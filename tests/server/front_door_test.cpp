@@ -92,16 +92,20 @@ protected:
         return 0;
     }
 
+    /// A WebSocket's handshake at the live address with this token, these further headers, and what follows.
+    std::string handshake(std::string_view token, std::string_view headers = "", std::string_view after = "") const
+    {
+        return fmt::format("GET /api/live HTTP/1.1\r\n{}Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                           "Sec-WebSocket-Protocol: tavix, {}\r\n{}\r\n{}",
+                           host, token, headers, after);
+    }
+
     /// Opens a WebSocket to the live address with this token.
     int open_live(std::string_view token) const
     {
         const int socket = connect_to_server();
-        const auto handshake =
-            fmt::format("GET /api/live HTTP/1.1\r\n{}Upgrade: websocket\r\nConnection: Upgrade\r\n"
-                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-                        "Sec-WebSocket-Protocol: tavix, {}\r\n\r\n",
-                        host, token);
-        EXPECT_EQ(test::status_of(socket, handshake), 101);
+        EXPECT_EQ(test::status_of(socket, handshake(token)), 101);
         return socket;
     }
 
@@ -535,6 +539,59 @@ TEST_F(FrontDoor, LetsGoOfALiveConnectionThatSendsMoreThanTheProgramDoes)
         EXPECT_TRUE(is_let_go(socket));
         ::close(socket);
     }
+}
+
+/// A frame of the client's with a mask of zeros, which leaves the payload as it is; no payload is as long as 126.
+std::string frame(char first, std::string_view payload)
+{
+    return std::string{first, static_cast<char>(0x80 | payload.size())} + std::string(4, '\0') + std::string(payload);
+}
+
+// libsoup refuses a frame larger than the live connection's largest, but gathers a message sent in pieces whatever
+// its size, and holds them all until the last: at the pace the program's allowance lets through, each connection
+// could grow the server by 20 MB a day. A message that outgrows the largest frame is let go however it comes.
+TEST_F(FrontDoor, LetsGoOfALiveMessageThatOutgrowsTheLargestFrameInPieces)
+{
+    const std::string piece(100, 'x');
+    const auto pieces = frame('\x01', piece) + frames(frame('\x00', piece), 19) + frame('\x80', "");
+    const auto pong = frame('\x8a', "");
+    const struct Case {
+        std::string_view what;
+        std::string sent;
+        bool is_let_go;
+        bool with_handshake = false;
+    } cases[] = {
+        {"2,000 bytes in pieces", pieces, true},
+        {"the same sent with the handshake", pieces, true, true},
+        {"pieces between pongs", frame('\x01', piece) + frames(pong + frame('\x00', piece), 19), true},
+        {"a ping in two pieces", frame('\x01', "pi") + frame('\x80', "ng"), false},
+        {"many small messages", frames(frame('\x81', piece), 30) + frame('\x81', "ping"), false},
+    };
+    const auto token = server.sign_in();
+    for (const auto& [what, sent, is_let_go_, with_handshake] : cases) {
+        SCOPED_TRACE(what);
+        int socket = -1;
+        if (with_handshake) {
+            socket = connect_to_server();
+            const auto bytes = handshake(token, "", sent);
+            ASSERT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
+        } else {
+            socket = open_live(token);
+            ASSERT_EQ(::send(socket, sent.data(), sent.size(), MSG_NOSIGNAL), std::ssize(sent));
+        }
+        const auto answers = answers_to(socket);
+        EXPECT_EQ(is_let_go(socket), is_let_go_);
+        if (!is_let_go_) {
+            EXPECT_THAT(answers, HasSubstr("\x81\x04pong"));
+        }
+        ::close(socket);
+    }
+    // Past its head, a live connection's bytes are its frames alone: one that brought a body besides is refused.
+    const int socket = connect_to_server();
+    EXPECT_EQ(
+        test::status_of(socket, handshake(token, "Content-Type: application/json\r\nContent-Length: 2\r\n", "{}")),
+        400);
+    ::close(socket);
 }
 
 } // namespace
