@@ -48,15 +48,17 @@ bool Frames::read(std::string_view bytes)
     return !m_is_overgrown;
 }
 
+/// As libsoup reads it: a line is blank when it is "\n" or "\r\n" alone, and "\r\r\n" is a header's line.
 void Frames::read_head(char byte)
 {
     if (byte != '\n') {
-        m_line_has_text = m_line_has_text || byte != '\r';
+        m_line = byte == '\r' && m_line == Line::Empty ? Line::Return : Line::Text;
         return;
     }
-    m_in_head = !m_has_line || m_line_has_text;
-    m_has_line = m_has_line || m_line_has_text;
-    m_line_has_text = false;
+    const bool is_blank = m_line != Line::Text;
+    m_in_head = !m_has_line || !is_blank;
+    m_has_line = m_has_line || !is_blank;
+    m_line = Line::Empty;
 }
 
 void Frames::read_frame_head(char byte)

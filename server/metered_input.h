@@ -28,8 +28,11 @@ private:
     /// Gathers the head of a frame, and counts its payload in its message once it is whole.
     void read_frame_head(char byte);
 
+    /// What the head's line holds so far.
+    enum class Line { Empty, Return, Text };
+
     bool m_in_head = true;
-    bool m_line_has_text = false;
+    Line m_line = Line::Empty;
     bool m_has_line = false;
     std::array<unsigned char, 14> m_frame_head{};
     std::size_t m_frame_head_size = 0;

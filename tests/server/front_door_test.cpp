@@ -559,21 +559,23 @@ TEST_F(FrontDoor, LetsGoOfALiveMessageThatOutgrowsTheLargestFrameInPieces)
         std::string_view what;
         std::string sent;
         bool is_let_go;
-        bool with_handshake = false;
+        std::optional<std::string_view> headers = {}; ///< Sent with the handshake, which then carries the frames.
     } cases[] = {
         {"2,000 bytes in pieces", pieces, true},
-        {"the same sent with the handshake", pieces, true, true},
+        {"the same sent with the handshake", pieces, true, ""},
+        // Taken for the head's end, the line would have the next header read as a frame of 32 KB.
+        {"the same after a header line of carriage returns", pieces, true, "\r\r\n8~~~: x\r\n"},
         {"pieces between pongs", frame('\x01', piece) + frames(pong + frame('\x00', piece), 19), true},
         {"a ping in two pieces", frame('\x01', "pi") + frame('\x80', "ng"), false},
         {"many small messages", frames(frame('\x81', piece), 30) + frame('\x81', "ping"), false},
     };
     const auto token = server.sign_in();
-    for (const auto& [what, sent, is_let_go_, with_handshake] : cases) {
+    for (const auto& [what, sent, is_let_go_, headers] : cases) {
         SCOPED_TRACE(what);
         int socket = -1;
-        if (with_handshake) {
+        if (headers) {
             socket = connect_to_server();
-            const auto bytes = handshake(token, "", sent);
+            const auto bytes = handshake(token, *headers, sent);
             ASSERT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
         } else {
             socket = open_live(token);
