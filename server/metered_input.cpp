@@ -45,7 +45,7 @@ bool Frames::read(std::string_view bytes)
             read_frame_head(bytes[at++]);
         }
     }
-    return !m_is_overgrown;
+    return fits();
 }
 
 /// As libsoup reads it: a line is blank when it is "\n" or "\r\n" alone, and "\r\r\n" is a header's line.
@@ -91,14 +91,14 @@ void Frames::read_frame_head(char byte)
 
 bool Allowance::take(std::string_view bytes, std::int64_t now_us)
 {
-    has_fitting_frames = frames.read(bytes) && has_fitting_frames;
+    const bool fits = frames.read(bytes);
     if (!is_live)
         return true;
     const auto seconds = static_cast<double>(now_us - live_counted_us) / G_USEC_PER_SEC;
     live_counted_us = now_us;
     live_left =
         std::min(live_allowance, live_left + seconds * live_bytes_per_second) - static_cast<double>(bytes.size());
-    if (live_left >= 0 && has_fitting_frames)
+    if (live_left >= 0 && fits)
         return true;
     g_socket_shutdown(socket, TRUE, TRUE, nullptr);
     return false;
@@ -109,7 +109,7 @@ void Allowance::make_live(std::int64_t now_us)
     is_live = true;
     live_left = live_allowance;
     live_counted_us = now_us;
-    if (!has_fitting_frames)
+    if (!frames.fits())
         g_socket_shutdown(socket, TRUE, TRUE, nullptr);
 }
 

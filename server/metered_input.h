@@ -21,6 +21,7 @@ public:
 
     /// Follows the bytes that came next. False from the first message that grew larger than the largest.
     bool read(std::string_view bytes);
+    bool fits() const { return !m_is_overgrown; }
 
 private:
     /// Follows the head up to its blank line, past blank lines before it as libsoup skips them.
@@ -58,7 +59,6 @@ struct Allowance {
     double live_left = live_allowance;
     std::int64_t live_counted_us = 0;
     Frames frames;
-    bool has_fitting_frames = true;
 
     /// Takes what the connection read just now. When it sent more than a live connection may, or a message larger
     /// than it may, shuts the socket and gives false.
