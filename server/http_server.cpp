@@ -335,6 +335,9 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     Front front{service, connections, LiveConnections(service, connections.most() / 2)};
     g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
 
+    // The program's messages are a few bytes long, and a compressed byte could inflate to a thousand: the live
+    // connection's allowance and its largest message count what the server takes in, not what it inflates.
+    soup_server_remove_websocket_extension(server, SOUP_TYPE_WEBSOCKET_EXTENSION_DEFLATE);
     const char* protocols[] = {"tavix", nullptr};
     for (const auto* path : {"/", live_path})
         soup_server_add_early_handler(server, path, on_headers, &front, nullptr);

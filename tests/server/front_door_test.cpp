@@ -596,5 +596,27 @@ TEST_F(FrontDoor, LetsGoOfALiveMessageThatOutgrowsTheLargestFrameInPieces)
     ::close(socket);
 }
 
+// The program's messages are a few bytes long. Compressed, each byte of a live connection's could have the server
+// inflate a kilobyte, and its allowance would be a thousand times as much: 20 devices sending a megabyte in each of
+// their frames kept the owner waiting a second for every request.
+TEST_F(FrontDoor, LetsNoLiveConnectionBeCompressed)
+{
+    const auto token = server.sign_in();
+    const int socket = connect_to_server();
+    const auto offer = handshake(token, "Sec-WebSocket-Extensions: permessage-deflate\r\n");
+    ASSERT_EQ(::send(socket, offer.data(), offer.size(), MSG_NOSIGNAL), std::ssize(offer));
+    const auto answer = answers_to(socket);
+    EXPECT_THAT(answer, HasSubstr(" 101 "));
+    EXPECT_THAT(answer, Not(HasSubstr("Sec-WebSocket-Extensions")));
+
+    // "ping", deflated, with the bit that says so.
+    const auto compressed_ping = frame('\xc1', "\x2a\xc8\xcc\x4b\x07\x00");
+    ASSERT_EQ(::send(socket, compressed_ping.data(), compressed_ping.size(), MSG_NOSIGNAL),
+              std::ssize(compressed_ping));
+    EXPECT_THAT(answers_to(socket), Not(HasSubstr("pong")));
+    EXPECT_TRUE(is_let_go(socket));
+    ::close(socket);
+}
+
 } // namespace
 } // namespace tavix::test
