@@ -276,12 +276,15 @@ void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable
 }
 
 /// Leaving the status unset lets the handshake go on. The connection's silences may then last longer, from
-/// before it reads its first frame.
+/// before it reads its first frame. Its bytes past the head are then its frames alone, which a body would hide
+/// among.
 void on_live_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer front_pointer)
 {
     auto& front = *static_cast<Front*>(front_pointer);
     mark_arrived(front, message);
-    if (!front.service.listener(live_token(message)))
+    if (has_body(message))
+        respond(message, {json::Object{}, Status::BadRequest});
+    else if (!front.service.listener(live_token(message)))
         respond(message, {json::Object{{"error", "Sign in first."}}, Status::SignedOut});
     else if (auto* const socket = socket_of(message))
         g_socket_set_timeout(socket, live_idle_seconds);
@@ -332,6 +335,9 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     Front front{service, connections, LiveConnections(service, connections.most() / 2)};
     g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
 
+    // The program's messages are a few bytes long, and a compressed byte could inflate to a thousand: the live
+    // connection's allowance and its largest message count what the server takes in, not what it inflates.
+    soup_server_remove_websocket_extension(server, SOUP_TYPE_WEBSOCKET_EXTENSION_DEFLATE);
     const char* protocols[] = {"tavix", nullptr};
     for (const auto* path : {"/", live_path})
         soup_server_add_early_handler(server, path, on_headers, &front, nullptr);

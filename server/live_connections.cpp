@@ -1,12 +1,12 @@
 #include "server/live_connections.h"
 
+#include "server/metered_input.h"
+
 #include <functional>
 
 namespace tavix::server {
 
 namespace {
-
-constexpr guint64 largest_frame = 1024;
 
 /// The program pings a quiet server at most every ten seconds. Each ping answered looks the token up, so pings
 /// sent as fast as a connection carries them would keep the server from everyone else's requests.
@@ -42,7 +42,7 @@ void LiveConnections::add(SoupWebsocketConnection* socket, GSocket* raw, const s
     make_room(listener->session);
     m_sockets.emplace(SOUP_WEBSOCKET_CONNECTION(g_object_ref(socket)),
                       Holder{listener->session, token, G_SOCKET(g_object_ref(raw)), ++m_added});
-    soup_websocket_connection_set_max_incoming_payload_size(socket, largest_frame);
+    soup_websocket_connection_set_max_incoming_payload_size(socket, Frames::largest_message);
     g_signal_connect(socket, "message", G_CALLBACK(on_message), this);
     g_signal_connect(socket, "closed", G_CALLBACK(on_closed), this);
     if (listener->is_asked)

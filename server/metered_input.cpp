@@ -32,14 +32,73 @@ GSourceFuncs turn_counter = {count_turn, never, no_dispatch, nullptr, nullptr, n
 
 } // namespace
 
-bool Allowance::take(std::size_t bytes, std::int64_t now_us)
+bool Frames::read(std::string_view bytes)
 {
+    for (std::size_t at = 0; at < bytes.size() && !m_is_overgrown;) {
+        if (m_in_head) {
+            read_head(bytes[at++]);
+        } else if (m_payload_left > 0) {
+            const auto skipped = std::min<std::uint64_t>(m_payload_left, bytes.size() - at);
+            m_payload_left -= skipped;
+            at += static_cast<std::size_t>(skipped);
+        } else {
+            read_frame_head(bytes[at++]);
+        }
+    }
+    return fits();
+}
+
+/// As libsoup reads it: a line is blank when it is "\n" or "\r\n" alone, and "\r\r\n" is a header's line.
+void Frames::read_head(char byte)
+{
+    if (byte != '\n') {
+        m_line = byte == '\r' && m_line == Line::Empty ? Line::Return : Line::Text;
+        return;
+    }
+    const bool is_blank = m_line != Line::Text;
+    m_in_head = !m_has_line || !is_blank;
+    m_has_line = m_has_line || !is_blank;
+    m_line = Line::Empty;
+}
+
+void Frames::read_frame_head(char byte)
+{
+    m_frame_head.at(m_frame_head_size++) = static_cast<unsigned char>(byte);
+    if (m_frame_head_size < 2)
+        return;
+    const auto short_length = m_frame_head[1] & 0x7fU;
+    const std::size_t length_size = short_length == 126 ? 2 : short_length == 127 ? 8 : 0;
+    const std::size_t mask_size = (m_frame_head[1] & 0x80U) != 0 ? 4 : 0;
+    if (m_frame_head_size < 2 + length_size + mask_size)
+        return;
+    std::uint64_t length = length_size == 0 ? short_length : 0;
+    for (std::size_t index = 0; index < length_size; ++index)
+        length = length << 8U | m_frame_head.at(2 + index);
+    m_frame_head_size = 0;
+    m_payload_left = length;
+
+    // Control frames may come between the pieces of a message, and are no part of it.
+    const auto opcode = m_frame_head[0] & 0x0fU;
+    const bool is_last = (m_frame_head[0] & 0x80U) != 0;
+    if (opcode >= 8)
+        return;
+    const auto counted = std::min(length, largest_message + 1);
+    m_message = opcode == 0 ? std::min(m_message + counted, largest_message + 1) : counted;
+    m_is_overgrown = m_message > largest_message;
+    if (is_last)
+        m_message = 0;
+}
+
+bool Allowance::take(std::string_view bytes, std::int64_t now_us)
+{
+    const bool fits = frames.read(bytes);
     if (!is_live)
         return true;
     const auto seconds = static_cast<double>(now_us - live_counted_us) / G_USEC_PER_SEC;
     live_counted_us = now_us;
-    live_left = std::min(live_allowance, live_left + seconds * live_bytes_per_second) - static_cast<double>(bytes);
-    if (live_left >= 0)
+    live_left =
+        std::min(live_allowance, live_left + seconds * live_bytes_per_second) - static_cast<double>(bytes.size());
+    if (live_left >= 0 && fits)
         return true;
     g_socket_shutdown(socket, TRUE, TRUE, nullptr);
     return false;
@@ -50,6 +109,8 @@ void Allowance::make_live(std::int64_t now_us)
     is_live = true;
     live_left = live_allowance;
     live_counted_us = now_us;
+    if (!frames.fits())
+        g_socket_shutdown(socket, TRUE, TRUE, nullptr);
 }
 
 Allowance* Allowance::of(GSocket* socket)
@@ -117,12 +178,13 @@ std::size_t left_in_turn(TavixMeteredInput* self)
 }
 
 /// Counts what was read, and fails the read of a live connection that sent more than its allowance.
-gssize counted(TavixMeteredInput* self, gssize read, GError** error)
+gssize counted(TavixMeteredInput* self, const void* buffer, gssize read, GError** error)
 {
     if (read <= 0)
         return read;
     self->read_in_turn += static_cast<std::size_t>(read);
-    if (self->allowance->take(static_cast<std::size_t>(read), g_get_monotonic_time()))
+    if (self->allowance->take({static_cast<const char*>(buffer), static_cast<std::size_t>(read)},
+                              g_get_monotonic_time()))
         return read;
     g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, "a live connection sent too much");
     return -1;
@@ -131,7 +193,7 @@ gssize counted(TavixMeteredInput* self, gssize read, GError** error)
 gssize read_blocking(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable, GError** error)
 {
     auto* const self = metered(stream);
-    return counted(self, g_input_stream_read(base_of(stream), buffer, count, cancellable, error), error);
+    return counted(self, buffer, g_input_stream_read(base_of(stream), buffer, count, cancellable, error), error);
 }
 
 /// Closes the connection too, and with it the socket, as libsoup closes the streams that it was given.
@@ -170,7 +232,7 @@ gssize read_nonblocking(GPollableInputStream* stream, void* buffer, gsize count,
         g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK, "its turn is over");
         return -1;
     }
-    return counted(self,
+    return counted(self, buffer,
                    g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(base_of(stream)), buffer,
                                                             std::min(count, left), nullptr, error),
                    error);

@@ -2,9 +2,45 @@
 
 #include <gio/gio.h>
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace tavix::server {
+
+/// Follows the frames that a connection sends past the head of its request, to know how large each message grows.
+///
+/// libsoup refuses a live connection's frame larger than it is told, but gathers a message sent in pieces whatever
+/// its size, and holds the pieces until the last. The bytes past the head are taken for frames on every connection,
+/// since a request becomes a live one only once its head is read; they tell something only on a live connection,
+/// which has no body.
+class Frames {
+public:
+    /// The program's messages are a few bytes long.
+    static constexpr std::uint64_t largest_message = 1024;
+
+    /// Follows the bytes that came next. False from the first message that grew larger than the largest.
+    bool read(std::string_view bytes);
+    bool fits() const { return !m_is_overgrown; }
+
+private:
+    /// Follows the head up to its blank line, past blank lines before it as libsoup skips them.
+    void read_head(char byte);
+    /// Gathers the head of a frame, and counts its payload in its message once it is whole.
+    void read_frame_head(char byte);
+
+    /// What the head's line holds so far.
+    enum class Line { Empty, Return, Text };
+
+    bool m_in_head = true;
+    Line m_line = Line::Empty;
+    bool m_has_line = false;
+    std::array<unsigned char, 14> m_frame_head{};
+    std::size_t m_frame_head_size = 0;
+    std::uint64_t m_payload_left = 0;
+    std::uint64_t m_message = 0;
+    bool m_is_overgrown = false;
+};
 
 /// What a connection may read, kept on its socket for as long as the socket lives.
 ///
@@ -22,12 +58,13 @@ struct Allowance {
     bool is_live = false;
     double live_left = live_allowance;
     std::int64_t live_counted_us = 0;
+    Frames frames;
 
-    /// Takes what the connection read just now. When it sent more than a live connection may, shuts the socket and
-    /// gives false.
-    bool take(std::size_t bytes, std::int64_t now_us);
+    /// Takes what the connection read just now. When it sent more than a live connection may, or a message larger
+    /// than it may, shuts the socket and gives false.
+    bool take(std::string_view bytes, std::int64_t now_us);
 
-    /// From now on the connection is a live one.
+    /// From now on the connection is a live one. What it sent with its request counts too.
     void make_live(std::int64_t now_us);
 
     /// The allowance of the connection that this socket carries, if it has one.

@@ -92,16 +92,20 @@ protected:
         return 0;
     }
 
+    /// A WebSocket's handshake at the live address with this token, these further headers, and what follows.
+    std::string handshake(std::string_view token, std::string_view headers = "", std::string_view after = "") const
+    {
+        return fmt::format("GET /api/live HTTP/1.1\r\n{}Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                           "Sec-WebSocket-Protocol: tavix, {}\r\n{}\r\n{}",
+                           host, token, headers, after);
+    }
+
     /// Opens a WebSocket to the live address with this token.
     int open_live(std::string_view token) const
     {
         const int socket = connect_to_server();
-        const auto handshake =
-            fmt::format("GET /api/live HTTP/1.1\r\n{}Upgrade: websocket\r\nConnection: Upgrade\r\n"
-                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-                        "Sec-WebSocket-Protocol: tavix, {}\r\n\r\n",
-                        host, token);
-        EXPECT_EQ(test::status_of(socket, handshake), 101);
+        EXPECT_EQ(test::status_of(socket, handshake(token)), 101);
         return socket;
     }
 
@@ -535,6 +539,83 @@ TEST_F(FrontDoor, LetsGoOfALiveConnectionThatSendsMoreThanTheProgramDoes)
         EXPECT_TRUE(is_let_go(socket));
         ::close(socket);
     }
+}
+
+/// A frame of the client's with a mask of zeros, which leaves the payload as it is; no payload is as long as 126.
+std::string frame(char first, std::string_view payload)
+{
+    return std::string{first, static_cast<char>(0x80 | payload.size())} + std::string(4, '\0') + std::string(payload);
+}
+
+// libsoup refuses a frame larger than the live connection's largest, but gathers a message sent in pieces whatever
+// its size, and holds them all until the last: at the pace the program's allowance lets through, each connection
+// could grow the server by 20 MB a day. A message that outgrows the largest frame is let go however it comes.
+TEST_F(FrontDoor, LetsGoOfALiveMessageThatOutgrowsTheLargestFrameInPieces)
+{
+    const std::string piece(100, 'x');
+    const auto pieces = frame('\x01', piece) + frames(frame('\x00', piece), 19) + frame('\x80', "");
+    const auto pong = frame('\x8a', "");
+    const struct Case {
+        std::string_view what;
+        std::string sent;
+        bool is_let_go;
+        std::optional<std::string_view> headers = {}; ///< Sent with the handshake, which then carries the frames.
+    } cases[] = {
+        {"2,000 bytes in pieces", pieces, true},
+        {"the same sent with the handshake", pieces, true, ""},
+        // Taken for the head's end, the line would have the next header read as a frame of 32 KB.
+        {"the same after a header line of carriage returns", pieces, true, "\r\r\n8~~~: x\r\n"},
+        {"pieces between pongs", frame('\x01', piece) + frames(pong + frame('\x00', piece), 19), true},
+        {"a ping in two pieces", frame('\x01', "pi") + frame('\x80', "ng"), false},
+        {"many small messages", frames(frame('\x81', piece), 30) + frame('\x81', "ping"), false},
+    };
+    const auto token = server.sign_in();
+    for (const auto& [what, sent, is_let_go_, headers] : cases) {
+        SCOPED_TRACE(what);
+        int socket = -1;
+        if (headers) {
+            socket = connect_to_server();
+            const auto bytes = handshake(token, *headers, sent);
+            ASSERT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
+        } else {
+            socket = open_live(token);
+            ASSERT_EQ(::send(socket, sent.data(), sent.size(), MSG_NOSIGNAL), std::ssize(sent));
+        }
+        const auto answers = answers_to(socket);
+        EXPECT_EQ(is_let_go(socket), is_let_go_);
+        if (!is_let_go_) {
+            EXPECT_THAT(answers, HasSubstr("\x81\x04pong"));
+        }
+        ::close(socket);
+    }
+    // Past its head, a live connection's bytes are its frames alone: one that brought a body besides is refused.
+    const int socket = connect_to_server();
+    EXPECT_EQ(
+        test::status_of(socket, handshake(token, "Content-Type: application/json\r\nContent-Length: 2\r\n", "{}")),
+        400);
+    ::close(socket);
+}
+
+// The program's messages are a few bytes long. Compressed, each byte of a live connection's could have the server
+// inflate a kilobyte, and its allowance would be a thousand times as much: 20 devices sending a megabyte in each of
+// their frames kept the owner waiting a second for every request.
+TEST_F(FrontDoor, LetsNoLiveConnectionBeCompressed)
+{
+    const auto token = server.sign_in();
+    const int socket = connect_to_server();
+    const auto offer = handshake(token, "Sec-WebSocket-Extensions: permessage-deflate\r\n");
+    ASSERT_EQ(::send(socket, offer.data(), offer.size(), MSG_NOSIGNAL), std::ssize(offer));
+    const auto answer = answers_to(socket);
+    EXPECT_THAT(answer, HasSubstr(" 101 "));
+    EXPECT_THAT(answer, Not(HasSubstr("Sec-WebSocket-Extensions")));
+
+    // "ping", deflated, with the bit that says so.
+    const auto compressed_ping = frame('\xc1', "\x2a\xc8\xcc\x4b\x07\x00");
+    ASSERT_EQ(::send(socket, compressed_ping.data(), compressed_ping.size(), MSG_NOSIGNAL),
+              std::ssize(compressed_ping));
+    EXPECT_THAT(answers_to(socket), Not(HasSubstr("pong")));
+    EXPECT_TRUE(is_let_go(socket));
+    ::close(socket);
 }
 
 } // namespace
