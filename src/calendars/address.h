@@ -19,8 +19,10 @@ Result<std::string> check_address(std::string_view typed);
 std::vector<std::string> fetch_addresses(std::string_view typed);
 
 /// Whether two typed addresses give one calendar: an address that both are fetched from is the same, apart from
-/// what never changes what its server is asked (the letter case of the host, the scheme's own port, a password, a
-/// fragment).
+/// what never changes what its server is asked (the letter case of the host, an international host written in
+/// Unicode or as "xn--", the scheme's own port, a password, a fragment, and escapes such as "%7E" for "~", "%2f" for
+/// "%2F" or "%C3%A9" for "é"). A query in another order, or a slash more or less at the end of the path, is another
+/// address, as the URL standard takes it: a server may answer it otherwise.
 bool same_calendar(std::string_view typed, std::string_view other);
 
 /// The address as it is shown: without the password that it may hold.

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "calendars/address.h"
 #include "calendars/merge.h"
 #include "core/clocks.h"
 #include "core/due.h"
@@ -287,16 +288,20 @@ private:
         return {};
     }
 
-    /// The record for a received calendar. The same subscription keeps its fetch state, and leaves `known`.
+    /// The record for a received calendar. The same subscription, its address perhaps written otherwise, keeps its
+    /// fetch state, and leaves `known`.
     static store::Calendar take_calendar(std::vector<store::Calendar>& known, const store::Shared& shared)
     {
-        store::Calendar calendar{.id = shared.id, .url = shared.url};
-        const auto same = std::ranges::find_if(
-            known, [&](const store::Calendar& other) { return other.id == shared.id && other.url == shared.url; });
+        store::Calendar calendar{.id = shared.id};
+        const auto same = std::ranges::find_if(known, [&](const store::Calendar& other) {
+            return other.id == shared.id &&
+                   (other.url == shared.url || calendars::same_calendar(other.url, shared.url));
+        });
         if (same != known.end()) {
             calendar = std::move(*same);
             known.erase(same);
         }
+        calendar.url = shared.url;
         calendar.name = shared.name;
         calendar.color = shared.color;
         calendar.hidden = shared.hidden;

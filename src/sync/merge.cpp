@@ -1,9 +1,13 @@
 #include "sync/merge.h"
 
 #include "base/json.h"
+#include "calendars/address.h"
 #include "sync/account_settings.h"
 #include "sync/sealing.h"
 #include "sync/shares.h"
+
+#include <deque>
+#include <set>
 
 namespace tavix::sync {
 
@@ -178,37 +182,58 @@ json::Value fold_settings(const json::Value& agreed, const json::Value& here, co
                      Nested::Whole);
 }
 
-json::Object by_address(const std::vector<store::Shared>& calendars)
-{
-    json::Object keyed;
-    for (const auto& calendar : calendars)
-        keyed[calendar.url] = json::to_value(calendar);
-    return keyed;
-}
+/// The address that stands for each calendar: the first spelling met of the addresses that give it.
+class Addresses {
+public:
+    const std::string& of(const std::string& url)
+    {
+        for (const auto& known : m_known) {
+            if (known == url || calendars::same_calendar(known, url))
+                return known;
+        }
+        return m_known.emplace_back(url);
+    }
 
-/// The account's calendars folded with this device's, each known by its address and each of its settings apart.
-/// They keep the account's order, then this device's; one that came here under a number that the account gave
-/// another gets a number of its own.
+    json::Object keyed(const std::vector<store::Shared>& calendars)
+    {
+        json::Object keyed;
+        for (const auto& calendar : calendars)
+            keyed[of(calendar.url)] = json::to_value(calendar);
+        return keyed;
+    }
+
+private:
+    std::deque<std::string> m_known;
+};
+
+/// The account's calendars folded with this device's, each known by its address, however it is written, and each of
+/// its settings apart. They keep the account's order, then this device's; one that came here under a number that
+/// the account gave another gets a number of its own.
 std::vector<store::Shared> fold_calendars(const std::vector<store::Shared>& agreed,
                                           const std::vector<store::Shared>& here,
                                           const std::vector<store::Shared>& account,
                                           const std::vector<std::vector<store::Shared>>& own, bool account_is_newer)
 {
+    Addresses addresses;
+    auto account_keyed = addresses.keyed(account);
+    auto agreed_keyed = addresses.keyed(agreed);
+    auto here_keyed = addresses.keyed(here);
     std::vector<json::Object> keyed;
     keyed.reserve(own.size());
     for (const auto& sent : own)
-        keyed.push_back(by_address(sent));
+        keyed.push_back(addresses.keyed(sent));
     std::vector<const json::Object*> sent;
     for (const auto& object : keyed)
         sent.push_back(&object);
-    const auto folded =
-        fold_keys(by_address(agreed), by_address(here), by_address(account), sent, account_is_newer, Nested::Records);
+    const auto folded = fold_keys(agreed_keyed, here_keyed, account_keyed, sent, account_is_newer, Nested::Records);
     std::vector<store::Shared> calendars;
+    std::set<std::string_view> taken_addresses;
     std::uint64_t last_id = 0;
     for (const auto* side : {&account, &here}) {
         for (const auto& calendar : *side) {
-            const auto* kept = folded.find(calendar.url);
-            if (!kept || std::ranges::count(calendars, calendar.url, &store::Shared::url) > 0)
+            const auto& address = addresses.of(calendar.url);
+            const auto* kept = folded.find(address);
+            if (!kept || !taken_addresses.insert(address).second)
                 continue;
             auto taken = json::from_value<store::Shared>(*kept);
             if (!taken)
