@@ -151,7 +151,9 @@ Result<std::optional<Download>> download(store::Store& store, std::string_view t
         return fail(is_page(text) ? page_text : labels::tr("that address doesn't give a calendar (.ics)"));
     if (!is_whole(text))
         return fail(labels::tr("the calendar came cut short"));
-    return Download{std::move(text), {validator(answer, "etag"), validator(answer, "last-modified")}};
+    return Download{.text = std::move(text),
+                    .validators = {validator(answer, "etag"), validator(answer, "last-modified")},
+                    .moved_to = answer.moved_to.transform(without_password)};
 }
 
 } // namespace tavix::calendars
