@@ -269,8 +269,14 @@ private:
         auto calendars = m_store.lock_calendars();
         auto before = calendars.records();
         auto dropped = std::exchange(calendars.records(), {});
-        for (const auto& shared : received)
-            calendars.records().push_back(take_calendar(dropped, shared));
+        // One that the list holds twice, under two spellings or as the address it moved to, is kept once.
+        const auto moves = moves_of(before);
+        for (const auto& shared : received) {
+            if (std::ranges::none_of(calendars.records(), [&](const store::Calendar& taken) {
+                    return is_one_calendar(taken.url, shared.url, moves);
+                }))
+                calendars.records().push_back(take_calendar(dropped, shared));
+        }
         if (auto saved = calendars.save(); !saved) {
             log::calendars.error("calendars: {}", saved.error().text);
             calendars.records() = std::move(before);
@@ -295,7 +301,8 @@ private:
         store::Calendar calendar{.id = shared.id};
         const auto same = std::ranges::find_if(known, [&](const store::Calendar& other) {
             return other.id == shared.id &&
-                   (other.url == shared.url || calendars::same_calendar(other.url, shared.url));
+                   (other.url == shared.url || calendars::same_calendar(other.url, shared.url) ||
+                    (other.moved_to && calendars::same_calendar(*other.moved_to, shared.url)));
         });
         if (same != known.end()) {
             calendar = std::move(*same);
@@ -331,8 +338,9 @@ Result<void> apply_answer(const Device& device, store::ItemList& items, Message 
 {
     auto& store = device.store;
     const auto settings = store.settings();
-    auto merged =
-        TRY(merge_answer(std::move(answer), flight, own_items(items), *store.sync_state(), settings, store.now_ms()));
+    const auto moves = moves_of(store.lock_calendars().records());
+    auto merged = TRY(merge_answer(std::move(answer), flight, own_items(items), *store.sync_state(), settings, moves,
+                                   store.now_ms()));
 
     Installer installer(device, items, std::move(merged));
     TRY(installer.install(flight.mode));

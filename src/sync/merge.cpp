@@ -182,13 +182,18 @@ json::Value fold_settings(const json::Value& agreed, const json::Value& here, co
                      Nested::Whole);
 }
 
-/// The address that stands for each calendar: the first spelling met of the addresses that give it.
+/// The address that stands for each calendar: the first spelling met of the addresses that give it, or that moved
+/// for good to one that does.
 class Addresses {
 public:
+    explicit Addresses(const Moves& moves)
+        : m_moves(moves)
+    {}
+
     const std::string& of(const std::string& url)
     {
         for (const auto& known : m_known) {
-            if (known == url || calendars::same_calendar(known, url))
+            if (is_one_calendar(known, url, m_moves))
                 return known;
         }
         return m_known.emplace_back(url);
@@ -203,6 +208,7 @@ public:
     }
 
 private:
+    const Moves& m_moves;
     std::deque<std::string> m_known;
 };
 
@@ -212,9 +218,10 @@ private:
 std::vector<store::Shared> fold_calendars(const std::vector<store::Shared>& agreed,
                                           const std::vector<store::Shared>& here,
                                           const std::vector<store::Shared>& account,
-                                          const std::vector<std::vector<store::Shared>>& own, bool account_is_newer)
+                                          const std::vector<std::vector<store::Shared>>& own, bool account_is_newer,
+                                          const Moves& moves)
 {
-    Addresses addresses;
+    Addresses addresses(moves);
     auto account_keyed = addresses.keyed(account);
     auto agreed_keyed = addresses.keyed(agreed);
     auto here_keyed = addresses.keyed(here);
@@ -311,8 +318,29 @@ void keep_settings_changed_meanwhile(json::Value& taken, const std::string& sent
 
 } // namespace
 
+Moves moves_of(const std::vector<store::Calendar>& calendars)
+{
+    Moves moves;
+    for (const auto& calendar : calendars) {
+        if (calendar.moved_to)
+            moves.push_back({calendar.url, *calendar.moved_to});
+    }
+    return moves;
+}
+
+bool is_one_calendar(const std::string& url, const std::string& other, const Moves& moves)
+{
+    const auto place = [&](const std::string& address) -> const std::string& {
+        const auto moved = std::ranges::find_if(moves, [&](const Move& move) {
+            return move.from == address || calendars::same_calendar(move.from, address);
+        });
+        return moved == moves.end() ? address : moved->to;
+    };
+    return url == other || calendars::same_calendar(url, other) || calendars::same_calendar(place(url), place(other));
+}
+
 Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<core::Item> items, store::State state,
-                            const store::Settings& settings, std::int64_t now)
+                            const store::Settings& settings, const Moves& moves, std::int64_t now)
 {
     const auto account_key = cipher_from_key(state.key.value_or(""));
     if (!account_key)
@@ -342,9 +370,10 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     if (merged.settings && flight.settings)
         keep_settings_changed_meanwhile(*merged.settings, *flight.settings, settings);
     bool resend_calendars = false;
-    merged.calendars = take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps,
-                                   flight.version == 0, next.calendars, next.calendars_updated,
-                                   next.calendars_unanswered, resend_calendars, fold_calendars);
+    merged.calendars =
+        take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps, flight.version == 0,
+                    next.calendars, next.calendars_updated, next.calendars_unanswered, resend_calendars,
+                    [&](const auto&... sides) { return fold_calendars(sides..., moves); });
 
     const bool rekeyed = is_received_share_rekeyed(shares_before, next.shares);
     next.version = rekeyed ? 0 : answer.version;

@@ -31,9 +31,21 @@ struct Merged {
     bool needs_another_sync = false;
 };
 
+/// Where this device's calendars moved for good: the address of one, and the one it moved to.
+struct Move {
+    std::string from;
+    std::string to;
+};
+using Moves = std::vector<Move>;
+
+Moves moves_of(const std::vector<store::Calendar>& calendars);
+
+/// Whether two addresses give one calendar, written otherwise or moved for good to it.
+bool is_one_calendar(const std::string& url, const std::string& other, const Moves& moves);
+
 /// Folds an answer into copies of the own items and of the sync state. Nothing is changed by it, so a failure to
 /// install the result leaves the device as it was. Fails without a usable account key.
 Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<core::Item> items, store::State state,
-                            const store::Settings& settings, std::int64_t now);
+                            const store::Settings& settings, const Moves& moves, std::int64_t now);
 
 } // namespace tavix::sync

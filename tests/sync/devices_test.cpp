@@ -575,6 +575,41 @@ TEST_F(Devices, KeepOneCalendarThatEachSubscribedToApartUnderAnotherSpelling)
     }
 }
 
+TEST_F(Devices, KeepOneCalendarWhereOneSubscribedToAnAddressThatMovedForGoodAndTheOtherToWhereItMoved)
+{
+    test::WebServer feeds;
+    feeds.serve("/new.ics",
+                "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T150000\nEND:VEVENT\nEND:VCALENDAR\n");
+    feeds.serve("/old.ics", {.status = 301, .headers = {{"Location", feeds.url("/new.ics")}}});
+    sign_in_all();
+    settle();
+
+    for (auto [one, other] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
+        server.kill();
+        must(one->rig.context().subscriptions.subscribe(feeds.url("/old.ics")));
+        pass(1s);
+        must(other->rig.context().subscriptions.subscribe(feeds.url("/new.ics")));
+        come_back_online();
+        // Each device fetches what it was given, as its timed round would.
+        for (auto& pc : pcs) {
+            for (const auto& calendar : pc.store().lock_calendars().records())
+                (void)pc.rig.context().subscriptions.refresh(calendar.id);
+        }
+        settle();
+
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.store().lock_calendars().records().size(), 1U);
+            const auto items = pc.store().lock_items();
+            EXPECT_EQ(std::ranges::count_if(items, [](const auto& entry) { return entry.calendar.has_value(); }), 1);
+        }
+        for (auto& pc : pcs) {
+            for (const auto& calendar : pc.store().lock_calendars().records())
+                must(pc.rig.context().subscriptions.unsubscribe(calendar.id));
+        }
+        settle();
+    }
+}
+
 TEST_F(Devices, KeepBothSidesAtAFirstSignIn)
 {
     for (auto [pc, name] : {std::pair{&first, "Work"}, std::pair{&second, "Home"}}) {
