@@ -118,13 +118,18 @@ std::vector<std::string> fetch_addresses(std::string_view typed)
     return addresses;
 }
 
+std::vector<std::string> calendar_keys(std::string_view typed)
+{
+    auto keys = fetch_addresses(typed);
+    std::ranges::transform(keys, keys.begin(), spelling);
+    return keys;
+}
+
 bool same_calendar(std::string_view typed, std::string_view other)
 {
-    const auto others = fetch_addresses(other);
-    return std::ranges::any_of(fetch_addresses(typed), [&](const std::string& address) {
-        return std::ranges::any_of(others,
-                                   [&](const std::string& that) { return spelling(address) == spelling(that); });
-    });
+    const auto others = calendar_keys(other);
+    return std::ranges::any_of(calendar_keys(typed),
+                               [&](const std::string& key) { return std::ranges::count(others, key) > 0; });
 }
 
 std::string without_password(std::string_view typed)

@@ -18,6 +18,10 @@ Result<std::string> check_address(std::string_view typed);
 /// is no address.
 std::vector<std::string> fetch_addresses(std::string_view typed);
 
+/// What a typed address is known by: a text for each address that it is fetched from, alike for every way of writing
+/// that address (below). None when it is no address.
+std::vector<std::string> calendar_keys(std::string_view typed);
+
 /// Whether two typed addresses give one calendar: an address that both are fetched from is the same, apart from
 /// what never changes what its server is asked (the letter case of the host, an international host written in
 /// Unicode or as "xn--", the scheme's own port, a password, a fragment, and escapes such as "%7E" for "~", "%2f" for

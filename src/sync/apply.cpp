@@ -270,11 +270,10 @@ private:
         auto before = calendars.records();
         auto dropped = std::exchange(calendars.records(), {});
         // One that the list holds twice, under two spellings or as the address it moved to, is kept once.
-        const auto moves = moves_of(before);
+        CalendarPlaces places(before);
+        std::set<const std::string*> taken;
         for (const auto& shared : received) {
-            if (std::ranges::none_of(calendars.records(), [&](const store::Calendar& taken) {
-                    return is_one_calendar(taken.url, shared.url, moves);
-                }))
+            if (taken.insert(&places.of(shared.url)).second)
                 calendars.records().push_back(take_calendar(dropped, shared));
         }
         if (auto saved = calendars.save(); !saved) {
@@ -338,9 +337,9 @@ Result<void> apply_answer(const Device& device, store::ItemList& items, Message 
 {
     auto& store = device.store;
     const auto settings = store.settings();
-    const auto moves = moves_of(store.lock_calendars().records());
-    auto merged = TRY(merge_answer(std::move(answer), flight, own_items(items), *store.sync_state(), settings, moves,
-                                   store.now_ms()));
+    const auto calendars = store.lock_calendars().records();
+    auto merged = TRY(merge_answer(std::move(answer), flight, own_items(items), *store.sync_state(), settings,
+                                   calendars, store.now_ms()));
 
     Installer installer(device, items, std::move(merged));
     TRY(installer.install(flight.mode));
