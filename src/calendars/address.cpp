@@ -146,6 +146,20 @@ std::string without_password(std::string_view typed)
     return std::string(typed.substr(0, host_start + colon)).append(typed.substr(host_start + at));
 }
 
+std::string with_ascii_host(std::string_view address)
+{
+    const auto scheme_end = address.find("://");
+    if (scheme_end == std::string_view::npos)
+        return std::string(address);
+    const auto authority_start = scheme_end + 3;
+    const auto authority_end = std::min(address.find_first_of("/?#", authority_start), address.size());
+    const auto at = address.substr(0, authority_end).rfind('@');
+    const auto host_start = at == std::string_view::npos || at < authority_start ? authority_start : at + 1;
+    const auto host_end = std::min(address.substr(0, authority_end).find(':', host_start), authority_end);
+    const auto host = std::string(address.substr(host_start, host_end - host_start));
+    return std::string(address.substr(0, host_start)) + looked_up_as(host) + std::string(address.substr(host_end));
+}
+
 std::string address_host(std::string_view typed)
 {
     const auto pieces = text::split(typed, '/');

@@ -29,6 +29,9 @@ std::vector<std::string> calendar_keys(std::string_view typed);
 /// address, as the URL standard takes it: a server may answer it otherwise.
 bool same_calendar(std::string_view typed, std::string_view other);
 
+/// The address with an international host in its "xn--" form, which is looked up alike whatever the PC's language.
+std::string with_ascii_host(std::string_view address);
+
 /// The address as it is shown: without the password that it may hold.
 std::string without_password(std::string_view typed);
 

@@ -22,7 +22,8 @@ constexpr int not_modified = 304;
 http::Request request_for(std::string_view url, const Validators& known)
 {
     // People copy addresses as a browser shows them, blanks and all.
-    http::Request request{.url = text::replace_all(url, " ", "%20"), .largest_answer = ics::max_calendar_bytes};
+    http::Request request{.url = with_ascii_host(text::replace_all(url, " ", "%20")),
+                          .largest_answer = ics::max_calendar_bytes};
     if (known.etag)
         request.headers.push_back({"If-None-Match", *known.etag});
     if (known.last_modified)

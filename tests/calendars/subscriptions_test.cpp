@@ -194,6 +194,9 @@ TEST_F(Subscriptions, TakeAnAddressAsABrowserShowsIt)
 {
     server.serve("/My%20caf%c3%a9.ics", feed({"a"}));
     must(subscriptions().subscribe(server.url("/My café.ics")));
+    // An international host, also where the PC's language isn't one of UTF-8, as here.
+    must(subscriptions().subscribe(fmt::format("http://ann@BÜCHER.localhost:{}/My café.ics", server.port())));
+    EXPECT_EQ(rig.store().lock_calendars().records().at(1).name, fmt::format("BÜCHER.localhost:{}", server.port()));
 }
 
 TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
