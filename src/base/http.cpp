@@ -26,7 +26,7 @@ using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 struct Transfer {
     Response response;
     std::size_t largest_answer;
-    /// Of each answer, the redirects before the last among them.
+    /// The status of each answer in turn, a proxy's own among them.
     std::vector<int> statuses;
 };
 
