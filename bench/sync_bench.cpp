@@ -4,6 +4,7 @@
 #include "core/checklist.h"
 #include "scratch_store.h"
 #include "support/sync_server.h"
+#include "sync/merge.h"
 #include "sync/syncer.h"
 #include "workload.h"
 
@@ -143,9 +144,30 @@ void merge_long_checklists(benchmark::State& state)
         benchmark::DoNotOptimize(core::merge_checklists(bases, mine, theirs, core::Later::Theirs));
 }
 
+/// Knowing the calendars of a list by their addresses, as each calendar list that a sync brings is folded: a list
+/// that a server makes as long as it likes, each address written two ways, some moved for good on this device. Ten
+/// times the calendars may take little more than ten times as long.
+void know_calendars_by_address(benchmark::State& state)
+{
+    std::vector<store::Calendar> here;
+    std::vector<std::string> addresses;
+    for (std::int64_t number = 0; number < state.range(); ++number) {
+        addresses.push_back(fmt::format("webcal://Calendars.example.com/~team/{}.ics", number));
+        addresses.push_back(fmt::format("https://calendars.example.com/%7Eteam/{}.ics#today", number));
+        if (number % 10 == 0)
+            here.push_back({.url = addresses.back(), .moved_to = fmt::format("https://example.org/{}.ics", number)});
+    }
+    for ([[maybe_unused]] auto pass : state) {
+        sync::CalendarPlaces places(here);
+        for (const auto& address : addresses)
+            benchmark::DoNotOptimize(&places.of(address));
+    }
+}
+
 BENCHMARK(sync_first)->Arg(1'000)->Arg(10'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(sync_change_reaches_second_device)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(merge_long_checklists)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(know_calendars_by_address)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tavix::bench

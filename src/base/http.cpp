@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
 namespace tavix::http {
 
@@ -25,6 +26,8 @@ using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 struct Transfer {
     Response response;
     std::size_t largest_answer;
+    /// The status of each answer in turn, a proxy's own among them.
+    std::vector<int> statuses;
 };
 
 std::size_t take_body(char* data, std::size_t, std::size_t size, void* transfer_pointer)
@@ -38,11 +41,14 @@ std::size_t take_body(char* data, std::size_t, std::size_t size, void* transfer_
 
 std::size_t take_header(char* data, std::size_t, std::size_t size, void* transfer_pointer)
 {
-    auto& headers = static_cast<Transfer*>(transfer_pointer)->response.headers;
+    auto& transfer = *static_cast<Transfer*>(transfer_pointer);
+    auto& headers = transfer.response.headers;
     const std::string_view line(data, size);
-    if (line.starts_with("HTTP/"))
+    if (line.starts_with("HTTP/")) {
         headers.clear(); // the answer before this one was a redirect
-    else if (const auto halves = text::split_once(line, ':'))
+        const auto words = text::split(line, ' ');
+        transfer.statuses.push_back(words.size() > 1 ? text::to_number<int>(words[1]).value_or(0) : 0);
+    } else if (const auto halves = text::split_once(line, ':'))
         headers.push_back({text::ascii_lower(halves->first), std::string(text::trim(halves->second))});
     return size;
 }
@@ -101,6 +107,22 @@ Failure failure_of(CURLcode code)
     }
 }
 
+/// Where a redirect that is for good led, given the status of each answer in turn (a proxy's own among them).
+std::optional<std::string> moved_to(CURL* curl, std::span<const int> statuses)
+{
+    long redirects = 0;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+    const auto is_redirect = [](int status) { return status >= 300 && status < 400; };
+    const auto is_for_good = [](int status) { return status == 301 || status == 308; };
+    const char* address = nullptr;
+    if (redirects == 0 || statuses.empty() ||
+        !std::ranges::all_of(statuses.first(statuses.size() - 1),
+                             [&](int status) { return !is_redirect(status) || is_for_good(status); }) ||
+        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &address) != CURLE_OK || address == nullptr)
+        return std::nullopt;
+    return address;
+}
+
 } // namespace
 
 std::optional<std::string> Response::header(std::string_view lower_case_name) const
@@ -152,8 +174,10 @@ std::expected<Response, Failure> Client::send(const Request& request) const
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     transfer.response.status = static_cast<int>(status);
-    if (code == CURLE_OK)
+    if (code == CURLE_OK) {
+        transfer.response.moved_to = moved_to(curl, transfer.statuses);
         return std::move(transfer.response);
+    }
 
     auto failure = failure_of(code);
     failure.in_body = transfer.response.is_success();

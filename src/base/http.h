@@ -38,6 +38,8 @@ struct Response {
     int status = 0;
     std::vector<Header> headers; ///< Of the last answer; names in lower case.
     std::string body;
+    /// The address that the one asked for has moved to for good: every redirect on the way was permanent (301, 308).
+    std::optional<std::string> moved_to;
 
     bool is_success() const { return status >= 200 && status < 300; }
     std::optional<std::string> header(std::string_view lower_case_name) const;

@@ -22,7 +22,8 @@ constexpr int not_modified = 304;
 http::Request request_for(std::string_view url, const Validators& known)
 {
     // People copy addresses as a browser shows them, blanks and all.
-    http::Request request{.url = text::replace_all(url, " ", "%20"), .largest_answer = ics::max_calendar_bytes};
+    http::Request request{.url = with_ascii_host(text::replace_all(url, " ", "%20")),
+                          .largest_answer = ics::max_calendar_bytes};
     if (known.etag)
         request.headers.push_back({"If-None-Match", *known.etag});
     if (known.last_modified)
@@ -151,7 +152,9 @@ Result<std::optional<Download>> download(store::Store& store, std::string_view t
         return fail(is_page(text) ? page_text : labels::tr("that address doesn't give a calendar (.ics)"));
     if (!is_whole(text))
         return fail(labels::tr("the calendar came cut short"));
-    return Download{std::move(text), {validator(answer, "etag"), validator(answer, "last-modified")}};
+    return Download{.text = std::move(text),
+                    .validators = {validator(answer, "etag"), validator(answer, "last-modified")},
+                    .moved_to = answer.moved_to.transform(without_password)};
 }
 
 } // namespace tavix::calendars

@@ -22,6 +22,8 @@ struct Download {
     /// Valid UTF-8.
     std::string text;
     Validators validators;
+    /// The address that the calendar's own has moved to for good, without a password.
+    std::optional<std::string> moved_to;
 };
 
 bool looks_like_a_calendar(std::string_view text);

@@ -32,6 +32,12 @@ CalendarId next_id(const std::vector<Calendar>& calendars)
     return CalendarId(calendars.empty() ? 1 : std::ranges::max_element(calendars, {}, &Calendar::id)->id.value + 1);
 }
 
+/// Whether a calendar is the one at that address: its own, or the one it has moved to for good.
+bool is_at(const Calendar& calendar, std::string_view address)
+{
+    return same_calendar(calendar.url, address) || (calendar.moved_to && same_calendar(*calendar.moved_to, address));
+}
+
 void log_failure(const Calendar& calendar, const Error& error)
 {
     const auto host = address_host(calendar.url);
@@ -45,6 +51,7 @@ void adopt(store::ItemList& items, Calendar& calendar, Fetched fetched, const co
     calendar.etag = fetched.download.validators.etag;
     calendar.last_modified = fetched.download.validators.last_modified;
     calendar.every = fetched.parsed.refresh_minutes;
+    calendar.moved_to = fetched.download.moved_to;
     if (calendar.name.empty())
         calendar.name = fetched.parsed.calendar_name.value_or(address_host(calendar.url));
 
@@ -95,6 +102,11 @@ Result<void> Subscriptions::subscribe(std::string_view typed_url)
             m_events.emit("changed");
         m_events.emit("calendars");
         return fail(labels::trf("Couldn't subscribe: {0}.", fetched.error().text));
+    }
+    if (moved_to_another(id)) {
+        (void)remove(id);
+        announce();
+        return fail(labels::tr("You're subscribed to that calendar already."));
     }
     log::commands.info("subscribe: {} at {}", m_store.lock_calendars().name_of(id), address_host(typed_url));
     return {};
@@ -175,7 +187,7 @@ Result<CalendarId> Subscriptions::add_record(std::string_view typed_url)
     TRY(check_address(typed_url));
     auto calendars = m_store.lock_calendars();
     auto& records = calendars.records();
-    if (std::ranges::any_of(records, [&](const Calendar& calendar) { return same_calendar(calendar.url, typed_url); }))
+    if (std::ranges::any_of(records, [&](const Calendar& calendar) { return is_at(calendar, typed_url); }))
         return fail(labels::tr("You're subscribed to that calendar already."));
 
     const auto id = next_id(records);
@@ -185,6 +197,15 @@ Result<CalendarId> Subscriptions::add_record(std::string_view typed_url)
         return fail(labels::trf("Couldn't subscribe: {0}.", saved.error().text));
     }
     return id;
+}
+
+bool Subscriptions::moved_to_another(CalendarId id)
+{
+    const auto calendars = m_store.lock_calendars();
+    const auto* calendar = calendars.find(id);
+    return calendar && calendar->moved_to && std::ranges::any_of(calendars, [&](const Calendar& other) {
+               return other.id != id && is_at(other, *calendar->moved_to);
+           });
 }
 
 Result<void> Subscriptions::remove(CalendarId id)

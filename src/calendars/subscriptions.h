@@ -57,6 +57,8 @@ public:
 
 private:
     Result<core::CalendarId> add_record(std::string_view typed_url);
+    /// Whether the calendar's address sent its first fetch on for good to a calendar subscribed to already.
+    bool moved_to_another(core::CalendarId id);
     Result<void> remove(core::CalendarId id);
     Result<void> change_record(core::CalendarId id, const std::function<void(store::Calendar&)>& change);
     Result<void> save(store::CalendarList& calendars);

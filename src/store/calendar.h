@@ -34,6 +34,9 @@ struct Calendar {
     /// The alert state of its events by UID, which has to outlast each fetch.
     std::map<std::string, std::string> alerted;
     std::map<std::string, std::string> fired;
+    /// Where its address sent the last fetch on to, when every redirect on the way was for good. This device's own:
+    /// a later subscription to that address is to this calendar.
+    std::optional<std::string> moved_to;
 
     /// Its colour or, without one, the palette's for its id.
     std::string shown_color() const;
@@ -43,12 +46,13 @@ struct Calendar {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record(
-            "Calendar", field("Id", &Calendar::id), field("Name", &Calendar::name), field("Url", &Calendar::url),
-            field("Color", &Calendar::color), field("Hidden", &Calendar::hidden), field("Etag", &Calendar::etag),
-            field("LastModified", &Calendar::last_modified), field("Synced", &Calendar::synced),
-            field("Tried", &Calendar::tried), field("Error", &Calendar::error), field("Every", &Calendar::every),
-            field("Alerted", &Calendar::alerted), field("Fired", &Calendar::fired));
+        return json::record("Calendar", field("Id", &Calendar::id), field("Name", &Calendar::name),
+                            field("Url", &Calendar::url), field("Color", &Calendar::color),
+                            field("Hidden", &Calendar::hidden), field("Etag", &Calendar::etag),
+                            field("LastModified", &Calendar::last_modified), field("Synced", &Calendar::synced),
+                            field("Tried", &Calendar::tried), field("Error", &Calendar::error),
+                            field("Every", &Calendar::every), field("Alerted", &Calendar::alerted),
+                            field("Fired", &Calendar::fired), field("MovedTo", &Calendar::moved_to));
     }
 };
 

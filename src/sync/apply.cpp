@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "calendars/address.h"
 #include "calendars/merge.h"
 #include "core/clocks.h"
 #include "core/due.h"
@@ -268,8 +269,13 @@ private:
         auto calendars = m_store.lock_calendars();
         auto before = calendars.records();
         auto dropped = std::exchange(calendars.records(), {});
-        for (const auto& shared : received)
-            calendars.records().push_back(take_calendar(dropped, shared));
+        // One that the list holds twice, under two spellings or as the address it moved to, is kept once.
+        CalendarPlaces places(before);
+        std::set<const std::string*> taken;
+        for (const auto& shared : received) {
+            if (taken.insert(&places.of(shared.url)).second)
+                calendars.records().push_back(take_calendar(dropped, shared));
+        }
         if (auto saved = calendars.save(); !saved) {
             log::calendars.error("calendars: {}", saved.error().text);
             calendars.records() = std::move(before);
@@ -287,16 +293,21 @@ private:
         return {};
     }
 
-    /// The record for a received calendar. The same subscription keeps its fetch state, and leaves `known`.
+    /// The record for a received calendar. The same subscription, its address perhaps written otherwise, keeps its
+    /// fetch state, and leaves `known`.
     static store::Calendar take_calendar(std::vector<store::Calendar>& known, const store::Shared& shared)
     {
-        store::Calendar calendar{.id = shared.id, .url = shared.url};
-        const auto same = std::ranges::find_if(
-            known, [&](const store::Calendar& other) { return other.id == shared.id && other.url == shared.url; });
+        store::Calendar calendar{.id = shared.id};
+        const auto same = std::ranges::find_if(known, [&](const store::Calendar& other) {
+            return other.id == shared.id &&
+                   (other.url == shared.url || calendars::same_calendar(other.url, shared.url) ||
+                    (other.moved_to && calendars::same_calendar(*other.moved_to, shared.url)));
+        });
         if (same != known.end()) {
             calendar = std::move(*same);
             known.erase(same);
         }
+        calendar.url = shared.url;
         calendar.name = shared.name;
         calendar.color = shared.color;
         calendar.hidden = shared.hidden;
@@ -326,8 +337,9 @@ Result<void> apply_answer(const Device& device, store::ItemList& items, Message 
 {
     auto& store = device.store;
     const auto settings = store.settings();
-    auto merged =
-        TRY(merge_answer(std::move(answer), flight, own_items(items), *store.sync_state(), settings, store.now_ms()));
+    const auto calendars = store.lock_calendars().records();
+    auto merged = TRY(merge_answer(std::move(answer), flight, own_items(items), *store.sync_state(), settings,
+                                   calendars, store.now_ms()));
 
     Installer installer(device, items, std::move(merged));
     TRY(installer.install(flight.mode));

@@ -1,9 +1,13 @@
 #include "sync/merge.h"
 
 #include "base/json.h"
+#include "calendars/address.h"
 #include "sync/account_settings.h"
 #include "sync/sealing.h"
 #include "sync/shares.h"
+
+#include <iterator>
+#include <set>
 
 namespace tavix::sync {
 
@@ -178,37 +182,42 @@ json::Value fold_settings(const json::Value& agreed, const json::Value& here, co
                      Nested::Whole);
 }
 
-json::Object by_address(const std::vector<store::Shared>& calendars)
+json::Object keyed(const std::vector<store::Shared>& calendars, CalendarPlaces& places)
 {
     json::Object keyed;
     for (const auto& calendar : calendars)
-        keyed[calendar.url] = json::to_value(calendar);
+        keyed[places.of(calendar.url)] = json::to_value(calendar);
     return keyed;
 }
 
-/// The account's calendars folded with this device's, each known by its address and each of its settings apart.
-/// They keep the account's order, then this device's; one that came here under a number that the account gave
-/// another gets a number of its own.
+/// The account's calendars folded with this device's, each known by its address, however it is written, and each of
+/// its settings apart. They keep the account's order, then this device's; one that came here under a number that
+/// the account gave another gets a number of its own.
 std::vector<store::Shared> fold_calendars(const std::vector<store::Shared>& agreed,
                                           const std::vector<store::Shared>& here,
                                           const std::vector<store::Shared>& account,
-                                          const std::vector<std::vector<store::Shared>>& own, bool account_is_newer)
+                                          const std::vector<std::vector<store::Shared>>& own, bool account_is_newer,
+                                          CalendarPlaces& places)
 {
-    std::vector<json::Object> keyed;
-    keyed.reserve(own.size());
+    auto account_keyed = keyed(account, places);
+    auto agreed_keyed = keyed(agreed, places);
+    auto here_keyed = keyed(here, places);
+    std::vector<json::Object> own_keyed;
+    own_keyed.reserve(own.size());
     for (const auto& sent : own)
-        keyed.push_back(by_address(sent));
+        own_keyed.push_back(keyed(sent, places));
     std::vector<const json::Object*> sent;
-    for (const auto& object : keyed)
+    for (const auto& object : own_keyed)
         sent.push_back(&object);
-    const auto folded =
-        fold_keys(by_address(agreed), by_address(here), by_address(account), sent, account_is_newer, Nested::Records);
+    const auto folded = fold_keys(agreed_keyed, here_keyed, account_keyed, sent, account_is_newer, Nested::Records);
     std::vector<store::Shared> calendars;
+    std::set<std::string_view> taken_addresses;
     std::uint64_t last_id = 0;
     for (const auto* side : {&account, &here}) {
         for (const auto& calendar : *side) {
-            const auto* kept = folded.find(calendar.url);
-            if (!kept || std::ranges::count(calendars, calendar.url, &store::Shared::url) > 0)
+            const auto& address = places.of(calendar.url);
+            const auto* kept = folded.find(address);
+            if (!kept || !taken_addresses.insert(address).second)
                 continue;
             auto taken = json::from_value<store::Shared>(*kept);
             if (!taken)
@@ -286,8 +295,38 @@ void keep_settings_changed_meanwhile(json::Value& taken, const std::string& sent
 
 } // namespace
 
+CalendarPlaces::CalendarPlaces(const std::vector<store::Calendar>& here)
+{
+    for (const auto& calendar : here) {
+        if (!calendar.moved_to)
+            continue;
+        for (auto& key : calendars::calendar_keys(calendar.url))
+            m_moved_to.emplace(std::move(key), *calendar.moved_to);
+    }
+}
+
+const std::string& CalendarPlaces::of(const std::string& url)
+{
+    auto keys = calendars::calendar_keys(url);
+    if (keys.empty())
+        keys.push_back(url); // no address: known by its text alone
+    for (std::size_t index = 0, own = keys.size(); index < own; ++index) {
+        if (const auto moved = m_moved_to.find(keys[index]); moved != m_moved_to.end())
+            std::ranges::copy(calendars::calendar_keys(moved->second), std::back_inserter(keys));
+    }
+    for (const auto& key : keys) {
+        if (const auto known = m_known.find(key); known != m_known.end())
+            return *known->second;
+    }
+    const auto& address = m_addresses.emplace_back(url);
+    for (auto& key : keys)
+        m_known.emplace(std::move(key), &address);
+    return address;
+}
+
 Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<core::Item> items, store::State state,
-                            const store::Settings& settings, std::int64_t now)
+                            const store::Settings& settings, const std::vector<store::Calendar>& calendars,
+                            std::int64_t now)
 {
     const auto account_key = cipher_from_key(state.key.value_or(""));
     if (!account_key)
@@ -317,9 +356,11 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     if (merged.settings && flight.settings)
         keep_settings_changed_meanwhile(*merged.settings, *flight.settings, settings);
     bool resend_calendars = false;
-    merged.calendars = take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps,
-                                   flight.version == 0, next.calendars, next.calendars_updated,
-                                   next.calendars_unanswered, resend_calendars, fold_calendars);
+    CalendarPlaces places(calendars);
+    merged.calendars =
+        take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps, flight.version == 0,
+                    next.calendars, next.calendars_updated, next.calendars_unanswered, resend_calendars,
+                    [&](const auto&... sides) { return fold_calendars(sides..., places); });
 
     const bool rekeyed = is_received_share_rekeyed(shares_before, next.shares);
     next.version = rekeyed ? 0 : answer.version;

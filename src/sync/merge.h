@@ -3,7 +3,10 @@
 #include "sync/item_merge.h"
 #include "sync/label_merge.h"
 
+#include <deque>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavix::sync {
@@ -31,9 +34,24 @@ struct Merged {
     bool needs_another_sync = false;
 };
 
+/// Knows each calendar by the first address met of those that give it: written otherwise, or moved for good to it
+/// as this device's own calendars found.
+class CalendarPlaces {
+public:
+    explicit CalendarPlaces(const std::vector<store::Calendar>& here);
+
+    const std::string& of(const std::string& url);
+
+private:
+    std::unordered_map<std::string, std::string> m_moved_to;
+    std::unordered_map<std::string, const std::string*> m_known;
+    std::deque<std::string> m_addresses;
+};
+
 /// Folds an answer into copies of the own items and of the sync state. Nothing is changed by it, so a failure to
 /// install the result leaves the device as it was. Fails without a usable account key.
 Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<core::Item> items, store::State state,
-                            const store::Settings& settings, std::int64_t now);
+                            const store::Settings& settings, const std::vector<store::Calendar>& calendars,
+                            std::int64_t now);
 
 } // namespace tavix::sync

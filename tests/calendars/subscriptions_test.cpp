@@ -153,10 +153,50 @@ TEST_F(Subscriptions, TakeNoCalendarTwiceUnderAnotherSpellingOfItsAddress)
     EXPECT_EQ(rig.store().lock_calendars().records().size(), 5);
 }
 
+TEST_F(Subscriptions, TakeAnAddressMovedForGoodForTheOneItMovedTo)
+{
+    const auto moved = [&](int status, std::string_view to) {
+        return http::Response{.status = status, .headers = {{"Location", server.url(to)}}};
+    };
+    for (const auto* path : {"/new.ics", "/b.ics", "/c.ics", "/d.ics"})
+        server.serve(path, feed({path}));
+    server.serve("/old.ics", moved(301, "/older.ics"));
+    server.serve("/older.ics", moved(308, "/new.ics"));
+    server.serve("/to-b", moved(308, "/b.ics"));
+    server.serve("/for-now", moved(302, "/c.ics"));
+    server.serve("/for-good-then-now", moved(301, "/for-now-to-d"));
+    server.serve("/for-now-to-d", moved(307, "/d.ics"));
+
+    // Kept and shown as it was typed, which other devices fetch too.
+    must(subscriptions().subscribe(server.url("/old.ics")));
+    EXPECT_EQ(record().url, server.url("/old.ics"));
+    rig.restart();
+    EXPECT_EQ(error_of(subscriptions().subscribe(server.url("/new.ics", "webcal"))),
+              "You're subscribed to that calendar already.");
+
+    // Either way round.
+    must(subscriptions().subscribe(server.url("/b.ics")));
+    EXPECT_EQ(error_of(subscriptions().subscribe(server.url("/to-b"))), "You're subscribed to that calendar already.");
+
+    // A redirect for now may go elsewhere next time: its address is another calendar.
+    for (const auto* path : {"/for-now", "/c.ics", "/for-good-then-now", "/d.ics"})
+        must(subscriptions().subscribe(server.url(path)));
+    EXPECT_EQ(rig.store().lock_calendars().records().size(), 6);
+    EXPECT_THAT(titles(), ElementsAre("/new.ics", "/b.ics", "/c.ics", "/c.ics", "/d.ics", "/d.ics"));
+
+    // Once the old address gives the calendar itself, the new one is another again.
+    server.serve("/old.ics", feed({"/new.ics", "more"}));
+    must(subscriptions().refresh(first));
+    must(subscriptions().subscribe(server.url("/new.ics")));
+}
+
 TEST_F(Subscriptions, TakeAnAddressAsABrowserShowsIt)
 {
     server.serve("/My%20caf%c3%a9.ics", feed({"a"}));
     must(subscriptions().subscribe(server.url("/My café.ics")));
+    // An international host, also where the PC's language isn't one of UTF-8, as here.
+    must(subscriptions().subscribe(fmt::format("http://ann@BÜCHER.localhost:{}/My café.ics", server.port())));
+    EXPECT_EQ(rig.store().lock_calendars().records().at(1).name, fmt::format("BÜCHER.localhost:{}", server.port()));
 }
 
 TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)

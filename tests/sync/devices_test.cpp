@@ -4,6 +4,7 @@
 #include "devices.h"
 #include "support/file_faults.h"
 #include "support/temp_folder.h"
+#include "support/web_server.h"
 
 #include <gmock/gmock.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace test_devices;
+using test::error_of;
 using test::must;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -539,6 +541,72 @@ TEST_F(Devices, KeepWhatEachChangedOfTheCalendarsWhileBothWereOffline)
         }
         EXPECT_THAT(urls, ElementsAre("choir", "club", "gym", "school"));
         EXPECT_EQ(ids.size(), 4U) << "each its own number";
+    }
+}
+
+TEST_F(Devices, KeepOneCalendarThatEachSubscribedToApartUnderAnotherSpelling)
+{
+    // A web server reads "%7E" as "~".
+    test::WebServer feeds;
+    for (const auto* path : {"/~ann/team.ics", "/%7Eann/team.ics"})
+        feeds.serve(path, "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T150000\nEND:VEVENT\n"
+                          "BEGIN:VEVENT\nUID:b\nDTSTART:20260303T150000\nEND:VEVENT\nEND:VCALENDAR\n");
+    const auto port = feeds.port();
+    sign_in_all();
+    settle();
+
+    server.kill();
+    must(first.rig.context().subscriptions.subscribe(fmt::format("http://localhost:{}/~ann/team.ics", port)));
+    pass(1s);
+    must(second.rig.context().subscriptions.subscribe(fmt::format("webcal://LOCALHOST:{}/%7Eann/team.ics#x", port)));
+    come_back_online();
+
+    for (auto& pc : pcs) {
+        const auto calendars = pc.store().lock_calendars().records();
+        ASSERT_EQ(calendars.size(), 1U);
+        EXPECT_EQ(calendars[0].url, first.store().lock_calendars().records().at(0).url);
+        EXPECT_EQ(error_of(pc.rig.context().subscriptions.subscribe(
+                      fmt::format("http://localhost:{}/%7eann/team.ics", port))),
+                  "You're subscribed to that calendar already.");
+    }
+    for (auto* pc : {&first, &second}) {
+        const auto items = pc->store().lock_items();
+        EXPECT_EQ(std::ranges::count_if(items, [](const auto& entry) { return entry.calendar.has_value(); }), 2);
+    }
+}
+
+TEST_F(Devices, KeepOneCalendarWhereOneSubscribedToAnAddressThatMovedForGoodAndTheOtherToWhereItMoved)
+{
+    test::WebServer feeds;
+    feeds.serve("/new.ics",
+                "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T150000\nEND:VEVENT\nEND:VCALENDAR\n");
+    feeds.serve("/old.ics", {.status = 301, .headers = {{"Location", feeds.url("/new.ics")}}});
+    sign_in_all();
+    settle();
+
+    for (auto [one, other] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
+        server.kill();
+        must(one->rig.context().subscriptions.subscribe(feeds.url("/old.ics")));
+        pass(1s);
+        must(other->rig.context().subscriptions.subscribe(feeds.url("/new.ics")));
+        come_back_online();
+        // Each device fetches what it was given, as its timed round would.
+        for (auto& pc : pcs) {
+            for (const auto& calendar : pc.store().lock_calendars().records())
+                (void)pc.rig.context().subscriptions.refresh(calendar.id);
+        }
+        settle();
+
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.store().lock_calendars().records().size(), 1U);
+            const auto items = pc.store().lock_items();
+            EXPECT_EQ(std::ranges::count_if(items, [](const auto& entry) { return entry.calendar.has_value(); }), 1);
+        }
+        for (auto& pc : pcs) {
+            for (const auto& calendar : pc.store().lock_calendars().records())
+                must(pc.rig.context().subscriptions.unsubscribe(calendar.id));
+        }
+        settle();
     }
 }
 
