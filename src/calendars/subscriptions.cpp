@@ -8,6 +8,7 @@
 #include "calendars/merge.h"
 #include "calendars/schedule.h"
 #include "desktop/events.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
 
@@ -182,7 +183,7 @@ Result<CalendarId> Subscriptions::add_record(std::string_view typed_url)
     records.push_back({.id = id, .url = std::string(typed_url), .color = next_color(records)});
     if (const auto saved = save(calendars); !saved) {
         records.pop_back();
-        return fail(labels::trf("Couldn't subscribe: {0}.", saved.error().text));
+        return fail(labels::trf("Couldn't subscribe: {0}.", labels::system_text(saved.error())));
     }
     return id;
 }

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "core/day_rules.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/protected_text.h"
 #include "store/record_file.h"
@@ -96,7 +97,7 @@ Result<void> SettingsFile::save(Settings settings)
     if (settings.proxy_password)
         settings.proxy_password = TRY(protect_secret(m_secrets, *settings.proxy_password));
     if (auto written = write_json(m_file, settings); !written) {
-        const auto& reason = written.error().text;
+        const auto reason = labels::system_text(written.error());
         return fail(
             files::is_out_of_room(written.error())
                 ? labels::trf("Your settings couldn't be saved ({0}). Check that the disk isn't full, then try again.",

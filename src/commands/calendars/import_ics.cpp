@@ -10,6 +10,7 @@
 #include "desktop/desktop.h"
 #include "ics/component.h"
 #include "ics/reader.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
 #include "zones/places.h"
@@ -197,7 +198,7 @@ Result<std::optional<std::string>> import_ics(Context& context, const Caller& ca
 
     const auto bytes = files::read(*path, ics::max_calendar_bytes);
     if (!bytes)
-        return not_imported(bytes.error().text);
+        return not_imported(labels::system_text(bytes.error()));
     if (bytes->size() > ics::max_calendar_bytes)
         return not_imported(labels::tr("that calendar is too large to read"));
     return import_ics_text(context, path->string(), ics::calendar_text(*bytes));

@@ -298,9 +298,9 @@ TEST(ExportFiles, AreSavedAndOpenedThroughTheDialogs)
     EXPECT_EQ(must(rig.call("open_export")), "");
 
     dialogs.files = {folder / "gone" / "out"};
-    EXPECT_EQ(
-        error_of(rig.call("save_export", R"({"name":"Tavix export.json","text":"{}"})")),
-        fmt::format("Couldn't save the file: {}: No such file or directory.", (folder / "gone" / "out").string()));
+    EXPECT_EQ(error_of(rig.call("save_export", R"({"name":"Tavix export.json","text":"{}"})")),
+              fmt::format("Couldn't save the file: {}: there is no such file or folder.",
+                          (folder / "gone" / "out").string()));
 }
 
 TEST(ExportFiles, OpenNoFileThatCantBeAnExportAndSayWhy)

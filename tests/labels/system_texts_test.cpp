@@ -1,0 +1,33 @@
+#include "labels/system_texts.h"
+#include "support/conventions.h"
+
+#include <gmock/gmock.h>
+
+#include <cerrno>
+
+namespace tavix::test {
+namespace {
+
+TEST(SystemTexts, PutTheSystemsReasonInWordsAndLeaveOtherTextsAlone)
+{
+    const Conventions french(Language::French);
+    struct Case {
+        Error error;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{"/media/usb/plan.ics: Read-only file system", EROFS}, "/media/usb/plan.ics: le disque est en lecture seule"},
+        {{"/a/b: c: No such file or directory", ENOENT}, "/a/b: c: ce fichier ou ce dossier n’existe pas"},
+        // Reasons that a person can do nothing with are still theirs to read, in their words.
+        {{"/a: Too many open files", EMFILE}, "/a: le système l’a refusé"},
+        // A text of Tavix's own, or one that doesn't end with the system's words, is kept as it is.
+        {{"the program's path is not known", 0}, "the program's path is not known"},
+        {{"/a: No such file or directory (copied)", ENOENT}, "/a: No such file or directory (copied)"},
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(labels::system_text(error), text) << error.text;
+    EXPECT_EQ(labels::system_reason({"/a: Disk quota exceeded", EDQUOT}), "le disque est plein");
+}
+
+} // namespace
+} // namespace tavix::test
