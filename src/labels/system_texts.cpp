@@ -35,7 +35,12 @@ std::string system_text(const Error& error)
     const auto own = ": " + std::generic_category().message(error.system_code);
     if (error.system_code == 0 || !error.text.ends_with(own))
         return error.text;
-    return error.text.substr(0, error.text.size() - own.size()) + ": " + system_reason(error);
+    auto subject = error.text.substr(0, error.text.size() - own.size());
+    // A path is written left to right: kept apart, it stands whole before the reason that a right-to-left
+    // language writes after it.
+    if (current_language() == Language::Arabic)
+        subject = "\u2068" + subject + "\u2069";
+    return subject + ": " + system_reason(error);
 }
 
 } // namespace tavix::labels

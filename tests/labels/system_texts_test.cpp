@@ -27,6 +27,11 @@ TEST(SystemTexts, PutTheSystemsReasonInWordsAndLeaveOtherTextsAlone)
     for (const auto& [error, text] : cases)
         EXPECT_EQ(labels::system_text(error), text) << error.text;
     EXPECT_EQ(labels::system_reason({"/a: Disk quota exceeded", EDQUOT}), "le disque est plein");
+
+    // Set in a right-to-left sentence, the path stays whole and in front.
+    const Conventions arabic(Language::Arabic);
+    EXPECT_EQ(labels::system_text({"/home/ann/plan.ics: Is a directory", EISDIR}),
+              "\u2068/home/ann/plan.ics\u2069: هذا مجلد وليس ملفًا");
 }
 
 } // namespace
