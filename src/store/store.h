@@ -118,6 +118,9 @@ public:
     /// The same for damaged files of which the rest was taken, only what could not be read being gone.
     std::vector<std::filesystem::path> take_files_read_in_part();
 
+    /// Why the reminders could not be read at the start, once: the person is told, as the List shows none of them.
+    std::optional<std::string> take_items_refusal();
+
     // Subscribed calendars
 
     /// The subscribed calendars, locked for as long as the result lives.
@@ -153,6 +156,7 @@ private:
     std::mutex m_set_aside_mutex;
     std::vector<std::filesystem::path> m_set_aside;
     std::vector<std::filesystem::path> m_read_in_part;
+    std::optional<std::string> m_items_refusal;
 
     SyncStateFile m_state;
     SettingsFile m_settings;

@@ -44,7 +44,7 @@ public:
 
 private:
     void bring_forward(desktop::Window& main);
-    void tell_of_files_set_aside();
+    void tell_of_files_not_read();
     void show_tray_hint();
 
     desktop::Desktop& m_desktop;

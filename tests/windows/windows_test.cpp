@@ -156,6 +156,33 @@ TEST_F(Shell, SignedInClosingTheMainWindowHidesItAndHintsOnceEver)
     }
 }
 
+/// An empty List would read as reminders lost, while they are only out of reach (a drive not there yet, a file that
+/// another program has made unreadable): the main window says so as it first shows, and only then.
+TEST_F(Shell, TheMainWindowTellsWhyItShowsNoRemindersWhenTheyCouldNotBeRead)
+{
+    rig.sign_in();
+    rig.add(R"({"Title":"Tea","Due":"2026-03-03T09:00:00"})");
+    const auto items = rig.store().items_path();
+    rig.restart([&] {
+        std::filesystem::remove(items);
+        std::filesystem::create_directory(items);
+    });
+    rig.take_events();
+    const auto told = [&] {
+        std::vector<std::string> errors;
+        for (const auto& event : rig.take_events())
+            if (event.name == "error" && event.to == "main")
+                errors.push_back(event.payload);
+        return errors;
+    };
+    rig.show_main();
+    EXPECT_THAT(told(), ElementsAre(testing::AllOf(testing::HasSubstr("Tavix couldn't read your reminders ("),
+                                                   testing::HasSubstr("Quit Tavix and start it again."))));
+    close("main");
+    rig.show_main();
+    EXPECT_THAT(told(), testing::IsEmpty());
+}
+
 TEST_F(Shell, TellsAWindowWhetherAKeyAskedForItHoweverLongItsPageTakes)
 {
     rig.show_main();
