@@ -1,5 +1,6 @@
 #include "labels/system_texts.h"
 
+#include "desktop/opener.h"
 #include "labels/translate.h"
 
 #include <cerrno>
@@ -41,6 +42,12 @@ std::string system_text(const Error& error)
     if (current_language() == Language::Arabic)
         subject = "\u2068" + subject + "\u2069";
     return subject + ": " + system_reason(error);
+}
+
+std::string opening_reason(const Error& error)
+{
+    return std::string(error.text == desktop::no_program_set ? tr("no program is set to open it")
+                                                             : tr("the program that opens it didn't start"));
 }
 
 } // namespace tavix::labels

@@ -15,4 +15,7 @@ std::string system_reason(const Error& error);
 /// The failure's text with the system's reason in words: "/home/ann/plan.ics: the disk is read-only".
 std::string system_text(const Error& error);
 
+/// Why the desktop didn't open something (see desktop/opener.h), in words: its own are English alone.
+std::string opening_reason(const Error& error);
+
 } // namespace tavix::labels
