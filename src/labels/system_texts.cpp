@@ -1,6 +1,7 @@
 #include "labels/system_texts.h"
 
 #include "desktop/opener.h"
+#include "desktop/secrets.h"
 #include "labels/translate.h"
 
 #include <cerrno>
@@ -42,6 +43,18 @@ std::string system_text(const Error& error)
     if (current_language() == Language::Arabic)
         subject = "\u2068" + subject + "\u2069";
     return subject + ": " + system_reason(error);
+}
+
+std::string secrets_reason(const Error& error)
+{
+    if (error.system_code != 0)
+        return system_text(error);
+    namespace failures = desktop::keyring_failures;
+    for (const auto known : {failures::locked, failures::unavailable, failures::no_answer, failures::not_kept}) {
+        if (error.text == known || error.text.starts_with(fmt::format("{}: ", known)))
+            return std::string(tr(known));
+    }
+    return error.text;
 }
 
 std::string opening_reason(const Error& error)

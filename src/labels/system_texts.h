@@ -15,6 +15,9 @@ std::string system_reason(const Error& error);
 /// The failure's text with the system's reason in words: "/home/ann/plan.ics: the disk is read-only".
 std::string system_text(const Error& error);
 
+/// Why the secrets couldn't be opened or kept (see desktop/secrets.h), in words: the keyring's own are English alone.
+std::string secrets_reason(const Error& error);
+
 /// Why the desktop didn't open something (see desktop/opener.h), in words: its own are English alone.
 std::string opening_reason(const Error& error);
 

@@ -94,8 +94,13 @@ Result<void> SettingsFile::read_file(Settings& settings)
 
 Result<void> SettingsFile::save(Settings settings)
 {
-    if (settings.proxy_password)
-        settings.proxy_password = TRY(protect_secret(m_secrets, *settings.proxy_password));
+    if (settings.proxy_password) {
+        auto sealed = protect_secret(m_secrets, *settings.proxy_password);
+        if (!sealed)
+            return fail(
+                labels::trf("The proxy's password couldn't be kept ({0}).", labels::secrets_reason(sealed.error())));
+        settings.proxy_password = std::move(*sealed);
+    }
     if (auto written = write_json(m_file, settings); !written) {
         const auto reason = labels::system_text(written.error());
         return fail(

@@ -96,7 +96,7 @@ public:
 
     /// Why sync.json could not be read yet, as with a locked keyring: this device's sign-in is then out of
     /// reach, not gone. None once it was read.
-    std::optional<std::string> sync_state_unread() { return m_state.why_unread(); }
+    std::optional<Error> sync_state_unread() { return m_state.why_unread(); }
 
     /// Changes the sync state and saves it when that made a difference. A failed save is logged and
     /// answered, and the change stays in memory. While sync.json cannot be read, `change` is not

@@ -34,5 +34,20 @@ TEST(SystemTexts, PutTheSystemsReasonInWordsAndLeaveOtherTextsAlone)
               "\u2068/home/ann/plan.ics\u2069: هذا مجلد وليس ملفًا");
 }
 
+TEST(SystemTexts, NameWhatStandsInTheWayOfTheKeyringInThePersonsLanguage)
+{
+    const Conventions german(Language::German);
+    const std::vector<std::pair<Error, std::string>> cases = {
+        {{"the keyring is locked"}, "der Schlüsselbund ist gesperrt"},
+        {{"the keyring isn't available: Cannot autolaunch D-Bus without X11 $DISPLAY"},
+         "der Schlüsselbund ist nicht erreichbar"},
+        {{"the keyring didn't answer: Timeout was reached"}, "der Schlüsselbund hat nicht geantwortet"},
+        {{"/home/ann/.local/state/secrets.key: Is a directory", EISDIR},
+         "/home/ann/.local/state/secrets.key: das ist ein Ordner, keine Datei"},
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(labels::secrets_reason(error), text) << error.text;
+}
+
 } // namespace
 } // namespace tavix::test

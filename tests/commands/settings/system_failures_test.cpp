@@ -60,6 +60,12 @@ TEST(SystemFailures, AreToldInThePersonsLanguage)
              return rig.call("set_start_with_windows", R"({"on":true})", "settings");
          },
          "das ist ein Ordner, keine Datei", "Is a directory"},
+        {"the proxy's password where the key that seals it can't be read",
+         [](Rig& rig, const TempFolder&) {
+             std::filesystem::create_directories(rig.desktop().folders.state / "secrets.key");
+             return rig.call("set_proxy_sign_in", R"({"user":"ann","password":"secret"})", "settings");
+         },
+         "Das Passwort des Proxys konnte nicht gespeichert werden (", "Is a directory"},
         {"a change of the list on a full disk",
          [](Rig& rig, const TempFolder&) {
              rig.add(R"({"Title":"Tea","Due":"2026-03-03T09:00:00"})");
