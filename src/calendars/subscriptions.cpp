@@ -188,6 +188,25 @@ Result<CalendarId> Subscriptions::add_record(std::string_view typed_url)
     return id;
 }
 
+namespace {
+
+/// A change of the list that couldn't be saved, in a sentence with what the person can do about it.
+Result<void> told(Result<void> saved)
+{
+    if (saved)
+        return {};
+    const auto reason = labels::system_text(saved.error());
+    return fail(files::is_out_of_room(saved.error())
+                    ? labels::trf("The subscribed calendars couldn't be saved ({0}). Check that the disk isn't full, "
+                                  "then try again.",
+                                  reason)
+                    : labels::trf("The subscribed calendars couldn't be saved ({0}). Check that Tavix may write to "
+                                  "its data folder, then try again.",
+                                  reason));
+}
+
+} // namespace
+
 Result<void> Subscriptions::remove(CalendarId id)
 {
     const std::scoped_lock lock(m_copies_mutex);
@@ -199,7 +218,7 @@ Result<void> Subscriptions::remove(CalendarId id)
     remove_events(items, id);
     close_gone_alerts(items, id, alerting);
     (void)files::remove(m_store.cache_path(id));
-    return save(calendars);
+    return told(save(calendars));
 }
 
 Result<void> Subscriptions::change_record(CalendarId id, const std::function<void(Calendar&)>& change)
@@ -209,7 +228,7 @@ Result<void> Subscriptions::change_record(CalendarId id, const std::function<voi
         if (calendar.id == id)
             change(calendar);
     }
-    return save(calendars);
+    return told(save(calendars));
 }
 
 Result<void> Subscriptions::save(store::CalendarList& calendars)

@@ -66,6 +66,18 @@ TEST(SystemFailures, AreToldInThePersonsLanguage)
              return rig.call("set_proxy_sign_in", R"({"user":"ann","password":"secret"})", "settings");
          },
          "Das Passwort des Proxys konnte nicht gespeichert werden (", "Is a directory"},
+        {"a calendar's colour where the list of calendars can't be written",
+         [](Rig& rig, const TempFolder&) {
+             {
+                 auto calendars = rig.store().lock_calendars();
+                 calendars.records().push_back(
+                     {.id = core::CalendarId{1}, .name = "Club", .url = "https://a.example/c.ics"});
+                 must(calendars.save());
+             }
+             const Unwritable fault(rig.store().calendars_path());
+             return rig.call("set_calendar_color", R"({"id":1,"color":"#AABBCC"})", "settings");
+         },
+         "Die abonnierten Kalender konnten nicht gespeichert werden (", "Is a directory"},
         {"a change of the list on a full disk",
          [](Rig& rig, const TempFolder&) {
              rig.add(R"({"Title":"Tea","Due":"2026-03-03T09:00:00"})");
