@@ -17,6 +17,14 @@ namespace {
 std::atomic<core::Again> reminder_again;
 std::atomic<core::Again> event_again;
 
+/// Why the settings shown are the usual ones, which no change may be saved over.
+std::string refusal_text(const Error& error)
+{
+    return labels::trf("Tavix couldn't read your settings ({0}), so it shows the usual ones and won't save any change "
+                       "over yours. Quit Tavix and start it again.",
+                       labels::secrets_reason(error));
+}
+
 } // namespace
 
 core::Again default_again(const core::Item& item)
@@ -45,11 +53,22 @@ Result<Settings> SettingsFile::read()
     return settings;
 }
 
+std::optional<std::string> SettingsFile::refusal()
+{
+    const std::scoped_lock lock(m_mutex);
+    Settings settings;
+    if (auto read = load_into(settings); !read)
+        return refusal_text(read.error());
+    return std::nullopt;
+}
+
 Result<Settings> SettingsFile::change(const std::function<Result<void>(Settings&)>& change)
 {
     const std::scoped_lock lock(m_mutex);
     Settings settings;
-    TRY(load_into(settings));
+    // The usual settings shown in place of the person's own must not be saved over them.
+    if (auto read = load_into(settings); !read)
+        return fail(refusal_text(read.error()));
     TRY(change(settings));
     prune_own_labels(settings);
     TRY(save(settings));

@@ -69,6 +69,9 @@ public:
     /// The same, but an error in place of the defaults when the file cannot be read.
     Result<Settings> read_settings() { return m_settings.read(); }
 
+    /// Why the settings shown are the usual ones, as settings.json can't be read, in a sentence; none when it can.
+    std::optional<std::string> settings_refusal() { return m_settings.refusal(); }
+
     /// Loads, changes and saves the settings under one lock, and answers them as saved. `change`
     /// takes a `Settings&` and returns nothing or a `Result<void>`, whose error cancels the save.
     /// It must not use the store, the sync state excepted. No event is sent.

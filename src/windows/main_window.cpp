@@ -55,10 +55,13 @@ void MainWindow::shown(desktop::Window& main)
 }
 
 /// What a damaged file held is read as none, which would look like a loss to whoever sees the emptied window; so
-/// would reminders that couldn't be read at all, which are kept from view until the program starts again.
+/// would reminders that couldn't be read at all, which are kept from view until the program starts again, and the usual
+/// settings shown in place of the person's own.
 void MainWindow::tell_of_files_not_read()
 {
     if (const auto refusal = m_store.take_items_refusal())
+        m_desktop.events.emit_to(main_label, "error", json::to_text(*refusal));
+    if (const auto refusal = std::exchange(m_settings_checked, true) ? std::nullopt : m_store.settings_refusal())
         m_desktop.events.emit_to(main_label, "error", json::to_text(*refusal));
     for (const auto& file : m_store.take_files_set_aside()) {
         const auto text = labels::trf("Tavix couldn't read {0} and goes on without what it held: the file is kept as "
