@@ -17,11 +17,11 @@ namespace {
 std::atomic<core::Again> reminder_again;
 std::atomic<core::Again> event_again;
 
-/// Why the settings shown are the usual ones, which no change may be saved over.
+/// Why no change of the settings may be saved: what is shown of them may not be all the file holds.
 std::string refusal_text(const Error& error)
 {
-    return labels::trf("Tavix couldn't read your settings ({0}), so it shows the usual ones and won't save any change "
-                       "over yours. Quit Tavix and start it again.",
+    return labels::trf("Tavix couldn't read your settings ({0}), so it won't save any change over them. Quit Tavix and "
+                       "start it again.",
                        labels::secrets_reason(error));
 }
 

@@ -69,7 +69,7 @@ public:
     /// The same, but an error in place of the defaults when the file cannot be read.
     Result<Settings> read_settings() { return m_settings.read(); }
 
-    /// Why the settings shown are the usual ones, as settings.json can't be read, in a sentence; none when it can.
+    /// Why settings.json can't be read, so that no change of the settings is saved, in a sentence; none when it can.
     std::optional<std::string> settings_refusal() { return m_settings.refusal(); }
 
     /// Loads, changes and saves the settings under one lock, and answers them as saved. `change`

@@ -55,8 +55,8 @@ void MainWindow::shown(desktop::Window& main)
 }
 
 /// What a damaged file held is read as none, which would look like a loss to whoever sees the emptied window; so
-/// would reminders that couldn't be read at all, which are kept from view until the program starts again, and the usual
-/// settings shown in place of the person's own.
+/// would reminders that couldn't be read at all, which are kept from view until the program starts again, and settings
+/// that couldn't be read, shown as the usual ones or without what could not be opened.
 void MainWindow::tell_of_files_not_read()
 {
     if (const auto refusal = m_store.take_items_refusal())
