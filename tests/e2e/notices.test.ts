@@ -240,8 +240,9 @@ test('reminders that could not be read are told of as the window first shows, an
   const main = await app.window('main');
   const told = 'تعذّر على Tavix قراءة تذكيراتك';
   await main.waitForText(told);
+  // The path, kept whole in the right-to-left sentence, and why in the same language.
   expect(await main.text('.notice')).toContain(
-    `${join(data, 'reminders.json')}: هذا مجلد وليس ملفًا`,
+    `\u2068${join(data, 'reminders.json')}\u2069: هذا مجلد وليس ملفًا`,
   );
   await until('the notice heard', () =>
     bus.events.find(({ kind, name }) => kind === 'notification' && name.includes(told)),
