@@ -105,21 +105,6 @@ std::optional<std::string> validator(const http::Response& answer, std::string_v
     return value && std::ranges::all_of(*value, is_printable) ? value : std::nullopt;
 }
 
-/// Whether the last calendar that the text begins is ended too. A server that stopped half-way, or a file served
-/// while it was being written, gives the first part of a calendar as if it were all of it.
-bool is_whole(std::string_view text)
-{
-    bool open = false;
-    for (const auto line : text::lines(text)) {
-        const auto name = text::ascii_lower(text::trim(line));
-        if (name == "begin:vcalendar")
-            open = true;
-        else if (name == "end:vcalendar")
-            open = false;
-    }
-    return !open;
-}
-
 } // namespace
 
 bool looks_like_a_calendar(std::string_view text)
@@ -150,7 +135,7 @@ Result<std::optional<Download>> download(store::Store& store, std::string_view t
     auto text = body_text(answer, ics::calendar_text);
     if (!looks_like_a_calendar(text))
         return fail(is_page(text) ? page_text : labels::tr("that address doesn't give a calendar (.ics)"));
-    if (!is_whole(text))
+    if (!ics::ends_whole(text))
         return fail(labels::tr("the calendar came cut short"));
     return Download{.text = std::move(text),
                     .validators = {validator(answer, "etag"), validator(answer, "last-modified")},

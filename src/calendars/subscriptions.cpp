@@ -8,6 +8,7 @@
 #include "calendars/merge.h"
 #include "calendars/schedule.h"
 #include "desktop/events.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
 
@@ -194,7 +195,7 @@ Result<CalendarId> Subscriptions::add_record(std::string_view typed_url)
     records.push_back({.id = id, .url = std::string(typed_url), .color = next_color(records)});
     if (const auto saved = save(calendars); !saved) {
         records.pop_back();
-        return fail(labels::trf("Couldn't subscribe: {0}.", saved.error().text));
+        return fail(labels::trf("Couldn't subscribe: {0}.", labels::system_text(saved.error())));
     }
     return id;
 }
@@ -208,6 +209,25 @@ bool Subscriptions::moved_to_another(CalendarId id)
            });
 }
 
+namespace {
+
+/// A change of the list that couldn't be saved, in a sentence with what the person can do about it.
+Result<void> told(Result<void> saved)
+{
+    if (saved)
+        return {};
+    const auto reason = labels::system_text(saved.error());
+    return fail(files::is_out_of_room(saved.error())
+                    ? labels::trf("The subscribed calendars couldn't be saved ({0}). Check that the disk isn't full, "
+                                  "then try again.",
+                                  reason)
+                    : labels::trf("The subscribed calendars couldn't be saved ({0}). Check that Tavix may write to "
+                                  "its data folder, then try again.",
+                                  reason));
+}
+
+} // namespace
+
 Result<void> Subscriptions::remove(CalendarId id)
 {
     const std::scoped_lock lock(m_copies_mutex);
@@ -219,7 +239,7 @@ Result<void> Subscriptions::remove(CalendarId id)
     remove_events(items, id);
     close_gone_alerts(items, id, alerting);
     (void)files::remove(m_store.cache_path(id));
-    return save(calendars);
+    return told(save(calendars));
 }
 
 Result<void> Subscriptions::change_record(CalendarId id, const std::function<void(Calendar&)>& change)
@@ -229,7 +249,7 @@ Result<void> Subscriptions::change_record(CalendarId id, const std::function<voi
         if (calendar.id == id)
             change(calendar);
     }
-    return save(calendars);
+    return told(save(calendars));
 }
 
 Result<void> Subscriptions::save(store::CalendarList& calendars)

@@ -7,8 +7,12 @@
 
 namespace tavix::desktop {
 
-/// Hands things to the user's own programs, never through a shell. Any thread. A failure gives the desktop's own
-/// reason, which the caller words for the user.
+/// The failure of an opening for which the desktop has no program set, such as a folder on a desktop without a file
+/// manager.
+inline constexpr std::string_view no_program_set = "no program is set to open it";
+
+/// Hands things to the user's own programs, never through a shell. Any thread. A failure gives `no_program_set`, or
+/// else the desktop's own reason, which the caller words for the user.
 class Opener {
 public:
     virtual ~Opener() = default;

@@ -36,7 +36,7 @@ SealedSecrets::SealedSecrets(const std::filesystem::path& state_folder, std::uni
 Result<void> SealedSecrets::Slot::look_up()
 {
     if (!is_present())
-        return fail("the keyring isn't available");
+        return fail(keyring_failures::unavailable);
     if (!key)
         key = TRY(source->find());
     return {};

@@ -8,6 +8,15 @@
 
 namespace tavix::desktop {
 
+/// What stands in the way of the keyring, for the caller to word for the user: a failure's text, or its start before
+/// ": " and the desktop's own detail.
+namespace keyring_failures {
+inline constexpr std::string_view locked = "the keyring is locked";
+inline constexpr std::string_view unavailable = "the keyring isn't available";
+inline constexpr std::string_view no_answer = "the keyring didn't answer";
+inline constexpr std::string_view not_kept = "the keyring didn't keep the key";
+} // namespace keyring_failures
+
 /// Protects bytes so that only the present user of this computer can read them again.
 class Secrets {
 public:

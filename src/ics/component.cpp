@@ -172,6 +172,19 @@ bool is_continuation(char byte)
 
 } // namespace
 
+bool ends_whole(std::string_view text)
+{
+    bool open = false;
+    for (const auto line : text::lines(text)) {
+        const auto name = text::ascii_lower(text::trim(line));
+        if (name == "begin:vcalendar")
+            open = true;
+        else if (name == "end:vcalendar")
+            open = false;
+    }
+    return !open;
+}
+
 std::string calendar_text(std::string_view bytes)
 {
     // Some programs of the PC write their files in UTF-16, which its byte-order mark tells.

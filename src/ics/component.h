@@ -31,6 +31,10 @@ struct Component {
 /// U+FFFD.
 std::string calendar_text(std::string_view bytes);
 
+/// Whether the last calendar that the text begins is ended too. A server that stopped half-way, a download broken
+/// off or a file copied while it was being written gives the first part of a calendar as if it were all of it.
+bool ends_whole(std::string_view text);
+
 /// An iCalendar text, unfolded and cut into its components.
 class Document {
 public:

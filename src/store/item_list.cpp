@@ -5,6 +5,7 @@
 #include "base/json/read_parallel.h"
 #include "base/log.h"
 #include "core/item_json.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/record_file.h"
 #include "store/store.h"
@@ -170,7 +171,7 @@ Result<void> ItemList::commit()
         m_contents.listener(open_reminders());
     if (!saved) {
         log::commands.error("save: {}", saved.error().text);
-        const auto& reason = saved.error().text;
+        const auto reason = labels::system_text(saved.error());
         return fail(
             files::is_out_of_room(saved.error())
                 ? labels::trf("Your reminders couldn't be saved ({0}). Check that the disk isn't full, then try again.",
@@ -254,7 +255,7 @@ void ItemList::load(const std::filesystem::path& older_file)
         log::commands.error("reminders: {}", bytes.error().text);
         m_contents.refusal = labels::trf("Tavix couldn't read your reminders ({0}), so it won't save any change over "
                                          "them. Quit Tavix and start it again.",
-                                         bytes.error().text);
+                                         labels::system_text(bytes.error()));
         // What was read of a damaged file that could not be kept aside is not the list either.
         entries().clear();
         return;

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "core/day_rules.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/protected_text.h"
 #include "store/record_file.h"
@@ -15,6 +16,14 @@ namespace {
 
 std::atomic<core::Again> reminder_again;
 std::atomic<core::Again> event_again;
+
+/// Why no change of the settings may be saved: what is shown of them may not be all the file holds.
+std::string refusal_text(const Error& error)
+{
+    return labels::trf("Tavix couldn't read your settings ({0}), so it won't save any change over them. Quit Tavix and "
+                       "start it again.",
+                       labels::secrets_reason(error));
+}
 
 } // namespace
 
@@ -44,11 +53,22 @@ Result<Settings> SettingsFile::read()
     return settings;
 }
 
+std::optional<std::string> SettingsFile::refusal()
+{
+    const std::scoped_lock lock(m_mutex);
+    Settings settings;
+    if (auto read = load_into(settings); !read)
+        return refusal_text(read.error());
+    return std::nullopt;
+}
+
 Result<Settings> SettingsFile::change(const std::function<Result<void>(Settings&)>& change)
 {
     const std::scoped_lock lock(m_mutex);
     Settings settings;
-    TRY(load_into(settings));
+    // The usual settings shown in place of the person's own must not be saved over them.
+    if (auto read = load_into(settings); !read)
+        return fail(refusal_text(read.error()));
     TRY(change(settings));
     prune_own_labels(settings);
     TRY(save(settings));
@@ -93,10 +113,15 @@ Result<void> SettingsFile::read_file(Settings& settings)
 
 Result<void> SettingsFile::save(Settings settings)
 {
-    if (settings.proxy_password)
-        settings.proxy_password = TRY(protect_secret(m_secrets, *settings.proxy_password));
+    if (settings.proxy_password) {
+        auto sealed = protect_secret(m_secrets, *settings.proxy_password);
+        if (!sealed)
+            return fail(
+                labels::trf("The proxy's password couldn't be kept ({0}).", labels::secrets_reason(sealed.error())));
+        settings.proxy_password = std::move(*sealed);
+    }
     if (auto written = write_json(m_file, settings); !written) {
-        const auto& reason = written.error().text;
+        const auto reason = labels::system_text(written.error());
         return fail(
             files::is_out_of_room(written.error())
                 ? labels::trf("Your settings couldn't be saved ({0}). Check that the disk isn't full, then try again.",

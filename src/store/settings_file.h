@@ -23,10 +23,13 @@ public:
     Settings load();
     Result<Settings> read();
     Result<Settings> change(const std::function<Result<void>(Settings&)>& change);
+    /// Why the file can't be read, in a sentence for the person; none when it can.
+    std::optional<std::string> refusal();
 
 private:
     /// Fills in what can be read, even when the result is an error.
     Result<void> load_into(Settings& settings);
+
     Result<void> read_file(Settings& settings);
     Result<void> save(Settings settings);
     void apply(const Settings& settings) const;

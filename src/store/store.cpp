@@ -57,7 +57,10 @@ std::filesystem::path Store::cache_path(core::CalendarId id) const
 
 void Store::load_items(const std::filesystem::path& older_file)
 {
-    lock_items().load(older_file);
+    auto items = lock_items();
+    items.load(older_file);
+    const std::scoped_lock lock(m_set_aside_mutex);
+    m_items_refusal = items.refusal();
 }
 
 ItemList Store::lock_items()
@@ -121,6 +124,12 @@ std::vector<std::filesystem::path> Store::take_files_read_in_part()
 {
     const std::scoped_lock lock(m_set_aside_mutex);
     return std::exchange(m_read_in_part, {});
+}
+
+std::optional<std::string> Store::take_items_refusal()
+{
+    const std::scoped_lock lock(m_set_aside_mutex);
+    return std::exchange(m_items_refusal, std::nullopt);
 }
 
 void Store::record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed)

@@ -69,6 +69,9 @@ public:
     /// The same, but an error in place of the defaults when the file cannot be read.
     Result<Settings> read_settings() { return m_settings.read(); }
 
+    /// Why settings.json can't be read, so that no change of the settings is saved, in a sentence; none when it can.
+    std::optional<std::string> settings_refusal() { return m_settings.refusal(); }
+
     /// Loads, changes and saves the settings under one lock, and answers them as saved. `change`
     /// takes a `Settings&` and returns nothing or a `Result<void>`, whose error cancels the save.
     /// It must not use the store, the sync state excepted. No event is sent.
@@ -96,7 +99,7 @@ public:
 
     /// Why sync.json could not be read yet, as with a locked keyring: this device's sign-in is then out of
     /// reach, not gone. None once it was read.
-    std::optional<std::string> sync_state_unread() { return m_state.why_unread(); }
+    std::optional<Error> sync_state_unread() { return m_state.why_unread(); }
 
     /// Changes the sync state and saves it when that made a difference. A failed save is logged and
     /// answered, and the change stays in memory. While sync.json cannot be read, `change` is not
@@ -117,6 +120,9 @@ public:
 
     /// The same for damaged files of which the rest was taken, only what could not be read being gone.
     std::vector<std::filesystem::path> take_files_read_in_part();
+
+    /// Why the reminders could not be read at the start, once: the person is told, as the List shows none of them.
+    std::optional<std::string> take_items_refusal();
 
     // Subscribed calendars
 
@@ -153,6 +159,7 @@ private:
     std::mutex m_set_aside_mutex;
     std::vector<std::filesystem::path> m_set_aside;
     std::vector<std::filesystem::path> m_read_in_part;
+    std::optional<std::string> m_items_refusal;
 
     SyncStateFile m_state;
     SettingsFile m_settings;

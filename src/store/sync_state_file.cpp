@@ -59,7 +59,7 @@ void SyncStateFile::save_if_unsaved()
         (void)apply([](State&) {});
 }
 
-std::optional<std::string> SyncStateFile::why_unread()
+std::optional<Error> SyncStateFile::why_unread()
 {
     const std::scoped_lock lock(m_mutex);
     (void)load();
@@ -72,7 +72,7 @@ Result<void> SyncStateFile::load()
         return {};
     auto state = read();
     if (!state) {
-        m_why_unread = state.error().text;
+        m_why_unread = state.error();
         return std::unexpected(state.error());
     }
     m_state = std::make_shared<State>(std::move(*state));

@@ -34,7 +34,7 @@ public:
     void save_if_unsaved();
 
     /// Why the file could not be read yet, as with a locked keyring; none once it was read.
-    std::optional<std::string> why_unread();
+    std::optional<Error> why_unread();
 
 private:
     Result<void> load();
@@ -49,7 +49,7 @@ private:
     bool m_is_loaded = false;
     /// The state in memory holds more than the file, as after a full disk: the next use saves it.
     bool m_is_unsaved = false;
-    std::optional<std::string> m_why_unread;
+    std::optional<Error> m_why_unread;
     std::shared_ptr<const State> m_state = std::make_shared<State>();
     std::vector<StateChange> m_waiting;
 };

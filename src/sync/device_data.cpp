@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 
 #include <algorithm>
@@ -33,7 +34,8 @@ Result<void> keep_copies(const store::Store& store)
 {
     for (const auto& path : {store.items_path(), store.settings_path(), store.calendars_path(), store.deleted_path()}) {
         if (const auto kept = keep_copy(path); !kept)
-            return fail(labels::trf("couldn't keep a copy of {0} first ({1})", path.string(), kept.error().text));
+            return fail(labels::trf("couldn't keep a copy of {0} first ({1})", path.string(),
+                                    labels::system_text(kept.error())));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "sync/apply.h"
 #include "sync/failure.h"
@@ -108,7 +109,7 @@ void Syncer::take_outcome(const Exchange& exchange, InFlight flight)
     else if (flight.checks_sign_in)
         catch_up_with_server_behind(m_device, items, m_controls);
     else if (const auto applied = apply_answer(m_device, items, std::move(*answer), flight); !applied)
-        failure = Failure{applied.error().text};
+        failure = Failure{labels::system_text(applied.error())};
 
     m_last_attempt_failed = failure.has_value();
     if (failure) {

@@ -9,6 +9,7 @@
 #include "desktop/desktop.h"
 #include "desktop/product.h"
 #include "desktop/web_address.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "updates/signature.h"
 
@@ -95,8 +96,10 @@ Result<void> Updater::open_update() const
     // Nothing vouches for this address: its release is the one that failed the signature check.
     if (!desktop::is_web_address(release->url) || !have_same_origin(release->url, m_channel.manifest_url))
         return fail(labels::tr("That isn't a web address."));
-    if (auto opened = m_desktop.opener.open_link(release->url); !opened)
-        return fail(labels::trf("The desktop didn't open it ({0}).", opened.error().text));
+    if (auto opened = m_desktop.opener.open_link(release->url); !opened) {
+        log::updates.error("update: {}", opened.error().text);
+        return fail(labels::trf("The desktop didn't open it ({0}).", labels::opening_reason(opened.error())));
+    }
     return {};
 }
 

@@ -42,7 +42,7 @@ void MainWindow::summon()
     bring_forward(*main);
     if (m_store.sync_state()->is_locked())
         m_desktop.events.emit("locked");
-    tell_of_files_set_aside();
+    tell_of_files_not_read();
 }
 
 void MainWindow::shown(desktop::Window& main)
@@ -51,12 +51,18 @@ void MainWindow::shown(desktop::Window& main)
     if (!m_wanted)
         return;
     bring_forward(main);
-    tell_of_files_set_aside();
+    tell_of_files_not_read();
 }
 
-/// What a damaged file held is read as none, which would look like a loss to whoever sees the emptied window.
-void MainWindow::tell_of_files_set_aside()
+/// What a damaged file held is read as none, which would look like a loss to whoever sees the emptied window; so
+/// would reminders that couldn't be read at all, which are kept from view until the program starts again, and settings
+/// that couldn't be read, shown as the usual ones or without what could not be opened.
+void MainWindow::tell_of_files_not_read()
 {
+    if (const auto refusal = m_store.take_items_refusal())
+        m_desktop.events.emit_to(main_label, "error", json::to_text(*refusal));
+    if (const auto refusal = std::exchange(m_settings_checked, true) ? std::nullopt : m_store.settings_refusal())
+        m_desktop.events.emit_to(main_label, "error", json::to_text(*refusal));
     for (const auto& file : m_store.take_files_set_aside()) {
         const auto text = labels::trf("Tavix couldn't read {0} and goes on without what it held: the file is kept as "
                                       "{0}.bad.",

@@ -44,7 +44,7 @@ public:
 
 private:
     void bring_forward(desktop::Window& main);
-    void tell_of_files_set_aside();
+    void tell_of_files_not_read();
     void show_tray_hint();
 
     desktop::Desktop& m_desktop;
@@ -56,6 +56,8 @@ private:
     bool m_ready = false;
     bool m_wanted = false;
     bool m_hinted = false;
+    /// Whether the person has been told, if need be, that their settings couldn't be read.
+    bool m_settings_checked = false;
     bool m_maximized = false;
     /// Where the window last stood while it was neither maximized nor minimized.
     std::optional<desktop::Rect> m_normal_bounds;

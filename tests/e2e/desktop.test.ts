@@ -335,7 +335,9 @@ test('a locked keyring is named on the sign-in page, in the language chosen, wit
   await app.restart();
   const main = await app.window('main');
   await main.waitForText('Entsperre den Schlüsselbund des Desktops');
-  expect(await main.text()).toContain('the keyring is locked');
+  // The keyring's own reason, in the same language.
+  expect(await main.text()).toContain('(der Schlüsselbund ist gesperrt)');
+  expect(await main.text()).not.toContain('keyring');
 });
 
 test('a file dialog waits for its answer while the pages go on', async () => {

@@ -1,7 +1,16 @@
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from 'vitest';
-import { Desktop, formRequest, onDay, startTavix, type Page, type Tavix } from './harness/journey';
+import {
+  Desktop,
+  formRequest,
+  onDay,
+  startTavix,
+  until,
+  type Page,
+  type Tavix,
+} from './harness/journey';
+import { AccessibilityBus } from './harness/services';
 
 const soon = { timeout: 30_000 };
 const weekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
@@ -215,4 +224,27 @@ test('a file of reminders with one row that no longer reads shows the others and
   const settings = app.read<object>('settings.json');
   expect(settings).toMatchObject({ Language: 'de' });
   expect(settings).not.toHaveProperty('NextFrom');
+});
+
+test('reminders that could not be read are told of as the window first shows, and a screen reader hears it', async () => {
+  const desktop = await Desktop.start();
+  const bus = await AccessibilityBus.start(desktop);
+  const data = join(desktop.home, '.local/share/com.pelko.tavix');
+  // Something in the way of the file, as another program or a slip in a file manager may leave.
+  mkdirSync(join(data, 'reminders.json'), { recursive: true });
+  const app = await startTavix({
+    desktop,
+    settings: { Language: 'ar' },
+    env: AccessibilityBus.env,
+  });
+  const main = await app.window('main');
+  const told = 'تعذّر على Tavix قراءة تذكيراتك';
+  await main.waitForText(told);
+  // The path, kept whole in the right-to-left sentence, and why in the same language.
+  expect(await main.text('.notice')).toContain(
+    `\u2068${join(data, 'reminders.json')}\u2069: هذا مجلد وليس ملفًا`,
+  );
+  await until('the notice heard', () =>
+    bus.events.find(({ kind, name }) => kind === 'notification' && name.includes(told)),
+  );
 });

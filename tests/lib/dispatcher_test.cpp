@@ -1,5 +1,6 @@
 #include "base/text.h"
 #include "commands/shell/bind.h"
+#include "desktop/opener.h"
 #include "lib/catalogue.h"
 #include "lib/engine.h"
 #include "support/conventions.h"
@@ -68,11 +69,19 @@ TEST(Dispatcher, RefusesWhatItDoesNotKnow)
 TEST(Dispatcher, SaysInTheUsersLanguageThatTheDesktopOpenedNothing)
 {
     test::Rig rig;
-    rig.desktop().opener.refusal = "Operation not supported";
     const test::Conventions german(Language::German);
-    EXPECT_EQ(error_of(rig.call("open_link", R"({"url":"https://example.org/"})")),
-              "Der Desktop hat es nicht geöffnet (Operation not supported).");
-    EXPECT_EQ(error_of(rig.call("open_logs")), "Der Desktop hat es nicht geöffnet (Operation not supported).");
+    // The desktop's own reasons are English, whatever language the person reads.
+    const std::vector<std::pair<std::string, std::string>> reasons = {
+        {std::string(desktop::no_program_set),
+         "Der Desktop hat es nicht geöffnet (kein Programm ist dafür eingerichtet)."},
+        {"Failed to execute child process “nautilus” (No such file or directory)",
+         "Der Desktop hat es nicht geöffnet (das Programm dafür ist nicht gestartet)."},
+    };
+    for (const auto& [refusal, told] : reasons) {
+        rig.desktop().opener.refusal = refusal;
+        EXPECT_EQ(error_of(rig.call("open_link", R"({"url":"https://example.org/"})")), told);
+        EXPECT_EQ(error_of(rig.call("open_logs")), told);
+    }
 }
 
 TEST(Dispatcher, EveryCommandAnswersWhateverItIsGiven)

@@ -318,12 +318,13 @@ TEST_F(Commit, GivesTheAdviceThatFitsWhyTheWriteFailed)
     {
         const test::FullDisk full(64);
         EXPECT_THAT(error_of(items.commit()),
-                    EndsWith("File too large). Check that the disk isn't full, then try again."));
+                    EndsWith("the file is too large for the disk). Check that the disk isn't full, then try again."));
     }
     {
         const test::Unwritable fault(store->items_path());
-        EXPECT_THAT(error_of(items.commit()),
-                    EndsWith("Is a directory). Check that Tavix may write to its data folder, then try again."));
+        EXPECT_THAT(
+            error_of(items.commit()),
+            EndsWith("it is a folder, not a file). Check that Tavix may write to its data folder, then try again."));
     }
     must(items.commit());
 }

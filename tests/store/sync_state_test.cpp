@@ -83,7 +83,7 @@ TEST_F(ChangeRecords, WaitWhileTheKeyringIsLocked)
     edit([](core::Item& item) { item.title = "new"; });
     EXPECT_FALSE(state().is_signed_in());
     EXPECT_EQ(error_of(store->change_sync_state([](State& state) { state.name = "x"; })), "the keyring is locked");
-    EXPECT_EQ(store->sync_state_unread(), "the keyring is locked");
+    EXPECT_EQ(store->sync_state_unread().value_or(Error{}).text, "the keyring is locked");
     // The record is in the file, its secrets sealed as they were, so the advice to start again loses nothing.
     const auto after = bytes_of("sync.json");
     EXPECT_NE(after, before);

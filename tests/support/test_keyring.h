@@ -22,7 +22,7 @@ public:
     Result<std::optional<crypto::Key>> find() override
     {
         if (m_contents.is_locked)
-            return fail("the keyring is locked");
+            return fail(desktop::keyring_failures::locked);
         return m_contents.key;
     }
 

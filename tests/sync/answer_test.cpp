@@ -122,7 +122,8 @@ TEST_F(Answer, MovesOnlyThisDevicesItemsToARenumberedLabelAndAllOrNothing)
         answer(members);
         EXPECT_THAT(titles(), ElementsAre("laundry"));
         EXPECT_EQ(state().version, 1);
-        EXPECT_THAT(state().error.value(), StartsWith(store().items_path().string()));
+        // Why, in the person's words, not the system's.
+        EXPECT_EQ(state().error.value(), store().items_path().string() + ": it is a folder, not a file");
         EXPECT_EQ(controls().take_ask(), How::Both);
     }
 

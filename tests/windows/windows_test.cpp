@@ -156,6 +156,48 @@ TEST_F(Shell, SignedInClosingTheMainWindowHidesItAndHintsOnceEver)
     }
 }
 
+/// An empty List, or the usual settings, would read as the person's own lost, while they are only out of reach (a
+/// drive not there yet, a file that another program has made unreadable): the main window says so as it first shows,
+/// and only then.
+TEST_F(Shell, TheMainWindowTellsWhyItShowsNotThePersonsOwnWhenTheirFileCouldNotBeRead)
+{
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"reminders.json", "Tavix couldn't read your reminders ("},
+        {"settings.json", "Tavix couldn't read your settings ("},
+    };
+    for (const auto& [name, told] : files) {
+        SCOPED_TRACE(name);
+        rig.sign_in();
+        must(rig.call("set_week_numbers", R"({"on":true})", "settings"));
+        rig.add(R"({"Title":"Tea","Due":"2026-03-03T09:00:00"})");
+        const auto file = rig.store().items_path().parent_path() / name;
+        rig.restart([&] {
+            std::filesystem::remove(file);
+            std::filesystem::create_directory(file);
+        });
+        rig.take_events();
+        const auto errors = [&] {
+            std::vector<std::string> texts;
+            for (const auto& event : rig.take_events())
+                if (event.name == "error" && event.to == "main")
+                    texts.push_back(event.payload);
+            return texts;
+        };
+        rig.show_main();
+        EXPECT_THAT(errors(), ElementsAre(testing::AllOf(testing::HasSubstr(told),
+                                                         testing::HasSubstr("Quit Tavix and start it again."))));
+        close("main");
+        rig.show_main();
+        EXPECT_THAT(errors(), testing::IsEmpty());
+        rig.restart([&] { std::filesystem::remove(file); });
+    }
+    // A change of a setting over the usual ones is refused in the same words.
+    const auto settings = rig.store().settings_path();
+    rig.restart([&] { std::filesystem::create_directory(settings); });
+    EXPECT_THAT(test::error_of(rig.call("set_week_numbers", R"({"on":false})", "settings")),
+                testing::StartsWith("Tavix couldn't read your settings ("));
+}
+
 TEST_F(Shell, TellsAWindowWhetherAKeyAskedForItHoweverLongItsPageTakes)
 {
     rig.show_main();

@@ -7,6 +7,7 @@
 #include "commands/context.h"
 #include "commands/registry.h"
 #include "desktop/desktop.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 
 namespace tavix::commands {
@@ -37,13 +38,15 @@ Result<std::string> open_export(Context& context, const Caller& caller)
         caller.label, std::string(labels::tr("Import from a file")), export_filter());
     if (!path)
         return "";
-    const auto bytes = TRY(files::read(*path, largest_export));
-    if (bytes.size() > largest_export)
+    const auto bytes = files::read(*path, largest_export);
+    if (!bytes)
+        return fail(labels::trf("Couldn't import it: {0}.", labels::system_text(bytes.error())));
+    if (bytes->size() > largest_export)
         return fail(labels::tr("That file is too large to be a Tavix export."));
     // The empty text would read as the dialog closed.
-    if (bytes.empty())
+    if (bytes->empty())
         return fail(labels::tr("That isn't a Tavix export."));
-    return utf8::repaired(bytes);
+    return utf8::repaired(*bytes);
 }
 
 /// Answers false when the user cancels.
@@ -53,7 +56,7 @@ Result<bool> save_export(Context& context, const Caller& caller, const std::stri
     if (!path)
         return false;
     if (const auto written = files::write(*path, text); !written)
-        return fail(labels::trf("Couldn't save the file: {0}.", written.error().text));
+        return fail(labels::trf("Couldn't save the file: {0}.", labels::system_text(written.error())));
     log::commands.info("export saved to {}", path->string());
     return true;
 }

@@ -10,6 +10,7 @@
 #include "desktop/desktop.h"
 #include "ics/component.h"
 #include "ics/reader.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
 #include "zones/places.h"
@@ -33,6 +34,7 @@ struct Counts {
     std::size_t alarms_after_start = 0;
     std::size_t without_start = 0;
     std::size_t tasks = 0;
+    bool cut_short = false;
 };
 
 std::string summary(const Counts& counts)
@@ -75,6 +77,8 @@ std::string summary(const Counts& counts)
         text += labels::tr_count(static_cast<std::int64_t>(counts.tasks),
                                  "; 1 task not imported: Tavix imports only events",
                                  "; {0} tasks not imported: Tavix imports only events");
+    if (counts.cut_short)
+        text += labels::tr("; the file is cut short, so events after these may be missing");
     return text.append(labels::tr("."));
 }
 
@@ -163,7 +167,8 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .changes_of_one_time_only = calendar.changes_of_one_time_only,
                   .alarms_after_start = calendar.alarms_after_start,
                   .without_start = calendar.without_start_count,
-                  .tasks = calendar.task_count};
+                  .tasks = calendar.task_count,
+                  .cut_short = !ics::ends_whole(text)};
     for (auto& item : calendar.event_items) {
         place_here(item, now.pc_zone);
         const auto found = item.event->uid ? present.find(*item.event->uid) : present.end();
@@ -197,7 +202,7 @@ Result<std::optional<std::string>> import_ics(Context& context, const Caller& ca
 
     const auto bytes = files::read(*path, ics::max_calendar_bytes);
     if (!bytes)
-        return not_imported(bytes.error().text);
+        return not_imported(labels::system_text(bytes.error()));
     if (bytes->size() > ics::max_calendar_bytes)
         return not_imported(labels::tr("that calendar is too large to read"));
     return import_ics_text(context, path->string(), ics::calendar_text(*bytes));

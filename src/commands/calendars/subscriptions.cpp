@@ -10,6 +10,7 @@
 #include "commands/editing/label_lists.h"
 #include "commands/registry.h"
 #include "labels/date_texts.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
 
@@ -116,7 +117,7 @@ Result<void> fetch_calendar(Context& context, CalendarId id)
     const auto* calendar = calendars.find(id);
     if (!calendar || calendar->url != url)
         return fetched; // that it is gone says it all
-    return fail(labels::trf("Couldn't fetch {0}: {1}.", calendar->name, fetched.error().text));
+    return fail(labels::trf("Couldn't fetch {0}: {1}.", calendar->name, labels::system_text(fetched.error())));
 }
 
 Result<void> set_calendar_listed(Context& context, CalendarId id, bool listed)

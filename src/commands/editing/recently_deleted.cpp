@@ -7,6 +7,7 @@
 #include "core/item_json.h"
 #include "desktop/desktop.h"
 #include "labels/date_texts.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
 
@@ -133,7 +134,7 @@ Result<void> forget(Context& context, const std::optional<std::string>& id)
             deletions.emplace_back(*gone->id(), gone->stamp());
     }
     if (const auto forgotten = forget_for_good(context, items, deletions); !forgotten) {
-        const auto& reason = forgotten.error().text;
+        const auto reason = labels::system_text(forgotten.error());
         return fail(
             files::is_out_of_room(forgotten.error())
                 ? labels::trf("Recently deleted couldn't be saved ({0}). Check that the disk isn't full, then "

@@ -8,6 +8,7 @@
 #include "commands/settings/bindings.h"
 #include "commands/settings/setter.h"
 #include "desktop/desktop.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "updates/updater.h"
 #include "windows/windows.h"
@@ -31,7 +32,7 @@ Result<void> set_start_with_windows(Context& context, bool on)
 {
     if (const auto changed = context.desktop.autostart.set_enabled(on); !changed) {
         log::commands.error("start at sign-in: {}", changed.error().text);
-        return fail(labels::trf("Start at sign-in couldn't be changed: {0}", changed.error().text));
+        return fail(labels::trf("Start at sign-in couldn't be changed: {0}.", labels::system_reason(changed.error())));
     }
     log::commands.info("start at sign-in {}", on ? "on" : "off");
     return {};

@@ -14,6 +14,7 @@
 #include "here/here.h"
 #include "labels/calendar_names.h"
 #include "labels/date_texts.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
 #include "zones/places.h"
@@ -154,12 +155,12 @@ struct SyncStatus {
     bool failed = false;
 };
 
-SyncStatus sync_status(const State& state, const std::optional<std::string>& unread, const core::Now& now)
+SyncStatus sync_status(const State& state, const std::optional<Error>& unread, const core::Now& now)
 {
     if (unread)
         return {labels::trf("Tavix couldn't open this device's sign-in ({0}), which is still there: unlock the "
                             "desktop's keyring if it's locked, then start Tavix again.",
-                            *unread),
+                            labels::secrets_reason(*unread)),
                 true};
     if (!state.is_signed_in())
         return {state.error.value_or(""), state.error.has_value()}; // The error says why it was signed out.

@@ -1,7 +1,9 @@
+#include "base/log.h"
 #include "commands/context.h"
 #include "commands/registry.h"
 #include "commands/shell/bind.h"
 #include "desktop/web_address.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "windows/ui.h"
 
@@ -59,8 +61,10 @@ void popup_reveal(Context& context, const Caller& caller)
 /// What came of handing something to the desktop, with its failure worded for the user.
 Result<void> opening_outcome(Result<void> opened)
 {
-    if (!opened)
-        return fail(labels::trf("The desktop didn't open it ({0}).", opened.error().text));
+    if (!opened) {
+        log::commands.error("open: {}", opened.error().text);
+        return fail(labels::trf("The desktop didn't open it ({0}).", labels::opening_reason(opened.error())));
+    }
     return {};
 }
 

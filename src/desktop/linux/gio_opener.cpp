@@ -12,8 +12,11 @@ Result<void> GioOpener::open_link(const std::string& url)
     const Ref<GAppLaunchContext> launch(g_app_launch_context_new());
     leave_out_tuning(launch.get());
     GlibError error;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), launch.get(), error.out()))
+    if (!g_app_info_launch_default_for_uri(url.c_str(), launch.get(), error.out())) {
+        if (error.is(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED) || error.is(G_IO_ERROR, G_IO_ERROR_NOT_FOUND))
+            return fail(no_program_set);
         return fail(error.text());
+    }
     return {};
 }
 

@@ -36,6 +36,7 @@ public:
     GError** out() { return &m_error; }
     explicit operator bool() const { return m_error != nullptr; }
     std::string text() const { return m_error ? m_error->message : "unknown error"; }
+    bool is(GQuark domain, int code) const { return m_error && g_error_matches(m_error, domain, code); }
 
 private:
     GError* m_error = nullptr;

@@ -42,7 +42,7 @@ Result<Ref<SecretCollection>> default_collection()
                                                           SECRET_COLLECTION_NONE, nullptr, error.out()));
     }
     if (!collection)
-        return fail("the keyring isn't available: {}", error.text());
+        return fail("{}: {}", keyring_failures::unavailable, error.text());
     return collection;
 }
 
@@ -53,7 +53,7 @@ Result<Ref<SecretItem>> find_item()
     GList* items = secret_service_search_sync(nullptr, &schema, no_attributes().get(), SECRET_SEARCH_LOAD_SECRETS,
                                               nullptr, error.out());
     if (error)
-        return fail("the keyring didn't answer: {}", error.text());
+        return fail("{}: {}", keyring_failures::no_answer, error.text());
     Ref<SecretItem> item(items ? SECRET_ITEM(g_object_ref(items->data)) : nullptr);
     g_list_free_full(items, g_object_unref);
     return item;
@@ -71,7 +71,7 @@ std::unexpected<Error> locked(gpointer object, std::function<void()> on_answer)
         GList objects{.data = object};
         secret_service_unlock(nullptr, &objects, nullptr, answered, new std::function(std::move(on_answer)));
     }
-    return fail("the keyring is locked");
+    return fail(keyring_failures::locked);
 }
 
 } // namespace
@@ -105,7 +105,7 @@ Result<void> Keyring::keep(const crypto::Key& key)
     const auto label = fmt::format("{} key", product_name);
     if (!secret_password_storev_sync(&schema, no_attributes().get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
                                      base64::encode(key.bytes()).c_str(), nullptr, error.out()))
-        return fail("the keyring didn't keep the key: {}", error.text());
+        return fail("{}: {}", keyring_failures::not_kept, error.text());
     return {};
 }
 

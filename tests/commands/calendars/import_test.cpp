@@ -109,6 +109,10 @@ TEST(ImportIcs, SaysWhatOfTheFileItLeftOut)
     EXPECT_EQ(import("BEGIN:VEVENT\nUID:g\nDTSTART:20260310T090000Z\nDTEND:20260310T100000Z\nBEGIN:VALARM\n"
                      "TRIGGER;RELATED=END:-PT10M\nEND:VALARM\nBEGIN:VALARM\nTRIGGER:-PT10M\nEND:VALARM\nEND:VEVENT\n"),
               "1 event imported; 1 alert after its event's start not kept.");
+    // A file copied while it was being written, or a download broken off, holds only what came before the cut.
+    EXPECT_EQ(import("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:h\nDTSTART:20260310T090000Z\nEND:VEVENT\n"
+                     "BEGIN:VEVENT\nUID:i\nDTSTART:20260311T090000Z\nSUMM"),
+              "2 events imported; the file is cut short, so events after these may be missing.");
     EXPECT_EQ(error_of(rig.call("import_ics_text", R"({"name":"x","text":"BEGIN:VCALENDAR\nMETHOD:CANCEL\n)"
                                                    R"(BEGIN:VEVENT\nUID:a\nEND:VEVENT"})")),
               "That file has no events in it.");
@@ -298,9 +302,9 @@ TEST(ExportFiles, AreSavedAndOpenedThroughTheDialogs)
     EXPECT_EQ(must(rig.call("open_export")), "");
 
     dialogs.files = {folder / "gone" / "out"};
-    EXPECT_EQ(
-        error_of(rig.call("save_export", R"({"name":"Tavix export.json","text":"{}"})")),
-        fmt::format("Couldn't save the file: {}: No such file or directory.", (folder / "gone" / "out").string()));
+    EXPECT_EQ(error_of(rig.call("save_export", R"({"name":"Tavix export.json","text":"{}"})")),
+              fmt::format("Couldn't save the file: {}: there is no such file or folder.",
+                          (folder / "gone" / "out").string()));
 }
 
 TEST(ExportFiles, OpenNoFileThatCantBeAnExportAndSayWhy)
