@@ -1,6 +1,8 @@
 #include "sync/merge.h"
 
 #include "base/json.h"
+#include "base/log.h"
+#include "labels/translate.h"
 #include "sync/account_settings.h"
 #include "sync/sealing.h"
 #include "sync/shares.h"
@@ -62,8 +64,20 @@ Labels with_own_labels(Labels base, const Labels& account, const std::vector<std
     return base;
 }
 
+/// The name of a label as this device last read it, which one that no key here opens doesn't replace (see
+/// `keep_readable_texts`): as the account last held it, else as it is here.
+const std::string* readable_name(core::LabelId id, const Labels& synced, const Labels& here)
+{
+    for (const auto* labels : {&synced, &here}) {
+        const auto label = std::ranges::find(*labels, id, &store::Label::id);
+        if (label != labels->end() && !is_sealed(label->name))
+            return &label->name;
+    }
+    return nullptr;
+}
+
 std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const InFlight& flight, store::State& state,
-                                          Keys& keys)
+                                          const Labels& here, Keys& keys, bool& kept_own_names)
 {
     if (!doc) {
         if (flight.labels) {
@@ -72,8 +86,15 @@ std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const In
         }
         return std::nullopt;
     }
-    for (auto& label : doc->data)
-        keys.open_name(label.name);
+    const auto synced = json::from_text<Labels>(state.labels.value_or("")).value_or(Labels{});
+    for (auto& label : doc->data) {
+        if (keys.open_name(label.name))
+            continue;
+        if (const auto* name = readable_name(label.id, synced, here)) {
+            label.name = *name;
+            kept_own_names = true;
+        }
+    }
     const auto base = std::exchange(state.labels, json::to_text(doc->data));
     state.labels_updated = doc->updated;
     auto agreed = with_own_labels(json::from_text<Labels>(base.value_or("")).value_or(Labels{}), doc->data,
@@ -305,9 +326,17 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
         forget_local_data(next);
     }
     merged.items = merge_items(answer, flight, ItemMerge(std::move(items), next, settings), keys);
+    // Taking the rest would move the version past it, and nothing of the answer can be trusted more than it.
+    if (merged.items.older_copy)
+        return fail(labels::tr("the server sent an item older than this device's copy, so nothing of its answer "
+                               "was taken"));
     merged.items.changed |= replaces_device;
 
-    merged.labels = take_labels(std::move(answer.labels), flight, next, keys);
+    merged.kept_own_texts = merged.items.kept_own_texts;
+    merged.labels = take_labels(std::move(answer.labels), flight, next, replaces_device ? Labels{} : settings.labels,
+                                keys, merged.kept_own_texts);
+    if (merged.kept_own_texts)
+        log::sync.warn("sync: texts that no key of this device opens came in place of its own, which it kept");
     if (!merged.labels && merged.items.changed && !settings.labels.empty())
         merged.labels = unchanged_labels(next, settings.labels);
     bool resend_settings = false;
