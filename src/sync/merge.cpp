@@ -25,6 +25,19 @@ void merge_account(const Message& answer, const crypto::Key& account_key, Merged
         merged.invites_grew = std::exchange(state.invites, *answer.invites) < *answer.invites;
 }
 
+/// The labels that this device's own items or its settings name.
+std::unordered_set<core::LabelId> labels_in_use(const std::vector<core::Item>& items, const store::Settings& settings)
+{
+    std::unordered_set<core::LabelId> labels;
+    for (const auto& item : items) {
+        if (!item.share)
+            labels.insert(item.label);
+    }
+    for (const auto& label : settings.labels)
+        labels.insert(label.id);
+    return labels;
+}
+
 /// Before the account's data replaces this device's.
 void forget_local_data(store::State& state)
 {
@@ -318,6 +331,9 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     Merged merged{.state = std::move(state)};
     auto& next = merged.state;
     merge_account(answer, *account_key, merged);
+    if (is_key_moved(shares_before, next.shares, labels_in_use(items, settings)))
+        return fail(labels::tr("the server handed the key of one shared label to another, so nothing of its answer "
+                               "was taken"));
     Keys keys(*account_key, next.shares);
 
     const bool replaces_device = flight.mode == How::Device;

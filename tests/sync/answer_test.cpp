@@ -198,6 +198,31 @@ TEST_F(Answer, ResealsALabelWhoseSharingChangedAndRefetchesARekeyedShare)
     EXPECT_EQ(state().version, 0);
 }
 
+TEST_F(Answer, WithAShareKeyMovedToAnotherLabelIsTakenNotAtAll)
+{
+    change_settings(
+        [](auto& settings) { settings.labels = {{core::LabelId{3}, "Family"}, {core::LabelId{5}, "Health"}}; });
+    add("picnic", R"("Label":3)");
+    add("blood test", R"("Label":5)");
+    const auto family = crypto::Key::random();
+    answer(fmt::format(R"("Shares":[{}])", share(family, R"("Id":"f","Label":3)")));
+    sync();
+    const auto expected = state();
+
+    // The key that the people on Family hold, handed to Health: under its own share, or another.
+    for (const auto* moved : {R"("Id":"f","Label":5)", R"("Id":"g","Label":5)"}) {
+        answer(fmt::format(R"("Shares":[{},{}])", share(family, R"("Id":"f","Label":3)"), share(family, moved)));
+        EXPECT_THAT(state().dirty, IsEmpty()) << moved;
+        EXPECT_EQ(state().shares, expected.shares) << moved;
+        EXPECT_EQ(state().error.value_or(""),
+                  "the server handed the key of one shared label to another, so nothing of its answer was taken");
+    }
+    // Family no longer shared: its key is kept to open what it sealed, under a label that nobody has.
+    answer(fmt::format(R"("Shares":[{}])", share(family, R"("Id":"retired","Label":4503599627370496)")));
+    EXPECT_FALSE(state().error);
+    EXPECT_EQ(state().version, 2);
+}
+
 TEST_F(Answer, ReplacesTheDeviceOnlyAfterKeepingCopies)
 {
     add("unsent");
