@@ -108,10 +108,8 @@ void ItemMerge::take(core::ItemChange change, Keys& keys)
         }
         return;
     }
-    // The server keeps the newest stamp of each item, and a deletion may carry an older one: that of a device whose
-    // clock is behind.
     if (const auto* mine = find(change.id); mine && !is_removal && mine->updated.value_or(0) > change.updated) {
-        m_merged.older_copy = true;
+        keep_newer_copy(change.id);
         return;
     }
     clear_pending(change.id);
@@ -188,6 +186,19 @@ bool ItemMerge::keeps_local(const core::ItemChange& change)
     }
     const auto deletion = m_deleted.find(change.id);
     return deletion != m_deleted.end() && deletion->second > change.updated;
+}
+
+/// The server keeps the newest stamp of each item, so an older copy than this device's comes from a server that lost
+/// it or lies, or from one replaced from a device whose clock is behind that of the change that this one holds (a
+/// deletion may carry an older stamp: that of a device whose clock is behind). This device's copy stays, and goes
+/// again whole, so that the account holds the later of the two.
+void ItemMerge::keep_newer_copy(const std::string& id)
+{
+    ++m_merged.older_copies;
+    m_state.fields.erase(id);
+    if (m_dirty.insert(id).second)
+        m_dirty_again.push_back(id);
+    m_merged.resend = true;
 }
 
 void ItemMerge::clear_pending(const std::string& id)

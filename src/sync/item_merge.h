@@ -26,8 +26,8 @@ struct MergedItems {
     std::vector<std::string> purged;
     /// Some checklist holds steps from both sides now, which the account has yet to get.
     bool resend = false;
-    /// The answer brought an item older than this device's copy, which no server that keeps its items would send.
-    bool older_copy = false;
+    /// Items of which the answer brought an older copy than this device's, which goes again.
+    std::size_t older_copies = 0;
     /// Texts of the account's own items that came sealed under a key that this device lacks, in place of those that
     /// it reads, which it kept.
     bool kept_own_texts = false;
@@ -54,6 +54,7 @@ public:
 private:
     core::Item* find(const std::string& id);
     bool keeps_local(const core::ItemChange& change);
+    void keep_newer_copy(const std::string& id);
     void clear_pending(const std::string& id);
     std::optional<core::Item> take_out(const std::string& id);
     void remove(const core::ItemChange& change);

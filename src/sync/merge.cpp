@@ -342,10 +342,9 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
         forget_local_data(next);
     }
     merged.items = merge_items(answer, flight, ItemMerge(std::move(items), next, settings), keys);
-    // Taking the rest would move the version past it, and nothing of the answer can be trusted more than it.
-    if (merged.items.older_copy)
-        return fail(labels::tr("the server sent an item older than this device's copy, so nothing of its answer "
-                               "was taken"));
+    if (merged.items.older_copies > 0)
+        log::sync.warn("sync: the server sent older copies of {} items than this device's, which go again",
+                       merged.items.older_copies);
     merged.items.changed |= replaces_device;
 
     merged.kept_own_texts = merged.items.kept_own_texts;

@@ -8,6 +8,7 @@ interface Change {
   Id: string;
   Updated: number;
   Data?: { Title?: string };
+  Fields?: string[] | null;
 }
 type Answer = { Items?: Change[] } & Record<string, unknown>;
 
@@ -87,10 +88,10 @@ it("keeps this device's items as they were when a server serves another account'
     // Eve's sealed title served as the new name that Ann gave on her desk.
     const told: string[] = [];
     laptop.events.on('error', (text: string) => told.push(text));
-    await desk.rename('Dentist', 'Dentist at 9');
-    await desk.sync();
     laptopProxy.rewrite = (answer) =>
       answer.Items?.forEach((item) => item.Data?.Title && (item.Data.Title = foreign));
+    await desk.rename('Dentist', 'Dentist at 9');
+    await desk.sync();
     // A sync's end is not waited for here, as the notice would fail the wait.
     await vi.waitFor(
       async () => {
@@ -103,18 +104,21 @@ it("keeps this device's items as they were when a server serves another account'
     );
     expect(await laptop.titles()).toEqual(['Dentist']);
 
-    // The first copy of the item that the laptop got, served again in place of a later one.
+    // The first copy of the item that the laptop got, served again in place of the later one.
+    laptopProxy.rewrite = (answer) => void (answer.Items = [first]);
     await desk.rename('Dentist at 9', 'Dentist at 10');
     await desk.sync();
-    laptopProxy.rewrite = (answer) => void (answer.Items = [first]);
+    const sentBefore = laptopProxy.sent.length;
     await laptop.sync();
     expect(await laptop.titles()).toEqual(['Dentist']);
-    expect((await laptop.settings()).syncStatus).toBe(
-      "Couldn't sync: the server sent an item older than this device's copy, so nothing of its answer was taken",
-    );
+    // It keeps its copy and sends it again, which the server, holding a later one, doesn't take.
+    const again = laptopProxy.sent.slice(sentBefore).flatMap((sent) => sent.Items ?? []);
+    expect(again.some((item) => item.Id === first.Id && !item.Fields)).toBe(true);
 
     laptopProxy.rewrite = undefined;
-    await laptop.shows('Dentist at 10');
+    await desk.shows('Dentist at 10');
+    await desk.rename('Dentist at 10', 'Dentist at 11');
+    await laptop.shows('Dentist at 11');
   } finally {
     await Promise.all([eve.stop(), laptop.stop()]);
     await Promise.all([eveProxy.close(), laptopProxy.close()]);

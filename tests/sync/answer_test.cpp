@@ -265,25 +265,43 @@ TEST_F(Answer, ThatIsMalformedChangesNothingButTheStatus)
     }
 }
 
-TEST_F(Answer, WithAnItemOlderThanThisDevicesCopyIsTakenNotAtAll)
+TEST_F(Answer, KeepsThisDevicesCopyOverAnOlderOneAndSendsItAgain)
 {
     add("kept");
     add("other");
     sync();
-    const auto expected = state();
-    // Served back from before the change that this device holds, beside a change that would be news.
+    // Served back from before the change that this device holds, beside a change that is news.
     answer(fmt::format(R"("Items":[{},{}])", change("other", now + 5, "renamed"), change("kept", now - 1, "old")));
 
-    EXPECT_THAT(titles(), ElementsAre("kept", "other"));
-    EXPECT_EQ(state().version, expected.version);
-    EXPECT_EQ(state().error.value_or(""),
-              "the server sent an item older than this device's copy, so nothing of its answer was taken");
+    EXPECT_THAT(titles(), ElementsAre("kept", "renamed"));
+    EXPECT_EQ(state().version, 2);
+    tick();
+    const auto sent = requests.back()["Items"];
+    ASSERT_EQ(sent.as_array()->size(), 1U);
+    EXPECT_EQ(sent.at(0)["Id"], "kept");
+    EXPECT_EQ(sent.at(0)["Updated"], now);
+    EXPECT_TRUE(sent.at(0)["Fields"].is_null()) << "whole";
+    EXPECT_EQ(open_text(key, sent.at(0)["Data"]["Title"].text()), "kept");
+
     // A deletion with an older stamp is another device's whose clock is behind; the same change twice is taken.
     answer(fmt::format(R"("Items":[{},{},{{"Id":"other","Updated":{},"Deleted":true}}])",
                        change("kept", now + 5, "new"), change("kept", now + 5, "new"), now - 1));
     EXPECT_THAT(titles(), ElementsAre("new"));
-    EXPECT_EQ(state().version, 2);
-    EXPECT_FALSE(state().error);
+    EXPECT_THAT(state().dirty, IsEmpty());
+}
+
+TEST_F(Answer, ThatReplacesTheAccountStampsEachItemAboveItsOwnStamp)
+{
+    add("here");
+    // Last changed on a device whose clock is a minute ahead.
+    answer(fmt::format(R"("Items":[{}])", change("ahead", now + 60'000, "ahead")));
+    controls().ask(How::Account);
+    tick();
+
+    std::map<std::string, std::int64_t> stamps;
+    for (const auto& item : *requests.back()["Items"].as_array())
+        stamps.emplace(item["Id"].text(), *item["Updated"].as_int());
+    EXPECT_EQ(stamps, (std::map<std::string, std::int64_t>{{"ahead", now + 60'001}, {"here", now + 1}}));
 }
 
 TEST_F(Answer, NeverPutsATextThatNoKeyHereOpensInPlaceOfOneThatItReads)
