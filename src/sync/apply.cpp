@@ -11,6 +11,7 @@
 #include "sync/account_settings.h"
 #include "sync/device_data.h"
 #include "sync/merge.h"
+#include "windows/labels.h"
 
 #include <algorithm>
 #include <set>
@@ -100,6 +101,11 @@ public:
 
     void announce() const
     {
+        if (m_merged.kept_own_texts)
+            m_device.events.emit_to(windows::main_label, "error",
+                                    json::to_text(labels::tr("The server sent texts that this account's keys don't "
+                                                             "open in place of ones on this device, which keeps its "
+                                                             "own.")));
         if (m_merged.invites_grew)
             m_device.events.emit("invited");
         if (m_merged.settings || m_merged.labels || m_merged.calendars || m_merged.items.changed ||

@@ -36,6 +36,36 @@ bool finished_on_its_own_as_well(const core::Item& item, const core::Item& other
     });
 }
 
+std::string* sealed_member(core::Item& item, std::string_view key)
+{
+    if (key == "Title")
+        return &item.title;
+    if (key == "Description")
+        return &item.description;
+    if (key == "Checklist")
+        return &item.checklist;
+    if (key == "Invite")
+        return &item.invite;
+    return key == "Location" && item.event ? &item.event->location : nullptr;
+}
+
+/// A text that arrives sealed under a key that this device lacks never takes the place of one that it reads. It may be
+/// another account's, served in its place, or one that the new key of a share sealed before this device had it:
+/// either way the item keeps what the person last read in it, until an answer brings a text that opens.
+bool keep_readable_texts(core::Item& taken, core::Item& mine, const std::vector<std::string_view>& unopened)
+{
+    bool kept = false;
+    for (const auto key : unopened) {
+        auto* theirs = sealed_member(taken, key);
+        auto* own = sealed_member(mine, key);
+        if (theirs && own && !is_sealed(*own)) {
+            *theirs = *own;
+            kept = true;
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 ItemMerge::ItemMerge(std::vector<core::Item> items, store::State& state, const store::Settings& settings)
@@ -78,14 +108,18 @@ void ItemMerge::take(core::ItemChange change, Keys& keys)
         }
         return;
     }
+    if (const auto* mine = find(change.id); mine && !is_removal && mine->updated.value_or(0) > change.updated) {
+        keep_newer_copy(change.id);
+        return;
+    }
     clear_pending(change.id);
     m_deleted.erase(change.id);
     m_merged.changed = true;
     if (is_removal) {
         remove(change);
     } else {
-        keys.open_item(change.data);
-        update(std::move(change));
+        const auto unopened = keys.open_item(change.data);
+        update(std::move(change), unopened);
     }
 }
 
@@ -154,6 +188,19 @@ bool ItemMerge::keeps_local(const core::ItemChange& change)
     return deletion != m_deleted.end() && deletion->second > change.updated;
 }
 
+/// The server keeps the newest stamp of each item, so an older copy than this device's comes from a server that lost
+/// it or lies, or from one replaced from a device whose clock is behind that of the change that this one holds (a
+/// deletion may carry an older stamp: that of a device whose clock is behind). This device's copy stays, and goes
+/// again whole, so that the account holds the later of the two.
+void ItemMerge::keep_newer_copy(const std::string& id)
+{
+    ++m_merged.older_copies;
+    m_state.fields.erase(id);
+    if (m_dirty.insert(id).second)
+        m_dirty_again.push_back(id);
+    m_merged.resend = true;
+}
+
 void ItemMerge::clear_pending(const std::string& id)
 {
     m_dirty.erase(id);
@@ -184,7 +231,7 @@ void ItemMerge::remove(const core::ItemChange& change)
     }
 }
 
-void ItemMerge::update(core::ItemChange change)
+void ItemMerge::update(core::ItemChange change, const std::vector<std::string_view>& unopened)
 {
     auto item = core::item_from_json(std::move(change.data));
     if (!item) {
@@ -196,6 +243,10 @@ void ItemMerge::update(core::ItemChange change)
     store::fill_next_only(*item, m_settings);
 
     if (auto* present = find(change.id)) {
+        // A share's items come sealed under its new key before this device has fetched that key, which the pages
+        // do on the account's next look at its shares. Only the account's own items have no such reason.
+        if (keep_readable_texts(*item, *present, unopened) && !item->share && !present->share)
+            m_merged.kept_own_texts = true;
         auto mine = std::exchange(*present, std::move(*item));
         if (m_checklists.contains(change.id))
             fold_into_taken(*present, mine);

@@ -26,6 +26,11 @@ struct MergedItems {
     std::vector<std::string> purged;
     /// Some checklist holds steps from both sides now, which the account has yet to get.
     bool resend = false;
+    /// Items of which the answer brought an older copy than this device's, which goes again.
+    std::size_t older_copies = 0;
+    /// Texts of the account's own items that came sealed under a key that this device lacks, in place of those that
+    /// it reads, which it kept.
+    bool kept_own_texts = false;
 };
 
 /// Folds the items of an answer into a copy of this device's, and settles the state's records of what waits to be
@@ -49,10 +54,11 @@ public:
 private:
     core::Item* find(const std::string& id);
     bool keeps_local(const core::ItemChange& change);
+    void keep_newer_copy(const std::string& id);
     void clear_pending(const std::string& id);
     std::optional<core::Item> take_out(const std::string& id);
     void remove(const core::ItemChange& change);
-    void update(core::ItemChange change);
+    void update(core::ItemChange change, const std::vector<std::string_view>& unopened);
     std::optional<std::string> merged_checklist(const std::string& id, const core::Item& mine,
                                                 const core::Item& theirs);
     void fold_into_local(core::Item& mine, const core::ItemChange& theirs);

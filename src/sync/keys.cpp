@@ -39,23 +39,33 @@ std::optional<json::Object> Keys::seal_item(const core::Item& item) const
     return data;
 }
 
-void Keys::open_item(json::Object& data)
+std::vector<std::string_view> Keys::open_item(json::Object& data)
 {
-    for_each_text(data, [&](json::Value& value) {
-        note_if_plain(value.text());
-        auto plain = open_text(m_account, value.text());
+    std::vector<std::string_view> unopened;
+    for (const auto field : sealed_fields) {
+        auto* value = data.find(field);
+        if (!value || !value->as_string())
+            continue;
+        note_if_plain(value->text());
+        auto plain = open_text(m_account, value->text());
         for (auto share = m_shares.begin(); !plain && share != m_shares.end(); ++share)
-            plain = open_text(share->key, value.text());
+            plain = open_text(share->key, value->text());
         if (plain)
-            value = std::move(*plain);
-    });
+            *value = std::move(*plain);
+        else if (is_sealed(value->text()))
+            unopened.push_back(field);
+    }
+    return unopened;
 }
 
-void Keys::open_name(std::string& name)
+bool Keys::open_name(std::string& name)
 {
     note_if_plain(name);
-    if (auto plain = open_text(m_account, name))
-        name = std::move(*plain);
+    auto plain = open_text(m_account, name);
+    if (!plain)
+        return !is_sealed(name);
+    name = std::move(*plain);
+    return true;
 }
 
 const crypto::Key* Keys::key_for(const core::Item& item) const

@@ -26,11 +26,12 @@ public:
     /// share whose key is missing: under any other key its texts would be lost to everybody else.
     std::optional<json::Object> seal_item(const core::Item& item) const;
 
-    /// Opens the texts of an item's stored form with whichever key fits. What no key opens stays as it is.
-    void open_item(json::Object& data);
+    /// Opens the texts of an item's stored form with whichever key fits. What no key opens stays as it is, and its
+    /// key is returned.
+    std::vector<std::string_view> open_item(json::Object& data);
 
-    /// Opens a label's name, which only the account's key seals.
-    void open_name(std::string& name);
+    /// Opens a label's name, which only the account's key seals. False when it stays sealed.
+    bool open_name(std::string& name);
 
     /// Whether any text handed in for opening was not sealed at all.
     bool met_plain_text() const { return m_met_plain_text; }

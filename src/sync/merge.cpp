@@ -1,7 +1,9 @@
 #include "sync/merge.h"
 
 #include "base/json.h"
+#include "base/log.h"
 #include "calendars/address.h"
+#include "labels/translate.h"
 #include "sync/account_settings.h"
 #include "sync/sealing.h"
 #include "sync/shares.h"
@@ -25,6 +27,19 @@ void merge_account(const Message& answer, const crypto::Key& account_key, Merged
     }
     if (answer.invites)
         merged.invites_grew = std::exchange(state.invites, *answer.invites) < *answer.invites;
+}
+
+/// The labels that this device's own items or its settings name.
+std::unordered_set<core::LabelId> labels_in_use(const std::vector<core::Item>& items, const store::Settings& settings)
+{
+    std::unordered_set<core::LabelId> labels;
+    for (const auto& item : items) {
+        if (!item.share)
+            labels.insert(item.label);
+    }
+    for (const auto& label : settings.labels)
+        labels.insert(label.id);
+    return labels;
 }
 
 /// Before the account's data replaces this device's.
@@ -66,8 +81,20 @@ Labels with_own_labels(Labels base, const Labels& account, const std::vector<std
     return base;
 }
 
+/// The name of a label as this device last read it, which one that no key here opens doesn't replace (see
+/// `keep_readable_texts`): as the account last held it, else as it is here.
+const std::string* readable_name(core::LabelId id, const Labels& synced, const Labels& here)
+{
+    for (const auto* labels : {&synced, &here}) {
+        const auto label = std::ranges::find(*labels, id, &store::Label::id);
+        if (label != labels->end() && !is_sealed(label->name))
+            return &label->name;
+    }
+    return nullptr;
+}
+
 std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const InFlight& flight, store::State& state,
-                                          Keys& keys)
+                                          const Labels& here, Keys& keys, bool& kept_own_names)
 {
     if (!doc) {
         if (flight.labels) {
@@ -76,8 +103,15 @@ std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const In
         }
         return std::nullopt;
     }
-    for (auto& label : doc->data)
-        keys.open_name(label.name);
+    const auto synced = json::from_text<Labels>(state.labels.value_or("")).value_or(Labels{});
+    for (auto& label : doc->data) {
+        if (keys.open_name(label.name))
+            continue;
+        if (const auto* name = readable_name(label.id, synced, here)) {
+            label.name = *name;
+            kept_own_names = true;
+        }
+    }
     const auto base = std::exchange(state.labels, json::to_text(doc->data));
     state.labels_updated = doc->updated;
     auto agreed = with_own_labels(json::from_text<Labels>(base.value_or("")).value_or(Labels{}), doc->data,
@@ -336,6 +370,9 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     Merged merged{.state = std::move(state)};
     auto& next = merged.state;
     merge_account(answer, *account_key, merged);
+    if (is_key_moved(shares_before, next.shares, labels_in_use(items, settings)))
+        return fail(labels::tr("the server handed the key of one shared label to another, so nothing of its answer "
+                               "was taken"));
     Keys keys(*account_key, next.shares);
 
     const bool replaces_device = flight.mode == How::Device;
@@ -344,9 +381,16 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
         forget_local_data(next);
     }
     merged.items = merge_items(answer, flight, ItemMerge(std::move(items), next, settings), keys);
+    if (merged.items.older_copies > 0)
+        log::sync.warn("sync: the server sent older copies of {} items than this device's, which go again",
+                       merged.items.older_copies);
     merged.items.changed |= replaces_device;
 
-    merged.labels = take_labels(std::move(answer.labels), flight, next, keys);
+    merged.kept_own_texts = merged.items.kept_own_texts;
+    merged.labels = take_labels(std::move(answer.labels), flight, next, replaces_device ? Labels{} : settings.labels,
+                                keys, merged.kept_own_texts);
+    if (merged.kept_own_texts)
+        log::sync.warn("sync: texts that no key of this device opens came in place of its own, which it kept");
     if (!merged.labels && merged.items.changed && !settings.labels.empty())
         merged.labels = unchanged_labels(next, settings.labels);
     bool resend_settings = false;

@@ -29,6 +29,8 @@ struct Merged {
 
     /// The name or the shares changed.
     bool account_changed = false;
+    /// Texts that came sealed under a key that this device lacks, in place of this device's own, which it kept.
+    bool kept_own_texts = false;
     bool invites_grew = false;
     /// The answer calls for another request: something has to be sealed or fetched again.
     bool needs_another_sync = false;

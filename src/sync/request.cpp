@@ -217,11 +217,14 @@ void note_sent_checklists(store::State& state, const store::ItemList& items)
     }
 }
 
+/// Above the stamp that each had, whatever this clock says: else another device that holds the copy stamped by a
+/// clock ahead of this one would keep it over the account's.
 void stamp_all(store::ItemList& items, std::int64_t now)
 {
+    constexpr auto max_stamp = std::numeric_limits<std::int64_t>::max();
     for (auto& entry : items) {
         if (entry.is_own())
-            entry.item.updated = now;
+            entry.item.updated = std::max(now, std::min(entry.item.updated.value_or(0), max_stamp - 1) + 1);
     }
 }
 

@@ -19,6 +19,11 @@ std::optional<std::string> sealed_bytes(std::string_view text)
 
 } // namespace
 
+bool is_sealed(std::string_view text)
+{
+    return sealed_bytes(text).has_value();
+}
+
 std::optional<crypto::Key> cipher_from_key(std::string_view key_text)
 {
     return crypto::Key::from_bytes(base64::decode(key_text).value_or(""));

@@ -12,6 +12,9 @@ namespace tavix::sync {
 
 inline constexpr std::string_view lock_prefix = "\U0001F512";
 
+/// Whether a text has the sealed form, whoever's key sealed it.
+bool is_sealed(std::string_view text);
+
 /// The key that a key text (base64 of exactly 32 bytes) stands for.
 std::optional<crypto::Key> cipher_from_key(std::string_view key_text);
 

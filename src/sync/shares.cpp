@@ -57,6 +57,17 @@ bool is_received_share_rekeyed(const Shares& before, const Shares& after)
     });
 }
 
+bool is_key_moved(const Shares& before, const Shares& after, const std::unordered_set<core::LabelId>& labels)
+{
+    return std::ranges::any_of(after, [&](const store::ShareKey& share) {
+        const auto elsewhere = [&](const store::ShareKey& other) {
+            return other.key == share.key && (other.id != share.id || other.label != share.label);
+        };
+        return share.label && labels.contains(*share.label) &&
+               (std::ranges::any_of(before, elsewhere) || std::ranges::any_of(after, elsewhere));
+    });
+}
+
 bool mark_for_resealing(store::State& state, const Shares& before, const std::vector<core::Item>& items)
 {
     std::unordered_set<core::LabelId> labels;

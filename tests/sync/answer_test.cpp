@@ -199,6 +199,31 @@ TEST_F(Answer, ResealsALabelWhoseSharingChangedAndRefetchesARekeyedShare)
     EXPECT_EQ(state().version, 0);
 }
 
+TEST_F(Answer, WithAShareKeyMovedToAnotherLabelIsTakenNotAtAll)
+{
+    change_settings(
+        [](auto& settings) { settings.labels = {{core::LabelId{3}, "Family"}, {core::LabelId{5}, "Health"}}; });
+    add("picnic", R"("Label":3)");
+    add("blood test", R"("Label":5)");
+    const auto family = crypto::Key::random();
+    answer(fmt::format(R"("Shares":[{}])", share(family, R"("Id":"f","Label":3)")));
+    sync();
+    const auto expected = state();
+
+    // The key that the people on Family hold, handed to Health: under its own share, or another.
+    for (const auto* moved : {R"("Id":"f","Label":5)", R"("Id":"g","Label":5)"}) {
+        answer(fmt::format(R"("Shares":[{},{}])", share(family, R"("Id":"f","Label":3)"), share(family, moved)));
+        EXPECT_THAT(state().dirty, IsEmpty()) << moved;
+        EXPECT_EQ(state().shares, expected.shares) << moved;
+        EXPECT_EQ(state().error.value_or(""),
+                  "the server handed the key of one shared label to another, so nothing of its answer was taken");
+    }
+    // Family no longer shared: its key is kept to open what it sealed, under a label that nobody has.
+    answer(fmt::format(R"("Shares":[{}])", share(family, R"("Id":"retired","Label":4503599627370496)")));
+    EXPECT_FALSE(state().error);
+    EXPECT_EQ(state().version, 2);
+}
+
 TEST_F(Answer, ReplacesTheDeviceOnlyAfterKeepingCopies)
 {
     add("unsent");
@@ -239,6 +264,100 @@ TEST_F(Answer, ThatIsMalformedChangesNothingButTheStatus)
         EXPECT_EQ(expected.error.value(), "the server's answer couldn't be read");
         EXPECT_EQ(state(), expected);
     }
+}
+
+TEST_F(Answer, KeepsThisDevicesCopyOverAnOlderOneAndSendsItAgain)
+{
+    add("kept");
+    add("other");
+    sync();
+    // Served back from before the change that this device holds, beside a change that is news.
+    answer(fmt::format(R"("Items":[{},{}])", change("other", now + 5, "renamed"), change("kept", now - 1, "old")));
+
+    EXPECT_THAT(titles(), ElementsAre("kept", "renamed"));
+    EXPECT_EQ(state().version, 2);
+    tick();
+    const auto sent = requests.back()["Items"];
+    ASSERT_EQ(sent.as_array()->size(), 1U);
+    EXPECT_EQ(sent.at(0)["Id"], "kept");
+    EXPECT_EQ(sent.at(0)["Updated"], now);
+    EXPECT_TRUE(sent.at(0)["Fields"].is_null()) << "whole";
+    EXPECT_EQ(open_text(key, sent.at(0)["Data"]["Title"].text()), "kept");
+
+    // A deletion with an older stamp is another device's whose clock is behind; the same change twice is taken.
+    answer(fmt::format(R"("Items":[{},{},{{"Id":"other","Updated":{},"Deleted":true}}])",
+                       change("kept", now + 5, "new"), change("kept", now + 5, "new"), now - 1));
+    EXPECT_THAT(titles(), ElementsAre("new"));
+    EXPECT_THAT(state().dirty, IsEmpty());
+}
+
+TEST_F(Answer, ThatReplacesTheAccountStampsEachItemAboveItsOwnStamp)
+{
+    add("here");
+    // Last changed on a device whose clock is a minute ahead.
+    answer(fmt::format(R"("Items":[{}])", change("ahead", now + 60'000, "ahead")));
+    controls().ask(How::Account);
+    tick();
+
+    std::map<std::string, std::int64_t> stamps;
+    for (const auto& item : *requests.back()["Items"].as_array())
+        stamps.emplace(item["Id"].text(), *item["Updated"].as_int());
+    EXPECT_EQ(stamps, (std::map<std::string, std::int64_t>{{"ahead", now + 60'001}, {"here", now + 1}}));
+}
+
+TEST_F(Answer, NeverPutsATextThatNoKeyHereOpensInPlaceOfOneThatItReads)
+{
+    change_settings([](auto& settings) { settings.labels = {{core::LabelId{1}, "Home"}}; });
+    add("groceries");
+    add("locked here");
+    retitle("locked here", seal_text(crypto::Key::random(), "sealed"));
+    sync();
+    rig.take_events();
+    const auto elsewhere = crypto::Key::random();
+    // Another account's title and note, served as this item's, with a status that may well be news; a new item
+    // under a key that this device lacks arrives as it is; and a title of the person's that begins with the lock.
+    // The same for the labels' names.
+    answer(fmt::format(R"("Labels":{{"Updated":5,"Data":[{{"Id":1,"Name":"{}"}},{{"Id":2,"Name":"{}"}}]}},
+                          "Items":[{},{},{},{}])",
+                       seal_text(elsewhere, "Bank"), seal_text(key, "Work"),
+                       fmt::format(R"({{"Id":"groceries","Updated":{},"Data":{{"Title":"{}","Description":"{}",
+                                     "Due":"2026-03-03","Status":"Done"}}}})",
+                                   now + 1, seal_text(elsewhere, "transfer"), seal_text(elsewhere, "to Eve")),
+                       fmt::format(R"({{"Id":"locked here","Updated":{},"Data":{{"Title":"{}","Due":"2026-03-04"}}}})",
+                                   now + 1, seal_text(elsewhere, "still sealed")),
+                       fmt::format(R"({{"Id":"new","Updated":1,"Data":{{"Title":"{}","Due":"2026-03-03"}}}})",
+                                   seal_text(elsewhere, "new")),
+                       change("lock", 1, "\U0001F512 safe")));
+
+    EXPECT_EQ(item("groceries").title, "groceries");
+    EXPECT_EQ(item("groceries").description, "");
+    EXPECT_EQ(item("groceries").status, core::Status::Done);
+    EXPECT_THAT(item("locked here").title, StartsWith(lock_prefix));
+    EXPECT_EQ(item("locked here").due, test::at("2026-03-04"));
+    EXPECT_THAT(item("new").title, StartsWith(lock_prefix));
+    EXPECT_EQ(item("lock").title, "\U0001F512 safe");
+    EXPECT_EQ(store().settings().labels,
+              (std::vector<store::Label>{{core::LabelId{1}, "Home"}, {core::LabelId{2}, "Work"}}));
+    const auto events = rig.take_events();
+    EXPECT_EQ(std::ranges::count(events, desktop::Event{"error", "main",
+                                                        json::to_text(std::string_view(
+                                                            "The server sent texts that this account's keys don't "
+                                                            "open in place of ones on this device, which keeps its "
+                                                            "own."))}),
+              1);
+    // What it kept is what it had, which goes nowhere.
+    tick();
+    EXPECT_THAT(state().dirty, IsEmpty());
+
+    // A share's items come under its new key before this device has fetched it: kept without a word.
+    answer(fmt::format(R"("Items":[{}])", change("picnic", now, "picnic", R"("Share":"s")")));
+    rig.take_events();
+    answer(fmt::format(
+        R"("Items":[{{"Id":"picnic","Updated":{},"Data":{{"Title":"{}","Share":"s","Due":"2026-03-05"}}}}])", now + 1,
+        seal_text(elsewhere, "new key")));
+    EXPECT_EQ(item("picnic").title, "picnic");
+    EXPECT_EQ(item("picnic").due, test::at("2026-03-05"));
+    EXPECT_EQ(std::ranges::count(rig.take_events(), "error", &desktop::Event::name), 0);
 }
 
 TEST_F(Answer, IsDroppedWhenAFileWasFoundDamagedMeanwhile)
