@@ -183,6 +183,57 @@ async function timeViewShown(view: string): Promise<number> {
   return performance.now() - started;
 }
 
+/**
+ * Steps with `key`, and so many ms after the frame that shows that step, while the period beside it
+ * is being drawn out of sight, presses it again; times each such press from when it was due until a
+ * frame is painted that shows its period as it stands at rest, with all its blocks. Each step goes to
+ * a period not drawn before. It runs in the page.
+ */
+async function pressWhileBesideDrawn(afters: number[], key: string): Promise<number[]> {
+  const title = () => document.querySelector('nav h2')!.textContent!;
+  const blocks = () => document.querySelectorAll('.stage-slot:not([data-offstage]) .block').length;
+  const pause = (time = 0) => new Promise((resolve) => setTimeout(resolve, time));
+  const press = () => dispatchEvent(new KeyboardEvent('keydown', { key }));
+  /** Resolves in the callback of the first frame that shows another title than `before`. */
+  const shownFrame = (before: string) =>
+    new Promise<number>((shown) => {
+      const frame = () =>
+        title() === before ? requestAnimationFrame(frame) : shown(performance.now());
+      requestAnimationFrame(frame);
+    });
+  const times = [];
+  for (const after of afters) {
+    await pause(1500);
+    const left = title();
+    press();
+    const due = (await shownFrame(left)) + after;
+    await pause(after);
+    const before = title();
+    press();
+    // What each frame showed, noted once it is painted.
+    const frames: { at: number; title: string; blocks: number }[] = [];
+    let watching = true;
+    const frame = () => {
+      const shown = { title: title(), blocks: blocks() };
+      setTimeout(() => frames.push({ at: performance.now(), ...shown }));
+      if (watching) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    await pause(1000);
+    const rest = { title: title(), blocks: blocks() };
+    // Until a frame has been painted since.
+    await pause(200);
+    watching = false;
+    if (rest.title === before) throw new Error('The press went unseen');
+    const whole = frames.find(
+      (shown) => shown.title === rest.title && shown.blocks === rest.blocks,
+    );
+    if (!whole) throw new Error(`${rest.title} was still being drawn a second after its press`);
+    times.push(whole.at - due);
+  }
+  return times;
+}
+
 /** Steps back with Previous to the period of this title. It runs in the page. */
 async function stepBackTo(first: string): Promise<void> {
   const title = () => document.querySelector('nav h2')!.textContent!;
@@ -283,6 +334,12 @@ for (const { what, items, switched } of calendars)
       await sleep(1000);
       report(`${view}, ${what}: Next and Previous`, await main.evaluate(timeActs, 'step', 16));
       if (view !== 'Day') await reportHeld(`${view}, ${what}`, main, app);
+      if (view !== 'Week' || !switched) continue;
+      const times = [];
+      // Right after the frame, while the answer beside is on its way, and then into its drawing.
+      for (const key of ['ArrowRight', 'ArrowLeft'])
+        times.push(...(await main.evaluate(pressWhileBesideDrawn, [0, 20, 40, 60, 80, 100], key)));
+      report(`${view}, ${what}: a press while the period beside is drawn`, times);
     }
     if (!switched) return;
     const shown = [];
