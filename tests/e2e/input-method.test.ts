@@ -1,15 +1,25 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, test } from 'vitest';
 import { InputMethod } from './harness/services';
-import { Desktop, onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
+import {
+  Desktop,
+  onDay,
+  startServer,
+  startTavix,
+  until,
+  type Page,
+  type SyncServer,
+  type Tavix,
+} from './harness/journey';
 
 /** The program on a desktop that types through an input method. */
 async function startWith(
   items: object[] = [],
+  server?: SyncServer,
 ): Promise<{ app: Tavix; main: Page; input: InputMethod }> {
   const desktop = await Desktop.start();
   const input = await InputMethod.start(desktop);
-  const app = await startTavix({ desktop, items, env: InputMethod.env });
+  const app = await startTavix({ desktop, items, server, env: InputMethod.env });
   const main = await app.window('main');
   return { app, main, input };
 }
@@ -91,4 +101,26 @@ test('Japanese: Enter commits what is composed, and the search looks only for wh
   await form.waitUntilHidden();
   expect(titles(app)).toContain('かさ');
   expect(titles(app).filter((title) => title === 'かさ')).toHaveLength(2);
+});
+
+test('Japanese: the code from the email, typed in full width, is the code typed', async () => {
+  const { main, input } = await startWith([], await startServer());
+  await main.click({ text: 'Create an account' });
+  const password = 'correct horse battery staple 7';
+  const fields = {
+    name: 'Ann Lee',
+    email: 'ann@example.org',
+    password,
+    'password-again': password,
+  };
+  for (const [name, text] of Object.entries(fields)) await main.fill(`input[name="${name}"]`, text);
+  await main.press('Return');
+  await main.waitForText('Code from the email');
+  await main.evaluate(() =>
+    document.querySelector<HTMLInputElement>('input[autocomplete="one-time-code"]')!.focus(),
+  );
+  await input.use('anthy');
+  // Anthy composes the digits in full width, and Enter commits them.
+  await main.press('Zenkaku_Hankaku', '1', '2', '3', '4', '5', '6', 'Return');
+  await untilBoxShows(main, '123456');
 });
