@@ -15,6 +15,13 @@ let keyDown = false;
 /** A composition ended while a key was down: the press that it passes on is still the composition's. */
 let endedByKey = false;
 
+/** Whether the press is one that an input method passed on as it ended a composition with it. */
+function endsComposition({ key, target }: KeyboardEvent): boolean {
+  if (!endedByKey) return false;
+  // In a box of several lines, Enter goes on to the next, as the engine means it to.
+  return key === 'Escape' || (key === 'Enter' && !(target instanceof HTMLTextAreaElement));
+}
+
 /**
  * Enter and Escape that an input method passes on after it ended a composition with them are its
  * own: they commit the text or leave the composition, and neither save, submit, pick nor close.
@@ -24,7 +31,7 @@ export function keepKeysThatEndAComposition(): void {
   addEventListener(
     'keydown',
     (event) => {
-      if (endedByKey && (event.key === 'Enter' || event.key === 'Escape')) {
+      if (endsComposition(event)) {
         event.preventDefault();
         event.stopImmediatePropagation();
       }
