@@ -18,9 +18,9 @@ beforeEach(() => {
 
 /** The box of this kind, with the focus and a handler of its own. */
 function focusBox(kind: 'input' | 'textarea'): HTMLInputElement | HTMLTextAreaElement {
-  const box = document.querySelector(kind)!;
+  const box = document.querySelector<HTMLInputElement | HTMLTextAreaElement>(kind)!;
   box.focus();
-  box.addEventListener('keydown', ({ key }) => heard.push(key));
+  (box as HTMLElement).addEventListener('keydown', ({ key }) => heard.push(key));
   return box;
 }
 
