@@ -252,3 +252,31 @@ export class AccessibilityBus {
     return option ? { ...focus, name: `${focus.name}: ${option.name}` } : focus;
   }
 }
+
+/**
+ * An input method with a preedit and a candidate list, as a person writing Japanese, Chinese or
+ * Korean has one: IBus and its engines. Programs started with its `env` type through it.
+ */
+export class InputMethod {
+  static readonly env: Environment = { GTK_IM_MODULE: 'ibus' };
+
+  private constructor(private readonly desktop: Desktop) {}
+
+  static async start(desktop: Desktop): Promise<InputMethod> {
+    // The engines written in Python run on the system's own, where its modules for them are.
+    desktop.launch(['ibus-daemon', '--replace'], { PATH: `/usr/bin:${process.env.PATH}` });
+    await until('the input method', () => desktop.run('ibus', 'engine').then(() => true));
+    return new InputMethod(desktop);
+  }
+
+  /**
+   * Picks the engine of this name, as `ibus list-engine` names them ("anthy", "hangul"), as a person
+   * does from the panel once in a box. Asked to, `ibus engine` may fail and still pick it.
+   */
+  async use(engine: string): Promise<void> {
+    await until(`the engine "${engine}"`, async () => {
+      await this.desktop.run('ibus', 'engine', engine).catch(() => undefined);
+      return (await this.desktop.run('ibus', 'engine')) === engine;
+    });
+  }
+}

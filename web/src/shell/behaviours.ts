@@ -1,6 +1,7 @@
 /** What makes every page answer the mouse and the keyboard as a desktop program does. */
 
 import { emitTo, windowLabel } from '../bridge/host';
+import { keepKeysThatEndAComposition, takenByInputMethod } from './composing';
 import { isRightToLeft, isTyping } from './device';
 import { followAltGr, isTab, shortcutKey } from './keys';
 import { around, openDialogs, openPopups, overlayOpen } from './overlays';
@@ -77,6 +78,8 @@ const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsL
  */
 function isNavigating(event: KeyboardEvent): boolean {
   const { key, ctrlKey, altKey, metaKey } = event;
+  // What an input method composes is typing too, though its keys come unnamed.
+  if (takenByInputMethod(event)) return false;
   if (isTab(event)) return true;
   if (modifiers.has(key)) return false;
   return key.length > 1 || key === ' ' || ctrlKey || altKey || metaKey;
@@ -184,6 +187,8 @@ function doubleClickOnce(event: MouseEvent): void {
 export function installBehaviours(): void {
   const marks = document.documentElement.classList;
 
+  // Before any other handler hears the keys.
+  keepKeysThatEndAComposition();
   followAltGr();
   addEventListener('contextmenu', menuOfFocus, true);
   addEventListener('pointerdown', () => (menuAsked = false), true);

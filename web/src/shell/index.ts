@@ -3,6 +3,7 @@
 export * from './beat';
 export * from './calendar-links';
 export * from './colors';
+export * from './composing';
 export * from './dates';
 export * from './device';
 export * from './fitting';
