@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
+import { computeAccessibleName } from 'dom-accessibility-api';
 import { afterEach, expect, test } from 'vitest';
 import type { Detail } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
@@ -63,6 +64,30 @@ test('an open detail says what is true now after the minute passes or another wi
   expect(button('Mark done')).toBeUndefined();
   expect(reads()).toBe(changes.length + 1);
 });
+
+test.each<[string, Partial<Detail>, string]>([
+  ['a reminder', {}, 'Pack, Pending, Tomorrow 09:00'],
+  ['an overdue one', { status: 'Overdue' }, 'Pack, Overdue, Tomorrow 09:00'],
+  [
+    'an event in another zone',
+    { event: true, when: 'Tomorrow 09:00 – 10:00', zoneText: 'Tokyo time' },
+    'Pack, Event, Tomorrow 09:00 – 10:00 · Tokyo time',
+  ],
+])(
+  'the card of %s reads its title, pill and time as the focus comes into it',
+  async (_, fields, name) => {
+    let shown = pack(fields);
+    const { button } = await open(() => shown);
+    const card = () => document.querySelector('article')!;
+    expect(computeAccessibleName(card())).toBe(name);
+    expect(card().contains(button('Edit')!)).toBe(true);
+    // Another device marks it done while the window is open: the card reads so.
+    shown = pack({ ...fields, status: 'Done' });
+    sayChanged();
+    await settle();
+    expect(computeAccessibleName(card())).toBe(name.replace(/Pending|Overdue/, 'Done'));
+  },
+);
 
 test('a change that leaves the item reading the same draws nothing and keeps the focus', async () => {
   const { button } = await open(() => pack());
