@@ -8,13 +8,16 @@ export function whenText(item: Detail): string {
 }
 
 /**
- * What the card reads as the focus comes into it, as the window opens: the title, the pill and the
- * time that it shows first. A screen reader says the control that takes the focus, and of the card
- * around it only its name.
+ * What the card shows first under its title: its pill and its time. A screen reader says the control
+ * that takes the focus and the card's title around it, so the window says these once that is heard.
  */
+export function cardReading(item: Detail): string {
+  return sentence([item.event ? translate('Event') : statusText(item.status), whenText(item)]);
+}
+
+/** The same with the title, as a change made elsewhere may rename it. */
 export function cardName(item: Detail): string {
-  const pill = item.event ? translate('Event') : statusText(item.status);
-  return sentence([item.title, pill, whenText(item)]);
+  return sentence([item.title, cardReading(item)]);
 }
 
 /** Whether two readings of an item would be drawn alike. */
