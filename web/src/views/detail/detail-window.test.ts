@@ -69,32 +69,35 @@ test('an open detail says what is true now after the minute passes or another wi
 });
 
 test.each<[string, Partial<Detail>, string]>([
-  ['a reminder', { when: 'Tomorrow   09:00' }, 'Pending, Tomorrow 09:00'],
-  ['an overdue one', { status: 'Overdue' }, 'Overdue, Tomorrow 09:00'],
+  ['a reminder', { when: 'Tomorrow   09:00' }, 'Pack, Pending, Tomorrow 09:00'],
+  ['an overdue one', { status: 'Overdue' }, 'Pack, Overdue, Tomorrow 09:00'],
   [
     'an event in another zone',
     { event: true, when: 'Tomorrow 09:00 – 10:00', zoneText: 'Tokyo time' },
-    'Event, Tomorrow 09:00 – 10:00 · Tokyo time',
+    'Pack, Event, Tomorrow 09:00 – 10:00 · Tokyo time',
   ],
-])('the window of %s says its pill and time once it is on screen', async (_, fields, reading) => {
-  vi.useFakeTimers();
-  try {
-    const calls = fakeCommands({
-      take_open: () => ({ open: true, keys: false }),
-      detail: () => pack(fields),
-    });
-    showPage(DetailWindow);
-    await vi.advanceTimersByTimeAsync(focusSettling);
-    expect(said(calls)).toEqual([]);
-    // The focus is heard with the card's title as the window comes on screen: then the rest.
-    dispatchEvent(new Event(onScreen));
-    dispatchEvent(new Event(onScreen));
-    await vi.advanceTimersByTimeAsync(focusSettling);
-    expect(said(calls)).toEqual([reading]);
-  } finally {
-    vi.useRealTimers();
-  }
-});
+])(
+  'the window of %s says its title, pill and time once it is on screen',
+  async (_, fields, reading) => {
+    vi.useFakeTimers();
+    try {
+      const calls = fakeCommands({
+        take_open: () => ({ open: true, keys: false }),
+        detail: () => pack(fields),
+      });
+      showPage(DetailWindow);
+      await vi.advanceTimersByTimeAsync(focusSettling);
+      expect(said(calls)).toEqual([]);
+      // The focus is heard as the window comes on screen: then what the card shows first.
+      dispatchEvent(new Event(onScreen));
+      dispatchEvent(new Event(onScreen));
+      await vi.advanceTimersByTimeAsync(focusSettling);
+      expect(said(calls)).toEqual([reading]);
+    } finally {
+      vi.useRealTimers();
+    }
+  },
+);
 
 test('a change made elsewhere that the card reads is said once, while the window is in front', async () => {
   vi.useFakeTimers();

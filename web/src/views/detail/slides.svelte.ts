@@ -8,16 +8,13 @@ export function whenText(item: Detail): string {
 }
 
 /**
- * What the card shows first under its title: its pill and its time. A screen reader says the control
- * that takes the focus and the card's title around it, so the window says these once that is heard.
+ * What the card shows first: its title, its pill and its time. A screen reader says the control that
+ * takes the focus, and of the card around it at most its title, so the window says these once the
+ * focus is heard.
  */
-export function cardReading(item: Detail): string {
-  return sentence([item.event ? translate('Event') : statusText(item.status), whenText(item)]);
-}
-
-/** The same with the title, as a change made elsewhere may rename it. */
 export function cardName(item: Detail): string {
-  return sentence([item.title, cardReading(item)]);
+  const pill = item.event ? translate('Event') : statusText(item.status);
+  return sentence([item.title, pill, whenText(item)]);
 }
 
 /** Whether two readings of an item would be drawn alike. */
