@@ -109,11 +109,13 @@ test('a change made elsewhere that the card reads is said once, while the window
     });
     showPage(DetailWindow);
     await vi.advanceTimersByTimeAsync(focusSettling);
+    expect(document.querySelector('h2')?.textContent).toBe('Pack');
     const change = async (fields: Partial<Detail>, focused = true) => {
       vi.spyOn(document, 'hasFocus').mockReturnValue(focused);
       shown = pack(fields);
       sayChanged();
-      await vi.advanceTimersByTimeAsync(focusSettling);
+      // The reading is fetched, drawn, and said once the focus has been heard.
+      for (let round = 0; round < 3; round++) await vi.advanceTimersByTimeAsync(focusSettling);
     };
     await change({ title: 'Pack the bag' });
     // A minute that passes, or a change of what the card doesn't read first, says nothing.
