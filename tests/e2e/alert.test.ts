@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, onTestFinished, test } from 'vitest';
-import { expectHeard } from './harness/focus';
+import { expectFocus, expectHeard } from './harness/focus';
 import { Desktop, inMinutes, startTavix, until } from './harness/journey';
 import { Running, builtProgram } from './harness/programs';
 import { AccessibilityBus } from './harness/services';
@@ -175,7 +175,7 @@ test('fifty alerts of one minute all get their windows, and the program still an
   await until('the alert windows to go', async () => (await windowsBesideMain()) === 0);
 }, 360_000);
 
-test('an alert is announced as it pops up, and brought to the front by the keys it tells of its own button, which names its item', async () => {
+test('an alert is announced as it pops up, and brought to the front by the keys it tells of its own button, which names its item, and shows it', async () => {
   const desktop = await Desktop.start();
   const bus = await AccessibilityBus.start(desktop);
   const items = [
@@ -199,6 +199,8 @@ test('an alert is announced as it pops up, and brought to the front by the keys 
     // As Alt+Tab would: the window manager activates the window.
     await app.desktop.run('xdotool', 'windowactivate', await app.desktop.waitForWindow(label));
     await expectHeard(bus, alert, `Mark ${title} done`);
+    // And it shows there, as on every control that the keys reach.
+    await expectFocus(alert, `Mark ${title} done`);
     await alert.press('Return');
     await alert.waitUntilHidden();
   }

@@ -148,7 +148,7 @@ test("the main window's question shows where the focus is when a key in the deta
   }
 });
 
-test('an open detail window takes in changes made elsewhere, and the reader hears nothing when they leave it alike', async () => {
+test('an open detail window takes in changes made elsewhere, and the reader hears what they change, and nothing when they leave it alike', async () => {
   const desktop = await Desktop.start();
   const bus = await AccessibilityBus.start(desktop);
   const app = await startTavix({
@@ -170,6 +170,12 @@ test('an open detail window takes in changes made elsewhere, and the reader hear
     heardInDetail().some(({ name }) => name === 'Socks'),
   );
   const heard = heardInDetail().length;
+  const said = (text: RegExp) =>
+    until(`"${text.source}" said`, () =>
+      bus.events.some(({ kind, name }) => kind === 'notification' && text.test(name)),
+    );
+  // Once the focus is heard as the window opens, the card says what it shows first.
+  await said(/^Pack, Pending, \S+ \d+ \w+ \d{4} 09:00$/);
   const pill = () => detail.evaluate(() => document.querySelector('article header')!.textContent!);
 
   // Another item done: the detail's item reads the same, and nothing is drawn anew.
@@ -180,6 +186,7 @@ test('an open detail window takes in changes made elsewhere, and the reader hear
   expect(await detail.evaluate(() => document.body.innerText)).not.toContain('Mark done');
   expect(await focused(detail)).toBe('Socks');
   expect(heardInDetail().slice(heard)).toEqual([]);
+  await said(/^Pack, Done, /);
 
   // Deleted elsewhere, it says so rather than offer actions on what is gone.
   await main.invoke('delete', { ids: [1] });

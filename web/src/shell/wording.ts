@@ -79,6 +79,14 @@ export function builtInAlertChoices(): [number, string][] {
   return [0, 5, 10, 15, 30, 60, 120, 1440].map((minutes) => [minutes, alertText(minutes)]);
 }
 
+/** Parts that the eye reads apart, as one sentence for a screen reader, each apart from the next. */
+export function sentence(parts: string[]): string {
+  return parts
+    .map((part) => part.trim())
+    .filter(Boolean)
+    .join(translate(', '));
+}
+
 export function statusText(status: string): string {
   return statuses.includes(status) ? translate(status) : status;
 }

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
-import { afterEach, expect, test } from 'vitest';
+import { afterEach, expect, test, vi } from 'vitest';
+import { focusSettling, onScreen } from '../../shell/spoken-alerts';
 import type { Detail } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
 import { hidePage, settle, showPage } from '../../testing/mounting';
@@ -26,6 +27,9 @@ const pack = (fields: Partial<Detail> = {}): Detail => ({
 });
 
 afterEach(hidePage);
+
+const said = (calls: { command: string; args: Record<string, unknown> }[]) =>
+  calls.filter(({ command }) => command === 'plugin:announce').map(({ args }) => args.text);
 
 /** Opens the window on what `answer` gives, which a test changes as time or another window would. */
 async function open(answer: () => Detail) {
@@ -62,6 +66,67 @@ test('an open detail says what is true now after the minute passes or another wi
   expect(document.querySelector('h2')).toBe(title);
   expect(button('Mark done')).toBeUndefined();
   expect(reads()).toBe(changes.length + 1);
+});
+
+test.each<[string, Partial<Detail>, string]>([
+  ['a reminder', { when: 'Tomorrow   09:00' }, 'Pack, Pending, Tomorrow 09:00'],
+  ['an overdue one', { status: 'Overdue' }, 'Pack, Overdue, Tomorrow 09:00'],
+  [
+    'an event in another zone',
+    { event: true, when: 'Tomorrow 09:00 – 10:00', zoneText: 'Tokyo time' },
+    'Pack, Event, Tomorrow 09:00 – 10:00 · Tokyo time',
+  ],
+])(
+  'the window of %s says its title, pill and time once it is on screen',
+  async (_, fields, reading) => {
+    vi.useFakeTimers();
+    try {
+      const calls = fakeCommands({
+        take_open: () => ({ open: true, keys: false }),
+        detail: () => pack(fields),
+      });
+      showPage(DetailWindow);
+      await vi.advanceTimersByTimeAsync(focusSettling);
+      expect(said(calls)).toEqual([]);
+      // The focus is heard as the window comes on screen: then what the card shows first.
+      dispatchEvent(new Event(onScreen));
+      dispatchEvent(new Event(onScreen));
+      await vi.advanceTimersByTimeAsync(focusSettling);
+      expect(said(calls)).toEqual([reading]);
+    } finally {
+      vi.useRealTimers();
+    }
+  },
+);
+
+test('a change made elsewhere that the card reads is said once, while the window is in front', async () => {
+  vi.useFakeTimers();
+  try {
+    let shown = pack();
+    const calls = fakeCommands({
+      take_open: () => ({ open: true, keys: false }),
+      detail: () => shown,
+    });
+    showPage(DetailWindow);
+    await vi.advanceTimersByTimeAsync(focusSettling);
+    expect(document.querySelector('h2')?.textContent).toBe('Pack');
+    const change = async (fields: Partial<Detail>, focused = true) => {
+      vi.spyOn(document, 'hasFocus').mockReturnValue(focused);
+      shown = pack(fields);
+      sayChanged();
+      // The reading is fetched, drawn, and said once the focus has been heard.
+      for (let round = 0; round < 3; round++) await vi.advanceTimersByTimeAsync(focusSettling);
+    };
+    await change({ title: 'Pack the bag' });
+    // A minute that passes, or a change of what the card doesn't read first, says nothing.
+    await change({ title: 'Pack the bag', history: 'Done once' });
+    await change({ title: 'Pack the bag', history: 'Done once' });
+    await change({ title: 'Pack the bag', status: 'Overdue' }, false);
+    expect(said(calls)).toEqual(['Pack the bag, Pending, Tomorrow 09:00']);
+  } finally {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  }
 });
 
 test('a change that leaves the item reading the same draws nothing and keeps the focus', async () => {

@@ -1,5 +1,21 @@
 import { backend, errorText, type Detail } from '../../bridge';
 import type { Side } from '../../components/pager.svelte';
+import { sentence, statusText, translate } from '../../shell';
+
+/** The occurrence's time, with its zone when it has one: the card's first line. */
+export function whenText(item: Detail): string {
+  return item.zoneText ? `${item.when} · ${item.zoneText}` : item.when;
+}
+
+/**
+ * What the card shows first: its title, its pill and its time. A screen reader says the control that
+ * takes the focus, and of the card around it at most its title, so the window says these once the
+ * focus is heard.
+ */
+export function cardName(item: Detail): string {
+  const pill = item.event ? translate('Event') : statusText(item.status);
+  return sentence([item.title, pill, whenText(item)]);
+}
 
 /** Whether two readings of an item would be drawn alike. */
 function sameDetail(one: Detail, other: Detail): boolean {

@@ -4,14 +4,7 @@
  */
 
 import type { Chip, ListRow } from '../../bridge';
-import { statusText, translate } from '../../shell';
-
-function sentence(parts: string[]): string {
-  return parts
-    .map((part) => part.trim())
-    .filter(Boolean)
-    .join(translate(', '));
-}
+import { sentence, statusText, translate } from '../../shell';
 
 /** The text of a row's state pill. */
 export function stateText(row: ListRow): string {
