@@ -41,6 +41,11 @@ test('with the keys alone in the form: a row added or removed leaves the focus i
   await expectFocus(form, 'Remove step 1');
   await form.press('Return');
   await expectFocus(form, 'Add a checklist');
+  // Backspace in the only step, empty, takes it away, and the focus goes back to Add.
+  await form.press('Return');
+  await expectFocus(form, 'Step 1');
+  await form.press('BackSpace');
+  await expectFocus(form, 'Add a checklist');
   await tabTo(form, 'Repeat');
   await form.press('Return');
   const popup = await app.window('popup');
