@@ -31,6 +31,31 @@ protected:
                                         members));
     }
 
+    /// Turns on the calendar address of the share with this secret, under a new key, and gives its path.
+    std::string turn_on_address(std::string_view share_id, const std::string& secret)
+    {
+        const auto address_key =
+            crypto::Key::from_bytes(crypto::sha256(std::string(calendar_labels::key) + secret)).value();
+        const auto feed =
+            json::Object{{"id", share_id},
+                         {"ics", base64::encode(crypto::sha256(std::string(calendar_labels::id) + secret))},
+                         {"wrapped", base64::encode(address_key.seal(crypto::Key::random().bytes()))},
+                         {"link", "l"}};
+        EXPECT_EQ(post("share/ics", feed, owner).status, Status::Ok);
+        return fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(secret));
+    }
+
+    Response fetch(std::string_view path, Validators validators = {})
+    {
+        return service.handle({.method = Request::Method::Get, .path = path, .validators = validators}).response;
+    }
+
+    static std::string header(const Response& response, std::string_view name)
+    {
+        const auto found = std::ranges::find(response.headers, name, [](const auto& pair) { return pair.first; });
+        return found == response.headers.end() ? std::string() : found->second;
+    }
+
     Client owner = sign_up("ann@example.org");
     Client member = sign_up("bob@example.org");
     Client stranger = sign_up("eve@example.org");
@@ -206,12 +231,97 @@ TEST_F(Sharing, ACalendarAddressOpensWithTheLabelsThatThePagesDeriveWith)
     ASSERT_EQ(post("share/ics", feed, owner).status, Status::Ok);
 
     const auto calendar = [&](std::string_view address_secret) {
-        const auto path = fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(address_secret));
-        return service.handle({.method = Request::Method::Get, .path = path}).response;
+        return fetch(fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(address_secret)));
     };
     EXPECT_THAT(calendar(secret).body, ::testing::HasSubstr("X-WR-CALNAME:n"));
     secret.back() = '\x10';
     EXPECT_EQ(calendar(secret).status, Status::NotFound);
+}
+
+TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostOnceInAWhile)
+{
+    share("view");
+    sync(owner, R"("Items":[{"Id":"e","Updated":20,"Data":{"Title":"a","Due":"2027-01-20T09:00:00","Label":1}}])");
+    const std::string secret(16, 'c');
+    const auto path = turn_on_address(SHARE_ID, secret);
+    const auto turn_on = [&] { turn_on_address(SHARE_ID, secret); };
+    const auto fetch = [&](Validators validators = {}) { return Sharing::fetch(path, validators); };
+
+    const auto first = fetch();
+    ASSERT_EQ(first.status, Status::Ok);
+    const auto etag = header(first, "ETag");
+    const auto last_modified = header(first, "Last-Modified");
+    ASSERT_THAT(etag, ::testing::StartsWith("\""));
+    EXPECT_EQ(last_modified, "Fri, 15 Jan 2027 08:00:00 GMT");
+    const auto among_others = fmt::format("\"other\", W/{}", etag);
+    for (const auto& [validators, status] : std::vector<std::pair<Validators, Status>>{
+             {{.if_none_match = etag}, Status::NotModified},
+             {{.if_none_match = among_others}, Status::NotModified},
+             {{.if_none_match = "\"other\""}, Status::Ok},
+             {{.if_modified_since = last_modified}, Status::NotModified},
+             // An ETag that doesn't match outweighs the date.
+             {{.if_none_match = "\"other\"", .if_modified_since = last_modified}, Status::Ok},
+         }) {
+        const auto answer = fetch(validators);
+        EXPECT_EQ(answer.status, status) << validators.if_none_match << " " << validators.if_modified_since;
+        EXPECT_EQ(answer.body, status == Status::Ok ? first.body : "");
+        EXPECT_EQ(header(answer, "ETag"), etag);
+    }
+
+    // A change of the owner's items, of the share's key or of the day makes a calendar of its own, but only once in
+    // ten seconds: the calendar program is told when to come back, and keeps its copy meanwhile.
+    std::int64_t stamp = 20;
+    const auto retitle = [&](std::string_view title) {
+        sync(owner, fmt::format(R"("Items":[{{"Id":"e","Updated":{},"Data":{{"Title":"{}"}},"Fields":["Title"]}}])",
+                                ++stamp, title));
+    };
+    const std::vector<std::pair<std::string_view, std::function<void()>>> changes{
+        {"an item", [&] { retitle("moved"); }},
+        {"the key", turn_on},
+        {"the day", [&] { clock.advance(std::chrono::hours(24)); }},
+    };
+    auto last = etag;
+    for (const auto& [what, change] : changes) {
+        clock.advance(std::chrono::seconds(10));
+        change();
+        const auto built = fetch({.if_none_match = last});
+        EXPECT_EQ(built.status, Status::Ok) << what;
+        EXPECT_NE(header(built, "ETag"), last) << what;
+        last = header(built, "ETag");
+        EXPECT_EQ(fetch({.if_none_match = last}).status, Status::NotModified) << what;
+
+        retitle(fmt::format("after {}", what));
+        const auto held = fetch({.if_none_match = last});
+        EXPECT_EQ(held.status, Status::Busy) << what;
+        EXPECT_EQ(header(held, "Retry-After"), "10") << what;
+        clock.advance(std::chrono::seconds(10));
+        const auto later = fetch({.if_none_match = last});
+        EXPECT_EQ(later.status, Status::Ok) << what;
+        EXPECT_THAT(later.body, ::testing::HasSubstr(fmt::format("SUMMARY:after {}", what))) << what;
+        last = header(later, "ETag");
+    }
+}
+
+TEST_F(Sharing, TheCalendarAddressesOfOneOwnerAreBuiltAFewTimesInAWhileTogether)
+{
+    std::vector<std::string> paths;
+    for (int label = 1; label <= 5; ++label) {
+        const auto id = fmt::format("{:0>22}", label);
+        ASSERT_EQ(post("share",
+                       value(fmt::format(R"({{"do":"share","id":"{}","label":{},"public":true,"mode":"view",
+            "key":"k","kid":"k","link":"l","meta":{{"Name":"n"}}}})",
+                                         id, label)),
+                       owner)
+                      .status,
+                  Status::Ok);
+        paths.push_back(turn_on_address(id, std::string(16, static_cast<char>('a' + label))));
+    }
+    std::vector<Status> statuses;
+    for (const auto& path : paths)
+        statuses.push_back(fetch(path).status);
+    EXPECT_THAT(statuses, ::testing::ElementsAre(Status::Ok, Status::Ok, Status::Ok, Status::Ok, Status::Busy));
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(fetch(paths.back()).status, Status::Ok);
 }
 
 TEST_F(Sharing, AnExportLinkEndsWhenItsTimeIsUp)
