@@ -74,6 +74,47 @@ TEST_F(Sharing, EditsPassBetweenPeopleButAnswersToAlertsDoNot)
     EXPECT_EQ(data(member)["Status"], "Pending");
 }
 
+TEST_F(Sharing, AStampFarAheadHoldsNoItemAgainstTheOthers)
+{
+    share("edit");
+    constexpr std::int64_t day = 24 * 60 * 60 * 1000;
+    const auto now = [&] { return to_unix_ms(clock.now()); };
+    const auto edit = [&](Client& client, std::int64_t stamp, std::string_view title) {
+        return send(client, stamp,
+                    fmt::format(R"("Data":{{"Title":"{}"}},"Fields":["Title"],"Edited":["Title"])", title));
+    };
+    const struct {
+        std::string_view name;
+        std::int64_t stamp;    ///< Of the member's change, from now.
+        std::int64_t taken_as; ///< From now.
+    } cases[] = {
+        {"a clock three days ahead", 3 * day, 3 * day},
+        {"a clock a year ahead", 365 * day, 7 * day},
+        {"the largest stamp", std::numeric_limits<std::int64_t>::max(), 7 * day},
+    };
+    for (const auto& [name, stamp, taken_as] : cases) {
+        const auto sent = stamp == std::numeric_limits<std::int64_t>::max() ? stamp : now() + stamp;
+        const auto back = edit(member, sent, name);
+        EXPECT_EQ(back.at(0)["Updated"], now() + taken_as) << name;
+        EXPECT_EQ(data(owner)["Title"], name);
+
+        // The owner's change made meanwhile on a device that hasn't heard of it loses, as to any clock ahead; one
+        // made once its stamp has passed wins, and so does one made after hearing of it.
+        EXPECT_EQ(edit(owner, now() + day, "meanwhile").at(0)["Updated"], now() + taken_as) << name;
+        clock.advance(std::chrono::milliseconds(taken_as + 1));
+        edit(owner, now(), "later");
+        EXPECT_EQ(data(member)["Title"], "later") << name;
+    }
+    for (const auto* stamp : {"0", "-5", "1.5", "\"soon\""}) {
+        const auto answer = post("sync",
+                                 value(fmt::format(R"({{"Version":0,"Key":"kid","Items":[{{"Id":"i",
+            "Updated":{},"Data":{{"Title":"odd"}},"Fields":["Title"]}}]}})",
+                                                   stamp)),
+                                 member);
+        EXPECT_EQ(data(owner)["Title"], "later") << stamp << " " << answer.error();
+    }
+}
+
 TEST_F(Sharing, WhatEachPersonHasDoneOfASeriesIsTheirOwn)
 {
     constexpr auto done = R"("History":[["Monday","Monday"]],"EarlierDone":70,"EarlierOnTime":3)";
