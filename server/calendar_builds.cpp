@@ -58,4 +58,12 @@ void CalendarBuilds::touch(const std::string& share)
         m_order.splice(m_order.end(), m_order, kept->second.place);
 }
 
+bool CalendarBuilds::hold()
+{
+    if (m_held >= most_held)
+        return false;
+    ++m_held;
+    return true;
+}
+
 } // namespace tavix::server

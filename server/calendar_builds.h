@@ -39,6 +39,13 @@ public:
     /// Marks the build as fetched now, so that it is among the last to go.
     void touch(const std::string& share);
 
+    /// Counts one more fetch held until its address may be built again, unless `most_held` are held already:
+    /// each holds its connection meanwhile.
+    bool hold();
+    void release() { m_held -= m_held > 0 ? 1 : 0; }
+
+    static constexpr std::size_t most_held = 64;
+
 private:
     struct Kept {
         Build build;
@@ -53,6 +60,7 @@ private:
     std::map<std::string, std::vector<std::int64_t>> m_owners; ///< When each owner's shares were built.
     std::list<std::string> m_order;                            ///< Shares kept, fetched longest ago first.
     std::size_t m_bytes = 0;
+    std::size_t m_held = 0;
 };
 
 } // namespace tavix::server

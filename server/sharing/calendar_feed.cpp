@@ -104,6 +104,8 @@ std::string http_date(std::int64_t unix_ms)
 
 Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
 {
+    if (call.turn != 0)
+        call.calendars.release(); // a fetch that waited, and whose time has come
     const auto name = file.ends_with(extension) ? file.substr(0, file.size() - extension.size()) : "";
     const auto secret = base64::decode_url(name).value_or("");
     const auto share = call.db.one<Share>("SELECT * FROM shares WHERE owner = ? AND feed_hash = ?", owner,
@@ -120,7 +122,13 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
         return answer_with(*kept, has_copy(call.validators, *kept));
     }
     if (const auto wait = call.calendars.wait_ms(share->id, share->owner, call.now); wait > 0) {
-        // As a calendar program expects of a server that is busy: it keeps its copy and comes back then.
+        // A few fetches wait for it, so that a calendar program that came just after a change gets it.
+        if (call.calendars.hold()) {
+            call.wait_until = call.now + wait;
+            return refuse("The server is busy: try again in a minute.", Status::Busy);
+        }
+        // The rest are answered as a calendar program expects of a server that is busy: it keeps its copy and
+        // comes back then.
         Response busy("text/plain; charset=utf-8", "The server is busy: try again in a minute.");
         busy.status = Status::Busy;
         busy.headers = {{"Retry-After", std::to_string((wait + 999) / 1000)}};

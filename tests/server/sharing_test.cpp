@@ -310,7 +310,11 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
     }
 
     // A change of the owner's items, of the share's key or of the day makes a calendar of its own, but only once in
-    // ten seconds: the calendar program is told when to come back, and keeps its copy meanwhile.
+    // ten seconds: a fetch waits for it meanwhile.
+    const auto wait = [&](const std::string& etag, std::int64_t turn = 0) {
+        return service.handle(
+            {.method = Request::Method::Get, .path = path, .turn = turn, .validators = {.if_none_match = etag}});
+    };
     std::int64_t stamp = 20;
     const auto retitle = [&](std::string_view title) {
         sync(owner, fmt::format(R"("Items":[{{"Id":"e","Updated":{},"Data":{{"Title":"{}"}},"Fields":["Title"]}}])",
@@ -332,15 +336,29 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
         EXPECT_EQ(fetch({.if_none_match = last}).status, Status::NotModified) << what;
 
         retitle(fmt::format("after {}", what));
-        const auto held = fetch({.if_none_match = last});
-        EXPECT_EQ(held.status, Status::Busy) << what;
-        EXPECT_EQ(header(held, "Retry-After"), "10") << what;
+        const auto held = wait(last);
+        EXPECT_EQ(held.wait_ms, 10'000) << what;
         clock.advance(std::chrono::seconds(10));
-        const auto later = fetch({.if_none_match = last});
+        const auto later = wait(last, held.turn).response;
         EXPECT_EQ(later.status, Status::Ok) << what;
         EXPECT_THAT(later.body, ::testing::HasSubstr(fmt::format("SUMMARY:after {}", what))) << what;
         last = header(later, "ETag");
     }
+
+    // Only a few wait at once, each holding its connection: the rest are told when to come back, and keep their copy.
+    retitle("held");
+    std::vector<std::int64_t> turns;
+    for (std::size_t fetch = 0; fetch < CalendarBuilds::most_held; ++fetch)
+        turns.push_back(wait(last).turn);
+    EXPECT_THAT(turns, ::testing::Each(::testing::Gt(0)));
+    const auto told = wait(last);
+    EXPECT_EQ(told.turn, 0);
+    EXPECT_EQ(told.response.status, Status::Busy);
+    EXPECT_EQ(header(told.response, "Retry-After"), "10");
+    clock.advance(std::chrono::seconds(10));
+    for (const auto turn : turns)
+        EXPECT_EQ(wait(last, turn).response.status, Status::Ok);
+    EXPECT_EQ(wait(last).response.status, Status::Ok) << "those that waited are let go";
 }
 
 TEST_F(Sharing, TheCalendarAddressesOfOneOwnerAreBuiltAFewTimesInAWhileTogether)
