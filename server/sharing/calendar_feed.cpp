@@ -11,7 +11,8 @@
 #include "server/sharing/calendar_labels.h"
 #include "server/sharing/shares.h"
 
-#include <fmt/chrono.h>
+#include <array>
+#include <chrono>
 
 namespace tavix::server {
 
@@ -95,9 +96,20 @@ Response answer_with(const CalendarBuilds::Build& build, bool has_copy)
     return response;
 }
 
+/// As HTTP gives dates: in English and in UTC, whatever the server's locale and zone.
 std::string http_date(std::int64_t unix_ms)
 {
-    return fmt::format("{:%a, %d %b %Y %H:%M:%S} GMT", std::chrono::floor<std::chrono::seconds>(from_unix_ms(unix_ms)));
+    static constexpr std::array<std::string_view, 7> weekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr std::array<std::string_view, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto moment = std::chrono::floor<std::chrono::seconds>(from_unix_ms(unix_ms));
+    const auto day = std::chrono::floor<std::chrono::days>(moment);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss time(moment - day);
+    return fmt::format("{}, {:02} {} {} {:02}:{:02}:{:02} GMT", weekdays[std::chrono::weekday(day).c_encoding()],
+                       static_cast<unsigned>(date.day()), months[static_cast<unsigned>(date.month()) - 1],
+                       static_cast<int>(date.year()), time.hours().count(), time.minutes().count(),
+                       time.seconds().count());
 }
 
 } // namespace
