@@ -3,6 +3,7 @@
 #include "base/crypto.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "server/calendar_builds.h"
 #include "server/config.h"
 #include "server/guesses.h"
 #include "server/storage/database.h"
@@ -19,6 +20,7 @@ inline constexpr log::Target server_log{"tavix_server"};
 
 enum class Status {
     Ok = 200,
+    NotModified = 304,
     BadRequest = 400,
     SignedOut = 401,
     Forbidden = 403,
@@ -69,6 +71,7 @@ struct Response {
     Status status = Status::Ok;
     std::string_view type = "application/json";
     std::string body = "{}";
+    std::vector<std::pair<std::string_view, std::string>> headers; ///< Beside those that every answer has.
 };
 
 using Reply = Outcome<Response>;
@@ -78,6 +81,12 @@ struct Device {
     std::string name;
     std::string agent;
     std::string key; ///< The device key that this server gave it, if it sends one back.
+};
+
+/// What a GET's headers say of the copy that the sender already has.
+struct Validators {
+    std::string_view if_none_match;
+    std::string_view if_modified_since;
 };
 
 /// A signed-in device.
@@ -103,8 +112,10 @@ struct Call {
     const Config& config;
     const crypto::Key& server_key;
     Guesses& guesses;
+    CalendarBuilds& calendars;
     std::int64_t now;
     Device device;
+    Validators validators;
     std::int64_t turn = 0; ///< The turn at guessing that an earlier try of this request was given.
     json::Value body;
     Session session; ///< Empty on a route that takes no token.

@@ -135,6 +135,7 @@ Request request_of(SoupServerMessage* message)
         .token = bearer_token(message),
         .device = device_of(message),
         .body = body->data ? std::string_view(body->data, static_cast<std::size_t>(body->length)) : "",
+        .validators = {header(message, "If-None-Match"), header(message, "If-Modified-Since")},
     };
 }
 
@@ -146,7 +147,11 @@ void respond(SoupServerMessage* message, const Response& response)
     soup_message_headers_replace(headers, "Content-Security-Policy", page_policy);
     if (path_of(message).starts_with("/api/export/")) // the one address that the program's pages fetch themselves
         soup_message_headers_replace(headers, "Access-Control-Allow-Origin", "*");
+    for (const auto& [name, value] : response.headers)
+        soup_message_headers_replace(headers, std::string(name).c_str(), value.c_str());
     soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
+    if (response.status == Status::NotModified)
+        return;
     soup_server_message_set_response(message, std::string(response.type).c_str(), SOUP_MEMORY_COPY,
                                      response.body.data(), response.body.size());
 }

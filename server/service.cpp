@@ -98,7 +98,7 @@ Response Service::too_large(std::string_view path)
 
 Call Service::new_call(Device device)
 {
-    return {m_database, m_config, m_key, m_guesses, m_clock.now_ms(), std::move(device)};
+    return {m_database, m_config, m_key, m_guesses, m_calendars, m_clock.now_ms(), std::move(device)};
 }
 
 template <typename T>
@@ -138,6 +138,7 @@ Handled Service::handle(const Request& request)
 {
     auto call = new_call(request.device);
     call.turn = request.turn;
+    call.validators = request.validators;
     auto reply = transact<Response>(call, [&] {
         switch (request.method) {
         case Request::Method::Get: return get(call, request.path);

@@ -14,6 +14,7 @@ struct Request {
     Device device;
     std::string_view body;
     std::int64_t turn = 0; ///< The turn that the answer to an earlier try of this request gave.
+    Validators validators;
 };
 
 /// An answered request, and whom to tell of its changes.
@@ -71,6 +72,7 @@ private:
     crypto::Key m_key;
     Database m_database;
     Guesses m_guesses;
+    CalendarBuilds m_calendars;
     Routes m_routes;
 };
 

@@ -26,6 +26,9 @@ constexpr std::string_view checklist_key = "Checklist";
 constexpr std::string_view history_key = "History";
 constexpr std::array<std::string_view, 2> earlier_keys{"EarlierDone", "EarlierOnTime"};
 
+/// How far ahead of the server's clock a device's may run and its stamps still count as they are.
+constexpr std::chrono::milliseconds stamps_ahead = std::chrono::days(7);
+
 /// Whether both histories hold the same occurrences, finished at other times: each side finished them on its own.
 bool finished_the_same_apart(const json::Value& stored, const json::Value& sent)
 {
@@ -92,9 +95,10 @@ public:
     {}
 
     /// Gives the item as it is stored afterwards.
-    StoredItem apply(const Change& change)
+    StoredItem apply(Change change)
     {
         const auto before = find_item(m_call, m_account, change.id);
+        change.updated = std::min(change.updated, latest_stamp(before));
         KeySet edited;
         auto after = change.deleted                ? removed(change, before)
                      : before && before->is_live() ? changed(change, *before, edited)
@@ -107,6 +111,16 @@ public:
     }
 
 private:
+    /// The latest stamp that a change of the item may have. A device's clock may run days ahead, and its changes
+    /// then win over those made meanwhile on the others, as they would a little later anyway. A stamp further ahead,
+    /// from a clock set years wrong or from someone who wants their change to stand against everyone's, would hold
+    /// the item against the others' changes for as long: it is taken as a week ahead, and the sender gets the item
+    /// back with that stamp. One that the item already has still holds, so that nothing stored before is held.
+    std::int64_t latest_stamp(const std::optional<StoredItem>& before) const
+    {
+        return std::max(m_call.after(stamps_ahead), before ? before->updated : 0);
+    }
+
     /// The share that a live item is in: the one it was received from, or that of its label.
     const Share* share_of(const StoredItem& item) const
     {

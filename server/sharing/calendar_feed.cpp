@@ -2,6 +2,7 @@
 // read these items only while it answers such a request.
 
 #include "base/base64.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "core/item_json.h"
 #include "ics/writer.h"
@@ -9,6 +10,9 @@
 #include "server/routes.h"
 #include "server/sharing/calendar_labels.h"
 #include "server/sharing/shares.h"
+
+#include <array>
+#include <chrono>
 
 namespace tavix::server {
 
@@ -52,10 +56,68 @@ std::optional<core::Item> open_item(const crypto::Key& key, StoredItem stored)
     return item ? std::optional(*std::move(item)) : std::nullopt;
 }
 
+/// Whether the sender's copy is the one kept: by its ETag, else by its date.
+bool has_copy(const Validators& validators, const CalendarBuilds::Build& build)
+{
+    if (validators.if_none_match.empty())
+        return !validators.if_modified_since.empty() && validators.if_modified_since == build.last_modified;
+    for (const auto tag : text::split(validators.if_none_match, ',')) {
+        const auto trimmed = text::trim(tag);
+        if (trimmed == "*" || (trimmed.starts_with("W/") ? trimmed.substr(2) : trimmed) == build.etag)
+            return true;
+    }
+    return false;
+}
+
+/// Differs for each process, so that an ETag given before a restart, when the data may have been put back from
+/// an older copy whose versions then count again, never matches what is built after it.
+const std::string& process_salt()
+{
+    static const std::string salt(crypto::Key::random().bytes());
+    return salt;
+}
+
+/// What the calendar is made of besides the owner's items: they all come into its ETag.
+std::string state_of(Call& call, const Share& share)
+{
+    const auto day = std::chrono::floor<std::chrono::days>(from_unix_ms(call.now).time_since_epoch()).count();
+    return crypto::sha256(fmt::format("{}\n{}\n{}\n{}\n{}\n{}\n{}", process_salt(), share.id, share.label, share.name,
+                                      share.feed_key, version_of(call, share.owner), day));
+}
+
+Response answer_with(const CalendarBuilds::Build& build, bool has_copy)
+{
+    Response response("text/calendar; charset=utf-8", has_copy ? "" : *build.body);
+    if (has_copy)
+        response.status = Status::NotModified;
+    // Calendar programs keep the ETag and send it back; "no-cache" lets a cache keep the copy too, and ask first.
+    response.headers = {
+        {"ETag", build.etag}, {"Last-Modified", build.last_modified}, {"Cache-Control", "private, no-cache"}};
+    return response;
+}
+
+/// As HTTP gives dates: in English and in UTC, whatever the server's locale and zone.
+std::string http_date(std::int64_t unix_ms)
+{
+    static constexpr std::array<std::string_view, 7> weekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr std::array<std::string_view, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto moment = std::chrono::floor<std::chrono::seconds>(from_unix_ms(unix_ms));
+    const auto day = std::chrono::floor<std::chrono::days>(moment);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss time(moment - day);
+    return fmt::format("{}, {:02} {} {} {:02}:{:02}:{:02} GMT", weekdays[std::chrono::weekday(day).c_encoding()],
+                       static_cast<unsigned>(date.day()), months[static_cast<unsigned>(date.month()) - 1],
+                       static_cast<int>(date.year()), time.hours().count(), time.minutes().count(),
+                       time.seconds().count());
+}
+
 } // namespace
 
 Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
 {
+    if (call.turn != 0)
+        call.calendars.release(); // a fetch that waited, and whose time has come
     const auto name = file.ends_with(extension) ? file.substr(0, file.size() - extension.size()) : "";
     const auto secret = base64::decode_url(name).value_or("");
     const auto share = call.db.one<Share>("SELECT * FROM shares WHERE owner = ? AND feed_hash = ?", owner,
@@ -65,6 +127,26 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
     if (!key)
         return refuse("That calendar address isn't shared any more.", Status::NotFound);
 
+    // Until the owner's items or the share change, the calendar is the one kept, and none of the items is read.
+    const auto state = state_of(call, *share);
+    if (const auto* kept = call.calendars.find(share->id); kept && kept->state == state) {
+        call.calendars.touch(share->id);
+        return answer_with(*kept, has_copy(call.validators, *kept));
+    }
+    if (const auto wait = call.calendars.wait_ms(share->id, share->owner, call.now); wait > 0) {
+        // A few fetches wait for it, so that a calendar program that came just after a change gets it.
+        if (call.calendars.hold()) {
+            call.wait_until = call.now + wait;
+            return refuse("The server is busy: try again in a minute.", Status::Busy);
+        }
+        // The rest are answered as a calendar program expects of a server that is busy: it keeps its copy and
+        // comes back then.
+        Response busy("text/plain; charset=utf-8", "The server is busy: try again in a minute.");
+        busy.status = Status::Busy;
+        busy.headers = {{"Retry-After", std::to_string((wait + 999) / 1000)}};
+        return busy;
+    }
+
     std::vector<core::Item> items;
     for (auto& stored : live_items(call, share->owner)) {
         if (!share->holds(share->owner, stored))
@@ -72,8 +154,14 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
         if (auto item = open_item(*key, std::move(stored)))
             items.push_back(*std::move(item));
     }
-    return Response("text/calendar; charset=utf-8",
-                    ics::write_calendar(open_text(*key, share->name).value_or(""), items, from_unix_ms(call.now)));
+    auto body = ics::write_calendar(open_text(*key, share->name).value_or(""), items, from_unix_ms(call.now));
+    const auto& build = call.calendars.keep(share->id, share->owner,
+                                            {.state = state,
+                                             .etag = fmt::format("\"{}\"", base64::encode_url(state).substr(0, 27)),
+                                             .last_modified = http_date(call.now),
+                                             .body = std::make_shared<const std::string>(std::move(body))},
+                                            call.now);
+    return answer_with(build, has_copy(call.validators, build));
 }
 
 } // namespace tavix::server

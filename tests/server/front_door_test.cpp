@@ -1,6 +1,9 @@
+#include "base/base64.h"
+#include "base/crypto.h"
 #include "base/http.h"
 #include "base/json.h"
 #include "base/url.h"
+#include "server/sharing/calendar_labels.h"
 #include "support/loopback.h"
 #include "support/paths.h"
 #include "support/results.h"
@@ -257,6 +260,47 @@ TEST_F(FrontDoor, HoldsLargeAnswersWithinTheirRoomAndTellsTheRestToComeBack)
     if (peak_tells_what_is_held) {
         EXPECT_LT(peak_memory(), room + 128 * megabyte) << "the server held more than the room for large answers";
     }
+}
+
+TEST_F(FrontDoor, AnswersACalendarProgramThatHasTheCalendarAlreadyWithoutSendingItAgain)
+{
+    const auto token = server.sign_in();
+    const auto post = [&](std::string_view route, std::string body) {
+        const auto answer = must(http::Client{30s}.send({
+            .url = fmt::format("{}/api/{}", server.url(), route),
+            .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}},
+            .body = std::move(body),
+        }));
+        EXPECT_EQ(answer.status, 200) << route << ": " << answer.body;
+    };
+    post("sync", R"({"Version":0,"Key":"kid","Items":[{"Id":"e","Updated":1,
+        "Data":{"Title":"Dentist","Due":"2027-01-20T09:00:00","Label":1}}]})");
+    post("share", R"({"do":"share","id":"SSSSSSSSSSSSSSSSSSSSSS","label":1,"public":true,"mode":"view","key":"k",
+        "kid":"k","link":"l","meta":{"Name":"n"}})");
+    const std::string secret(16, 'c');
+    const auto address_key =
+        crypto::Key::from_bytes(crypto::sha256(std::string(server::calendar_labels::key) + secret)).value();
+    post("share", fmt::format(R"({{"do":"ics","id":"SSSSSSSSSSSSSSSSSSSSSS","ics":"{}","wrapped":"{}","link":"l"}})",
+                              base64::encode(crypto::sha256(std::string(server::calendar_labels::id) + secret)),
+                              base64::encode(address_key.seal(crypto::Key::random().bytes()))));
+
+    const auto fetch = [&](std::vector<http::Header> headers = {}) {
+        return must(http::Client{30s}.send({
+            .url = fmt::format("{}/api/ics/{}/{}.ics", server.url(), token.substr(0, token.find('.')),
+                               base64::encode_url(secret)),
+            .headers = std::move(headers),
+        }));
+    };
+    const auto first = fetch();
+    ASSERT_EQ(first.status, 200);
+    EXPECT_THAT(first.body, HasSubstr("SUMMARY:Dentist"));
+    const auto etag = first.header("etag");
+    ASSERT_TRUE(etag) << "no ETag for a calendar program to send back";
+    EXPECT_EQ(first.header("cache-control"), "private, no-cache");
+    const auto again = fetch({{"If-None-Match", *etag}});
+    EXPECT_EQ(again.status, 304);
+    EXPECT_EQ(again.body, "");
+    EXPECT_EQ(fetch({{"If-Modified-Since", first.header("last-modified").value_or("")}}).status, 304);
 }
 
 /// A port that nothing listens at, as far as anyone can tell.

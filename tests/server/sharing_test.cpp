@@ -31,6 +31,31 @@ protected:
                                         members));
     }
 
+    /// Turns on the calendar address of the share with this secret, under a new key, and gives its path.
+    std::string turn_on_address(std::string_view share_id, const std::string& secret)
+    {
+        const auto address_key =
+            crypto::Key::from_bytes(crypto::sha256(std::string(calendar_labels::key) + secret)).value();
+        const auto feed =
+            json::Object{{"id", share_id},
+                         {"ics", base64::encode(crypto::sha256(std::string(calendar_labels::id) + secret))},
+                         {"wrapped", base64::encode(address_key.seal(crypto::Key::random().bytes()))},
+                         {"link", "l"}};
+        EXPECT_EQ(post("share/ics", feed, owner).status, Status::Ok);
+        return fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(secret));
+    }
+
+    Response fetch(std::string_view path, Validators validators = {})
+    {
+        return service.handle({.method = Request::Method::Get, .path = path, .validators = validators}).response;
+    }
+
+    static std::string header(const Response& response, std::string_view name)
+    {
+        const auto found = std::ranges::find(response.headers, name, [](const auto& pair) { return pair.first; });
+        return found == response.headers.end() ? std::string() : found->second;
+    }
+
     Client owner = sign_up("ann@example.org");
     Client member = sign_up("bob@example.org");
     Client stranger = sign_up("eve@example.org");
@@ -47,6 +72,47 @@ TEST_F(Sharing, EditsPassBetweenPeopleButAnswersToAlertsDoNot)
     send(owner, 30, R"("Data":{"Due":"Friday"},"Fields":["Due"],"Edited":["Due"])");
     EXPECT_EQ(data(member)["Due"], "Friday");
     EXPECT_EQ(data(member)["Status"], "Pending");
+}
+
+TEST_F(Sharing, AStampFarAheadHoldsNoItemAgainstTheOthers)
+{
+    share("edit");
+    constexpr std::int64_t day = 24 * 60 * 60 * 1000;
+    const auto now = [&] { return to_unix_ms(clock.now()); };
+    const auto edit = [&](Client& client, std::int64_t stamp, std::string_view title) {
+        return send(client, stamp,
+                    fmt::format(R"("Data":{{"Title":"{}"}},"Fields":["Title"],"Edited":["Title"])", title));
+    };
+    const struct {
+        std::string_view name;
+        std::int64_t stamp;    ///< Of the member's change, from now.
+        std::int64_t taken_as; ///< From now.
+    } cases[] = {
+        {"a clock three days ahead", 3 * day, 3 * day},
+        {"a clock a year ahead", 365 * day, 7 * day},
+        {"the largest stamp", std::numeric_limits<std::int64_t>::max(), 7 * day},
+    };
+    for (const auto& [name, stamp, taken_as] : cases) {
+        const auto sent = stamp == std::numeric_limits<std::int64_t>::max() ? stamp : now() + stamp;
+        const auto back = edit(member, sent, name);
+        EXPECT_EQ(back.at(0)["Updated"], now() + taken_as) << name;
+        EXPECT_EQ(data(owner)["Title"], name);
+
+        // The owner's change made meanwhile on a device that hasn't heard of it loses, as to any clock ahead; one
+        // made once its stamp has passed wins, and so does one made after hearing of it.
+        EXPECT_EQ(edit(owner, now() + day, "meanwhile").at(0)["Updated"], now() + taken_as) << name;
+        clock.advance(std::chrono::milliseconds(taken_as + 1));
+        edit(owner, now(), "later");
+        EXPECT_EQ(data(member)["Title"], "later") << name;
+    }
+    for (const auto* stamp : {"0", "-5", "1.5", "\"soon\""}) {
+        const auto answer = post("sync",
+                                 value(fmt::format(R"({{"Version":0,"Key":"kid","Items":[{{"Id":"i",
+            "Updated":{},"Data":{{"Title":"odd"}},"Fields":["Title"]}}]}})",
+                                                   stamp)),
+                                 member);
+        EXPECT_EQ(data(owner)["Title"], "later") << stamp << " " << answer.error();
+    }
 }
 
 TEST_F(Sharing, WhatEachPersonHasDoneOfASeriesIsTheirOwn)
@@ -206,12 +272,115 @@ TEST_F(Sharing, ACalendarAddressOpensWithTheLabelsThatThePagesDeriveWith)
     ASSERT_EQ(post("share/ics", feed, owner).status, Status::Ok);
 
     const auto calendar = [&](std::string_view address_secret) {
-        const auto path = fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(address_secret));
-        return service.handle({.method = Request::Method::Get, .path = path}).response;
+        return fetch(fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(address_secret)));
     };
     EXPECT_THAT(calendar(secret).body, ::testing::HasSubstr("X-WR-CALNAME:n"));
     secret.back() = '\x10';
     EXPECT_EQ(calendar(secret).status, Status::NotFound);
+}
+
+TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostOnceInAWhile)
+{
+    share("view");
+    sync(owner, R"("Items":[{"Id":"e","Updated":20,"Data":{"Title":"a","Due":"2027-01-20T09:00:00","Label":1}}])");
+    const std::string secret(16, 'c');
+    const auto path = turn_on_address(SHARE_ID, secret);
+    const auto turn_on = [&] { turn_on_address(SHARE_ID, secret); };
+    const auto fetch = [&](Validators validators = {}) { return Sharing::fetch(path, validators); };
+
+    const auto first = fetch();
+    ASSERT_EQ(first.status, Status::Ok);
+    const auto etag = header(first, "ETag");
+    const auto last_modified = header(first, "Last-Modified");
+    ASSERT_THAT(etag, ::testing::StartsWith("\""));
+    EXPECT_EQ(last_modified, "Fri, 15 Jan 2027 08:00:00 GMT");
+    const auto among_others = fmt::format("\"other\", W/{}", etag);
+    for (const auto& [validators, status] : std::vector<std::pair<Validators, Status>>{
+             {{.if_none_match = etag}, Status::NotModified},
+             {{.if_none_match = among_others}, Status::NotModified},
+             {{.if_none_match = "\"other\""}, Status::Ok},
+             {{.if_modified_since = last_modified}, Status::NotModified},
+             // An ETag that doesn't match outweighs the date.
+             {{.if_none_match = "\"other\"", .if_modified_since = last_modified}, Status::Ok},
+         }) {
+        const auto answer = fetch(validators);
+        EXPECT_EQ(answer.status, status) << validators.if_none_match << " " << validators.if_modified_since;
+        EXPECT_EQ(answer.body, status == Status::Ok ? first.body : "");
+        EXPECT_EQ(header(answer, "ETag"), etag);
+    }
+
+    // A change of the owner's items, of the share's key or of the day makes a calendar of its own, but only once in
+    // ten seconds: a fetch waits for it meanwhile.
+    const auto wait = [&](const std::string& etag, std::int64_t turn = 0) {
+        return service.handle(
+            {.method = Request::Method::Get, .path = path, .turn = turn, .validators = {.if_none_match = etag}});
+    };
+    std::int64_t stamp = 20;
+    const auto retitle = [&](std::string_view title) {
+        sync(owner, fmt::format(R"("Items":[{{"Id":"e","Updated":{},"Data":{{"Title":"{}"}},"Fields":["Title"]}}])",
+                                ++stamp, title));
+    };
+    const std::vector<std::pair<std::string_view, std::function<void()>>> changes{
+        {"an item", [&] { retitle("moved"); }},
+        {"the key", turn_on},
+        {"the day", [&] { clock.advance(std::chrono::hours(24)); }},
+    };
+    auto last = etag;
+    for (const auto& [what, change] : changes) {
+        clock.advance(std::chrono::seconds(10));
+        change();
+        const auto built = fetch({.if_none_match = last});
+        EXPECT_EQ(built.status, Status::Ok) << what;
+        EXPECT_NE(header(built, "ETag"), last) << what;
+        last = header(built, "ETag");
+        EXPECT_EQ(fetch({.if_none_match = last}).status, Status::NotModified) << what;
+
+        retitle(fmt::format("after {}", what));
+        const auto held = wait(last);
+        EXPECT_EQ(held.wait_ms, 10'000) << what;
+        clock.advance(std::chrono::seconds(10));
+        const auto later = wait(last, held.turn).response;
+        EXPECT_EQ(later.status, Status::Ok) << what;
+        EXPECT_THAT(later.body, ::testing::HasSubstr(fmt::format("SUMMARY:after {}", what))) << what;
+        last = header(later, "ETag");
+    }
+
+    // Only a few wait at once, each holding its connection: the rest are told when to come back, and keep their copy.
+    retitle("held");
+    std::vector<std::int64_t> turns;
+    for (std::size_t fetch = 0; fetch < CalendarBuilds::most_held; ++fetch)
+        turns.push_back(wait(last).turn);
+    EXPECT_THAT(turns, ::testing::Each(::testing::Gt(0)));
+    const auto told = wait(last);
+    EXPECT_EQ(told.turn, 0);
+    EXPECT_EQ(told.response.status, Status::Busy);
+    EXPECT_EQ(header(told.response, "Retry-After"), "10");
+    clock.advance(std::chrono::seconds(10));
+    for (const auto turn : turns)
+        EXPECT_EQ(wait(last, turn).response.status, Status::Ok);
+    EXPECT_EQ(wait(last).response.status, Status::Ok) << "those that waited are let go";
+}
+
+TEST_F(Sharing, TheCalendarAddressesOfOneOwnerAreBuiltAFewTimesInAWhileTogether)
+{
+    std::vector<std::string> paths;
+    for (int label = 1; label <= 5; ++label) {
+        const auto id = fmt::format("{:0>22}", label);
+        ASSERT_EQ(post("share",
+                       value(fmt::format(R"({{"do":"share","id":"{}","label":{},"public":true,"mode":"view",
+            "key":"k","kid":"k","link":"l","meta":{{"Name":"n"}}}})",
+                                         id, label)),
+                       owner)
+                      .status,
+                  Status::Ok);
+        paths.push_back(turn_on_address(id, std::string(16, static_cast<char>('a' + label))));
+    }
+    std::vector<Status> statuses;
+    for (const auto& path : paths)
+        statuses.push_back(fetch(path).status);
+    EXPECT_THAT(statuses, ::testing::ElementsAre(Status::Ok, Status::Ok, Status::Ok, Status::Ok, Status::Busy));
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(fetch(paths.back()).status, Status::Ok);
 }
 
 TEST_F(Sharing, AnExportLinkEndsWhenItsTimeIsUp)

@@ -92,6 +92,34 @@ TEST_F(Devices, KeepAChangeMadeWhileARequestWasUnderWayWhoseStampAnArrivingChang
     }
 }
 
+TEST_F(Devices, SyncWithOneWhoseClockIsAYearAheadWithoutItHoldingTheirItemsAgainstThem)
+{
+    // The server runs on the real clock: the first device a year ahead of it, the others on it.
+    const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    for (auto& pc : pcs)
+        pc.rig.clock().set(now);
+    first.rig.clock().set(now + std::chrono::days(365));
+    sign_in_all();
+    first.add("a");
+    settle();
+
+    first.change("a", [](core::Item& item) { item.title = "from a year ahead"; });
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items()["a"].title, "from a year ahead");
+        EXPECT_LT(*pc.items()["a"].updated, to_unix_ms(now + std::chrono::days(8))) << "taken as a week ahead";
+    }
+
+    second.change("a", [](core::Item& item) { item.title = "renamed on time"; });
+    settle();
+    first.change("a", [](core::Item& item) { item.description = "noted a year ahead"; });
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.items()["a"].title, "renamed on time");
+        EXPECT_EQ(pc.items()["a"].description, "noted a year ahead");
+    }
+}
+
 TEST_F(Devices, AgreeOnAnEventMadeAllDayOnOneWhileAnotherMovedItsTime)
 {
     sign_in_all();
