@@ -131,4 +131,8 @@ struct Item {
 /// The label that the item shows: its own, or the one that stands for the share it came from.
 LabelId label_id(const Item& item);
 
+/// The stamp that comes just after this one, in Unix milliseconds; at the largest it stays there rather than wrap
+/// round to one that every other stamp outranks.
+std::int64_t stamp_after(std::optional<std::int64_t> stamp);
+
 } // namespace tavix::core

@@ -7,7 +7,6 @@
 #include "store/fingerprint.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace tavix::store {
 
@@ -66,11 +65,6 @@ private:
     std::string m_text;
     bool m_empty = true;
 };
-
-std::int64_t just_after(std::optional<std::int64_t> stamp)
-{
-    return std::min(stamp.value_or(0), std::numeric_limits<std::int64_t>::max() - 1) + 1;
-}
 
 } // namespace
 
@@ -165,11 +159,11 @@ ItemChange Ledger::enter(core::Item& item, std::int64_t now, Record*& record)
 {
     const auto removal = m_removed_at.extract(*item.id);
     // An item put back from Recently deleted comes after its deletion, which another device's clock may have stamped.
-    const auto earliest = just_after(std::max(item.updated.value_or(0), removal ? removal.mapped() : 0));
+    const auto earliest = core::stamp_after(std::max(item.updated.value_or(0), removal ? removal.mapped() : 0));
     // One put back from Recently deleted only undoes its deletion, which a removal for good just after it can't
     // outrank (see `restored_stamp`); what another device changed since the deletion stays.
     const bool restored = m_restored.contains(*item.id);
-    item.updated = restored ? just_after(earliest) : std::max(now, earliest);
+    item.updated = restored ? core::stamp_after(earliest) : std::max(now, earliest);
     record = &m_records.try_emplace(*item.id, item, "", m_pass).first->second;
     // One made here has no keys that the account could hold otherwise, and one put back from Recently deleted is
     // held there as deleted, so the account takes either whole: once it has gone, even without an answer, its later
@@ -188,7 +182,7 @@ std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std:
 
     std::optional<ItemChange> change;
     if (auto fields = changed_fields(record.item, item); !fields.empty()) {
-        const auto earliest = just_after(std::max(record.item.updated, item.updated));
+        const auto earliest = core::stamp_after(std::max(record.item.updated, item.updated));
         item.updated = m_alerted.contains(*item.id) ? earliest : std::max(now, earliest);
         const bool moved_on = finished_occurrence(record.item, item);
         if (moved_on && std::ranges::find(fields, checklist_key) == fields.end())
@@ -213,7 +207,7 @@ std::vector<core::Item> Ledger::take_unclaimed(std::int64_t now)
             ++record;
         } else {
             auto& item = items.emplace_back(std::move(record->second.item));
-            item.updated = m_removed_at[record->first] = std::max(now, just_after(item.updated));
+            item.updated = m_removed_at[record->first] = std::max(now, core::stamp_after(item.updated));
             record = m_records.erase(record);
         }
     }

@@ -99,7 +99,7 @@ void ItemMerge::settle(const InFlight& flight)
 
 void ItemMerge::take(core::ItemChange change, Keys& keys)
 {
-    m_sent.erase(change.id);
+    const bool just_sent = m_sent.erase(change.id) > 0;
     const bool is_removal = change.deleted || change.data.empty();
     if (keeps_local(change)) {
         if (auto* mine = find(change.id); mine && !is_removal && m_checklists.contains(change.id)) {
@@ -108,7 +108,10 @@ void ItemMerge::take(core::ItemChange change, Keys& keys)
         }
         return;
     }
-    if (const auto* mine = find(change.id); mine && !is_removal && mine->updated.value_or(0) > change.updated) {
+    // What this device has just sent comes back stamped lower when its clock is far ahead: the server holds no stamp
+    // far past its own clock.
+    if (const auto* mine = find(change.id);
+        mine && !is_removal && !just_sent && mine->updated.value_or(0) > change.updated) {
         keep_newer_copy(change.id);
         return;
     }
@@ -311,7 +314,7 @@ void ItemMerge::fold_into_taken(core::Item& taken, const core::Item& mine)
         return;
     taken.checklist = std::move(*merged);
     // Just after the account's, so that the account takes it and no later edit elsewhere gives way to it.
-    taken.updated = taken.updated.value_or(0) + 1;
+    taken.updated = core::stamp_after(taken.updated);
     // Only the checklist goes, so that nothing else of the item undoes a change made elsewhere meanwhile.
     m_dirty.insert(*taken.id);
     m_dirty_again.push_back(*taken.id);

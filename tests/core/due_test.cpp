@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tavix::core {
 namespace {
 
@@ -97,6 +99,15 @@ TEST(LabelId, OfASharedItemComesFromTheShare)
 {
     EXPECT_EQ(label_id(item("2025-03-01", R"("Label":7,"Share":"abc")")).value, 0x4a2190541574bU);
     EXPECT_EQ(label_id(item("2025-03-01", R"("Label":7)")).value, 7U);
+}
+
+TEST(Stamps, ComeJustAfterTheOneHeldAndNeverWrapRound)
+{
+    constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(stamp_after(std::nullopt), 1);
+    EXPECT_EQ(stamp_after(1'767'225'600'000), 1'767'225'600'001);
+    EXPECT_EQ(stamp_after(largest - 1), largest);
+    EXPECT_EQ(stamp_after(largest), largest);
 }
 
 TEST(Clocks, ConvertAcrossDaylightSavingChanges)
