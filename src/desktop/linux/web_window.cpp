@@ -6,6 +6,7 @@
 #include "desktop/linux/web_windows.h"
 #include "desktop/parking.h"
 
+#include <X11/Xatom.h>
 #include <fmt/format.h>
 #include <gdk/gdkx.h>
 
@@ -84,6 +85,29 @@ bool released_by_manager(GdkWindow* surface)
     if (children)
         XFree(children);
     return parent == root;
+}
+
+/// Puts a window on the workspace that the person is on. The window manager puts a new window there,
+/// but a dialog on its owner's workspace, and it leaves a window on another workspace where it is when
+/// it is asked to focus it: so a window opened or brought forward would come up out of the person's
+/// sight.
+void to_current_workspace(GdkWindow* surface)
+{
+    if (!GDK_IS_X11_WINDOW(surface))
+        return;
+    GdkScreen* screen = gdk_window_get_screen(surface);
+    if (!gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_DESKTOP")))
+        return;
+    if (!released_by_manager(surface)) {
+        // The window manager moves a managed window, and a dialog's owner with it.
+        gdk_x11_window_move_to_current_desktop(surface);
+        return;
+    }
+    // One that it doesn't manage yet goes where it says as it is mapped.
+    const long workspace = gdk_x11_screen_get_current_desktop(screen);
+    Display* display = GDK_WINDOW_XDISPLAY(surface);
+    XChangeProperty(display, GDK_WINDOW_XID(surface), XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&workspace), 1);
 }
 
 } // namespace
@@ -165,6 +189,9 @@ void WebWindow::apply_role(const WindowOptions& options, std::optional<Size> roo
         // appears, by its title: the page's, which says what it is for and when.
         atk_object_set_role(gtk_widget_get_accessible(widget()), ATK_ROLE_NOTIFICATION);
         connect<&WebWindow::on_page_title>(m_page.widget(), "notify::title", this);
+        // It stands above every window until it is answered, so on every workspace too: one left behind
+        // on a workspace that the person went away from would ring again out of sight.
+        gtk_window_stick(m_window);
         return;
     }
     // The page names its window in the user's language, as the desktop and assistive technology tell it.
@@ -252,6 +279,7 @@ void WebWindow::unpark()
     gdk_window_hide(surface);
     gdk_window_set_override_redirect(surface, FALSE);
     move(m_bounds.origin);
+    to_current_workspace(surface);
     gdk_window_show(surface);
     set_out_of_sight(m_window, false);
 }
@@ -300,8 +328,11 @@ void WebWindow::put_on_screen()
         return;
     }
     // A window manager forgets the place of a window that was hidden.
-    if (!is_visible())
+    if (!is_visible()) {
         move(m_bounds.origin);
+        if (m_role != WindowRole::Alert)
+            to_current_workspace(gtk_widget_get_window(widget()));
+    }
     gtk_window_deiconify(m_window);
     gtk_widget_show(widget());
 }
@@ -333,8 +364,11 @@ gboolean WebWindow::on_state_changed()
 
 void WebWindow::focus()
 {
-    if (is_visible())
-        gtk_window_present_with_time(m_window, present_time(gtk_widget_get_window(widget())));
+    if (!is_visible())
+        return;
+    GdkWindow* surface = gtk_widget_get_window(widget());
+    to_current_workspace(surface);
+    gtk_window_present_with_time(m_window, present_time(surface));
 }
 
 void WebWindow::show_topmost()
