@@ -110,6 +110,28 @@ void to_current_workspace(GdkWindow* surface)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&workspace), 1);
 }
 
+/// Brings a minimized window back without giving it the focus, which the window manager gives to one
+/// that is mapped again. False where the window manager can't be asked so.
+bool restore_without_focus(GdkWindow* surface)
+{
+    if (!GDK_IS_X11_WINDOW(surface) ||
+        !gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(surface),
+                                             gdk_atom_intern_static_string("_NET_WM_STATE_HIDDEN")))
+        return false;
+    GdkDisplay* display = gdk_window_get_display(surface);
+    XClientMessageEvent message{};
+    message.type = ClientMessage;
+    message.window = GDK_WINDOW_XID(surface);
+    message.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
+    message.format = 32;
+    message.data.l[0] = 0; // remove
+    message.data.l[1] = static_cast<long>(gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_HIDDEN"));
+    message.data.l[3] = 1; // asked by the program itself
+    XSendEvent(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(surface))),
+               False, SubstructureRedirectMask | SubstructureNotifyMask, reinterpret_cast<XEvent*>(&message));
+    return true;
+}
+
 } // namespace
 
 WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
@@ -333,7 +355,9 @@ void WebWindow::put_on_screen()
         if (m_role != WindowRole::Alert)
             to_current_workspace(gtk_widget_get_window(widget()));
     }
-    gtk_window_deiconify(m_window);
+    // An alert takes no focus, not even when it rings again after the person minimized it.
+    if (m_role != WindowRole::Alert || !is_minimized() || !restore_without_focus(gtk_widget_get_window(widget())))
+        gtk_window_deiconify(m_window);
     gtk_widget_show(widget());
 }
 
