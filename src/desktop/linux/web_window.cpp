@@ -132,6 +132,41 @@ bool restore_without_focus(GdkWindow* surface)
     return true;
 }
 
+/// Asks the window manager to show the windows again while it shows the desktop alone, in which it keeps
+/// even a window mapped meanwhile out of sight.
+void stop_showing_desktop(GdkWindow* surface)
+{
+    if (!GDK_IS_X11_WINDOW(surface))
+        return;
+    GdkScreen* screen = gdk_window_get_screen(surface);
+    if (!gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_SHOWING_DESKTOP")))
+        return;
+    GdkDisplay* display = gdk_window_get_display(surface);
+    Display* server = GDK_WINDOW_XDISPLAY(surface);
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(screen));
+    const Atom showing = gdk_x11_get_xatom_by_name_for_display(display, "_NET_SHOWING_DESKTOP");
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* value = nullptr;
+    const bool shows_desktop = XGetWindowProperty(server, root, showing, 0, 1, False, XA_CARDINAL, &type, &format,
+                                                  &count, &left, &value) == Success &&
+                               value && count == 1 && format == 32 && *reinterpret_cast<long*>(value) != 0;
+    if (value)
+        XFree(value);
+    if (!shows_desktop)
+        return;
+    XClientMessageEvent message{};
+    message.type = ClientMessage;
+    message.window = root;
+    message.message_type = showing;
+    message.format = 32;
+    message.data.l[0] = 0;
+    XSendEvent(server, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+               reinterpret_cast<XEvent*>(&message));
+}
+
 } // namespace
 
 WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
@@ -398,6 +433,8 @@ void WebWindow::focus()
 void WebWindow::show_topmost()
 {
     gtk_window_set_keep_above(m_window, TRUE);
+    // Shown above every window, it must be seen too when the person had the desktop shown alone.
+    stop_showing_desktop(gtk_widget_get_window(widget()));
     show();
     gdk_window_raise(gtk_widget_get_window(widget()));
 }
