@@ -426,7 +426,9 @@ void WebWindow::focus()
     if (!is_visible())
         return;
     GdkWindow* surface = gtk_widget_get_window(widget());
-    to_current_workspace(surface);
+    // An alert stands on every workspace already.
+    if (m_role != WindowRole::Alert)
+        to_current_workspace(surface);
     gtk_window_present_with_time(m_window, present_time(surface));
 }
 
