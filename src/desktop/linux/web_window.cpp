@@ -87,48 +87,36 @@ bool released_by_manager(GdkWindow* surface)
     return parent == root;
 }
 
-/// Puts a window on the workspace that the person is on. The window manager puts a new window there,
-/// but a dialog on its owner's workspace, and it leaves a window on another workspace where it is when
-/// it is asked to focus it: so a window opened or brought forward would come up out of the person's
-/// sight.
-void to_current_workspace(GdkWindow* surface)
+/// Whether the X window manager says that it takes this hint, by its name.
+bool manager_takes(GdkWindow* surface, const char* hint)
 {
-    if (!GDK_IS_X11_WINDOW(surface))
-        return;
-    GdkScreen* screen = gdk_window_get_screen(surface);
-    if (!gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_DESKTOP")))
-        return;
-    if (!released_by_manager(surface)) {
-        // The window manager moves a managed window, and a dialog's owner with it.
-        gdk_x11_window_move_to_current_desktop(surface);
-        return;
-    }
-    // One that it doesn't manage yet goes where it says as it is mapped.
-    const long workspace = gdk_x11_screen_get_current_desktop(screen);
-    Display* display = GDK_WINDOW_XDISPLAY(surface);
-    XChangeProperty(display, GDK_WINDOW_XID(surface), XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&workspace), 1);
+    return GDK_IS_X11_WINDOW(surface) &&
+           gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(surface), gdk_atom_intern_static_string(hint));
+}
+
+/// Asks the window manager for a change of the window's state, or of the screen's with the root as window.
+void ask_manager(GdkWindow* surface, ::Window about, const char* request, std::initializer_list<long> data)
+{
+    XClientMessageEvent message{};
+    message.type = ClientMessage;
+    message.window = about;
+    message.message_type = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(surface), request);
+    message.format = 32;
+    std::ranges::copy(data, message.data.l);
+    XSendEvent(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(surface))),
+               False, SubstructureRedirectMask | SubstructureNotifyMask, reinterpret_cast<XEvent*>(&message));
 }
 
 /// Brings a minimized window back without giving it the focus, which the window manager gives to one
 /// that is mapped again. False where the window manager can't be asked so.
 bool restore_without_focus(GdkWindow* surface)
 {
-    if (!GDK_IS_X11_WINDOW(surface) ||
-        !gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(surface),
-                                             gdk_atom_intern_static_string("_NET_WM_STATE_HIDDEN")))
+    if (!manager_takes(surface, "_NET_WM_STATE_HIDDEN"))
         return false;
-    GdkDisplay* display = gdk_window_get_display(surface);
-    XClientMessageEvent message{};
-    message.type = ClientMessage;
-    message.window = GDK_WINDOW_XID(surface);
-    message.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
-    message.format = 32;
-    message.data.l[0] = 0; // remove
-    message.data.l[1] = static_cast<long>(gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_HIDDEN"));
-    message.data.l[3] = 1; // asked by the program itself
-    XSendEvent(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(surface))),
-               False, SubstructureRedirectMask | SubstructureNotifyMask, reinterpret_cast<XEvent*>(&message));
+    const auto hidden = static_cast<long>(
+        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(surface), "_NET_WM_STATE_HIDDEN"));
+    // Take the state away, as the program itself asks.
+    ask_manager(surface, GDK_WINDOW_XID(surface), "_NET_WM_STATE", {0, hidden, 0, 1});
     return true;
 }
 
@@ -136,15 +124,11 @@ bool restore_without_focus(GdkWindow* surface)
 /// even a window mapped meanwhile out of sight.
 void stop_showing_desktop(GdkWindow* surface)
 {
-    if (!GDK_IS_X11_WINDOW(surface))
+    if (!manager_takes(surface, "_NET_SHOWING_DESKTOP"))
         return;
-    GdkScreen* screen = gdk_window_get_screen(surface);
-    if (!gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_SHOWING_DESKTOP")))
-        return;
-    GdkDisplay* display = gdk_window_get_display(surface);
     Display* server = GDK_WINDOW_XDISPLAY(surface);
-    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(screen));
-    const Atom showing = gdk_x11_get_xatom_by_name_for_display(display, "_NET_SHOWING_DESKTOP");
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(surface)));
+    const Atom showing = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(surface), "_NET_SHOWING_DESKTOP");
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
@@ -155,16 +139,28 @@ void stop_showing_desktop(GdkWindow* surface)
                                value && count == 1 && format == 32 && *reinterpret_cast<long*>(value) != 0;
     if (value)
         XFree(value);
-    if (!shows_desktop)
+    if (shows_desktop)
+        ask_manager(surface, root, "_NET_SHOWING_DESKTOP", {0});
+}
+
+/// Puts a window on the workspace that the person is on. The window manager puts a new window there,
+/// but a dialog on its owner's workspace, and it leaves a window on another workspace where it is when
+/// it is asked to focus it: so a window opened or brought forward would come up out of the person's
+/// sight.
+void to_current_workspace(GdkWindow* surface)
+{
+    if (!manager_takes(surface, "_NET_WM_DESKTOP"))
         return;
-    XClientMessageEvent message{};
-    message.type = ClientMessage;
-    message.window = root;
-    message.message_type = showing;
-    message.format = 32;
-    message.data.l[0] = 0;
-    XSendEvent(server, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-               reinterpret_cast<XEvent*>(&message));
+    if (!released_by_manager(surface)) {
+        // The window manager moves a managed window, and a dialog's owner with it.
+        gdk_x11_window_move_to_current_desktop(surface);
+        return;
+    }
+    // One that it doesn't manage yet goes where it says as it is mapped.
+    const long workspace = gdk_x11_screen_get_current_desktop(gdk_window_get_screen(surface));
+    Display* display = GDK_WINDOW_XDISPLAY(surface);
+    XChangeProperty(display, GDK_WINDOW_XID(surface), XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&workspace), 1);
 }
 
 } // namespace
