@@ -6,6 +6,7 @@
 #include "desktop/linux/web_windows.h"
 #include "desktop/parking.h"
 
+#include <X11/Xatom.h>
 #include <fmt/format.h>
 #include <gdk/gdkx.h>
 
@@ -84,6 +85,82 @@ bool released_by_manager(GdkWindow* surface)
     if (children)
         XFree(children);
     return parent == root;
+}
+
+/// Whether the X window manager says that it takes this hint, by its name.
+bool manager_takes(GdkWindow* surface, const char* hint)
+{
+    return GDK_IS_X11_WINDOW(surface) &&
+           gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(surface), gdk_atom_intern_static_string(hint));
+}
+
+/// Asks the window manager for a change of the window's state, or of the screen's with the root as window.
+void ask_manager(GdkWindow* surface, ::Window about, const char* request, std::initializer_list<long> data)
+{
+    XClientMessageEvent message{};
+    message.type = ClientMessage;
+    message.window = about;
+    message.message_type = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(surface), request);
+    message.format = 32;
+    std::ranges::copy(data, message.data.l);
+    XSendEvent(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(surface))),
+               False, SubstructureRedirectMask | SubstructureNotifyMask, reinterpret_cast<XEvent*>(&message));
+}
+
+/// Brings a minimized window back without giving it the focus, which the window manager gives to one
+/// that is mapped again. False where the window manager can't be asked so.
+bool restore_without_focus(GdkWindow* surface)
+{
+    if (!manager_takes(surface, "_NET_WM_STATE_HIDDEN"))
+        return false;
+    const auto hidden = static_cast<long>(
+        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(surface), "_NET_WM_STATE_HIDDEN"));
+    // Take the state away, as the program itself asks.
+    ask_manager(surface, GDK_WINDOW_XID(surface), "_NET_WM_STATE", {0, hidden, 0, 1});
+    return true;
+}
+
+/// Asks the window manager to show the windows again while it shows the desktop alone, in which it keeps
+/// even a window mapped meanwhile out of sight.
+void stop_showing_desktop(GdkWindow* surface)
+{
+    if (!manager_takes(surface, "_NET_SHOWING_DESKTOP"))
+        return;
+    Display* server = GDK_WINDOW_XDISPLAY(surface);
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(surface)));
+    const Atom showing = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(surface), "_NET_SHOWING_DESKTOP");
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* value = nullptr;
+    const bool shows_desktop = XGetWindowProperty(server, root, showing, 0, 1, False, XA_CARDINAL, &type, &format,
+                                                  &count, &left, &value) == Success &&
+                               value && count == 1 && format == 32 && *reinterpret_cast<long*>(value) != 0;
+    if (value)
+        XFree(value);
+    if (shows_desktop)
+        ask_manager(surface, root, "_NET_SHOWING_DESKTOP", {0});
+}
+
+/// Puts a window on the workspace that the person is on. The window manager puts a new window there,
+/// but a dialog on its owner's workspace, and it leaves a window on another workspace where it is when
+/// it is asked to focus it: so a window opened or brought forward would come up out of the person's
+/// sight.
+void to_current_workspace(GdkWindow* surface)
+{
+    if (!manager_takes(surface, "_NET_WM_DESKTOP"))
+        return;
+    if (!released_by_manager(surface)) {
+        // The window manager moves a managed window, and a dialog's owner with it.
+        gdk_x11_window_move_to_current_desktop(surface);
+        return;
+    }
+    // One that it doesn't manage yet goes where it says as it is mapped.
+    const long workspace = gdk_x11_screen_get_current_desktop(gdk_window_get_screen(surface));
+    Display* display = GDK_WINDOW_XDISPLAY(surface);
+    XChangeProperty(display, GDK_WINDOW_XID(surface), XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&workspace), 1);
 }
 
 } // namespace
@@ -165,6 +242,9 @@ void WebWindow::apply_role(const WindowOptions& options, std::optional<Size> roo
         // appears, by its title: the page's, which says what it is for and when.
         atk_object_set_role(gtk_widget_get_accessible(widget()), ATK_ROLE_NOTIFICATION);
         connect<&WebWindow::on_page_title>(m_page.widget(), "notify::title", this);
+        // It stands above every window until it is answered, so on every workspace too: one left behind
+        // on a workspace that the person went away from would ring again out of sight.
+        gtk_window_stick(m_window);
         return;
     }
     // The page names its window in the user's language, as the desktop and assistive technology tell it.
@@ -252,6 +332,7 @@ void WebWindow::unpark()
     gdk_window_hide(surface);
     gdk_window_set_override_redirect(surface, FALSE);
     move(m_bounds.origin);
+    to_current_workspace(surface);
     gdk_window_show(surface);
     set_out_of_sight(m_window, false);
 }
@@ -300,9 +381,14 @@ void WebWindow::put_on_screen()
         return;
     }
     // A window manager forgets the place of a window that was hidden.
-    if (!is_visible())
+    if (!is_visible()) {
         move(m_bounds.origin);
-    gtk_window_deiconify(m_window);
+        if (m_role != WindowRole::Alert)
+            to_current_workspace(gtk_widget_get_window(widget()));
+    }
+    // An alert takes no focus, not even when it rings again after the person minimized it.
+    if (m_role != WindowRole::Alert || !is_minimized() || !restore_without_focus(gtk_widget_get_window(widget())))
+        gtk_window_deiconify(m_window);
     gtk_widget_show(widget());
 }
 
@@ -333,13 +419,20 @@ gboolean WebWindow::on_state_changed()
 
 void WebWindow::focus()
 {
-    if (is_visible())
-        gtk_window_present_with_time(m_window, present_time(gtk_widget_get_window(widget())));
+    if (!is_visible())
+        return;
+    GdkWindow* surface = gtk_widget_get_window(widget());
+    // An alert stands on every workspace already.
+    if (m_role != WindowRole::Alert)
+        to_current_workspace(surface);
+    gtk_window_present_with_time(m_window, present_time(surface));
 }
 
 void WebWindow::show_topmost()
 {
     gtk_window_set_keep_above(m_window, TRUE);
+    // Shown above every window, it must be seen too when the person had the desktop shown alone.
+    stop_showing_desktop(gtk_widget_get_window(widget()));
     show();
     gdk_window_raise(gtk_widget_get_window(widget()));
 }

@@ -1,0 +1,45 @@
+import { setTimeout as sleep } from 'node:timers/promises';
+import { expect, test } from 'vitest';
+import { inMinutes, startTavix, until } from './harness/journey';
+
+test('an alert minimized by the window manager comes back when it rings again, without taking the focus', async () => {
+  const item = {
+    Title: 'Tea',
+    Due: inMinutes(-1),
+    Persistent: true,
+    Again: { Every: 1, Times: 5 },
+  };
+  const app = await startTavix({ items: [item] });
+  const main = await app.window('main');
+  const alert = await app.window('alert-1');
+  await alert.waitForText('Alerts again');
+  await main.waitForFocus();
+  const id = await app.desktop.waitForWindow('alert-1');
+  const state = async () => app.desktop.run('xprop', '-id', id, 'WM_STATE');
+
+  await app.desktop.run('xdotool', 'windowminimize', id);
+  await until('the alert minimized', async () => (await state()).includes('Iconic'));
+  await until('the alert back', async () => (await state()).includes('Normal'), 100_000);
+  // The window manager gives the focus, if it does, as it maps the window again.
+  await sleep(1_000);
+  expect(await app.desktop.focusedWindow()).toBe('main');
+  expect(app.log).toMatch(/alert: Tea\n(.*\n)*.*alert: Tea/);
+}, 150_000);
+
+test('an alert that comes while the person has the desktop shown alone is seen, without taking the focus', async () => {
+  const app = await startTavix();
+  const main = await app.window('main');
+  await main.find({ text: 'Settings' });
+  await app.desktop.run('wmctrl', '-k', 'on');
+  const showing = async () => app.desktop.run('xprop', '-root', '_NET_SHOWING_DESKTOP');
+  await until('the desktop shown alone', async () => (await showing()).endsWith('= 1'));
+
+  const file = { Tavix: 1, Labels: [], Items: [{ Id: 'tea', Title: 'Tea', Due: inMinutes(-1) }] };
+  await main.invoke('import_items', { text: JSON.stringify(file) });
+  const id = await app.desktop.waitForWindow('alert-1');
+  await until('the alert on screen', async () =>
+    (await app.desktop.run('xwininfo', '-id', id)).includes('Map State: IsViewable'),
+  );
+  await sleep(1_000);
+  expect(await app.desktop.focusedWindow()).not.toBe('alert-1');
+});
