@@ -42,7 +42,12 @@ std::string system_text(const Error& error)
     // language writes after it.
     if (current_language() == Language::Arabic)
         subject = "\u2068" + subject + "\u2069";
-    return subject + ": " + system_reason(error);
+    // The colon between them is the language's own ("{0} : {1}" in French, "{0}：{1}" in Japanese); the path, kept
+    // apart above, is not isolated a second time.
+    const std::string_view form = tr("{0}: {1}");
+    const auto between =
+        form.starts_with("{0}") && form.ends_with("{1}") ? form.substr(3, form.size() - 6) : std::string_view(": ");
+    return subject.append(between).append(system_reason(error));
 }
 
 std::string secrets_reason(const Error& error)

@@ -16,10 +16,11 @@ TEST(SystemTexts, PutTheSystemsReasonInWordsAndLeaveOtherTextsAlone)
         std::string text;
     };
     const std::vector<Case> cases = {
-        {{"/media/usb/plan.ics: Read-only file system", EROFS}, "/media/usb/plan.ics: le disque est en lecture seule"},
-        {{"/a/b: c: No such file or directory", ENOENT}, "/a/b: c: ce fichier ou ce dossier n’existe pas"},
+        {{"/media/usb/plan.ics: Read-only file system", EROFS},
+         "/media/usb/plan.ics\u00a0: le disque est en lecture seule"},
+        {{"/a/b: c: No such file or directory", ENOENT}, "/a/b: c\u00a0: ce fichier ou ce dossier n’existe pas"},
         // Reasons that a person can do nothing with are still theirs to read, in their words.
-        {{"/a: Too many open files", EMFILE}, "/a: le système l’a refusé"},
+        {{"/a: Too many open files", EMFILE}, "/a\u00a0: le système l’a refusé"},
         // A text of Tavix's own, or one that doesn't end with the system's words, is kept as it is.
         {{"the program's path is not known", 0}, "the program's path is not known"},
         {{"/a: No such file or directory (copied)", ENOENT}, "/a: No such file or directory (copied)"},
@@ -32,6 +33,10 @@ TEST(SystemTexts, PutTheSystemsReasonInWordsAndLeaveOtherTextsAlone)
     const Conventions arabic(Language::Arabic);
     EXPECT_EQ(labels::system_text({"/home/ann/plan.ics: Is a directory", EISDIR}),
               "\u2068/home/ann/plan.ics\u2069: هذا مجلد وليس ملفًا");
+    // A language that writes its own colon writes it here too.
+    const Conventions japanese(Language::Japanese);
+    EXPECT_EQ(labels::system_text({"/home/ann/plan.ics: Is a directory", EISDIR}),
+              "/home/ann/plan.ics：ファイルではなくフォルダーです");
 }
 
 TEST(SystemTexts, NameWhatStandsInTheWayOfTheKeyringInThePersonsLanguage)

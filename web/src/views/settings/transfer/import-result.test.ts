@@ -57,10 +57,10 @@ test.each([
     'fr',
     { added: 1, updated: 0, same: 2, kept: 0, made: ['Travail', 'Maison'] },
     [
-      'Importation : 3 éléments dans le fichier',
+      'Importation\u00a0: 3 éléments dans le fichier',
       '1 ajouté',
       '2 déjà identiques',
-      'Libellés créés : Travail, Maison',
+      'Libellés créés\u00a0: Travail, Maison',
     ],
   ],
 ])('in %s, each count of the summary takes the form that suits it', async (code, counts, shown) => {
