@@ -108,10 +108,8 @@ void ItemMerge::take(core::ItemChange change, Keys& keys)
         }
         return;
     }
-    // What this device has just sent comes back stamped lower when its clock is far ahead: the server holds no stamp
-    // far past its own clock.
-    if (const auto* mine = find(change.id);
-        mine && !is_removal && !just_sent && mine->updated.value_or(0) > change.updated) {
+    if (const auto* mine = find(change.id); mine && !is_removal && mine->updated.value_or(0) > change.updated &&
+                                            !(just_sent && is_restamped(change, *mine, keys))) {
         keep_newer_copy(change.id);
         return;
     }
@@ -124,6 +122,21 @@ void ItemMerge::take(core::ItemChange change, Keys& keys)
         const auto unopened = keys.open_item(change.data);
         update(std::move(change), unopened);
     }
+}
+
+/// What this device has just sent comes back stamped lower when its clock is far ahead, as the server holds no stamp
+/// far past its own clock: the same item, but for its stamp. An older copy in its place is not.
+bool ItemMerge::is_restamped(const core::ItemChange& change, const core::Item& mine, Keys& keys) const
+{
+    auto data = change.data;
+    keys.open_item(data);
+    auto theirs = core::item_from_json(std::move(data));
+    if (!theirs)
+        return false;
+    theirs->id = mine.id;
+    theirs->updated = mine.updated;
+    store::fill_next_only(*theirs, m_settings);
+    return *theirs == mine;
 }
 
 void ItemMerge::keep_only(const std::vector<std::string>& live)

@@ -54,6 +54,7 @@ public:
 private:
     core::Item* find(const std::string& id);
     bool keeps_local(const core::ItemChange& change);
+    bool is_restamped(const core::ItemChange& change, const core::Item& mine, Keys& keys) const;
     void keep_newer_copy(const std::string& id);
     void clear_pending(const std::string& id);
     std::optional<core::Item> take_out(const std::string& id);
