@@ -61,9 +61,15 @@ export class Device extends Headless {
     return (await this.#form(null)).labels;
   }
 
-  /** Adds a reminder, or whatever `draft` makes of it, far enough ahead not to alert. */
+  /**
+   * Adds a reminder, or whatever `draft` makes of it, far enough ahead not to alert. Its hours are
+   * given, so that an event doesn't end on the next day, before it starts, when it is added late in
+   * the evening.
+   */
   add(title: string, draft: object = {}): Promise<void> {
-    return this.#save(null, { title, picked: farDay(), toDay: farDay(), ...draft });
+    const day = farDay();
+    const hours = { hour: '10', minute: '00', toHour: '11', toMinute: '00' };
+    return this.#save(null, { title, picked: day, toDay: day, ...hours, ...draft });
   }
 
   async rename(title: string, next: string): Promise<void> {
