@@ -17,6 +17,8 @@ export interface ApprovalView {
 }
 
 const mostWrongCodes = 3;
+/** Every reset note asks the same of the person: the newest few say it, however many the server has. */
+const mostResetNotices = 3;
 
 export class ApprovalPrompt {
   state = $state<'ask' | 'wait' | 'code' | 'done'>('ask');
@@ -29,6 +31,7 @@ export class ApprovalPrompt {
   #shown?: { account: Account; ask: KeyAsk; abort: AbortController; wrongCodes: number };
   #answered?: AnsweredAsk;
   #checking = false;
+  #checkAgain = false;
 
   constructor(view: ApprovalView) {
     this.#view = view;
@@ -36,9 +39,16 @@ export class ApprovalPrompt {
 
   /** Looks for a waiting ask, and tells of any password reset. Never fails. */
   async check(): Promise<void> {
-    if (this.#checking) return;
+    // Asks that come while one look is out take one more look after it, however many they are.
+    if (this.#checking) {
+      this.#checkAgain = true;
+      return;
+    }
     this.#checking = true;
-    await this.#look().catch(ignore);
+    do {
+      this.#checkAgain = false;
+      await this.#look().catch(ignore);
+    } while (this.#checkAgain);
     this.#checking = false;
   }
 
@@ -84,7 +94,7 @@ export class ApprovalPrompt {
     const account = accountOf(await backend.settings());
     if (!account.token) return;
     const { ask, notes = [] } = await getAsk(account);
-    for (const note of notes) await this.#tellOfReset(note);
+    await this.#tellOfResets(notes);
     if (!ask || !account.key || this.#shown) return;
 
     const [when] = await backend.times([ask.at]);
@@ -95,15 +105,21 @@ export class ApprovalPrompt {
     this.#view.open();
   }
 
-  async #tellOfReset(note: ResetNote): Promise<void> {
-    const [when] = await backend.times([note.at]);
-    this.#view.warn(
-      translate(
-        'Your password was reset {0} on {1}. Not you? Sign it out in Profile, Signed-in devices, and set a new password.',
-        when,
-        deviceText(note),
-      ),
-    );
+  async #tellOfResets(notes: readonly ResetNote[]): Promise<void> {
+    const newest = notes.toSorted((a, b) => b.at - a.at);
+    const told = new Set<string>();
+    for (const [i, when] of (await backend.times(newest.map(({ at }) => at))).entries()) {
+      told.add(
+        translate(
+          'Your password was reset {0} on {1}. Not you? Sign it out in Profile, Signed-in devices, and set a new password.',
+          when,
+          deviceText(newest[i]),
+        ),
+      );
+      if (told.size === mostResetNotices) break;
+    }
+    // The oldest first, so that the newest stands on top.
+    for (const text of [...told].reverse()) this.#view.warn(text);
   }
 
   #refuseCode(wrongCodes: number): void {
