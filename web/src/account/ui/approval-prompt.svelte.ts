@@ -19,6 +19,8 @@ export interface ApprovalView {
 const mostWrongCodes = 3;
 /** Every reset note asks the same of the person: the newest few say it, however many the server has. */
 const mostResetNotices = 3;
+/** However often the server says that an ask waits. */
+const lookEvery = 1000;
 
 export class ApprovalPrompt {
   state = $state<'ask' | 'wait' | 'code' | 'done'>('ask');
@@ -39,16 +41,19 @@ export class ApprovalPrompt {
 
   /** Looks for a waiting ask, and tells of any password reset. Never fails. */
   async check(): Promise<void> {
-    // Asks that come while one look is out take one more look after it, however many they are.
+    // Asks told while a look is out take one more look after it, however many they are: one a second at most.
     if (this.#checking) {
       this.#checkAgain = true;
       return;
     }
     this.#checking = true;
-    do {
+    for (;;) {
       this.#checkAgain = false;
+      const started = Date.now();
       await this.#look().catch(ignore);
-    } while (this.#checkAgain);
+      if (!this.#checkAgain) break;
+      await new Promise((wake) => setTimeout(wake, started + lookEvery - Date.now()));
+    }
     this.#checking = false;
   }
 

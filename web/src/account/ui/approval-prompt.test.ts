@@ -62,7 +62,10 @@ it('tells a flood of reset notes in a few notices, the newest on top, and looks 
   const prompt = new ApprovalPrompt(view);
 
   await Promise.all(Array.from({ length: 1000 }, () => prompt.check()));
-  await vi.waitFor(() => expect(calls.filter(({ name }) => name === '/keyask')).toHaveLength(2));
+  await vi.waitFor(
+    () => expect(calls.filter(({ name }) => name === '/keyask')).toHaveLength(2),
+    3000,
+  );
   const told = view.warn.mock.calls.map(([text]) =>
     String(text)
       .match(/reset (at \d) on .*\((PC\d)\)/)
