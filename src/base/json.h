@@ -47,9 +47,9 @@ Result<T> from_node(const Document& document, Node node)
 
 /// Reads a T from JSON text. An error ends with its line and column.
 template <typename T>
-Result<T> from_text(std::string_view text)
+Result<T> from_text(std::string_view text, std::size_t most_values = std::numeric_limits<std::size_t>::max())
 {
-    const auto document = TRY(Document::parse(text));
+    const auto document = TRY(Document::parse(text, most_values));
     return from_node<T>(document, document.root());
 }
 

@@ -21,11 +21,16 @@ constexpr std::chrono::seconds interval_while_live{900};
 /// A failure that comes again and again is written to the log again after this long.
 constexpr std::chrono::hours failure_log_interval{1};
 
+/// Ten thousand items with long notes and checklists come in about 230,000 values, so this holds far larger
+/// accounts than any person keeps. A value costs memory however short its text, so without a bound an answer of
+/// nothing but `0,` would take many times its size.
+constexpr std::size_t most_answer_values = 8'000'000;
+
 std::expected<Message, Failure> read_answer(const Exchange& exchange)
 {
     if (!exchange)
         return std::unexpected(exchange.error());
-    auto message = json::from_text<Message>(*exchange);
+    auto message = json::from_text<Message>(*exchange, most_answer_values);
     if (!message) {
         log::sync.error("sync: the server's answer: {}", message.error().text);
         return std::unexpected(Failure{std::string(labels::tr("the server's answer couldn't be read"))});

@@ -78,6 +78,13 @@ TEST(JsonRecord, SaysWhatIsWrongAndWhere)
         EXPECT_THAT(error_of(json::from_text<Parcel>(text)), HasSubstr(error)) << text.substr(0, 80);
 }
 
+TEST(JsonDocument, StopsAtTheMostValuesItMayHold)
+{
+    EXPECT_TRUE(json::Document::parse(R"([1,{"a":2}])", 5));
+    EXPECT_THAT(error_of(json::Document::parse(R"([1,{"a":2}])", 4)), HasSubstr("Too many values at line 1 column 9"));
+    EXPECT_THAT(error_of(json::Document::parse(std::string(1'000, '['), 500)), HasSubstr("Nested too deeply"));
+}
+
 TEST(JsonList, ReadsInParallelAsInOrder)
 {
     // Long enough to be shared among threads; a bad element fails differently at each place it stands.

@@ -266,6 +266,31 @@ TEST_F(Answer, ThatIsMalformedChangesNothingButTheStatus)
     }
 }
 
+TEST_F(Answer, OfMoreValuesThanAnyAccountHoldsIsRefusedAndLosesNothing)
+{
+    add("unsent");
+    const auto expected = state();
+    const auto many = [](std::string_view value, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text.append(value).push_back(',');
+        text.pop_back();
+        return text;
+    };
+    // Eight million values at most: an unknown key's zeros, and short ids in place of the live items.
+    for (const auto& flood : {R"({"Version":2,"X":[)" + many("0", 8'000'000) + "]}",
+                              R"({"Version":2,"Live":[)" + many(R"("a")", 7'999'999) + "]}"}) {
+        sync(flood);
+        EXPECT_EQ(state().error, "the server's answer couldn't be read");
+        EXPECT_EQ(state().dirty, expected.dirty);
+        EXPECT_THAT(titles(), ElementsAre("unsent"));
+    }
+
+    sync(R"({"Version":2,"Live":[)" + many(R"("0b7e2a54-1c3d-4e5f-8a9b-0c1d2e3f4a5b")", 100'000) + "]}");
+    EXPECT_EQ(state().error, std::nullopt);
+    EXPECT_EQ(state().version, 2);
+}
+
 TEST_F(Answer, KeepsThisDevicesCopyOverAnOlderOneAndSendsItAgain)
 {
     add("kept");

@@ -22,9 +22,12 @@ constexpr std::size_t bytes_per_token = 12;
 // NOLINTBEGIN(readability-identifier-naming)
 class TokenCollector {
 public:
-    explicit TokenCollector(std::vector<Token>& tokens)
+    TokenCollector(std::vector<Token>& tokens, std::size_t most)
         : m_tokens(tokens)
+        , m_most(most)
     {}
+
+    bool is_full() const { return m_tokens.size() == m_most; }
 
     bool Null() { return add({.kind = Kind::Null}); }
     bool Bool(bool truth) { return add({.kind = Kind::Bool, .truth = truth}); }
@@ -55,6 +58,8 @@ public:
 private:
     bool add(const Token& token)
     {
+        if (is_full())
+            return false;
         m_tokens.push_back(token);
         return true;
     }
@@ -77,6 +82,7 @@ private:
     }
 
     std::vector<Token>& m_tokens;
+    std::size_t m_most;
     std::array<std::size_t, Document::deepest_nesting> m_open{};
     std::size_t m_depth = 0;
 };
@@ -124,10 +130,10 @@ std::string with_position(std::string_view reason, std::string_view text, std::s
                        before.size() - line_start + 1);
 }
 
-std::string_view reason_of(rapidjson::ParseErrorCode code)
+std::string_view reason_of(rapidjson::ParseErrorCode code, const TokenCollector& collector)
 {
     if (code == rapidjson::kParseErrorTermination)
-        return "Nested too deeply";
+        return collector.is_full() ? "Too many values" : "Nested too deeply";
     std::string_view reason = rapidjson::GetParseError_En(code);
     reason.remove_suffix(1); // its full stop
     return reason;
@@ -157,7 +163,7 @@ std::optional<Node> Node::find(std::string_view key) const
     return found;
 }
 
-Result<Document> Document::parse(std::string_view text)
+Result<Document> Document::parse(std::string_view text, std::size_t most_values)
 {
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return fail("The text is too long");
@@ -169,14 +175,14 @@ Result<Document> Document::parse(std::string_view text)
     document.m_unescaped = std::make_unique_for_overwrite<char[]>(text.size() + 1);
     memory::prefer_large_pages(document.m_unescaped.get(), text.size() + 1);
     document.m_unescaped[text.copy(document.m_unescaped.get(), text.size())] = '\0';
-    document.m_tokens.reserve(text.size() / bytes_per_token + 1);
+    document.m_tokens.reserve(std::min(text.size() / bytes_per_token + 1, most_values));
     memory::prefer_large_pages(document.m_tokens.data(), document.m_tokens.capacity() * sizeof(Token));
 
-    TokenCollector collector(document.m_tokens);
+    TokenCollector collector(document.m_tokens, most_values);
     rapidjson::InsituStringStream stream(document.m_unescaped.get());
     const auto parsed = rapidjson::Reader().Parse<rapidjson::kParseInsituFlag>(stream, collector);
     if (parsed.IsError())
-        return fail(with_position(reason_of(parsed.Code()), text, parsed.Offset()));
+        return fail(with_position(reason_of(parsed.Code(), collector), text, parsed.Offset()));
     if (stream.Tell() != text.size()) // the parser takes a zero byte for the end
         return fail(with_position("Trailing characters", text, stream.Tell()));
     if (const auto* broken = first_broken_string(text, document.m_tokens))

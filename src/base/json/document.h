@@ -3,6 +3,7 @@
 #include "base/result.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,8 +119,10 @@ class Document {
 public:
     static constexpr std::size_t deepest_nesting = 128;
 
-    /// Checks the encoding, the syntax and the nesting. The text must outlive the document.
-    static Result<Document> parse(std::string_view text);
+    /// Checks the encoding, the syntax and the nesting. The text must outlive the document. `most_values` bounds
+    /// the memory that text from outside can take: each value costs a token, however short its text.
+    static Result<Document> parse(std::string_view text,
+                                  std::size_t most_values = std::numeric_limits<std::size_t>::max());
 
     /// The value must outlive the document.
     static Document view_of(const Value& value);

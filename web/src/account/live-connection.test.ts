@@ -47,10 +47,43 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-it('syncs on opening and on "changed", and hands other frames on', () => {
+it('syncs on opening and on "changed", and hands other frames on', async () => {
   sockets[0].onopen?.();
-  for (const data of ['changed', 'pong', 'keyask']) sockets[0].onmessage?.({ data });
-  expect(log).toEqual(['up', 'sync', 'up', 'sync', 'up', 'up', 'frame keyask']);
+  expect(await after(2)).toEqual(['up', 'sync']);
+  for (const data of ['changed', 'pong', 'keyask']) {
+    sockets[0].onmessage?.({ data });
+    await after(2);
+  }
+  expect(log).toEqual([]);
+  sockets[0].onmessage?.({ data: 'changed' });
+  expect(await after(0)).toEqual(['up', 'sync']);
+});
+
+it('asks no more of the program under a flood of frames than one sync after the one out, and a report a second', async () => {
+  let finish = () => {};
+  const calls: string[] = [];
+  connection.stop();
+  connection = startLiveConnection({
+    live: async () => address,
+    syncNow: () => (calls.push('sync'), new Promise<void>((done) => (finish = done))),
+    liveUp: async (up) => calls.push(up ? 'up' : 'down'),
+    onFrame: () => {},
+  });
+  await after(0);
+  sockets[1].onopen?.();
+  for (let i = 0; i < 10_000; i++) sockets[1].onmessage?.({ data: i % 2 ? 'changed' : 'keyask' });
+  expect(calls.splice(0)).toEqual(['up', 'sync']);
+
+  await after(1.5);
+  sockets[1].onmessage?.({ data: 'changed' });
+  expect(calls.splice(0)).toEqual(['up']);
+  finish();
+  await after(0);
+  expect(calls.splice(0)).toEqual(['sync']); // the changes told meanwhile are one wake
+  finish();
+  await after(0);
+  sockets[1].onmessage?.({ data: 'changed' });
+  expect(calls.splice(0)).toEqual(['sync']);
 });
 
 it('pings a quiet server, and replaces a connection that stays silent', async () => {

@@ -22,6 +22,8 @@ const checkInterval = 10_000;
 const retryAfter = 30_000;
 const pingAfter = 60_000;
 const silenceLimit = 150_000;
+/** The program counts the link as up for minutes after a report, so a busy link needs only a report a second. */
+const upReportEvery = 1000;
 
 export function startLiveConnection(hooks: LiveHooks): LiveConnection {
   let current: { socket: WebSocket; token: string } | undefined;
@@ -29,8 +31,13 @@ export function startLiveConnection(hooks: LiveHooks): LiveConnection {
   let lastAttempt = -Infinity;
 
   const address = () => hooks.live().catch(() => null);
-  const reportUp = (up: boolean) => void hooks.liveUp(up).catch(ignore);
-  const syncNow = () => void hooks.syncNow().catch(ignore);
+  let reportedUpAt = -Infinity;
+  const reportUp = (up: boolean) => {
+    if (up && Date.now() - reportedUpAt < upReportEvery) return;
+    reportedUpAt = up ? Date.now() : -Infinity;
+    void hooks.liveUp(up).catch(ignore);
+  };
+  const syncNow = oneAtATime(hooks.syncNow);
 
   /** Does not wait for the closing handshake, which a dead peer never finishes. */
   function drop(socket: WebSocket) {
@@ -91,4 +98,30 @@ export function startLiveConnection(hooks: LiveHooks): LiveConnection {
       if (current) drop(current.socket);
     },
   };
+}
+
+/**
+ * Runs the call at once when none is out, else once more after the one that is out: a server that says
+ * "changed" a thousand times a second costs two calls, and a change told while a call is out is never lost.
+ */
+function oneAtATime(call: () => Promise<unknown>): () => void {
+  let out = false;
+  let again = false;
+  const run = () => {
+    if (out) {
+      again = true;
+      return;
+    }
+    out = true;
+    void call()
+      .catch(ignore)
+      .finally(() => {
+        out = false;
+        if (again) {
+          again = false;
+          run();
+        }
+      });
+  };
+  return run;
 }

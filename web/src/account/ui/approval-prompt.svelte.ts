@@ -17,6 +17,10 @@ export interface ApprovalView {
 }
 
 const mostWrongCodes = 3;
+/** Every reset note asks the same of the person: the newest few say it, however many the server has. */
+const mostResetNotices = 3;
+/** However often the server says that an ask waits. */
+const lookEvery = 1000;
 
 export class ApprovalPrompt {
   state = $state<'ask' | 'wait' | 'code' | 'done'>('ask');
@@ -29,6 +33,7 @@ export class ApprovalPrompt {
   #shown?: { account: Account; ask: KeyAsk; abort: AbortController; wrongCodes: number };
   #answered?: AnsweredAsk;
   #checking = false;
+  #checkAgain = false;
 
   constructor(view: ApprovalView) {
     this.#view = view;
@@ -36,9 +41,19 @@ export class ApprovalPrompt {
 
   /** Looks for a waiting ask, and tells of any password reset. Never fails. */
   async check(): Promise<void> {
-    if (this.#checking) return;
+    // Asks told while a look is out take one more look after it, however many they are: one a second at most.
+    if (this.#checking) {
+      this.#checkAgain = true;
+      return;
+    }
     this.#checking = true;
-    await this.#look().catch(ignore);
+    for (;;) {
+      this.#checkAgain = false;
+      const started = Date.now();
+      await this.#look().catch(ignore);
+      if (!this.#checkAgain) break;
+      await new Promise((wake) => setTimeout(wake, started + lookEvery - Date.now()));
+    }
     this.#checking = false;
   }
 
@@ -84,7 +99,7 @@ export class ApprovalPrompt {
     const account = accountOf(await backend.settings());
     if (!account.token) return;
     const { ask, notes = [] } = await getAsk(account);
-    for (const note of notes) await this.#tellOfReset(note);
+    await this.#tellOfResets(notes);
     if (!ask || !account.key || this.#shown) return;
 
     const [when] = await backend.times([ask.at]);
@@ -95,15 +110,21 @@ export class ApprovalPrompt {
     this.#view.open();
   }
 
-  async #tellOfReset(note: ResetNote): Promise<void> {
-    const [when] = await backend.times([note.at]);
-    this.#view.warn(
-      translate(
-        'Your password was reset {0} on {1}. Not you? Sign it out in Profile, Signed-in devices, and set a new password.',
-        when,
-        deviceText(note),
-      ),
-    );
+  async #tellOfResets(notes: readonly ResetNote[]): Promise<void> {
+    const newest = notes.toSorted((a, b) => b.at - a.at);
+    const told = new Set<string>();
+    for (const [i, when] of (await backend.times(newest.map(({ at }) => at))).entries()) {
+      told.add(
+        translate(
+          'Your password was reset {0} on {1}. Not you? Sign it out in Profile, Signed-in devices, and set a new password.',
+          when,
+          deviceText(newest[i]),
+        ),
+      );
+      if (told.size === mostResetNotices) break;
+    }
+    // The oldest first, so that the newest stands on top.
+    for (const text of [...told].reverse()) this.#view.warn(text);
   }
 
   #refuseCode(wrongCodes: number): void {

@@ -44,3 +44,39 @@ it('sends nothing for a wrong code, and cancels the ask at the third', async () 
   expect(view.close).toHaveBeenCalled();
   await vi.waitFor(() => expect(sent()).toEqual(['get', 'answer', 'get', 'cancel']));
 });
+
+it('tells a flood of reset notes in a few notices, the newest on top, and looks once more for asks told meanwhile', async () => {
+  const notes = Array.from({ length: 10_000 }, (_, i) => ({
+    agent: 'Tavix/1.1.0',
+    name: `PC${i % 5}`,
+    country: 'XX',
+    at: (i % 5) * 60_000,
+  }));
+  const { invoke, calls } = scripted({
+    settings: () => ({ server: scriptedServer, token: 'user.secret', key: '' }),
+    times: ({ ms }) => (ms as number[]).map((at) => `at ${at / 60_000}`),
+    '/keyask': () => ({ notes }),
+  });
+  fakeHost(({ command, args }) => invoke(command, args));
+  const view = { open: vi.fn(), close: vi.fn(), warn: vi.fn() };
+  const prompt = new ApprovalPrompt(view);
+
+  await Promise.all(Array.from({ length: 1000 }, () => prompt.check()));
+  await vi.waitFor(
+    () => expect(calls.filter(({ name }) => name === '/keyask')).toHaveLength(2),
+    3000,
+  );
+  const told = view.warn.mock.calls.map(([text]) =>
+    String(text)
+      .match(/reset (at \d) on .*\((PC\d)\)/)
+      ?.slice(1),
+  );
+  expect(told).toEqual(
+    [...Array(2)].flatMap(() => [
+      ['at 2', 'PC2'],
+      ['at 3', 'PC3'],
+      ['at 4', 'PC4'],
+    ]),
+  );
+  expect(calls.filter(({ name }) => name === 'times')).toHaveLength(2);
+});
