@@ -14,7 +14,8 @@ std::string pair_key(const std::string& subject, const std::string& guesser)
 
 } // namespace
 
-Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, std::int64_t now, std::int64_t turn)
+Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, std::int64_t now,
+                                std::span<const std::int64_t> turns)
 {
     auto& entries = table(secret.stands);
     if (secret.stands && guesser.known) {
@@ -22,7 +23,14 @@ Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, st
         return own && own->wrong >= most_per_device ? Verdict{Refuse{}} : Check{};
     }
     auto* const all = find(entries, secret.subject, now);
-    if (!all || all->wrong < paced_after || (turn != 0 && turn <= now))
+    if (!all || all->wrong < paced_after)
+        return Check{};
+    // A request that waited here and then at a second secret comes back at the second's turn, which is at most
+    // `longest_wait_ms` after this one's: a turn is kept for as long as the pace between turns.
+    std::erase_if(all->given, [&](std::int64_t given) { return given + pace_ms <= now; });
+    if (std::ranges::any_of(turns, [&](std::int64_t turn) {
+            return turn <= now && std::ranges::find(all->given, turn) != all->given.end();
+        }))
         return Check{};
 
     const auto at = std::max(now, all->next_turn);
@@ -33,6 +41,7 @@ Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, st
     if (at == now)
         return Check{};
     m_waits.insert(at);
+    all->given.push_back(at);
     return Wait{at};
 }
 

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tavix::server {
 
@@ -54,8 +56,10 @@ public:
     };
     using Verdict = std::variant<Check, Wait, Refuse>;
 
-    /// Whether a try at the secret may be checked. `turn` is the one that an earlier Wait gave, or 0.
-    Verdict admit(const Secret& secret, const Guesser& guesser, std::int64_t now, std::int64_t turn = 0);
+    /// Whether a try at the secret may be checked. `turns` are those that earlier Waits gave the same request: only
+    /// a turn given at this secret lets it be checked out of its pace, whatever others the request waited for.
+    Verdict admit(const Secret& secret, const Guesser& guesser, std::int64_t now,
+                  std::span<const std::int64_t> turns = {});
 
     void add_wrong(const Secret& secret, const Guesser& guesser, std::int64_t now);
 
@@ -78,7 +82,8 @@ private:
         std::int64_t opened = 0; ///< When the window of `wrong` began.
         std::int64_t window = window_ms;
         int wrong = 0;
-        std::int64_t next_turn = 0; ///< When the next paced try may be checked.
+        std::int64_t next_turn = 0;      ///< When the next paced try may be checked.
+        std::vector<std::int64_t> given; ///< The turns that tries held for them were given, lately.
         std::int64_t touched = 0;
 
         bool is_spent(std::int64_t now) const { return (wrong == 0 || now - opened >= window) && next_turn <= now; }

@@ -54,21 +54,21 @@ protected:
     };
 
     /// Sends a request as the program would, which keeps the device key that the answer gives.
-    Sent from(Sender& sender, std::string_view route, const json::Value& body, std::int64_t turn = 0)
+    Sent from(Sender& sender, std::string_view route, const json::Value& body, std::vector<std::int64_t> turns = {})
     {
         const auto handled = server->handle({.path = fmt::format("/api/{}", route),
                                              .token = sender.token,
                                              .device = {sender.name, sender.agent, sender.key},
                                              .body = json::to_text(body),
-                                             .turn = turn});
+                                             .turns = std::move(turns)});
         if (!handled.device_key.empty())
             sender.key = handled.device_key;
         return {{handled.response.status, value(handled.response.body)}, handled.turn};
     }
 
-    Sent from(Sender&& sender, std::string_view route, const json::Value& body, std::int64_t turn = 0)
+    Sent from(Sender&& sender, std::string_view route, const json::Value& body, std::vector<std::int64_t> turns = {})
     {
-        return from(sender, route, body, turn);
+        return from(sender, route, body, std::move(turns));
     }
 
     static json::Object password(std::string_view email, std::string_view password)
@@ -414,13 +414,70 @@ TEST_F(Strangers, StrangersTakeTurnsAndAKnownDeviceSkipsThem)
     EXPECT_EQ(waiting.answer.status, Status::TooOften);
     ASSERT_GT(waiting.turn, clock.now_ms());
     clock.advance(std::chrono::milliseconds(waiting.turn - clock.now_ms()));
-    EXPECT_EQ(from(phone, "signin", password(email, "right"), waiting.turn).answer.status, Status::Ok);
+    EXPECT_EQ(from(phone, "signin", password(email, "right"), {waiting.turn}).answer.status, Status::Ok);
 
     // A known device that guesses shuts only itself out.
     for (int guess = 0; guess < Guesses::most_per_device; ++guess)
         EXPECT_EQ(sign_in_from(home, email, "wrong").status, Status::Forbidden);
     EXPECT_EQ(sign_in_from(home, email, "right").status, Status::TooOften);
     EXPECT_EQ(sign_in_from(phone, email, "right").status, Status::Ok);
+}
+
+// A request that checks two secrets, a password and then a two-step code, may wait for its turn at the first: once
+// that turn has come, the second is still checked only at its own turn.
+TEST_F(Strangers, ATurnAtOneSecretChecksNoOtherSecretOutOfItsTurn)
+{
+    server = &mailing;
+    constexpr auto email = "ann@example.org";
+    Sender home{"home"};
+    sign_up_from(home, email);
+    const auto secret = turn_on_two_step(home);
+    const auto wrong_code = [&] {
+        auto wrong = authenticator_code(secret, clock.now_ms());
+        wrong[0] = wrong[0] == '0' ? '1' : '0';
+        return wrong;
+    };
+    auto with_code = password(email, "right");
+    // Strangers' wrong passwords pace the password, and the home device's wrong codes the two-step code.
+    for (int guess = 0; guess < Guesses::paced_after; ++guess) {
+        from(Sender{fmt::format("stranger {}", guess)}, "signin", password(email, "wrong"));
+        with_code["twostep"] = wrong_code();
+        ASSERT_EQ(from(home, "signin", with_code).answer.status, Status::Forbidden);
+    }
+
+    // Someone who has the password and reads the mailbox guesses codes by signing in and by resetting.
+    Sender eve{"eve"};
+    ASSERT_EQ(from(eve, "resetcode", json::Object{{"email", email}}).answer.status, Status::Ok);
+    json::Object reset{{"email", email}, {"code", mailed_reset_code()}, {"key", verifier("new")}};
+    const auto checked = [](const Sent& sent) { return sent.answer.status == Status::Forbidden; };
+    with_code["twostep"] = wrong_code();
+    ASSERT_TRUE(checked(from(eve, "signin", with_code))); // the turns of both are taken
+    clock.advance(45s);
+    const auto waiting = from(eve, "signin", with_code);
+    ASSERT_GT(waiting.turn, clock.now_ms()); // the password's next turn is near
+    clock.advance(std::chrono::milliseconds(waiting.turn - clock.now_ms()));
+
+    with_code["twostep"] = reset["twostep"] = wrong_code();
+    const auto at_its_turn = from(eve, "signin", with_code, {waiting.turn});
+    const auto by_reset = from(eve, "reset", reset);
+    EXPECT_EQ(checked(at_its_turn) + checked(by_reset), 1) << at_its_turn.answer.error() << by_reset.answer.error();
+
+    // The owner's new phone that waits for the password's turn and then the code's is let in at the second.
+    clock.advance(2min);
+    ASSERT_TRUE(checked(from(eve, "signin", password(email, "wrong"))));
+    clock.advance(10s);
+    reset["twostep"] = wrong_code();
+    ASSERT_TRUE(checked(from(eve, "reset", reset)));
+    clock.advance(35s);
+    Sender phone{"new phone"};
+    with_code["twostep"] = authenticator_code(secret, clock.now_ms());
+    const auto password_turn = from(phone, "signin", with_code).turn;
+    ASSERT_GT(password_turn, clock.now_ms());
+    clock.advance(std::chrono::milliseconds(password_turn - clock.now_ms()));
+    const auto code_turn = from(phone, "signin", with_code, {password_turn}).turn;
+    ASSERT_GT(code_turn, clock.now_ms());
+    clock.advance(std::chrono::milliseconds(code_turn - clock.now_ms()));
+    EXPECT_EQ(from(phone, "signin", with_code, {password_turn, code_turn}).answer.status, Status::Ok);
 }
 
 TEST_F(Strangers, OnlyAKeyThatThisServerGaveMakesADeviceKnown)
