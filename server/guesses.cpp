@@ -64,16 +64,6 @@ void Guesses::add(const std::string& subject, std::int64_t now, Kept kept, std::
     count_wrong(table(kept == Kept::Always), subject, now, window);
 }
 
-void Guesses::forget(const std::string& subject)
-{
-    const auto prefix = subject + '\n';
-    for (auto* entries : {&m_standing, &m_others}) {
-        entries->erase(subject);
-        for (auto at = entries->lower_bound(prefix); at != entries->end() && at->first.starts_with(prefix);)
-            at = entries->erase(at);
-    }
-}
-
 void Guesses::count_wrong(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now,
                           std::int64_t window)
 {

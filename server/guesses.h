@@ -72,9 +72,6 @@ public:
     void add(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom,
              std::int64_t window = window_ms);
 
-    /// Starts the subject afresh, as when the operator hands out a new code.
-    void forget(const std::string& subject);
-
     std::size_t size() const { return m_standing.size() + m_others.size(); }
 
 private:

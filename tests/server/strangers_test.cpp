@@ -342,6 +342,34 @@ TEST_F(Strangers, TheOwnersDeviceAndAFreshCodeGetInWhateverAStrangerSends)
     }
 }
 
+// The operator's command runs beside the server, on its data, and reaches none of the counts that the server keeps.
+TEST_F(Strangers, AResetCodeFromTheOperatorGetsInWhateverStrangersTriedBefore)
+{
+    server = &mailing;
+    constexpr auto email = "ann@example.org";
+    Sender home{"home"};
+    sign_up_from(home, email);
+    const auto strangers_try = [&](std::string_view code) {
+        for (int guess = 0; guess < 12; ++guess)
+            from(Sender{fmt::format("stranger {}", guess)}, "reset",
+                 json::Object{{"email", email}, {"code", code}, {"key", verifier("new")}});
+    };
+    strangers_try("2222-2222-2222");
+
+    Service operators_command{{.data = folder.path() / "mailing", .public_url = "http://localhost:1"}, clock};
+    const auto code = test::must(operators_command.reset_code(email));
+    const json::Object reset{{"email", email}, {"code", code}, {"key", verifier("new")}};
+    EXPECT_EQ(from(Sender{"new laptop"}, "reset", reset).answer.status, Status::Ok);
+
+    // Tries at the operator's code count as any others do.
+    const auto next = test::must(operators_command.reset_code(email));
+    strangers_try("2222-2222-2222");
+    EXPECT_EQ(
+        from(Sender{"new laptop"}, "reset", json::Object{{"email", email}, {"code", next}, {"key", verifier("new")}})
+            .answer.status,
+        Status::TooOften);
+}
+
 TEST_F(Strangers, CheckedGuessesUnderAFloodStayAtTheQuietPace)
 {
     enum class Flood { None, Junk, NewCodes };
