@@ -180,7 +180,13 @@ TEST_F(AtOnce, AServerStoppedHardInTheMiddleOfWritesKeepsEachRequestWholeOrNotAt
     std::vector<std::jthread> writers;
     for (int writer = 0; writer < 8; ++writer)
         writers.emplace_back(make_accounts, writer);
-    std::this_thread::sleep_for(700ms);
+    const auto has_answered = [&] {
+        const std::lock_guard guard(lock);
+        return !answered.empty();
+    };
+    for (int wait = 0; wait < 100 && !has_answered(); ++wait)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms); // while more are under way
     server.kill();
     stopping = true;
     writers.clear();
