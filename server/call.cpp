@@ -69,7 +69,7 @@ Outcome<void> Call::guess(const Guesses::Secret& secret, bool is_known, const st
     constexpr auto too_many = "Too many wrong tries: try again in a few minutes.";
     auto id = guesser();
     const Guesses::Guesser who{id, is_known && !id.empty()};
-    const auto verdict = guesses.admit(secret, who, now, turns);
+    const auto verdict = guesses.admit(secret, who, now, turn);
     if (const auto* const wait = std::get_if<Guesses::Wait>(&verdict)) {
         wait_until = wait->until;
         return refuse(too_many, Status::TooOften);

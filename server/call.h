@@ -116,7 +116,7 @@ struct Call {
     std::int64_t now;
     Device device;
     Validators validators;
-    std::vector<std::int64_t> turns; ///< The turns at guessing that earlier tries of this request were given.
+    std::int64_t turn = 0; ///< The turn at guessing that an earlier try of this request was given.
     json::Value body;
     Session session; ///< Empty on a route that takes no token.
     std::set<Signal> signals;

@@ -14,8 +14,7 @@ std::string pair_key(const std::string& subject, const std::string& guesser)
 
 } // namespace
 
-Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, std::int64_t now,
-                                std::span<const std::int64_t> turns)
+Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, std::int64_t now, std::int64_t turn)
 {
     auto& entries = table(secret.stands);
     if (secret.stands && guesser.known) {
@@ -25,17 +24,13 @@ Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, st
     auto* const all = find(entries, secret.subject, now);
     if (!all || all->wrong < paced_after)
         return Check{};
-    // A request that waited here and then at a second secret comes back at the second's turn, which is at most
-    // `longest_wait_ms` after this one's: a turn is kept for as long as the pace between turns.
     std::erase_if(all->given, [&](std::int64_t given) { return given + pace_ms <= now; });
-    if (std::ranges::any_of(turns, [&](std::int64_t turn) {
-            return turn <= now && std::ranges::find(all->given, turn) != all->given.end();
-        }))
+    if (turn != 0 && turn <= now && std::ranges::find(all->given, turn) != all->given.end())
         return Check{};
 
     const auto at = std::max(now, all->next_turn);
     m_waits.erase(m_waits.begin(), m_waits.upper_bound(now));
-    if (at - now > longest_wait_ms || (at != now && m_waits.size() >= most_waiting))
+    if (at - now > longest_wait_ms || (at != now && (turn != 0 || m_waits.size() >= most_waiting)))
         return Refuse{};
     all->next_turn = at + pace_ms;
     if (at == now)

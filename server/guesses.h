@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -56,10 +55,10 @@ public:
     };
     using Verdict = std::variant<Check, Wait, Refuse>;
 
-    /// Whether a try at the secret may be checked. `turns` are those that earlier Waits gave the same request: only
-    /// a turn given at this secret lets it be checked out of its pace, whatever others the request waited for.
-    Verdict admit(const Secret& secret, const Guesser& guesser, std::int64_t now,
-                  std::span<const std::int64_t> turns = {});
+    /// Whether a try at the secret may be checked. `turn` is the one that an earlier Wait gave the same request, or
+    /// 0: it lets only the secret that it was given at be checked out of its pace, and a request that waited once
+    /// waits no more, so that it is answered within `longest_wait_ms`.
+    Verdict admit(const Secret& secret, const Guesser& guesser, std::int64_t now, std::int64_t turn = 0);
 
     void add_wrong(const Secret& secret, const Guesser& guesser, std::int64_t now);
 
@@ -80,7 +79,7 @@ private:
         std::int64_t window = window_ms;
         int wrong = 0;
         std::int64_t next_turn = 0;      ///< When the next paced try may be checked.
-        std::vector<std::int64_t> given; ///< The turns that tries held for them were given, lately.
+        std::vector<std::int64_t> given; ///< The turns that tries held for them were given in the last minute.
         std::int64_t touched = 0;
 
         bool is_spent(std::int64_t now) const { return (wrong == 0 || now - opened >= window) && next_turn <= now; }

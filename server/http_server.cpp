@@ -11,7 +11,6 @@
 #include <glib-unix.h>
 #include <libsoup/soup.h>
 
-#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -203,8 +202,8 @@ void on_headers(SoupServer*, SoupServerMessage* message, const char*, GHashTable
 /// A request that waits for its turn at a guess, meanwhile paused.
 struct Waiting {
     Front& front;
-    SoupServerMessage* message;      ///< Holds a reference.
-    std::vector<std::int64_t> turns; ///< Those it was given, the one it waits for last.
+    SoupServerMessage* message; ///< Holds a reference.
+    std::int64_t turn;
 };
 
 gboolean resume(gpointer waiting);
@@ -217,15 +216,14 @@ bool answers_much(const Request& request)
                : request.path.starts_with("/api/ics/") || request.path.starts_with("/api/export/");
 }
 
-void answer(Front& front, SoupServerMessage* message, std::vector<std::int64_t> turns = {})
+void answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
 {
     auto request = request_of(message);
-    request.turns = turns;
+    request.turn = turn;
     const auto handled = front.service.handle(request);
-    if (handled.turn != 0 && std::ranges::find(turns, handled.turn) == turns.end()) {
+    if (handled.turn != 0 && handled.turn != turn) {
         soup_server_message_pause(message);
-        turns.push_back(handled.turn);
-        auto* const waiting = new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), std::move(turns)};
+        auto* const waiting = new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn};
         g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
         return;
     }
@@ -252,7 +250,7 @@ void answer(Front& front, SoupServerMessage* message, std::vector<std::int64_t> 
 gboolean resume(gpointer pointer)
 {
     const std::unique_ptr<Waiting> waiting(static_cast<Waiting*>(pointer));
-    answer(waiting->front, waiting->message, waiting->turns);
+    answer(waiting->front, waiting->message, waiting->turn);
     soup_server_message_unpause(waiting->message);
     g_object_unref(waiting->message);
     return G_SOURCE_REMOVE;

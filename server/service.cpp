@@ -137,7 +137,7 @@ Reply Service::post(Call& call, const Request& request) const
 Handled Service::handle(const Request& request)
 {
     auto call = new_call(request.device);
-    call.turns = request.turns;
+    call.turn = request.turn;
     call.validators = request.validators;
     auto reply = transact<Response>(call, [&] {
         switch (request.method) {

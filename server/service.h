@@ -13,7 +13,7 @@ struct Request {
     std::string_view token; ///< Empty without one.
     Device device;
     std::string_view body;
-    std::vector<std::int64_t> turns; ///< The turns that the answers to earlier tries of this request gave.
+    std::int64_t turn = 0; ///< The turn that the answer to an earlier try of this request gave.
     Validators validators;
 };
 

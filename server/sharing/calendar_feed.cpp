@@ -116,7 +116,7 @@ std::string http_date(std::int64_t unix_ms)
 
 Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
 {
-    if (!call.turns.empty())
+    if (call.turn != 0)
         call.calendars.release(); // a fetch that waited, and whose time has come
     const auto name = file.ends_with(extension) ? file.substr(0, file.size() - extension.size()) : "";
     const auto secret = base64::decode_url(name).value_or("");

@@ -311,11 +311,9 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
 
     // A change of the owner's items, of the share's key or of the day makes a calendar of its own, but only once in
     // ten seconds: a fetch waits for it meanwhile.
-    const auto wait = [&](const std::string& etag, std::vector<std::int64_t> turns = {}) {
-        return service.handle({.method = Request::Method::Get,
-                               .path = path,
-                               .turns = std::move(turns),
-                               .validators = {.if_none_match = etag}});
+    const auto wait = [&](const std::string& etag, std::int64_t turn = 0) {
+        return service.handle(
+            {.method = Request::Method::Get, .path = path, .turn = turn, .validators = {.if_none_match = etag}});
     };
     std::int64_t stamp = 20;
     const auto retitle = [&](std::string_view title) {
@@ -341,7 +339,7 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
         const auto held = wait(last);
         EXPECT_EQ(held.wait_ms, 10'000) << what;
         clock.advance(std::chrono::seconds(10));
-        const auto later = wait(last, {held.turn}).response;
+        const auto later = wait(last, held.turn).response;
         EXPECT_EQ(later.status, Status::Ok) << what;
         EXPECT_THAT(later.body, ::testing::HasSubstr(fmt::format("SUMMARY:after {}", what))) << what;
         last = header(later, "ETag");
@@ -359,7 +357,7 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
     EXPECT_EQ(header(told.response, "Retry-After"), "10");
     clock.advance(std::chrono::seconds(10));
     for (const auto turn : turns)
-        EXPECT_EQ(wait(last, {turn}).response.status, Status::Ok);
+        EXPECT_EQ(wait(last, turn).response.status, Status::Ok);
     EXPECT_EQ(wait(last).response.status, Status::Ok) << "those that waited are let go";
 }
 

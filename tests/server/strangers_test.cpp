@@ -54,21 +54,21 @@ protected:
     };
 
     /// Sends a request as the program would, which keeps the device key that the answer gives.
-    Sent from(Sender& sender, std::string_view route, const json::Value& body, std::vector<std::int64_t> turns = {})
+    Sent from(Sender& sender, std::string_view route, const json::Value& body, std::int64_t turn = 0)
     {
         const auto handled = server->handle({.path = fmt::format("/api/{}", route),
                                              .token = sender.token,
                                              .device = {sender.name, sender.agent, sender.key},
                                              .body = json::to_text(body),
-                                             .turns = std::move(turns)});
+                                             .turn = turn});
         if (!handled.device_key.empty())
             sender.key = handled.device_key;
         return {{handled.response.status, value(handled.response.body)}, handled.turn};
     }
 
-    Sent from(Sender&& sender, std::string_view route, const json::Value& body, std::vector<std::int64_t> turns = {})
+    Sent from(Sender&& sender, std::string_view route, const json::Value& body, std::int64_t turn = 0)
     {
-        return from(sender, route, body, std::move(turns));
+        return from(sender, route, body, turn);
     }
 
     static json::Object password(std::string_view email, std::string_view password)
@@ -442,7 +442,7 @@ TEST_F(Strangers, StrangersTakeTurnsAndAKnownDeviceSkipsThem)
     EXPECT_EQ(waiting.answer.status, Status::TooOften);
     ASSERT_GT(waiting.turn, clock.now_ms());
     clock.advance(std::chrono::milliseconds(waiting.turn - clock.now_ms()));
-    EXPECT_EQ(from(phone, "signin", password(email, "right"), {waiting.turn}).answer.status, Status::Ok);
+    EXPECT_EQ(from(phone, "signin", password(email, "right"), waiting.turn).answer.status, Status::Ok);
 
     // A known device that guesses shuts only itself out.
     for (int guess = 0; guess < Guesses::most_per_device; ++guess)
@@ -486,26 +486,32 @@ TEST_F(Strangers, ATurnAtOneSecretChecksNoOtherSecretOutOfItsTurn)
     clock.advance(std::chrono::milliseconds(waiting.turn - clock.now_ms()));
 
     with_code["twostep"] = reset["twostep"] = wrong_code();
-    const auto at_its_turn = from(eve, "signin", with_code, {waiting.turn});
+    const auto at_its_turn = from(eve, "signin", with_code, waiting.turn);
     const auto by_reset = from(eve, "reset", reset);
     EXPECT_EQ(checked(at_its_turn) + checked(by_reset), 1) << at_its_turn.answer.error() << by_reset.answer.error();
 
-    // The owner's new phone that waits for the password's turn and then the code's is let in at the second.
+    // The owner's new phone that waits for the password's turn has its code checked then, once the code's turn has
+    // come too.
+    const auto waited_sign_in = [&](Sender phone) {
+        with_code["twostep"] = authenticator_code(secret, clock.now_ms());
+        const auto waiting = from(phone, "signin", with_code);
+        EXPECT_GT(waiting.turn, clock.now_ms());
+        clock.advance(std::chrono::milliseconds(waiting.turn - clock.now_ms()));
+        const auto answer = from(phone, "signin", with_code, waiting.turn).answer;
+        EXPECT_NE(answer.status, Status::Forbidden) << answer.error();
+        return answer;
+    };
+    clock.advance(45s);
+    EXPECT_EQ(waited_sign_in(Sender{"new phone"}).status, Status::Ok);
+
+    // It waits for no second turn, which would keep it past what a program waits for an answer.
     clock.advance(2min);
     ASSERT_TRUE(checked(from(eve, "signin", password(email, "wrong"))));
     clock.advance(10s);
     reset["twostep"] = wrong_code();
     ASSERT_TRUE(checked(from(eve, "reset", reset)));
     clock.advance(35s);
-    Sender phone{"new phone"};
-    with_code["twostep"] = authenticator_code(secret, clock.now_ms());
-    const auto password_turn = from(phone, "signin", with_code).turn;
-    ASSERT_GT(password_turn, clock.now_ms());
-    clock.advance(std::chrono::milliseconds(password_turn - clock.now_ms()));
-    const auto code_turn = from(phone, "signin", with_code, {password_turn}).turn;
-    ASSERT_GT(code_turn, clock.now_ms());
-    clock.advance(std::chrono::milliseconds(code_turn - clock.now_ms()));
-    EXPECT_EQ(from(phone, "signin", with_code, {password_turn, code_turn}).answer.status, Status::Ok);
+    EXPECT_EQ(waited_sign_in(Sender{"new laptop"}).status, Status::TooOften);
 }
 
 TEST_F(Strangers, OnlyAKeyThatThisServerGaveMakesADeviceKnown)
