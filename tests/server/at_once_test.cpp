@@ -1,10 +1,12 @@
 // Requests that reach the real server at the same instant, each on a connection of its own.
 
 #include "base/base64.h"
+#include "base/crypto.h"
 #include "base/json.h"
 #include "base/url.h"
 #include "server/accounts/sessions.h"
 #include "server/guesses.h"
+#include "server/sharing/calendar_labels.h"
 #include "server/storage/database.h"
 #include "support/loopback.h"
 #include "support/results.h"
@@ -44,12 +46,15 @@ protected:
                            route, port(), bearer, text.size(), text);
     }
 
-    /// Sends each request but its last byte on a connection of its own, then all the last bytes together.
-    std::vector<Answer> at_once(const std::vector<std::string>& requests) const
+    /// Sends each request but its last byte on a connection of its own, then all the last bytes together, and
+    /// waits up to `patience` for each answer.
+    std::vector<Answer> at_once(const std::vector<std::string>& requests, std::chrono::seconds patience = 10s) const
     {
         std::vector<int> sockets;
         for (const auto& sent : requests) {
             sockets.push_back(connect_to(port()));
+            const timeval waits{.tv_sec = patience.count(), .tv_usec = 0};
+            ::setsockopt(sockets.back(), SOL_SOCKET, SO_RCVTIMEO, &waits, sizeof waits);
             EXPECT_EQ(::send(sockets.back(), sent.data(), sent.size() - 1, MSG_NOSIGNAL), std::ssize(sent) - 1);
         }
         if (sockets.size() > 1)
@@ -78,7 +83,7 @@ protected:
         if (!text.starts_with("HTTP/1.1 "))
             return {};
         const auto body = text.find("\r\n\r\n");
-        return {std::stoi(text.substr(9, 3)), json::parse(text.substr(body + 4)).value_or(nullptr)};
+        return {std::stoi(text.substr(9, 3)), json::parse(text.substr(body + 4)).value_or(text.substr(body + 4))};
     }
 
     static std::map<int, int> statuses(const std::vector<Answer>& answers)
@@ -151,6 +156,67 @@ TEST_F(AtOnce, OfManyThatTakeOneThingExactlyOneGetsIt)
         {"user", full["user"]}, {"ticket", full["ticket"]}, {"id", (*full["devices"].as_array())[1]["id"]}};
     EXPECT_EQ(statuses(at_once(std::vector(10, request("replace", replace)))),
               (std::map<int, int>{{200, 1}, {403, 9}}));
+}
+
+// A calendar program fetches all of an owner's addresses together after a change. A few are built at once and the
+// rest wait; one that finds, at its turn, that the owner's builds are used up again waits for the next.
+TEST_F(AtOnce, CalendarAddressesFetchedTogetherAfterAChangeAllGetTheirCalendars)
+{
+    constexpr int labels = server::CalendarBuilds::most_per_owner + 1;
+    const auto change = [&](std::string_view title) {
+        json::Array items;
+        for (int label = 1; label <= labels; ++label) {
+            items.emplace_back(json::Object{
+                {"Id", fmt::format("e{}", label)},
+                {"Updated", 2},
+                {"Data", json::Object{{"Title", title}, {"Due", "2027-01-20T09:00:00"}, {"Label", label}}}});
+        }
+        ASSERT_EQ(post("sync", json::Object{{"Version", 0}, {"Key", SyncServer::key_id}, {"Items", std::move(items)}},
+                       first_device)
+                      .status,
+                  200);
+    };
+    change("before");
+    std::vector<std::string> fetches;
+    for (int label = 1; label <= labels; ++label) {
+        const auto id = std::string(21, 'S') + static_cast<char>('0' + label);
+        ASSERT_EQ(post("share",
+                       json::Object{{"do", "share"},
+                                    {"id", id},
+                                    {"label", label},
+                                    {"public", true},
+                                    {"mode", "view"},
+                                    {"key", "k"},
+                                    {"kid", "k"},
+                                    {"link", "l"},
+                                    {"meta", json::Object{{"Name", "n"}}}},
+                       first_device)
+                      .status,
+                  200);
+        const auto secret = std::string(16, static_cast<char>('a' + label));
+        const auto address_key =
+            crypto::Key::from_bytes(crypto::sha256(std::string(server::calendar_labels::key) + secret)).value();
+        ASSERT_EQ(post("share",
+                       json::Object{
+                           {"do", "ics"},
+                           {"id", id},
+                           {"ics", base64::encode(crypto::sha256(std::string(server::calendar_labels::id) + secret))},
+                           {"wrapped", base64::encode(address_key.seal(crypto::Key::random().bytes()))},
+                           {"link", "l"}},
+                       first_device)
+                      .status,
+                  200);
+        fetches.push_back(fmt::format("GET /api/ics/{}/{}.ics HTTP/1.1\r\nHost: localhost:{}\r\n\r\n",
+                                      first_device.substr(0, first_device.find('.')), base64::encode_url(secret),
+                                      port()));
+    }
+    // The owner's last builds were the first few addresses, and then the items changed.
+    EXPECT_EQ(statuses(at_once({fetches.begin(), fetches.end() - 1})), (std::map<int, int>{{200, labels - 1}}));
+    change("after");
+    for (const auto& fetched : at_once(fetches, 30s)) {
+        EXPECT_EQ(fetched.status, 200);
+        EXPECT_THAT(fetched.body.text(), ::testing::HasSubstr("SUMMARY:after"));
+    }
 }
 
 TEST_F(AtOnce, AServerStoppedHardInTheMiddleOfWritesKeepsEachRequestWholeOrNotAtAll)
