@@ -163,56 +163,37 @@ TEST_F(AtOnce, OfManyThatTakeOneThingExactlyOneGetsIt)
 TEST_F(AtOnce, CalendarAddressesFetchedTogetherAfterAChangeAllGetTheirCalendars)
 {
     constexpr int labels = server::CalendarBuilds::most_per_owner + 1;
-    const auto change = [&](std::string_view title) {
-        json::Array items;
-        for (int label = 1; label <= labels; ++label) {
-            items.emplace_back(json::Object{
-                {"Id", fmt::format("e{}", label)},
-                {"Updated", 2},
-                {"Data", json::Object{{"Title", title}, {"Due", "2027-01-20T09:00:00"}, {"Label", label}}}});
-        }
-        ASSERT_EQ(post("sync", json::Object{{"Version", 0}, {"Key", SyncServer::key_id}, {"Items", std::move(items)}},
-                       first_device)
-                      .status,
-                  200);
+    const auto owners = [&](std::string_view route, const std::string& body) {
+        EXPECT_EQ(post(route, test::must(json::parse(body)), first_device).status, 200) << route << " " << body;
     };
-    change("before");
+    const auto change = [&](int stamp, std::string_view title) {
+        std::string items;
+        for (int label = 1; label <= labels; ++label)
+            items += fmt::format(R"({}{{"Id":"e{}","Updated":{},"Data":{{"Title":"{}","Due":"2027-01-20T09:00:00",)"
+                                 R"("Label":{}}}}})",
+                                 label == 1 ? "" : ",", label, stamp, title, label);
+        owners("sync", fmt::format(R"({{"Version":0,"Key":"{}","Items":[{}]}})", SyncServer::key_id, items));
+    };
+    change(1, "before");
     std::vector<std::string> fetches;
     for (int label = 1; label <= labels; ++label) {
-        const auto id = std::string(21, 'S') + static_cast<char>('0' + label);
-        ASSERT_EQ(post("share",
-                       json::Object{{"do", "share"},
-                                    {"id", id},
-                                    {"label", label},
-                                    {"public", true},
-                                    {"mode", "view"},
-                                    {"key", "k"},
-                                    {"kid", "k"},
-                                    {"link", "l"},
-                                    {"meta", json::Object{{"Name", "n"}}}},
-                       first_device)
-                      .status,
-                  200);
+        const auto id = fmt::format("{:S>22}", label);
+        owners("share", fmt::format(R"({{"do":"share","id":"{}","label":{},"public":true,"mode":"view","key":"k",)"
+                                    R"("kid":"k","link":"l","meta":{{"Name":"n"}}}})",
+                                    id, label));
         const auto secret = std::string(16, static_cast<char>('a' + label));
         const auto address_key =
             crypto::Key::from_bytes(crypto::sha256(std::string(server::calendar_labels::key) + secret)).value();
-        ASSERT_EQ(post("share",
-                       json::Object{
-                           {"do", "ics"},
-                           {"id", id},
-                           {"ics", base64::encode(crypto::sha256(std::string(server::calendar_labels::id) + secret))},
-                           {"wrapped", base64::encode(address_key.seal(crypto::Key::random().bytes()))},
-                           {"link", "l"}},
-                       first_device)
-                      .status,
-                  200);
+        owners("share", fmt::format(R"({{"do":"ics","id":"{}","ics":"{}","wrapped":"{}","link":"l"}})", id,
+                                    base64::encode(crypto::sha256(std::string(server::calendar_labels::id) + secret)),
+                                    base64::encode(address_key.seal(crypto::Key::random().bytes()))));
         fetches.push_back(fmt::format("GET /api/ics/{}/{}.ics HTTP/1.1\r\nHost: localhost:{}\r\n\r\n",
                                       first_device.substr(0, first_device.find('.')), base64::encode_url(secret),
                                       port()));
     }
     // The owner's last builds were the first few addresses, and then the items changed.
     EXPECT_EQ(statuses(at_once({fetches.begin(), fetches.end() - 1})), (std::map<int, int>{{200, labels - 1}}));
-    change("after");
+    change(2, "after");
     for (const auto& fetched : at_once(fetches, 30s)) {
         EXPECT_EQ(fetched.status, 200);
         EXPECT_THAT(fetched.body.text(), ::testing::HasSubstr("SUMMARY:after"));
