@@ -349,25 +349,23 @@ TEST_F(Strangers, AResetCodeFromTheOperatorGetsInWhateverStrangersTriedBefore)
     constexpr auto email = "ann@example.org";
     Sender home{"home"};
     sign_up_from(home, email);
-    const auto strangers_try = [&](std::string_view code) {
-        for (int guess = 0; guess < 12; ++guess)
-            from(Sender{fmt::format("stranger {}", guess)}, "reset",
-                 json::Object{{"email", email}, {"code", code}, {"key", verifier("new")}});
+    const auto reset = [&](std::string_view code) {
+        return json::Object{{"email", email}, {"code", code}, {"key", verifier("new")}};
     };
-    strangers_try("2222-2222-2222");
+    const auto strangers_try = [&] {
+        for (int guess = 0; guess < 12; ++guess)
+            from(Sender{fmt::format("stranger {}", guess)}, "reset", reset("2222-2222-2222"));
+    };
+    strangers_try();
 
     Service operators_command{{.data = folder.path() / "mailing", .public_url = "http://localhost:1"}, clock};
     const auto code = test::must(operators_command.reset_code(email));
-    const json::Object reset{{"email", email}, {"code", code}, {"key", verifier("new")}};
-    EXPECT_EQ(from(Sender{"new laptop"}, "reset", reset).answer.status, Status::Ok);
+    EXPECT_EQ(from(Sender{"new laptop"}, "reset", reset(code)).answer.status, Status::Ok);
 
     // Tries at the operator's code count as any others do.
     const auto next = test::must(operators_command.reset_code(email));
-    strangers_try("2222-2222-2222");
-    EXPECT_EQ(
-        from(Sender{"new laptop"}, "reset", json::Object{{"email", email}, {"code", next}, {"key", verifier("new")}})
-            .answer.status,
-        Status::TooOften);
+    strangers_try();
+    EXPECT_EQ(from(Sender{"new laptop"}, "reset", reset(next)).answer.status, Status::TooOften);
 }
 
 TEST_F(Strangers, CheckedGuessesUnderAFloodStayAtTheQuietPace)
