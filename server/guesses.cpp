@@ -22,17 +22,21 @@ Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, st
         return own && own->wrong >= most_per_device ? Verdict{Refuse{}} : Check{};
     }
     auto* const all = find(entries, secret.subject, now);
-    if (!all || all->wrong < paced_after || (turn != 0 && turn <= now))
+    if (!all || all->wrong < paced_after)
+        return Check{};
+    std::erase_if(all->given, [&](std::int64_t given) { return given + pace_ms <= now; });
+    if (turn != 0 && turn <= now && std::ranges::find(all->given, turn) != all->given.end())
         return Check{};
 
     const auto at = std::max(now, all->next_turn);
     m_waits.erase(m_waits.begin(), m_waits.upper_bound(now));
-    if (at - now > longest_wait_ms || (at != now && m_waits.size() >= most_waiting))
+    if (at - now > longest_wait_ms || (at != now && (turn != 0 || m_waits.size() >= most_waiting)))
         return Refuse{};
     all->next_turn = at + pace_ms;
     if (at == now)
         return Check{};
     m_waits.insert(at);
+    all->given.push_back(at);
     return Wait{at};
 }
 
@@ -53,16 +57,6 @@ int Guesses::count(const std::string& subject, std::int64_t now, Kept kept)
 void Guesses::add(const std::string& subject, std::int64_t now, Kept kept, std::int64_t window)
 {
     count_wrong(table(kept == Kept::Always), subject, now, window);
-}
-
-void Guesses::forget(const std::string& subject)
-{
-    const auto prefix = subject + '\n';
-    for (auto* entries : {&m_standing, &m_others}) {
-        entries->erase(subject);
-        for (auto at = entries->lower_bound(prefix); at != entries->end() && at->first.starts_with(prefix);)
-            at = entries->erase(at);
-    }
 }
 
 void Guesses::count_wrong(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now,

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tavix::server {
 
@@ -54,7 +55,9 @@ public:
     };
     using Verdict = std::variant<Check, Wait, Refuse>;
 
-    /// Whether a try at the secret may be checked. `turn` is the one that an earlier Wait gave, or 0.
+    /// Whether a try at the secret may be checked. `turn` is the one that an earlier Wait gave the same request, or
+    /// 0: it lets only the secret that it was given at be checked out of its pace, and a request that waited once
+    /// waits no more, so that it is answered within `longest_wait_ms`.
     Verdict admit(const Secret& secret, const Guesser& guesser, std::int64_t now, std::int64_t turn = 0);
 
     void add_wrong(const Secret& secret, const Guesser& guesser, std::int64_t now);
@@ -68,9 +71,6 @@ public:
     void add(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom,
              std::int64_t window = window_ms);
 
-    /// Starts the subject afresh, as when the operator hands out a new code.
-    void forget(const std::string& subject);
-
     std::size_t size() const { return m_standing.size() + m_others.size(); }
 
 private:
@@ -78,7 +78,8 @@ private:
         std::int64_t opened = 0; ///< When the window of `wrong` began.
         std::int64_t window = window_ms;
         int wrong = 0;
-        std::int64_t next_turn = 0; ///< When the next paced try may be checked.
+        std::int64_t next_turn = 0;      ///< When the next paced try may be checked.
+        std::vector<std::int64_t> given; ///< The turns that tries held for them were given in the last minute.
         std::int64_t touched = 0;
 
         bool is_spent(std::int64_t now) const { return (wrong == 0 || now - opened >= window) && next_turn <= now; }

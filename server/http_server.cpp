@@ -216,16 +216,17 @@ bool answers_much(const Request& request)
                : request.path.starts_with("/api/ics/") || request.path.starts_with("/api/export/");
 }
 
-void answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
+/// Answers the request, or gives false when it waits for its turn, which the caller then pauses it for. One that
+/// comes back at its turn may be told to wait for a later one: a calendar address, by then built again for others.
+bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
 {
     auto request = request_of(message);
     request.turn = turn;
     const auto handled = front.service.handle(request);
     if (handled.turn != 0 && handled.turn != turn) {
-        soup_server_message_pause(message);
         auto* const waiting = new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn};
         g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
-        return;
+        return false;
     }
     // Only an answer that needs room can find it full: the others go whatever large answers are held. A sync that
     // is told to come back was applied all the same, as when its answer is lost on the way, and its next try
@@ -245,13 +246,15 @@ void answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
         soup_message_headers_replace(soup_server_message_get_response_headers(message), device_key_header,
                                      handled.device_key.c_str());
     front.live.tell(handled);
+    return true;
 }
 
+/// The request stays paused while it waits again.
 gboolean resume(gpointer pointer)
 {
     const std::unique_ptr<Waiting> waiting(static_cast<Waiting*>(pointer));
-    answer(waiting->front, waiting->message, waiting->turn);
-    soup_server_message_unpause(waiting->message);
+    if (answer(waiting->front, waiting->message, waiting->turn))
+        soup_server_message_unpause(waiting->message);
     g_object_unref(waiting->message);
     return G_SOURCE_REMOVE;
 }
@@ -277,7 +280,8 @@ void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable
 {
     auto& front = *static_cast<Front*>(front_pointer);
     mark_arrived(front, message);
-    answer(front, message);
+    if (!answer(front, message))
+        soup_server_message_pause(message);
 }
 
 /// Leaving the status unset lets the handshake go on. The connection's silences may then last longer, from

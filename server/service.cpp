@@ -173,8 +173,6 @@ Outcome<std::string> Service::reset_code(std::string_view email)
         const auto account = find_account(call, normal_email(email));
         if (!account)
             return refuse("There's no account with that email.", Status::NotFound);
-        // Strangers' wrong tries do not hold back a code from the operator, which nobody else can have asked.
-        call.guesses.forget(reset_guesses(account->email));
         return issue_reset_code(call, account->email, "");
     });
 }

@@ -121,9 +121,14 @@ void note_asked(Call& call, CodeSlot slot)
                 slot.subject, call.asker(), call.now, call.after(pause_between_mails));
 }
 
-std::string reset_guesses(std::string_view email)
+std::string reset_guesses(Call& call, std::string_view email)
 {
-    return fmt::format("reset {}", email);
+    // Only the operator's codes name nobody who asked; what an address without an account keeps is no code.
+    const auto by_operator = call.db.one<std::int64_t>(
+        "SELECT made FROM codes WHERE purpose = ? AND subject = ? AND payload = '' AND hash != ''",
+        std::to_underlying(Purpose::Reset), email);
+    return by_operator ? fmt::format("reset {} from the operator at {}", email, *by_operator)
+                       : fmt::format("reset {}", email);
 }
 
 std::string password_guesses(std::string_view email)

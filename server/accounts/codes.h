@@ -51,8 +51,10 @@ std::string issue_reset_code(Call& call, std::string_view email, std::string_vie
 /// Keeps the address from asking again within the pause, as a code does, without a code that anyone could use.
 void note_asked(Call& call, CodeSlot slot);
 
-/// The subject under which wrong reset codes for the address are counted.
-std::string reset_guesses(std::string_view email);
+/// The subject under which wrong reset codes for the address are counted. A code that the operator handed out has
+/// counts of its own from its start: strangers cannot make one, and the operator's command runs beside the server,
+/// whose counts it cannot reach.
+std::string reset_guesses(Call& call, std::string_view email);
 
 /// The subject under which wrong passwords for the address are counted.
 std::string password_guesses(std::string_view email);

@@ -342,6 +342,32 @@ TEST_F(Strangers, TheOwnersDeviceAndAFreshCodeGetInWhateverAStrangerSends)
     }
 }
 
+// The operator's command runs beside the server, on its data, and reaches none of the counts that the server keeps.
+TEST_F(Strangers, AResetCodeFromTheOperatorGetsInWhateverStrangersTriedBefore)
+{
+    server = &mailing;
+    constexpr auto email = "ann@example.org";
+    Sender home{"home"};
+    sign_up_from(home, email);
+    const auto reset = [&](std::string_view code) {
+        return json::Object{{"email", email}, {"code", code}, {"key", verifier("new")}};
+    };
+    const auto strangers_try = [&] {
+        for (int guess = 0; guess < 12; ++guess)
+            from(Sender{fmt::format("stranger {}", guess)}, "reset", reset("2222-2222-2222"));
+    };
+    strangers_try();
+
+    Service operators_command{{.data = folder.path() / "mailing", .public_url = "http://localhost:1"}, clock};
+    const auto code = test::must(operators_command.reset_code(email));
+    EXPECT_EQ(from(Sender{"new laptop"}, "reset", reset(code)).answer.status, Status::Ok);
+
+    // Tries at the operator's code count as any others do.
+    const auto next = test::must(operators_command.reset_code(email));
+    strangers_try();
+    EXPECT_EQ(from(Sender{"new laptop"}, "reset", reset(next)).answer.status, Status::TooOften);
+}
+
 TEST_F(Strangers, CheckedGuessesUnderAFloodStayAtTheQuietPace)
 {
     enum class Flood { None, Junk, NewCodes };
@@ -421,6 +447,69 @@ TEST_F(Strangers, StrangersTakeTurnsAndAKnownDeviceSkipsThem)
         EXPECT_EQ(sign_in_from(home, email, "wrong").status, Status::Forbidden);
     EXPECT_EQ(sign_in_from(home, email, "right").status, Status::TooOften);
     EXPECT_EQ(sign_in_from(phone, email, "right").status, Status::Ok);
+}
+
+// A request that checks two secrets, a password and then a two-step code, may wait for its turn at the first: once
+// that turn has come, the second is still checked only at its own turn.
+TEST_F(Strangers, ATurnAtOneSecretChecksNoOtherSecretOutOfItsTurn)
+{
+    server = &mailing;
+    constexpr auto email = "ann@example.org";
+    Sender home{"home"};
+    sign_up_from(home, email);
+    const auto secret = turn_on_two_step(home);
+    const auto wrong_code = [&] {
+        auto wrong = authenticator_code(secret, clock.now_ms());
+        wrong[0] = wrong[0] == '0' ? '1' : '0';
+        return wrong;
+    };
+    auto with_code = password(email, "right");
+    // Strangers' wrong passwords pace the password, and the home device's wrong codes the two-step code.
+    for (int guess = 0; guess < Guesses::paced_after; ++guess) {
+        from(Sender{fmt::format("stranger {}", guess)}, "signin", password(email, "wrong"));
+        with_code["twostep"] = wrong_code();
+        ASSERT_EQ(from(home, "signin", with_code).answer.status, Status::Forbidden);
+    }
+
+    // Someone who has the password and reads the mailbox guesses codes by signing in and by resetting.
+    Sender eve{"eve"};
+    ASSERT_EQ(from(eve, "resetcode", json::Object{{"email", email}}).answer.status, Status::Ok);
+    json::Object reset{{"email", email}, {"code", mailed_reset_code()}, {"key", verifier("new")}};
+    const auto checked = [](const Sent& sent) { return sent.answer.status == Status::Forbidden; };
+    with_code["twostep"] = wrong_code();
+    ASSERT_TRUE(checked(from(eve, "signin", with_code))); // the turns of both are taken
+    clock.advance(45s);
+    const auto waiting = from(eve, "signin", with_code);
+    ASSERT_GT(waiting.turn, clock.now_ms()); // the password's next turn is near
+    clock.advance(std::chrono::milliseconds(waiting.turn - clock.now_ms()));
+
+    with_code["twostep"] = reset["twostep"] = wrong_code();
+    const auto at_its_turn = from(eve, "signin", with_code, waiting.turn);
+    const auto by_reset = from(eve, "reset", reset);
+    EXPECT_EQ(checked(at_its_turn) + checked(by_reset), 1) << at_its_turn.answer.error() << by_reset.answer.error();
+
+    // The owner's new phone that waits for the password's turn has its code checked then, once the code's turn has
+    // come too.
+    const auto waited_sign_in = [&](Sender phone) {
+        with_code["twostep"] = authenticator_code(secret, clock.now_ms());
+        const auto waiting = from(phone, "signin", with_code);
+        EXPECT_GT(waiting.turn, clock.now_ms());
+        clock.advance(std::chrono::milliseconds(waiting.turn - clock.now_ms()));
+        const auto answer = from(phone, "signin", with_code, waiting.turn).answer;
+        EXPECT_NE(answer.status, Status::Forbidden) << answer.error();
+        return answer;
+    };
+    clock.advance(45s);
+    EXPECT_EQ(waited_sign_in(Sender{"new phone"}).status, Status::Ok);
+
+    // It waits for no second turn, which would keep it past what a program waits for an answer.
+    clock.advance(2min);
+    ASSERT_TRUE(checked(from(eve, "signin", password(email, "wrong"))));
+    clock.advance(10s);
+    reset["twostep"] = wrong_code();
+    ASSERT_TRUE(checked(from(eve, "reset", reset)));
+    clock.advance(35s);
+    EXPECT_EQ(waited_sign_in(Sender{"new laptop"}).status, Status::TooOften);
 }
 
 TEST_F(Strangers, OnlyAKeyThatThisServerGaveMakesADeviceKnown)

@@ -86,7 +86,7 @@ void SyncServer::put_back(const std::filesystem::path& copy)
 std::pair<std::string, std::string> SyncServer::sign_in_request()
 {
     const json::Object credentials{
-        {"email", "ann@example.com"},
+        {"email", email},
         {"key", base64::encode(std::string(32, 'p'))},
         {"keys", json::Object{{"kid", key_id}, {"wrapped", "w"}, {"rwrapped", "r"}, {"recovery", "r"}}},
     };

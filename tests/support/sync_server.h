@@ -17,6 +17,8 @@ public:
     /// The account's key and that key's id, as the pages hand them to the program.
     static constexpr const char* key = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
     static constexpr const char* key_id = "kid";
+    /// The account's address.
+    static constexpr const char* email = "ann@example.com";
 
     /// `open_files` lowers the server's limit of open files.
     explicit SyncServer(std::optional<std::size_t> open_files = {});
@@ -40,6 +42,9 @@ public:
     /// Copies its data while it is stopped, as a backup would; and puts such a copy back in place of its data.
     void back_up(const std::filesystem::path& copy);
     void put_back(const std::filesystem::path& copy);
+
+    /// Its data folder.
+    const std::filesystem::path& data() const { return m_folder.path(); }
 
     /// The bytes of all its files.
     std::string stored_bytes() const;
