@@ -1,6 +1,6 @@
 /** The optional parts of a desktop, each a real program. */
 
-import { cpSync, readFileSync } from 'node:fs';
+import { cpSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { harnessFolder, type Desktop } from './desktop';
 import type { Environment, Running } from './programs';
@@ -94,6 +94,39 @@ export async function startTrayWatcher(
   await watcher.printed(/"ready"/);
   await waitForName(desktop, 'org.kde.StatusNotifierWatcher');
   return async () => JSON.parse(await watcher.printed(/\{"registered": (.*)\}\n/)) as TrayItem;
+}
+
+/**
+ * The desktop's settings as a settings daemon hands them to every program over XSETTINGS: the theme,
+ * animations, fonts, text size and pointer, by their XSETTINGS names ("Net/ThemeName").
+ */
+export class DesktopSettings {
+  private constructor(
+    private readonly daemon: Running,
+    private readonly file: string,
+  ) {}
+
+  static async start(desktop: Desktop, values: Record<string, string | number> = {}) {
+    const file = join(desktop.home, 'xsettingsd.conf');
+    writeFileSync(file, DesktopSettings.text(values));
+    const daemon = desktop.launch(['xsettingsd', '--config', file]);
+    await daemon.printed(/Took ownership/);
+    return new DesktopSettings(daemon, file);
+  }
+
+  /** Hands these values to the programs in place of the earlier ones, as a change in the desktop's settings does. */
+  set(values: Record<string, string | number>): void {
+    writeFileSync(this.file, DesktopSettings.text(values));
+    this.daemon.child.kill('SIGHUP');
+  }
+
+  private static text(values: Record<string, string | number>): string {
+    return Object.entries(values)
+      .map(
+        ([name, value]) => `${name} ${typeof value === 'string' ? JSON.stringify(value) : value}\n`,
+      )
+      .join('');
+  }
 }
 
 /** Starts a notification service, and gives a way to read all that it has shown. */
