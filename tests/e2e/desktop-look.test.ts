@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { Desktop, inMinutes, startTavix, until, type Page } from './harness/journey';
+import { Desktop, inMinutes, startTavix, until, type Page, type Tavix } from './harness/journey';
 import { DesktopSettings } from './harness/services';
 
 const isDark = (page: Page) =>
@@ -52,3 +52,65 @@ test.each([
     expect(await isDark(main)).toBe(dark);
   },
 );
+
+/** The List's place through the frames after a turn of the mouse wheel over it, each value once. */
+async function scrollSteps(app: Tavix, main: Page): Promise<number[]> {
+  await main.evaluate(() => {
+    const scroller = document.querySelector('.scroller')!;
+    const steps = [scroller.scrollTop];
+    Object.assign(window, { steps });
+    const frame = () => {
+      if (steps.at(-1) !== scroller.scrollTop) steps.push(scroller.scrollTop);
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+  await app.desktop.run('xdotool', 'click', '5');
+  await new Promise((settled) => setTimeout(settled, 800));
+  return main.evaluate(() => (window as unknown as { steps: number[] }).steps);
+}
+
+/** The program with a List that scrolls, and animations on or off on the desktop. */
+async function startScrolling(animations: 0 | 1) {
+  const desktop = await Desktop.start();
+  const settings = await DesktopSettings.start(desktop, { 'Gtk/EnableAnimations': animations });
+  const items = Array.from({ length: 100 }, (_, index) => ({
+    Title: `Call ${index + 1}`,
+    Due: inMinutes(60 * (index + 1)),
+  }));
+  const app = await startTavix({ desktop, items });
+  const main = await app.window('main');
+  await main.hover({ text: 'Call 2' });
+  return { settings, app, main };
+}
+
+test('with animations off on the desktop from the start, the List scrolls in one step', async () => {
+  const { app, main } = await startScrolling(0);
+  expect(await scrollSteps(app, main)).toHaveLength(2);
+});
+
+test('once animations are turned off on the desktop, nothing glides or flies any more', async () => {
+  const { settings, app, main } = await startScrolling(1);
+  expect((await scrollSteps(app, main)).length).toBeGreaterThan(3);
+  settings.set({ 'Gtk/EnableAnimations': 0 });
+  await until('animations off', () =>
+    main.evaluate(() => matchMedia('(prefers-reduced-motion)').matches),
+  );
+  expect(await scrollSteps(app, main)).toHaveLength(2);
+
+  // What the pages move by script: the notice of an item marked done comes without flying in.
+  await main.evaluate(() => {
+    const moves: number[] = [];
+    Object.assign(window, { moves });
+    const animate = Element.prototype.animate;
+    Element.prototype.animate = function (frames, options) {
+      moves.push(typeof options === 'number' ? options : Number(options?.duration ?? 0));
+      return animate.call(this, frames, options);
+    };
+  });
+  await main.rightClick({ text: 'Call 4' });
+  await main.click({ text: 'Mark done', within: '[role="menu"]' });
+  await main.waitForText('Undo');
+  const moves = await main.evaluate(() => (window as unknown as { moves: number[] }).moves);
+  expect(moves.filter((duration) => duration > 0)).toEqual([]);
+});
