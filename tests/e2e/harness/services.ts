@@ -129,6 +129,50 @@ export class DesktopSettings {
   }
 }
 
+/** A sound server of its own, whose one speaker plays to nothing; `env` points a program at it. */
+export class SoundServer {
+  private constructor(
+    private readonly desktop: Desktop,
+    readonly server: Running,
+    readonly env: Environment,
+    private readonly events: Running,
+  ) {}
+
+  static async start(desktop: Desktop): Promise<SoundServer> {
+    const socket = join(desktop.home, 'sound.socket');
+    const script = join(desktop.home, 'sound.pa');
+    writeFileSync(
+      script,
+      'load-module module-null-sink sink_name=speakers\n' +
+        `load-module module-native-protocol-unix auth-anonymous=1 socket=${socket}\n`,
+    );
+    const server = desktop.launch([
+      ...'pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes'.split(' '),
+      `--file=${script}`,
+    ]);
+    const env = { PULSE_SERVER: `unix:${socket}` };
+    const info = () => desktop.run('env', `PULSE_SERVER=${env.PULSE_SERVER}`, 'pactl', 'info');
+    await until('the sound server', () => info().then(() => true), 10_000);
+    const events = desktop.launch(['stdbuf', '-oL', 'pactl', 'subscribe'], env);
+    // Each client that comes is told once the listener is in.
+    await until('the sound server to tell what plays', async () => {
+      await info();
+      return events.output.includes("'new' on client");
+    });
+    return new SoundServer(desktop, server, env, events);
+  }
+
+  /** How many sounds have begun to play since it started. */
+  played(): number {
+    return this.events.output.match(/'new' on sink-input/g)?.length ?? 0;
+  }
+
+  /** Runs a command of the sound server's, as its volume control does: 'set-sink-mute', 'speakers', '1'. */
+  async command(...args: string[]): Promise<void> {
+    await this.desktop.run('env', `PULSE_SERVER=${this.env.PULSE_SERVER}`, 'pactl', ...args);
+  }
+}
+
 /** Starts a notification service, and gives a way to read all that it has shown. */
 export async function startNotifications(desktop: Desktop): Promise<() => string> {
   const service = desktop.launch(['stdbuf', '-oL', 'dunst', '-print']);
