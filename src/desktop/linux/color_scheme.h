@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
 
 namespace tavix::desktop {
 
@@ -26,6 +27,7 @@ private:
     void read_portal();
     void take_portal_value(GVariant* value);
     void on_gtk_change();
+    void on_desktop_change();
     void apply();
 
     GDBusConnection* m_bus;
@@ -35,6 +37,9 @@ private:
     bool m_portal_dark = false;
     bool m_desktop_dark = false;
     bool m_applying = false;
+    /// The theme's name as `apply` left it, and whether it is one of ours rather than the desktop's.
+    std::string m_shown_name;
+    bool m_name_is_ours = false;
 };
 
 } // namespace tavix::desktop

@@ -55,10 +55,27 @@ void keep_script_engine_plain()
     jsc_options_set_boolean("useWasmFaultSignalHandler", FALSE);
 }
 
+std::optional<std::string> taken_theme;
+
+void take_theme_out()
+{
+    constexpr auto theme = "GTK_THEME";
+    if (const char* named = g_getenv(theme)) {
+        taken_theme = named;
+        g_unsetenv(theme);
+    }
+}
+
 } // namespace
+
+const std::optional<std::string>& environment_theme()
+{
+    return taken_theme;
+}
 
 void tune_toolkit()
 {
+    take_theme_out();
     for (const auto& [name, value] : variables)
         g_setenv(name, value, FALSE);
     keep_graphics_driver_out();
@@ -71,6 +88,8 @@ void leave_out_tuning(GAppLaunchContext* launch)
         if (g_strcmp0(g_getenv(name), value) == 0)
             g_app_launch_context_unsetenv(launch, name);
     }
+    if (taken_theme)
+        g_app_launch_context_setenv(launch, "GTK_THEME", taken_theme->c_str());
 }
 
 } // namespace tavix::desktop

@@ -90,6 +90,9 @@ WebContext::WebContext(PageFiles pages, const std::filesystem::path& storage, Au
     webkit_web_context_register_uri_scheme(context, captcha_scheme, on_request, this, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(security, captcha_scheme);
 
+    follow_animations();
+    connect<&WebContext::follow_animations>(gtk_settings_get_default(), "notify::gtk-enable-animations", this);
+
     if (automation == Automation::On) {
         webkit_web_context_set_automation_allowed(context, TRUE);
         connect<&WebContext::on_automation_started>(context, "automation-started", this);
@@ -98,7 +101,16 @@ WebContext::WebContext(PageFiles pages, const std::filesystem::path& storage, Au
 
 WebContext::~WebContext()
 {
+    disconnect(gtk_settings_get_default(), this);
     disconnect(m_context.get(), this);
+}
+
+void WebContext::follow_animations()
+{
+    // WebKit tells the pages of reduced motion by this, yet glides through every scroll all the same.
+    gboolean animations = TRUE;
+    g_object_get(gtk_settings_get_default(), "gtk-enable-animations", &animations, nullptr);
+    webkit_settings_set_enable_smooth_scrolling(m_settings.get(), animations);
 }
 
 WebKitWebView* WebContext::create_view(WebKitUserContentManager* scripts)

@@ -28,6 +28,8 @@ public:
     const std::string& captcha_provider() const { return m_provider; }
 
 private:
+    /// Scrolls glide only while the desktop has animations on.
+    void follow_animations();
     void serve(WebKitURISchemeRequest* request) const;
     void on_view_destroyed(WebKitWebView* view);
     void on_automation_started(WebKitAutomationSession* session);

@@ -11,6 +11,7 @@ WebWindows::WebWindows(MainLoop& loop, Events& events, WebContext& web_context, 
     : m_loop(loop)
     , m_web_context(web_context)
     , m_color_scheme(bus, [this] { on_display_changed(); })
+    , m_sound(loop)
 {
     events.listen([this](const Event& event) { m_loop.post([this, event] { deliver(event); }); });
     connect<&WebWindows::on_display_changed>(gdk_screen_get_default(), "monitors-changed", this);
@@ -51,7 +52,7 @@ std::chrono::milliseconds WebWindows::double_click_time() const
 
 void WebWindows::beep()
 {
-    gdk_display_beep(gdk_display_get_default());
+    m_sound.ring();
 }
 
 GtkWindow* WebWindows::gtk_window(std::string_view label) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/events.h"
+#include "desktop/linux/alert_sound.h"
 #include "desktop/linux/color_scheme.h"
 #include "desktop/linux/web_context.h"
 #include "desktop/main_loop.h"
@@ -51,6 +52,7 @@ private:
     MainLoop& m_loop;
     WebContext& m_web_context;
     ColorScheme m_color_scheme;
+    AlertSound m_sound;
     WindowObserver* m_observer = nullptr;
     std::vector<WebWindow*> m_windows;
 };

@@ -1,6 +1,6 @@
 /** The optional parts of a desktop, each a real program. */
 
-import { cpSync, readFileSync } from 'node:fs';
+import { cpSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { harnessFolder, type Desktop } from './desktop';
 import type { Environment, Running } from './programs';
@@ -94,6 +94,83 @@ export async function startTrayWatcher(
   await watcher.printed(/"ready"/);
   await waitForName(desktop, 'org.kde.StatusNotifierWatcher');
   return async () => JSON.parse(await watcher.printed(/\{"registered": (.*)\}\n/)) as TrayItem;
+}
+
+/**
+ * The desktop's settings as a settings daemon hands them to every program over XSETTINGS: the theme,
+ * animations, fonts, text size and pointer, by their XSETTINGS names ("Net/ThemeName").
+ */
+export class DesktopSettings {
+  private constructor(
+    private readonly daemon: Running,
+    private readonly file: string,
+  ) {}
+
+  static async start(desktop: Desktop, values: Record<string, string | number> = {}) {
+    const file = join(desktop.home, 'xsettingsd.conf');
+    writeFileSync(file, DesktopSettings.text(values));
+    const daemon = desktop.launch(['xsettingsd', '--config', file]);
+    await daemon.printed(/Took ownership/);
+    return new DesktopSettings(daemon, file);
+  }
+
+  /** Hands these values to the programs in place of the earlier ones, as a change in the desktop's settings does. */
+  set(values: Record<string, string | number>): void {
+    writeFileSync(this.file, DesktopSettings.text(values));
+    this.daemon.child.kill('SIGHUP');
+  }
+
+  private static text(values: Record<string, string | number>): string {
+    return Object.entries(values)
+      .map(
+        ([name, value]) => `${name} ${typeof value === 'string' ? JSON.stringify(value) : value}\n`,
+      )
+      .join('');
+  }
+}
+
+/** A sound server of its own, whose one speaker plays to nothing; `env` points a program at it. */
+export class SoundServer {
+  private constructor(
+    private readonly desktop: Desktop,
+    readonly server: Running,
+    readonly env: Environment,
+    private readonly events: Running,
+  ) {}
+
+  static async start(desktop: Desktop): Promise<SoundServer> {
+    const socket = join(desktop.home, 'sound.socket');
+    const script = join(desktop.home, 'sound.pa');
+    writeFileSync(
+      script,
+      'load-module module-null-sink sink_name=speakers\n' +
+        `load-module module-native-protocol-unix auth-anonymous=1 socket=${socket}\n`,
+    );
+    const server = desktop.launch([
+      ...'pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes'.split(' '),
+      `--file=${script}`,
+    ]);
+    const env = { PULSE_SERVER: `unix:${socket}` };
+    const info = () => desktop.run('env', `PULSE_SERVER=${env.PULSE_SERVER}`, 'pactl', 'info');
+    await until('the sound server', () => info().then(() => true), 10_000);
+    const events = desktop.launch(['stdbuf', '-oL', 'pactl', 'subscribe'], env);
+    // Each client that comes is told once the listener is in.
+    await until('the sound server to tell what plays', async () => {
+      await info();
+      return events.output.includes("'new' on client");
+    });
+    return new SoundServer(desktop, server, env, events);
+  }
+
+  /** How many sounds have begun to play since it started. */
+  played(): number {
+    return this.events.output.match(/'new' on sink-input/g)?.length ?? 0;
+  }
+
+  /** Runs a command of the sound server's, as its volume control does: 'set-sink-mute', 'speakers', '1'. */
+  async command(...args: string[]): Promise<void> {
+    await this.desktop.run('env', `PULSE_SERVER=${this.env.PULSE_SERVER}`, 'pactl', ...args);
+  }
 }
 
 /** Starts a notification service, and gives a way to read all that it has shown. */
