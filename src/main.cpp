@@ -44,7 +44,7 @@ Result<void> run_program(const lib::CommandLine& line, const desktop::Folders& f
     if (!instance)
         return {};
 
-    TRY(lib::start_log(folders.logs(), now_by(clock)));
+    lib::start_log(folders.logs(), now_by(clock));
     desktop::SystemProcess process;
     lib::install_crash_hook(process, clock);
     desktop::start_local_server(process.executable());

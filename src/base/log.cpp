@@ -91,8 +91,13 @@ void append_escaped(std::string& line, std::string_view message)
 Result<void> start(Outputs outputs)
 {
     std::vector<spdlog::sink_ptr> sinks;
-    if (!outputs.file.empty())
-        sinks.push_back(TRY(file_sink(outputs.file)));
+    Result<void> file_opened;
+    if (!outputs.file.empty()) {
+        if (auto sink = file_sink(outputs.file))
+            sinks.push_back(std::move(*sink));
+        else
+            file_opened = std::unexpected(std::move(sink.error()));
+    }
     if (outputs.console == Console::StandardOutput)
         sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
     if (outputs.console == Console::StandardError)
@@ -104,7 +109,7 @@ Result<void> start(Outputs outputs)
     logger->set_pattern("[%Y-%m-%d][%H:%M:%S]%v");
     logger->flush_on(spdlog::level::info);
     Current::the().set(std::move(logger));
-    return {};
+    return file_opened;
 }
 
 void flush()

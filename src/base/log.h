@@ -19,7 +19,8 @@ struct Outputs {
     std::function<void(std::string_view line)> listener; ///< Hears each whole line.
 };
 
-/// Sends the lines to these outputs from now on. Gives the reason when the file cannot be opened.
+/// Sends the lines to these outputs from now on. When the file cannot be opened, the lines go to the others, and
+/// the reason is given.
 Result<void> start(Outputs outputs);
 
 void flush();
