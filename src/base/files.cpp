@@ -190,6 +190,11 @@ bool hold_folder(const Path& folder)
 {
     if (make_folders(folder) != 0)
         return true;
+    // A folder made by someone else, or by hand, may let others in: they could take away or swap the files in it,
+    // private as each file is.
+    struct stat status{};
+    if (::stat(folder.c_str(), &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), private_folder);
     // Never closed: the lock goes with the process.
     const int file = ::open((folder / "running.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, private_file);
     return file < 0 || ::flock(file, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;

@@ -45,8 +45,9 @@ Result<void> remove(const Path& path);
 /// Whether a failure here was for want of room: a full disk, a quota or a limit of size.
 bool is_out_of_room(const Error& error);
 
-/// Holds "running.lock" in the folder, made with the folder if missing, for as long as this process lives. False
-/// when another process holds it; one that can't be made or locked counts as free.
+/// Holds "running.lock" in the folder, made with the folder if missing, for as long as this process lives, and
+/// takes other users' rights to the folder away. False when another process holds it; one that can't be made or
+/// locked counts as free.
 bool hold_folder(const Path& folder);
 
 /// Takes other users' rights to a file away, as far as that is possible.

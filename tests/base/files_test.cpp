@@ -164,5 +164,25 @@ TEST(HoldFolder, KeepsOutEveryOtherProcessUntilItsHolderEnds)
         ::close(end);
 }
 
+TEST(HoldFolder, KeepsTheFolderToItsOwnerAloneHoweverItWasMade)
+{
+    const test::TempFolder folder;
+    for (const auto mode : {0777, 0775, 0750}) {
+        // A folder is held once by a process, so each case has folders of its own.
+        const auto data = folder / fmt::format("data {:o}", mode);
+        const auto target = folder / fmt::format("elsewhere {:o}", mode);
+        const auto linked = folder / fmt::format("linked {:o}", mode);
+        for (const auto& made : {data, target})
+            ASSERT_TRUE(std::filesystem::create_directory(made));
+        std::filesystem::create_directory_symlink(target, linked);
+        for (const auto& held : {data, linked}) {
+            ASSERT_EQ(::chmod(held.c_str(), static_cast<mode_t>(mode)), 0);
+
+            EXPECT_TRUE(files::hold_folder(held));
+            EXPECT_EQ(std::filesystem::status(held).permissions(), std::filesystem::perms::owner_all) << held;
+        }
+    }
+}
+
 } // namespace
 } // namespace tavix
