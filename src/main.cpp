@@ -47,7 +47,7 @@ Result<void> run_program(const lib::CommandLine& line, const desktop::Folders& f
     lib::start_log(folders.logs(), now_by(clock));
     desktop::SystemProcess process;
     lib::install_crash_hook(process, clock);
-    desktop::start_local_server(process.executable());
+    desktop::start_local_server(process.executable(), folders.data);
 
     desktop::LinuxDesktop desktop(folders, process, embedded::pages());
     lib::Engine engine(desktop.services(), clock, desktop.secrets());
