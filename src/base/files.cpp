@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace tavix::files {
@@ -43,8 +44,7 @@ private:
 Result<void> checked(const Path& path, Errno error)
 {
     if (error != 0)
-        return std::unexpected(
-            Error{fmt::format("{}: {}", path.string(), std::generic_category().message(error)), error});
+        return std::unexpected(Error{fmt::format("{}: {}", path.string(), system_words(error)), error});
     return {};
 }
 
@@ -179,6 +179,12 @@ Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::
 Result<void> remove(const Path& path)
 {
     return checked(path, ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno);
+}
+
+std::string system_words(int code)
+{
+    const char* words = ::strerrordesc_np(code);
+    return words ? words : fmt::format("error {}", code);
 }
 
 bool is_out_of_room(const Error& error)

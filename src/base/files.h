@@ -42,6 +42,10 @@ Result<void> replace(const Path& path, std::string_view bytes,
 /// Removes the file; a missing one is no error.
 Result<void> remove(const Path& path);
 
+/// The system's own words for an error number, in English whatever the locale. The C library's are in the
+/// language of the locale and in its encoding, which need not be UTF-8.
+std::string system_words(int code);
+
 /// Whether a failure here was for want of room: a full disk, a quota or a limit of size.
 bool is_out_of_room(const Error& error);
 

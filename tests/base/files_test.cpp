@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 
 // The system calls that replacing a file makes, each of which can be made to fail for the files of one folder. These
 // definitions stand before the C library's for everything linked into this program.
@@ -131,6 +134,31 @@ TEST(Replace, AFaultAtAnyStepLeavesOneWholeTextAndSaysSo)
         EXPECT_EQ(std::filesystem::status(path).permissions(),
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
+}
+
+TEST(Files, GiveTheSystemsReasonInEnglishWhateverTheLocale)
+{
+    // Locales of our own, whose messages the C library has in German, and in French written in Latin-1.
+    const test::TempFolder locales;
+    // A name with a slash is a folder; a bare one would go into the system's own archive.
+    for (const auto* made : {"-i de_DE -f UTF-8 ./de_DE.UTF-8", "-i fr_FR -f ISO-8859-1 ./fr_FR.ISO-8859-1"})
+        ASSERT_EQ(std::system(fmt::format("cd '{}' && localedef {}", locales.path().string(), made).c_str()), 0);
+    ::setenv("LOCPATH", locales.path().c_str(), 1);
+    const test::TempFolder folder;
+    for (const auto* name : {"de_DE.UTF-8", "fr_FR.ISO-8859-1"}) {
+        const locale_t locale = ::newlocale(LC_ALL_MASK, name, nullptr);
+        ASSERT_NE(locale, nullptr) << name;
+        ::uselocale(locale);
+        const std::string own_words = std::strerror(ENOENT);
+        const auto read = files::read(folder / "missing.json");
+        ::uselocale(LC_GLOBAL_LOCALE);
+        ::freelocale(locale);
+
+        ASSERT_NE(own_words, "No such file or directory") << name << " is not in its language";
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().text, (folder / "missing.json").string() + ": No such file or directory") << name;
+    }
+    ::unsetenv("LOCPATH");
 }
 
 TEST(HoldFolder, KeepsOutEveryOtherProcessUntilItsHolderEnds)
