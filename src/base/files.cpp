@@ -115,7 +115,10 @@ Errno make_folders(const Path& path)
     if (::mkdir(path.c_str(), private_folder) == 0)
         return flush_folder_of(path);
     const auto error = errno;
-    return std::filesystem::is_directory(path, ignored) ? 0 : error; // another thread may have made it
+    if (std::filesystem::is_directory(path, ignored)) // another thread may have made it
+        return 0;
+    // What stands there is a link to a folder that isn't there, rather than anything in the way.
+    return error == EEXIST && std::filesystem::is_symlink(path, ignored) ? ENOENT : error;
 }
 
 } // namespace

@@ -161,6 +161,19 @@ TEST(Files, GiveTheSystemsReasonInEnglishWhateverTheLocale)
     ::unsetenv("LOCPATH");
 }
 
+TEST(Replace, SaysThatAFolderReachedThroughALinkThatLeadsNowhereIsMissing)
+{
+    // A drive that isn't there yet, or a folder that went away while the program ran.
+    const test::TempFolder folder;
+    std::filesystem::create_directory_symlink(folder / "drive", folder / "data");
+
+    const auto written = files::replace(folder / "data" / "reminders.json", "[]");
+
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().system_code, ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(folder / "drive"));
+}
+
 TEST(HoldFolder, KeepsOutEveryOtherProcessUntilItsHolderEnds)
 {
     const test::TempFolder folder;
