@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace tavix::files {
@@ -206,7 +208,23 @@ bool hold_folder(const Path& folder)
         ::chmod(folder.c_str(), private_folder);
     // Never closed: the lock goes with the process.
     const int file = ::open((folder / "running.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, private_file);
-    return file < 0 || ::flock(file, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    struct stat lock{};
+    if (file < 0 || ::fstat(file, &lock) != 0)
+        return true;
+    // Each opening of the file is a lock of its own, which would keep out this very process where two folders it
+    // holds are one: as a data folder and a state folder named by the same variable's value.
+    static std::mutex mutex;
+    static std::set<std::pair<dev_t, ino_t>> held;
+    const std::scoped_lock holding(mutex);
+    if (held.contains({lock.st_dev, lock.st_ino})) {
+        ::close(file);
+        return true;
+    }
+    if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+        held.emplace(lock.st_dev, lock.st_ino);
+        return true;
+    }
+    return errno != EWOULDBLOCK;
 }
 
 void make_private(const Path& path)

@@ -205,6 +205,17 @@ TEST(HoldFolder, KeepsOutEveryOtherProcessUntilItsHolderEnds)
         ::close(end);
 }
 
+TEST(HoldFolder, IsHeldAgainByTheProcessThatHoldsIt)
+{
+    // The data and the state folder are one where the variables that name them say the same folder.
+    const test::TempFolder folder;
+    std::filesystem::create_directory_symlink(folder / "same", folder / "linked");
+
+    EXPECT_TRUE(files::hold_folder(folder / "same"));
+    EXPECT_TRUE(files::hold_folder(folder / "same"));
+    EXPECT_TRUE(files::hold_folder(folder / "linked"));
+}
+
 TEST(HoldFolder, KeepsTheFolderToItsOwnerAloneHoweverItWasMade)
 {
     const test::TempFolder folder;
