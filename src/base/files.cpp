@@ -27,6 +27,9 @@ public:
     Descriptor(const Path& path, int flags, mode_t mode = 0)
         : m_number(::open(path.c_str(), flags | O_CLOEXEC, mode))
     {}
+    explicit Descriptor(int number)
+        : m_number(number)
+    {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
@@ -86,9 +89,8 @@ Errno flush(const Descriptor& file)
     return ::fsync(file.number()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
-Errno write_all(const Path& path, std::string_view bytes, mode_t mode)
+Errno write_all(const Descriptor& file, std::string_view bytes)
 {
-    const Descriptor file(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (!file.is_open())
         return errno;
     while (!bytes.empty()) {
@@ -105,6 +107,19 @@ Errno flush_folder_of(const Path& path)
 {
     const Descriptor folder(path.has_parent_path() ? path.parent_path() : ".", O_RDONLY | O_DIRECTORY);
     return folder.is_open() ? flush(folder) : errno;
+}
+
+/// Puts a temporary file in the place of `path` once it is written, or else removes it: what was written of it would
+/// hold on to the space of a full disk, which smaller saves still have use for.
+Result<void> move_into_place(const Path& temporary, const Path& path, Errno error)
+{
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return checked(path, error);
+    }
+    return checked(path, flush_folder_of(path));
 }
 
 Errno make_folders(const Path& path)
@@ -160,9 +175,20 @@ Result<void> make_folder(const Path& path)
     return checked(path, make_folders(path));
 }
 
-Result<void> write(const Path& path, std::string_view bytes)
+Result<void> write(const Path& picked, std::string_view bytes)
 {
-    return checked(path, write_all(path, bytes, private_file));
+    std::error_code unknown;
+    auto path = picked;
+    if (std::filesystem::is_symlink(picked, unknown))
+        path = std::filesystem::weakly_canonical(picked, unknown);
+    if (unknown)
+        path = picked;
+    // A name of its own, hidden, so that no file beside it is taken for a temporary one and removed.
+    auto temporary = (path.parent_path() / fmt::format(".{}.XXXXXX", path.filename().string())).native();
+    const Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file.is_open())
+        return checked(path, errno);
+    return move_into_place(temporary, path, write_all(file, bytes));
 }
 
 Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::perms mode)
@@ -170,15 +196,9 @@ Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::
     const auto temporary = with_suffix(path, ".tmp");
     TRY(checked(path, make_folders(path.parent_path())));
     ::unlink(temporary.c_str()); // a left-over one would keep its own mode
-    auto error = write_all(temporary, bytes, static_cast<mode_t>(mode));
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        // What was written of it would hold on to the space of a full disk, which smaller saves still have use for.
-        ::unlink(temporary.c_str());
-        return checked(path, error);
-    }
-    return checked(path, flush_folder_of(path));
+    return move_into_place(
+        temporary, path,
+        write_all(Descriptor(temporary, O_WRONLY | O_CREAT | O_TRUNC, static_cast<mode_t>(mode)), bytes));
 }
 
 Result<void> remove(const Path& path)

@@ -30,7 +30,8 @@ Result<std::string> read(const Path& path, std::size_t largest);
 /// Makes the folder and its missing parents.
 Result<void> make_folder(const Path& path);
 
-/// Writes the file in place and flushes it to the disk.
+/// Writes a file that the person picked, replacing what is there through a temporary file beside it, so that a
+/// failure leaves that as it was. A link stands for the file it leads to. No folder is made.
 Result<void> write(const Path& path, std::string_view bytes);
 
 /// Replaces the file through "<name>.tmp", making its folder first. Whatever fails, and even if the power
