@@ -1,6 +1,7 @@
 #include "base/log.h"
 
 #include "base/files.h"
+#include "base/utf8.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
@@ -74,15 +75,21 @@ Result<spdlog::sink_ptr> file_sink(const std::string& file)
     }
 }
 
+/// Control characters, and bytes that are no part of a character (a file name in Latin-1), are written as escapes:
+/// the log stays text, one line a record, which its trimming at the start reads.
 void append_escaped(std::string& line, std::string_view message)
 {
-    for (const char byte : message) {
-        if (byte == '\n')
+    for (std::size_t offset = 0; offset < message.size();) {
+        const auto start = offset;
+        const auto character = utf8::next(message, offset);
+        const auto bytes = message.substr(start, offset - start);
+        if (character == U'\n')
             line += "\\n";
-        else if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F)
-            line += fmt::format("\\x{:02x}", static_cast<int>(byte));
+        else if (character < 0x20 || character == 0x7F || (character == utf8::replacement && bytes != "\uFFFD"))
+            for (const char byte : bytes)
+                line += fmt::format("\\x{:02x}", static_cast<unsigned char>(byte));
         else
-            line += byte;
+            line += bytes;
     }
 }
 

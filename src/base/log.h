@@ -26,7 +26,7 @@ Result<void> start(Outputs outputs);
 void flush();
 
 /// Writes "[date][time][LEVEL][target] message". Control characters are escaped, so that a text from
-/// outside cannot forge a line.
+/// outside cannot forge a line, and so are bytes that are not UTF-8, so that the log stays text.
 void write(Level level, std::string_view target, std::string_view message);
 
 /// The name that a module logs under: `log::store.error("unreadable {}", path);`
