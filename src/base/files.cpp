@@ -134,8 +134,10 @@ Errno make_folders(const Path& path)
     const auto error = errno;
     if (std::filesystem::is_directory(path, ignored)) // another thread may have made it
         return 0;
-    // What stands there is a link to a folder that isn't there, rather than anything in the way.
-    return error == EEXIST && std::filesystem::is_symlink(path, ignored) ? ENOENT : error;
+    if (error != EEXIST)
+        return error;
+    // What stands there is a link to a folder that isn't there, or a file where a folder should be.
+    return std::filesystem::is_symlink(path, ignored) ? ENOENT : ENOTDIR;
 }
 
 } // namespace

@@ -161,16 +161,18 @@ TEST(Files, GiveTheSystemsReasonInEnglishWhateverTheLocale)
     ::unsetenv("LOCPATH");
 }
 
-TEST(Replace, SaysThatAFolderReachedThroughALinkThatLeadsNowhereIsMissing)
+TEST(Replace, SaysWhatStandsWhereItsFolderShouldBe)
 {
-    // A drive that isn't there yet, or a folder that went away while the program ran.
     const test::TempFolder folder;
-    std::filesystem::create_directory_symlink(folder / "drive", folder / "data");
+    // A drive that isn't there yet, or a folder that went away while the program ran.
+    std::filesystem::create_directory_symlink(folder / "drive", folder / "linked");
+    must(files::write(folder / "a file", ""));
+    for (const auto& [data, reason] : {std::pair{folder / "linked", ENOENT}, {folder / "a file", ENOTDIR}}) {
+        const auto written = files::replace(data / "state" / "reminders.json", "[]");
 
-    const auto written = files::replace(folder / "data" / "reminders.json", "[]");
-
-    ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().system_code, ENOENT);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().system_code, reason) << data;
+    }
     EXPECT_FALSE(std::filesystem::exists(folder / "drive"));
 }
 
