@@ -50,6 +50,18 @@ test('a copy started in another session on the same data folder, with a state fo
   expect(second.output).toContain("Tavix couldn't start: it is already running in another session");
 });
 
+test.for([
+  { state: 'the data folder', at: '.local/share' },
+  { state: 'a folder that cannot be made', at: 'a file' },
+])('with $state as its state folder, the program starts with the items', async ({ at }) => {
+  const desktop = await Desktop.start();
+  writeFileSync(join(desktop.home, 'a file'), '');
+  const env = { XDG_STATE_HOME: join(desktop.home, at) };
+  const app = await startTavix({ desktop, items: [tea], env });
+  await (await app.window('main')).waitForText('Tea');
+  expect(await app.startAgain().exited).toBe(0);
+});
+
 test('the program lives on in the tray, also in one that starts after it', async () => {
   const app = await startTavix({ items: [tea] });
   const main = await app.window('main');
