@@ -1,4 +1,4 @@
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
 import { expectFocus, expectHeard } from './harness/focus';
@@ -60,6 +60,29 @@ test.for([
   const app = await startTavix({ desktop, items: [tea], env });
   await (await app.window('main')).waitForText('Tea');
   expect(await app.startAgain().exited).toBe(0);
+});
+
+test('with a state folder whose name is not UTF-8, the pages keep nothing where the program was started', async () => {
+  const desktop = await Desktop.start();
+  onTestFinished(() => desktop.stop());
+  const started = join(desktop.home, 'started here');
+  mkdirSync(started);
+  const program = desktop.launch(
+    [
+      'sh',
+      '-c',
+      'cd "$1" && XDG_STATE_HOME="$(printf "$2/\\377")" exec "$3"',
+      'sh',
+      started,
+      desktop.home,
+      builtProgram('tavix'),
+    ],
+    { TAVIX_SERVER: 'http://localhost:2' },
+  );
+  onTestFinished(() => program.stop());
+  await program.printed(/\] started\n/);
+  await desktop.waitForWindow('main');
+  expect(readdirSync(started)).toEqual([]);
 });
 
 test('the program lives on in the tray, also in one that starts after it', async () => {
