@@ -188,9 +188,13 @@ Result<void> write(const Path& picked, std::string_view bytes)
     // A name of its own, hidden, so that no file beside it is taken for a temporary one and removed.
     auto temporary = (path.parent_path() / fmt::format(".{}.XXXXXX", path.filename().string())).native();
     const Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!file.is_open())
-        return checked(path, errno);
-    return move_into_place(temporary, path, write_all(file, bytes));
+    if (file.is_open())
+        return move_into_place(temporary, path, write_all(file, bytes));
+    // A file that may be written in a folder that may not is written in place, as the only way there is.
+    const auto refused = errno;
+    if (refused != EACCES || !std::filesystem::exists(path, unknown))
+        return checked(path, refused);
+    return checked(path, write_all(Descriptor(path, O_WRONLY | O_TRUNC), bytes));
 }
 
 Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::perms mode)
