@@ -44,10 +44,10 @@ Result<void> run_program(const lib::CommandLine& line, const desktop::Folders& f
     if (!instance)
         return {};
 
-    TRY(lib::start_log(folders.logs(), now_by(clock)));
+    lib::start_log(folders.logs(), now_by(clock));
     desktop::SystemProcess process;
     lib::install_crash_hook(process, clock);
-    desktop::start_local_server(process.executable());
+    desktop::start_local_server(process.executable(), folders.data);
 
     desktop::LinuxDesktop desktop(folders, process, embedded::pages());
     lib::Engine engine(desktop.services(), clock, desktop.secrets());

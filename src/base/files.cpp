@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace tavix::files {
@@ -23,6 +26,9 @@ class Descriptor {
 public:
     Descriptor(const Path& path, int flags, mode_t mode = 0)
         : m_number(::open(path.c_str(), flags | O_CLOEXEC, mode))
+    {}
+    explicit Descriptor(int number)
+        : m_number(number)
     {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -43,8 +49,7 @@ private:
 Result<void> checked(const Path& path, Errno error)
 {
     if (error != 0)
-        return std::unexpected(
-            Error{fmt::format("{}: {}", path.string(), std::generic_category().message(error)), error});
+        return std::unexpected(Error{fmt::format("{}: {}", path.string(), system_words(error)), error});
     return {};
 }
 
@@ -84,9 +89,8 @@ Errno flush(const Descriptor& file)
     return ::fsync(file.number()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
-Errno write_all(const Path& path, std::string_view bytes, mode_t mode)
+Errno write_all(const Descriptor& file, std::string_view bytes)
 {
-    const Descriptor file(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (!file.is_open())
         return errno;
     while (!bytes.empty()) {
@@ -105,6 +109,19 @@ Errno flush_folder_of(const Path& path)
     return folder.is_open() ? flush(folder) : errno;
 }
 
+/// Puts a temporary file in the place of `path` once it is written, or else removes it: what was written of it would
+/// hold on to the space of a full disk, which smaller saves still have use for.
+Result<void> move_into_place(const Path& temporary, const Path& path, Errno error)
+{
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return checked(path, error);
+    }
+    return checked(path, flush_folder_of(path));
+}
+
 Errno make_folders(const Path& path)
 {
     std::error_code ignored;
@@ -115,7 +132,12 @@ Errno make_folders(const Path& path)
     if (::mkdir(path.c_str(), private_folder) == 0)
         return flush_folder_of(path);
     const auto error = errno;
-    return std::filesystem::is_directory(path, ignored) ? 0 : error; // another thread may have made it
+    if (std::filesystem::is_directory(path, ignored)) // another thread may have made it
+        return 0;
+    if (error != EEXIST)
+        return error;
+    // What stands there is a link to a folder that isn't there, or a file where a folder should be.
+    return std::filesystem::is_symlink(path, ignored) ? ENOENT : ENOTDIR;
 }
 
 } // namespace
@@ -155,9 +177,24 @@ Result<void> make_folder(const Path& path)
     return checked(path, make_folders(path));
 }
 
-Result<void> write(const Path& path, std::string_view bytes)
+Result<void> write(const Path& picked, std::string_view bytes)
 {
-    return checked(path, write_all(path, bytes, private_file));
+    std::error_code unknown;
+    auto path = picked;
+    if (std::filesystem::is_symlink(picked, unknown))
+        path = std::filesystem::weakly_canonical(picked, unknown);
+    if (unknown)
+        path = picked;
+    // A name of its own, hidden, so that no file beside it is taken for a temporary one and removed.
+    auto temporary = (path.parent_path() / fmt::format(".{}.XXXXXX", path.filename().string())).native();
+    const Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.is_open())
+        return move_into_place(temporary, path, write_all(file, bytes));
+    // A file that may be written in a folder that may not is written in place, as the only way there is.
+    const auto refused = errno;
+    if (refused != EACCES || !std::filesystem::exists(path, unknown))
+        return checked(path, refused);
+    return checked(path, write_all(Descriptor(path, O_WRONLY | O_TRUNC), bytes));
 }
 
 Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::perms mode)
@@ -165,20 +202,20 @@ Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::
     const auto temporary = with_suffix(path, ".tmp");
     TRY(checked(path, make_folders(path.parent_path())));
     ::unlink(temporary.c_str()); // a left-over one would keep its own mode
-    auto error = write_all(temporary, bytes, static_cast<mode_t>(mode));
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        // What was written of it would hold on to the space of a full disk, which smaller saves still have use for.
-        ::unlink(temporary.c_str());
-        return checked(path, error);
-    }
-    return checked(path, flush_folder_of(path));
+    return move_into_place(
+        temporary, path,
+        write_all(Descriptor(temporary, O_WRONLY | O_CREAT | O_TRUNC, static_cast<mode_t>(mode)), bytes));
 }
 
 Result<void> remove(const Path& path)
 {
     return checked(path, ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno);
+}
+
+std::string system_words(int code)
+{
+    const char* words = ::strerrordesc_np(code);
+    return words ? words : fmt::format("error {}", code);
 }
 
 bool is_out_of_room(const Error& error)
@@ -190,9 +227,30 @@ bool hold_folder(const Path& folder)
 {
     if (make_folders(folder) != 0)
         return true;
+    // A folder made by someone else, or by hand, may let others in: they could take away or swap the files in it,
+    // private as each file is.
+    struct stat status{};
+    if (::stat(folder.c_str(), &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), private_folder);
     // Never closed: the lock goes with the process.
     const int file = ::open((folder / "running.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, private_file);
-    return file < 0 || ::flock(file, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    struct stat lock{};
+    if (file < 0 || ::fstat(file, &lock) != 0)
+        return true;
+    // Each opening of the file is a lock of its own, which would keep out this very process where two folders it
+    // holds are one: as a data folder and a state folder named by the same variable's value.
+    static std::mutex mutex;
+    static std::set<std::pair<dev_t, ino_t>> held;
+    const std::scoped_lock holding(mutex);
+    if (held.contains({lock.st_dev, lock.st_ino})) {
+        ::close(file);
+        return true;
+    }
+    if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+        held.emplace(lock.st_dev, lock.st_ino);
+        return true;
+    }
+    return errno != EWOULDBLOCK;
 }
 
 void make_private(const Path& path)

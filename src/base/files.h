@@ -30,7 +30,8 @@ Result<std::string> read(const Path& path, std::size_t largest);
 /// Makes the folder and its missing parents.
 Result<void> make_folder(const Path& path);
 
-/// Writes the file in place and flushes it to the disk.
+/// Writes a file that the person picked, replacing what is there through a temporary file beside it, so that a
+/// failure leaves that as it was. A link stands for the file it leads to. No folder is made.
 Result<void> write(const Path& path, std::string_view bytes);
 
 /// Replaces the file through "<name>.tmp", making its folder first. Whatever fails, and even if the power
@@ -42,11 +43,16 @@ Result<void> replace(const Path& path, std::string_view bytes,
 /// Removes the file; a missing one is no error.
 Result<void> remove(const Path& path);
 
+/// The system's own words for an error number, in English whatever the locale. The C library's are in the
+/// language of the locale and in its encoding, which need not be UTF-8.
+std::string system_words(int code);
+
 /// Whether a failure here was for want of room: a full disk, a quota or a limit of size.
 bool is_out_of_room(const Error& error);
 
-/// Holds "running.lock" in the folder, made with the folder if missing, for as long as this process lives. False
-/// when another process holds it; one that can't be made or locked counts as free.
+/// Holds "running.lock" in the folder, made with the folder if missing, for as long as this process lives, and
+/// takes other users' rights to the folder away. False when another process holds it; one that can't be made or
+/// locked counts as free.
 bool hold_folder(const Path& folder);
 
 /// Takes other users' rights to a file away, as far as that is possible.

@@ -1,6 +1,7 @@
 #include "base/log.h"
 
 #include "base/files.h"
+#include "base/utf8.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
@@ -74,15 +75,21 @@ Result<spdlog::sink_ptr> file_sink(const std::string& file)
     }
 }
 
+/// Control characters, and bytes that are no part of a character (a file name in Latin-1), are written as escapes:
+/// the log stays text, one line a record, which its trimming at the start reads.
 void append_escaped(std::string& line, std::string_view message)
 {
-    for (const char byte : message) {
-        if (byte == '\n')
+    for (std::size_t offset = 0; offset < message.size();) {
+        const auto start = offset;
+        const auto character = utf8::next(message, offset);
+        const auto bytes = message.substr(start, offset - start);
+        if (character == U'\n')
             line += "\\n";
-        else if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F)
-            line += fmt::format("\\x{:02x}", static_cast<int>(byte));
+        else if (character < 0x20 || character == 0x7F || (character == utf8::replacement && bytes != "\uFFFD"))
+            for (const char byte : bytes)
+                line += fmt::format("\\x{:02x}", static_cast<unsigned char>(byte));
         else
-            line += byte;
+            line += bytes;
     }
 }
 
@@ -91,8 +98,13 @@ void append_escaped(std::string& line, std::string_view message)
 Result<void> start(Outputs outputs)
 {
     std::vector<spdlog::sink_ptr> sinks;
-    if (!outputs.file.empty())
-        sinks.push_back(TRY(file_sink(outputs.file)));
+    Result<void> file_opened;
+    if (!outputs.file.empty()) {
+        if (auto sink = file_sink(outputs.file))
+            sinks.push_back(std::move(*sink));
+        else
+            file_opened = std::unexpected(std::move(sink.error()));
+    }
     if (outputs.console == Console::StandardOutput)
         sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
     if (outputs.console == Console::StandardError)
@@ -104,7 +116,7 @@ Result<void> start(Outputs outputs)
     logger->set_pattern("[%Y-%m-%d][%H:%M:%S]%v");
     logger->flush_on(spdlog::level::info);
     Current::the().set(std::move(logger));
-    return {};
+    return file_opened;
 }
 
 void flush()

@@ -19,13 +19,14 @@ struct Outputs {
     std::function<void(std::string_view line)> listener; ///< Hears each whole line.
 };
 
-/// Sends the lines to these outputs from now on. Gives the reason when the file cannot be opened.
+/// Sends the lines to these outputs from now on. When the file cannot be opened, the lines go to the others, and
+/// the reason is given.
 Result<void> start(Outputs outputs);
 
 void flush();
 
 /// Writes "[date][time][LEVEL][target] message". Control characters are escaped, so that a text from
-/// outside cannot forge a line.
+/// outside cannot forge a line, and so are bytes that are not UTF-8, so that the log stays text.
 void write(Level level, std::string_view target, std::string_view message);
 
 /// The name that a module logs under: `log::store.error("unreadable {}", path);`

@@ -1,5 +1,7 @@
 #include "desktop/system_process.h"
 
+#include "base/files.h"
+
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -7,7 +9,6 @@
 
 #include <array>
 #include <csignal>
-#include <system_error>
 
 namespace tavix::desktop {
 
@@ -21,7 +22,7 @@ SystemProcess::SystemProcess()
 Result<void> SystemProcess::start_successor()
 {
     if (const int error = spawn_successor())
-        return fail(std::system_category().message(error));
+        return fail(files::system_words(error));
     return {};
 }
 

@@ -1,11 +1,11 @@
 #include "labels/system_texts.h"
 
+#include "base/files.h"
 #include "desktop/opener.h"
 #include "desktop/secrets.h"
 #include "labels/translate.h"
 
 #include <cerrno>
-#include <system_error>
 
 namespace tavix::labels {
 
@@ -34,7 +34,7 @@ std::string system_reason(const Error& error)
 std::string system_text(const Error& error)
 {
     // The system's own words close the text, after what they are about.
-    const auto own = ": " + std::generic_category().message(error.system_code);
+    const auto own = ": " + files::system_words(error.system_code);
     if (error.system_code == 0 || !error.text.ends_with(own))
         return error.text;
     auto subject = error.text.substr(0, error.text.size() - own.size());

@@ -1,5 +1,6 @@
 #include "lib/crash_hook.h"
 
+#include "base/files.h"
 #include "base/log.h"
 #include "base/spare_stack.h"
 
@@ -79,7 +80,7 @@ std::string call_stack()
     log::lib.error("crashed: {}, at{}", reason, call_stack());
     if (should_restart()) {
         if (const int error = hook.process->spawn_successor())
-            log::lib.error("restarting: {}", std::strerror(error));
+            log::lib.error("restarting: {}", files::system_words(error));
         else
             log::lib.info("restarting");
     }

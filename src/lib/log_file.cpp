@@ -59,7 +59,7 @@ std::string trim_log(std::string_view log, Date first_day, std::size_t largest_s
     return kept;
 }
 
-Result<void> start_log(const std::filesystem::path& folder, const core::Now& now)
+void start_log(const std::filesystem::path& folder, const core::Now& now)
 {
     const auto file = folder / "Tavix.log";
     if (const auto log = files::read(file); log && utf8::is_valid(*log)) {
@@ -67,7 +67,9 @@ Result<void> start_log(const std::filesystem::path& folder, const core::Now& now
         if (kept.size() < log->size())
             std::ignore = files::replace(file, kept);
     }
-    return log::start({.file = file, .console = log::Console::StandardOutput});
+    // A log that can't be written is no reason to leave the person without their reminders and alerts.
+    if (const auto started = log::start({.file = file, .console = log::Console::StandardOutput}); !started)
+        log::lib.warn("log file: {}", started.error().text);
 }
 
 } // namespace tavix::lib

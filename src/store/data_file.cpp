@@ -6,7 +6,6 @@
 #include "base/utf8.h"
 
 #include <cerrno>
-#include <system_error>
 
 namespace tavix::store {
 
@@ -48,9 +47,8 @@ Result<void> check_folder_reached(const std::filesystem::path& path)
             continue;
         if (std::filesystem::is_symlink(link) && !std::filesystem::exists(folder, error)) {
             const auto target = std::filesystem::read_symlink(folder, error);
-            return std::unexpected(Error{
-                fmt::format("{}: {}: {}", path.string(), target.string(), std::generic_category().message(ENOENT)),
-                ENOENT});
+            return std::unexpected(
+                Error{fmt::format("{}: {}: {}", path.string(), target.string(), files::system_words(ENOENT)), ENOENT});
         }
         return {};
     }

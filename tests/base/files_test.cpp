@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 
 // The system calls that replacing a file makes, each of which can be made to fail for the files of one folder. These
 // definitions stand before the C library's for everything linked into this program.
@@ -133,6 +136,46 @@ TEST(Replace, AFaultAtAnyStepLeavesOneWholeTextAndSaysSo)
     }
 }
 
+TEST(Files, GiveTheSystemsReasonInEnglishWhateverTheLocale)
+{
+    // Locales of our own, whose messages the C library has in German, and in French written in Latin-1.
+    const test::TempFolder locales;
+    // A name with a slash is a folder; a bare one would go into the system's own archive.
+    for (const auto* made : {"-i de_DE -f UTF-8 ./de_DE.UTF-8", "-i fr_FR -f ISO-8859-1 ./fr_FR.ISO-8859-1"})
+        ASSERT_EQ(std::system(fmt::format("cd '{}' && localedef {}", locales.path().string(), made).c_str()), 0);
+    ::setenv("LOCPATH", locales.path().c_str(), 1);
+    const test::TempFolder folder;
+    for (const auto* name : {"de_DE.UTF-8", "fr_FR.ISO-8859-1"}) {
+        const locale_t locale = ::newlocale(LC_ALL_MASK, name, nullptr);
+        ASSERT_NE(locale, nullptr) << name;
+        ::uselocale(locale);
+        const std::string own_words = std::strerror(ENOENT);
+        const auto read = files::read(folder / "missing.json");
+        ::uselocale(LC_GLOBAL_LOCALE);
+        ::freelocale(locale);
+
+        ASSERT_NE(own_words, "No such file or directory") << name << " is not in its language";
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().text, (folder / "missing.json").string() + ": No such file or directory") << name;
+    }
+    ::unsetenv("LOCPATH");
+}
+
+TEST(Replace, SaysWhatStandsWhereItsFolderShouldBe)
+{
+    const test::TempFolder folder;
+    // A drive that isn't there yet, or a folder that went away while the program ran.
+    std::filesystem::create_directory_symlink(folder / "drive", folder / "linked");
+    must(files::write(folder / "a file", ""));
+    for (const auto& [data, reason] : {std::pair{folder / "linked", ENOENT}, {folder / "a file", ENOTDIR}}) {
+        const auto written = files::replace(data / "state" / "reminders.json", "[]");
+
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().system_code, reason) << data;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "drive"));
+}
+
 TEST(HoldFolder, KeepsOutEveryOtherProcessUntilItsHolderEnds)
 {
     const test::TempFolder folder;
@@ -162,6 +205,37 @@ TEST(HoldFolder, KeepsOutEveryOtherProcessUntilItsHolderEnds)
     EXPECT_TRUE(files::hold_folder(data));
     for (const int end : {ready[0], ready[1], release[0]})
         ::close(end);
+}
+
+TEST(HoldFolder, IsHeldAgainByTheProcessThatHoldsIt)
+{
+    // The data and the state folder are one where the variables that name them say the same folder.
+    const test::TempFolder folder;
+    std::filesystem::create_directory_symlink(folder / "same", folder / "linked");
+
+    EXPECT_TRUE(files::hold_folder(folder / "same"));
+    EXPECT_TRUE(files::hold_folder(folder / "same"));
+    EXPECT_TRUE(files::hold_folder(folder / "linked"));
+}
+
+TEST(HoldFolder, KeepsTheFolderToItsOwnerAloneHoweverItWasMade)
+{
+    const test::TempFolder folder;
+    for (const auto mode : {0777, 0775, 0750}) {
+        // A folder is held once by a process, so each case has folders of its own.
+        const auto data = folder / fmt::format("data {:o}", mode);
+        const auto target = folder / fmt::format("elsewhere {:o}", mode);
+        const auto linked = folder / fmt::format("linked {:o}", mode);
+        for (const auto& made : {data, target})
+            ASSERT_TRUE(std::filesystem::create_directory(made));
+        std::filesystem::create_directory_symlink(target, linked);
+        for (const auto& held : {data, linked}) {
+            ASSERT_EQ(::chmod(held.c_str(), static_cast<mode_t>(mode)), 0);
+
+            EXPECT_TRUE(files::hold_folder(held));
+            EXPECT_EQ(std::filesystem::status(held).permissions(), std::filesystem::perms::owner_all) << held;
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
 import { expectFocus, expectHeard } from './harness/focus';
@@ -48,6 +48,41 @@ test('a copy started in another session on the same data folder, with a state fo
   });
   expect(await second.exited).not.toBe(0);
   expect(second.output).toContain("Tavix couldn't start: it is already running in another session");
+});
+
+test.for([
+  { state: 'the data folder', at: '.local/share' },
+  { state: 'a folder that cannot be made', at: 'a file' },
+])('with $state as its state folder, the program starts with the items', async ({ at }) => {
+  const desktop = await Desktop.start();
+  writeFileSync(join(desktop.home, 'a file'), '');
+  const env = { XDG_STATE_HOME: join(desktop.home, at) };
+  const app = await startTavix({ desktop, items: [tea], env });
+  await (await app.window('main')).waitForText('Tea');
+  expect(await app.startAgain().exited).toBe(0);
+});
+
+test('with a state folder whose name is not UTF-8, the pages keep nothing where the program was started', async () => {
+  const desktop = await Desktop.start();
+  onTestFinished(() => desktop.stop());
+  const started = join(desktop.home, 'started here');
+  mkdirSync(started);
+  const program = desktop.launch(
+    [
+      'sh',
+      '-c',
+      'cd "$1" && XDG_STATE_HOME="$(printf "$2/\\377")" exec "$3"',
+      'sh',
+      started,
+      desktop.home,
+      builtProgram('tavix'),
+    ],
+    { TAVIX_SERVER: 'http://localhost:2' },
+  );
+  onTestFinished(() => program.stop());
+  await program.printed(/\] started\n/);
+  await desktop.waitForWindow('main');
+  expect(readdirSync(started)).toEqual([]);
 });
 
 test('the program lives on in the tray, also in one that starts after it', async () => {

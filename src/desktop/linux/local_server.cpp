@@ -13,7 +13,7 @@
 
 namespace tavix::desktop {
 
-void start_local_server(const std::filesystem::path& program)
+void start_local_server(const std::filesystem::path& program, const std::filesystem::path& data_folder)
 {
     const auto address = Url::parse(server_base());
     if (std::getenv("TAVIX_SERVER") || !address || address->host != "localhost")
@@ -24,7 +24,11 @@ void start_local_server(const std::filesystem::path& program)
     g_subprocess_launcher_set_child_setup(launcher.get(), end_with_parent, nullptr, nullptr);
     GlibError error;
     const auto server = program.parent_path() / "tavix-server";
-    if (!Ref<GSubprocess>(g_subprocess_launcher_spawn(launcher.get(), error.out(), server.c_str(), nullptr)))
+    // Told where, as the server would otherwise work the folder out for itself, without the program's fallbacks
+    // for a HOME that is unset or relative.
+    const auto data = data_folder / "server";
+    if (!Ref<GSubprocess>(
+            g_subprocess_launcher_spawn(launcher.get(), error.out(), server.c_str(), "--data", data.c_str(), nullptr)))
         log::lib.warn("local sync server: {}", error.text());
 }
 

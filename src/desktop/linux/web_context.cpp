@@ -1,6 +1,8 @@
 #include "desktop/linux/web_context.h"
 
 #include "base/build_settings.h"
+#include "base/log.h"
+#include "base/utf8.h"
 #include "desktop/product.h"
 
 #include <algorithm>
@@ -45,6 +47,18 @@ void set_languages(WebKitWebContext* context)
     }
 }
 
+/// Where the pages keep what they store. WebKit reads a folder's path as UTF-8 and takes one that isn't for none,
+/// putting its files in whatever folder the program was started in: such a folder's pages keep nothing.
+WebKitWebsiteDataManager* storage_in(const std::filesystem::path& storage)
+{
+    if (!utf8::is_valid(storage.native())) {
+        log::lib.warn("pages: nothing is kept, as WebKit can't use {}", storage.string());
+        return webkit_website_data_manager_new_ephemeral();
+    }
+    return webkit_website_data_manager_new("base-data-directory", (storage / "data").c_str(), "base-cache-directory",
+                                           (storage / "cache").c_str(), nullptr);
+}
+
 /// The build's captcha provider; under automation, tests may name a stand-in of their own.
 std::string provider_in_effect(Automation automation)
 {
@@ -71,9 +85,7 @@ WebContext::WebContext(PageFiles pages, const std::filesystem::path& storage, Au
     , m_automation(automation)
     , m_settings(make_settings(automation))
 {
-    const Ref<WebKitWebsiteDataManager> data(
-        webkit_website_data_manager_new("base-data-directory", (storage / "data").c_str(), "base-cache-directory",
-                                        (storage / "cache").c_str(), nullptr));
+    const Ref<WebKitWebsiteDataManager> data(storage_in(storage));
     m_context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     WebKitWebContext* context = m_context.get();
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -2,6 +2,7 @@
 #include "commands/alerts/alert_rig.h"
 #include "core/occurrences.h"
 #include "ics/component.h"
+#include "support/file_faults.h"
 #include "support/items.h"
 #include "support/paths.h"
 #include "support/rig.h"
@@ -305,6 +306,33 @@ TEST(ExportFiles, AreSavedAndOpenedThroughTheDialogs)
     EXPECT_EQ(error_of(rig.call("save_export", R"({"name":"Tavix export.json","text":"{}"})")),
               fmt::format("Couldn't save the file: {}: there is no such file or folder.",
                           (folder / "gone" / "out").string()));
+}
+
+TEST(ExportFiles, SavedOverAnEarlierOneLeaveItWholeWhenTheyCantBeWritten)
+{
+    Rig rig;
+    const TempFolder folder;
+    const auto earlier = fmt::format("{{\"Tavix\":1,\"Items\":[{}]}}", std::string(200, ' '));
+    must(files::write(folder / "backup.json", earlier));
+    std::filesystem::create_symlink("backup.json", folder / "linked.json");
+    auto& dialogs = rig.desktop().dialogs;
+    for (const auto* picked : {"backup.json", "linked.json"}) {
+        dialogs.files = {folder / picked};
+        const auto later = json::to_text(json::Object{{"name", "Tea.json"}, {"text", std::string(300, 'x')}});
+        {
+            const test::FullDisk full(100);
+            EXPECT_THAT(error_of(rig.call("save_export", later)),
+                        testing::HasSubstr("the file is too large for the disk"));
+        }
+        EXPECT_EQ(must(files::read(folder / "backup.json")), earlier) << picked;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+
+    // Saved, a link still leads to the file, which now holds the new text.
+    dialogs.files = {folder / "linked.json"};
+    EXPECT_EQ(must(rig.call("save_export", R"({"name":"Tea.json","text":"{}"})")), true);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "linked.json"));
+    EXPECT_EQ(must(files::read(folder / "backup.json")), "{}");
 }
 
 TEST(ExportFiles, OpenNoFileThatCantBeAnExportAndSayWhy)
