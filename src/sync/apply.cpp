@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace tavix::sync {
 
@@ -203,6 +204,7 @@ private:
         if (!m_merged.items.changed)
             return {};
         silence_new_shared_items();
+        keep_rings_to_this_clock();
         const auto alerting_before = alerting_items(m_items);
         TRY(m_items.install(std::move(m_merged.items.items)));
         log::commands.info("sync: changes from other devices");
@@ -231,6 +233,40 @@ private:
             item.alerted = std::max(item.alerted, std::optional(item_now));
             if (!item.is_event() && item.status == core::Status::Pending && item.due <= item_now)
                 item.status = core::Status::Overdue;
+        }
+    }
+
+    /// A device whose clock is ahead rings before this one, and the account passes its ring on. Taken here, it would
+    /// bring the alert up early, and its marks, made by that clock, would hold back the ring at this device's own
+    /// time. So an item that another device rang at a time this clock has yet to show keeps where it stood here, and
+    /// rings here when this clock comes to it. An answer given there, which is no ring, is taken as ever.
+    void keep_rings_to_this_clock()
+    {
+        std::unordered_map<std::string_view, const core::Item*> quiet_here;
+        for (const auto& entry : m_items) {
+            if (entry.is_own() && entry.item.id && entry.item.status != core::Status::Due)
+                quiet_here.emplace(*entry.item.id, &entry.item);
+        }
+        const auto now = m_device.now();
+        for (auto& item : m_merged.items.items) {
+            const auto ring = item.fired ? item.fired : item.alerted;
+            const auto mine = item.id ? quiet_here.find(*item.id) : quiet_here.end();
+            if (item.status != core::Status::Due || mine == quiet_here.end() || !ring ||
+                *ring <= core::now_in_zone(item.zone, now))
+                continue;
+            const auto& here = *mine->second;
+            log::commands.info("sync: rung by a clock ahead of this one: {}", item.title);
+            item.alerted = here.alerted;
+            if (item.due == here.due) {
+                item.status = here.status;
+                item.fired = here.fired;
+                item.snooze_until = here.snooze_until;
+            } else {
+                // That device moved a repeating reminder on to a time that is still to be alerted here.
+                item.status = core::Status::Pending;
+                item.fired.reset();
+                item.snooze_until.reset();
+            }
         }
     }
 

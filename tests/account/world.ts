@@ -147,9 +147,9 @@ export class World {
 
   constructor(readonly server: SyncServer) {}
 
-  /** A device that is signed out. */
-  device(name?: string): Device {
-    const device = new Device(this.server.url, name);
+  /** A device that is signed out, its clock `clockOff` milliseconds from the true time. */
+  device(name?: string, clockOff = 0): Device {
+    const device = new Device(this.server.url, name, clockOff);
     this.#devices.push(device);
     return device;
   }
@@ -161,8 +161,8 @@ export class World {
     return device;
   }
 
-  async anotherDeviceOf(name: string, deviceName?: string): Promise<Device> {
-    const device = this.device(deviceName);
+  async anotherDeviceOf(name: string, deviceName?: string, clockOff = 0): Promise<Device> {
+    const device = this.device(deviceName, clockOff);
     await device.signIn(`${name}@example.org`);
     return device;
   }
