@@ -238,8 +238,10 @@ private:
 
     /// A device whose clock is ahead rings before this one, and the account passes its ring on. Taken here, it would
     /// bring the alert up early, and its marks, made by that clock, would hold back the ring at this device's own
-    /// time. So an item that another device rang at a time this clock has yet to show keeps where it stood here, and
-    /// rings here when this clock comes to it. An answer given there, which is no ring, is taken as ever.
+    /// time. So an item that another device rang at a time that neither this clock nor the server's has shown yet
+    /// keeps where it stood here, and rings here when this clock comes to it. One rung at a time that the server's
+    /// clock has shown comes up at once, though this clock is behind. An answer given there, which is no ring, is
+    /// taken as ever.
     void keep_rings_to_this_clock()
     {
         std::unordered_map<std::string_view, const core::Item*> quiet_here;
@@ -248,11 +250,13 @@ private:
                 quiet_here.emplace(*entry.item.id, &entry.item);
         }
         const auto now = m_device.now();
+        auto latest = now;
+        latest.instant = std::max(now.instant, m_store.server_clock().now(now.instant).value_or(now.instant));
         for (auto& item : m_merged.items.items) {
             const auto ring = item.fired ? item.fired : item.alerted;
             const auto mine = item.id ? quiet_here.find(*item.id) : quiet_here.end();
             if (item.status != core::Status::Due || mine == quiet_here.end() || !ring ||
-                *ring <= core::now_in_zone(item.zone, now))
+                *ring <= core::now_in_zone(item.zone, latest))
                 continue;
             const auto& here = *mine->second;
             log::commands.info("sync: rung by a clock ahead of this one: {}", item.title);

@@ -46,39 +46,47 @@ it('pops no alert up again at the start that another device answered meanwhile',
   expect(onLaptop.made).toEqual([]);
 });
 
-it('rings on each device at its own time when another device whose clock is hours ahead rang first', async ({
-  world,
-}) => {
-  const desk = await world.person('ann');
-  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', 3 * 3_600_000);
-  const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
-  // Due at the start of a minute at least 40 seconds from now, by the desk's clock, which is right.
-  const due = new Date(Math.ceil((Date.now() + 40_000) / 60_000) * 60_000);
-  const time = (part: number) => String(part).padStart(2, '0');
-  await desk.add('Call the bank', {
-    picked: due.toISOString().slice(0, 10),
-    hour: time(due.getUTCHours()),
-    minute: time(due.getUTCMinutes()),
-  });
+it.for([
+  { road: 'ahead', hours: 3 },
+  { road: 'behind', hours: -3 },
+])(
+  'rings an alert once on each device, at the true time, when the clock of one is hours $road',
+  async ({ hours }, { world }) => {
+    const right = await world.person('ann');
+    const wrong = await world.anotherDeviceOf('ann', 'LAPTOP', hours * 3_600_000);
+    const [onRight, onWrong] = [alertWindows(right), alertWindows(wrong)];
+    // Due at the start of a minute at least 40 seconds from now, by the true time.
+    const due = new Date(Math.ceil((Date.now() + 40_000) / 60_000) * 60_000);
+    const time = (part: number) => String(part).padStart(2, '0');
+    await right.add('Call the bank', {
+      picked: due.toISOString().slice(0, 10),
+      hour: time(due.getUTCHours()),
+      minute: time(due.getUTCMinutes()),
+    });
+    await wrong.shows('Call the bank');
 
-  // The laptop's clock has passed that time already: it rings at once and tells the account.
-  await laptop.shows('Call the bank');
-  await vi.waitFor(() => expect(onLaptop.made).toHaveLength(1), { timeout: 20_000 });
-  await laptop.sync();
-  await desk.sync();
-  await desk.sync();
-  expect(onDesk.made).toEqual([]);
-  expect((await desk.row('Call the bank')).status).not.toBe('Due');
+    if (hours > 0) {
+      // That clock has passed the time already: it rings at once, and tells the account.
+      await vi.waitFor(() => expect(onWrong.made).toHaveLength(1), { timeout: 20_000 });
+      await wrong.sync();
+      await right.sync();
+      await right.sync();
+      expect(onRight.made).toEqual([]);
+      expect((await right.row('Call the bank')).status).not.toBe('Due');
+    }
+    await vi.waitFor(() => expect(onRight.made).toHaveLength(1), { timeout: 120_000 });
+    expect(Date.now()).toBeGreaterThanOrEqual(due.getTime());
+    // A clock behind hears of the ring from the account, hours before it would come to the time.
+    await vi.waitFor(() => expect(onWrong.made).toHaveLength(1), { timeout: 20_000 });
+    await right.sync();
+    await wrong.sync();
+    expect([onRight.made.length, onWrong.made.length]).toEqual([1, 1]);
 
-  await vi.waitFor(() => expect(onDesk.made).toHaveLength(1), { timeout: 120_000 });
-  expect(Date.now()).toBeGreaterThanOrEqual(due.getTime());
-  await desk.sync();
-  expect(onDesk.made).toHaveLength(1);
-  expect(onLaptop.made).toHaveLength(1);
-
-  // Answered on the desk, it closes on the laptop too, and rings nowhere again.
-  await desk.invokeFrom(onDesk.made[0]!, 'alert_dismiss');
-  await desk.sync();
-  await vi.waitFor(() => expect(onLaptop.open.size).toBe(0), { timeout: 20_000 });
-  expect([onDesk.made.length, onLaptop.made.length]).toEqual([1, 1]);
-}, 240_000);
+    // Answered on one, it closes on the other too, and rings nowhere again.
+    await right.invokeFrom(onRight.made[0]!, 'alert_dismiss');
+    await right.sync();
+    await vi.waitFor(() => expect(onWrong.open.size).toBe(0), { timeout: 20_000 });
+    expect([onRight.made.length, onWrong.made.length]).toEqual([1, 1]);
+  },
+  240_000,
+);
