@@ -46,23 +46,51 @@ it('pops no alert up again at the start that another device answered meanwhile',
   expect(onLaptop.made).toEqual([]);
 });
 
-it.for([
-  { road: 'ahead', hours: 3 },
-  { road: 'behind', hours: -3 },
+/** The date and time boxes of the form for a moment, on a zone's clock. */
+function wallTime(moment: Date, timeZone: string) {
+  const parts = new Intl.DateTimeFormat('en-CA', {
+    timeZone,
+    hourCycle: 'h23',
+    year: 'numeric',
+    month: '2-digit',
+    day: '2-digit',
+    hour: '2-digit',
+    minute: '2-digit',
+  }).formatToParts(moment);
+  const part = (type: string) => parts.find((part) => part.type === type)!.value;
+  return {
+    picked: `${part('year')}-${part('month')}-${part('day')}`,
+    hour: part('hour'),
+    minute: part('minute'),
+  };
+}
+
+interface ClockRoad {
+  road: string;
+  hours: number;
+  /** The zones of the PC whose clock is right and of the one whose clock is wrong. */
+  zones: [string, string];
+}
+
+it.for<ClockRoad>([
+  { road: 'ahead', hours: 3, zones: ['UTC', 'UTC'] },
+  { road: 'behind', hours: -3, zones: ['UTC', 'UTC'] },
+  // An item on New York's clock, on PCs in New York and in Kolkata, the one in Kolkata hours ahead.
+  { road: 'ahead in another zone', hours: 3, zones: ['America/New_York', 'Asia/Kolkata'] },
 ])(
   'rings an alert once on each device, at the true time, when the clock of one is hours $road',
-  async ({ hours }, { world }) => {
-    const right = await world.person('ann');
-    const wrong = await world.anotherDeviceOf('ann', 'LAPTOP', hours * 3_600_000);
+  { timeout: 240_000 },
+  async ({ hours, zones: [rightZone, wrongZone] }, { world }) => {
+    const right = await world.person('ann', { zone: rightZone });
+    const wrong = await world.anotherDeviceOf('ann', 'LAPTOP', {
+      clockOff: hours * 3_600_000,
+      zone: wrongZone,
+    });
     const [onRight, onWrong] = [alertWindows(right), alertWindows(wrong)];
     // Due at the start of a minute at least 40 seconds from now, by the true time.
     const due = new Date(Math.ceil((Date.now() + 40_000) / 60_000) * 60_000);
-    const time = (part: number) => String(part).padStart(2, '0');
-    await right.add('Call the bank', {
-      picked: due.toISOString().slice(0, 10),
-      hour: time(due.getUTCHours()),
-      minute: time(due.getUTCMinutes()),
-    });
+    const zone = rightZone === wrongZone ? {} : { zone: rightZone };
+    await right.add('Call the bank', { ...wallTime(due, rightZone), ...zone });
     await wrong.shows('Call the bank');
 
     if (hours > 0) {
@@ -88,5 +116,4 @@ it.for([
     await vi.waitFor(() => expect(onWrong.open.size).toBe(0), { timeout: 20_000 });
     expect([onRight.made.length, onWrong.made.length]).toEqual([1, 1]);
   },
-  240_000,
 );

@@ -27,7 +27,7 @@ export class Headless {
   #running: Running;
   #lastId = 0;
 
-  constructor(server: string, deviceName = 'TEST', clockOff = 0) {
+  constructor(server: string, deviceName = 'TEST', { clockOff = 0, zone = 'UTC' } = {}) {
     this.#clockOff = clockOff;
     this.#env = {
       ...process.env,
@@ -35,7 +35,7 @@ export class Headless {
       LOCALAPPDATA: join(this.#folder, 'state'),
       COMPUTERNAME: deviceName,
       TAVIX_SERVER: server,
-      TZ: 'UTC',
+      TZ: zone,
     };
     this.#running = this.#start();
   }
