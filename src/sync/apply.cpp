@@ -239,32 +239,34 @@ private:
     /// A device whose clock is ahead rings before this one, and the account passes its ring on. Taken here, it would
     /// bring the alert up early, and its marks, made by that clock, would hold back the ring at this device's own
     /// time. So an item that another device rang at a time that neither this clock nor the server's has shown yet
-    /// keeps where it stood here, and rings here when this clock comes to it. One rung at a time that the server's
-    /// clock has shown comes up at once, though this clock is behind. An answer given there, which is no ring, is
-    /// taken as ever.
+    /// keeps where it stood here, and rings here when this clock comes to it; one new here stands as answered until
+    /// now. One rung at a time that the server's clock has shown comes up at once, though this clock is behind. An
+    /// answer given there, which is no ring, is taken as ever.
     void keep_rings_to_this_clock()
     {
-        std::unordered_map<std::string_view, const core::Item*> quiet_here;
+        std::unordered_map<std::string_view, const core::Item*> here;
         for (const auto& entry : m_items) {
-            if (entry.is_own() && entry.item.id && entry.item.status != core::Status::Due)
-                quiet_here.emplace(*entry.item.id, &entry.item);
+            if (entry.is_own() && entry.item.id)
+                here.emplace(*entry.item.id, &entry.item);
         }
         const auto now = m_device.now();
         auto latest = now;
         latest.instant = std::max(now.instant, m_store.server_clock().now(now.instant).value_or(now.instant));
         for (auto& item : m_merged.items.items) {
             const auto ring = item.fired ? item.fired : item.alerted;
-            const auto mine = item.id ? quiet_here.find(*item.id) : quiet_here.end();
-            if (item.status != core::Status::Due || mine == quiet_here.end() || !ring ||
-                *ring <= core::now_in_zone(item.zone, latest))
+            const auto item_now = core::now_in_zone(item.zone, latest);
+            if (item.status != core::Status::Due || !ring || *ring <= item_now)
                 continue;
-            const auto& here = *mine->second;
+            const auto mine = item.id ? here.find(*item.id) : here.end();
+            const auto* const before = mine == here.end() ? nullptr : mine->second;
+            if (before && before->status == core::Status::Due)
+                continue;
             log::commands.info("sync: rung by a clock ahead of this one: {}", item.title);
-            item.alerted = here.alerted;
-            if (item.due == here.due) {
-                item.status = here.status;
-                item.fired = here.fired;
-                item.snooze_until = here.snooze_until;
+            item.alerted = before ? before->alerted : std::optional(item_now);
+            if (before && item.due == before->due) {
+                item.status = before->status;
+                item.fired = before->fired;
+                item.snooze_until = before->snooze_until;
             } else {
                 // That device moved a repeating reminder on to a time that is still to be alerted here.
                 item.status = core::Status::Pending;

@@ -2,8 +2,13 @@
 import { expect, vi } from 'vitest';
 import { it, type Device } from './world';
 
+interface AlertWindows {
+  open: Set<string>;
+  made: string[];
+}
+
 /** The alert windows that a device has now, and those that it has made since this was called. */
-function alertWindows(device: Device) {
+function alertWindows(device: Device): AlertWindows {
   const open = new Set<string>();
   const made: string[] = [];
   device.events.on('desktop', (what: string, window: string) => {
@@ -87,6 +92,7 @@ it.for<ClockRoad>([
       zone: wrongZone,
     });
     const [onRight, onWrong] = [alertWindows(right), alertWindows(wrong)];
+    let onFresh: AlertWindows = { open: new Set(), made: [] };
     // Due at the start of a minute at least 40 seconds from now, by the true time.
     const due = new Date(Math.ceil((Date.now() + 40_000) / 60_000) * 60_000);
     const zone = rightZone === wrongZone ? {} : { zone: rightZone };
@@ -101,9 +107,18 @@ it.for<ClockRoad>([
       await right.sync();
       expect(onRight.made).toEqual([]);
       expect((await right.row('Call the bank')).status).not.toBe('Due');
+      // A device whose data folder is new signs in meanwhile: it takes the ring as the other right one does.
+      const fresh = await world.anotherDeviceOf('ann', 'FRESH', { zone: rightZone });
+      onFresh = alertWindows(fresh);
+      await fresh.shows('Call the bank');
+      await fresh.sync();
+      expect(onFresh.made).toEqual([]);
     }
     await vi.waitFor(() => expect(onRight.made).toHaveLength(1), { timeout: 120_000 });
     expect(Date.now()).toBeGreaterThanOrEqual(due.getTime());
+    await vi.waitFor(() => expect(onFresh.made).toHaveLength(hours > 0 ? 1 : 0), {
+      timeout: 20_000,
+    });
     // A clock behind hears of the ring from the account, hours before it would come to the time.
     await vi.waitFor(() => expect(onWrong.made).toHaveLength(1), { timeout: 20_000 });
     await right.sync();
@@ -113,7 +128,9 @@ it.for<ClockRoad>([
     // Answered on one, it closes on the other too, and rings nowhere again.
     await right.invokeFrom(onRight.made[0]!, 'alert_dismiss');
     await right.sync();
-    await vi.waitFor(() => expect(onWrong.open.size).toBe(0), { timeout: 20_000 });
+    await vi.waitFor(() => expect(onWrong.open.size + onFresh.open.size).toBe(0), {
+      timeout: 20_000,
+    });
     expect([onRight.made.length, onWrong.made.length]).toEqual([1, 1]);
   },
 );
