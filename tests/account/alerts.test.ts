@@ -93,8 +93,8 @@ it.for<ClockRoad>([
     });
     const [onRight, onWrong] = [alertWindows(right), alertWindows(wrong)];
     let onFresh: AlertWindows = { open: new Set(), made: [] };
-    // Due at the start of a minute at least 40 seconds from now, by the true time.
-    const due = new Date(Math.ceil((Date.now() + 40_000) / 60_000) * 60_000);
+    // Due at the start of a minute one to two minutes from now, by the true time.
+    const due = new Date(Math.ceil((Date.now() + 60_000) / 60_000) * 60_000);
     const zone = rightZone === wrongZone ? {} : { zone: rightZone };
     await right.add('Call the bank', { ...wallTime(due, rightZone), ...zone });
     await wrong.shows('Call the bank');
@@ -114,7 +114,7 @@ it.for<ClockRoad>([
       await fresh.sync();
       expect(onFresh.made).toEqual([]);
     }
-    await vi.waitFor(() => expect(onRight.made).toHaveLength(1), { timeout: 120_000 });
+    await vi.waitFor(() => expect(onRight.made).toHaveLength(1), { timeout: 150_000 });
     expect(Date.now()).toBeGreaterThanOrEqual(due.getTime());
     await vi.waitFor(() => expect(onFresh.made).toHaveLength(hours > 0 ? 1 : 0), {
       timeout: 20_000,
