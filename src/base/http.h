@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/clock.h"
+
 #include <chrono>
 #include <cstddef>
 #include <expected>
@@ -69,6 +71,10 @@ struct Client {
     /// Any status is an answer; only the lack of one is a failure.
     std::expected<Response, Failure> send(const Request& request) const;
 };
+
+/// The moment in a `Date` header, written as the standard prefers ("Sun, 06 Nov 1994 08:49:37 GMT"); none for
+/// any other form.
+std::optional<Instant> parse_http_date(std::string_view text);
 
 /// Makes the calling thread's requests, now and later, fail soon after a stop is requested.
 void give_up_on(std::stop_token stop);

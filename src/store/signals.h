@@ -1,9 +1,13 @@
 #pragma once
 
+#include "base/clock.h"
 #include "store/item_entry.h"
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,6 +45,26 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<ItemNumber> m_numbers;
+};
+
+/// How far the sync server's clock stood from this device's at its last answer. It tells a clock that is wrong here
+/// from one that is wrong on another device.
+class ServerClock {
+public:
+    void note(Instant server, Instant here) { m_ahead_ms = (server - here).count(); }
+
+    /// The present by the server's clock at `here` on this device's; none until a server has told its time.
+    std::optional<Instant> now(Instant here) const
+    {
+        const auto ahead = m_ahead_ms.load();
+        if (ahead == unknown)
+            return std::nullopt;
+        return here + std::chrono::milliseconds(ahead);
+    }
+
+private:
+    static constexpr auto unknown = std::numeric_limits<std::int64_t>::min();
+    std::atomic<std::int64_t> m_ahead_ms = unknown;
 };
 
 } // namespace tavix::store

@@ -139,6 +139,8 @@ public:
     Flag& wake_calendars() { return m_wake_calendars; }
     /// The items whose alert windows the alerts thread opens again at its next pass.
     AlertQueue& alert_queue() { return m_alert_queue; }
+    /// Noted by the sync thread at each answer.
+    ServerClock& server_clock() { return m_server_clock; }
 
 private:
     friend class ItemList;
@@ -155,6 +157,7 @@ private:
     Flag m_settings_changed;
     Flag m_wake_calendars;
     AlertQueue m_alert_queue;
+    ServerClock m_server_clock;
     std::atomic<unsigned> m_files_set_aside = 0;
     std::mutex m_set_aside_mutex;
     std::vector<std::filesystem::path> m_set_aside;

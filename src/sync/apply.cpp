@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace tavix::sync {
 
@@ -203,6 +204,7 @@ private:
         if (!m_merged.items.changed)
             return {};
         silence_new_shared_items();
+        keep_rings_to_this_clock();
         const auto alerting_before = alerting_items(m_items);
         TRY(m_items.install(std::move(m_merged.items.items)));
         log::commands.info("sync: changes from other devices");
@@ -231,6 +233,46 @@ private:
             item.alerted = std::max(item.alerted, std::optional(item_now));
             if (!item.is_event() && item.status == core::Status::Pending && item.due <= item_now)
                 item.status = core::Status::Overdue;
+        }
+    }
+
+    /// A device whose clock is ahead rings before this one, and the account passes its ring on. Taken here, it would
+    /// bring the alert up early, and its marks, made by that clock, would hold back the ring at this device's own
+    /// time. So an item that another device rang at a time that neither this clock nor the server's has shown yet
+    /// keeps where it stood here, and rings here when this clock comes to it; one new here stands as answered until
+    /// now. One rung at a time that the server's clock has shown comes up at once, though this clock is behind. An
+    /// answer given there, which is no ring, is taken as ever.
+    void keep_rings_to_this_clock()
+    {
+        std::unordered_map<std::string_view, const core::Item*> here;
+        for (const auto& entry : m_items) {
+            if (entry.is_own() && entry.item.id)
+                here.emplace(*entry.item.id, &entry.item);
+        }
+        const auto now = m_device.now();
+        auto latest = now;
+        latest.instant = std::max(now.instant, m_store.server_clock().now(now.instant).value_or(now.instant));
+        for (auto& item : m_merged.items.items) {
+            const auto ring = item.fired ? item.fired : item.alerted;
+            const auto item_now = core::now_in_zone(item.zone, latest);
+            if (item.status != core::Status::Due || !ring || *ring <= item_now)
+                continue;
+            const auto mine = item.id ? here.find(*item.id) : here.end();
+            const auto* const before = mine == here.end() ? nullptr : mine->second;
+            if (before && before->status == core::Status::Due)
+                continue;
+            log::commands.info("sync: rung by a clock ahead of this one: {}", item.title);
+            item.alerted = before ? before->alerted : std::optional(item_now);
+            if (before && item.due == before->due) {
+                item.status = before->status;
+                item.fired = before->fired;
+                item.snooze_until = before->snooze_until;
+            } else {
+                // That device moved a repeating reminder on to a time that is still to be alerted here.
+                item.status = core::Status::Pending;
+                item.fired.reset();
+                item.snooze_until.reset();
+            }
         }
     }
 

@@ -57,6 +57,13 @@ void keep_device_key(store::Store& store, const http::Response& response)
         log::commands.error("sync: couldn't keep the server's device key ({})", kept.error().text);
 }
 
+/// Notes the server's time in a `Date` header, which gives whole seconds: the middle of its second stands for it.
+void note_server_clock(store::Store& store, std::string_view date)
+{
+    if (const auto server = http::parse_http_date(date))
+        store.server_clock().note(*server + std::chrono::milliseconds(500), from_unix_ms(store.now_ms()));
+}
+
 http::Request post(std::string url, std::vector<http::Header> headers, std::string body)
 {
     return {std::move(url), std::move(headers), std::move(body), http::Redirects::Refuse};
@@ -190,6 +197,8 @@ Exchange post_sync_message(store::Store& store, const std::string& token, std::s
                                   "network, if it asks"));
     if (!response->is_success())
         return refused(*client, response->status, response->body);
+    if (const auto date = response->header("date"))
+        note_server_clock(store, *date);
     return std::move(response->body);
 }
 

@@ -2,8 +2,13 @@
 import { expect, vi } from 'vitest';
 import { it, type Device } from './world';
 
+interface AlertWindows {
+  open: Set<string>;
+  made: string[];
+}
+
 /** The alert windows that a device has now, and those that it has made since this was called. */
-function alertWindows(device: Device) {
+function alertWindows(device: Device): AlertWindows {
   const open = new Set<string>();
   const made: string[] = [];
   device.events.on('desktop', (what: string, window: string) => {
@@ -45,3 +50,87 @@ it('pops no alert up again at the start that another device answered meanwhile',
   });
   expect(onLaptop.made).toEqual([]);
 });
+
+/** The date and time boxes of the form for a moment, on a zone's clock. */
+function wallTime(moment: Date, timeZone: string) {
+  const parts = new Intl.DateTimeFormat('en-CA', {
+    timeZone,
+    hourCycle: 'h23',
+    year: 'numeric',
+    month: '2-digit',
+    day: '2-digit',
+    hour: '2-digit',
+    minute: '2-digit',
+  }).formatToParts(moment);
+  const part = (type: string) => parts.find((part) => part.type === type)!.value;
+  return {
+    picked: `${part('year')}-${part('month')}-${part('day')}`,
+    hour: part('hour'),
+    minute: part('minute'),
+  };
+}
+
+interface ClockRoad {
+  road: string;
+  hours: number;
+  /** The zones of the PC whose clock is right and of the one whose clock is wrong. */
+  zones: [string, string];
+}
+
+it.for<ClockRoad>([
+  { road: 'ahead', hours: 3, zones: ['UTC', 'UTC'] },
+  { road: 'behind', hours: -3, zones: ['UTC', 'UTC'] },
+  // An item on New York's clock, on PCs in New York and in Kolkata, the one in Kolkata hours ahead.
+  { road: 'ahead in another zone', hours: 3, zones: ['America/New_York', 'Asia/Kolkata'] },
+])(
+  'rings an alert once on each device, at the true time, when the clock of one is hours $road',
+  { timeout: 240_000 },
+  async ({ hours, zones: [rightZone, wrongZone] }, { world }) => {
+    const right = await world.person('ann', { zone: rightZone });
+    const wrong = await world.anotherDeviceOf('ann', 'LAPTOP', {
+      clockOff: hours * 3_600_000,
+      zone: wrongZone,
+    });
+    const [onRight, onWrong] = [alertWindows(right), alertWindows(wrong)];
+    let onFresh: AlertWindows = { open: new Set(), made: [] };
+    // Due at the start of a minute one to two minutes from now, by the true time.
+    const due = new Date(Math.ceil((Date.now() + 60_000) / 60_000) * 60_000);
+    const zone = rightZone === wrongZone ? {} : { zone: rightZone };
+    await right.add('Call the bank', { ...wallTime(due, rightZone), ...zone });
+    await wrong.shows('Call the bank');
+
+    if (hours > 0) {
+      // That clock has passed the time already: it rings at once, and tells the account.
+      await vi.waitFor(() => expect(onWrong.made).toHaveLength(1), { timeout: 20_000 });
+      await wrong.sync();
+      await right.sync();
+      await right.sync();
+      expect(onRight.made).toEqual([]);
+      expect((await right.row('Call the bank')).status).not.toBe('Due');
+      // A device whose data folder is new signs in meanwhile: it takes the ring as the other right one does.
+      const fresh = await world.anotherDeviceOf('ann', 'FRESH', { zone: rightZone });
+      onFresh = alertWindows(fresh);
+      await fresh.shows('Call the bank');
+      await fresh.sync();
+      expect(onFresh.made).toEqual([]);
+    }
+    await vi.waitFor(() => expect(onRight.made).toHaveLength(1), { timeout: 150_000 });
+    expect(Date.now()).toBeGreaterThanOrEqual(due.getTime());
+    await vi.waitFor(() => expect(onFresh.made).toHaveLength(hours > 0 ? 1 : 0), {
+      timeout: 20_000,
+    });
+    // A clock behind hears of the ring from the account, hours before it would come to the time.
+    await vi.waitFor(() => expect(onWrong.made).toHaveLength(1), { timeout: 20_000 });
+    await right.sync();
+    await wrong.sync();
+    expect([onRight.made.length, onWrong.made.length]).toEqual([1, 1]);
+
+    // Answered on one, it closes on the other too, and rings nowhere again.
+    await right.invokeFrom(onRight.made[0]!, 'alert_dismiss');
+    await right.sync();
+    await vi.waitFor(() => expect(onWrong.open.size + onFresh.open.size).toBe(0), {
+      timeout: 20_000,
+    });
+    expect([onRight.made.length, onWrong.made.length]).toEqual([1, 1]);
+  },
+);

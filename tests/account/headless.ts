@@ -22,17 +22,20 @@ export class Headless {
   readonly #folder = mkdtempSync(join(tmpdir(), 'tavix-device-'));
   readonly #waiting = new Map<number, (answer: Line) => void>();
   readonly #env: Environment;
+  /** How far its clock is from the true time, in milliseconds. */
+  readonly #clockOff: number;
   #running: Running;
   #lastId = 0;
 
-  constructor(server: string, deviceName = 'TEST') {
+  constructor(server: string, deviceName = 'TEST', { clockOff = 0, zone = 'UTC' } = {}) {
+    this.#clockOff = clockOff;
     this.#env = {
       ...process.env,
       APPDATA: join(this.#folder, 'data'),
       LOCALAPPDATA: join(this.#folder, 'state'),
       COMPUTERNAME: deviceName,
       TAVIX_SERVER: server,
-      TZ: 'UTC',
+      TZ: zone,
     };
     this.#running = this.#start();
   }
@@ -72,7 +75,10 @@ export class Headless {
   }
 
   #start(): Running {
-    const running = new Running([builtProgram('tavix-headless')], this.#env);
+    const clock = this.#clockOff
+      ? ['--now', new Date(Date.now() + this.#clockOff).toISOString()]
+      : [];
+    const running = new Running([builtProgram('tavix-headless'), ...clock], this.#env);
     running.child.stdin!.on('error', () => {}); // a call that meets a dead program fails below
     let unfinished = '';
     running.child.stdout!.on('data', (text: string) => {

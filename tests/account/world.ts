@@ -142,27 +142,33 @@ export class Device extends Headless {
   }
 }
 
+/** How a device's PC keeps time: its clock this many milliseconds off, in this zone (UTC by default). */
+export interface PC {
+  clockOff?: number;
+  zone?: string;
+}
+
 export class World {
   readonly #devices: Device[] = [];
 
   constructor(readonly server: SyncServer) {}
 
-  /** A device that is signed out. */
-  device(name?: string): Device {
-    const device = new Device(this.server.url, name);
+  /** A device that is signed out; its clock may be `clockOff` milliseconds from the true time, in another zone. */
+  device(name?: string, pc: PC = {}): Device {
+    const device = new Device(this.server.url, name, pc);
     this.#devices.push(device);
     return device;
   }
 
   /** The first device of a new account, whose address is the name at example.org. */
-  async person(name: string): Promise<Device> {
-    const device = this.device();
+  async person(name: string, pc: PC = {}): Promise<Device> {
+    const device = this.device(undefined, pc);
     await device.signUp(`${name}@example.org`);
     return device;
   }
 
-  async anotherDeviceOf(name: string, deviceName?: string): Promise<Device> {
-    const device = this.device(deviceName);
+  async anotherDeviceOf(name: string, deviceName?: string, pc: PC = {}): Promise<Device> {
+    const device = this.device(deviceName, pc);
     await device.signIn(`${name}@example.org`);
     return device;
   }

@@ -27,6 +27,17 @@ int connection_to(int port)
     return made;
 }
 
+TEST(HttpDate, ReadsTheStandardFormAndNothingElse)
+{
+    EXPECT_EQ(parse_http_date("Sun, 06 Nov 1994 08:49:37 GMT"), from_unix_ms(784111777000));
+    EXPECT_EQ(parse_http_date("Thu, 29 Feb 2024 23:59:60 GMT"), from_unix_ms(1709251200000));
+    for (const auto* other :
+         {"Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994", "Sun, 06 Nov 1994 08:49:37",
+          "Sun, 31 Nov 1994 08:49:37 GMT", "Sun, 06 nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 24:00:00 GMT",
+          "Sun, 06 Nov 1994 08:49:37 UTC", "", "Sun, 0x Nov 1994 08:49:37 GMT"})
+        EXPECT_EQ(parse_http_date(other), std::nullopt) << other;
+}
+
 TEST(TimeOuts, TellAServerThatTookTheRequestFromOneThatNeverTookTheConnection)
 {
     const Client client{.timeout = 300ms};
