@@ -69,6 +69,10 @@ guint32 present_time(GdkWindow* surface)
     return GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
 }
 
+/// How long after a window is mapped its window manager may still give it the focus: it does so as it
+/// goes on with its events, not at once. Short enough that the person has hardly reached the window.
+constexpr guint focus_decided_ms = 250;
+
 /// How often, 20 ms apart, a withdrawn window is looked at before it is left unparked.
 constexpr int most_park_tries = 100;
 
@@ -219,6 +223,8 @@ WebWindow::~WebWindow()
     m_system.forget(*this);
     if (m_park_source)
         g_source_remove(m_park_source);
+    if (m_accept_focus_source)
+        g_source_remove(m_accept_focus_source);
     disconnect(m_window, this);
     disconnect(m_page.widget(), this);
     gtk_widget_destroy(widget());
@@ -245,6 +251,7 @@ void WebWindow::apply_role(const WindowOptions& options, std::optional<Size> roo
         // It stands above every window until it is answered, so on every workspace too: one left behind
         // on a workspace that the person went away from would ring again out of sight.
         gtk_window_stick(m_window);
+        connect<&WebWindow::on_mapped>(m_window, "map-event", this);
         return;
     }
     // The page names its window in the user's language, as the desktop and assistive technology tell it.
@@ -387,9 +394,37 @@ void WebWindow::put_on_screen()
             to_current_workspace(gtk_widget_get_window(widget()));
     }
     // An alert takes no focus, not even when it rings again after the person minimized it.
+    if (m_role == WindowRole::Alert && (!gtk_widget_get_mapped(widget()) || is_minimized()))
+        map_without_focus();
     if (m_role != WindowRole::Alert || !is_minimized() || !restore_without_focus(gtk_widget_get_window(widget())))
         gtk_window_deiconify(m_window);
     gtk_widget_show(widget());
+}
+
+/// A window that asks for no focus as it is mapped (a user time of 0) is still given it by some window
+/// managers, which focus every window that they map. None gives the focus to a window that says it
+/// takes none; once the window manager has decided, the window takes it again, so that a click or
+/// Alt+Tab gives it the focus.
+void WebWindow::map_without_focus()
+{
+    if (m_accept_focus_source)
+        g_source_remove(std::exchange(m_accept_focus_source, 0));
+    gtk_window_set_accept_focus(m_window, FALSE);
+}
+
+gboolean WebWindow::on_mapped()
+{
+    if (!gtk_window_get_accept_focus(m_window) && !m_accept_focus_source)
+        m_accept_focus_source = g_timeout_add(focus_decided_ms, &WebWindow::accept_focus_later, this);
+    return FALSE;
+}
+
+gboolean WebWindow::accept_focus_later(gpointer self)
+{
+    auto* window = static_cast<WebWindow*>(self);
+    window->m_accept_focus_source = 0;
+    gtk_window_set_accept_focus(window->m_window, TRUE);
+    return G_SOURCE_REMOVE;
 }
 
 void WebWindow::hide()
@@ -605,6 +640,14 @@ gboolean WebWindow::on_page_press(GdkEventButton* event)
     }
     if (event->button == GDK_BUTTON_PRIMARY)
         m_last_press.reset(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
+    // A click on a window that was only just mapped, and so refuses the focus yet, gives it the focus
+    // as any click does.
+    if (!gtk_window_get_accept_focus(m_window)) {
+        if (m_accept_focus_source)
+            g_source_remove(std::exchange(m_accept_focus_source, 0));
+        gtk_window_set_accept_focus(m_window, TRUE);
+        gtk_window_present_with_time(m_window, event->time);
+    }
     return FALSE;
 }
 
