@@ -43,3 +43,22 @@ test('an alert that comes while the person has the desktop shown alone is seen, 
   await sleep(1_000);
   expect(await app.desktop.focusedWindow()).not.toBe('alert-1');
 });
+
+test("an alert that falls due while the X server's screen saver blanks the screen waits for the person to come back", async () => {
+  const app = await startTavix();
+  const main = await app.window('main');
+  await main.find({ text: 'Settings' });
+  await app.desktop.run('xset', 's', 'activate');
+
+  const file = { Tavix: 1, Labels: [], Items: [{ Id: 'tea', Title: 'Tea', Due: inMinutes(-1) }] };
+  await main.invoke('import_items', { text: JSON.stringify(file) });
+  await until('the alerts to wait', () => app.log.includes('locked: alerts wait'));
+  await sleep(3_000);
+  expect(await app.desktop.visibleWindow('alert-1')).toBeUndefined();
+
+  // The person moves the mouse, and the screen comes back.
+  await app.desktop.run('xdotool', 'mousemove', '5', '5', 'mousemove', '600', '400');
+  await app.window('alert-1');
+  expect(app.log).toContain('unlocked: alerts pop');
+  expect(await app.desktop.focusedWindow()).toBe('main');
+});
