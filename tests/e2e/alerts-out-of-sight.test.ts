@@ -1,6 +1,6 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, test } from 'vitest';
-import { inMinutes, startTavix, until } from './harness/journey';
+import { inMinutes, startTavix, until, type Desktop } from './harness/journey';
 
 test('an alert minimized by the window manager comes back when it rings again, without taking the focus', async () => {
   const item = {
@@ -44,21 +44,38 @@ test('an alert that comes while the person has the desktop shown alone is seen, 
   expect(await app.desktop.focusedWindow()).not.toBe('alert-1');
 });
 
-test("an alert that falls due while the X server's screen saver blanks the screen waits for the person to come back", async () => {
-  const app = await startTavix();
-  const main = await app.window('main');
-  await main.find({ text: 'Settings' });
-  await app.desktop.run('xset', 's', 'activate');
+/** Screen savers that blank the screen without telling the session bus, each put on as a person's is. */
+const screenSavers = {
+  "the X server's own screen saver": async (desktop: Desktop) => {
+    await desktop.run('xset', 's', 'activate');
+  },
+  'a screen saver that tells of itself on the root window': async (desktop: Desktop) => {
+    desktop.launch(['xscreensaver', '-no-splash']);
+    await until('the screen saver to run', () =>
+      desktop.run('xscreensaver-command', '-time').catch(() => ''),
+    );
+    await desktop.run('xscreensaver-command', '-activate');
+  },
+};
 
-  const file = { Tavix: 1, Labels: [], Items: [{ Id: 'tea', Title: 'Tea', Due: inMinutes(-1) }] };
-  await main.invoke('import_items', { text: JSON.stringify(file) });
-  await until('the alerts to wait', () => app.log.includes('locked: alerts wait'));
-  await sleep(3_000);
-  expect(await app.desktop.visibleWindow('alert-1')).toBeUndefined();
+test.each(Object.entries(screenSavers))(
+  'an alert that falls due while %s blanks the screen waits for the person to come back',
+  async (_, blank) => {
+    const app = await startTavix();
+    const main = await app.window('main');
+    await main.find({ text: 'Settings' });
+    await blank(app.desktop);
 
-  // The person moves the mouse, and the screen comes back.
-  await app.desktop.run('xdotool', 'mousemove', '5', '5', 'mousemove', '600', '400');
-  await app.window('alert-1');
-  expect(app.log).toContain('unlocked: alerts pop');
-  expect(await app.desktop.focusedWindow()).toBe('main');
-});
+    const file = { Tavix: 1, Labels: [], Items: [{ Id: 'tea', Title: 'Tea', Due: inMinutes(-1) }] };
+    await main.invoke('import_items', { text: JSON.stringify(file) });
+    await until('the alerts to wait', () => app.log.includes('locked: alerts wait'));
+    await sleep(3_000);
+    expect(await app.desktop.visibleWindow('alert-1')).toBeUndefined();
+
+    // The person presses a key, and the screen comes back.
+    await app.desktop.press('shift');
+    await app.window('alert-1');
+    expect(app.log).toContain('unlocked: alerts pop');
+    expect(await app.desktop.focusedWindow()).toBe('main');
+  },
+);
