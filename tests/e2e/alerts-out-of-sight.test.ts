@@ -2,30 +2,6 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, test } from 'vitest';
 import { inMinutes, startTavix, until, type Desktop } from './harness/journey';
 
-test('an alert minimized by the window manager comes back when it rings again, without taking the focus', async () => {
-  const item = {
-    Title: 'Tea',
-    Due: inMinutes(-1),
-    Persistent: true,
-    Again: { Every: 1, Times: 5 },
-  };
-  const app = await startTavix({ items: [item] });
-  const main = await app.window('main');
-  const alert = await app.window('alert-1');
-  await alert.waitForText('Alerts again');
-  await main.waitForFocus();
-  const id = await app.desktop.waitForWindow('alert-1');
-  const state = async () => app.desktop.run('xprop', '-id', id, 'WM_STATE');
-
-  await app.desktop.run('xdotool', 'windowminimize', id);
-  await until('the alert minimized', async () => (await state()).includes('Iconic'));
-  await until('the alert back', async () => (await state()).includes('Normal'), 100_000);
-  // The window manager gives the focus, if it does, as it maps the window again.
-  await sleep(1_000);
-  expect(await app.desktop.focusedWindow()).toBe('main');
-  expect(app.log).toMatch(/alert: Tea\n(.*\n)*.*alert: Tea/);
-}, 150_000);
-
 test('an alert that comes while the person has the desktop shown alone is seen, without taking the focus', async () => {
   const app = await startTavix();
   const main = await app.window('main');

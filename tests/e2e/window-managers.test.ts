@@ -38,3 +38,35 @@ test.each(windowManagers)(
   },
   90_000,
 );
+
+test('under every window manager an alert that the person minimized comes back when it rings again, without taking the focus', async () => {
+  const item = {
+    Title: 'Tea',
+    Due: inMinutes(-1),
+    Persistent: true,
+    Again: { Every: 1, Times: 5 },
+  };
+  // Each waits a minute for the next ring, so they wait side by side.
+  const walks = windowManagers.map(async (manager) => {
+    const desktop = await Desktop.start('1280x900', manager);
+    const app = await startTavix({ desktop, items: [item] });
+    const main = await app.window('main');
+    await app.window('alert-1');
+    await main.waitForFocus();
+    const id = await desktop.waitForWindow('alert-1');
+    const state = async () => desktop.run('xprop', '-id', id, 'WM_STATE');
+    await desktop.run('xdotool', 'windowminimize', id);
+    await until('the alert minimized', async () => (await state()).includes('Iconic'));
+    await until('the alert rung again', () => app.log.match(/alert: Tea/g)?.length === 2, 100_000);
+    await until('the alert back', async () => (await state()).includes('Normal'), 5_000).catch(
+      () => undefined,
+    );
+    // The window manager gives the focus, if it does, as it maps the window again.
+    await sleep(1_000);
+    const back = (await state()).includes('Normal') ? 'back' : 'still minimized';
+    return `${manager}: ${back}, the focus on ${await desktop.focusedWindow()}`;
+  });
+  expect(await Promise.all(walks)).toEqual(
+    windowManagers.map((manager) => `${manager}: back, the focus on main`),
+  );
+}, 150_000);

@@ -111,19 +111,6 @@ void ask_manager(GdkWindow* surface, ::Window about, const char* request, std::i
                False, SubstructureRedirectMask | SubstructureNotifyMask, reinterpret_cast<XEvent*>(&message));
 }
 
-/// Brings a minimized window back without giving it the focus, which the window manager gives to one
-/// that is mapped again. False where the window manager can't be asked so.
-bool restore_without_focus(GdkWindow* surface)
-{
-    if (!manager_takes(surface, "_NET_WM_STATE_HIDDEN"))
-        return false;
-    const auto hidden = static_cast<long>(
-        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(surface), "_NET_WM_STATE_HIDDEN"));
-    // Take the state away, as the program itself asks.
-    ask_manager(surface, GDK_WINDOW_XID(surface), "_NET_WM_STATE", {0, hidden, 0, 1});
-    return true;
-}
-
 /// Asks the window manager to show the windows again while it shows the desktop alone, in which it keeps
 /// even a window mapped meanwhile out of sight.
 void stop_showing_desktop(GdkWindow* surface)
@@ -393,11 +380,17 @@ void WebWindow::put_on_screen()
         if (m_role != WindowRole::Alert)
             to_current_workspace(gtk_widget_get_window(widget()));
     }
-    // An alert takes no focus, not even when it rings again after the person minimized it.
-    if (m_role == WindowRole::Alert && (!gtk_widget_get_mapped(widget()) || is_minimized()))
+    // An alert that rings again after the person minimized it comes back as it first came. Some window
+    // managers keep a window minimized that asks to be mapped again, as the toolkit restores one, or to
+    // lose its hidden state, which is theirs.
+    if (m_role == WindowRole::Alert && is_minimized()) {
+        gtk_widget_hide(widget());
+        move(m_bounds.origin);
+    }
+    // And it takes no focus, which the window manager may give it as it maps it.
+    if (m_role == WindowRole::Alert && !gtk_widget_get_mapped(widget()))
         map_without_focus();
-    if (m_role != WindowRole::Alert || !is_minimized() || !restore_without_focus(gtk_widget_get_window(widget())))
-        gtk_window_deiconify(m_window);
+    gtk_window_deiconify(m_window);
     gtk_widget_show(widget());
 }
 
