@@ -26,13 +26,19 @@ const screenSavers = {
     await desktop.run('xset', 's', 'activate');
   },
   'a screen saver that tells of itself on the root window': async (desktop: Desktop) => {
-    desktop.launch(['xscreensaver', '-no-splash']);
-    await until('the screen saver to run', () =>
-      desktop.run('xscreensaver-command', '-time').catch(() => ''),
-    );
-    await desktop.run('xscreensaver-command', '-activate');
+    await startScreenSaver(desktop);
   },
 };
+
+/** A screen saver that says on the root window that it blanks the screen, as it does once started. */
+async function startScreenSaver(desktop: Desktop) {
+  const saver = desktop.launch(['xscreensaver', '-no-splash']);
+  await until('the screen saver to run', () =>
+    desktop.run('xscreensaver-command', '-time').catch(() => ''),
+  );
+  await desktop.run('xscreensaver-command', '-activate');
+  return saver;
+}
 
 test.each(Object.entries(screenSavers))(
   'an alert that falls due while %s blanks the screen waits for the person to come back',
@@ -55,3 +61,17 @@ test.each(Object.entries(screenSavers))(
     expect(await app.desktop.focusedWindow()).toBe('main');
   },
 );
+
+test('an alert pops when the screen saver that held it back is killed and leaves its word on the root window', async () => {
+  const app = await startTavix();
+  const main = await app.window('main');
+  await main.find({ text: 'Settings' });
+  const saver = await startScreenSaver(app.desktop);
+  const file = { Tavix: 1, Labels: [], Items: [{ Id: 'tea', Title: 'Tea', Due: inMinutes(-1) }] };
+  await main.invoke('import_items', { text: JSON.stringify(file) });
+  await until('the alerts to wait', () => app.log.includes('locked: alerts wait'));
+
+  process.kill(saver.pid, 'SIGKILL');
+  expect(await app.desktop.run('xprop', '-root', '_SCREENSAVER_STATUS')).not.toMatch(/= 0,/);
+  await app.window('alert-1');
+});

@@ -15,6 +15,7 @@ XScreenSavers::XScreenSavers()
     Display* server = GDK_DISPLAY_XDISPLAY(display);
     const ::Window root = GDK_WINDOW_XID(m_root);
     m_status = XInternAtom(server, "_SCREENSAVER_STATUS", False);
+    m_version = XInternAtom(server, "_SCREENSAVER_VERSION", False);
     int event_base = 0;
     int error_base = 0;
     if (XScreenSaverQueryExtension(server, &event_base, &error_base)) {
@@ -47,9 +48,47 @@ void XScreenSavers::read_root_status()
     unsigned char* value = nullptr;
     const bool read = XGetWindowProperty(server, GDK_WINDOW_XID(m_root), m_status, 0, 1, False, XA_INTEGER, &type,
                                          &format, &count, &left, &value) == Success;
-    m_root_saver_on = read && value && count == 1 && format == 32 && *reinterpret_cast<long*>(value) != 0;
+    const bool said_on = read && value && count == 1 && format == 32 && *reinterpret_cast<long*>(value) != 0;
     if (value)
         XFree(value);
+    m_root_saver = said_on ? find_root_saver() : 0;
+    if (m_root_saver) {
+        gdk_x11_display_error_trap_push(gdk_window_get_display(m_root));
+        XSelectInput(server, m_root_saver, StructureNotifyMask);
+        gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(m_root));
+    }
+    m_root_saver_on = m_root_saver != 0;
+}
+
+/// The screen saver names its version on a window of its own among the root's children.
+unsigned long XScreenSavers::find_root_saver() const
+{
+    Display* server = GDK_WINDOW_XDISPLAY(m_root);
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(server, GDK_WINDOW_XID(m_root), &root, &parent, &children, &count))
+        return 0;
+    ::Window found = 0;
+    gdk_x11_display_error_trap_push(gdk_window_get_display(m_root));
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long length = 0;
+        unsigned long left = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(server, children[i], m_version, 0, 0, False, AnyPropertyType, &type, &format, &length,
+                               &left, &value) == Success &&
+            type != None)
+            found = children[i];
+        if (value)
+            XFree(value);
+    }
+    gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(m_root));
+    if (children)
+        XFree(children);
+    return found;
 }
 
 GdkFilterReturn XScreenSavers::on_event(GdkXEvent* event, GdkEvent*, gpointer self)
@@ -62,6 +101,9 @@ GdkFilterReturn XScreenSavers::on_event(GdkXEvent* event, GdkEvent*, gpointer se
     } else if (raw.type == PropertyNotify && raw.xproperty.window == GDK_WINDOW_XID(savers.m_root) &&
                raw.xproperty.atom == savers.m_status) {
         savers.read_root_status();
+    } else if (raw.type == DestroyNotify && savers.m_root_saver && raw.xdestroywindow.window == savers.m_root_saver) {
+        savers.m_root_saver = 0;
+        savers.m_root_saver_on = false;
     }
     return GDK_FILTER_CONTINUE;
 }

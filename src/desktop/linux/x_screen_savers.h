@@ -23,10 +23,16 @@ public:
 private:
     static GdkFilterReturn on_event(GdkXEvent* event, GdkEvent* translated, gpointer self);
     void read_root_status();
+    /// The screen saver's own window, or none.
+    unsigned long find_root_saver() const;
 
     GdkWindow* m_root = nullptr;
     /// The atom of the root's status.
     unsigned long m_status = 0;
+    unsigned long m_version = 0;
+    /// The window of the screen saver that says it is on, which goes with it: a status left by one that
+    /// was killed while on would hold the alerts back for good.
+    unsigned long m_root_saver = 0;
     std::atomic<bool> m_server_saver_on = false;
     std::atomic<bool> m_root_saver_on = false;
     /// The number of the server's screen saver extension's first event; negative without it.
