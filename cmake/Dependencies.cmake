@@ -15,7 +15,7 @@ pkg_check_modules(RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
 pkg_check_modules(RE2 REQUIRED re2)
 pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
-pkg_check_modules(DESKTOP REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1>=2.42 dbusmenu-glib-0.4 libsecret-1 epoxy x11 libcanberra)
+pkg_check_modules(DESKTOP REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1>=2.42 dbusmenu-glib-0.4 libsecret-1 epoxy x11 xscrnsaver libcanberra)
 
 find_package(benchmark REQUIRED)
 find_package(GTest REQUIRED)

@@ -47,7 +47,9 @@ LoginSession::LoginSession(GDBusConnection* session_bus)
 
 bool LoginSession::is_locked()
 {
-    return (m_system_bus && has_locked_hint(m_system_bus.get())) ||
+    // A screen blanked by a screen saver on the X server is out of the person's sight as a locked one is,
+    // and counts the same as one blanked by the screen saver service.
+    return m_screen_savers.is_on() || (m_system_bus && has_locked_hint(m_system_bus.get())) ||
            (m_session_bus && is_screen_saver_active(m_session_bus));
 }
 

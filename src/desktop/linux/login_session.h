@@ -1,13 +1,14 @@
 #pragma once
 
 #include "desktop/linux/gobject.h"
+#include "desktop/linux/x_screen_savers.h"
 #include "desktop/system_session.h"
 
 #include <gio/gio.h>
 
 namespace tavix::desktop {
 
-/// The session as logind and the screen saver know it.
+/// The session as logind, the screen saver service and the screen savers on the X server know it.
 class LoginSession final : public SystemSession {
 public:
     /// The bus may be null.
@@ -18,6 +19,7 @@ public:
 private:
     GDBusConnection* m_session_bus;
     Ref<GDBusConnection> m_system_bus;
+    XScreenSavers m_screen_savers;
 };
 
 } // namespace tavix::desktop

@@ -69,6 +69,10 @@ guint32 present_time(GdkWindow* surface)
     return GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
 }
 
+/// How long after a window is mapped its window manager may still give it the focus: it does so as it
+/// goes on with its events, not at once. Short enough that the person has hardly reached the window.
+constexpr guint focus_decided_ms = 250;
+
 /// How often, 20 ms apart, a withdrawn window is looked at before it is left unparked.
 constexpr int most_park_tries = 100;
 
@@ -105,19 +109,6 @@ void ask_manager(GdkWindow* surface, ::Window about, const char* request, std::i
     std::ranges::copy(data, message.data.l);
     XSendEvent(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(surface))),
                False, SubstructureRedirectMask | SubstructureNotifyMask, reinterpret_cast<XEvent*>(&message));
-}
-
-/// Brings a minimized window back without giving it the focus, which the window manager gives to one
-/// that is mapped again. False where the window manager can't be asked so.
-bool restore_without_focus(GdkWindow* surface)
-{
-    if (!manager_takes(surface, "_NET_WM_STATE_HIDDEN"))
-        return false;
-    const auto hidden = static_cast<long>(
-        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(surface), "_NET_WM_STATE_HIDDEN"));
-    // Take the state away, as the program itself asks.
-    ask_manager(surface, GDK_WINDOW_XID(surface), "_NET_WM_STATE", {0, hidden, 0, 1});
-    return true;
 }
 
 /// Asks the window manager to show the windows again while it shows the desktop alone, in which it keeps
@@ -219,6 +210,8 @@ WebWindow::~WebWindow()
     m_system.forget(*this);
     if (m_park_source)
         g_source_remove(m_park_source);
+    if (m_accept_focus_source)
+        g_source_remove(m_accept_focus_source);
     disconnect(m_window, this);
     disconnect(m_page.widget(), this);
     gtk_widget_destroy(widget());
@@ -245,6 +238,7 @@ void WebWindow::apply_role(const WindowOptions& options, std::optional<Size> roo
         // It stands above every window until it is answered, so on every workspace too: one left behind
         // on a workspace that the person went away from would ring again out of sight.
         gtk_window_stick(m_window);
+        connect<&WebWindow::on_mapped>(m_window, "map-event", this);
         return;
     }
     // The page names its window in the user's language, as the desktop and assistive technology tell it.
@@ -386,10 +380,44 @@ void WebWindow::put_on_screen()
         if (m_role != WindowRole::Alert)
             to_current_workspace(gtk_widget_get_window(widget()));
     }
-    // An alert takes no focus, not even when it rings again after the person minimized it.
-    if (m_role != WindowRole::Alert || !is_minimized() || !restore_without_focus(gtk_widget_get_window(widget())))
-        gtk_window_deiconify(m_window);
+    // An alert that rings again after the person minimized it comes back as it first came. Some window
+    // managers keep a window minimized that asks to be mapped again, as the toolkit restores one, or to
+    // lose its hidden state, which is theirs.
+    if (m_role == WindowRole::Alert && is_minimized()) {
+        gtk_widget_hide(widget());
+        move(m_bounds.origin);
+    }
+    // And it takes no focus, which the window manager may give it as it maps it.
+    if (m_role == WindowRole::Alert && !gtk_widget_get_mapped(widget()))
+        map_without_focus();
+    gtk_window_deiconify(m_window);
     gtk_widget_show(widget());
+}
+
+/// A window that asks for no focus as it is mapped (a user time of 0) is still given it by some window
+/// managers, which focus every window that they map. None gives the focus to a window that says it
+/// takes none; once the window manager has decided, the window takes it again, so that a click or
+/// Alt+Tab gives it the focus.
+void WebWindow::map_without_focus()
+{
+    if (m_accept_focus_source)
+        g_source_remove(std::exchange(m_accept_focus_source, 0));
+    gtk_window_set_accept_focus(m_window, FALSE);
+}
+
+gboolean WebWindow::on_mapped()
+{
+    if (!gtk_window_get_accept_focus(m_window) && !m_accept_focus_source)
+        m_accept_focus_source = g_timeout_add(focus_decided_ms, &WebWindow::accept_focus_later, this);
+    return FALSE;
+}
+
+gboolean WebWindow::accept_focus_later(gpointer self)
+{
+    auto* window = static_cast<WebWindow*>(self);
+    window->m_accept_focus_source = 0;
+    gtk_window_set_accept_focus(window->m_window, TRUE);
+    return G_SOURCE_REMOVE;
 }
 
 void WebWindow::hide()
@@ -605,6 +633,14 @@ gboolean WebWindow::on_page_press(GdkEventButton* event)
     }
     if (event->button == GDK_BUTTON_PRIMARY)
         m_last_press.reset(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
+    // A click on a window that was only just mapped, and so refuses the focus yet, gives it the focus
+    // as any click does.
+    if (!gtk_window_get_accept_focus(m_window)) {
+        if (m_accept_focus_source)
+            g_source_remove(std::exchange(m_accept_focus_source, 0));
+        gtk_window_set_accept_focus(m_window, TRUE);
+        gtk_window_present_with_time(m_window, event->time);
+    }
     return FALSE;
 }
 

@@ -71,6 +71,10 @@ private:
     void on_page_title();
 
     void put_on_screen();
+    /// Refuses the focus until the window manager has put the window on screen.
+    void map_without_focus();
+    gboolean on_mapped();
+    static gboolean accept_focus_later(gpointer self);
     /// Tells the page whether its window is on screen, where alone it may tell assistive technology of
     /// its focus.
     void follow_screen();
@@ -100,6 +104,8 @@ private:
     /// Parking waits for the window manager to let go of the window.
     guint m_park_source = 0;
     int m_park_tries = 0;
+    /// Gives an alert that was mapped refusing the focus the right to take it.
+    guint m_accept_focus_source = 0;
     std::unique_ptr<GdkEvent, Releaser<gdk_event_free>> m_last_press;
     /// The button whose press went on a double click begun in another window: its release goes too.
     guint m_swallowed_button = 0;

@@ -46,6 +46,20 @@ Section "Screen"
 EndSection
 `;
 
+/**
+ * The window managers that a desktop can run, each as it is started by itself. openbox is the one the
+ * journeys walk; the others are those of other desktops, whose rules for focus and stacking differ.
+ */
+const managers = {
+  openbox: ['openbox', '--sm-disable'],
+  mutter: ['mutter', '--x11', '--replace', '--sm-disable'],
+  xfwm4: ['xfwm4', '--compositor=off', '--sm-client-disable'],
+  metacity: ['metacity', '--replace', '--sm-disable', '--no-composite'],
+  icewm: ['icewm'],
+};
+export type WindowManager = keyof typeof managers;
+export const windowManagers = Object.keys(managers) as WindowManager[];
+
 export interface Bounds {
   x: number;
   y: number;
@@ -73,10 +87,10 @@ export class Desktop {
   private readonly programs: Running[] = [];
   private display?: Running;
 
-  static async start(screen = '1280x900'): Promise<Desktop> {
+  static async start(screen = '1280x900', manager: WindowManager = 'openbox'): Promise<Desktop> {
     const desktop = new Desktop();
     const options = `-displayfd 1 -screen 0 ${screen}x24 -dpi 96 -nolisten tcp -noreset`;
-    await desktop.open(['Xvfb', ...options.split(' ')]);
+    await desktop.open(['Xvfb', ...options.split(' ')], manager);
     return desktop;
   }
 
@@ -157,15 +171,21 @@ export class Desktop {
   }
 
   /** Starts the session bus, the X server and the window manager. */
-  private async open(server: string[]): Promise<void> {
+  private async open(server: string[], manager: WindowManager = 'openbox'): Promise<void> {
     const config = `--config-file=${join(harnessFolder, 'session-bus.conf')}`;
     const bus = this.launch(['dbus-daemon', config, '--print-address']);
     const display = (this.display = this.launch(server));
     this.env.DBUS_SESSION_BUS_ADDRESS = await bus.printed(/(unix:\S+)\n/);
     this.env.DISPLAY = `:${await display.printed(/^(\d+)\n/m)}`;
-    await this.launch(['openbox', '--sm-disable', '--startup', 'echo managing']).printed(
-      /managing/,
-    );
+    this.launch(managers[manager]);
+    // A window manager says that it manages the screen by naming its own window on the root.
+    await until(`${manager} to manage the screen`, async () => {
+      const check = await this.run('xprop', '-root', '_NET_SUPPORTING_WM_CHECK');
+      const id = /# (0x\w+)/.exec(check)?.[1];
+      return (
+        id && (await this.run('xprop', '-id', id, '_NET_WM_NAME').catch(() => '')).includes('"')
+      );
+    });
   }
 
   /** Starts a program that is stopped with the desktop. */

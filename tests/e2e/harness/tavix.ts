@@ -76,11 +76,14 @@ export class Tavix {
     ) as T;
   }
 
-  /** The window with this label, once it is on screen. */
+  /** The window with this label, once it is on screen and, as an alert is just after, takes the focus. */
   async window(label: string): Promise<Page> {
-    await this.desktop.waitForWindow(label).catch((error: Error) => {
+    const id = await this.desktop.waitForWindow(label).catch((error: Error) => {
       throw new Error(`${error.message}\n${this.log}`);
     });
+    await until(`the window "${label}" to take the focus`, async () =>
+      (await this.desktop.run('xprop', '-id', id, 'WM_HINTS')).includes('input focus: True'),
+    );
     return this.page(label);
   }
 
