@@ -54,6 +54,15 @@ def content_read(accessible):
     return read
 
 
+def place_of(accessible):
+    """The place in its list that an object tells, "3 of 12", which a reader says when asked where
+    the person is, or None."""
+    attributes = dict(pair.split(':', 1) for pair in accessible.getAttributes() if ':' in pair)
+    if 'posinset' not in attributes:
+        return None
+    return f"{attributes['posinset']} of {attributes.get('setsize', '?')}"
+
+
 def report(event):
     source = event.source
     if event.type.startswith('object:active-descendant-changed'):
@@ -93,6 +102,8 @@ def report(event):
         if kind == 'descendant':
             # As a reader holds it when told: its state as the bus last reported it.
             line['selected'] = source.getState().contains(pyatspi.STATE_SELECTED)
+        if (place := place_of(source)) is not None:
+            line['place'] = place
         pages[line['window']] = page_of(source) or pages.get(line['window'])
     except Exception as error:  # the object may be gone by now
         line = {'kind': kind, 'name': '', 'role': '', 'window': '', 'error': str(error)}

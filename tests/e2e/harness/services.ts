@@ -170,6 +170,8 @@ export interface BusEvent {
    * list that took the focus with a row selected: the same of that row.
    */
   selected?: boolean;
+  /** The place in its list that the object tells, "3 of 12", if it tells one. */
+  place?: string;
   /** Why the object could not be read: it was gone by then. */
   error?: string;
 }
