@@ -146,7 +146,19 @@ interface WindowList {
   windows: ListedWindow[];
 }
 
-type Answer = HeldWindow | WindowList;
+/** A heading or paragraph, with what a screen reader reads of it as its first line and word. */
+export interface ReadText {
+  text: string;
+  line: string;
+  word: string;
+}
+
+interface TextList {
+  kind: 'texts';
+  texts: ReadText[];
+}
+
+type Answer = HeldWindow | WindowList | TextList;
 
 /** What the accessibility bus said about one object. */
 export interface BusEvent {
@@ -198,7 +210,7 @@ export class AccessibilityBus {
   /** All that the bus has said so far, in its order. */
   get events(): BusEvent[] {
     return this.lines().filter(
-      (line): line is BusEvent => line.kind !== 'controls' && line.kind !== 'windows',
+      (line): line is BusEvent => !['controls', 'windows', 'texts'].includes(line.kind),
     );
   }
 
@@ -210,6 +222,15 @@ export class AccessibilityBus {
   async controls(window: string): Promise<HeldControl[]> {
     const answer = await this.ask<HeldWindow>('controls', `read ${window}`);
     return answer.controls;
+  }
+
+  /**
+   * The headings and paragraphs shown in the page of the window of this title, as a screen reader
+   * reads them whole, by line and by word. The page is found from the focus last heard of in it.
+   */
+  async texts(window: string): Promise<ReadText[]> {
+    const answer = await this.ask<TextList>('texts', `texts ${window}`);
+    return answer.texts;
   }
 
   /**
