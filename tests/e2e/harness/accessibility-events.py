@@ -89,6 +89,8 @@ def report(event):
             'window': window_of(source),
             # A reader tells objects apart by their path on the bus.
             'object': source.path,
+            # The language whose voice a reader may speak it in.
+            'language': source.get_object_locale() or '',
         }
         if kind == 'focus' and (content := content_read(source)) is not None:
             line['reads'] = content

@@ -173,6 +173,8 @@ export interface BusEvent {
   role: string;
   /** The name of the window that holds it. */
   window: string;
+  /** The language that it is written in, as the bus tells it ("en", "th"). */
+  language?: string;
   /** Which object it is, as a screen reader tells them apart. */
   object?: string;
   /** Of a box that took the focus: what a screen reader reads of its content. */
