@@ -139,3 +139,25 @@ test('a delete by keys hands the focus and the selection together to the row in 
     .filter(({ name }) => titles.some((title) => name.includes(title)));
   expect(heard).toEqual([]);
 });
+
+test("a row tells a screen reader its place among all the List's rows, the headings and the rows not drawn left out", async () => {
+  // More rows than the List draws at once, under two headings.
+  const items = Array.from({ length: 40 }, (_, index) => ({
+    Title: `Task ${index + 1}`,
+    Due: onDay(1 + Math.floor(index / 8), `${String(8 + (index % 8)).padStart(2, '0')}:00`),
+  }));
+  const { main } = await startOnList(items);
+  const placeHeard = () => bus.events.findLast(({ kind }) => kind === 'descendant')?.place;
+  for (const [presses, title, place] of [
+    [1, 'Task 1', '1 of 40'],
+    [2, 'Task 3', '3 of 40'],
+    // Past the first heading.
+    [7, 'Task 10', '10 of 40'],
+  ] as const) {
+    for (let press = 0; press < presses; press++) await main.press('Down');
+    await expectFocus(main, new RegExp(`^Reminders and events: ${title},`));
+    await until(`${title} heard at ${place}`, () => placeHeard() === place);
+  }
+  const drawn = await main.evaluate(() => document.querySelectorAll('[role="option"]').length);
+  expect(drawn).toBeLessThan(40);
+});

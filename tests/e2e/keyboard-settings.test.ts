@@ -120,3 +120,24 @@ test('with the keys alone in Settings: the current tab is heard as such, and a n
     JSON.stringify(app.read('settings.json')).includes('"Every":7'),
   );
 });
+
+test("with the keys alone in Settings: a setting's hint is heard at its control, and not again at each of its choices, and each language in its own", async () => {
+  const app = await startHeard();
+  const settings = await settingsSectionByKeys(app, 'General');
+  const hint = 'Every text in Tavix, on this device and in its notifications';
+  const hintHeard = () => until('the hint heard at the control', () => heardDescription() === hint);
+  await tabTo(settings, 'Language');
+  await expectFocus(settings, 'Language');
+  await hintHeard();
+  await settings.press('Down');
+  await expectFocus(settings, '🇺🇸 English');
+  expect(heardDescription()).toBe('');
+  expect(bus.heardFocus()?.language).toBe('en');
+  await settings.press('Down');
+  await expectFocus(settings, '🇹🇭 ไทย');
+  expect(heardDescription()).toBe('');
+  expect(bus.heardFocus()?.language).toBe('th');
+  await settings.press('Escape');
+  await expectFocus(settings, 'Language');
+  await hintHeard();
+});

@@ -2,7 +2,7 @@
 each object that takes the focus, each option that becomes the active one of a list and each
 notification that shows, with the window that holds it. A line "read TITLE" on its input has it print the controls of that window as a
 screen reader holds them: through the same cache of names, which only the program's own events
-renew. A line "windows NAME" has it print the windows that the application of that name lists, with
+renew; "texts TITLE" prints its headings and paragraphs as a reader reads them by line and by word. A line "windows NAME" has it print the windows that the application of that name lists, with
 their states as the same cache holds them, and the pages that a walk finds in each."""
 
 import json
@@ -54,6 +54,15 @@ def content_read(accessible):
     return read
 
 
+def place_of(accessible):
+    """The place in its list that an object tells, "3 of 12", which a reader says when asked where
+    the person is, or None."""
+    attributes = dict(pair.split(':', 1) for pair in accessible.getAttributes() if ':' in pair)
+    if 'posinset' not in attributes:
+        return None
+    return f"{attributes['posinset']} of {attributes.get('setsize', '?')}"
+
+
 def report(event):
     source = event.source
     if event.type.startswith('object:active-descendant-changed'):
@@ -80,6 +89,8 @@ def report(event):
             'window': window_of(source),
             # A reader tells objects apart by their path on the bus.
             'object': source.path,
+            # The language whose voice a reader may speak it in.
+            'language': source.get_object_locale() or '',
         }
         if kind == 'focus' and (content := content_read(source)) is not None:
             line['reads'] = content
@@ -93,6 +104,8 @@ def report(event):
         if kind == 'descendant':
             # As a reader holds it when told: its state as the bus last reported it.
             line['selected'] = source.getState().contains(pyatspi.STATE_SELECTED)
+        if (place := place_of(source)) is not None:
+            line['place'] = place
         pages[line['window']] = page_of(source) or pages.get(line['window'])
     except Exception as error:  # the object may be gone by now
         line = {'kind': kind, 'name': '', 'role': '', 'window': '', 'error': str(error)}
@@ -143,6 +156,32 @@ def read(window):
     return controls_of(page, []) if page is not None else []
 
 
+TEXTS = {pyatspi.ROLE_HEADING, pyatspi.ROLE_PARAGRAPH}
+
+
+def texts_of(accessible, found):
+    """The headings and paragraphs under the object, each with its first line and word as a screen
+    reader asks for them when it reads the page whole, by line or by word."""
+    for child in accessible:
+        if child is None:
+            continue
+        if child.getRole() in TEXTS and child.getState().contains(pyatspi.STATE_SHOWING):
+            text = child.queryText()
+            found.append({
+                'text': text.getText(0, -1),
+                'line': text.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)[0],
+                'word': text.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_WORD_START)[0],
+            })
+        texts_of(child, found)
+    return found
+
+
+def texts(window):
+    """The headings and paragraphs of the page of the program's window of this title."""
+    page = pages.get(window)
+    return texts_of(page, []) if page is not None else []
+
+
 def states_of(accessible):
     states = accessible.getState()
     return {
@@ -190,7 +229,11 @@ def answer(source, condition):
     if not line:
         return False
     command, _, subject = line.rstrip('\n').partition(' ')
-    kind, find = {'read': ('controls', read), 'windows': ('windows', windows)}[command]
+    kind, find = {
+        'read': ('controls', read),
+        'windows': ('windows', windows),
+        'texts': ('texts', texts),
+    }[command]
     try:
         found = find(subject)
     except Exception as error:  # a window may be going

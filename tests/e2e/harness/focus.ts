@@ -94,8 +94,10 @@ function seenFocus(): SeenFocus | null {
   for (let field = shown.closest('.field'); field && !underlined; field = field.parentElement)
     underlined = field.matches('.field') && getComputedStyle(field).boxShadow.includes('inset');
   const fill = (element: Element) => getComputedStyle(element).backgroundColor;
+  // A menu's item, or a choice of a list that a control opens, shows it by its fill.
   const filled =
-    shown.matches('[role^="menuitem"]') && fill(shown) !== fill(shown.parentElement ?? shown);
+    shown.matches('[role^="menuitem"], [role="listbox"] > [role="option"]') &&
+    fill(shown) !== fill(shown.parentElement ?? shown);
   const ringed = outlined(shown) || underlined || filled;
 
   const name = option ? `${nameOf(focused)}: ${nameOf(option)}` : nameOf(focused);

@@ -223,7 +223,19 @@ interface WindowList {
   windows: ListedWindow[];
 }
 
-type Answer = HeldWindow | WindowList;
+/** A heading or paragraph, with what a screen reader reads of it as its first line and word. */
+export interface ReadText {
+  text: string;
+  line: string;
+  word: string;
+}
+
+interface TextList {
+  kind: 'texts';
+  texts: ReadText[];
+}
+
+type Answer = HeldWindow | WindowList | TextList;
 
 /** What the accessibility bus said about one object. */
 export interface BusEvent {
@@ -238,6 +250,8 @@ export interface BusEvent {
   role: string;
   /** The name of the window that holds it. */
   window: string;
+  /** The language that it is written in, as the bus tells it ("en", "th"). */
+  language?: string;
   /** Which object it is, as a screen reader tells them apart. */
   object?: string;
   /** Of a box that took the focus: what a screen reader reads of its content. */
@@ -247,6 +261,8 @@ export interface BusEvent {
    * list that took the focus with a row selected: the same of that row.
    */
   selected?: boolean;
+  /** The place in its list that the object tells, "3 of 12", if it tells one. */
+  place?: string;
   /** Why the object could not be read: it was gone by then. */
   error?: string;
 }
@@ -273,7 +289,7 @@ export class AccessibilityBus {
   /** All that the bus has said so far, in its order. */
   get events(): BusEvent[] {
     return this.lines().filter(
-      (line): line is BusEvent => line.kind !== 'controls' && line.kind !== 'windows',
+      (line): line is BusEvent => !['controls', 'windows', 'texts'].includes(line.kind),
     );
   }
 
@@ -285,6 +301,15 @@ export class AccessibilityBus {
   async controls(window: string): Promise<HeldControl[]> {
     const answer = await this.ask<HeldWindow>('controls', `read ${window}`);
     return answer.controls;
+  }
+
+  /**
+   * The headings and paragraphs shown in the page of the window of this title, as a screen reader
+   * reads them whole, by line and by word. The page is found from the focus last heard of in it.
+   */
+  async texts(window: string): Promise<ReadText[]> {
+    const answer = await this.ask<TextList>('texts', `texts ${window}`);
+    return answer.texts;
   }
 
   /**

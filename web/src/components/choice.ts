@@ -11,6 +11,8 @@ export interface Option<Value> {
   detail?: string;
   /** Cannot be chosen, in a radio group. */
   disabled?: boolean;
+  /** The language of its text where that is not the page's, so that a reader speaks it so. */
+  lang?: string;
 }
 
 /** What the controls that pick one of several options have in common. */

@@ -161,6 +161,22 @@ function markOpening(event: MouseEvent): void {
   setTimeout(clear, openingMarkLife);
 }
 
+/** Where a person may select text, as in a desktop program: in text boxes, and what is marked so. */
+const selectable = 'input, textarea, [contenteditable]:not([contenteditable="false"]), .selectable';
+
+/**
+ * Text outside those places cannot be selected, as in a desktop program. It is held so here and not
+ * by the styles: WebKit tells assistive technology no word, line or sentence of text that cannot be
+ * selected, and a screen reader then reads the page's headings and paragraphs as nothing when it
+ * reads them whole, by line or by word.
+ */
+function keepTextUnselected(event: Event): void {
+  const { target } = event;
+  const element =
+    target instanceof Element ? target : target instanceof Node && target.parentElement;
+  if (!element || !element.closest(selectable)) event.preventDefault();
+}
+
 /** Whether the clicks that go on from the last one, as one double click, are to do nothing. */
 let onceTaken = false;
 
@@ -196,6 +212,7 @@ export function installBehaviours(): void {
     if (!around(event, 'input, textarea')) event.preventDefault();
   });
   addEventListener('toggle', markInvokers, true);
+  addEventListener('selectstart', keepTextUnselected, true);
   addEventListener('click', clickOnce, true);
   addEventListener('dblclick', doubleClickOnce, true);
   addEventListener('click', markOpening, true);

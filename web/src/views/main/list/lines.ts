@@ -5,15 +5,17 @@ import { rowKey, type Group } from './filter';
 
 export type Line = { key: string } & (
   | { kind: 'heading'; name: string }
-  | { kind: 'row'; row: ListRow }
+  /** A row's place among all the List's rows, from 1, however few of them are drawn. */
+  | { kind: 'row'; row: ListRow; place: number }
   | { kind: 'more'; count: number }
 );
 
 export function toLines(groups: Group[]): Line[] {
   const lines: Line[] = [];
+  let place = 0;
   for (const { name, rows, more } of groups) {
     lines.push({ kind: 'heading', key: `heading ${name}`, name });
-    for (const row of rows) lines.push({ kind: 'row', key: rowKey(row), row });
+    for (const row of rows) lines.push({ kind: 'row', key: rowKey(row), row, place: ++place });
     if (more > 0) lines.push({ kind: 'more', key: `more ${name}`, count: more });
   }
   return lines;

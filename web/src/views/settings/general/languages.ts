@@ -1,6 +1,9 @@
 import type { Option } from '../../../components/choice';
 
-/** Each language under its own name, so that it can be found from any other. */
+/**
+ * Each language under its own name, so that it can be found from any other, and marked as written in
+ * itself, so that a reader speaks it so.
+ */
 export const languages: Option<string>[] = [
   { value: 'en', text: '🇺🇸 English' },
   { value: 'th', text: '🇹🇭 ไทย' },
@@ -14,4 +17,4 @@ export const languages: Option<string>[] = [
   { value: 'de', text: '🇩🇪 Deutsch' },
   { value: 'hi', text: '🇮🇳 हिन्दी' },
   { value: 'ar', text: '🇸🇦 العربية' },
-];
+].map((option) => ({ ...option, lang: option.value }));

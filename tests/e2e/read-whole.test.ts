@@ -1,0 +1,51 @@
+import { expect, test } from 'vitest';
+import { bus, expectFocus, settingsSectionByKeys, startOnList } from './harness/heard';
+import { onDay, until, type Page } from './harness/journey';
+
+// What a screen reader reads of a window when it reads it whole, by line or by word: the text that
+// the bus tells of at each line and word of the window's headings and paragraphs.
+
+/** The headings and paragraphs of the window that the bus tells no line or word of. */
+async function unread(page: Page): Promise<string[]> {
+  const window = await page.title();
+  const texts = await until(`the texts of ${window} on the bus`, async () => {
+    const found = await bus.texts(window);
+    return found.length > 0 && found;
+  });
+  return texts
+    .filter(({ text, line, word }) => text.trim() !== '' && (line.trim() === '' || word === ''))
+    .map(({ text }) => text);
+}
+
+const selected = (page: Page) => page.evaluate(() => getSelection()?.toString() ?? '');
+
+test('a screen reader reads every heading and paragraph by line and by word, and the pointer still selects only the texts meant to be copied', async () => {
+  const { app, main } = await startOnList([
+    { Title: 'Dentist', Due: onDay(1, '09:00'), Description: 'Bring the forms' },
+    { Title: 'Call Ben', Due: onDay(2, '09:00') },
+  ]);
+  expect(await unread(main)).toEqual([]);
+
+  // A drag over the List's texts selects none of them, as in a desktop program.
+  await main.drag({ text: 'Tomorrow' }, { x: 120, y: 60 });
+  expect(await selected(main)).toBe('');
+
+  await main.press('Down', 'Return');
+  const detail = await app.window('detail');
+  await expectFocus(detail, 'Edit');
+  expect(await unread(detail)).toEqual([]);
+  // The item's own texts are there to be copied, by a sweep of the pointer over them.
+  const window = await detail.bounds();
+  const title = await detail.evaluate(
+    () => document.querySelector('h2')!.getBoundingClientRect().toJSON() as DOMRect,
+  );
+  const [x, y] = [window.x + title.left + 1, Math.round(window.y + title.top + title.height / 2)];
+  await app.desktop.run('xdotool', 'mousemove', x, y, 'mousedown', 1, 'mousemove', x + 20, y);
+  await app.desktop.run('xdotool', 'mousemove', x + 40, y, 'mouseup', 1);
+  await until('the title selected', async () => (await selected(detail)) !== '');
+  await detail.press('Escape');
+  await detail.waitUntilHidden();
+
+  const settings = await settingsSectionByKeys(app, 'General');
+  expect(await unread(settings)).toEqual([]);
+});

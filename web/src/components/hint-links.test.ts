@@ -1,0 +1,42 @@
+// @vitest-environment jsdom
+import { expect, test } from 'vitest';
+import { describedByHint } from './hint-links';
+
+test('a hint describes the controls of its row, and none of the choices that one of them opens', async () => {
+  const row = document.body.appendChild(document.createElement('div'));
+  row.innerHTML = `
+    <p id="hint">Every text in Tavix</p>
+    <button role="combobox" aria-label="Language"></button>
+    <div role="radiogroup"><button role="radio">Light</button></div>
+    <div role="menu"><button role="menuitem">Rename</button></div>`;
+  const stop = describedByHint('hint')(row);
+  // The list of a menu is drawn only once it opens.
+  const list = row.appendChild(document.createElement('div'));
+  list.setAttribute('role', 'listbox');
+  list.innerHTML = '<button role="option">English</button><button role="option">Deutsch</button>';
+  await Promise.resolve();
+
+  const described = () =>
+    [...row.querySelectorAll('button')].map((button) => [
+      button.textContent || button.getAttribute('aria-label'),
+      button.getAttribute('aria-describedby'),
+    ]);
+  expect(described()).toEqual([
+    ['Language', 'hint'],
+    ['Light', 'hint'],
+    ['Rename', null],
+    ['English', null],
+    ['Deutsch', null],
+  ]);
+  if (typeof stop === 'function') stop();
+  expect(described().every(([, hint]) => hint === null)).toBe(true);
+});
+
+test('a row that stands in a list of choices still describes its own controls', async () => {
+  const list = document.body.appendChild(document.createElement('div'));
+  list.setAttribute('role', 'listbox');
+  list.innerHTML = '<div><p id="note">Shared with Ben</p><button>Rename</button></div>';
+  describedByHint('note')(list.firstElementChild as HTMLElement);
+  await Promise.resolve();
+  expect(list.querySelector('button')?.getAttribute('aria-describedby')).toBe('note');
+});
