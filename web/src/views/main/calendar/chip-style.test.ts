@@ -61,3 +61,32 @@ test('a chip and its parts take their style from their attribute, never from the
   ]);
   expect([...reached].filter((element) => element.closest('button'))).toEqual([]);
 });
+
+// A full week draws hundreds of blocks, so a block draws its bar as a layer of its own background, in
+// the colour that a line's mark takes: the event's colour, or a reminder's dot colour as it is dragged.
+test('a block draws its bar itself, in the colour that a line gives its mark', () => {
+  const chips = [
+    chip({ title: 'Dentist', event: true, color: 'teal' }),
+    chip({ title: 'Call Mum', status: 'Overdue', current: true, color: 'teal' }),
+  ];
+  const drawn = (shape: 'line' | 'block') => {
+    mounted = mount(Chips, { target: document.body, props: { chips, shape, ghost: true } });
+    flushSync();
+    const buttons = [...document.querySelectorAll('button')];
+    const marks = buttons.map((button) => button.querySelector('.mark')?.getAttribute('style'));
+    const bars = buttons.map((button) =>
+      button.getAttribute('style')!.match(/--chip-bar: ([^;]+)/),
+    );
+    void unmount(mounted);
+    mounted = undefined;
+    return { marks, bars: bars.map((bar) => bar?.[1]) };
+  };
+  const lines = drawn('line');
+  const blocks = drawn('block');
+  expect(blocks.marks).toEqual([undefined, undefined]);
+  expect(lines.bars).toEqual([undefined, undefined]);
+  // The event's bar is its own colour; the reminder's is its dot's.
+  expect(blocks.bars[0]).toBeUndefined();
+  expect(`background-color: ${blocks.bars[1]}`).toBe(lines.marks[1]);
+  expect(lines.marks[1]).not.toBe(lines.marks[0]);
+});
