@@ -79,7 +79,9 @@ test('with a state folder whose name is not UTF-8, the pages keep nothing where 
     ],
     { TAVIX_SERVER: 'http://localhost:2' },
   );
-  onTestFinished(() => program.stop());
+  onTestFinished(async () => {
+    await program.stop();
+  });
   await program.printed(/\] started\n/);
   await desktop.waitForWindow('main');
   expect(readdirSync(started)).toEqual([]);
