@@ -154,6 +154,26 @@ TEST(Reader, PlacesStartsAndEnds)
     }
 }
 
+TEST(Reader, CountsTheDaysOfADurationOnTheClockThatItsStartIsWrittenOn)
+{
+    // On a New York PC, the day of a start in UTC or in a fixed offset that meets the clocks going
+    // forward lasts 24 hours; on the PC's own clock or the zone's it lasts a day of that clock.
+    const Case cases[] = {
+        {"DTSTART:20250309T023000Z|DURATION:P1D", "Due:2025-03-08T21:30:00 End:2025-03-09T22:30:00"},
+        {"DTSTART:20250309T023000Z|DURATION:P1DT1H", "Due:2025-03-08T21:30:00 End:2025-03-09T23:30:00"},
+        {"DTSTART;TZID=Etc/GMT+5:20250308T213000|DURATION:P1W", "Due:2025-03-08T21:30:00 End:2025-03-15T22:30:00"},
+        {"DTSTART:20250308T213000|DURATION:P1D", "Due:2025-03-08T21:30:00 End:2025-03-09T21:30:00"},
+        {"DTSTART;TZID=America/New_York:20250308T213000|DURATION:P1D",
+         "Due:2025-03-08T21:30:00 End:2025-03-09T21:30:00"},
+        {"DTSTART:20250309T023000Z|DURATION:P99999999999D", "Due:2025-03-08T21:30:00"},
+        // An alarm a day before the end rings at the start.
+        {"DTSTART:20250309T023000Z|DURATION:P1D|BEGIN:VALARM|TRIGGER;RELATED=END:-P1D|END:VALARM",
+         "Due:2025-03-08T21:30:00 End:2025-03-09T22:30:00 Alert:0"},
+    };
+    for (const auto& [lines, expected] : cases)
+        EXPECT_EQ(stored(read_lines(vevent(lines), "America/New_York"), {"Due", "End", "Alert"}), expected) << lines;
+}
+
 TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
 {
     const auto alerts = [](std::string_view times, std::initializer_list<std::string_view> alarms) {
