@@ -261,6 +261,20 @@ std::optional<Instant> ring_as_written(const AlarmBase& base, bool from_end, con
 /// A trigger is relative to the start or the end of the event, or a time of its own, which rings once
 /// and so only for an event that does not repeat. An alarm that does nothing, which some programs
 /// write to stand in for their default alarms, has none.
+///
+/// Where the trigger names its instant, it is measured from the start's in real time: the clock may
+/// skip the start, or the end as written lie a day of another length from it than on the event's clock.
+Trigger measured_from_start(Trigger ring, const AlarmBase& base)
+{
+    const auto* dtstart = find_property(base.vevent, "DTSTART");
+    const auto start = dtstart && ring.instant && base.extra_start == nullptr
+                           ? base.times.reader(*dtstart).instant_at(dtstart->value)
+                           : std::nullopt;
+    if (start)
+        ring.offset = std::chrono::floor<std::chrono::seconds>(*ring.instant - *start).count();
+    return ring;
+}
+
 std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& base)
 {
     const auto* trigger = find_property(valarm, "TRIGGER");
@@ -276,7 +290,8 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
             return std::nullopt;
         // An all-day event's alerts are days and times of day on any clock.
         const auto instant = base.start.is_date ? std::nullopt : reader.instant_at(trigger->value);
-        return Trigger{.offset = at->local - base.start.local, .at_a_time = true, .instant = instant};
+        return measured_from_start({.offset = at->local - base.start.local, .at_a_time = true, .instant = instant},
+                                   base);
     }
     const auto duration = type && !is_value(type, "DURATION") ? std::nullopt : parse_duration_parts(trigger->value);
     if (!duration)
@@ -285,16 +300,9 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
     const bool from_end = is_value(related, "END");
     if (related && !from_end && !is_value(related, "START"))
         return std::nullopt;
-    Trigger ring{.offset = (from_end ? base.seconds_to_end() : 0) + duration->total().count(),
-                 .instant = ring_as_written(base, from_end, *duration)};
-    // The end as written may lie a day of another length from the start than on the event's clock.
-    const auto* dtstart = find_property(base.vevent, "DTSTART");
-    const auto start = dtstart && ring.instant && from_end && base.extra_start == nullptr
-                           ? base.times.reader(*dtstart).instant_at(dtstart->value)
-                           : std::nullopt;
-    if (start)
-        ring.offset = std::chrono::floor<std::chrono::seconds>(*ring.instant - *start).count();
-    return ring;
+    const Trigger ring{.offset = (from_end ? base.seconds_to_end() : 0) + duration->total().count(),
+                       .instant = ring_as_written(base, from_end, *duration)};
+    return from_end ? measured_from_start(ring, base) : ring;
 }
 
 /// An alert rings at or before the start. An all-day event may ring later on its own day.

@@ -226,6 +226,9 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
         {new_york, ";TZID=Europe/Berlin:20261101T053000", "2026-11-01T04:30:00"},
         // A floating time is on the PC's clock, as the start is.
         {"DTSTART:20261101T100000", ":20261101T003000", "2026-11-01T04:30:00"},
+        // Before a start that the clock skips, which the clock shows later than the alarm.
+        {"DTSTART;TZID=America/New_York:20240310T023000", ":20240310T072500Z", "2024-03-10T07:25:00"},
+        {"DTSTART;TZID=America/New_York:20240310T023000|DURATION:PT10M", ":20240310T073500Z", "none"},
     };
     const auto pc_zone = zones::Zone::find("America/New_York").value();
     for (const auto& [start, trigger, rings] : times_of_their_own) {
@@ -234,8 +237,10 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
                        pc_zone.name());
         const auto& item = calendar.event_items.at(0);
         const auto clock = item.zone.value_or(pc_zone);
-        const auto at = zones::zone_to_utc(clock, core::alert_time(item.alerts.at(0), item.due, clock));
-        EXPECT_EQ(iso_date_time(zones::utc_clock(at.value())), rings) << start << trigger;
+        const auto at = item.alerts.empty()
+                            ? std::nullopt
+                            : zones::zone_to_utc(clock, core::alert_time(item.alerts[0], item.due, clock));
+        EXPECT_EQ(at ? iso_date_time(zones::utc_clock(*at)) : "none", rings) << start << trigger;
     }
 
     // Those that ring after the start are counted where their event is kept, but for alarms that do
