@@ -9,7 +9,7 @@ Each case is one calendar, written twice with the same meaning:
 - as the program that wrote it may have: a byte-order mark, lines ending in LF, CR LF or
   both, lines folded at any octet (within a UTF-8 character too) with a blank or a tab, zones named in
   quotes or behind a `/`-prefixed path, or named once for the calendar by X-WR-TIMEZONE with floating
-  times. That is the file read by Tavix; libical reads it too, and must find the texts that it finds
+  times, and floating times named by a zone that nothing describes. That is the file read by Tavix; libical reads it too, and must find the texts that it finds
   in the plain one, which are the texts compared.
 
 What the cases hold: titles, notes and places with escapes (`\\n`, `\\N`, `\\,`, `\\;`, `\\\\`), letters of
@@ -262,6 +262,9 @@ def as_written(rng, components):
             written = {"own": zone, "quoted": f'"{zone}"', "path": f"/example.com/20240101_1/{zone}"}[way]
             components = [[line.replace(f";TZID={zone}", f";TZID={written}") for line in component]
                           for component in components]
+    if not head and rng.random() < 0.2:
+        # A floating time named by a zone that no reader knows, nor the calendar describes.
+        components = [[unknown_zone(line) for line in component] for component in components]
     lines = component_lines(components, head)
     ending = rng.choice(["\r\n", "\n", "mixed"])
     fold_at = rng.choice([75, 40, 12, 3, "random"])
@@ -281,6 +284,13 @@ def as_written(rng, components):
                 written += rng.choice([b" ", b"\t"])
             written += piece + end.encode()
     return bytes(written)
+
+
+def unknown_zone(line):
+    name, _, value = line.partition(":")
+    if name in ("DTSTART", "DTEND", "DUE", "EXDATE", "RECURRENCE-ID") and "T" in value and not value.endswith("Z"):
+        return f'{name};TZID="Local Time, nowhere":{value}'
+    return line
 
 
 # libical, the second reader of the file as written.
@@ -316,6 +326,9 @@ def libical_texts(written):
 
 class Series(exceptions.Series):
     """A series as random_exceptions.py reads it, with ends and alarms read as the module's head says."""
+
+    # Its first time meets a change of clocks, and its length by DTEND is that of its first.
+    loose = False
 
     def length(self, event):
         if self.start.kind == "date":
@@ -358,8 +371,8 @@ class Series(exceptions.Series):
             day_back = self.instant(base_wall + days)
             ring = day_back + (trigger.dt - days)
             # Across a change of clocks, an end by DURATION in days is on the clock and a lead from
-            # the end is counted on the clock by Tavix.
-            if from_end and self.start.meets_a_change(min(ring, begin), end, self.pc):
+            # the end is counted on the clock by Tavix, as is the length of a loose series.
+            if from_end and (self.loose or self.start.meets_a_change(min(ring, begin), end, self.pc)):
                 instants.append((ring, True))
                 continue
             if ring > begin:
@@ -408,7 +421,7 @@ def reader_occurrences(text, pc):
             # time as its first for the format, and as long on the clock for Tavix.
             main = series.main
             first = series.instant(series.first)
-            loose = (main is not None and "RRULE" in main and "DTEND" in main and series.start.kind != "date"
+            series.loose = loose = (main is not None and "RRULE" in main and "DTEND" in main and series.start.kind != "date"
                      and series.start.meets_a_change(first, first + series.length(main), pc))
             for begin, end, event, wall in rows_of_series:
                 title, note, place = (text.strip() for text in texts[id(event)])
