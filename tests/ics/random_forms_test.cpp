@@ -202,7 +202,7 @@ void expect_the_same_when_written(const std::vector<std::vector<core::Item>>& ca
 
 TEST(RandomForms, GiveTheOccurrencesTextsAndAlarmsThatIndependentReadersFind)
 {
-    const auto seed = number_or("TAVIX_FORMS_SEED", 2);
+    const auto seed = number_or("TAVIX_FORMS_SEED", 1);
     const auto count = number_or("TAVIX_FORMS_COUNT", 300);
     const auto table = must(json::parse(output_of(fmt::format("{} {} {}", script(forms), seed, count))));
     ASSERT_EQ(table.as_array()->size(), static_cast<std::size_t>(count));

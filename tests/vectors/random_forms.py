@@ -115,7 +115,11 @@ def random_start(rng):
     kind = rng.choices(["date", "floating", "utc", "zone"], [20, 15, 15, 50])[0]
     if kind == "zone":
         kind = rng.choice(ZONES)
-    changes = exceptions.CHANGES.get(kind)
+    # Near the changes of the zone's clocks, or of the PCs' for a start on no zone's clock.
+    if kind in ("date", "floating", "utc"):
+        changes = exceptions.CHANGES["America/New_York"] + exceptions.CHANGES["Australia/Adelaide"]
+    else:
+        changes = exceptions.CHANGES.get(kind)
     if changes and rng.random() < 0.3:
         day = dt.date(*rng.choice(changes)) - dt.timedelta(days=rng.choice([0, 1]))
     else:
