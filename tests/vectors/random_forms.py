@@ -87,7 +87,8 @@ OTHER_LINES = [
 
 
 def random_text(rng):
-    """A title, note or place as written, without blanks at either end, which readers trim."""
+    """A title, note or place as written, without blanks or escaped line breaks at either end, which
+    Tavix trims and libical keeps."""
     pieces = []
     for _ in range(rng.randint(1, 6)):
         roll = rng.random()
