@@ -70,7 +70,7 @@ public:
     /// The end as an item keeps it: none unless it is after the start, and for an all-day event its last day.
     std::optional<DateTime> end(const When& start) const
     {
-        const auto written = find_property(m_vevent, "DTEND") ? time_of("DTEND") : end_by_duration(start.local);
+        const auto written = find_property(m_vevent, "DTEND") ? time_of("DTEND") : end_by_duration(start);
         if (!written)
             return std::nullopt;
         const auto end = start.is_date ? *written - seconds_per_day : *written;
@@ -141,11 +141,27 @@ private:
         return end > start && fits_a_stamp(*end) ? end : std::nullopt;
     }
 
-    std::optional<DateTime> end_by_duration(DateTime start) const
+    /// The days of a duration go by the clock that the start is written on, its hours and minutes are
+    /// real time. A start in UTC or in a zone of no country is kept on another clock, whose days may
+    /// be longer or shorter.
+    std::optional<DateTime> end_by_duration(const When& start) const
     {
         const auto* property = find_property(m_vevent, "DURATION");
-        const auto duration = property ? parse_duration(property->value) : std::nullopt;
-        return duration ? std::optional(start + duration->count()) : std::nullopt;
+        const auto duration = property ? parse_duration_parts(property->value) : std::nullopt;
+        if (!duration)
+            return std::nullopt;
+        const auto on_clock = start.local + duration->total().count();
+        const auto* dtstart = find_property(m_vevent, "DTSTART");
+        if (start.is_date || !dtstart || !fits_a_stamp(on_clock))
+            return on_clock;
+        const auto start_reader = reader(*dtstart);
+        if (start_reader.is_on_event_clock(start.is_utc))
+            return on_clock;
+        const auto day =
+            start_reader.instant_as_written(start.written + duration->days * seconds_per_day, start.is_utc);
+        if (!day)
+            return on_clock;
+        return m_clock.clock_at(*day + std::chrono::seconds(duration->seconds));
     }
 
     const Component& m_vevent;
@@ -225,12 +241,14 @@ std::optional<Instant> ring_as_written(const AlarmBase& base, bool from_end, con
     auto reader = property ? std::optional(base.times.reader(*property)) : std::nullopt;
     auto written = reader ? reader->parse_when(property->value) : std::nullopt;
     if (from_end && !written) {
-        // An end given by DURATION is that far on the start's clock.
+        // An end given by DURATION is that far on the start's clock, which may not be the event's.
         property = find_property(base.vevent, "DTSTART");
         reader = property ? std::optional(base.times.reader(*property)) : std::nullopt;
         written = reader ? reader->parse_when(property->value) : std::nullopt;
+        const auto* length = find_property(base.vevent, "DURATION");
+        const auto duration = length && base.end ? parse_duration(length->value) : std::nullopt;
         if (written)
-            written->written = written->written + base.seconds_to_end();
+            written->written = written->written + (duration ? duration->count() : base.seconds_to_end());
     }
     if (!written || written->is_date)
         return std::nullopt;
@@ -243,6 +261,20 @@ std::optional<Instant> ring_as_written(const AlarmBase& base, bool from_end, con
 /// A trigger is relative to the start or the end of the event, or a time of its own, which rings once
 /// and so only for an event that does not repeat. An alarm that does nothing, which some programs
 /// write to stand in for their default alarms, has none.
+///
+/// Where the trigger names its instant, it is measured from the start's in real time: the clock may
+/// skip the start, or the end as written lie a day of another length from it than on the event's clock.
+Trigger measured_from_start(Trigger ring, const AlarmBase& base)
+{
+    const auto* dtstart = find_property(base.vevent, "DTSTART");
+    const auto start = dtstart && ring.instant && base.extra_start == nullptr
+                           ? base.times.reader(*dtstart).instant_at(dtstart->value)
+                           : std::nullopt;
+    if (start)
+        ring.offset = std::chrono::floor<std::chrono::seconds>(*ring.instant - *start).count();
+    return ring;
+}
+
 std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& base)
 {
     const auto* trigger = find_property(valarm, "TRIGGER");
@@ -258,7 +290,8 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
             return std::nullopt;
         // An all-day event's alerts are days and times of day on any clock.
         const auto instant = base.start.is_date ? std::nullopt : reader.instant_at(trigger->value);
-        return Trigger{.offset = at->local - base.start.local, .at_a_time = true, .instant = instant};
+        return measured_from_start({.offset = at->local - base.start.local, .at_a_time = true, .instant = instant},
+                                   base);
     }
     const auto duration = type && !is_value(type, "DURATION") ? std::nullopt : parse_duration_parts(trigger->value);
     if (!duration)
@@ -267,8 +300,9 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
     const bool from_end = is_value(related, "END");
     if (related && !from_end && !is_value(related, "START"))
         return std::nullopt;
-    return Trigger{.offset = (from_end ? base.seconds_to_end() : 0) + duration->total().count(),
-                   .instant = ring_as_written(base, from_end, *duration)};
+    const Trigger ring{.offset = (from_end ? base.seconds_to_end() : 0) + duration->total().count(),
+                       .instant = ring_as_written(base, from_end, *duration)};
+    return from_end ? measured_from_start(ring, base) : ring;
 }
 
 /// An alert rings at or before the start. An all-day event may ring later on its own day.

@@ -109,6 +109,13 @@ std::optional<Instant> TimeReader::instant_as_written(DateTime written, bool is_
     return zones::zone_to_utc(m_event_clock, written);
 }
 
+bool TimeReader::is_on_event_clock(bool is_utc) const
+{
+    if (is_utc)
+        return m_event_clock == zones::Zone::utc();
+    return m_zone ? *m_zone == m_event_clock : m_rules == nullptr;
+}
+
 DateTime TimeReader::to_event_clock(DateTime written, bool is_utc) const
 {
     if (!is_utc && m_zone == m_event_clock)

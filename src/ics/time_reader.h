@@ -47,6 +47,10 @@ public:
     /// for a floating time or one in a zone that we do not know, the event's.
     std::optional<Instant> instant_as_written(DateTime written, bool is_utc) const;
 
+    /// Whether a date-time as written is on the event's clock: floating, in the event's zone, or in a
+    /// zone that we do not know.
+    bool is_on_event_clock(bool is_utc) const;
+
     /// The event's clock at a date-time as written. A floating time is on the clock of the zone that
     /// its calendar names; without one it stays as it is, and so does a time that its zone skips.
     DateTime to_event_clock(DateTime written, bool is_utc) const;

@@ -61,6 +61,16 @@ bool is_writable(const core::Item& item, DateTime time)
     return fits_a_stamp(instant ? zones::utc_clock(*instant) : time);
 }
 
+/// The real time that an occurrence of an item in a zone lasts, where its clock shows its start and end.
+std::optional<std::int64_t> seconds_in_reality(const core::Item& item, core::Span span)
+{
+    const auto start = zones::zone_to_utc(*item.zone, span.start);
+    const auto end = zones::zone_to_utc(*item.zone, span.end);
+    if (!start || !end)
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::seconds>(*end - *start).count();
+}
+
 /// Whether an occurrence lasts as long in real time as on its clock. Readers give each occurrence of a
 /// series the real time between DTSTART and DTEND, and ours last as long on the clock as the first. A
 /// floating time is on each reader's own clock, whose changes we cannot know.
@@ -70,9 +80,18 @@ bool lasts_as_long_in_reality(const core::Item& item, core::Span span)
         return true;
     if (!item.zone)
         return false;
-    const auto start = zones::zone_to_utc(*item.zone, span.start);
-    const auto end = zones::zone_to_utc(*item.zone, span.end);
-    return !start || !end || std::chrono::duration_cast<std::chrono::seconds>(*end - *start).count() == span.seconds();
+    const auto seconds = seconds_in_reality(item, span);
+    return !seconds || *seconds == span.seconds();
+}
+
+/// Whether an occurrence ends after it starts in real time. One that starts in a time that the clock
+/// skips is read as the clock before the change would show it, which may be after its end.
+bool ends_after_its_start(const core::Item& item, core::Span span)
+{
+    if (item.is_all_day() || !item.zone)
+        return true;
+    const auto seconds = seconds_in_reality(item, span);
+    return !seconds || *seconds > 0;
 }
 
 /// A rule may have COUNT or UNTIL but not both, so a series with both is counted to its end date. An
@@ -335,10 +354,12 @@ private:
     {
         m_lines.add("DTSTART" + write_time(item, span.start));
         // An end later than a stamp can write is given by the event's length, and so is the end of a
-        // series whose first occurrence a change of clocks makes longer or shorter than the others.
+        // series whose first occurrence a change of clocks makes longer or shorter than the others, and
+        // that of an event whose start the clock skips, which may come before it.
         if (span.end <= span.start)
             return;
-        if (is_writable(item, span.end) && (write_time != series_time || lasts_as_long_in_reality(item, span)))
+        if (is_writable(item, span.end) && ends_after_its_start(item, span) &&
+            (write_time != series_time || lasts_as_long_in_reality(item, span)))
             m_lines.add("DTEND" + write_time(item, span.end));
         else if (item.is_all_day())
             m_lines.add(fmt::format("DURATION:P{}D", Date(span.end) - Date(span.start)));

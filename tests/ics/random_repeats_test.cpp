@@ -5,6 +5,7 @@
 #include "core/occurrences.h"
 #include "ics/reader.h"
 #include "ics/writer.h"
+#include "independent_reader.h"
 #include "support/paths.h"
 #include "support/results.h"
 #include "support/temp_folder.h"
@@ -27,11 +28,6 @@ namespace {
 
 const auto window_start = zones::utc_instant(DateTime(2024, 1, 1, 0, 0, 0));
 const auto window_end = zones::utc_instant(DateTime(2027, 1, 1, 0, 0, 0));
-
-std::string utc_text(zones::Zone zone, DateTime time)
-{
-    return iso_date_time(zones::utc_clock(zones::zone_to_utc(zone, time).value())) + "Z";
-}
 
 struct Ours {
     std::vector<std::string> occurrences;
@@ -61,15 +57,6 @@ ics::ParsedCalendar read_calendar(std::string_view text, zones::Zone pc_zone)
     return must(ics::parse_calendar(text, now));
 }
 
-/// Whether the zone's clocks show that time twice.
-bool is_repeated(zones::Zone zone, DateTime time)
-{
-    const auto first = zone.first_instant(time);
-    return first && std::ranges::any_of(std::array{30, 60}, [&](int minutes) {
-               return zone.clock_at(*first + std::chrono::minutes(minutes)) == time;
-           });
-}
-
 /// The instants at which the item's alerts ring for an occurrence, as the script writes them: " alarms"
 /// and the instants in order, or nothing for none. One at a time that the clock shows twice is "~": an
 /// alert is kept by the time that the clock shows, which is the first of the two.
@@ -83,13 +70,7 @@ std::string alarms_of(const core::Item& item, DateTime start, zones::Zone pc_zon
     };
     if (as_written && !item.zone && !item.is_all_day() && std::ranges::any_of(item.alerts, at_a_time_of_day))
         return " alarms ~";
-    std::vector<std::string> instants;
-    const auto clock = item.is_all_day() ? std::nullopt : std::optional(item.zone.value_or(pc_zone));
-    for (const auto& alert : item.alerts) {
-        const auto time = core::alert_time(alert, start, clock);
-        instants.push_back(is_repeated(clock.value_or(pc_zone), time) ? "~" : utc_text(clock.value_or(pc_zone), time));
-    }
-    std::ranges::sort(instants);
+    const auto instants = alarm_instants(item, start, pc_zone);
     return instants.empty() ? "" : fmt::format(" alarms {}", fmt::join(instants, ","));
 }
 
@@ -238,21 +219,6 @@ void expect_the_readers_occurrences(const json::Value& table, bool with_titles =
     }
 }
 
-std::string output_of(const std::string& command)
-{
-    const std::unique_ptr<FILE, decltype(&pclose)> reader(popen(command.c_str(), "r"), pclose);
-    std::string output;
-    std::array<char, 4096> buffer{};
-    while (reader && std::fgets(buffer.data(), buffer.size(), reader.get()) != nullptr)
-        output += buffer.data();
-    return output;
-}
-
-std::string script(std::string_view name = "random_repeats.py")
-{
-    return fmt::format("/usr/bin/python3 '{}'", test_file(fmt::format("vectors/{}", name)).string());
-}
-
 json::Value generated(int seed, std::string_view name = "random_repeats.py")
 {
     const auto* count = std::getenv("TAVIX_REPEAT_COUNT");
@@ -272,16 +238,8 @@ void expect_the_same_when_written(const std::vector<std::vector<core::Item>>& al
                                   const Ours& flags = {}, std::string_view name = "random_repeats.py",
                                   bool with_titles = false)
 {
-    const auto written_at = zones::utc_instant(DateTime(2025, 7, 1, 0, 0, 0));
-    const TempFolder folder;
-    std::string files;
-    for (std::size_t series = 0; series < all_series.size(); ++series) {
-        const auto path = folder / fmt::format("{}.ics", series);
-        must(files::write(path, ics::write_calendar("Random", all_series[series], written_at)));
-        files += fmt::format(" '{}'", path.string());
-    }
     const auto& pc = pc_zone.name();
-    const auto theirs = must(json::parse(output_of(fmt::format("{} --file {}{}", script(name), pc, files))));
+    const auto [written, theirs] = read_back(name, all_series, pc_zone);
     ASSERT_EQ(theirs.as_array()->size(), all_series.size());
     for (std::size_t series = 0; series < all_series.size(); ++series) {
         // The past of an hourly series is left out from the day before.
@@ -295,8 +253,7 @@ void expect_the_same_when_written(const std::vector<std::vector<core::Item>>& al
         auto expected = texts_of((*theirs.as_array())[series]["pcs"][pc]);
         std::erase_if(expected, is_before);
         without_unsure_alarms(ours.occurrences, expected);
-        const auto written = must(files::read(folder / fmt::format("{}.ics", series)));
-        expect_the_same(ours, expected, fmt::format("written on a PC in {}\n{}", pc, written));
+        expect_the_same(ours, expected, fmt::format("written on a PC in {}\n{}", pc, written[series]));
     }
 }
 

@@ -154,6 +154,26 @@ TEST(Reader, PlacesStartsAndEnds)
     }
 }
 
+TEST(Reader, CountsTheDaysOfADurationOnTheClockThatItsStartIsWrittenOn)
+{
+    // On a New York PC, the day of a start in UTC or in a fixed offset that meets the clocks going
+    // forward lasts 24 hours; on the PC's own clock or the zone's it lasts a day of that clock.
+    const Case cases[] = {
+        {"DTSTART:20250309T023000Z|DURATION:P1D", "Due:2025-03-08T21:30:00 End:2025-03-09T22:30:00"},
+        {"DTSTART:20250309T023000Z|DURATION:P1DT1H", "Due:2025-03-08T21:30:00 End:2025-03-09T23:30:00"},
+        {"DTSTART;TZID=Etc/GMT+5:20250308T213000|DURATION:P1W", "Due:2025-03-08T21:30:00 End:2025-03-15T22:30:00"},
+        {"DTSTART:20250308T213000|DURATION:P1D", "Due:2025-03-08T21:30:00 End:2025-03-09T21:30:00"},
+        {"DTSTART;TZID=America/New_York:20250308T213000|DURATION:P1D",
+         "Due:2025-03-08T21:30:00 End:2025-03-09T21:30:00"},
+        {"DTSTART:20250309T023000Z|DURATION:P99999999999D", "Due:2025-03-08T21:30:00"},
+        // An alarm a day before the end rings at the start.
+        {"DTSTART:20250309T023000Z|DURATION:P1D|BEGIN:VALARM|TRIGGER;RELATED=END:-P1D|END:VALARM",
+         "Due:2025-03-08T21:30:00 End:2025-03-09T22:30:00 Alert:0"},
+    };
+    for (const auto& [lines, expected] : cases)
+        EXPECT_EQ(stored(read_lines(vevent(lines), "America/New_York"), {"Due", "End", "Alert"}), expected) << lines;
+}
+
 TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
 {
     const auto alerts = [](std::string_view times, std::initializer_list<std::string_view> alarms) {
@@ -206,6 +226,9 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
         {new_york, ";TZID=Europe/Berlin:20261101T053000", "2026-11-01T04:30:00"},
         // A floating time is on the PC's clock, as the start is.
         {"DTSTART:20261101T100000", ":20261101T003000", "2026-11-01T04:30:00"},
+        // Before a start that the clock skips, which the clock shows later than the alarm.
+        {"DTSTART;TZID=America/New_York:20240310T023000", ":20240310T072500Z", "2024-03-10T07:25:00"},
+        {"DTSTART;TZID=America/New_York:20240310T023000|DURATION:PT10M", ":20240310T073500Z", "none"},
     };
     const auto pc_zone = zones::Zone::find("America/New_York").value();
     for (const auto& [start, trigger, rings] : times_of_their_own) {
@@ -214,8 +237,10 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
                        pc_zone.name());
         const auto& item = calendar.event_items.at(0);
         const auto clock = item.zone.value_or(pc_zone);
-        const auto at = zones::zone_to_utc(clock, core::alert_time(item.alerts.at(0), item.due, clock));
-        EXPECT_EQ(iso_date_time(zones::utc_clock(at.value())), rings) << start << trigger;
+        const auto at = item.alerts.empty()
+                            ? std::nullopt
+                            : zones::zone_to_utc(clock, core::alert_time(item.alerts[0], item.due, clock));
+        EXPECT_EQ(at ? iso_date_time(zones::utc_clock(*at)) : "none", rings) << start << trigger;
     }
 
     // Those that ring after the start are counted where their event is kept, but for alarms that do

@@ -68,6 +68,20 @@ TEST(Writer, WritesOneOccurrenceOfAReminder)
               "BEGIN:VALARM|ACTION:DISPLAY|DESCRIPTION:Pay\\, now|TRIGGER:-PT15M|END:VALARM|END:VEVENT|END:VCALENDAR|");
 }
 
+TEST(Writer, EndsAnEventThatStartsInASkippedHourAfterItsStart)
+{
+    // Such a start is read as the clock before the change would show it, an hour later than its end on
+    // the clock after it may be.
+    for (const auto* times : {R"("Due":"2024-10-06T02:30:00","End":"2024-10-06T03:15:00","Zone":"Australia/Adelaide")",
+                              R"("Due":"2024-03-10T02:30:00","End":"2024-03-10T03:10:00","Zone":"America/New_York")"}) {
+        const auto item = item_of(fmt::format(R"("Kind":"Event","Title":"Gap",{})", times));
+        const auto calendar = read_by_libical(ics::write_calendar("Team", {&item, 1}, now));
+        auto* const event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+        ASSERT_TRUE(event);
+        EXPECT_GT(icaltime_compare(icalcomponent_get_dtend(event), icalcomponent_get_dtstart(event)), 0) << times;
+    }
+}
+
 TEST(Writer, KeepsEveryTextInsideItsOwnFoldedLine)
 {
     auto item = item_of(R"("Kind":"Event","AllDay":true,"Due":"2026-01-05","Uid":"u\r\nATTENDEE:x","Alert":-540,

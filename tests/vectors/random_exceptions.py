@@ -44,14 +44,13 @@ runs other seeds through the test.
 
 import datetime as dt
 import os
-import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import icalendar  # noqa: E402
 import random_repeats as reader  # noqa: E402
-from random_repeats import UTC, Start, ical_date, ical_time, wall_of  # noqa: E402
+from random_repeats import Start, ical_date, ical_time, wall_of  # noqa: E402
 
 PCS = ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide"]
 ZONES = ["America/New_York", "Europe/Berlin", "Asia/Kolkata", "Asia/Kathmandu", "Australia/Adelaide",
@@ -452,19 +451,10 @@ def reader_occurrences(text, pc):
     return sorted(rows)
 
 
-def main():
-    if sys.argv[1] == "--file":
-        reader.print_rows(reader.file_rows(sys.argv[3:], sys.argv[2], reader_occurrences))
-        return
-    seed, count = int(sys.argv[1]), int(sys.argv[2])
-    rng = random.Random(seed)
-    rows = []
-    for number in range(count):
-        text = random_case(rng, number)
-        rows.append({"name": f"seed {seed} case {number}", "ics": text,
-                     "pcs": {pc: reader_occurrences(text, pc) for pc in PCS}})
-    reader.print_rows(rows)
+def case_row(rng, seed, number):
+    text = random_case(rng, number)
+    return {"name": f"seed {seed} case {number}", "ics": text, "pcs": {pc: reader_occurrences(text, pc) for pc in PCS}}
 
 
 if __name__ == "__main__":
-    main()
+    reader.run(reader_occurrences, case_row)

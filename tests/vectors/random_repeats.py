@@ -365,6 +365,18 @@ def print_rows(rows):
     sys.stdout.write("\n")
 
 
+def run(read, case_row):
+    """The command of a generator: `--file <pc> <file.ics>...` prints what `read` finds in the files on that
+    PC, `<seed> <count>` the rows that `case_row` (a random number generator, the seed and the case's
+    number) makes."""
+    if sys.argv[1] == "--file":
+        print_rows(file_rows(sys.argv[3:], sys.argv[2], read))
+        return
+    seed, count = int(sys.argv[1]), int(sys.argv[2])
+    rng = random.Random(seed)
+    print_rows([case_row(rng, seed, number) for number in range(count)])
+
+
 def random_case(rng):
     start = random_start(rng)
     rule = random_rule(rng, start)
