@@ -1,6 +1,6 @@
 // Alerts on several devices of one person.
 import { expect, vi } from 'vitest';
-import { it, type Device } from './world';
+import { it, type Device, type World } from './world';
 
 interface AlertWindows {
   open: Set<string>;
@@ -20,9 +20,8 @@ function alertWindows(device: Device): AlertWindows {
   return { open, made };
 }
 
-it('pops no alert up again at the start that another device answered meanwhile', async ({
-  world,
-}) => {
+/** Ann's desk and laptop, with the alert of her reminder "Tea" up on both. */
+async function alertUpOnBoth(world: World) {
   const desk = await world.person('ann');
   const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
   const onDesk = alertWindows(desk);
@@ -35,6 +34,13 @@ it('pops no alert up again at the start that another device answered meanwhile',
   await vi.waitFor(async () => expect((await laptop.row('Tea')).status).toBe('Due'), {
     timeout: 20_000,
   });
+  return { desk, laptop, onDesk };
+}
+
+it('pops no alert up again at the start that another device answered meanwhile', async ({
+  world,
+}) => {
+  const { desk, laptop, onDesk } = await alertUpOnBoth(world);
 
   // The laptop is shut down with the alert up, and the alert is answered on the desk meanwhile.
   const onLaptop = alertWindows(laptop);
@@ -49,6 +55,28 @@ it('pops no alert up again at the start that another device answered meanwhile',
     timeout: 20_000,
   });
   expect(onLaptop.made).toEqual([]);
+});
+
+it("takes a press in an alert window that a sync bringing another device's edit overtook", async ({
+  world,
+}) => {
+  const { desk, laptop, onDesk } = await alertUpOnBoth(world);
+  const [window] = onDesk.open;
+  const { at } = await desk.invokeFrom<{ at: string }>(window!, 'alert');
+
+  // The laptop renames it with its alert up there, which answers that alert; the desk takes the
+  // change just before the press on its own alert is handled.
+  await laptop.rename('Tea', 'Green tea');
+  await laptop.sync();
+  await desk.shows('Green tea');
+  expect(await desk.invokeFrom(window!, 'alert_done', { at })).toBeNull();
+
+  expect((await desk.row('Green tea')).status).toBe('Done');
+  await desk.sync();
+  await vi.waitFor(async () => expect((await laptop.row('Green tea')).status).toBe('Done'), {
+    timeout: 20_000,
+  });
+  expect(onDesk.open.size).toBe(0);
 });
 
 /** The date and time boxes of the form for a moment, on a zone's clock. */

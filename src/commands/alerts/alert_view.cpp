@@ -1,3 +1,4 @@
+#include "base/civil_text.h"
 #include "base/text.h"
 #include "commands/alerts/alert_times.h"
 #include "commands/alerts/alert_window.h"
@@ -34,6 +35,8 @@ struct AlertView {
     std::string starting;
     std::string start;
     std::optional<Busy> busy;
+    /// The start of the occurrence shown, on the item's clock, which the window's answers name.
+    std::string at;
 
     static constexpr auto json_form()
     {
@@ -43,7 +46,7 @@ struct AlertView {
                             field("location", &V::location), field("when", &V::when), field("next", &V::next),
                             field("snoozeHour", &V::snooze_hour), field("snoozeMinute", &V::snooze_minute),
                             field("event", &V::event), field("early", &V::early), field("starting", &V::starting),
-                            field("start", &V::start), field("busy", &V::busy));
+                            field("start", &V::start), field("busy", &V::busy), field("at", &V::at));
     }
 };
 
@@ -96,7 +99,8 @@ Result<AlertView> alert(Context& context, const Caller& caller)
                    .snooze_minute = two_digits(in_an_hour.minute()),
                    .event = item.is_event(),
                    .early = !item.is_event() && item_now < item.due,
-                   .busy = busy_until_at(items, number, now)};
+                   .busy = busy_until_at(items, number, now),
+                   .at = iso_date_time(start)};
     if (upcoming_start(item, now))
         view.start = day_and_time_text(core::to_local_time(item, start, now), core::today(now));
     else if (item.kind() == core::ItemKind::TimedEvent)

@@ -4,6 +4,7 @@
 #include "commands/alerts/alert_rules.h"
 #include "commands/alerts/bindings.h"
 #include "commands/editing/item_commands.h"
+#include "commands/editing/series.h"
 #include "commands/registry.h"
 #include "core/completing.h"
 #include "store/store.h"
@@ -21,9 +22,26 @@ store::ItemEntry* find_alerting(store::ItemList& items, ItemNumber number)
     return entry != nullptr && entry->item.status == Status::Due ? entry : nullptr;
 }
 
-Result<void> alert_done(Context& context, const Caller& caller)
+/// The item that a press in its alert window answers. Its status says that the alert is up only until a sync brings
+/// another device's copy, which may stand Pending, Overdue or Snoozed at the very occurrence that the window showed
+/// (an edit there, or an answer given there in the same moment): the press then acts on the item as it now is. Once
+/// the item has moved to another occurrence, is done or is gone, the press has nothing left to act on.
+store::ItemEntry* find_answerable(store::ItemList& items, ItemNumber number, std::optional<DateTime> shown,
+                                  const core::Now& now)
 {
-    return answer_alert(context, caller, Did::Done, [](core::Item& item, DateTime now) -> Result<void> {
+    auto* const entry = find_alerting(items, number);
+    if (entry != nullptr || !shown)
+        return entry;
+    auto* const changed = items.find(number);
+    if (changed == nullptr || changed->item.status == Status::Done || alerting_start(changed->item, now) != *shown)
+        return nullptr;
+    log::commands.info("alert: answered as changed meanwhile: {}", changed->item.title);
+    return changed;
+}
+
+Result<void> alert_done(Context& context, const Caller& caller, const std::optional<std::string>& at)
+{
+    return answer_alert(context, caller, Did::Done, at, [](core::Item& item, DateTime now) -> Result<void> {
         note_alerted(item, now);
         mark_done(item, now);
         return {};
@@ -31,9 +49,9 @@ Result<void> alert_done(Context& context, const Caller& caller)
 }
 
 /// A reminder dismissed before its time alerts again when that comes; an event, for its next alert.
-Result<void> alert_dismiss(Context& context, const Caller& caller)
+Result<void> alert_dismiss(Context& context, const Caller& caller, const std::optional<std::string>& at)
 {
-    return answer_alert(context, caller, Did::Dismissed, [](core::Item& item, DateTime now) -> Result<void> {
+    return answer_alert(context, caller, Did::Dismissed, at, [](core::Item& item, DateTime now) -> Result<void> {
         const bool has_come = item.due <= note_alerted(item, now);
         item.status = has_come && !item.is_event() ? Status::Overdue : Status::Pending;
         item.snooze_until.reset();
@@ -51,19 +69,26 @@ Result<ItemNumber> alerting_number(const Caller& caller)
     return fail("not an alert window");
 }
 
-Result<void> answer_alert(Context& context, const Caller& caller, Did did, const AlertAnswer& answer)
+Result<void> answer_alert(Context& context, const Caller& caller, Did did, const std::optional<std::string>& shown,
+                          const AlertAnswer& answer)
 {
     const auto number = TRY(alerting_number(caller));
+    const auto occurrence = shown ? std::optional(TRY(parse_occurrence(*shown))) : std::nullopt;
     auto items = context.store.lock_items();
-    auto* const entry = find_alerting(items, number);
+    auto* const entry = find_answerable(items, number, occurrence, context.now());
     if (entry == nullptr) {
         context.windows.destroy(caller.label);
         return {};
     }
+    const bool was_due = entry->item.status == Status::Due;
     Change change;
     change.touch(*entry);
     TRY(answer(entry->item, core::now_in_zone(entry->item.zone, context.now())));
-    return change.commit(context, items, did);
+    auto committed = change.commit(context, items, did);
+    // The commit closes the window of an item that leaves Due; that of one a sync took out of Due is closed here.
+    if (!was_due)
+        context.windows.destroy(caller.label);
+    return committed;
 }
 
 void alert_closed(Context& context, ItemNumber number)
@@ -83,8 +108,8 @@ void alert_closed(Context& context, ItemNumber number)
 
 void bind_alert_window(Registry& registry)
 {
-    registry.task("alert_done", alert_done);
-    registry.task("alert_dismiss", alert_dismiss);
+    registry.task("alert_done", alert_done, {"at"});
+    registry.task("alert_dismiss", alert_dismiss, {"at"});
 }
 
 } // namespace tavix::commands

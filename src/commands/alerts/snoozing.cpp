@@ -149,10 +149,10 @@ Result<string> snooze_past(Context& context, const Caller& caller, std::optional
 }
 
 Result<void> alert_snooze(Context& context, const Caller& caller, const string& mode, const string& amount,
-                          const string& hour, const string& minute, bool before)
+                          const string& hour, const string& minute, bool before, const std::optional<string>& at)
 {
     const auto snooze = TRY(read_choice(context, {mode, amount, hour, minute, before}));
-    return answer_alert(context, caller, Did::Snoozed, [&](core::Item& item, DateTime) -> Result<void> {
+    return answer_alert(context, caller, Did::Snoozed, at, [&](core::Item& item, DateTime) -> Result<void> {
         const auto now = context.now();
         put_off(item, TRY(snooze_target(snooze, item, now)), now);
         return {};
@@ -181,7 +181,7 @@ void bind_snoozing(Registry& registry)
     registry.task("snooze_hint", snooze_hint, {"mode", "amount", "hour", "minute", "before"});
     registry.task("snooze_shift", snooze_shift, {"hour", "minute", "by"});
     registry.task("snooze_past", snooze_past, {"id", "mode", "amount", "hour", "minute"});
-    registry.task("alert_snooze", alert_snooze, {"mode", "amount", "hour", "minute", "before"});
+    registry.task("alert_snooze", alert_snooze, {"mode", "amount", "hour", "minute", "before", "at"});
     registry.task("snooze_item", snooze_item, {"id", "mode", "amount", "hour", "minute"});
 }
 

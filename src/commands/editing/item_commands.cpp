@@ -116,14 +116,33 @@ DeleteText delete_text(Context& context, const Selection& numbers, std::optional
 }
 
 /// Ticks or unticks one step of an item's checklist.
-Result<void> tick(Context& context, ItemNumber number, std::size_t step, bool done)
+/// The step that a press on a checklist box meant. `text` is the step as the box showed it: a change made elsewhere
+/// meanwhile (a sync, the form) may have added, taken away or moved steps before it, so it is found by its text, the
+/// nearest to where it was. None when no step has that text any more, or when the place is past the end.
+std::optional<std::size_t> step_pressed(const std::vector<core::Step>& steps, std::size_t step,
+                                        const std::optional<std::string>& text)
+{
+    if (!text || (step < steps.size() && steps[step].text == *text))
+        return step < steps.size() ? std::optional(step) : std::nullopt;
+    std::optional<std::size_t> nearest;
+    const auto distance = [&](std::size_t index) { return index > step ? index - step : step - index; };
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        if (steps[index].text == *text && (!nearest || distance(index) < distance(*nearest)))
+            nearest = index;
+    }
+    return nearest;
+}
+
+Result<void> tick(Context& context, ItemNumber number, std::size_t step, bool done,
+                  const std::optional<std::string>& text)
 {
     auto items = context.store.lock_items();
     auto& entry = *TRY(find_editable(context.store, items, number));
     auto steps = core::checklist_steps(entry.item.checklist);
-    if (step >= steps.size())
+    const auto pressed = step_pressed(steps, step, text);
+    if (!pressed)
         return {};
-    steps[step].done = done;
+    steps[*pressed].done = done;
     entry.item.checklist = core::checklist_text(steps);
     items.mark_edited(entry);
     return items.commit();
@@ -146,7 +165,7 @@ void bind_item_commands(Registry& registry)
     registry.task("delete", delete_items, {"ids"});
     registry.task("delete_occurrence", delete_occurrence, {"id", "at", "scope"});
     registry.task("delete_text", delete_text, {"ids", "scope"});
-    registry.task("tick", tick, {"id", "step", "done"});
+    registry.task("tick", tick, {"id", "step", "done", "text"});
 }
 
 } // namespace tavix::commands

@@ -98,6 +98,49 @@ TEST_F(AlertingReminder, IsNotTouchedByAStaleWindow)
     }
 }
 
+/// Another device's copy of the alerting reminder, installed as a sync does it: renamed there, and standing as it
+/// stood on that device when it was saved.
+void take_copy_from_elsewhere(AlertRig& rig, std::string_view fields)
+{
+    auto copy = must(core::item_from_json(with(rig.row(0), fmt::format(R"("Title":"Tea with Ann",{})", fields))));
+    must(rig.store().lock_items().install({std::move(copy)}));
+}
+
+TEST_F(AlertingReminder, TakesAPressThatASyncOvertookAtTheSameOccurrence)
+{
+    struct Case {
+        std::string_view elsewhere;
+        std::string_view command;
+        std::string_view after;
+    };
+    const Case cases[] = {
+        {R"("Status":"Overdue")", "alert_done", R"("Due":"2026-03-03T09:00:00","Status":"Pending")"},
+        {R"("Status":"Pending")", "alert_done", R"("Due":"2026-03-03T09:00:00","Status":"Pending")"},
+        {R"("Status":"Snoozed","SnoozeUntil":"2026-03-02T12:10:00")", "alert_done",
+         R"("Due":"2026-03-03T09:00:00","Status":"Pending")"},
+        {R"("Status":"Overdue")", "alert_snooze", R"("Due":"2026-03-02T09:00:00","Status":"Snoozed")"},
+        {R"("Status":"Pending")", "alert_dismiss", R"("Due":"2026-03-02T09:00:00","Status":"Overdue")"},
+        // Moved on there, or moved to later: the occurrence shown is no longer the item's, so nothing is done.
+        {R"("Status":"Pending","Due":"2026-03-02T15:00:00")", "alert_done",
+         R"("Due":"2026-03-02T15:00:00","Status":"Pending")"},
+        {R"("Status":"Pending","Due":"2026-03-03T09:00:00")", "alert_snooze",
+         R"("Due":"2026-03-03T09:00:00","Status":"Pending")"},
+        {R"("Status":"Done")", "alert_dismiss", R"("Status":"Done")"},
+    };
+    for (const auto& [elsewhere, command, after] : cases) {
+        AlertRig rig;
+        rig.add_item("2026-03-02T09:00", R"("Repeat":"Daily")");
+        ASSERT_EQ(rig.tick(), 1);
+        EXPECT_EQ(must(rig.answer("alert"))["at"], "2026-03-02T09:00:00");
+        take_copy_from_elsewhere(rig, elsewhere);
+        const auto press = with(parsed(choice("hours", "1")), R"("at":"2026-03-02T09:00:00")");
+        EXPECT_EQ(rig.answer(command, json::to_text(press)), parsed("null")) << elsewhere << command;
+        rig.settle();
+        EXPECT_FALSE(rig.has_window()) << elsewhere << command;
+        EXPECT_TRUE(has(rig.row(0), fmt::format(R"("Title":"Tea with Ann",{})", after))) << elsewhere << command;
+    }
+}
+
 TEST_F(AlertingReminder, SaysWhenASnoozeWouldEnd)
 {
     rig.set_now("2026-03-02T14:20:37");

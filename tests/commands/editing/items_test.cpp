@@ -60,6 +60,28 @@ TEST(Undo, StepsBackThroughEveryKindOfChangeExactly)
     }
 }
 
+TEST(Tick, FindsTheStepPressedThoughStepsChangedElsewhereMeanwhile)
+{
+    struct Case {
+        std::string_view now;
+        std::string_view after;
+    };
+    // "b" was the second step shown when its box was ticked.
+    const Case cases[] = {
+        {R"(a\nb\nc)", R"(- [ ] a\n- [x] b\n- [ ] c)"},
+        {R"(z\na\nb\nc)", R"(- [ ] z\n- [ ] a\n- [x] b\n- [ ] c)"},
+        {R"(b\nc)", R"(- [x] b\n- [ ] c)"},
+        {R"(b\na\nc\nb)", R"(- [x] b\n- [ ] a\n- [ ] c\n- [ ] b)"},
+        {R"(a\nc)", R"(a\nc)"},
+    };
+    for (const auto& [now, after] : cases) {
+        FormRig rig;
+        rig.add_item("2026-03-02T09:00", fmt::format(R"("Checklist":"{}")", now));
+        EXPECT_EQ(rig.call("tick", R"({"id":1,"step":1,"done":true,"text":"b"})"), parsed("null")) << now;
+        EXPECT_EQ(rig.row(0)["Checklist"], parsed(fmt::format(R"("{}")", after))) << now;
+    }
+}
+
 TEST(Undo, LeavesWhatHasChangedOrReturnedSince)
 {
     FormRig rig;

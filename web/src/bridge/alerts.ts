@@ -19,6 +19,8 @@ export interface AlertView {
   /** An event's start while it is still ahead, else empty. */
   start: string;
   busy: BusyUntil | null;
+  /** The start of the occurrence shown, which the window's answers name. */
+  at: string;
 }
 
 /** The event going on now, and the time of day at which it ends. */
@@ -48,10 +50,10 @@ export interface CustomAlert {
 /** The commands without an item's id act on the item of the calling alert window. */
 export const alertCommands = {
   alert: () => invoke<AlertView>('alert'),
-  alertDone: () => invoke('alert_done'),
-  alertDismiss: () => invoke('alert_dismiss'),
-  alertSnooze: (choice: SpanChoice, before = false) =>
-    invoke('alert_snooze', { ...choice, before }),
+  alertDone: (at: string) => invoke('alert_done', { at }),
+  alertDismiss: (at: string) => invoke('alert_dismiss', { at }),
+  alertSnooze: (choice: SpanChoice, before: boolean, at: string) =>
+    invoke('alert_snooze', { ...choice, before, at }),
 
   snoozeHint: (choice: SpanChoice, before = false) =>
     invoke<string>('snooze_hint', { ...choice, before }),

@@ -60,7 +60,9 @@ export const itemCommands = {
     invoke('delete_occurrence', { id, at, scope }),
   moveItem: (id: number, at: string, by: number, scope: Scope = 'All', grow = false) =>
     invoke('move_item', { id, at, by, scope, grow }),
-  tick: (id: number, step: number, done: boolean) => invoke('tick', { id, step, done }),
+  /** `text` is the step as shown, by which it is found when steps changed elsewhere meanwhile. */
+  tick: (id: number, step: number, done: boolean, text: string) =>
+    invoke('tick', { id, step, done, text }),
   undo: (id: number) => invoke('undo', { id }),
   send: (id: number, at: string | null) => invoke<Sendable>('send', { id, at }),
   setInvite: (id: number, invite: string) => invoke('set_invite', { id, invite }),

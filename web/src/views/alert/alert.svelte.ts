@@ -22,6 +22,7 @@ export class Alert {
   passedTime = $state('');
 
   #hints = 0;
+  #answering = false;
 
   static async open(): Promise<Alert> {
     const alert = new Alert(await backend.alert());
@@ -99,7 +100,7 @@ export class Alert {
   }
 
   join(): Promise<void> {
-    return this.#act(() => backend.openLink(this.meeting).then(backend.alertDismiss));
+    return this.#act((at) => backend.openLink(this.meeting).then(() => backend.alertDismiss(at)));
   }
 
   /** Snoozes, unless that would pass the item's next time: then `passedTime` asks first. */
@@ -109,7 +110,7 @@ export class Alert {
   }
 
   snoozeAnyway(): Promise<void> {
-    return this.#act(() => backend.alertSnooze(this.choice, this.beforeStart));
+    return this.#act((at) => backend.alertSnooze(this.choice, this.beforeStart, at));
   }
 
   #choiceChanged(): void {
@@ -117,11 +118,20 @@ export class Alert {
     void this.keepCurrent();
   }
 
-  async #act(action: () => Promise<unknown>): Promise<void> {
+  /**
+   * Answers for the occurrence shown, which the program still answers when a sync has changed the item
+   * meanwhile. A second press while one is on its way is not taken: the first may have moved the item on
+   * already, to an occurrence nobody answered.
+   */
+  async #act(action: (at: string) => Promise<unknown>): Promise<void> {
+    if (this.#answering) return;
+    this.#answering = true;
     try {
-      await action();
+      await action(this.item.at);
     } catch (error) {
       this.error = errorText(error);
+    } finally {
+      this.#answering = false;
     }
   }
 }

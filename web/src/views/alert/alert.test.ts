@@ -16,6 +16,7 @@ const shown: AlertView = {
   starting: '',
   start: '',
   busy: { title: 'Standup', at: '23:45' },
+  at: '2026-12-30T09:00:00',
 };
 
 test('a window left up past what it says takes the new words when the program says it has changed', async () => {
@@ -49,4 +50,24 @@ test.each([
   ['Call \u202emom', '\u2068Call \u202emom\u2069, Wed 30 Dec 2026   09:00'],
 ])('the window of "%s" is titled "%s", its time never turned around', (title, named) => {
   expect(windowTitle({ ...shown, title, when: 'Wed 30 Dec 2026   09:00' })).toBe(named);
+});
+
+test('an answer names the occurrence shown, and a second press while it is on its way is not sent', async () => {
+  let answered = () => {};
+  const calls = fakeCommands({
+    alert: () => shown,
+    snooze_hint: () => '',
+    alert_done: () => new Promise<void>((resolve) => (answered = resolve)),
+  });
+  const alert = await Alert.open();
+  const first = alert.markDone();
+  await alert.dismiss();
+  answered();
+  await first;
+  await alert.dismiss();
+  const answers = calls.filter(({ command }) => command.startsWith('alert_'));
+  expect(answers).toMatchObject([
+    { command: 'alert_done', args: { at: '2026-12-30T09:00:00' } },
+    { command: 'alert_dismiss', args: { at: '2026-12-30T09:00:00' } },
+  ]);
 });
