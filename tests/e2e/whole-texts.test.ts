@@ -108,17 +108,20 @@ test('the place search shows every place whole, with its clock', async () => {
 });
 
 test('the Week and the Day name their all-day row whole, without breaking its word, in a language with one long word for it', async () => {
-  const allDay = { Title: 'Betriebsausflug', Kind: 'Event', Due: onDay(1, '00:00'), AllDay: true };
+  // Today, so that the Day on screen has the row too; a day of its own, so that no period drawn beside has it.
+  const allDay = { Title: 'Betriebsausflug', Kind: 'Event', Due: onDay(0, '00:00'), AllDay: true };
   const app = await startTavix({
-    items: [{ ...allDay, End: onDay(2, '00:00') }],
+    items: [{ ...allDay, End: onDay(0, '00:00') }],
     settings: { Language: 'de', Start: 'Week' },
   });
   const main = await app.window('main');
   const labels = () =>
     main.evaluate(
       () =>
-        [...document.querySelectorAll<HTMLElement>('.all-day .label')].filter((label) =>
-          label.checkVisibility({ visibilityProperty: true }),
+        [...document.querySelectorAll<HTMLElement>('.all-day .label')].filter(
+          (label) =>
+            !label.closest('[aria-hidden="true"]') &&
+            label.checkVisibility({ visibilityProperty: true }),
         ).length,
     );
   for (const view of ['w', 'd']) {
