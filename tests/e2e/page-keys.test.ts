@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { focusIn } from './harness/focus';
+import { focusIn, tabTo } from './harness/focus';
 import { expectFocus, startOnList } from './harness/heard';
 import { onDay, until } from './harness/journey';
 
@@ -49,4 +49,21 @@ test('with the keys alone in a long List: Page Down and Up, Space, Home and End 
   );
   await main.press('Page_Down');
   await expectFocus(main, row(onPage));
+
+  // In select mode the focus goes from check box to check box, and leaves the selection alone.
+  await tabTo(main, 'Select');
+  await main.press('Return');
+  await until('the check boxes', () =>
+    main.evaluate(() => document.querySelector('[data-row] input') !== null),
+  );
+  await tabTo(main, 'Select Task 1');
+  await main.press('Page_Down');
+  await expectFocus(main, `Select Task ${onPage}`);
+  await main.press('Page_Down');
+  await expectFocus(main, `Select Task ${next}`);
+  await main.press('End');
+  await expectFocus(main, `Select Task ${last}`);
+  expect(
+    await main.evaluate(() => document.querySelectorAll('[data-row] input:checked').length),
+  ).toBe(0);
 }, 120_000);
