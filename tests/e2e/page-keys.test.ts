@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { focusIn, tabTo } from './harness/focus';
-import { expectFocus, startOnList } from './harness/heard';
+import { expectFocus, startHeard, startOnList } from './harness/heard';
 import { onDay, until } from './harness/journey';
 
 // The page keys in the List move the focus a page at a time, to rows that the view shows.
@@ -67,3 +67,34 @@ test('with the keys alone in a long List: Page Down and Up, Space, Home and End 
     await main.evaluate(() => document.querySelectorAll('[data-row] input:checked').length),
   ).toBe(0);
 }, 120_000);
+
+test.each(['Week', 'Day'])(
+  'with the keys alone in the %s: the page keys go from chip to chip down the day, in view',
+  async (start) => {
+    // Done, so that no alert comes for the hours already past today.
+    const app = await startHeard({
+      items: [
+        { Title: 'Early', Due: onDay(0, '00:30'), Status: 'Done' },
+        { Title: 'Noon', Due: onDay(0, '12:00'), Status: 'Done' },
+        { Title: 'Late', Due: onDay(0, '23:00'), Status: 'Done' },
+      ],
+      settings: { Start: start },
+    });
+    await app.desktop.run('xdotool', 'mousemove', 0, 0);
+    const main = await app.window('main');
+    await expectFocus(main, 'Today');
+    await tabTo(main, /^Early,/);
+    await expectFocus(main, /^Early,/);
+    await main.press('Page_Down');
+    await expectFocus(main, /^Noon,/);
+    await main.press('Page_Down');
+    await expectFocus(main, /^Late,/);
+    await main.press('Home');
+    await expectFocus(main, /^Early,/);
+    await main.press('End');
+    await expectFocus(main, /^Late,/);
+    await main.press('Page_Up');
+    await expectFocus(main, /^Noon,/);
+  },
+  120_000,
+);

@@ -44,48 +44,6 @@ export function lineAt(tops: Float64Array, y: number): number {
   return low;
 }
 
-/** Where a page key takes the List's focus. */
-export type PageWay = 'up' | 'down' | 'first' | 'last';
-
-/** The page keys, as a list answers them; Space pages only while the list itself has the focus. */
-export function pageWay(
-  { key, shiftKey }: Pick<KeyboardEvent, 'key' | 'shiftKey'>,
-  onList: boolean,
-): PageWay | undefined {
-  if (key === ' ') return onList ? (shiftKey ? 'up' : 'down') : undefined;
-  if (shiftKey) return undefined;
-  return ({ PageUp: 'up', PageDown: 'down', Home: 'first', End: 'last' } as const)[key as 'PageUp'];
-}
-
-/**
- * The row line that a page key lands on from line `from` (-1 with no row to go on from), for a view
- * at `top` of `height`. As in any list, a page down goes first to the last row wholly in view and
- * only from there a page on, and a page up likewise: the focus lands on a row that the view then
- * shows, and never on one that the page scrolled away. Answers -1 when there is no row.
- */
-export function pageLanding(
-  lines: Line[],
-  tops: Float64Array,
-  from: number,
-  way: PageWay,
-  { top, height }: { top: number; height: number },
-): number {
-  const rows = lines.flatMap((line, index) => (line.kind === 'row' ? [index] : []));
-  if (way === 'first') return rows[0] ?? -1;
-  if (way === 'last') return rows.at(-1) ?? -1;
-  if (way === 'down') {
-    const after = rows.filter((index) => index > from);
-    const endingBy = (bottom: number) => after.findLast((index) => tops[index + 1] <= bottom);
-    const pageOn = (from < 0 ? top : tops[from]) + height;
-    return endingBy(top + height) ?? endingBy(pageOn) ?? after[0] ?? from;
-  }
-  const start = from < 0 ? lines.length : from;
-  const before = rows.filter((index) => index < start);
-  const startingBy = (edge: number) => before.find((index) => tops[index] >= edge);
-  const pageBack = (from < 0 ? top + height : tops[from + 1]) - height;
-  return startingBy(top) ?? startingBy(pageBack) ?? before.at(-1) ?? from;
-}
-
 /** How the rows changed between two models, for the rows that slide out and in. */
 export interface Turnover {
   /** The keys of the rows that left the List. */
