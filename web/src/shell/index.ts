@@ -13,6 +13,7 @@ export * from './keys';
 export * from './links';
 export * from './open-handling';
 export * from './overlays';
+export * from './paging';
 export * from './question';
 export * from './style-attribute';
 export * from './texts.svelte';
