@@ -307,6 +307,9 @@ describe('each section of Settings names each control apart', () => {
       expect(computeAccessibleDescription(defaultName!)).toBe(
         'What reminders and events without a label of their own have',
       );
+      // "Its colour" under the pointer says the name again.
+      const swatch = document.querySelector('button[aria-label="Work\'s colour"]');
+      expect(computeAccessibleDescription(swatch!)).toBe('');
     }
   });
 });
