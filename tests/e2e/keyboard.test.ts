@@ -421,6 +421,9 @@ test('a screen reader hears a notice as it shows, with the key that takes its ac
   await main.press('Down');
   await expectFocus(main, /^Reminders and events: Call Ben/);
   await tabTo(main, 'Mark Call Ben done');
+  // Its tooltip, "Mark done", only says its name in short, and isn't read again after it.
+  await expectFocus(main, 'Mark Call Ben done');
+  expect(heardDescription()).toBe('');
   const heard = bus.events.length;
   await main.press('Return');
   // The focus goes on to the next row, as it did, and the notice is heard beside it.

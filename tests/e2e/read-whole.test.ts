@@ -49,3 +49,24 @@ test('a screen reader reads every heading and paragraph by line and by word, and
   const settings = await settingsSectionByKeys(app, 'General');
   expect(await unread(settings)).toEqual([]);
 });
+
+test('a screen reader walks the List’s headings without skipping a level, and finds the detail’s lines as a list', async () => {
+  const { app, main } = await startOnList([
+    { Title: 'Dentist', Due: onDay(1, '09:00'), Location: 'Room 4' },
+    { Title: 'Call Ben', Due: onDay(2, '09:00') },
+  ]);
+  const outline = await until('the List’s headings on the bus', async () => {
+    const found = await bus.outline('Tavix');
+    return found.some((landmark) => 'heading' in landmark && landmark.level > 1) && found;
+  });
+  const levels = outline.flatMap((landmark) => ('heading' in landmark ? [landmark.level] : []));
+  expect(levels[0]).toBe(1);
+  levels.slice(1).forEach((level, index) => expect(level).toBeLessThanOrEqual(levels[index] + 1));
+
+  await main.press('Down', 'Return');
+  const detail = await app.window('detail');
+  await expectFocus(detail, 'Edit');
+  const lists = (await bus.outline(await detail.title())).filter((landmark) => 'list' in landmark);
+  expect(lists).toEqual([{ list: '', items: expect.any(Number) }]);
+  expect(lists[0].items).toBeGreaterThan(0);
+});

@@ -2,7 +2,8 @@
 each object that takes the focus, each option that becomes the active one of a list and each
 notification that shows, with the window that holds it. A line "read TITLE" on its input has it print the controls of that window as a
 screen reader holds them: through the same cache of names, which only the program's own events
-renew; "texts TITLE" prints its headings and paragraphs as a reader reads them by line and by word. A line "windows NAME" has it print the windows that the application of that name lists, with
+renew; "texts TITLE" prints its headings and paragraphs as a reader reads them by line and by word;
+"outline TITLE" its headings and lists as a reader's keys for the next heading and list find them. A line "windows NAME" has it print the windows that the application of that name lists, with
 their states as the same cache holds them, and the pages that a walk finds in each."""
 
 import json
@@ -182,6 +183,36 @@ def texts(window):
     return texts_of(page, []) if page is not None else []
 
 
+def attributes_of(accessible):
+    return dict(pair.split(':', 1) for pair in accessible.getAttributes() if ':' in pair)
+
+
+def outline_of(accessible, found):
+    """The headings, with their levels, and the lists, with their items, that a reader's keys for the
+    next heading and the next list find under the object, in their order."""
+    for child in accessible:
+        if child is None or not child.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        role = child.getRole()
+        if role == pyatspi.ROLE_HEADING:
+            level = attributes_of(child).get('level')
+            found.append({'heading': child.queryText().getText(0, -1), 'level': int(level or 0)})
+        elif role == pyatspi.ROLE_LIST:
+            items = [item for item in child if item is not None]
+            found.append({
+                'list': child.name or '',
+                'items': sum(item.getRole() == pyatspi.ROLE_LIST_ITEM for item in items),
+            })
+        outline_of(child, found)
+    return found
+
+
+def outline(window):
+    """The headings and lists of the page of the program's window of this title."""
+    page = pages.get(window)
+    return outline_of(page, []) if page is not None else []
+
+
 def states_of(accessible):
     states = accessible.getState()
     return {
@@ -233,6 +264,7 @@ def answer(source, condition):
         'read': ('controls', read),
         'windows': ('windows', windows),
         'texts': ('texts', texts),
+        'outline': ('outline', outline),
     }[command]
     try:
         found = find(subject)

@@ -235,7 +235,15 @@ interface TextList {
   texts: ReadText[];
 }
 
-type Answer = HeldWindow | WindowList | TextList;
+/** A heading with its level, or a list with the number of its items, in a page's order. */
+export type Landmark = { heading: string; level: number } | { list: string; items: number };
+
+interface Outline {
+  kind: 'outline';
+  outline: Landmark[];
+}
+
+type Answer = HeldWindow | WindowList | TextList | Outline;
 
 /** What the accessibility bus said about one object. */
 export interface BusEvent {
@@ -289,7 +297,7 @@ export class AccessibilityBus {
   /** All that the bus has said so far, in its order. */
   get events(): BusEvent[] {
     return this.lines().filter(
-      (line): line is BusEvent => !['controls', 'windows', 'texts'].includes(line.kind),
+      (line): line is BusEvent => !['controls', 'windows', 'texts', 'outline'].includes(line.kind),
     );
   }
 
@@ -310,6 +318,15 @@ export class AccessibilityBus {
   async texts(window: string): Promise<ReadText[]> {
     const answer = await this.ask<TextList>('texts', `texts ${window}`);
     return answer.texts;
+  }
+
+  /**
+   * The headings and lists shown in the page of the window of this title, as a screen reader's keys
+   * for the next heading and the next list find them.
+   */
+  async outline(window: string): Promise<Landmark[]> {
+    const answer = await this.ask<Outline>('outline', `outline ${window}`);
+    return answer.outline;
   }
 
   /**

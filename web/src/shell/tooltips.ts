@@ -1,4 +1,7 @@
-/** One tooltip in the program's own look for every `title` on the page. */
+/**
+ * One tooltip in the program's own look for every `title` on the page, and for every `data-tip`:
+ * a tip that a screen reader must not read, as it reads a `title` after the element's name.
+ */
 
 import { around } from './overlays';
 import { clamp } from './placement';

@@ -87,6 +87,26 @@ function undescribed(): string[] {
   return missed;
 }
 
+/**
+ * The controls whose description a screen reader reads after their name though it only says the
+ * name again, by "name: description": a tooltip that names the button in short.
+ */
+function repeatedTips(): string[] {
+  const words = (text: string) => text.toLocaleLowerCase().match(/[\p{L}\p{N}]+/gu) ?? [];
+  return [...document.body.querySelectorAll(controls)].flatMap((control) => {
+    const [name, description] = [
+      computeAccessibleName(control),
+      computeAccessibleDescription(control),
+    ];
+    const named = new Set(words(name));
+    return description &&
+      description !== name &&
+      words(description).every((word) => named.has(word))
+      ? [`${name}: ${description}`]
+      : [];
+  });
+}
+
 test("the List's rows name their item, and the two rows of one item may share their names", () => {
   fakeCommands({});
   const rows: ListRow[] = [
@@ -106,6 +126,7 @@ test("the List's rows name their item, and the two rows of one item may share th
     'Delete Buy soil',
   ]);
   expect(sharedNames()).toEqual({});
+  expect(repeatedTips()).toEqual([]);
 });
 
 test("each step's box of the form's checklist names its step", () => {
@@ -124,6 +145,7 @@ test("each step's box of the form's checklist names its step", () => {
     'Done: Step 4',
   ]);
   expect(sharedNames()).toEqual({});
+  expect(repeatedTips()).toEqual([]);
 });
 
 test.each([
@@ -276,6 +298,7 @@ describe('each section of Settings names each control apart', () => {
     expect(document.body.querySelector('section')).not.toBeNull();
     expect(sharedNames()).toEqual({});
     expect(undescribed()).toEqual([]);
+    expect(repeatedTips()).toEqual([]);
     // The default label's name is read with what the default label is for.
     if (current === 'labels') {
       const defaultName = [...document.querySelectorAll('input')].find(
@@ -284,6 +307,9 @@ describe('each section of Settings names each control apart', () => {
       expect(computeAccessibleDescription(defaultName!)).toBe(
         'What reminders and events without a label of their own have',
       );
+      // "Its colour" under the pointer says the name again.
+      const swatch = document.querySelector('button[aria-label="Work\'s colour"]');
+      expect(computeAccessibleDescription(swatch!)).toBe('');
     }
   });
 });
