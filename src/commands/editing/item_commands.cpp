@@ -12,6 +12,7 @@
 #include "labels/translate.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace tavix::commands {
@@ -19,15 +20,40 @@ namespace {
 
 using Selection = std::set<ItemNumber>;
 
-Result<void> complete(Context& context, const Selection& numbers)
+/// The occurrence that the press on each id was shown, if the caller named one.
+using Pressed = std::map<ItemNumber, std::optional<DateTime>>;
+
+Result<Pressed> pressed_occurrences(const std::vector<ItemNumber>& ids,
+                                    const std::optional<std::vector<std::string>>& at)
 {
+    if (at && at->size() != ids.size())
+        return fail("complete: {} ids but {} occurrences", ids.size(), at->size());
+    Pressed pressed;
+    for (std::size_t index = 0; index < ids.size(); ++index)
+        pressed.emplace(ids[index], at ? std::optional(TRY(parse_occurrence((*at)[index]))) : std::nullopt);
+    return pressed;
+}
+
+/// Marks the reminders done at the occurrence each was shown at (`at`, in the order of `ids`). A sync that landed
+/// just before the press may have moved one on to an occurrence the person never saw: it is left as it is, like one
+/// done or gone meanwhile, and the undo notice counts only those completed. Without `at`, each is completed at the
+/// occurrence it stands at.
+Result<void> complete(Context& context, const std::vector<ItemNumber>& ids,
+                      const std::optional<std::vector<std::string>>& at)
+{
+    const auto pressed = TRY(pressed_occurrences(ids, at));
     const auto now = context.now();
     auto items = context.store.lock_items();
     Change change;
     for (auto& entry : items) {
         auto& item = entry.item;
-        if (!numbers.contains(entry.number) || item.is_event() || item.status == core::Status::Done)
+        const auto found = pressed.find(entry.number);
+        if (found == pressed.end() || item.is_event() || item.status == core::Status::Done)
             continue;
+        if (const auto& shown = found->second; shown && *shown != item.due) {
+            log::commands.info("done: {} has moved on to {} meanwhile", item.title, iso_date_time(item.due));
+            continue;
+        }
         change.touch(entry);
         mark_done(item, core::now_in_zone(item.zone, now));
     }
@@ -161,7 +187,7 @@ void mark_done(core::Item& item, DateTime now)
 
 void bind_item_commands(Registry& registry)
 {
-    registry.task("complete", complete, {"ids"});
+    registry.task("complete", complete, {"ids", "at"});
     registry.task("delete", delete_items, {"ids"});
     registry.task("delete_occurrence", delete_occurrence, {"id", "at", "scope"});
     registry.task("delete_text", delete_text, {"ids", "scope"});

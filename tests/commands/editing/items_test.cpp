@@ -82,6 +82,63 @@ TEST(Tick, FindsTheStepPressedThoughStepsChangedElsewhereMeanwhile)
     }
 }
 
+/// Installs another device's copy of the item at that position, as a sync does it.
+void take_copy_from_elsewhere(FormRig& rig, std::size_t position, std::string_view fields)
+{
+    auto merged = rig.items();
+    merged.at(position) = must(core::item_from_json(with(rig.row(position), fields)));
+    must(rig.store().lock_items().install(std::move(merged)));
+}
+
+TEST(Complete, MarksDoneOnlyTheOccurrenceEachPressWasShown)
+{
+    struct Case {
+        /// What a sync brought just before the press, to "Tea" (0) or "Jam" (1).
+        std::size_t changed;
+        std::string_view elsewhere;
+        std::string_view at;
+        std::string_view tea;
+        std::string_view jam;
+        std::string_view notice;
+    };
+    constexpr auto shown = R"("at":["2026-03-02T09:00:00","2026-03-02T10:00:00"])";
+    const Case cases[] = {
+        {0, "", shown, "2026-03-03T09:00:00", "Done", "2 marked done"},
+        {0, R"("Due":"2026-03-03T09:00:00")", shown, "2026-03-03T09:00:00", "Done", "“Jam” marked done"},
+        {1, R"("Status":"Done")", shown, "2026-03-03T09:00:00", "Done", "“Tea” marked done"},
+        {1, R"("Due":"2026-03-02T15:00:00")", shown, "2026-03-03T09:00:00", "Pending", "“Tea” marked done"},
+        // A caller that names no occurrence completes each where it stands.
+        {0, R"("Due":"2026-03-03T09:00:00")", R"("at":null)", "2026-03-04T09:00:00", "Done", "2 marked done"},
+    };
+    for (const auto& [changed, elsewhere, at, tea, jam, notice] : cases) {
+        FormRig rig;
+        rig.add_item("2026-03-02T09:00", R"("Repeat":"Daily")");
+        rig.add_item("2026-03-02T10:00", R"("Title":"Jam")");
+        if (!elsewhere.empty())
+            take_copy_from_elsewhere(rig, changed, elsewhere);
+        const auto before = unstamped(rig.items());
+        rig.take_events();
+
+        EXPECT_EQ(rig.call("complete", fmt::format(R"({{"ids":[1,2],{}}})", at)), parsed("null")) << elsewhere;
+        EXPECT_EQ(rig.row(0)["Due"], parsed(fmt::format(R"("{}")", tea))) << elsewhere;
+        EXPECT_EQ(rig.row(1)["Status"], parsed(fmt::format(R"("{}")", jam))) << elsewhere;
+        const auto done = rig.notice();
+        EXPECT_EQ(done["text"], parsed(fmt::format(R"("{}")", notice))) << elsewhere;
+        // Undo puts back what the press changed and nothing that the sync brought.
+        rig.undo(done);
+        EXPECT_EQ(unstamped(rig.items()), before) << elsewhere;
+    }
+
+    FormRig rig;
+    rig.add_item("2026-03-02T09:00", R"("Repeat":"Daily")");
+    take_copy_from_elsewhere(rig, 0, R"("Due":"2026-03-03T09:00:00")");
+    rig.take_events();
+    EXPECT_EQ(rig.call("complete", R"({"ids":[1],"at":["2026-03-02T09:00:00"]})"), parsed("null"));
+    EXPECT_EQ(rig.row(0)["Due"], parsed(R"("2026-03-03T09:00:00")"));
+    EXPECT_EQ(rig.notice(), json::Value{});
+    EXPECT_FALSE(rig.call("complete", R"({"ids":[1],"at":[]})"));
+}
+
 TEST(Undo, LeavesWhatHasChangedOrReturnedSince)
 {
     FormRig rig;

@@ -1,6 +1,7 @@
 /** The commands that act on items. */
 
 import { invoke } from './host';
+import type { ItemRef } from './views';
 
 /** Which part of a repeating series a change is meant for. */
 export type Scope = 'This' | 'Following' | 'All';
@@ -52,7 +53,9 @@ const plainRequest: Required<FormRequest> = {
 };
 
 export const itemCommands = {
-  complete: (ids: number[]) => invoke('complete', { ids }),
+  /** Each occurrence as shown: one that a sync has moved on meanwhile is left as it is. */
+  complete: (items: ItemRef[]) =>
+    invoke('complete', { ids: items.map(({ id }) => id), at: items.map(({ at }) => at) }),
   remove: (ids: number[]) => invoke('delete', { ids }),
   deleteText: (ids: number[], scope: Scope | null = null) =>
     invoke<DeleteText>('delete_text', { ids, scope }),

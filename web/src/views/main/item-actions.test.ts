@@ -67,3 +67,17 @@ test('a refused move becomes a failure notice', async () => {
   expect(await actions.move(chip(), 15, true)).toBe(false);
   expect(notify).toHaveBeenCalledWith('Not a time.', true);
 });
+
+test('mark done names each occurrence as it was shown', async () => {
+  const { actions, calls } = setUp();
+  const row = listRow({ id: 5, at: '2026-03-02T09:00:00' });
+  await actions.complete([row, chip({ id: 6, at: '2026-03-03T10:30:00' })]);
+  await actions.perform('done', row);
+  expect(calls).toEqual([
+    {
+      command: 'complete',
+      args: { ids: [5, 6], at: ['2026-03-02T09:00:00', '2026-03-03T10:30:00'] },
+    },
+    { command: 'complete', args: { ids: [5], at: ['2026-03-02T09:00:00'] } },
+  ]);
+});

@@ -8,6 +8,7 @@ import {
   errorText,
   type Chip,
   type DetailAction,
+  type ItemRef,
   type ListRow,
   type Occurrence,
 } from '../../bridge';
@@ -85,8 +86,8 @@ export class ItemActions {
     }
   }
 
-  complete(ids: number[]): Promise<boolean> {
-    return this.attempt(backend.complete(ids));
+  complete(items: ItemRef[]): Promise<boolean> {
+    return this.attempt(backend.complete(items));
   }
 
   duplicate(item: Occurrence): Promise<boolean> {
@@ -124,7 +125,7 @@ export class ItemActions {
       case 'edit':
         return this.edit(item);
       case 'done':
-        return this.complete([item.id]);
+        return this.complete([item]);
       case 'duplicate':
         return this.duplicate(item);
       case 'snooze':
