@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // The system calls that replacing a file makes, each of which can be made to fail for the files of one folder. These
 // definitions stand before the C library's for everything linked into this program.
 namespace {
@@ -144,6 +148,10 @@ TEST(Files, GiveTheSystemsReasonInEnglishWhateverTheLocale)
     for (const auto* made : {"-i de_DE -f UTF-8 ./de_DE.UTF-8", "-i fr_FR -f ISO-8859-1 ./fr_FR.ISO-8859-1"})
         ASSERT_EQ(std::system(fmt::format("cd '{}' && localedef {}", locales.path().string(), made).c_str()), 0);
     ::setenv("LOCPATH", locales.path().c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // The C library keeps, and loses hold of, what it made of the folders that LOCPATH names.
+    const __lsan::ScopedDisabler not_ours_to_free;
+#endif
     const test::TempFolder folder;
     for (const auto* name : {"de_DE.UTF-8", "fr_FR.ISO-8859-1"}) {
         const locale_t locale = ::newlocale(LC_ALL_MASK, name, nullptr);
