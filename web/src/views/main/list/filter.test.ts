@@ -1,5 +1,7 @@
-import { expect, test, vi } from 'vitest';
+import { afterEach, expect, test } from 'vitest';
+import { onAPcIn } from '../../../testing/languages';
 import { listRow } from '../../../testing/samples';
+import { useLanguage } from '../../../shell/texts.svelte';
 import type { ListRow } from '../../../bridge';
 import { calendarSources, groupRows, type Filter } from './filter';
 
@@ -85,12 +87,22 @@ test.each([
   ['ISPARTA', 'ısparta'],
   ['kılık', 'KILIK'],
 ])('on a PC set to Turkish, "%s" is found by "%s"', (title, query) => {
-  // The PC's language is the one that lowering the case takes when it is given none.
-  const lowered = String.prototype.toLocaleLowerCase;
-  vi.spyOn(String.prototype, 'toLocaleLowerCase').mockImplementation(function (this: string) {
-    return lowered.call(this, 'tr');
-  });
-  const found = foundBy(title, query);
-  vi.restoreAllMocks();
-  expect(found).toBe(true);
+  expect(onAPcIn('tr', () => foundBy(title, query))).toBe(true);
 });
+
+afterEach(() => useLanguage({ code: 'en', texts: {} }));
+
+test.each([
+  ['en', 'sv', ['Zoo', 'Ärzte', 'Apotek'], 'Apotek, Ärzte, Zoo'],
+  ['de', 'sv', ['Öffnungszeiten', 'Ostern', 'Zug'], 'Öffnungszeiten, Ostern, Zug'],
+  ['en', 'cs', ['Chess club', 'History', 'Ice rink'], 'Chess club, History, Ice rink'],
+  ['es', 'en', ['Ñandú', 'Nube', 'Oso'], 'Nube, Ñandú, Oso'],
+])(
+  "in %s on a PC in %s, the subscribed calendars run in the program's order",
+  (program, pc, names, order) => {
+    useLanguage({ code: program, texts: {} });
+    const rows = names.map((calendar, at) => listRow({ id: at + 1, calendar, event: true }));
+    const sources = onAPcIn(pc, () => calendarSources(rows));
+    expect(sources.map(({ name }) => name).join(', ')).toBe(order);
+  },
+);

@@ -2,6 +2,7 @@
 
 import type { Label, ListRow } from '../../../bridge';
 import { searchFold } from '../../../shell/search-fold';
+import { languageCode } from '../../../shell/texts.svelte';
 
 export type Kind = 'all' | 'reminders' | 'events';
 
@@ -89,12 +90,13 @@ export function labelSources(labels: Label[]): Source[] {
   return labels.map(({ Name, Color }) => ({ key: Name, name: Name, color: Color }));
 }
 
-/** The subscribed calendars that some row comes from, by name. */
+/** The subscribed calendars that some row comes from, by name in the program's language, not the PC's. */
 export function calendarSources(rows: ListRow[]): Source[] {
   const colors = new Map<string, string>();
   for (const { calendar, color } of rows)
     if (calendar && !colors.has(calendar)) colors.set(calendar, color);
+  const { compare } = new Intl.Collator(languageCode());
   return [...colors]
     .map(([name, color]) => ({ key: calendarKey(name), name, color }))
-    .sort((a, b) => a.name.localeCompare(b.name));
+    .sort((a, b) => compare(a.name, b.name));
 }

@@ -1,0 +1,51 @@
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { expect, onTestFinished, test } from 'vitest';
+import { onDay, startTavix, until } from './harness/journey';
+
+/** A PC's own language, built for the test: the machine may have none but C. */
+function pcLocale(name: string): Record<string, string> {
+  const folder = mkdtempSync(join(tmpdir(), 'tavix-locale-'));
+  onTestFinished(() => rmSync(folder, { recursive: true, force: true }));
+  const [language] = name.split('.');
+  execFileSync('localedef', ['-i', language, '-f', 'UTF-8', join(folder, name)]);
+  return { LANG: name, LOCPATH: folder };
+}
+
+test('on a Swedish PC with Tavix in English, the subscribed calendars of the List filter run in English order', async () => {
+  const start = onDay(1, '10:00').replace(/[-:]/g, '');
+  const feed = createServer(({ url }, response) => {
+    const name = decodeURIComponent(url!.slice(1));
+    const file = ['BEGIN:VCALENDAR', `X-WR-CALNAME:${name}`, 'BEGIN:VEVENT', `UID:${name}`];
+    file.push('SUMMARY:Visit', `DTSTART:${start}Z`, 'END:VEVENT', 'END:VCALENDAR');
+    response.end(file.join('\r\n'));
+  });
+  await new Promise<void>((listening) => feed.listen(0, '127.0.0.1', listening));
+  onTestFinished(() => void feed.close());
+  const app = await startTavix({ env: pcLocale('sv_SE.UTF-8') });
+  const main = await app.window('main');
+  await main.click({ text: 'Settings' });
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Calendars', within: 'nav' });
+  const port = (feed.address() as AddressInfo).port;
+  for (const name of ['Zoo', 'Ärzte', 'Apotek']) {
+    await settings.fill({ text: 'Calendar address' }, `http://127.0.0.1:${port}/${name}`);
+    await settings.press('Return');
+    await settings.waitForText(name);
+  }
+  await settings.close();
+  await until('the events in the List', async () => (await main.text()).split('Visit').length > 3);
+  await main.click({ text: 'Show only some labels' });
+  const entries = () =>
+    main.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('[role="menuitemcheckbox"]')].map((entry) =>
+        entry.innerText.trim(),
+      ),
+    );
+  await until('the menu', async () => (await entries()).length > 3);
+  expect((await entries()).slice(-3)).toEqual(['Apotek', 'Ärzte', 'Zoo']);
+});
