@@ -403,3 +403,41 @@ test.each(['1.25', '2'])(
     await expect.poll(buttonsInSight).toEqual(['Dismiss: true', 'Mark done: true']);
   },
 );
+
+test.each([
+  ['1280x900', '2', 'en'],
+  ['1366x768', '2', 'de'],
+  ['1366x768', '1.25', 'ar'],
+])(
+  'on a %s screen at %s times the text, in %s, two alerts with long titles each show whole on it, every button in sight',
+  async (screen, scale, Language) => {
+    const title =
+      'Annual general meeting of the allotment society, with the elections of its board';
+    const app = await startTavix({
+      desktop: await Desktop.start(screen),
+      settings: { Language },
+      items: [title, `${title} and its treasurer`].map((Title) => ({ Title, Due: inMinutes(-1) })),
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const [across, down] = screen.split('x').map(Number);
+    for (const label of ['alert-1', 'alert-2']) {
+      const alert = await app.window(label);
+      const seen = () =>
+        alert.evaluate(() => {
+          const main = document.querySelector('main')!;
+          const hidden = [...document.querySelectorAll<HTMLElement>('button')].filter((button) => {
+            const box = button.getBoundingClientRect();
+            const hit = document.elementFromPoint(box.left + box.width / 2, box.bottom - 2);
+            return box.bottom > innerHeight || !hit || !button.contains(hit);
+          });
+          // At a fractional scale the page's height has a fraction of a pixel that no scroll shows.
+          return { scrolls: main.scrollHeight - main.clientHeight > 1, hidden: hidden.length };
+        });
+      await expect.poll(seen).toEqual({ scrolls: false, hidden: 0 });
+      const { x, y, width, height } = await app.desktop.bounds(
+        await app.desktop.waitForWindow(label),
+      );
+      expect(x >= 0 && y >= 0 && x + width <= across! && y + height <= down!).toBe(true);
+    }
+  },
+);

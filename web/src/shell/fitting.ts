@@ -16,8 +16,14 @@ const enqueue = taskQueue();
 /** The inner width in physical pixels, which resizing must not let drift. */
 let keptWidth: number | null = null;
 
+/**
+ * The tallest that a window grows to fit its content, in CSS pixels: most of the screen's work area,
+ * or all of it for a page whose `main` is marked `data-whole-screen`, such as an alert, which must be
+ * answered without scrolling.
+ */
 export function tallestWindow(): number {
-  return Math.round(screen.availHeight * largestShareOfScreen);
+  const share = document.querySelector('main[data-whole-screen]') ? 1 : largestShareOfScreen;
+  return Math.round(screen.availHeight * share);
 }
 
 function setScrolling(main: HTMLElement, scrolling: boolean): void {
@@ -33,7 +39,9 @@ function neededHeight(main: HTMLElement): number | null {
     (child) => !child.matches('dialog, [popover]') && child.getClientRects().length > 0,
   );
   if (!last) return null;
-  const contentEnd = last.getBoundingClientRect().bottom + main.scrollTop;
+  // A child held to a greatest height may still have more in it than that.
+  const box = last.getBoundingClientRect();
+  const contentEnd = Math.max(box.bottom, box.top + last.scrollHeight) + main.scrollTop;
   const padding = parseFloat(getComputedStyle(main).paddingBottom);
   const roomBelow = Math.max(0, innerHeight - main.getBoundingClientRect().bottom);
   return contentEnd + padding + roomBelow;
