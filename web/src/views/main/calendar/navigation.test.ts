@@ -730,19 +730,20 @@ test('a key let go has its last period drawn whole only behind what waited for t
   const navigation = await march();
   fakeHost(monthOrFrame);
   const frame = framesByHand();
-  const tasks = (ms = 0) => new Promise((resolve) => setTimeout(resolve, ms));
+  const task = () => new Promise((resolve) => setTimeout(resolve));
   try {
     navigation.stepBy(1, right(true));
     frame();
     await navigation.fetch();
     navigation.letGo('ArrowRight');
-    await tasks();
+    await task();
     // Such as a press kept waiting, or whatever else looks at that frame once it is painted.
     let hurriedThen: boolean | undefined;
     requestAnimationFrame(() => setTimeout(() => (hurriedThen = navigation.hurried)));
     frame();
-    await tasks(5);
-    expect([hurriedThen, navigation.hurried]).toEqual([true, false]);
+    // The drawing waits behind that task; how soon it ends depends on the machine.
+    await vi.waitFor(() => expect(navigation.hurried).toBe(false));
+    expect(hurriedThen).toBe(true);
   } finally {
     framesInTime();
   }
