@@ -222,7 +222,7 @@ bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
     }
     // Only an answer that needs room can find it full: the others go whatever large answers are held. Any route's
     // answer may need it, since what an account stores makes some small requests answer with much (its items, its
-    // shares with their sealed names). A request that is told to come back was applied all the same, as when its
+    // shares with their sealed links). A request that is told to come back was applied all the same, as when its
     // answer is lost on the way: a sync's next try takes what it still lacks.
     const auto beyond = HeldBytes::beyond_common(handled.response.body.size());
     if (beyond > most_held_beyond_common - std::min(*front.held_answers, most_held_beyond_common)) {

@@ -279,8 +279,8 @@ TEST_F(FrontDoor, HoldsLargeAnswersWithinTheirRoomAndTellsTheRestToComeBack)
     }
 }
 
-// A route that answers a small request with much is held to the same room, whatever it is: here an account's
-// shares, whose list every change of them answers with.
+// A route that answers a small request with much is held to the same room, whatever it is: here the list of an
+// account's shares, with which every change of them is answered.
 TEST_F(FrontDoor, HoldsTheLargeAnswersOfEveryRouteWithinTheirRoom)
 {
     constexpr std::size_t megabyte = 1024 * 1024;
@@ -293,7 +293,7 @@ TEST_F(FrontDoor, HoldsTheLargeAnswersOfEveryRouteWithinTheirRoom)
             .body = json::to_text(body),
         };
     };
-    // Forty labels shared under long names make a list of some 10 MB.
+    // Forty labels shared with long sealed links make a list of some 10 MB.
     const http::Client client{30s};
     for (std::int64_t label = 1; label <= 40; ++label) {
         const auto shared = must(client.send(share_request({
@@ -303,8 +303,8 @@ TEST_F(FrontDoor, HoldsTheLargeAnswersOfEveryRouteWithinTheirRoom)
             {"mode", "view"},
             {"key", "k"},
             {"kid", "k"},
-            {"link", "l"},
-            {"meta", json::Object{{"Name", std::string(250'000, 'n')}, {"Color", "c"}}},
+            {"link", std::string(250'000, 'l')},
+            {"meta", json::Object{{"Name", "n"}, {"Color", "c"}}},
         })));
         ASSERT_EQ(shared.status, 200) << shared.body;
     }
