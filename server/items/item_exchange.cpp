@@ -92,7 +92,16 @@ public:
         , m_replacing(replacing)
         , m_shares(shares_open_to(call, account))
         , m_unseen(std::move(unseen))
-    {}
+    {
+        for (const auto& share : m_shares) {
+            if (share.owner == m_account)
+                m_owned_by_label.emplace(share.label, &share);
+            else
+                m_received_by_id.emplace(share.id, &share);
+        }
+    }
+    ItemWriter(const ItemWriter&) = delete; // it points into its own shares
+    ItemWriter& operator=(const ItemWriter&) = delete;
 
     /// Gives the item as it is stored afterwards.
     StoredItem apply(Change change)
@@ -121,12 +130,20 @@ private:
         return std::max(m_call.after(stamps_ahead), before ? before->updated : 0);
     }
 
-    /// The share that a live item is in: the one it was received from, or that of its label.
+    /// The share that a live item is in: the one it was received from, or that of its label (Share::holds). Each
+    /// change looks for it several times, and an account may have many shares.
     const Share* share_of(const StoredItem& item) const
     {
-        const auto found =
-            std::ranges::find_if(m_shares, [&](const Share& share) { return share.holds(m_account, item); });
-        return found == m_shares.end() ? nullptr : &*found;
+        if (!item.is_live())
+            return nullptr;
+        if (const auto from = item.received_from(); !from.empty()) {
+            const auto found = m_received_by_id.find(from);
+            return found == m_received_by_id.end() ? nullptr : found->second;
+        }
+        const auto& label = item.data.get("Label");
+        const auto number = label.is_null() ? std::optional<std::int64_t>(0) : label.as_int();
+        const auto found = number ? m_owned_by_label.find(*number) : m_owned_by_label.end();
+        return found == m_owned_by_label.end() ? nullptr : found->second;
     }
 
     bool is_view_only(const StoredItem& item) const
@@ -224,6 +241,8 @@ private:
     std::string m_account;
     bool m_replacing;
     std::vector<Share> m_shares;
+    std::unordered_map<std::int64_t, const Share*> m_owned_by_label;
+    std::unordered_map<std::string_view, const Share*> m_received_by_id;
     std::unordered_set<std::string> m_unseen;
 };
 
