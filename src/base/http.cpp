@@ -104,6 +104,7 @@ Failure failure_of(CURLcode code)
     case CURLE_SSL_ISSUER_ERROR: return {Certificate, text};
     case CURLE_SSL_CONNECT_ERROR: return {Tls, text};
     case CURLE_WRITE_ERROR: return {TooLarge, "the answer is too large"};
+    case CURLE_TOO_MANY_REDIRECTS: return {EndlessRedirects, text};
     default: return {Other, text};
     }
 }

@@ -49,7 +49,7 @@ struct Response {
 
 /// Why no answer came. The text never holds the address, which may be a secret.
 struct Failure {
-    enum class Kind { TimedOut, NoConnection, Certificate, Tls, TooLarge, Other };
+    enum class Kind { TimedOut, NoConnection, Certificate, Tls, TooLarge, EndlessRedirects, Other };
 
     Kind kind;
     std::string text;

@@ -67,6 +67,9 @@ std::string failure_text(const http::Client& client, const Failure& failure, std
     }
     if (const auto found = obstacle(client, failure))
         return obstacle_text(*found, url);
+    // A site that sends each request on, round and round, or further than a calendar's address ever moves.
+    if (failure.kind == Failure::Kind::EndlessRedirects)
+        return labels::trf("{0} sent Tavix from address to address without end", url);
     if (failure.kind == Failure::Kind::TimedOut)
         return failure.reached ? labels::trf("{0} didn't answer in 30 s", url)
                                : labels::trf("couldn't reach {0} (no answer in 30 s)", url);

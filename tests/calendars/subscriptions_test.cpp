@@ -526,6 +526,9 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
     server.serve("/portal", {.status = 200, .body = "\r\n<!DOCTYPE html><html><body>Accept the terms</body></html>"});
     server.serve("/to-portal", {.status = 302, .headers = {{"Location", server.url("/portal")}}});
     server.serve("/walled", {.status = 511, .body = "<html>Sign in</html>"});
+    // A site that sends every request on to where it came from.
+    server.serve("/here", {.status = 302, .headers = {{"Location", server.url("/there")}}});
+    server.serve("/there", {.status = 301, .headers = {{"Location", server.url("/here")}}});
     const auto page = "that address gave a web page, not a calendar (.ics), perhaps a network's page that asks you to "
                       "sign in";
     const auto certificate = fmt::format(
@@ -553,6 +556,11 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
         {server.url("/portal"), {}, {}, page},
         {server.url("/to-portal"), open.address(), {}, page},
         {server.url("/walled"), {}, {}, page},
+        {server.url("/here"), {}, {}, server.url("/here") + " sent Tavix from address to address without end"},
+        {server.url("/here"),
+         open.address(),
+         {},
+         server.url("/here") + " sent Tavix from address to address without end"},
     };
     for (const auto& [url, proxy, user, error] : cases) {
         SCOPED_TRACE(fmt::format("{} through {} as {}", url, proxy.value_or("-"), user.value_or("-")));
