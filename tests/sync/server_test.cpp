@@ -62,16 +62,24 @@ TEST_F(ServerRequests, SayInPlainWordsThatTheAnswerBrokeOffOrCouldNotBeRead)
     const struct {
         http::Response page;
         std::string_view shown;
+        std::optional<std::string_view> told_the_pages;
     } cases[] = {
         {{.status = 200, .headers = {{"Content-Length", "4000"}}, .body = R"({"Version":3,"Items":[)"},
-         "Couldn't sync: the server's answer broke off"},
-        {{.status = 200, .body = R"({"Version":3,"Items":[)"}, "Couldn't sync: the server's answer couldn't be read"},
+         "Couldn't sync: the server's answer broke off",
+         "The server's answer broke off: try again."},
+        {{.status = 200, .body = R"({"Version":3,"Items":[)"},
+         "Couldn't sync: the server's answer couldn't be read",
+         std::nullopt},
     };
     rig.sign_in();
-    for (const auto& [page, shown] : cases) {
+    for (const auto& [page, shown, told_the_pages] : cases) {
+        SCOPED_TRACE(shown);
         server.serve("/api/sync", page);
         Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
         EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"], shown);
+        // The pages read what fails as an answer themselves.
+        const auto told = pass_through(rig.store(), {.url = server.url("/api/sync")});
+        EXPECT_EQ(told ? std::nullopt : std::optional<std::string_view>(told.error().text), told_the_pages);
     }
 }
 

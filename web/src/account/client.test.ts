@@ -32,6 +32,10 @@ it.each([
     () => Promise.reject('The proxy in Settings refused to let Tavix through to the server.'),
     'The proxy in Settings refused to let Tavix through to the server.',
   ],
+  ...[
+    "The server's answer broke off: try again.",
+    "The server didn't answer in 30 s: try again in a while.",
+  ].map((said) => [`the program's word "${said}"`, () => Promise.reject(said), said] as const),
   [
     'an older server',
     () => new Reply(404, { error: 'Not found.' }),
