@@ -69,12 +69,25 @@ void MainWindow::tell_of_files_not_read()
                                       file.string());
         m_desktop.events.emit_to(main_label, "error", json::to_text(text));
     }
+    for (const auto& file : m_store.take_files_put_back()) {
+        const auto text = labels::trf("{0} was damaged while Tavix ran, so Tavix put back what it last held: the "
+                                      "damaged file is kept as {0}.bad.",
+                                      file.string());
+        m_desktop.events.emit_to(main_label, "error", json::to_text(text));
+    }
     for (const auto& file : m_store.take_files_read_in_part()) {
         const auto text = labels::trf("Tavix couldn't read part of {0} and goes on without that part: the whole file "
                                       "as it was is kept as {0}.bad.",
                                       file.string());
         m_desktop.events.emit_to(main_label, "error", json::to_text(text));
     }
+}
+
+void MainWindow::tell_of_damaged_files()
+{
+    const auto* main = m_book.find(main_label);
+    if (m_wanted && m_ready && main && main->is_visible())
+        tell_of_files_not_read();
 }
 
 void MainWindow::bring_forward(desktop::Window& main)

@@ -42,6 +42,9 @@ public:
 
     void set_badge(std::size_t count);
 
+    /// Tells at once of the data files found damaged while the window shows; else they wait for it to show.
+    void tell_of_damaged_files();
+
 private:
     void bring_forward(desktop::Window& main);
     void tell_of_files_not_read();
