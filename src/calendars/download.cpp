@@ -53,6 +53,10 @@ std::string obstacle_text(Obstacle what, std::string_view url)
         return labels::trf("couldn't verify the certificate of {0}: it may be out of date, self-signed or for another "
                            "name, or something on the network may stand in its place",
                            url);
+    case Obstacle::OutOfDateCertificate:
+        return labels::trf("couldn't verify the certificate of {0}: by this PC's clock it is out of date or not yet "
+                           "valid, so check the PC's date and time",
+                           url);
     }
     return {};
 }

@@ -111,6 +111,9 @@ std::string_view status_text(Obstacle what)
         return labels::tr("the proxy in Settings refused to let Tavix through to the server");
     case Obstacle::UntrustedCertificate:
         return labels::tr("couldn't verify the server's certificate: something on the network may stand in its place");
+    case Obstacle::OutOfDateCertificate:
+        return labels::tr("couldn't verify the server's certificate: by this PC's clock it is out of date or not yet "
+                          "valid, so check the PC's date and time");
     }
     return {};
 }
@@ -129,6 +132,9 @@ std::string_view sentence(Obstacle what)
     case Obstacle::ProxyRefusedAddress: return "The proxy in Settings refused to let Tavix through to the server.";
     case Obstacle::UntrustedCertificate:
         return "Couldn't verify the server's certificate: something on the network may stand in its place.";
+    case Obstacle::OutOfDateCertificate:
+        return "Couldn't verify the server's certificate: by this PC's clock it is out of date or not yet valid. Check "
+               "the PC's date and time, then try again.";
     }
     return {};
 }

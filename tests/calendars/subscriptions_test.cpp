@@ -574,6 +574,17 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
         EXPECT_THAT(titles(), ElementsAre("a"));
         EXPECT_EQ(record().synced, kept.synced);
     }
+    {
+        // From an authority trusted here, but out of date by this PC's clock; webcal tries no plain http after it.
+        WebServer expired(WebServer::Tls::OutOfDate);
+        const TrustOnly trust(expired);
+        expired.serve("/a", feed({"b"}));
+        rig.store().lock_calendars().records().at(0).url = expired.url("/a", "webcal");
+        EXPECT_EQ(error_of(subscriptions().refresh(first)),
+                  "couldn't verify the certificate of " + expired.url("/a", "https") +
+                      ": by this PC's clock it is out of date or not yet valid, so check the PC's date and time");
+        EXPECT_THAT(titles(), ElementsAre("a"));
+    }
     // Once the proxy in Settings is mended, they are fetched again at once, not a quarter of an hour later.
     rig.store().lock_calendars().records().at(0).url = server.url("/secret.ics");
     server.take_requests();

@@ -198,6 +198,20 @@ TEST_F(ServerRequests, SayThatTheServersCertificateCouldNotBeVerified)
         EXPECT_EQ(told.error().text,
                   "Couldn't verify the server's certificate: something on the network may stand in its place.");
     }
+    // One from an authority trusted here, out of date by this PC's clock: most often the clock is what is wrong.
+    const test::WebServer expired(test::WebServer::Tls::OutOfDate);
+    const test::TrustOnly trust(expired);
+    ::setenv("TAVIX_SERVER", expired.url("", "https").c_str(), 1);
+    Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
+    EXPECT_EQ(
+        test::must(rig.call("settings"))["syncStatus"],
+        "Couldn't sync: couldn't verify the server's certificate: by this PC's clock it is out of date or not yet "
+        "valid, so check the PC's date and time");
+    const auto told = pass_through(rig.store(), {.url = expired.url("/api/signin", "https")});
+    ASSERT_FALSE(told);
+    EXPECT_EQ(told.error().text,
+              "Couldn't verify the server's certificate: by this PC's clock it is out of date or not "
+              "yet valid. Check the PC's date and time, then try again.");
 }
 
 TEST(Redirects, LeaveTheAuthorizationAtTheOriginThatWasGivenIt)

@@ -138,6 +138,9 @@ function obstacleFailure(said: string): Failure | undefined {
       "Couldn't verify the server's certificate: something on the network may stand in its place.",
     ),
     new Failure(
+      "Couldn't verify the server's certificate: by this PC's clock it is out of date or not yet valid. Check the PC's date and time, then try again.",
+    ),
+    new Failure(
       "A page of the network came in place of the server's answer: sign in to the network if it asks, then try again.",
     ),
     new Failure("The server's answer broke off: try again."),
