@@ -71,6 +71,9 @@ std::string failure_text(const http::Client& client, const Failure& failure, std
     }
     if (const auto found = obstacle(client, failure))
         return obstacle_text(*found, url);
+    // The connection was made: the server speaks no TLS on that port, or refused every form of it offered.
+    if (failure.kind == Failure::Kind::Tls)
+        return labels::trf("couldn't make a secure connection with {0}", url);
     // A site that sends each request on, round and round, or further than a calendar's address ever moves.
     if (failure.kind == Failure::Kind::EndlessRedirects)
         return labels::trf("{0} sent Tavix from address to address without end", url);

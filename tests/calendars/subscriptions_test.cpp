@@ -102,7 +102,9 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
         {server.url("/huge"), "Couldn't subscribe: that calendar is too large to read."},
         {server.url("/unasked"), "Couldn't subscribe: the server answered 304 Not Modified."},
         {server.url("/half"), "Couldn't subscribe: the calendar came cut short."},
-        {server.url("/page", "webcals"), "Couldn't subscribe: couldn't reach " + server.url("/page", "https") + "."},
+        // A server that speaks no TLS was reached all the same.
+        {server.url("/page", "webcals"),
+         "Couldn't subscribe: couldn't make a secure connection with " + server.url("/page", "https") + "."},
     };
     for (const auto& [url, error] : cases)
         EXPECT_EQ(error_of(subscriptions().subscribe(url)), error);
@@ -121,7 +123,7 @@ TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
     // Nor with a password, which would then go in the clear.
     server.serve("/a", feed({"a"}));
     EXPECT_THAT(error_of(subscriptions().subscribe(fmt::format("webcal://ann:secret@127.0.0.1:{}/a", server.port()))),
-                HasSubstr("couldn't reach https://ann@127.0.0.1:"));
+                HasSubstr("couldn't make a secure connection with https://ann@127.0.0.1:"));
     EXPECT_THAT(server.take_requests(), IsEmpty());
 
     must(subscriptions().subscribe(" " + server.url("/a", "webcal")));
