@@ -164,6 +164,7 @@ TEST_F(Shell, TheMainWindowTellsWhyItShowsNotThePersonsOwnWhenTheirFileCouldNotB
 {
     const std::vector<std::pair<std::string, std::string>> files = {
         {"reminders.json", "Tavix couldn't read your reminders ("},
+        {"calendars.json", "Tavix couldn't read your subscribed calendars ("},
         {"settings.json", "Tavix couldn't read your settings ("},
     };
     for (const auto& [name, told] : files) {
