@@ -70,7 +70,11 @@ TEST_F(Account, SignInFailsWhileTheSyncStateCannotBeRead)
     rig.sign_in();
     const test::Unreadable fault(rig.store().state_path());
     rig.restart();
-    EXPECT_THAT(error_of(sign_in()), StartsWith(rig.store().state_path().string()));
+    must(rig.call("set_language", R"({"language":"de"})"));
+    // In the words the window shows it in, and the reason in the person's language.
+    EXPECT_THAT(error_of(sign_in()), StartsWith("Tavix konnte die Anmeldung dieses Geräts nicht öffnen (" +
+                                                rig.store().state_path().string() + ": "));
+    EXPECT_THAT(error_of(sign_in()), testing::Not(testing::HasSubstr("Too many levels")));
 }
 
 TEST_F(Account, SignOutRemovesTheDataAfterKeepingCopies)
