@@ -111,8 +111,12 @@ TEST_F(Account, SignOutLeavesNothingToUndo)
 
 TEST_F(Account, SignOutRemovesNothingUnlessAllOfItIsSafe)
 {
+    must(rig.call("set_language", R"({"language":"de"})"));
     const auto expect_nothing_deleted = [&] {
-        EXPECT_THAT(error_of(rig.call("sign_out")), StartsWith("Signed out, but nothing deleted: "));
+        const auto told = error_of(rig.call("sign_out"));
+        EXPECT_THAT(told, StartsWith("Abgemeldet, aber nichts gelöscht: "));
+        // The system's reason in the person's words too.
+        EXPECT_THAT(told, testing::Not(testing::ContainsRegex("Too many levels|Is a directory")));
         EXPECT_EQ(state(), store::State{});
     };
     {
