@@ -88,7 +88,8 @@ Result<std::string> DataFile::read(const Parser& parse, const Parser& take_part)
         return {};
     }
     m_digest_set_aside.clear();
-    if (m_memory == Memory::LastText)
+    // Most reads find what was there before, which costs a comparison rather than a copy.
+    if (m_memory == Memory::LastText && m_last_text != bytes)
         m_last_text = *bytes;
     return std::move(*bytes);
 }
