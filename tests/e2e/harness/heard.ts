@@ -60,9 +60,12 @@ export async function settingsSectionByKeys(app: Tavix, section: string): Promis
   return settings;
 }
 
-/** Starts the program on a desktop of its own, whose accessibility bus the test hears. */
+/**
+ * Starts the program on a desktop of its own (or on the one given), whose accessibility bus the test
+ * hears.
+ */
 export async function startHeard(options: TavixOptions = {}): Promise<Tavix> {
-  const desktop = await Desktop.start();
+  const desktop = options.desktop ?? (await Desktop.start());
   bus = await AccessibilityBus.start(desktop);
   return startTavix({ ...options, desktop, env: AccessibilityBus.env });
 }
