@@ -67,7 +67,7 @@ export async function settingsSectionByKeys(app: Tavix, section: string): Promis
 export async function startHeard(options: TavixOptions = {}): Promise<Tavix> {
   const desktop = options.desktop ?? (await Desktop.start());
   bus = await AccessibilityBus.start(desktop);
-  return startTavix({ ...options, desktop, env: AccessibilityBus.env });
+  return startTavix({ ...options, desktop, env: { ...options.env, ...AccessibilityBus.env } });
 }
 
 /** A date text so many days on. */
