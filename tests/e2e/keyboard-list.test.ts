@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { focusIn, tabTo } from './harness/focus';
+import { focusIn, tabCycle, tabTo } from './harness/focus';
 import {
   stored,
   titles,
@@ -8,8 +8,9 @@ import {
   startHeard,
   rowName,
   startOnList,
+  focusList,
 } from './harness/heard';
-import { onDay, until, type Page, type Tavix } from './harness/journey';
+import { Desktop, onDay, until, type Page, type Tavix } from './harness/journey';
 
 // The List by keys alone, as a screen reader hears it.
 
@@ -161,3 +162,44 @@ test("a row tells a screen reader its place among all the List's rows, the headi
   const drawn = await main.evaluate(() => document.querySelectorAll('[role="option"]').length);
   expect(drawn).toBeLessThan(40);
 });
+
+test.each([
+  ['1366x768', '2', true],
+  ['1280x900', '1', false],
+])(
+  'on a %s screen at %s times the text, a question too long for its dialog is reached and scrolled by the keys alone (scrolling: %s)',
+  async (screen, scale, scrolling) => {
+    const title = `${'Annual general meeting, again and again, '.repeat(24)}and the fees`;
+    const app = await startHeard({
+      desktop: await Desktop.start(screen),
+      items: [{ Title: title, Due: onDay(1, '09:00') }],
+      env: { GDK_DPI_SCALE: scale },
+    });
+    await app.desktop.run('xdotool', 'mousemove', 0, 0);
+    const main = await app.window('main');
+    await tabTo(main, 'List', true);
+    await focusList(main);
+    await main.press('Down');
+    await expectFocus(main, /^Reminders and events: Annual general meeting/);
+    await main.press('Delete');
+    await expectFocus(main, 'Delete');
+    const question = (await tabCycle(main)).filter((name) => name.includes(title));
+    if (!scrolling) {
+      // Shown whole, it is no stop of its own.
+      expect(question).toEqual([]);
+      return;
+    }
+    expect(question).toHaveLength(1);
+    await tabTo(main, question[0]!);
+    const left = () =>
+      main.evaluate(() => {
+        const body = document.activeElement!;
+        return body.scrollHeight - body.clientHeight - body.scrollTop;
+      });
+    expect(await left()).toBeGreaterThan(0);
+    await main.press('End');
+    await until('the question scrolled to its end', async () => (await left()) <= 1);
+    await main.press('Escape');
+    await expectFocus(main, /^Reminders and events: Annual general meeting/);
+  },
+);
