@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { focusIn, tabCycle, tabTo } from './harness/focus';
+import { expectFocus as expectSeen, focusIn, tabCycle, tabTo } from './harness/focus';
 import {
   stored,
   titles,
@@ -203,3 +203,38 @@ test.each([
     await expectFocus(main, /^Reminders and events: Annual general meeting/);
   },
 );
+
+test('at double text on a small screen, a notice too long for its card is reached and scrolled by the keys alone', async () => {
+  const title = `${'Annual general meeting, again and again, '.repeat(24)}and the fees`;
+  const app = await startHeard({
+    desktop: await Desktop.start('1366x768'),
+    items: [
+      { Title: title, Due: onDay(1, '09:00') },
+      { Title: 'Tea', Due: onDay(2, '09:00') },
+    ],
+    env: { GDK_DPI_SCALE: '2' },
+  });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await tabTo(main, 'List', true);
+  await focusList(main);
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Annual general meeting/);
+  await main.press('Delete');
+  await expectFocus(main, 'Delete');
+  await main.press('Return');
+  await until('the reminder deleted', () => stored(app).length === 1);
+  const notice = /^“Annual general meeting.* deleted$/;
+  await tabTo(main, notice);
+  // In view and ringed; a screen reader has heard the notice whole as it showed.
+  await expectSeen(main, notice);
+  await until('the text heard of as focused', () => bus.heardFocus()?.role === 'paragraph');
+  const left = () =>
+    main.evaluate(() => {
+      const text = document.activeElement!;
+      return text.scrollHeight - text.clientHeight - text.scrollTop;
+    });
+  expect(await left()).toBeGreaterThan(0);
+  await main.press('End');
+  await until('the notice scrolled to its end', async () => (await left()) <= 1);
+});

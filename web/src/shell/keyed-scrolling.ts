@@ -1,9 +1,9 @@
 /**
  * A text held to a greatest height scrolls inside itself once it holds more than that, as an alert's
- * title and note and a dialog's body do at large text. A browser lets the keys scroll only what has
- * the focus, so such a text is a stop of the Tab cycle while it scrolls, and none while it shows
- * whole: the keys alone can then bring the rest into view, and a screen reader takes a person there
- * to read it.
+ * title and note, a dialog's body and a notice's text do at large text. A browser lets the keys
+ * scroll only what has the focus, so such a text is a stop of the Tab cycle while it scrolls, and
+ * none while it shows whole: the keys alone can then bring the rest into view, and a screen reader
+ * takes a person there to read it.
  */
 
 /** Whether the element holds more than it shows. */
