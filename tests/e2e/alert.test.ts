@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, onTestFinished, test } from 'vitest';
-import { expectFocus, expectHeard } from './harness/focus';
+import { expectFocus, expectHeard, tabCycle, tabTo } from './harness/focus';
 import { Desktop, inMinutes, startTavix, until } from './harness/journey';
 import { Running, builtProgram } from './harness/programs';
 import { AccessibilityBus } from './harness/services';
@@ -438,6 +438,59 @@ test.each([
         await app.desktop.waitForWindow(label),
       );
       expect(x >= 0 && y >= 0 && x + width <= across! && y + height <= down!).toBe(true);
+    }
+  },
+);
+
+test.each([
+  ['1366x768', '2', true],
+  ['1280x900', '1', false],
+])(
+  'on a %s screen at %s times the text, an alert’s title and note that scroll inside themselves are reached and scrolled by the keys alone, and heard (scrolling: %s)',
+  async (screen, scale, scrolling) => {
+    const title =
+      'Annual general meeting of the allotment society, with the elections of its board and the reports of its treasurer and secretary';
+    const desktop = await Desktop.start(screen);
+    const bus = await AccessibilityBus.start(desktop);
+    const app = await startTavix({
+      desktop,
+      items: [
+        {
+          Title: title,
+          Due: inMinutes(-1),
+          Description: 'Bring last year’s minutes.\n'.repeat(scrolling ? 12 : 3),
+        },
+      ],
+      env: { ...AccessibilityBus.env, GDK_DPI_SCALE: scale },
+    });
+    const alert = await app.window('alert-1');
+    await app.desktop.run('xdotool', 'windowactivate', await app.desktop.waitForWindow('alert-1'));
+    await expectFocus(alert, `Mark ${title} done`);
+    const stops = await tabCycle(alert);
+    const texts = stops.filter((name) => name === title || name.startsWith('Bring'));
+    if (!scrolling) {
+      // Shown whole, they are no stops of their own.
+      expect(texts).toEqual([]);
+      return;
+    }
+    expect(texts).toHaveLength(2);
+
+    const scrolled = (selector: string) =>
+      alert.evaluate((selector) => {
+        const text = document.querySelector(selector)!;
+        return text.scrollHeight - text.clientHeight - text.scrollTop;
+      }, selector);
+    for (const [selector, name, role] of [
+      ['h1', title, 'heading'],
+      ['.description', texts[1]!, 'paragraph'],
+    ]) {
+      await tabTo(alert, name);
+      await expectFocus(alert, name);
+      await expectHeard(bus, alert, role === 'heading' ? name : '');
+      expect(bus.heardFocus()?.role).toBe(role);
+      expect(await scrolled(selector)).toBeGreaterThan(0);
+      await alert.press('End');
+      await until(`${selector} scrolled to its end`, async () => (await scrolled(selector)) <= 1);
     }
   },
 );

@@ -1,7 +1,7 @@
 import { expect, test } from 'vitest';
 import { expectReadAsShown, focusIn, tabTo } from './harness/focus';
 import { stored, bus, expectFocus, startHeard, daysOn, dayName, monthOn } from './harness/heard';
-import { onDay, until, type Page } from './harness/journey';
+import { Desktop, onDay, until, type Page } from './harness/journey';
 
 // The Week and the Month by keys alone, as a screen reader hears them.
 
@@ -212,3 +212,33 @@ test("with the keys alone in a Month day's list: Tab past either end goes on fro
   await expectFocus(main, listButton);
   expect(await where()).toMatchObject({ listOpen: false, day: today });
 });
+
+test.each([
+  ['1366x768', '2', 3, true],
+  ['1280x900', '1', 1, false],
+])(
+  'in the Month on a %s screen at %s times the text, with %s items on a day, its list button is heard with the count it shows (a count: %s)',
+  async (screen, scale, count, counting) => {
+    const today = new Date().toISOString().slice(0, 10);
+    const app = await startHeard({
+      desktop: await Desktop.start(screen),
+      items: ['Tea', 'Cake', 'Call Ben'].slice(0, count).map((Title, hour) => ({
+        Title,
+        Due: `${today}T${18 + hour}:00:00`,
+      })),
+      settings: { Start: 'Month' },
+      env: { GDK_DPI_SCALE: scale },
+    });
+    await app.desktop.run('xdotool', 'mousemove', 0, 0);
+    const main = await app.window('main');
+    await expectFocus(main, 'Today');
+    await tabTo(main, /: its reminders and events/);
+    const shown = await main.evaluate(() =>
+      (document.activeElement as HTMLElement).innerText.trim(),
+    );
+    expect(/^\+\d+$/.test(shown)).toBe(counting);
+    const weekday = new Intl.DateTimeFormat('en-GB', { weekday: 'short', timeZone: 'UTC' });
+    const name = `${weekday.format(Date.parse(today))} ${Number(today.slice(8))}: its reminders and events`;
+    await expectFocus(main, counting ? `${name}, ${shown} more` : name);
+  },
+);

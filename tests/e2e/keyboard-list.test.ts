@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { focusIn, tabTo } from './harness/focus';
+import { expectFocus as expectSeen, focusIn, tabCycle, tabTo } from './harness/focus';
 import {
   stored,
   titles,
@@ -8,8 +8,9 @@ import {
   startHeard,
   rowName,
   startOnList,
+  focusList,
 } from './harness/heard';
-import { onDay, until, type Page, type Tavix } from './harness/journey';
+import { Desktop, onDay, until, type Page, type Tavix } from './harness/journey';
 
 // The List by keys alone, as a screen reader hears it.
 
@@ -160,4 +161,77 @@ test("a row tells a screen reader its place among all the List's rows, the headi
   }
   const drawn = await main.evaluate(() => document.querySelectorAll('[role="option"]').length);
   expect(drawn).toBeLessThan(40);
+});
+
+const longTitle = `${'Annual general meeting, again and again, '.repeat(24)}and the fees`;
+
+/**
+ * Starts the program on a screen of this size at this text size, with a reminder of a title too long
+ * for its questions and notices first in the List, and asks by keys to delete it.
+ */
+async function askToDeleteTheLongOne(screen: string, scale: string): Promise<Tavix> {
+  const app = await startHeard({
+    desktop: await Desktop.start(screen),
+    items: [
+      { Title: longTitle, Due: onDay(1, '09:00') },
+      { Title: 'Tea', Due: onDay(2, '09:00') },
+    ],
+    env: { GDK_DPI_SCALE: scale },
+  });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await tabTo(main, 'List', true);
+  await focusList(main);
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Annual general meeting/);
+  await main.press('Delete');
+  await expectFocus(main, 'Delete');
+  return app;
+}
+
+/** The focused text has more than it shows, and the End key brings its end into view. */
+async function scrollToTheEnd(page: Page): Promise<void> {
+  const left = () =>
+    page.evaluate(() => {
+      const text = document.activeElement!;
+      return text.scrollHeight - text.clientHeight - text.scrollTop;
+    });
+  expect(await left()).toBeGreaterThan(0);
+  await page.press('End');
+  await until('the focused text scrolled to its end', async () => (await left()) <= 1);
+}
+
+test.each([
+  ['1366x768', '2', true],
+  ['1280x900', '1', false],
+])(
+  'on a %s screen at %s times the text, a question too long for its dialog is reached and scrolled by the keys alone (scrolling: %s)',
+  async (screen, scale, scrolling) => {
+    const app = await askToDeleteTheLongOne(screen, scale);
+    const main = await app.window('main');
+    const question = (await tabCycle(main)).filter((name) => name.includes(longTitle));
+    if (!scrolling) {
+      // Shown whole, it is no stop of its own.
+      expect(question).toEqual([]);
+      return;
+    }
+    expect(question).toHaveLength(1);
+    await tabTo(main, question[0]!);
+    await scrollToTheEnd(main);
+    await main.press('Escape');
+    await expectFocus(main, /^Reminders and events: Annual general meeting/);
+  },
+);
+
+test('at double text on a small screen, a notice too long for its card is reached and scrolled by the keys alone', async () => {
+  const app = await askToDeleteTheLongOne('1366x768', '2');
+  const main = await app.window('main');
+  await main.press('Return');
+  await until('the reminder deleted', () => stored(app).length === 1);
+  const notice = /^“Annual general meeting.* deleted$/;
+  await tabTo(main, notice);
+  // In view and ringed; a screen reader has heard the notice whole as it showed.
+  await expectSeen(main, notice);
+  await until('the text heard of as focused', () => bus.heardFocus()?.role === 'paragraph');
+  await scrollToTheEnd(main);
 });

@@ -438,7 +438,10 @@ test.each(['1', '1.25', '2'])(
     await tabTo(main, 'Heute');
     const stops = await tabCycle(main);
     // Each day that holds items can be opened from its cell, whether or not it has room for them.
-    const lists = stops.filter((name) => name.endsWith(': Erinnerungen und Termine'));
+    // Its list button is named by its day, and by the count it shows, if any.
+    const lists = stops.filter((name) =>
+      /: Erinnerungen und Termine(, \+\d+ weitere)?$/.test(name),
+    );
     expect(lists).toHaveLength(4);
   },
 );

@@ -60,11 +60,14 @@ export async function settingsSectionByKeys(app: Tavix, section: string): Promis
   return settings;
 }
 
-/** Starts the program on a desktop of its own, whose accessibility bus the test hears. */
+/**
+ * Starts the program on a desktop of its own (or on the one given), whose accessibility bus the test
+ * hears.
+ */
 export async function startHeard(options: TavixOptions = {}): Promise<Tavix> {
-  const desktop = await Desktop.start();
+  const desktop = options.desktop ?? (await Desktop.start());
   bus = await AccessibilityBus.start(desktop);
-  return startTavix({ ...options, desktop, env: AccessibilityBus.env });
+  return startTavix({ ...options, desktop, env: { ...options.env, ...AccessibilityBus.env } });
 }
 
 /** A date text so many days on. */

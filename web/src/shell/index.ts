@@ -9,6 +9,7 @@ export * from './device';
 export * from './fitting';
 export * from './frames';
 export * from './kept-state';
+export * from './keyed-scrolling';
 export * from './keys';
 export * from './links';
 export * from './open-handling';
