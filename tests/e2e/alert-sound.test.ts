@@ -60,3 +60,23 @@ test.each([
     sound.server.child.kill('SIGCONT');
   },
 );
+
+test('alerts that come together sound once, and the bell stays quiet', async () => {
+  const desktop = await Desktop.start();
+  const sound = await SoundServer.start(desktop);
+  const items = Array.from({ length: 20 }, (_, index) => ({
+    Title: `Pill ${index + 1}`,
+    Due: inMinutes(-1 - index),
+  }));
+  const app = await startTavix({ desktop, env: sound.env, items });
+  await until(
+    'twenty alert windows',
+    async () => {
+      const windows = (await desktop.run('wmctrl', '-l')).trim().split('\n');
+      return windows.length - 1 === items.length;
+    },
+    120_000,
+  );
+  expect(sound.played()).toBe(1);
+  expect(app.log).not.toContain('alert sound');
+}, 180_000);

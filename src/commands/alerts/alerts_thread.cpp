@@ -5,6 +5,7 @@
 #include "calendars/merge.h"
 #include "commands/alerts/alert_rules.h"
 #include "commands/editing/alert_defaults.h"
+#include "commands/editing/series.h"
 #include "commands/shell/badge_count.h"
 #include "desktop/desktop.h"
 #include "store/store.h"
@@ -12,6 +13,7 @@
 #include "windows/windows.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace tavix::commands {
 namespace {
@@ -170,6 +172,21 @@ void add_queued_alerts(store::Store& store, const store::ItemList& items, Entrie
     }
 }
 
+/// Alerts that come together, at the start or after a sleep, open in the order of the times they are for, whatever
+/// order the item list keeps: so the latest stands in front, as the last one made, and a screen reader hears it last.
+void in_order_of_their_times(Entries& to_show, const core::Now& now)
+{
+    std::vector<std::pair<Instant, const store::ItemEntry*>> timed;
+    timed.reserve(to_show.size());
+    for (const auto* const entry : to_show) {
+        const auto& item = entry->item;
+        const auto moment = zones::zone_to_utc(item.zone.value_or(now.pc_zone), alerting_start(item, now));
+        timed.emplace_back(moment.value_or(now.instant), entry);
+    }
+    std::ranges::stable_sort(timed, {}, &decltype(timed)::value_type::first);
+    std::ranges::copy(timed | std::views::values, to_show.begin());
+}
+
 } // namespace
 
 void AlertsThread::tick()
@@ -260,6 +277,7 @@ void AlertsThread::pop_alerts()
             log::commands.error("{}", saved.error().text);
     }
     add_queued_alerts(store, items, to_show);
+    in_order_of_their_times(to_show, now);
 
     // Still under the lock, so that a command that answers one of these alerts closes its window after it opened.
     for (const auto* const entry : to_show) {

@@ -23,6 +23,10 @@ constexpr auto warning_event = "dialog-warning";
 /// How long a sound server may take to start a sound before the bell rings in its place.
 constexpr std::chrono::seconds answer_time{2};
 
+/// Rings nearer together than this are one: dozens of alerts due at once, after a sleep or at the start,
+/// come within a moment of each other, and each cycle of the alerts thread is farther apart.
+constexpr std::chrono::milliseconds together{1000};
+
 void ring_bell()
 {
     gdk_display_beep(gdk_display_get_default());
@@ -142,6 +146,10 @@ AlertSound::~AlertSound()
 void AlertSound::ring()
 {
     if (!event_sounds_on())
+        return;
+    // The sound, or the bell in its place, that the first of them began rings for them all.
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto last = std::exchange(m_last_ring, now); last && now - *last < together)
         return;
     auto& player = *m_player;
     const std::scoped_lock lock(player.mutex);

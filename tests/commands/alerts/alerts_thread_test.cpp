@@ -100,6 +100,21 @@ TEST(Alerts, GetTheirWindowsBackAfterARestart)
     EXPECT_EQ(rig.tick_at("2026-03-03T12:00"), 1);
 }
 
+TEST(Alerts, ThatComeTogetherOpenInTheOrderOfTheirTimesTheLatestInFront)
+{
+    AlertRig rig;
+    rig.add_item("2026-03-02T11:00");
+    rig.add_item("2026-03-02T10:30", R"("Kind":"Event","End":"2026-03-02T13:00:00","Alert":0)");
+    // In New York, so at 11:30 on the PC's clock.
+    rig.add_item("2026-03-02T06:30", R"("Zone":"America/New_York")");
+    // Left up when the program ended.
+    rig.add_item("2026-03-02T10:00", R"("Status":"Due","Fired":"2026-03-02T10:00:00","Alerted":"2026-03-02T10:00:00")");
+    rig.add_item("2026-03-02T08:00");
+    EXPECT_EQ(rig.tick_at("12:00"), 5);
+    EXPECT_EQ(rig.desktop().windows.labels(),
+              (std::vector<std::string>{"alert-5", "alert-4", "alert-2", "alert-1", "alert-3"}));
+}
+
 /// Types a sentence into the title of a new item's form, as its page does, and saves the item.
 void quick_add(AlertRig& rig, std::string_view sentence, std::string_view request)
 {
