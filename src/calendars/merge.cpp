@@ -2,6 +2,7 @@
 
 #include "base/civil_text.h"
 #include "core/due.h"
+#include "ics/reader.h"
 
 #include <algorithm>
 #include <ranges>
@@ -110,6 +111,16 @@ std::unordered_map<std::string, LiveState> live_states(const store::ItemList& it
     return states;
 }
 
+/// The key of the series that has marks and that an event is a time or a part of.
+std::optional<std::string> series_key(const std::map<std::string, std::string>& marks, std::string_view key)
+{
+    for (const auto uid : ics::series_uids(key)) {
+        if (const auto found = marks.find(std::string(uid)); found != marks.end())
+            return found->first;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string alert_key(const core::Item& event)
@@ -131,6 +142,12 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
     const auto states = live_states(items, calendar.id, events);
     const auto alerted = std::exchange(calendar.alerted, {});
     const auto fired = std::exchange(calendar.fired, {});
+    // The clocks that the present events' marks are readings of.
+    std::unordered_map<std::string, std::optional<zones::Zone>> clocks;
+    for (const auto& entry : items) {
+        if (entry.calendar == calendar.id)
+            clocks.emplace(alert_key(entry.item), entry.item.zone);
+    }
     remove_events(items, calendar.id);
 
     for (auto& event : events) {
@@ -144,10 +161,19 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
         };
         event.alerted = earlier(stored_time(alerted, earlier_key));
         // An event new to the calendar brings up none of its past alerts, but one whose coming occurrence is still to
-        // begin rings at once for an alert that has passed, as an item made here does.
-        if (const auto event_now = core::now_in_zone(event.zone, now);
-            !event.alerted && !core::alert_passed_before_start(event, event_now, now.instant, now.pc_zone))
-            event.alerted = event_now;
+        // begin rings at once for an alert that has passed, as an item made here does. A time of a series that the
+        // feed now writes apart, renamed or going on with other times, is the same appointment until then: it rings
+        // at once only if its alert is later than the series' last.
+        if (!event.alerted) {
+            const auto event_now = core::now_in_zone(event.zone, now);
+            if (!core::alert_passed_before_start(event, event_now, now.instant, now.pc_zone)) {
+                event.alerted = event_now;
+            } else if (const auto series = series_key(alerted, key)) {
+                const auto clock = clocks.find(*series);
+                event.alerted =
+                    on_clock(stored_time(alerted, *series), clock == clocks.end() ? zone : clock->second, zone, now);
+            }
+        }
         event.fired = earlier(stored_time(fired, earlier_key));
         if (event.alerted)
             calendar.alerted[key] = iso_date_time(*event.alerted);
