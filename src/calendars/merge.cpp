@@ -2,7 +2,9 @@
 
 #include "base/civil_text.h"
 #include "core/due.h"
+#include "core/occurrences.h"
 #include "ics/reader.h"
+#include "ics/stamps.h"
 
 #include <algorithm>
 #include <ranges>
@@ -37,6 +39,8 @@ struct LiveState {
     std::optional<DateTime> snooze_until;
     /// The clock that its marks and its snooze are readings of.
     std::optional<zones::Zone> zone;
+    /// For a series whose alert is up or snoozed, the time that the alert is for.
+    std::optional<DateTime> shown;
 };
 
 /// A mark read on one event's clock, as the same moment reads on another's: a feed may put an event in another
@@ -68,12 +72,38 @@ int count_of(const Counts& counts, const std::string& key)
     return found == counts.end() ? 0 : found->second;
 }
 
+/// An alert that is up or snoozed for a time of a series that the feed now writes apart goes with that time, and its
+/// window with it: renamed or moved, it is still that appointment, and the series would show another time of its own
+/// in the window. Cancelled or left out, it is no more.
+void follow_times_written_apart(std::unordered_map<std::string, LiveState>& states,
+                                const std::vector<core::Item>& events, const core::Now& now)
+{
+    std::unordered_map<std::string, LiveState> moved;
+    for (const auto& event : events) {
+        const auto state = states.find(alert_key(event));
+        if (state == states.end() || !state->second.shown)
+            continue;
+        const auto shown = on_clock(state->second.shown, state->second.zone, event.zone, now);
+        if (std::ranges::find(event.skip, Date(*shown)) == event.skip.end() ||
+            core::Occurrences(event, *shown).next() == shown)
+            continue;
+        moved.emplace(fmt::format("{}/{}", state->first, ics::time_stamp(*shown)), state->second);
+        states.erase(state);
+    }
+    for (auto& [key, state] : moved) {
+        const bool written_apart =
+            std::ranges::any_of(events, [&](const auto& event) { return alert_key(event) == key; });
+        if (written_apart && !states.contains(key))
+            states.emplace(key, std::move(state));
+    }
+}
+
 /// The state of each present event that is just one of the new ones, by the name of the new one: the
 /// event of a UID that names just one event both now and among the new ones. Some feeds give their
 /// events new UIDs at each fetch, so a new UID takes the state of the one event of its start, zone and
 /// title whose UID is gone.
 std::unordered_map<std::string, LiveState> live_states(const store::ItemList& items, core::CalendarId id,
-                                                       const std::vector<core::Item>& events)
+                                                       const std::vector<core::Item>& events, const core::Now& now)
 {
     Counts new_count;
     Counts new_content_count;
@@ -90,7 +120,15 @@ std::unordered_map<std::string, LiveState> live_states(const store::ItemList& it
         if (entry.calendar != id)
             continue;
         const auto key = alert_key(entry.item);
-        const LiveState state{key, entry.number, entry.item.status, entry.item.snooze_until, entry.item.zone};
+        const auto& item = entry.item;
+        const bool up = item.status == core::Status::Due || item.status == core::Status::Snoozed;
+        const LiveState state{
+            key,
+            entry.number,
+            item.status,
+            item.snooze_until,
+            item.zone,
+            up && item.repeats() && item.fired ? core::fired_start(item, *item.fired, now.pc_zone) : std::nullopt};
         if (++old_count[key] == 1 && count_of(new_count, key) == 1)
             states[key] = state;
         else
@@ -108,6 +146,7 @@ std::unordered_map<std::string, LiveState> live_states(const store::ItemList& it
         if (earlier != gone.end() && count_of(old_count, key) == 0 && count_of(new_content_count, content) == 1)
             states.emplace(key, earlier->second);
     }
+    follow_times_written_apart(states, events, now);
     return states;
 }
 
@@ -139,7 +178,7 @@ bool holds_events(const store::ItemList& items, core::CalendarId id, const std::
 void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector<core::Item> events,
                   const core::Now& now)
 {
-    const auto states = live_states(items, calendar.id, events);
+    const auto states = live_states(items, calendar.id, events, now);
     const auto alerted = std::exchange(calendar.alerted, {});
     const auto fired = std::exchange(calendar.fired, {});
     // The clocks that the present events' marks are readings of.
