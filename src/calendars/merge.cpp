@@ -72,9 +72,10 @@ int count_of(const Counts& counts, const std::string& key)
     return found == counts.end() ? 0 : found->second;
 }
 
-/// An alert that is up or snoozed for a time of a series that the feed now writes apart goes with that time, and its
-/// window with it: renamed or moved, it is still that appointment, and the series would show another time of its own
-/// in the window. Cancelled or left out, it is no more.
+/// An alert that is up or snoozed for a time that a series no longer has goes with that time, and its window with it,
+/// where the feed now writes it apart: renamed or moved, it is still that appointment. Cancelled, left out, or moved
+/// with the series, it goes: the series would show another time of its own in the window, and one moved rings for
+/// its own alert.
 void follow_times_written_apart(std::unordered_map<std::string, LiveState>& states,
                                 const std::vector<core::Item>& events, const core::Now& now)
 {
@@ -84,8 +85,7 @@ void follow_times_written_apart(std::unordered_map<std::string, LiveState>& stat
         if (state == states.end() || !state->second.shown)
             continue;
         const auto shown = on_clock(state->second.shown, state->second.zone, event.zone, now);
-        if (std::ranges::find(event.skip, Date(*shown)) == event.skip.end() ||
-            core::Occurrences(event, *shown).next() == shown)
+        if (core::Occurrences(event, *shown).next() == shown)
             continue;
         moved.emplace(fmt::format("{}/{}", state->first, ics::time_stamp(*shown)), state->second);
         states.erase(state);

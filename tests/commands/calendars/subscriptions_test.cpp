@@ -298,20 +298,28 @@ TEST(Calendars, RingATimeThatTheirFeedNowWritesApartAgainOnlyWhereItsAlertMoved)
 TEST(Calendars, KeepAnAlertUpOrSnoozedWithTheTimeThatTheirFeedNowWritesApart)
 {
     // A daily meeting at 13:00 rings at 12:30, and its alert is left up or snoozed for 10 minutes. At 12:35 its feed
-    // writes that day's apart.
+    // writes that day's apart, or moves the series.
     using namespace std::chrono_literals;
-    const std::string series = "BEGIN:VEVENT\nUID:s\nSUMMARY:Daily\nDTSTART:20260301T130000Z\nRRULE:FREQ=DAILY\n"
-                               "BEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n";
-    const std::pair<std::string_view, std::string_view> changes[] = {
-        {"DTSTART:20260302T130000Z\nSUMMARY:Renamed", "Renamed Mon 2 Mar 2026   13:00"},
-        {"DTSTART:20260302T150000Z\nSUMMARY:Later", "Later Mon 2 Mar 2026   15:00"},
-        {"DTSTART:20260302T130000Z\nSTATUS:CANCELLED", ""},
+    const auto series = [](std::string_view start) {
+        return fmt::format("BEGIN:VEVENT\nUID:s\nSUMMARY:Daily\nDTSTART:{}\nRRULE:FREQ=DAILY\n"
+                           "BEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n",
+                           start);
+    };
+    const auto apart = [&](std::string_view change) {
+        return series("20260301T130000Z") +
+               fmt::format("BEGIN:VEVENT\nUID:s\nRECURRENCE-ID:20260302T130000Z\n{}\nEND:VEVENT\n", change);
+    };
+    const std::pair<std::string, std::string_view> changes[] = {
+        {apart("DTSTART:20260302T130000Z\nSUMMARY:Renamed"), "Renamed Mon 2 Mar 2026   13:00"},
+        {apart("DTSTART:20260302T150000Z\nSUMMARY:Later"), "Later Mon 2 Mar 2026   15:00"},
+        {apart("DTSTART:20260302T130000Z\nSTATUS:CANCELLED"), ""},
+        {series("20260301T140000Z"), ""},
     };
     for (const bool snoozed : {false, true}) {
         for (const auto& [change, shown] : changes) {
             Rig rig;
             WebServer server;
-            server.serve("/a", calendar_of(series));
+            server.serve("/a", calendar_of(series("20260301T130000Z")));
             must(rig.call("subscribe", {{"url", server.url("/a")}}));
             ASSERT_TRUE(alert_is_up_after(rig, 30min));
             if (snoozed) {
@@ -319,9 +327,7 @@ TEST(Calendars, KeepAnAlertUpOrSnoozedWithTheTimeThatTheirFeedNowWritesApart)
                               R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})", "alert-1"));
             }
             rig.advance(5min);
-            server.serve("/a", calendar_of(series + fmt::format("BEGIN:VEVENT\nUID:s\nRECURRENCE-ID:20260302T130000Z\n"
-                                                                "{}\nEND:VEVENT\n",
-                                                                change)));
+            server.serve("/a", calendar_of(change));
             must(rig.call("fetch_calendar", R"({"id":1})"));
             rig.advance(5min);
             rig.engine().alerts().tick();
@@ -331,7 +337,7 @@ TEST(Calendars, KeepAnAlertUpOrSnoozedWithTheTimeThatTheirFeedNowWritesApart)
                 const auto alert = must(rig.call("alert", "{}", label));
                 up += fmt::format("{} {}", alert["title"].text(), alert["when"].text());
             }
-            EXPECT_EQ(up, shown) << change << (snoozed ? ", snoozed" : ", left up");
+            EXPECT_EQ(up, shown) << change << (snoozed ? "snoozed" : "left up");
         }
     }
 }
