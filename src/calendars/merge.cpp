@@ -39,8 +39,9 @@ struct LiveState {
     std::optional<DateTime> snooze_until;
     /// The clock that its marks and its snooze are readings of.
     std::optional<zones::Zone> zone;
-    /// For a series whose alert is up or snoozed, the time that the alert is for.
+    /// For a series whose alert is up or snoozed, the time that the alert is for, and when it rang.
     std::optional<DateTime> shown;
+    std::optional<DateTime> fired;
 };
 
 /// A mark read on one event's clock, as the same moment reads on another's: a feed may put an event in another
@@ -72,10 +73,10 @@ int count_of(const Counts& counts, const std::string& key)
     return found == counts.end() ? 0 : found->second;
 }
 
-/// An alert that is up or snoozed for a time that a series no longer has goes with that time, and its window with it,
-/// where the feed now writes it apart: renamed or moved, it is still that appointment. Cancelled, left out, or moved
-/// with the series, it goes: the series would show another time of its own in the window, and one moved rings for
-/// its own alert.
+/// An alert that is up or snoozed for a time that a series no longer has, or no longer alerts for then, goes with that
+/// time, and its window with it, where the feed now writes it apart: renamed or moved, it is still that appointment.
+/// Cancelled, left out, moved with the series or its alerts changed, it goes: the series would show another time of
+/// its own in the window, and one moved rings for its own alert.
 void follow_times_written_apart(std::unordered_map<std::string, LiveState>& states,
                                 const std::vector<core::Item>& events, const core::Now& now)
 {
@@ -85,7 +86,8 @@ void follow_times_written_apart(std::unordered_map<std::string, LiveState>& stat
         if (state == states.end() || !state->second.shown)
             continue;
         const auto shown = on_clock(state->second.shown, state->second.zone, event.zone, now);
-        if (core::Occurrences(event, *shown).next() == shown)
+        const auto fired = on_clock(state->second.fired, state->second.zone, event.zone, now);
+        if (core::fired_start(event, *fired, now.pc_zone) == shown)
             continue;
         moved.emplace(fmt::format("{}/{}", state->first, ics::time_stamp(*shown)), state->second);
         states.erase(state);
@@ -122,13 +124,14 @@ std::unordered_map<std::string, LiveState> live_states(const store::ItemList& it
         const auto key = alert_key(entry.item);
         const auto& item = entry.item;
         const bool up = item.status == core::Status::Due || item.status == core::Status::Snoozed;
-        const LiveState state{
-            key,
-            entry.number,
-            item.status,
-            item.snooze_until,
-            item.zone,
-            up && item.repeats() && item.fired ? core::fired_start(item, *item.fired, now.pc_zone) : std::nullopt};
+        const bool series_up = up && item.repeats() && item.fired;
+        const LiveState state{key,
+                              entry.number,
+                              item.status,
+                              item.snooze_until,
+                              item.zone,
+                              series_up ? core::fired_start(item, *item.fired, now.pc_zone) : std::nullopt,
+                              series_up ? item.fired : std::nullopt};
         if (++old_count[key] == 1 && count_of(new_count, key) == 1)
             states[key] = state;
         else

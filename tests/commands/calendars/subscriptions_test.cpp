@@ -298,12 +298,12 @@ TEST(Calendars, RingATimeThatTheirFeedNowWritesApartAgainOnlyWhereItsAlertMoved)
 TEST(Calendars, KeepAnAlertUpOrSnoozedWithTheTimeThatTheirFeedNowWritesApart)
 {
     // A daily meeting at 13:00 rings at 12:30, and its alert is left up or snoozed for 10 minutes. At 12:35 its feed
-    // writes that day's apart, or moves the series.
+    // writes that day's apart, moves the series or changes its alarm.
     using namespace std::chrono_literals;
-    const auto series = [](std::string_view start) {
-        return fmt::format("BEGIN:VEVENT\nUID:s\nSUMMARY:Daily\nDTSTART:{}\nRRULE:FREQ=DAILY\n"
-                           "BEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n",
-                           start);
+    const auto series = [](std::string_view start,
+                           std::string_view alarm = "BEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\n") {
+        return fmt::format("BEGIN:VEVENT\nUID:s\nSUMMARY:Daily\nDTSTART:{}\nRRULE:FREQ=DAILY\n{}END:VEVENT\n", start,
+                           alarm);
     };
     const auto apart = [&](std::string_view change) {
         return series("20260301T130000Z") +
@@ -314,6 +314,8 @@ TEST(Calendars, KeepAnAlertUpOrSnoozedWithTheTimeThatTheirFeedNowWritesApart)
         {apart("DTSTART:20260302T150000Z\nSUMMARY:Later"), "Later Mon 2 Mar 2026   15:00"},
         {apart("DTSTART:20260302T130000Z\nSTATUS:CANCELLED"), ""},
         {series("20260301T140000Z"), ""},
+        {series("20260301T130000Z", ""), ""},
+        {series("20260301T130000Z", "BEGIN:VALARM\nTRIGGER:-PT15M\nEND:VALARM\n"), ""},
     };
     for (const bool snoozed : {false, true}) {
         for (const auto& [change, shown] : changes) {
