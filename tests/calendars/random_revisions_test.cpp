@@ -13,7 +13,8 @@
 // One calendar over time, as another program rewrites it after its owner edits it: random_revisions.py beside the
 // table makes the revisions and works out what each of them holds. After each revision, by a subscription's
 // refresh and by importing the file again, what we hold must be what the independent readers find in that
-// revision alone; and the alerts must ring as the revision in force says, each once.
+// revision alone; and the alerts must ring as the revision in force says, each once, and a snoozed one come back
+// while its event is there.
 
 namespace tavix::test {
 namespace {
@@ -126,32 +127,94 @@ Rings rings_of(const std::vector<std::string>& rows, zones::Zone pc_zone)
     return rings;
 }
 
-/// The titles of the alerts that are up, each answered at once.
-std::multiset<std::string> answer_alerts(Rig& rig)
+/// An alert snoozed: the UID of its event, the occurrence that it showed, and the starts of the event then.
+struct Snooze {
+    std::string uid;
+    Instant shown;
+    std::set<Instant> starts;
+};
+
+/// Who answers the alerts: most are dismissed, every third snoozed for ten minutes.
+struct Person {
+    int answered = 0;
+    /// By when they end.
+    std::multimap<Instant, Snooze> snoozes;
+    /// The revision in force.
+    const Revision* revision = nullptr;
+};
+
+/// An alert that came up: its title, the UID of its event in the file and the start of the occurrence that its
+/// window shows.
+struct Rung {
+    std::string title;
+    std::string uid;
+    Instant shown;
+};
+
+/// The alerts that are up, each answered at once.
+std::vector<Rung> answer_alerts(Rig& rig, Person& person)
 {
-    std::multiset<std::string> titles;
+    std::vector<Rung> rung;
     for (const auto& label : rig.desktop().windows.labels()) {
         const auto number = windows::alert_window_number(label);
         if (!number)
             continue;
+        const auto at = must(parse_stored_time(must(rig.call("alert", "{}", label))["at"].text()));
         for (const auto& entry : rig.store().lock_items()) {
-            if (entry.number == *number)
-                titles.insert(entry.item.title);
+            if (entry.number == *number) {
+                const auto& uid = entry.item.event->uid.value_or("");
+                const auto clock =
+                    entry.item.zone.value_or(zones::Zone::find(rig.desktop().session.zone_name()).value());
+                rung.push_back({entry.item.title, uid.substr(0, uid.find_first_of("/#")), clock.instant_of(at)});
+            }
         }
-        must(rig.call("alert_dismiss", "{}", label));
+        if (++person.answered % 3 == 0) {
+            must(rig.call("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})",
+                          label));
+            const auto pc_zone = zones::Zone::find(rig.desktop().session.zone_name()).value();
+            Snooze snooze{.uid = rung.back().uid, .shown = rung.back().shown};
+            for (const auto& row : person.revision->rows(pc_zone.name(), snooze.uid))
+                snooze.starts.insert(moment_of(row.substr(0, row.find(' ')), pc_zone));
+            person.snoozes.emplace(rig.clock().now() + 10min, std::move(snooze));
+        } else {
+            must(rig.call("alert_dismiss", "{}", label));
+        }
     }
-    return titles;
+    return rung;
 }
 
-std::multiset<std::string> tick(Rig& rig, Instant when)
+/// The snoozes that have ended, by the UID of their event.
+using Snoozed = std::map<std::string, Snooze>;
+
+/// Lets time pass until then, and answers the alerts that come up. Gives them, and the snoozes that have ended.
+std::pair<std::vector<Rung>, Snoozed> tick(Rig& rig, Person& person, Instant when)
 {
     rig.advance(std::chrono::duration_cast<std::chrono::milliseconds>(when - rig.clock().now()));
     rig.engine().alerts().tick();
     rig.settle();
-    return answer_alerts(rig);
+    Snoozed snoozed;
+    const auto ended = person.snoozes.upper_bound(when);
+    for (auto snooze = person.snoozes.begin(); snooze != ended; ++snooze)
+        snoozed.insert_or_assign(snooze->second.uid, snooze->second);
+    person.snoozes.erase(person.snoozes.begin(), ended);
+    return {answer_alerts(rig, person), snoozed};
 }
 
-std::vector<std::string> subscribed_occurrences(Rig& rig, zones::Zone pc_zone, std::string_view uid = "")
+/// Whether the alert is one whose snooze has ended, of an event that the revision still has, showing the occurrence
+/// that it showed or one that the revision has moved.
+bool returns_from_a_snooze(const Rung& alert, const Snoozed& snoozed, const Revision& revision, zones::Zone pc_zone)
+{
+    const auto snooze = snoozed.find(alert.uid);
+    if (snooze == snoozed.end())
+        return false;
+    return std::ranges::any_of(revision.rows(pc_zone.name(), alert.uid), [&](const std::string& row) {
+        const auto start = moment_of(row.substr(0, row.find(' ')), pc_zone);
+        return start == alert.shown && (start == snooze->second.shown || !snooze->second.starts.contains(start));
+    });
+}
+
+/// The occurrences of the subscribed calendar, or of the person's own events of a UID.
+std::vector<std::string> occurrences_held(Rig& rig, zones::Zone pc_zone, std::string_view uid = "")
 {
     std::vector<core::Item> items;
     for (const auto& entry : rig.store().lock_items()) {
@@ -163,36 +226,57 @@ std::vector<std::string> subscribed_occurrences(Rig& rig, zones::Zone pc_zone, s
 }
 
 /// Follows the alerts of the revision in force from one moment to the next: each of its alarms rings at its
-/// moment, and nothing else rings.
-void follow_alerts(Rig& rig, const Rings& rings, bool checked, Instant from, Instant until, const std::string& why)
+/// moment, a snooze ends with a ring of its event while the revision has that, and nothing else rings.
+void follow_alerts(Rig& rig, Person& person, const Revision& revision, const Rings& rings, bool checked, Instant from,
+                   Instant until, const std::string& why)
 {
-    for (auto ring = rings.at.upper_bound(from); ring != rings.at.end() && ring->first < until; ++ring) {
-        auto rung = tick(rig, ring->first);
+    std::set<Instant> moments;
+    for (auto ring = rings.at.upper_bound(from); ring != rings.at.end() && ring->first < until; ++ring)
+        moments.insert(ring->first);
+    const auto pc_zone = zones::Zone::find(rig.desktop().session.zone_name()).value();
+    while (true) {
+        const auto snooze = person.snoozes.upper_bound(from);
+        const auto next = moments.upper_bound(from);
+        const auto when =
+            std::min(next == moments.end() ? until : *next, snooze == person.snoozes.end() ? until : snooze->first);
+        if (when >= until)
+            return;
+        from = when;
+        const auto [rung, snoozed] = tick(rig, person, when);
         if (!checked)
             continue;
-        std::erase_if(rung, [&](const std::string& title) { return rings.unsure.contains(title); });
-        auto expected = ring->second;
+        const auto found = rings.at.find(when);
+        auto expected = found == rings.at.end() ? std::multiset<std::string>() : found->second;
         std::erase_if(expected, [&](const std::string& title) { return rings.unsure.contains(title); });
-        EXPECT_EQ(std::set(rung.begin(), rung.end()), std::set(expected.begin(), expected.end()))
-            << "at " << utc_text(ring->first) << "\n"
-            << why;
+        for (const auto& alert : rung) {
+            EXPECT_TRUE(expected.contains(alert.title) || rings.unsure.contains(alert.title) ||
+                        returns_from_a_snooze(alert, snoozed, revision, pc_zone))
+                << alert.title << " rang at " << utc_text(when) << "\n"
+                << why;
+        }
+        for (const auto& title : expected) {
+            EXPECT_TRUE(std::ranges::any_of(rung, [&](const Rung& one) { return one.title == title; }))
+                << title << " didn't ring at " << utc_text(when) << "\n"
+                << why;
+        }
     }
 }
 
 /// The alerts that may ring as a revision comes: those of its occurrences not yet over whose alarms have passed
-/// and did not ring before.
-void expect_rings_as_it_comes(const std::multiset<std::string>& rung, const Rings& rings,
-                              const std::set<std::tuple<Instant, Instant>>& rung_before, Instant at,
-                              const std::string& why)
+/// and did not ring before, and those of its events whose snoozes ended.
+void expect_rings_as_it_comes(const std::vector<Rung>& rung, const Snoozed& snoozed, const Revision& revision,
+                              const Rings& rings, const std::set<std::tuple<Instant, Instant>>& rung_before,
+                              zones::Zone pc_zone, const std::string& why)
 {
-    for (const auto& title : rung) {
-        if (rings.unsure.contains(title))
+    const auto at = revision.at;
+    for (const auto& alert : rung) {
+        if (rings.unsure.contains(alert.title) || returns_from_a_snooze(alert, snoozed, revision, pc_zone))
             continue;
         const bool may = std::ranges::any_of(rings.alarms, [&](const Alarm& alarm) {
-            return alarm.title == title && alarm.rings <= at && alarm.ends > at &&
+            return alarm.title == alert.title && alarm.rings <= at && alarm.ends > at &&
                    !rung_before.contains({alarm.begins, alarm.rings});
         });
-        EXPECT_TRUE(may) << title << " rang again as the revision of " << utc_text(at) << " came\n" << why;
+        EXPECT_TRUE(may) << alert.title << " rang again as the revision of " << utc_text(at) << " came\n" << why;
     }
 }
 
@@ -202,6 +286,7 @@ void walk_subscription(const json::Value& walk, zones::Zone pc_zone)
     const auto revisions = revisions_of(walk);
     Rig rig(iso_date_time(pc_zone.clock_at(revisions.front().at)), pc);
     WebServer server;
+    Person person;
     std::set<std::tuple<Instant, Instant>> rung_before;
     for (std::size_t number = 0; number < revisions.size(); ++number) {
         const auto& revision = revisions[number];
@@ -209,16 +294,18 @@ void walk_subscription(const json::Value& walk, zones::Zone pc_zone)
             fmt::format("{}, revision {}, on a PC in {}\n{}", walk["name"].text(), number, pc, revision.bytes);
         if (number > 0) {
             const auto& before = revisions[number - 1];
+            person.revision = &before;
             const auto rings = rings_of(before.rows(pc), pc_zone);
             const bool checked = !kept_of_text(before.bytes, pc_zone, before.at).refused;
-            follow_alerts(rig, rings, checked, before.at, revision.at, why);
+            follow_alerts(rig, person, before, rings, checked, before.at, revision.at, why);
             for (const auto& alarm : rings.alarms) {
                 if (alarm.rings > before.at && alarm.rings < revision.at)
                     rung_before.emplace(alarm.begins, alarm.rings);
             }
-            tick(rig, revision.at);
+            tick(rig, person, revision.at);
         }
         server.serve("/walk.ics", revision.bytes);
+        person.revision = &revision;
         if (number == 0)
             must(rig.call("subscribe", {{"url", server.url("/walk.ics")}}));
         else
@@ -226,20 +313,21 @@ void walk_subscription(const json::Value& walk, zones::Zone pc_zone)
 
         const auto theirs = revision.rows(pc);
         const auto kept = kept_of_text(revision.bytes, pc_zone, revision.at);
-        expect_the_same(subscribed_occurrences(rig, pc_zone), theirs, kept, "refreshed to " + why);
+        expect_the_same(occurrences_held(rig, pc_zone), theirs, kept, "refreshed to " + why);
 
         const auto rings = rings_of(theirs, pc_zone);
-        const auto rung = tick(rig, revision.at);
+        const auto [rung, snoozed] = tick(rig, person, revision.at);
         if (!kept.refused)
-            expect_rings_as_it_comes(rung, rings, rung_before, revision.at, why);
+            expect_rings_as_it_comes(rung, snoozed, revision, rings, rung_before, pc_zone, why);
         for (const auto& alarm : rings.alarms) {
             if (alarm.rings <= revision.at)
                 rung_before.emplace(alarm.begins, alarm.rings);
         }
     }
     const auto& last = revisions.back();
-    follow_alerts(rig, rings_of(last.rows(pc), pc_zone), !kept_of_text(last.bytes, pc_zone, last.at).refused, last.at,
-                  last.at + followed_after,
+    person.revision = &last;
+    follow_alerts(rig, person, last, rings_of(last.rows(pc), pc_zone),
+                  !kept_of_text(last.bytes, pc_zone, last.at).refused, last.at, last.at + followed_after,
                   fmt::format("{}, the last revision, on a PC in {}\n{}", walk["name"].text(), pc, last.bytes));
 }
 
@@ -275,7 +363,7 @@ void walk_import(const json::Value& walk, zones::Zone pc_zone)
             const std::string uid(group["uid"].text());
             const auto why = fmt::format("{} of {}, imported again at revision {}, on a PC in {}\n{}", uid,
                                          walk["name"].text(), number, pc, revision.bytes);
-            const auto ours = subscribed_occurrences(rig, pc_zone, uid);
+            const auto ours = occurrences_held(rig, pc_zone, uid);
             for (const auto& [start, count] : starts_of(revision.rows(pc, uid)))
                 shown[uid][start] = std::max(shown[uid][start], count);
             if (group["new"] == true || group["cut"] == true) {
