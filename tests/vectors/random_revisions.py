@@ -15,7 +15,9 @@ three edits, as a calendar program writes them:
 with SEQUENCE raised or not and DTSTAMP changed or not, by the edit and by the server. The file names its
 zones in one of four ways, which a revision may change: by the zone's own name, with or without a
 VTIMEZONE that describes it, by a Windows id, or by a name of the file's own that only its VTIMEZONE
-describes.
+describes. A revision comes some days after the one before, or, as often, minutes after one of its alerts
+rang, and then mostly changes that occurrence or its event: so an edit meets an alert that is done, up or
+snoozed before its event begins.
 
     random_revisions.py <seed> <count>
 
@@ -32,7 +34,6 @@ runs other seeds through the test.
 """
 
 import base64
-import copy
 import datetime as dt
 import os
 import sys
