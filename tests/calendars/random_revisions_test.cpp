@@ -131,7 +131,7 @@ Rings rings_of(const std::vector<std::string>& rows, zones::Zone pc_zone)
 struct Snooze {
     std::string uid;
     Instant shown;
-    std::set<Instant> starts;
+    std::multiset<Instant> starts;
 };
 
 /// Who answers the alerts: most are dismissed, every third snoozed for ten minutes.
@@ -207,10 +207,11 @@ bool returns_from_a_snooze(const Rung& alert, const Snoozed& snoozed, const Revi
     const auto snooze = snoozed.find(alert.uid);
     if (snooze == snoozed.end())
         return false;
-    return std::ranges::any_of(revision.rows(pc_zone.name(), alert.uid), [&](const std::string& row) {
-        const auto start = moment_of(row.substr(0, row.find(' ')), pc_zone);
-        return start == alert.shown && (start == snooze->second.shown || !snooze->second.starts.contains(start));
-    });
+    std::multiset<Instant> starts;
+    for (const auto& row : revision.rows(pc_zone.name(), alert.uid))
+        starts.insert(moment_of(row.substr(0, row.find(' ')), pc_zone));
+    return starts.contains(alert.shown) && (alert.shown == snooze->second.shown ||
+                                            starts.count(alert.shown) > snooze->second.starts.count(alert.shown));
 }
 
 /// The occurrences of the subscribed calendar, or of the person's own events of a UID.
