@@ -26,11 +26,6 @@ constexpr std::array pcs{"UTC", "America/New_York", "Asia/Kolkata"};
 /// How long after the last revision its alerts are followed.
 constexpr auto followed_after = std::chrono::days(45);
 
-std::string utc_text(Instant instant)
-{
-    return iso_date_time(zones::utc_clock(instant)) + "Z";
-}
-
 Instant instant_of(const std::string& utc)
 {
     return zones::utc_instant(must(parse_stored_time(utc.substr(0, 19))));
