@@ -299,6 +299,10 @@ void walk_subscription(const json::Value& walk, zones::Zone pc_zone)
                     rung_before.emplace(alarm.begins, alarm.rings);
             }
             tick(rig, person, revision.at);
+            // Every other revision is fetched by a program started again on the files, which remember where its
+            // alerts stand.
+            if (number % 2 == 0)
+                rig.restart();
         }
         server.serve("/walk.ics", revision.bytes);
         person.revision = &revision;
