@@ -129,7 +129,7 @@ struct Snooze {
     std::multiset<Instant> starts;
 };
 
-/// Who answers the alerts: most are dismissed, every third snoozed for ten minutes.
+/// Who answers the alerts: every third is snoozed for ten minutes, the others marked done or dismissed in turn.
 struct Person {
     int answered = 0;
     /// By when they end.
@@ -172,7 +172,7 @@ std::vector<Rung> answer_alerts(Rig& rig, Person& person)
                 snooze.starts.insert(moment_of(row.substr(0, row.find(' ')), pc_zone));
             person.snoozes.emplace(rig.clock().now() + 10min, std::move(snooze));
         } else {
-            must(rig.call("alert_dismiss", "{}", label));
+            must(rig.call(person.answered % 3 == 1 ? "alert_done" : "alert_dismiss", "{}", label));
         }
     }
     return rung;
