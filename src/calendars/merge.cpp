@@ -2,6 +2,9 @@
 
 #include "base/civil_text.h"
 #include "core/due.h"
+#include "core/occurrences.h"
+#include "ics/reader.h"
+#include "ics/stamps.h"
 
 #include <algorithm>
 #include <ranges>
@@ -36,6 +39,9 @@ struct LiveState {
     std::optional<DateTime> snooze_until;
     /// The clock that its marks and its snooze are readings of.
     std::optional<zones::Zone> zone;
+    /// For a series whose alert is up or snoozed, the time that the alert is for, and when it rang.
+    std::optional<DateTime> shown;
+    std::optional<DateTime> fired;
 };
 
 /// A mark read on one event's clock, as the same moment reads on another's: a feed may put an event in another
@@ -67,12 +73,39 @@ int count_of(const Counts& counts, const std::string& key)
     return found == counts.end() ? 0 : found->second;
 }
 
+/// An alert that is up or snoozed for a time that a series no longer has, or no longer alerts for then, goes with that
+/// time, and its window with it, where the feed now writes it apart: renamed or moved, it is still that appointment.
+/// Cancelled, left out, moved with the series or its alerts changed, it goes: the series would show another time of
+/// its own in the window, and one moved rings for its own alert.
+void follow_times_written_apart(std::unordered_map<std::string, LiveState>& states,
+                                const std::vector<core::Item>& events, const core::Now& now)
+{
+    std::unordered_map<std::string, LiveState> moved;
+    for (const auto& event : events) {
+        const auto state = states.find(alert_key(event));
+        if (state == states.end() || !state->second.shown)
+            continue;
+        const auto shown = on_clock(state->second.shown, state->second.zone, event.zone, now);
+        const auto fired = on_clock(state->second.fired, state->second.zone, event.zone, now);
+        if (core::fired_start(event, *fired, now.pc_zone) == shown)
+            continue;
+        moved.emplace(fmt::format("{}/{}", state->first, ics::time_stamp(*shown)), state->second);
+        states.erase(state);
+    }
+    for (auto& [key, state] : moved) {
+        const bool written_apart =
+            std::ranges::any_of(events, [&](const auto& event) { return alert_key(event) == key; });
+        if (written_apart && !states.contains(key))
+            states.emplace(key, std::move(state));
+    }
+}
+
 /// The state of each present event that is just one of the new ones, by the name of the new one: the
 /// event of a UID that names just one event both now and among the new ones. Some feeds give their
 /// events new UIDs at each fetch, so a new UID takes the state of the one event of its start, zone and
 /// title whose UID is gone.
 std::unordered_map<std::string, LiveState> live_states(const store::ItemList& items, core::CalendarId id,
-                                                       const std::vector<core::Item>& events)
+                                                       const std::vector<core::Item>& events, const core::Now& now)
 {
     Counts new_count;
     Counts new_content_count;
@@ -89,7 +122,16 @@ std::unordered_map<std::string, LiveState> live_states(const store::ItemList& it
         if (entry.calendar != id)
             continue;
         const auto key = alert_key(entry.item);
-        const LiveState state{key, entry.number, entry.item.status, entry.item.snooze_until, entry.item.zone};
+        const auto& item = entry.item;
+        const bool up = item.status == core::Status::Due || item.status == core::Status::Snoozed;
+        const bool series_up = up && item.repeats() && item.fired;
+        const LiveState state{key,
+                              entry.number,
+                              item.status,
+                              item.snooze_until,
+                              item.zone,
+                              series_up ? core::fired_start(item, *item.fired, now.pc_zone) : std::nullopt,
+                              series_up ? item.fired : std::nullopt};
         if (++old_count[key] == 1 && count_of(new_count, key) == 1)
             states[key] = state;
         else
@@ -107,7 +149,18 @@ std::unordered_map<std::string, LiveState> live_states(const store::ItemList& it
         if (earlier != gone.end() && count_of(old_count, key) == 0 && count_of(new_content_count, content) == 1)
             states.emplace(key, earlier->second);
     }
+    follow_times_written_apart(states, events, now);
     return states;
+}
+
+/// The key of the series that has marks and that an event is a time or a part of.
+std::optional<std::string> series_key(const std::map<std::string, std::string>& marks, std::string_view key)
+{
+    for (const auto uid : ics::series_uids(key)) {
+        if (const auto found = marks.find(std::string(uid)); found != marks.end())
+            return found->first;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -128,9 +181,15 @@ bool holds_events(const store::ItemList& items, core::CalendarId id, const std::
 void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector<core::Item> events,
                   const core::Now& now)
 {
-    const auto states = live_states(items, calendar.id, events);
+    const auto states = live_states(items, calendar.id, events, now);
     const auto alerted = std::exchange(calendar.alerted, {});
     const auto fired = std::exchange(calendar.fired, {});
+    // The clocks that the present events' marks are readings of.
+    std::unordered_map<std::string, std::optional<zones::Zone>> clocks;
+    for (const auto& entry : items) {
+        if (entry.calendar == calendar.id)
+            clocks.emplace(alert_key(entry.item), entry.item.zone);
+    }
     remove_events(items, calendar.id);
 
     for (auto& event : events) {
@@ -144,10 +203,19 @@ void apply_events(store::ItemList& items, store::Calendar& calendar, std::vector
         };
         event.alerted = earlier(stored_time(alerted, earlier_key));
         // An event new to the calendar brings up none of its past alerts, but one whose coming occurrence is still to
-        // begin rings at once for an alert that has passed, as an item made here does.
-        if (const auto event_now = core::now_in_zone(event.zone, now);
-            !event.alerted && !core::alert_passed_before_start(event, event_now, now.instant, now.pc_zone))
-            event.alerted = event_now;
+        // begin rings at once for an alert that has passed, as an item made here does. A time of a series that the
+        // feed now writes apart, renamed or going on with other times, is the same appointment until then: it rings
+        // at once only if its alert is later than the series' last.
+        if (!event.alerted) {
+            const auto event_now = core::now_in_zone(event.zone, now);
+            if (!core::alert_passed_before_start(event, event_now, now.instant, now.pc_zone)) {
+                event.alerted = event_now;
+            } else if (const auto series = series_key(alerted, key)) {
+                const auto clock = clocks.find(*series);
+                event.alerted =
+                    on_clock(stored_time(alerted, *series), clock == clocks.end() ? zone : clock->second, zone, now);
+            }
+        }
         event.fired = earlier(stored_time(fired, earlier_key));
         if (event.alerted)
             calendar.alerted[key] = iso_date_time(*event.alerted);

@@ -326,6 +326,8 @@ private:
             for (auto& kept : series.kept) {
                 kept.without_start = !kept.cancelled && !has_start_left(m_calendar.event_items[kept.index]);
                 left_out[kept.index] = kept.cancelled || kept.without_start;
+                if (kept.without_start)
+                    m_calendar.series_without_start.push_back(m_calendar.event_items[kept.index]);
                 if (!kept.cancelled)
                     kept.losses.add_to(m_calendar, !kept.without_start);
             }
@@ -603,6 +605,14 @@ private:
 };
 
 } // namespace
+
+std::vector<std::string_view> series_uids(std::string_view uid)
+{
+    std::vector<std::string_view> uids;
+    for (auto slash = uid.rfind('/'); slash != std::string_view::npos && slash > 0; slash = uid.rfind('/', slash - 1))
+        uids.push_back(uid.substr(0, slash));
+    return uids;
+}
 
 Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& now)
 {

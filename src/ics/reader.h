@@ -18,6 +18,9 @@ struct ParsedCalendar {
     std::optional<std::int64_t> refresh_minutes;
     /// Single events and series, then the separately written occurrences of series.
     std::vector<core::Item> event_items;
+    /// Series whose every start the file leaves out or writes apart, which are not among the events: what the file
+    /// took out of a series is told by them too, where it took out all.
+    std::vector<core::Item> series_without_start;
     /// How many series have a rule that we cannot follow, and are kept as their first time.
     std::size_t simplified_count = 0;
     /// How many series have a rule that we cannot follow and a first start that the file leaves out,
@@ -50,5 +53,9 @@ struct ParsedCalendar {
 /// The reader is forgiving: what it cannot read it leaves out. It fails only for a text far larger or
 /// deeper than any real calendar.
 Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& now);
+
+/// The UIDs of the series that an event of that UID may be a time of, longest first: a time written apart from its
+/// series, a part that goes on from it and a start that RDATE adds have the series' UID, a slash and their start.
+std::vector<std::string_view> series_uids(std::string_view uid);
 
 } // namespace tavix::ics

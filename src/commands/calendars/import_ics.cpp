@@ -93,14 +93,34 @@ std::unordered_map<std::string, store::ItemEntry*> own_uids(store::ItemList& ite
     return uids;
 }
 
+/// How long a series with no end is held against another.
+constexpr auto years_compared = std::chrono::days(50 * 366);
+
+/// Whether two zones keep one clock for the series: a file may name a zone otherwise from one time to the next, or
+/// describe one that we know under another name.
+bool keep_one_clock(std::optional<zones::Zone> one, std::optional<zones::Zone> other, const core::Item& series)
+{
+    if (one == other)
+        return true;
+    if (!one || !other)
+        return false;
+    const auto from = one->instant_of(series.due) - std::chrono::days(1);
+    const auto to = series.end_date ? one->instant_of(DateTime(*series.end_date, {})) + std::chrono::days(2)
+                                    : from + years_compared;
+    const auto changes = one->changes(from, to);
+    return changes == other->changes(from, to) && one->offset_at(from) == other->offset_at(from) &&
+           std::ranges::all_of(changes,
+                               [&](Instant change) { return one->offset_at(change) == other->offset_at(change); });
+}
+
 /// Whether two items repeat alike from one start, whatever they leave out and wherever they end.
 bool repeat_alike(const core::Item& one, const core::Item& other)
 {
     const auto rule = [](const core::Item& item) {
-        return std::tie(item.due, item.zone, item.event->all_day, item.repeat, item.interval, item.days, item.month_day,
-                        item.nth, item.also, item.hours, item.weekend, item.week_start);
+        return std::tie(item.due, item.event->all_day, item.repeat, item.interval, item.days, item.month_day, item.nth,
+                        item.also, item.hours, item.weekend, item.week_start);
     };
-    return one.repeats() && other.repeats() && rule(one) == rule(other);
+    return one.repeats() && other.repeats() && rule(one) == rule(other) && keep_one_clock(one.zone, other.zone, one);
 }
 
 /// A series that is there already takes what another program has since taken out of it in the file:
@@ -128,6 +148,38 @@ bool take_out_what_the_file_took_out(core::Item& present, const core::Item& read
     }
     std::ranges::sort(present.skip);
     return changed;
+}
+
+/// A series of the file that is here already, by its UID.
+struct HeldSeries {
+    store::ItemEntry* entry = nullptr;
+    /// Whether the one here repeats as the file's, and so takes what the file took out of it.
+    bool takes_out = false;
+};
+using Held = std::unordered_map<std::string, HeldSeries>;
+
+/// The file's series that are here already. The file's items are on the PC's clock as they will be kept.
+Held held_series(const std::unordered_map<std::string, store::ItemEntry*>& present, const ics::ParsedCalendar& calendar)
+{
+    Held held;
+    const auto add = [&](const core::Item& series) {
+        const auto found = series.event->uid ? present.find(*series.event->uid) : present.end();
+        if (series.repeats() && found != present.end())
+            held[found->first] = {found->second, repeat_alike(found->second->item, series)};
+    };
+    std::ranges::for_each(calendar.event_items, add);
+    std::ranges::for_each(calendar.series_without_start, add);
+    return held;
+}
+
+/// The series here of a time that the file writes apart from its series, or of a part that goes on from it.
+const HeldSeries* held_series_of(const Held& held, std::string_view uid)
+{
+    for (const auto series : ics::series_uids(uid)) {
+        if (const auto found = held.find(std::string(series)); found != held.end())
+            return &found->second;
+    }
+    return nullptr;
 }
 
 /// Ties an event on the PC's clock to the PC's present zone, so that it stays put when the user travels.
@@ -158,6 +210,11 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
 
     auto items = context.store.lock_items();
     const auto present = own_uids(items);
+    for (auto& item : calendar.event_items)
+        place_here(item, now.pc_zone);
+    for (auto& series : calendar.series_without_start)
+        place_here(series, now.pc_zone);
+    const auto held = held_series(present, calendar);
     std::vector<core::Item> to_add;
     Counts counts{.simplified = calendar.simplified_count,
                   .first_time_left_out = calendar.first_time_left_out_count,
@@ -169,11 +226,23 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .without_start = calendar.without_start_count,
                   .tasks = calendar.task_count,
                   .cut_short = !ics::ends_whole(text)};
+    for (const auto& series : calendar.series_without_start) {
+        if (const auto found = held.find(*series.event->uid);
+            found != held.end() && found->second.takes_out &&
+            take_out_what_the_file_took_out(found->second.entry->item, series))
+            items.mark_edited(*found->second.entry);
+    }
     for (auto& item : calendar.event_items) {
-        place_here(item, now.pc_zone);
         const auto found = item.event->uid ? present.find(*item.event->uid) : present.end();
         if (found == present.end()) {
-            to_add.push_back(std::move(item));
+            // A time of a series that is here, moved apart or going on from there as the file changed it, is
+            // the file's only where the series here takes what the file took out of it; otherwise that time
+            // would show twice.
+            const auto series = item.event->uid ? held_series_of(held, *item.event->uid) : nullptr;
+            if (series != nullptr && !series->takes_out)
+                ++counts.there_already;
+            else
+                to_add.push_back(std::move(item));
             continue;
         }
         ++counts.there_already;

@@ -179,6 +179,65 @@ TEST(ImportIcs, TakesWhatAnotherProgramTookOutOfASeriesWhenItsFileComesAgain)
     }
 }
 
+TEST(ImportIcs, ShowsEachTimeOnceWhenTheFileComesAgainWithItsSeriesChangedOrEmptied)
+{
+    // Weekly on two Mondays, then changed by another program: the time moved apart must not show twice.
+    const auto series = [](std::string_view zone, std::string_view more) {
+        return fmt::format("BEGIN:VEVENT\nUID:s\nSUMMARY:Weekly\nDTSTART;TZID={}:20260309T090000\n"
+                           "RRULE:FREQ=WEEKLY;COUNT=2\n{}END:VEVENT\n",
+                           zone, text::replace_all(more, "|", "\n"));
+    };
+    const auto moved = [](std::string_view zone) {
+        return fmt::format("BEGIN:VEVENT\nUID:s\nSUMMARY:Moved\nRECURRENCE-ID;TZID={0}:20260316T090000\n"
+                           "DTSTART;TZID={0}:20260317T100000\nEND:VEVENT\n",
+                           zone);
+    };
+    // Berlin's clock described by the file under a name of its own, which a PC in New York knows as Paris's.
+    const std::string described = "BEGIN:VTIMEZONE\nTZID:Office\nBEGIN:DAYLIGHT\nTZOFFSETFROM:+0100\n"
+                                  "TZOFFSETTO:+0200\nDTSTART:19810329T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\n"
+                                  "END:DAYLIGHT\nBEGIN:STANDARD\nTZOFFSETFROM:+0200\nTZOFFSETTO:+0100\n"
+                                  "DTSTART:19961027T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\nEND:STANDARD\n"
+                                  "END:VTIMEZONE\n";
+    const std::string berlin = "Europe/Berlin";
+    struct Case {
+        std::string_view why;
+        std::string first;
+        std::string again;
+        std::vector<std::string> starts;
+    };
+    const Case cases[] = {
+        {"every time of its own left out or moved apart",
+         series(berlin, ""),
+         series(berlin, "EXDATE;TZID=Europe/Berlin:20260309T090000|") + moved(berlin),
+         {"Moved 2026-03-17T10:00:00"}},
+        {"every time left out, beside another event",
+         series(berlin, ""),
+         series(berlin, "EXDATE;TZID=Europe/Berlin:20260309T090000,20260316T090000|") +
+             "BEGIN:VEVENT\nUID:o\nSUMMARY:Other\nDTSTART;TZID=Europe/Berlin:20260320T090000\nEND:VEVENT\n",
+         {"Other 2026-03-20T09:00:00"}},
+        {"moved by an hour, then a time moved apart: the series stays as it came",
+         series(berlin, ""),
+         fmt::format("BEGIN:VEVENT\nUID:s\nSUMMARY:Weekly\nDTSTART;TZID={}:20260309T100000\nRRULE:FREQ=WEEKLY;COUNT=2\n"
+                     "END:VEVENT\nBEGIN:VEVENT\nUID:s\nSUMMARY:Moved\nRECURRENCE-ID;TZID={}:20260316T100000\n"
+                     "DTSTART;TZID={}:20260317T100000\nEND:VEVENT\n",
+                     berlin, berlin, berlin),
+         {"Weekly 2026-03-09T09:00:00", "Weekly 2026-03-16T09:00:00"}},
+        {"its zone described, then named",
+         described + series("Office", ""),
+         series(berlin, "") + moved(berlin),
+         {"Weekly 2026-03-09T09:00:00", "Moved 2026-03-17T10:00:00"}},
+    };
+    for (const auto& [why, first, again, starts] : cases) {
+        Rig rig("2026-03-02T12:00:00", "America/New_York");
+        must(rig.call("import_ics_text", {{"name", "x"}, {"text", "BEGIN:VCALENDAR\n" + first + "END:VCALENDAR\n"}}));
+        for (int times = 0; times < 2; ++times)
+            must(rig.call("import_ics_text",
+                          {{"name", "x"}, {"text", "BEGIN:VCALENDAR\n" + again + "END:VCALENDAR\n"}}));
+        rig.restart();
+        EXPECT_EQ(all_starts(rig), starts) << why;
+    }
+}
+
 void set_labels(Rig& rig, std::string_view labels)
 {
     must(rig.store().change_settings([&](store::Settings& settings) {

@@ -28,6 +28,18 @@ bool alert_is_up_after(Rig& rig, std::chrono::minutes wait)
     return rig.desktop().windows.find("alert-1") != nullptr;
 }
 
+/// How many alerts are up after that wait, each dismissed.
+std::size_t rung_after(Rig& rig, std::chrono::minutes wait)
+{
+    rig.advance(wait);
+    rig.engine().alerts().tick();
+    rig.settle();
+    const auto labels = rig.desktop().windows.labels();
+    for (const auto& label : labels)
+        must(rig.call("alert_dismiss", "{}", label));
+    return labels.size();
+}
+
 TEST(Calendars, AreListedWithTheirStateInWords)
 {
     Rig rig;
@@ -188,15 +200,7 @@ TEST(Calendars, RingAtOnceAnEventThatArrivesAfterItsAlertTimeBeforeItStarts)
     const auto first = alarmed_event("call", ":20260302T121000Z") + alarmed_event("meeting", ":20260302T113000Z") +
                        alarmed_event("lunch", ":20260302T130000Z");
     server.serve("/a", calendar_of(first));
-    const auto rung = [&](std::chrono::minutes wait) {
-        rig.advance(wait);
-        rig.engine().alerts().tick();
-        rig.settle();
-        const auto labels = rig.desktop().windows.labels();
-        for (const auto& label : labels)
-            must(rig.call("alert_dismiss", "{}", label));
-        return labels.size();
-    };
+    const auto rung = [&](std::chrono::minutes wait) { return rung_after(rig, wait); };
     must(rig.call("subscribe", {{"url", server.url("/a")}}));
     EXPECT_EQ(rung(0min), 1U);
     EXPECT_EQ(rung(29min), 0U);
@@ -257,6 +261,86 @@ TEST(Calendars, CloseTheAlertOfAnEventThatIsGone)
         rig.settle();
         EXPECT_EQ(rig.desktop().windows.find("alert-1"), nullptr);
         EXPECT_EQ(rig.desktop().windows.find("alert-2") == nullptr, rig.store().lock_items().entries().empty());
+    }
+}
+
+TEST(Calendars, RingATimeThatTheirFeedNowWritesApartAgainOnlyWhereItsAlertMoved)
+{
+    // A daily meeting at 13:00 rings at 12:30. At 12:40 its feed writes that day's apart.
+    using namespace std::chrono_literals;
+    const std::string series = "BEGIN:VEVENT\nUID:s\nSUMMARY:Daily\nDTSTART:20260301T130000Z\nRRULE:FREQ=DAILY\n"
+                               "BEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n";
+    const std::pair<std::string_view, std::size_t> changes[] = {
+        {"RECURRENCE-ID:20260302T130000Z\nDTSTART:20260302T130000Z\nSUMMARY:Renamed", 0},
+        {"RECURRENCE-ID;RANGE=THISANDFUTURE:20260302T130000Z\nDTSTART:20260302T130000Z\nSUMMARY:From now on", 0},
+        {"RECURRENCE-ID;TZID=Asia/Kolkata:20260302T183000\nDTSTART:20260302T130000Z\nSUMMARY:Named in Kolkata", 0},
+        {"RECURRENCE-ID:20260302T130000Z\nDTSTART:20260302T131000Z\nSUMMARY:Ten minutes later", 1},
+    };
+    for (const auto& [change, rings] : changes) {
+        Rig rig;
+        WebServer server;
+        const auto rung = [&](std::chrono::minutes wait) { return rung_after(rig, wait); };
+        server.serve("/a", calendar_of(series));
+        must(rig.call("subscribe", {{"url", server.url("/a")}}));
+        ASSERT_EQ(rung(30min), 1U);
+        rig.advance(10min);
+        server.serve("/a", calendar_of(series + fmt::format("BEGIN:VEVENT\nUID:s\n{}\nBEGIN:VALARM\n"
+                                                            "TRIGGER:-PT30M\nEND:VALARM\nEND:VEVENT\n",
+                                                            change)));
+        must(rig.call("fetch_calendar", R"({"id":1})"));
+        EXPECT_EQ(rung(1min), rings) << change;
+        rig.restart();
+        EXPECT_EQ(rung(1min), 0U) << change;
+        EXPECT_EQ(rung(1438min), 1U) << change << ": the next day's";
+    }
+}
+
+TEST(Calendars, KeepAnAlertUpOrSnoozedWithTheTimeThatTheirFeedNowWritesApart)
+{
+    // A daily meeting at 13:00 rings at 12:30, and its alert is left up or snoozed for 10 minutes. At 12:35 its feed
+    // writes that day's apart, moves the series or changes its alarm.
+    using namespace std::chrono_literals;
+    const auto series = [](std::string_view start,
+                           std::string_view alarm = "BEGIN:VALARM\nTRIGGER:-PT30M\nEND:VALARM\n") {
+        return fmt::format("BEGIN:VEVENT\nUID:s\nSUMMARY:Daily\nDTSTART:{}\nRRULE:FREQ=DAILY\n{}END:VEVENT\n", start,
+                           alarm);
+    };
+    const auto apart = [&](std::string_view change) {
+        return series("20260301T130000Z") +
+               fmt::format("BEGIN:VEVENT\nUID:s\nRECURRENCE-ID:20260302T130000Z\n{}\nEND:VEVENT\n", change);
+    };
+    const std::pair<std::string, std::string_view> changes[] = {
+        {apart("DTSTART:20260302T130000Z\nSUMMARY:Renamed"), "Renamed Mon 2 Mar 2026   13:00"},
+        {apart("DTSTART:20260302T150000Z\nSUMMARY:Later"), "Later Mon 2 Mar 2026   15:00"},
+        {apart("DTSTART:20260302T130000Z\nSTATUS:CANCELLED"), ""},
+        {series("20260301T140000Z"), ""},
+        {series("20260301T130000Z", ""), ""},
+        {series("20260301T130000Z", "BEGIN:VALARM\nTRIGGER:-PT15M\nEND:VALARM\n"), ""},
+    };
+    for (const bool snoozed : {false, true}) {
+        for (const auto& [change, shown] : changes) {
+            Rig rig;
+            WebServer server;
+            server.serve("/a", calendar_of(series("20260301T130000Z")));
+            must(rig.call("subscribe", {{"url", server.url("/a")}}));
+            ASSERT_TRUE(alert_is_up_after(rig, 30min));
+            if (snoozed) {
+                must(rig.call("alert_snooze",
+                              R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})", "alert-1"));
+            }
+            rig.advance(5min);
+            server.serve("/a", calendar_of(change));
+            must(rig.call("fetch_calendar", R"({"id":1})"));
+            rig.advance(5min);
+            rig.engine().alerts().tick();
+            rig.settle();
+            std::string up;
+            for (const auto& label : rig.desktop().windows.labels()) {
+                const auto alert = must(rig.call("alert", "{}", label));
+                up += fmt::format("{} {}", alert["title"].text(), alert["when"].text());
+            }
+            EXPECT_EQ(up, shown) << change << (snoozed ? "snoozed" : "left up");
+        }
     }
 }
 
