@@ -750,46 +750,69 @@ test('a key let go has its last period drawn whole only behind what waited for t
 });
 
 test('presses that a page held up kept waiting are taken together once they stop coming', async () => {
-  const navigation = await march();
-  const calls = fakeHost(monthOrFrame);
-  const drawFrames = framesByHand();
-  // As the view fetches whenever the wanted day changes.
-  const fetches: Promise<void>[] = [];
-  let wanted = navigation.wantedDay;
-  const follow = () => {
-    if (navigation.wantedDay !== wanted) fetches.push(navigation.fetch());
-    wanted = navigation.wantedDay;
-  };
-  const frame = () => {
-    drawFrames();
-    follow();
-  };
-  vi.useFakeTimers({ toFake: ['performance'] });
-  try {
-    navigation.stepBy(1, right(true));
-    // Held up: its frame comes late, and only then the presses given meanwhile, one after the other.
-    vi.advanceTimersByTime(400);
-    frame();
-    for (const _ of [1, 2, 3, 4, 5]) navigation.stepBy(1, right(true));
-    follow();
-    expect(asksOf(calls)).toEqual([]);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-    follow();
-    await Promise.all(fetches);
-    expect(asksOf(calls)).toEqual(['2026-09-15 frame']);
-    expect(shownOf(navigation)).toEqual(['month 9', true]);
-    // That step is one of a page behind, and the next press is not.
-    expect(navigation.behind).toBe(true);
-    // Frames in time take each press as it comes.
-    navigation.stepBy(1, right(true));
-    expect(navigation.behind).toBe(false);
-    vi.advanceTimersByTime(16);
-    frame();
-    await Promise.all(fetches);
-    expect(shownOf(navigation)).toEqual(['month 10', true]);
-  } finally {
-    vi.useRealTimers();
-    framesInTime();
-    navigation.letGo('ArrowRight');
+  type Frame = () => void;
+  const ways: [string, (navigation: Navigation, frame: Frame) => void][] = [
+    [
+      'its frame comes late, and only then the presses given meanwhile, one after the other',
+      (navigation, frame) => {
+        navigation.stepBy(1, right(true));
+        vi.advanceTimersByTime(400);
+        frame();
+        for (const _ of [1, 2, 3, 4, 5]) navigation.stepBy(1, right(true));
+      },
+    ],
+    [
+      // WebKit hands over each as soon as the page has drawn what the one before it asked for.
+      'no frame was asked for, and the repeats that the desktop made 40 ms apart meanwhile come only now',
+      (navigation, frame) => {
+        const made = performance.now();
+        vi.advanceTimersByTime(400);
+        for (const repeat of [0, 1, 2, 3, 4, 5]) {
+          navigation.stepBy(1, { ...right(true), timeStamp: made + repeat * 40 });
+          frame();
+        }
+      },
+    ],
+  ];
+  for (const [way, holdUp] of ways) {
+    const navigation = await march();
+    const calls = fakeHost(monthOrFrame);
+    const drawFrames = framesByHand();
+    // As the view fetches whenever the wanted day changes.
+    const fetches: Promise<void>[] = [];
+    let wanted = navigation.wantedDay;
+    const follow = () => {
+      if (navigation.wantedDay !== wanted) fetches.push(navigation.fetch());
+      wanted = navigation.wantedDay;
+    };
+    const frame = () => {
+      drawFrames();
+      follow();
+    };
+    vi.useFakeTimers({ toFake: ['performance'] });
+    try {
+      holdUp(navigation, frame);
+      follow();
+      expect([way, asksOf(calls)]).toEqual([way, []]);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      follow();
+      await Promise.all(fetches);
+      expect([way, asksOf(calls)]).toEqual([way, ['2026-09-15 frame']]);
+      expect(shownOf(navigation)).toEqual(['month 9', true]);
+      // That step is one of a page behind, and the next press is not.
+      expect(navigation.behind).toBe(true);
+      // Frames in time take each press as it comes.
+      navigation.stepBy(1, { ...right(true), timeStamp: performance.now() });
+      expect(navigation.behind).toBe(false);
+      vi.advanceTimersByTime(16);
+      frame();
+      await Promise.all(fetches);
+      expect(shownOf(navigation)).toEqual(['month 10', true]);
+    } finally {
+      vi.useRealTimers();
+      framesInTime();
+      navigation.letGo('ArrowRight');
+    }
+    await vi.waitUntil(() => !navigation.hurried, { timeout: hurryMs + 200 });
   }
 });
