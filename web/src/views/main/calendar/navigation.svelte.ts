@@ -214,6 +214,8 @@ export class Navigation {
   #gathering: { since: number; timer: ReturnType<typeof setTimeout> | undefined } | null = null;
   /** Counts the gatherings, so that a frame asked for before one began does not begin another. */
   #gatherings = 0;
+  /** How soon after the desktop made it a press has reached the page at the soonest. */
+  #soonest = Infinity;
   /** The key whose repeats step the calendar, while it is held down. */
   #heldKey: string | null = null;
   /** Counts the hurries, each from a press that comes quickly after another until they stop. */
@@ -472,8 +474,7 @@ export class Navigation {
     this.#pressed += side;
     // A press that reaches the page long after the desktop made it was kept waiting by other work,
     // and those that came after it follow at once, whether or not a frame was asked for meanwhile.
-    if (!this.#gathering && press?.timeStamp !== undefined)
-      if (performance.now() - press.timeStamp >= heldUpMs) return this.#startGathering();
+    if (!this.#gathering && this.#keptWaiting(press)) return this.#startGathering();
     if (this.#gathering) return this.#gather();
     if (this.#unpainted) return;
     if (!this.hurried) this.#takePresses();
@@ -485,6 +486,17 @@ export class Navigation {
       if (performance.now() - asked < heldUpMs) return this.#takeUnpainted();
       this.#startGathering();
     });
+  }
+
+  /**
+   * The press reached the page long after the desktop made it. The desktop's clock may stand apart
+   * from the page's by a constant: the press that came soonest tells by how much.
+   */
+  #keptWaiting(press: Press | undefined): boolean {
+    if (press?.timeStamp === undefined) return false;
+    const since = performance.now() - press.timeStamp;
+    this.#soonest = Math.min(this.#soonest, since);
+    return since - this.#soonest >= heldUpMs;
   }
 
   #startGathering(): void {

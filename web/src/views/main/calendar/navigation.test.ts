@@ -750,11 +750,16 @@ test('a key let go has its last period drawn whole only behind what waited for t
 });
 
 test('presses that a page held up kept waiting are taken together once they stop coming', async () => {
-  type Frame = () => void;
-  const ways: [string, (navigation: Navigation, frame: Frame) => void][] = [
+  interface Page {
+    navigation: Navigation;
+    frame: () => void;
+    /** Resolves once the steps taken so far have come, and forgets what they asked for. */
+    settled: () => Promise<void>;
+  }
+  const ways: [string, (page: Page) => Promise<void>][] = [
     [
       'its frame comes late, and only then the presses given meanwhile, one after the other',
-      (navigation, frame) => {
+      async ({ navigation, frame }) => {
         navigation.stepBy(1, right(true));
         vi.advanceTimersByTime(400);
         frame();
@@ -764,10 +769,14 @@ test('presses that a page held up kept waiting are taken together once they stop
     [
       // WebKit hands over each as soon as the page has drawn what the one before it asked for.
       'no frame was asked for, and the repeats that the desktop made 40 ms apart meanwhile come only now',
-      (navigation, frame) => {
+      async ({ navigation, frame, settled }) => {
+        // The key's first press came at once, and its step was drawn.
+        navigation.stepBy(1, { key: 'ArrowRight', repeat: false, timeStamp: performance.now() });
+        frame();
+        await settled();
         const made = performance.now();
         vi.advanceTimersByTime(400);
-        for (const repeat of [0, 1, 2, 3, 4, 5]) {
+        for (const repeat of [1, 2, 3, 4, 5]) {
           navigation.stepBy(1, { ...right(true), timeStamp: made + repeat * 40 });
           frame();
         }
@@ -791,7 +800,8 @@ test('presses that a page held up kept waiting are taken together once they stop
     };
     vi.useFakeTimers({ toFake: ['performance'] });
     try {
-      holdUp(navigation, frame);
+      const settled = () => Promise.all(fetches).then(() => void calls.splice(0));
+      await holdUp({ navigation, frame, settled });
       follow();
       expect([way, asksOf(calls)]).toEqual([way, []]);
       await new Promise((resolve) => setTimeout(resolve, 20));
@@ -814,5 +824,17 @@ test('presses that a page held up kept waiting are taken together once they stop
       navigation.letGo('ArrowRight');
     }
     await vi.waitUntil(() => !navigation.hurried, { timeout: hurryMs + 200 });
+  }
+});
+test("a press is taken at once however far the desktop's clock stands from the page's", async () => {
+  const navigation = await march();
+  fakeHost(monthOrFrame);
+  // A minute behind: the first press, and the next.
+  for (const day of ['2026-04-15', '2026-05-15']) {
+    await new Promise((resolve) => setTimeout(resolve, hurryMs));
+    const behind = performance.now() - 60_000;
+    navigation.stepBy(1, { key: 'ArrowRight', repeat: false, timeStamp: behind });
+    expect(navigation.wantedDay).toBe(day);
+    await settle(navigation);
   }
 });
