@@ -71,10 +71,10 @@ async function periodTitles(steps: number): Promise<string[]> {
 }
 
 /**
- * How a key is held down: given by the page, or on the desktop, which repeats it itself; or how it
- * is `pressed` again and again, each time let go.
+ * How a key is held down: given by the page, or on the desktop, which repeats it itself (also with
+ * the page held up meanwhile); or how it is `pressed` again and again, each time let go.
  */
-type Hold = { apart: number; heldUp?: number; pressed?: boolean } | 'desktop';
+type Hold = { apart: number; heldUp?: number; pressed?: boolean } | 'desktop' | 'desktop, held up';
 
 /**
  * Holds Next down through the periods of `titles`, and times each press from when it was due until a
@@ -85,7 +85,8 @@ type Hold = { apart: number; heldUp?: number; pressed?: boolean } | 'desktop';
  * meanwhile come one after the other as soon as it takes input again, each in a task of its own, as
  * a desktop gives a held key, and those not yet shown are timed from then. The key is let go once
  * its presses are given. On the desktop, the person holds the key, and each press is timed from
- * when the desktop made it. No period that a press has left may show again. It runs in the page.
+ * when the desktop made it, or, once the page has been held up 400 ms after its first repeats, from
+ * when it took input again. No period that a press has left may show again. It runs in the page.
  */
 async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
   const title = () => document.querySelector('nav h2')!.textContent!;
@@ -117,12 +118,22 @@ async function holdNext(titles: string[], hold: Hold): Promise<number[]> {
     };
     requestAnimationFrame(frame);
   });
-  if (hold === 'desktop') {
+  if (typeof hold === 'string') {
     let unseen = false;
+    let resumed = 0;
+    const holdUp = () => {
+      const end = performance.now() + 400;
+      while (performance.now() < end);
+      resumed = performance.now();
+      // Those given before wait for the page as well.
+      pressed.forEach((time, index) => (pressed[index] = Math.max(time, resumed)));
+    };
     const note = (event: KeyboardEvent) => {
       if (event.type === 'keydown') {
         unseen ||= event.repeat !== pressed.length > 0;
-        return void pressed.push(event.timeStamp);
+        // The page is held up once the desktop's first few repeats have come.
+        if (hold === 'desktop, held up' && pressed.length === 0) setTimeout(holdUp, 720);
+        return void pressed.push(Math.max(event.timeStamp, resumed));
       }
       presses = pressed.length;
       removeEventListener('keydown', note, true);
@@ -258,8 +269,8 @@ async function withItems(
 
 /**
  * Holds Next down as a desktop repeats it, 30 times a second, also with the page held up meanwhile,
- * and on the desktop itself, which repeats it 25 times a second after the first press; and presses it
- * anew every 200 ms.
+ * and on the desktop itself, which repeats it 25 times a second after the first press, also with the
+ * page held up meanwhile; and presses it anew every 200 ms.
  */
 async function reportHeld(what: string, main: Page, app: Tavix): Promise<void> {
   const titles = await main.evaluate(periodTitles, 16);
@@ -267,6 +278,7 @@ async function reportHeld(what: string, main: Page, app: Tavix): Promise<void> {
     ['held, 30 a second', { apart: 33 }],
     ['held, 30 a second, the page held up 400 ms', { apart: 33, heldUp: 400 }],
     ['held, on the desktop', 'desktop'],
+    ['held, on the desktop, the page held up 400 ms', 'desktop, held up'],
     // Just slower than a hurry: each period is drawn whole.
     ['pressed 200 ms apart', { apart: 200, pressed: true }],
   ];
@@ -278,7 +290,8 @@ async function reportHeld(what: string, main: Page, app: Tavix): Promise<void> {
       const before = processorSeconds(app.running.pid);
       const held = main.evaluate(holdNext, titles, hold);
       // Once the page listens.
-      if (hold === 'desktop') await sleep(500).then(() => app.desktop.hold('Right', desktopHold));
+      if (typeof hold === 'string')
+        await sleep(500).then(() => app.desktop.hold('Right', desktopHold));
       times.push(...(await held));
       spent += processorSeconds(app.running.pid) - before;
       await main.evaluate(stepBackTo, titles[0]);

@@ -145,8 +145,9 @@ const behindMs = { least: hurryMs, most: 2 * hurryMs };
  */
 export const heldMs = 1000;
 
-/** A press of a key, or none for a click. */
-export type Press = Pick<KeyboardEvent, 'key' | 'repeat'>;
+/** A press of a key, or none for a click; with when the desktop made it, where that is known. */
+export type Press = Pick<KeyboardEvent, 'key' | 'repeat'> &
+  Partial<Pick<KeyboardEvent, 'timeStamp'>>;
 
 /** A day outside the month is selected, and the month of `shown` stays on screen. */
 interface KeptMonth {
@@ -211,6 +212,10 @@ export class Navigation {
   #pressedAt = -Infinity;
   /** Presses that a page held up kept waiting are being gathered, since then. */
   #gathering: { since: number; timer: ReturnType<typeof setTimeout> | undefined } | null = null;
+  /** Counts the gatherings, so that a frame asked for before one began does not begin another. */
+  #gatherings = 0;
+  /** How soon after the desktop made it a press has reached the page at the soonest. */
+  #soonest = Infinity;
   /** The key whose repeats step the calendar, while it is held down. */
   #heldKey: string | null = null;
   /** Counts the hurries, each from a press that comes quickly after another until they stop. */
@@ -467,16 +472,37 @@ export class Navigation {
     this.#noteHurry(press);
     this.#unshownSince ??= performance.now();
     this.#pressed += side;
+    // A press that reaches the page long after the desktop made it was kept waiting by other work,
+    // and those that came after it follow at once, whether or not a frame was asked for meanwhile.
+    if (!this.#gathering && this.#keptWaiting(press)) return this.#startGathering();
     if (this.#gathering) return this.#gather();
     if (this.#unpainted) return;
     if (!this.hurried) this.#takePresses();
     this.#unpainted = true;
-    const asked = performance.now();
+    const [asked, gatherings] = [performance.now(), this.#gatherings];
     beforeNextFrame(() => {
+      // A press kept waiting took them already.
+      if (this.#gatherings !== gatherings) return;
       if (performance.now() - asked < heldUpMs) return this.#takeUnpainted();
-      this.#gathering = { since: performance.now(), timer: undefined };
-      this.#gather();
+      this.#startGathering();
     });
+  }
+
+  /**
+   * The press reached the page long after the desktop made it. The desktop's clock may stand apart
+   * from the page's by a constant: the press that came soonest tells by how much.
+   */
+  #keptWaiting(press: Press | undefined): boolean {
+    if (press?.timeStamp === undefined) return false;
+    const since = performance.now() - press.timeStamp;
+    this.#soonest = Math.min(this.#soonest, since);
+    return since - this.#soonest >= heldUpMs;
+  }
+
+  #startGathering(): void {
+    this.#gatherings++;
+    this.#gathering = { since: performance.now(), timer: undefined };
+    this.#gather();
   }
 
   #takeUnpainted(): void {

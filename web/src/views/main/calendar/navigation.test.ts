@@ -750,46 +750,91 @@ test('a key let go has its last period drawn whole only behind what waited for t
 });
 
 test('presses that a page held up kept waiting are taken together once they stop coming', async () => {
+  interface Page {
+    navigation: Navigation;
+    frame: () => void;
+    /** Resolves once the steps taken so far have come, and forgets what they asked for. */
+    settled: () => Promise<void>;
+  }
+  const ways: [string, (page: Page) => Promise<void>][] = [
+    [
+      'its frame comes late, and only then the presses given meanwhile, one after the other',
+      async ({ navigation, frame }) => {
+        navigation.stepBy(1, right(true));
+        vi.advanceTimersByTime(400);
+        frame();
+        for (const _ of [1, 2, 3, 4, 5]) navigation.stepBy(1, right(true));
+      },
+    ],
+    [
+      // WebKit hands over each as soon as the page has drawn what the one before it asked for.
+      'no frame was asked for, and the repeats that the desktop made 40 ms apart meanwhile come only now',
+      async ({ navigation, frame, settled }) => {
+        // The key's first press came at once, and its step was drawn.
+        navigation.stepBy(1, { key: 'ArrowRight', repeat: false, timeStamp: performance.now() });
+        frame();
+        await settled();
+        const made = performance.now();
+        vi.advanceTimersByTime(400);
+        for (const repeat of [1, 2, 3, 4, 5]) {
+          navigation.stepBy(1, { ...right(true), timeStamp: made + repeat * 40 });
+          frame();
+        }
+      },
+    ],
+  ];
+  for (const [way, holdUp] of ways) {
+    const navigation = await march();
+    const calls = fakeHost(monthOrFrame);
+    const drawFrames = framesByHand();
+    // As the view fetches whenever the wanted day changes.
+    const fetches: Promise<void>[] = [];
+    let wanted = navigation.wantedDay;
+    const follow = () => {
+      if (navigation.wantedDay !== wanted) fetches.push(navigation.fetch());
+      wanted = navigation.wantedDay;
+    };
+    const frame = () => {
+      drawFrames();
+      follow();
+    };
+    vi.useFakeTimers({ toFake: ['performance'] });
+    try {
+      const settled = () => Promise.all(fetches).then(() => void calls.splice(0));
+      await holdUp({ navigation, frame, settled });
+      follow();
+      expect([way, asksOf(calls)]).toEqual([way, []]);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      follow();
+      await Promise.all(fetches);
+      expect([way, asksOf(calls)]).toEqual([way, ['2026-09-15 frame']]);
+      expect(shownOf(navigation)).toEqual(['month 9', true]);
+      // That step is one of a page behind, and the next press is not.
+      expect(navigation.behind).toBe(true);
+      // Frames in time take each press as it comes.
+      navigation.stepBy(1, { ...right(true), timeStamp: performance.now() });
+      expect(navigation.behind).toBe(false);
+      vi.advanceTimersByTime(16);
+      frame();
+      await Promise.all(fetches);
+      expect(shownOf(navigation)).toEqual(['month 10', true]);
+    } finally {
+      vi.useRealTimers();
+      framesInTime();
+      navigation.letGo('ArrowRight');
+    }
+    await vi.waitUntil(() => !navigation.hurried, { timeout: hurryMs + 200 });
+  }
+});
+test("a press is taken at once however far the desktop's clock stands from the page's", async () => {
   const navigation = await march();
-  const calls = fakeHost(monthOrFrame);
-  const drawFrames = framesByHand();
-  // As the view fetches whenever the wanted day changes.
-  const fetches: Promise<void>[] = [];
-  let wanted = navigation.wantedDay;
-  const follow = () => {
-    if (navigation.wantedDay !== wanted) fetches.push(navigation.fetch());
-    wanted = navigation.wantedDay;
-  };
-  const frame = () => {
-    drawFrames();
-    follow();
-  };
-  vi.useFakeTimers({ toFake: ['performance'] });
-  try {
-    navigation.stepBy(1, right(true));
-    // Held up: its frame comes late, and only then the presses given meanwhile, one after the other.
-    vi.advanceTimersByTime(400);
-    frame();
-    for (const _ of [1, 2, 3, 4, 5]) navigation.stepBy(1, right(true));
-    follow();
-    expect(asksOf(calls)).toEqual([]);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-    follow();
-    await Promise.all(fetches);
-    expect(asksOf(calls)).toEqual(['2026-09-15 frame']);
-    expect(shownOf(navigation)).toEqual(['month 9', true]);
-    // That step is one of a page behind, and the next press is not.
-    expect(navigation.behind).toBe(true);
-    // Frames in time take each press as it comes.
-    navigation.stepBy(1, right(true));
-    expect(navigation.behind).toBe(false);
-    vi.advanceTimersByTime(16);
-    frame();
-    await Promise.all(fetches);
-    expect(shownOf(navigation)).toEqual(['month 10', true]);
-  } finally {
-    vi.useRealTimers();
-    framesInTime();
-    navigation.letGo('ArrowRight');
+  fakeHost(monthOrFrame);
+  // A minute behind: the first press, and the next.
+  for (const day of ['2026-04-15', '2026-05-15']) {
+    await new Promise((resolve) => setTimeout(resolve, hurryMs));
+    const behind = performance.now() - 60_000;
+    navigation.stepBy(1, { key: 'ArrowRight', repeat: false, timeStamp: behind });
+    expect(navigation.wantedDay).toBe(day);
+    await settle(navigation);
   }
 });
