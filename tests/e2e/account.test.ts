@@ -236,6 +236,19 @@ it('sends what a device had not sent when a reset signed it out, once it signs i
   }
 });
 
+it('takes the profile away when the server signs the device out, with a name half typed', async () => {
+  const server = await startServer({ mail: false });
+  const [first, second] = await Promise.all([startTavix({ server }), startTavix({ server })]);
+  const here = await createAccount(first);
+  const profile = await openProfile(first, here);
+  await profile.fill('input[autocomplete="name"]', 'Ann L');
+
+  await resetPassword(await second.window('main'), server.resetCode(email));
+  await here.waitForText('Signed out by the server: sign in again.');
+  // Nothing of the account is left on show for the name to be saved to, or a device signed out from.
+  await profile.waitUntilHidden();
+});
+
 it('takes the notices and what they could undo away on signing out', async () => {
   const stretch = { Title: 'Stretch', Due: onDay(1, '09:00') };
   const app = await startTavix({ server: await startServer({ mail: false }), items: [stretch] });

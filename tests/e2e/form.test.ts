@@ -88,6 +88,23 @@ test('Delete in the form of one occurrence leaves the rest of its series', async
   ]);
 });
 
+test('Delete in a form whose item was deleted elsewhere says so, and the typed text stays', async () => {
+  const app = await startTavix({ items: [{ Title: 'Tea', Due: onDay(1, '16:00') }] });
+  const main = await app.window('main');
+  await main.invoke('open_form', { id: 1, copy: false });
+  const form = await app.window('form');
+  await form.fill('textarea[aria-label="Description"]', 'Bring the green tin');
+  await main.invoke('delete', { ids: [1] });
+
+  await form.click({ text: 'Delete' });
+  await form.waitForText('That reminder has been deleted.');
+  expect(await form.evaluate(() => document.querySelector('dialog[open]'))).toBeNull();
+  expect(await form.isVisible()).toBe(true);
+  expect(await form.evaluate(() => document.querySelector('textarea')!.value)).toBe(
+    'Bring the green tin',
+  );
+});
+
 test('the form grows within the screen while a long sentence is typed, up only as it must', async () => {
   const { form } = await newForm(await startTavix());
   const opened = await form.bounds();

@@ -117,7 +117,9 @@ std::string_view delete_message(const std::vector<const core::Item*>& selected, 
                                         : " and all its future repeats will be removed.";
 }
 
-DeleteText delete_text(Context& context, const Selection& numbers, std::optional<Scope> scope)
+/// Words the question before a delete. A window left open on items that were deleted elsewhere meanwhile (a sync,
+/// a sign-out) is told so, rather than asked about none of them and answered as if it had deleted them.
+Result<DeleteText> delete_text(Context& context, const Selection& numbers, std::optional<Scope> scope)
 {
     using labels::trf;
     using labels::trf_count;
@@ -129,16 +131,20 @@ DeleteText delete_text(Context& context, const Selection& numbers, std::optional
             selected.push_back(&entry.item);
     }
 
+    if (selected.empty())
+        return fail(labels::tr("That reminder has been deleted."));
     const auto message = trf(delete_message(selected, scope.value_or(Scope::All)));
     const auto count = std::ssize(selected);
     const auto events = std::ranges::count_if(selected, &core::Item::is_event);
     if (count == 1)
-        return {trf(events == 1 ? "Delete event?" : "Delete reminder?"), selected.front()->title, message};
+        return DeleteText{trf(events == 1 ? "Delete event?" : "Delete reminder?"), selected.front()->title, message};
     if (events == count)
-        return {trf_count(count, "Delete {0} events?", count), trf_count(count, "{0} events", count), message};
+        return DeleteText{trf_count(count, "Delete {0} events?", count), trf_count(count, "{0} events", count),
+                          message};
     if (events == 0)
-        return {trf_count(count, "Delete {0} reminders?", count), trf_count(count, "{0} reminders", count), message};
-    return {trf_count(count, "Delete {0} items?", count), trf_count(count, "{0} items", count), message};
+        return DeleteText{trf_count(count, "Delete {0} reminders?", count), trf_count(count, "{0} reminders", count),
+                          message};
+    return DeleteText{trf_count(count, "Delete {0} items?", count), trf_count(count, "{0} items", count), message};
 }
 
 /// Ticks or unticks one step of an item's checklist.

@@ -248,6 +248,17 @@ TEST(Delete, AsksInWordsThatFitTheSelection)
     }
 }
 
+TEST(Delete, AsksOnlyOfTheItemsStillThere)
+{
+    FormRig rig;
+    rig.add_item("2026-03-03T09:00");
+    // A window still open on items deleted elsewhere meanwhile, as by a sync or a sign-out.
+    EXPECT_EQ(error_of(rig.call("delete_text", R"({"ids":[7]})")), "That reminder has been deleted.");
+    EXPECT_EQ(error_of(rig.call("delete_text", R"({"ids":[7,8],"scope":"This"})")), "That reminder has been deleted.");
+    const auto asked = must(rig.call("delete_text", R"({"ids":[1,7]})"));
+    EXPECT_EQ(asked["title"].text(), "Delete reminder?");
+}
+
 TEST(DeleteOccurrence, CutsTheSeriesOrRemovesWhatIsLeftOfIt)
 {
     struct Case {
