@@ -74,6 +74,10 @@ struct ChecklistBase {
     }
 };
 
+/// What `State::form` is when this version saved the files. One more with each key that an earlier version would
+/// leave out of them.
+inline constexpr std::uint32_t current_form = 1;
+
 /// For each item id, the names of some of its stored keys.
 using KeysById = std::map<std::string, std::vector<std::string>>;
 
@@ -132,6 +136,10 @@ struct State {
     std::optional<std::string> device_key;
     /// Signed out by the server, with everything that had yet to go kept for this account's next sign-in here.
     bool awaits_sign_in = false;
+    /// The form in which the files here were last saved, kept only in the file: `current_form` when by this
+    /// version. An earlier one leaves the key out when it saves, as it leaves out every key that it doesn't know,
+    /// items' keys among them.
+    std::uint32_t form = 0;
 
     bool is_signed_in() const { return token.has_value(); }
     /// Whether what changes here is noted for sync: also while a sign-in that picks up where this one left off is
@@ -166,7 +174,8 @@ struct State {
             field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
             field("Edited", &State::edited), field("From", &State::from),
             json::sparse("Checklists", &State::checklists), field("Invites", &State::invites),
-            json::sparse("DeviceKey", &State::device_key), json::sparse("AwaitsSignIn", &State::awaits_sign_in));
+            json::sparse("DeviceKey", &State::device_key), json::sparse("AwaitsSignIn", &State::awaits_sign_in),
+            json::sparse("Form", &State::form));
     }
 };
 

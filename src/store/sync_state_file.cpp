@@ -109,11 +109,17 @@ Result<State> SyncStateFile::read()
     }
     for (auto& share : state.shares)
         share.key = TRY(unprotect_secret(m_secrets, share.key)).value_or("");
+    // The account still holds what an earlier version left out of the files here, and only what changed since
+    // would come again: so the device catches up from the start, once.
+    if (state.form < current_form)
+        state.version = 0;
+    state.form = 0;
     return state;
 }
 
 Result<void> SyncStateFile::save(State state)
 {
+    state.form = current_form;
     for (auto* secret : {&state.token, &state.key, &state.device_key}) {
         if (*secret)
             *secret = TRY(protect_secret(m_secrets, **secret));

@@ -1,5 +1,7 @@
 // Several devices of one account, against the real server.
 
+#include "base/files.h"
+#include "base/json.h"
 #include "core/checklist.h"
 #include "devices.h"
 #include "support/file_faults.h"
@@ -860,6 +862,58 @@ TEST_F(Devices, CatchUpAfterAnOldCopyOfADevicesFilesIsPutBack)
         EXPECT_EQ(pc.items()["renamed"].title, "renamed after the copy");
         EXPECT_EQ(pc.label_name(pc.items()["made after the copy"].label), "Work");
     }
+}
+
+/// Saves the file as an earlier version does, which leaves out the keys that it doesn't know: of the object, or of
+/// each object of the array.
+void leave_out(const std::filesystem::path& path, std::initializer_list<std::string_view> keys)
+{
+    auto text = must(files::read(path));
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    auto value = must(json::parse(text));
+    const auto leave_out_of = [&](json::Value& record) {
+        for (const auto key : keys)
+            record.as_object()->erase(key);
+    };
+    if (auto* records = value.as_array())
+        std::ranges::for_each(*records, leave_out_of);
+    else
+        leave_out_of(value);
+    must(files::write(path, json::to_text(value)));
+}
+
+TEST_F(Devices, TakeBackFromTheAccountWhatAnEarlierVersionLeftOutOfTheFilesHere)
+{
+    sign_in_all();
+    first.add("fortnight");
+    first.change("fortnight", [](core::Item& item) {
+        item.repeat = core::Repeat::Weekly;
+        item.interval = 2;
+        item.days = {{Weekday::Monday, Weekday::Sunday}};
+        item.week_start = Weekday::Monday;
+        item.history = {{.start = item.due, .done = item.due}};
+        item.earlier_done = 60;
+        item.earlier_on_time = 4;
+    });
+    settle();
+    ASSERT_EQ(second.items(), first.items());
+
+    // An earlier version ran here and saved the files, without the keys that came after it.
+    const auto items = second.store().items_path();
+    const auto state = second.store().state_path();
+    second.rig.restart([&] {
+        leave_out(items, {"WeekStart", "EarlierDone", "EarlierOnTime"});
+        leave_out(state, {"Form", "Checklists", "DeviceKey"});
+    });
+    ASSERT_EQ(second.items()["fortnight"].week_start, std::nullopt);
+    settle();
+    EXPECT_EQ(second.items(), first.items());
+
+    // Once caught up, it asks only for what changed since.
+    const auto version = second.store().sync_state()->version;
+    second.rig.restart();
+    EXPECT_EQ(second.store().sync_state()->version, version);
 }
 
 TEST_F(Devices, KeepWhatAnotherDeviceChangedWhenTheServerSignsThisOneOutJustAfterItSignedInAgain)
