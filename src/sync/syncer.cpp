@@ -56,6 +56,7 @@ void Syncer::tick()
     if (m_controls.is_held())
         return;
     if (!m_last_pull || m_clock.steady() - *m_last_pull >= interval() || m_controls.take_asked()) {
+        m_controls.note_pull_begun();
         attempt(Pull::Always);
         m_last_pull = m_clock.steady();
         m_controls.note_pull();
