@@ -54,10 +54,14 @@ public:
     void hold(std::int64_t milliseconds);
     bool is_held() const { return m_clock.now_ms() < m_hold_until; }
 
+    /// The sync thread begins a pull.
+    void note_pull_begun() { ++m_pulls_begun; }
     /// The sync thread has ended a pull, however that went.
     void note_pull() { ++m_pulls; }
     /// How many pulls have ended since the start.
     std::uint64_t pulls() const { return m_pulls; }
+    /// Whether a pull has begun and not yet ended.
+    bool is_pulling() const { return m_pulls_begun > m_pulls; }
 
     /// A request was refused as if the server were put back from an older copy, which a sign-out just after signing
     /// in again looks like too: the next request made with this token only asks whether its sign-in still holds.
@@ -75,6 +79,7 @@ private:
     store::Flag m_asked;
     std::atomic<bool> m_manual = false;
     std::atomic<std::int64_t> m_hold_until = 0;
+    std::atomic<std::uint64_t> m_pulls_begun = 0;
     std::atomic<std::uint64_t> m_pulls = 0;
 
     mutable std::mutex m_mutex;

@@ -168,21 +168,24 @@ std::unexpected<Failure> refused(const http::Client& client, int status, std::st
     return std::unexpected(Failure{labels::trf("the server answered {0}", status), status, std::move(refusal)});
 }
 
+/// What the network said goes to the log with the failure, so that it is held back as the failure is while it
+/// comes again and again.
 std::unexpected<Failure> unanswered(const http::Client& client, const http::Failure& error)
 {
-    if (error.in_body) {
-        log::sync.error("sync: the answer broke off: {}", error.text);
-        return failure(labels::tr("the server's answer broke off"));
-    }
-    log::sync.error("sync: {}", error.text);
-    if (const auto found = obstacle(client, error))
-        return failure(status_text(*found));
-    if (error.status != 0)
-        return refused(client, error.status, "");
-    if (error.kind == http::Failure::Kind::TimedOut)
-        return failure(error.reached ? labels::tr("the server didn't answer in 30 s")
-                                     : labels::tr("couldn't reach the server (no answer in 30 s)"));
-    return failure(labels::tr("couldn't reach the server"));
+    auto said = [&] {
+        if (error.in_body)
+            return failure(labels::tr("the server's answer broke off"));
+        if (const auto found = obstacle(client, error))
+            return failure(status_text(*found));
+        if (error.status != 0)
+            return refused(client, error.status, "");
+        if (error.kind == http::Failure::Kind::TimedOut)
+            return failure(error.reached ? labels::tr("the server didn't answer in 30 s")
+                                         : labels::tr("couldn't reach the server (no answer in 30 s)"));
+        return failure(labels::tr("couldn't reach the server"));
+    }();
+    said.error().detail = error.text;
+    return said;
 }
 
 /// For the pages, a request that got no answer: they tell any sentence but these as a failure to reach the server.

@@ -23,6 +23,8 @@ struct Failure {
     int status = 0;
     /// The server's own words for a refusal, in English.
     std::string refusal = {};
+    /// What the network said of a request that got no answer, in English, for the log beside the text.
+    std::string detail = {};
 };
 
 /// The text of the server's answer.

@@ -7,6 +7,8 @@
 #include "sync/apply.h"
 #include "sync/failure.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace tavix::sync {
@@ -54,6 +56,7 @@ void Syncer::tick()
     if (m_controls.is_held())
         return;
     if (!m_last_pull || m_clock.steady() - *m_last_pull >= interval() || m_controls.take_asked()) {
+        m_controls.note_pull_begun();
         attempt(Pull::Always);
         m_last_pull = m_clock.steady();
         m_controls.note_pull();
@@ -129,14 +132,15 @@ void Syncer::take_outcome(const Exchange& exchange, InFlight flight)
 void Syncer::log_failure(const Failure& failure)
 {
     const auto now = m_clock.steady();
+    auto text = failure.detail.empty() ? failure.text : fmt::format("{} ({})", failure.text, failure.detail);
     auto& last = m_logged_failure;
-    if (last && last->text == failure.text && now - last->at < failure_log_interval) {
+    if (last && last->text == text && now - last->at < failure_log_interval) {
         ++last->unlogged;
         return;
     }
     log_unlogged_failures();
-    log::commands.error("sync: {}", failure.text);
-    last = {.text = failure.text, .at = now};
+    log::commands.error("sync: {}", text);
+    last = {.text = std::move(text), .at = now};
 }
 
 void Syncer::log_unlogged_failures()

@@ -37,25 +37,33 @@ async function alertUpOnBoth(world: World) {
   return { desk, laptop, onDesk };
 }
 
-it('pops no alert up again at the start that another device answered meanwhile', async ({
-  world,
-}) => {
-  const { desk, laptop, onDesk } = await alertUpOnBoth(world);
+/** How long the server is held still as the laptop starts: its first sync then takes that long. */
+const slowness = [0, 15_000];
 
-  // The laptop is shut down with the alert up, and the alert is answered on the desk meanwhile.
-  const onLaptop = alertWindows(laptop);
-  await laptop.crash(async () => {
-    const [window] = onDesk.open;
-    await desk.invokeFrom(window!, 'alert_done');
-    await desk.sync();
-    onLaptop.made.length = 0;
-  });
+it.for(slowness)(
+  'pops no alert up again at the start that another device answered meanwhile, with the server %i ms slow',
+  async (slow, { world }) => {
+    const { desk, laptop, onDesk } = await alertUpOnBoth(world);
 
-  await vi.waitFor(async () => expect((await laptop.row('Tea')).status).toBe('Done'), {
-    timeout: 20_000,
-  });
-  expect(onLaptop.made).toEqual([]);
-});
+    // The laptop is shut down with the alert up, and the alert is answered on the desk meanwhile.
+    const onLaptop = alertWindows(laptop);
+    await laptop.crash(async () => {
+      const [window] = onDesk.open;
+      await desk.invokeFrom(window!, 'alert_done');
+      await desk.sync();
+      onLaptop.made.length = 0;
+      if (!slow) return;
+      const { pid } = world.server.running;
+      process.kill(pid, 'SIGSTOP');
+      setTimeout(() => process.kill(pid, 'SIGCONT'), slow);
+    });
+
+    await vi.waitFor(async () => expect((await laptop.row('Tea')).status).toBe('Done'), {
+      timeout: 20_000 + slow,
+    });
+    expect(onLaptop.made).toEqual([]);
+  },
+);
 
 it("takes a press in an alert window that a sync bringing another device's edit overtook", async ({
   world,

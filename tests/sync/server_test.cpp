@@ -10,6 +10,7 @@
 #include "sync/server.h"
 #include "sync/syncer.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace tavix::sync {
@@ -312,6 +313,32 @@ TEST(FailedSyncs, AreLoggedOnceAnHourWhileTheyStayTheSame)
     expected.emplace_back("sync: a page of the network came in place of the server's answer");
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(rig.store().sync_state()->error, failure);
+}
+
+TEST(FailedSyncs, TellWhatTheNetworkSaidOnlyWithTheLinesThatAreLogged)
+{
+    std::vector<std::string> lines;
+    must(log::start({.listener = [&](std::string_view line) {
+        if (line.contains("sync: "))
+            lines.emplace_back(text::trim(line.substr(line.find("sync: "))));
+    }}));
+    // A port that refuses every connection: the server is down, or the PC offline.
+    const int closed = test::WebServer().port();
+    ::setenv("TAVIX_SERVER", fmt::format("http://127.0.0.1:{}", closed).c_str(), 1);
+    {
+        test::Rig rig;
+        rig.sign_in();
+        Syncer syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {});
+        for (int time = 0; time < 2 * 240; ++time) {
+            rig.clock().advance(15s);
+            syncer.tick();
+        }
+    }
+    ::unsetenv("TAVIX_SERVER");
+    must(log::start({}));
+
+    const std::string line = "sync: couldn't reach the server (Couldn't connect to server)";
+    EXPECT_THAT(lines, ElementsAre(line, line + " (239 more times)", line));
 }
 
 } // namespace

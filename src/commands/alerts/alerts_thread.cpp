@@ -236,8 +236,10 @@ bool AlertsThread::waits_for_sync()
         return false;
 
     const auto state = m_context.store.sync_state();
-    const bool waits = state->token && state->key && m_context.sync.pulls() == m_sync_wait->second &&
-                       m_context.clock.steady() - m_sync_wait->first < longest_wait_for_sync;
+    const auto waited = m_context.clock.steady() - m_sync_wait->first;
+    const bool waits =
+        state->token && state->key && m_context.sync.pulls() == m_sync_wait->second &&
+        (waited < longest_wait_for_sync || (m_context.sync.is_pulling() && waited < longest_wait_for_pull));
     if (!waits)
         m_sync_wait.reset();
     return waits;

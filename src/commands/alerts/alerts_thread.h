@@ -21,8 +21,11 @@ class AlertsThread {
 public:
     static constexpr std::chrono::seconds pause{2};
     /// At the start and after a sleep, alerts wait this long at most for what the account's other devices did
-    /// meanwhile.
+    /// meanwhile, unless a pull is on its way by then.
     static constexpr std::chrono::seconds longest_wait_for_sync{10};
+    /// A pull on its way is waited for however slowly the PC or the server works, for as long as its request
+    /// (30 seconds at most) and the work on either side of it may take.
+    static constexpr std::chrono::seconds longest_wait_for_pull{60};
 
     explicit AlertsThread(Context& context)
         : m_context(context)

@@ -125,6 +125,32 @@ void quick_add(AlertRig& rig, std::string_view sentence, std::string_view reques
     must(rig.call("form_save", json::Object{{"draft", with(filled, "\"title\":" + json::to_text(reading["title"]))}}));
 }
 
+TEST(Alerts, WaitAtTheStartForASyncOnItsWayHoweverSlowlyItGoes)
+{
+    // A slow PC or a slow server: the first pull is under way before the ten seconds are up, and ends after them.
+    AlertRig rig;
+    rig.add_item("2026-03-02T12:00");
+    rig.sign_in();
+    EXPECT_EQ(rig.tick_at("12:00"), 0);
+    rig.advance(5s);
+    rig.context().sync.note_pull_begun();
+    rig.advance(20s);
+    EXPECT_EQ(rig.tick(), 0);
+    rig.context().sync.note_pull();
+    EXPECT_EQ(rig.tick(), 1);
+
+    // A pull that never ends holds them no longer than a request and the work on either side of it can take.
+    AlertRig stuck;
+    stuck.add_item("2026-03-02T12:00");
+    stuck.sign_in();
+    stuck.context().sync.note_pull_begun();
+    EXPECT_EQ(stuck.tick_at("12:00"), 0);
+    stuck.advance(59s);
+    EXPECT_EQ(stuck.tick(), 0);
+    stuck.advance(1s);
+    EXPECT_EQ(stuck.tick(), 1);
+}
+
 TEST(Alerts, WaitAtTheStartAndAfterASleepOfASignedInDeviceForASyncButNotLong)
 {
     // What was answered on another device meanwhile arrives with the sync.
