@@ -12,7 +12,7 @@ import { Device } from '../account/world';
 import { tabTo } from './harness/focus';
 import { bus, expectFocus, startHeard } from './harness/heard';
 import { startServer, startTavix, until } from './harness/journey';
-import { signUp } from './harness/sign-up';
+import { signUpAndSync } from './harness/sign-up';
 
 const password = 'correct horse battery';
 
@@ -26,10 +26,7 @@ function device(server: string, name?: string): Device {
 async function annOnTheProgram(start = startTavix) {
   const server = await startServer({ mail: false });
   const app = await start({ server });
-  const main = await app.window('main');
-  await signUp(main, 'ann@example.org', password);
-  await main.click({ text: 'OK', within: 'dialog[open]' });
-  await until('the first sync', () => app.read<{ Synced?: unknown }>('sync.json').Synced);
+  const main = await signUpAndSync(app, 'ann@example.org', password);
   return { server, app, main };
 }
 
