@@ -75,17 +75,23 @@ test('a screen reader hears an error as it shows, the focus staying where it is'
   await expectFocus(main, 'Password');
 });
 
-test('a device signed out from the profile by keys: its question takes the focus in its row, and the focus goes on after each answer', async () => {
+test('devices signed out from the profile by keys: the question takes the focus in its row, and the focus goes on after each answer', async () => {
   const server = await startServer({ mail: false });
   const app = await startHeard({ server });
   const main = await signUpAndSync(app, 'ann@example.org', password);
-  const phone = new Device(server.url, 'PHONE');
-  onTestFinished(() => phone.stop());
+  const [phone, tablet] = ['PHONE', 'TABLET'].map((name) => new Device(server.url, name));
+  onTestFinished(() => Promise.all([phone.stop(), tablet.stop()]).then(() => undefined));
   await phone.signIn('ann@example.org');
+  await tablet.signIn('ann@example.org');
 
   await main.invoke('open_profile', { keys: true });
   const profile = await app.window('profile');
-  await profile.waitForText('PHONE');
+  await profile.waitForText('TABLET');
+  await tabTo(profile, 'Sign them out…');
+  await profile.press('Return');
+  await expectFocus(profile, 'Cancel');
+  await profile.press('Return');
+  await expectSeen(profile, 'Sign them out…');
   const offer = async () => {
     await tabTo(profile, 'More for Linux (PHONE)');
     await profile.press('Return');
