@@ -1,7 +1,9 @@
-import { expect, test } from 'vitest';
-import { tabTo } from './harness/focus';
+import { expect, onTestFinished, test } from 'vitest';
+import { Device } from '../account/world';
+import { expectFocus as expectSeen, tabTo } from './harness/focus';
 import { password, bus, expectFocus, startHeard } from './harness/heard';
 import { startServer, until } from './harness/journey';
+import { signUpAndSync } from './harness/sign-up';
 
 // Signing up and in by keys alone, as a screen reader hears it.
 
@@ -71,4 +73,42 @@ test('a screen reader hears an error as it shows, the focus staying where it is'
   );
   expect(told).toMatchObject({ name: error, window: 'Tavix' });
   await expectFocus(main, 'Password');
+});
+
+test('devices signed out from the profile by keys: the question takes the focus in its row, and the focus goes on after each answer', async () => {
+  const server = await startServer({ mail: false });
+  const app = await startHeard({ server });
+  const main = await signUpAndSync(app, 'ann@example.org', password);
+  const [phone, tablet] = ['PHONE', 'TABLET'].map((name) => new Device(server.url, name));
+  onTestFinished(() => Promise.all([phone.stop(), tablet.stop()]).then(() => undefined));
+  await phone.signIn('ann@example.org');
+  await tablet.signIn('ann@example.org');
+
+  await main.invoke('open_profile', { keys: true });
+  const profile = await app.window('profile');
+  await profile.waitForText('TABLET');
+  await tabTo(profile, 'Sign them out…');
+  await profile.press('Return');
+  await expectFocus(profile, 'Cancel');
+  await profile.press('Return');
+  await expectSeen(profile, 'Sign them out…');
+  const offer = async () => {
+    await tabTo(profile, 'More for Linux (PHONE)');
+    await profile.press('Return');
+    await expectFocus(profile, 'Rename…');
+    await profile.press('Down');
+    await expectFocus(profile, 'Sign out…');
+    await profile.press('Return');
+    await expectFocus(profile, 'Cancel');
+  };
+  await offer();
+  await profile.press('Return');
+  // Back on the menu's button, which WebKit tells of as an object that its row's hint then renews.
+  await expectSeen(profile, 'More for Linux (PHONE)');
+  await offer();
+  await profile.press('Tab');
+  await expectFocus(profile, 'Sign out');
+  await profile.press('Return');
+  await until('the phone gone', async () => !(await profile.text('main')).includes('PHONE'));
+  await expectFocus(profile, /^More for /);
 });

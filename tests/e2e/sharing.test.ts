@@ -1,4 +1,5 @@
 /// <reference types="vite/client" />
+import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, it, onTestFinished } from 'vitest';
 import { shareList } from '../../web/src/account/share-list';
 import { addPerson, shareLabel } from '../../web/src/account/sharing';
@@ -8,8 +9,10 @@ import {
   subscribeInvited,
 } from '../../web/src/account/subscribing';
 import { Device } from '../account/world';
+import { tabTo } from './harness/focus';
+import { bus, expectFocus, startHeard } from './harness/heard';
 import { startServer, startTavix, until } from './harness/journey';
-import { signUp } from './harness/sign-up';
+import { signUpAndSync } from './harness/sign-up';
 
 const password = 'correct horse battery';
 
@@ -20,13 +23,10 @@ function device(server: string, name?: string): Device {
 }
 
 /** Ann's account on the program, its first sync done. */
-async function annOnTheProgram() {
+async function annOnTheProgram(start = startTavix) {
   const server = await startServer({ mail: false });
-  const app = await startTavix({ server });
-  const main = await app.window('main');
-  await signUp(main, 'ann@example.org', password);
-  await main.click({ text: 'OK', within: 'dialog[open]' });
-  await until('the first sync', () => app.read<{ Synced?: unknown }>('sync.json').Synced);
+  const app = await start({ server });
+  const main = await signUpAndSync(app, 'ann@example.org', password);
   return { server, app, main };
 }
 
@@ -102,4 +102,45 @@ it('passes a shared label’s new name on once the server is back, after its Set
     60_000,
   );
   expect(await benSees()).not.toContain('Family (Ann Lee)');
+});
+
+it('by keys, a person added to a share is heard with their row, and one removed hands the focus on, asked in place without the dialog said again', async () => {
+  const { app, main } = await annOnTheProgram(startHeard);
+  await main.invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Labels', within: 'nav' });
+  await settings.click('button[aria-label="Share Default"]');
+  await settings.click('dialog[open] [role="radiogroup"] label:nth-child(2) input');
+  await settings.click({ text: 'Share', within: 'dialog[open]' });
+  await settings.click('dialog[open] input[type="email"]');
+  await settings.type('ben@example.org');
+  await settings.press('Tab');
+  await expectFocus(settings, 'Add');
+  const added = bus.events.length;
+  await settings.press('Return');
+  await expectFocus(settings, 'Their email');
+  const told = await until('the person heard', () =>
+    bus.events.slice(added).find(({ kind }) => kind === 'notification'),
+  );
+  expect(told.name).toBe('ben@example.org: No Tavix account with this email yet');
+
+  // Asked in place, the removal keeps the focus in the row; the dialog is not read out again.
+  await tabTo(settings, 'Remove ben@example.org');
+  const asked = bus.events.length;
+  await settings.press('Return');
+  await expectFocus(settings, 'Cancel');
+  await settings.press('Return');
+  await expectFocus(settings, 'Remove ben@example.org');
+  await sleep(1000);
+  expect(bus.events.slice(asked).filter(({ kind }) => kind === 'notification')).toEqual([]);
+
+  await settings.press('Return');
+  await settings.press('Tab');
+  await expectFocus(settings, 'Remove');
+  await settings.press('Return');
+  await until(
+    'the person removed',
+    async () => !(await settings.text('dialog[open]')).includes('ben@'),
+  );
+  await expectFocus(settings, 'Their email');
 });

@@ -8,6 +8,7 @@ import { quietActions } from '../testing/actions';
 import { fakeCommands } from '../testing/fake-commands';
 import { listRow } from '../testing/samples';
 import SignIn from '../account/ui/SignIn.svelte';
+import RadioGroup from '../components/RadioGroup.svelte';
 import Checklist from './form/Checklist.svelte';
 import type { Form } from './form/form.svelte';
 import RepeatRows from './form/RepeatRows.svelte';
@@ -168,6 +169,7 @@ test('the sign-in page describes the field that each step begins at by what the 
   const described = () =>
     Object.fromEntries(
       [...document.querySelectorAll('input')]
+        .filter((box) => !box.closest('dialog:not([open])'))
         .map((box) => [computeAccessibleName(box), computeAccessibleDescription(box)])
         .filter(([, description]) => description),
     );
@@ -312,4 +314,24 @@ describe('each section of Settings names each control apart', () => {
       expect(computeAccessibleDescription(swatch!)).toBe('');
     }
   });
+});
+
+test("a choice's second line is read after its name, as its description, not run into it", () => {
+  const options = [
+    {
+      value: true,
+      text: 'Anyone with the link',
+      detail: 'Anyone with a Tavix account and the link',
+    },
+    { value: false, text: 'Only people you add' },
+  ];
+  show(RadioGroup, { value: true, options, label: 'Who can subscribe' });
+  const read = [...document.querySelectorAll('input')].map((radio) => [
+    computeAccessibleName(radio),
+    computeAccessibleDescription(radio),
+  ]);
+  expect(read).toEqual([
+    ['Anyone with the link', 'Anyone with a Tavix account and the link'],
+    ['Only people you add', ''],
+  ]);
 });
