@@ -37,8 +37,10 @@ public:
     /// Where the last fetched copy of a subscribed calendar lies.
     std::filesystem::path cache_path(core::CalendarId) const;
 
-    /// The present moment in Unix milliseconds, the unit of every stamp.
+    /// The present moment in Unix milliseconds.
     std::int64_t now_ms() const { return m_clock.now_ms(); }
+    /// The stamp of a change made now, in Unix milliseconds: on the sync server's clock where it is known.
+    std::int64_t stamp_ms() const { return to_unix_ms(m_server_clock.stamp_time(m_clock.now(), m_clock.steady())); }
 
     /// Sets the first day of the week that applies while the settings name none. Call it before
     /// any other thread uses the store.
@@ -139,8 +141,9 @@ public:
     Flag& wake_calendars() { return m_wake_calendars; }
     /// The items whose alert windows the alerts thread opens again at its next pass.
     AlertQueue& alert_queue() { return m_alert_queue; }
-    /// Noted by the sync thread at each answer.
-    ServerClock& server_clock() { return m_server_clock; }
+    const ServerClock& server_clock() const { return m_server_clock; }
+    /// Noted by the sync thread at each answer that tells the server's time.
+    void note_server_time(Instant server) { m_server_clock.note(server, m_clock.now(), m_clock.steady()); }
 
 private:
     friend class ItemList;

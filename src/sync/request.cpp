@@ -258,7 +258,7 @@ std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemLis
     if (!account->token || !account_key)
         return std::nullopt;
 
-    const auto now = store.now_ms();
+    const auto now = store.stamp_ms();
     Composer composer({mode, *account->token, *account->key, store.files_set_aside()}, now);
     if (mode == How::Device)
         return std::move(composer).finish(*account, *account_key);
