@@ -394,11 +394,13 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     if (!merged.labels && merged.items.changed && !settings.labels.empty())
         merged.labels = unchanged_labels(next, settings.labels);
     bool resend_settings = false;
+    // A request that carried no settings had them as last agreed.
+    const auto composed_settings = flight.settings ? flight.settings : next.settings;
     merged.settings =
         take_folded(std::move(answer.settings), flight.settings, flight.settings_stamps, flight.version == 0,
                     next.settings, next.settings_updated, next.settings_unanswered, resend_settings, fold_settings);
-    if (merged.settings && flight.settings)
-        keep_settings_changed_meanwhile(*merged.settings, *flight.settings, settings);
+    if (merged.settings && composed_settings)
+        keep_settings_changed_meanwhile(*merged.settings, *composed_settings, settings);
     bool resend_calendars = false;
     CalendarPlaces places(calendars);
     merged.calendars =

@@ -149,6 +149,21 @@ TEST_F(Devices, KeepWhatWasChangedLastThoughTheClockThatChangedItFirstIsAhead)
     }
 }
 
+TEST_F(Devices, KeepASettingChangedWhileARequestWithoutSettingsWasUnderWay)
+{
+    sign_in_all();
+    settle();
+    must(second.rig.call("set_week_numbers", json::Object{{"on", true}}));
+    second.sync();
+    pass(1s);
+    first.sync(Network::Works, [&] { must(first.rig.call("set_later_days", json::Object{{"days", 84}})); });
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.store().settings().later_days, 84);
+        EXPECT_TRUE(pc.store().settings().week_numbers);
+    }
+}
+
 TEST_F(Devices, AgreeOnAnEventMadeAllDayOnOneWhileAnotherMovedItsTime)
 {
     sign_in_all();
