@@ -11,8 +11,10 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tavix::store {
@@ -80,7 +82,9 @@ public:
     template <std::invocable<Settings&> Change>
     Result<Settings> change_settings(Change&& change)
     {
+        std::optional<Settings> before;
         auto saved = m_settings.change([&](Settings& settings) -> Result<void> {
+            before = settings;
             if constexpr (std::is_void_v<std::invoke_result_t<Change, Settings&>>) {
                 change(settings);
                 return {};
@@ -88,10 +92,17 @@ public:
                 return change(settings);
             }
         });
-        if (saved)
+        if (saved) {
+            note_changes(*before, *saved);
             m_settings_changed.raise();
+        }
         return saved;
     }
+
+    /// When the labels, and the settings that travel with the account, last changed in this run, by `stamp_ms`.
+    /// A change that could not go at once goes with the time it was made, not that of a later send.
+    std::optional<std::int64_t> labels_changed_at() const { return known(m_labels_changed_at); }
+    std::optional<std::int64_t> account_settings_changed_at() const { return known(m_account_settings_changed_at); }
 
     // Sync state
 
@@ -152,6 +163,14 @@ private:
     /// `forget_part` is what the sync state forgets of a file of which only part could be read.
     DataFile synced_file(std::filesystem::path path, StateChange forget_file, StateChange forget_part);
     void record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed);
+    void note_changes(const Settings& before, const Settings& after);
+    static std::optional<std::int64_t> known(const std::atomic<std::int64_t>& at)
+    {
+        const auto value = at.load();
+        return value == never ? std::nullopt : std::optional(value);
+    }
+
+    static constexpr auto never = std::numeric_limits<std::int64_t>::min();
 
     const std::filesystem::path m_folder;
     const Clock& m_clock;
@@ -161,6 +180,8 @@ private:
     Flag m_wake_calendars;
     AlertQueue m_alert_queue;
     ServerClock m_server_clock;
+    std::atomic<std::int64_t> m_labels_changed_at = never;
+    std::atomic<std::int64_t> m_account_settings_changed_at = never;
     std::atomic<unsigned> m_files_set_aside = 0;
     std::mutex m_set_aside_mutex;
     std::vector<std::filesystem::path> m_set_aside;
