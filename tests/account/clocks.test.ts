@@ -23,6 +23,8 @@ interface Clocks {
   /** How far the clocks of the device that changes first and of the one that changes after it are off. */
   first: number;
   later: number;
+  /** The PCs' zones, UTC's by default. */
+  zones?: [string, string];
 }
 
 it.for<Clocks>([
@@ -36,12 +38,21 @@ it.for<Clocks>([
     first: 7 * minute,
     later: -3 * minute,
   },
+  {
+    road: 'the first 3 hours ahead in Kolkata, the later in New York',
+    first: 3 * hour,
+    later: 0,
+    zones: ['Asia/Kolkata', 'America/New_York'],
+  },
 ])(
   'keeps what was changed last, whatever the clocks say: $road',
   { timeout: 120_000 },
-  async ({ first: firstOff, later: laterOff }, { world }) => {
-    const first = await world.person('ann', { clockOff: firstOff });
-    const later = await world.anotherDeviceOf('ann', 'LATER', { clockOff: laterOff });
+  async ({ first: firstOff, later: laterOff, zones = ['UTC', 'UTC'] }, { world }) => {
+    const first = await world.person('ann', { clockOff: firstOff, zone: zones[0] });
+    const later = await world.anotherDeviceOf('ann', 'LATER', {
+      clockOff: laterOff,
+      zone: zones[1],
+    });
     for (const title of ['Tea', 'Jam', 'Bun']) await first.add(title);
     await first.sync();
     await later.shows('Bun', 'Jam', 'Tea');
