@@ -120,8 +120,9 @@ void owner_request_during_ping_flood(benchmark::State& state)
 }
 
 /// A signed-in device's sync, once the account holds as many of something as the second argument: the first says
-/// what. 0: an item with that many keys, changed whole to one; 1: that many calendars, and as many others offered.
-/// The server answers one request at a time, so each takes everyone's time.
+/// what. 0: an item with that many keys, changed whole to one; 1: that many calendars, and as many others offered;
+/// 2: that many shared labels, and 20,000 new items under another. The server answers one request at a time, so each
+/// takes everyone's time.
 void sync_of_wide_inputs(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(1));
@@ -130,6 +131,8 @@ void sync_of_wide_inputs(benchmark::State& state)
         const auto* comma = entry == 0 ? "" : ",";
         if (state.range(0) == 0) {
             stored += fmt::format(R"({}"k{}":{})", comma, entry, entry);
+        } else if (state.range(0) == 2) {
+            stored += fmt::format(R"({}{{"Id":{},"Name":"l"}})", comma, entry + 1);
         } else {
             const auto* calendar = R"({}{{"Id":{},"Name":"c","Url":"https://{}.example/{}.ics","Hidden":false}})";
             stored += fmt::format(fmt::runtime(calendar), comma, entry + 1, "stored", entry);
@@ -139,25 +142,38 @@ void sync_of_wide_inputs(benchmark::State& state)
     const auto body = [&](std::string_view members) {
         return fmt::format(R"({{"Version":0,"Key":"kid",{}}})", members);
     };
+    if (state.range(0) == 2) {
+        for (int item = 0; item < 20'000; ++item)
+            sent += fmt::format(R"({}{{"Id":"i{}","Updated":1,"Data":{{"Title":"t","Label":0}}}})",
+                                item == 0 ? "" : ",", item);
+    }
     const auto [first, second] =
         state.range(0) == 0
             ? std::pair(body(fmt::format(R"("Items":[{{"Id":"i","Updated":1,"Data":{{{}}}}}])", stored)),
                         body(R"("Items":[{"Id":"i","Updated":2,"Data":{"Title":"t"}}])"))
-            : std::pair(body(fmt::format(R"("Calendars":{{"Updated":5,"Data":[{}]}})", stored)),
-                        body(fmt::format(R"("Calendars":{{"Updated":0,"Data":[{}]}})", sent)));
+        : state.range(0) == 1 ? std::pair(body(fmt::format(R"("Calendars":{{"Updated":5,"Data":[{}]}})", stored)),
+                                          body(fmt::format(R"("Calendars":{{"Updated":0,"Data":[{}]}})", sent)))
+                              : std::pair(body(fmt::format(R"("Labels":{{"Updated":5,"Data":[{}]}})", stored)),
+                                          body(fmt::format(R"("Items":[{}])", sent)));
     for ([[maybe_unused]] auto pass : state) {
         test::SyncServer server;
         const auto token = server.sign_in();
-        const auto sync = [&](const std::string& request) {
+        const auto send = [&](std::string_view route, const std::string& request) {
             const auto answer = http::Client{std::chrono::minutes(10)}.send({
-                .url = server.url() + "/api/sync",
+                .url = fmt::format("{}/api/{}", server.url(), route),
                 .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}},
                 .body = request,
             });
             if (!answer || answer->status != 200)
-                state.SkipWithError("the sync failed");
+                state.SkipWithError(fmt::format("the {} failed", route).c_str());
         };
+        const auto sync = [&](const std::string& request) { send("sync", request); };
         sync(first);
+        for (int label = 1; state.range(0) == 2 && label <= count; ++label) {
+            send("share", fmt::format(R"({{"do":"share","id":"share{:017}","label":{},"mode":"view","key":"k",)"
+                                      R"("kid":"k","link":"l","meta":{{"Name":"n"}}}})",
+                                      label, label));
+        }
         const auto start = std::chrono::steady_clock::now();
         sync(second);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -184,6 +200,8 @@ BENCHMARK(sync_of_wide_inputs)
     ->ArgNames({"shape", "count"})
     ->Args({0, 20'000})
     ->Args({1, 20'000})
+    ->Args({2, 1})
+    ->Args({2, 1'000})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

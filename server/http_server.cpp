@@ -208,14 +208,6 @@ struct Waiting {
 
 gboolean resume(gpointer waiting);
 
-/// Whether the answer may be as large as an account's items.
-bool answers_much(const Request& request)
-{
-    return request.method == Request::Method::Post
-               ? request.path == "/api/sync"
-               : request.path.starts_with("/api/ics/") || request.path.starts_with("/api/export/");
-}
-
 /// Answers the request, or gives false when it waits for its turn, which the caller then pauses it for. One that
 /// comes back at its turn may be told to wait for a later one: a calendar address, by then built again for others.
 bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
@@ -228,10 +220,11 @@ bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
         g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
         return false;
     }
-    // Only an answer that needs room can find it full: the others go whatever large answers are held. A sync that
-    // is told to come back was applied all the same, as when its answer is lost on the way, and its next try
-    // takes what it still lacks.
-    const auto beyond = answers_much(request) ? HeldBytes::beyond_common(handled.response.body.size()) : 0;
+    // Only an answer that needs room can find it full: the others go whatever large answers are held. Any route's
+    // answer may need it, since what an account stores makes some small requests answer with much (its items, its
+    // shares with their sealed links). A request that is told to come back was applied all the same, as when its
+    // answer is lost on the way: a sync's next try takes what it still lacks.
+    const auto beyond = HeldBytes::beyond_common(handled.response.body.size());
     if (beyond > most_held_beyond_common - std::min(*front.held_answers, most_held_beyond_common)) {
         respond(message, {json::Object{{"error", busy}}, Status::Busy});
     } else {

@@ -46,6 +46,32 @@ bool finished_the_same_apart(const json::Value& stored, const json::Value& sent)
     return true;
 }
 
+/// The start of the latest occurrence that a history finished, or nothing.
+std::string_view latest_finished(const json::Value& history)
+{
+    const auto* entries = history.as_array();
+    const auto* entry = entries && !entries->empty() ? entries->back().as_array() : nullptr;
+    return entry && !entry->empty() ? entry->front().text() : std::string_view{};
+}
+
+/// Whether the account's copy holds an answer that the sender's lacks: it is done where the sender's isn't, or it
+/// finished a later occurrence. A sender that had not heard of that answer yet was answering an alert that the
+/// person had already dealt with on another device.
+bool answered_past(const json::Object& stored, const json::Object& sent)
+{
+    constexpr std::string_view done = "Done";
+    if (stored.get("Status") == done && sent.get("Status") != done)
+        return true;
+    return latest_finished(stored.get(history_key)) > latest_finished(sent.get(history_key));
+}
+
+/// Whether a change holds nothing that the person edited: only what alerts and their answers did.
+bool is_only_progress(const Change& change)
+{
+    return change.fields && !change.fields->empty() && change.edited.empty() &&
+           std::ranges::all_of(*change.fields, [](const auto& key) { return is_progress(key); });
+}
+
 /// A reminder whose next time lies past the end of its series has no time left: it is done. Two devices can leave
 /// one so between them, when one finishes an occurrence and the other ends the series before the next.
 void finish_past_its_end(StoredItem& item, std::int64_t stamp)
@@ -85,14 +111,26 @@ Change answer_form(const StoredItem& item)
 /// Applies one account's changes, within what its shares allow it.
 class ItemWriter {
 public:
-    /// `unseen`: the items that were changed since the sender last heard.
-    ItemWriter(Call& call, const Account& account, bool replacing, std::unordered_set<std::string> unseen)
+    /// `heard`: the account's version that the sender last heard of, 0 for a first sync; `unseen`: the items that
+    /// were changed since.
+    ItemWriter(Call& call, const Account& account, bool replacing, std::int64_t heard,
+               std::unordered_set<std::string> unseen)
         : m_call(call)
         , m_account(account.id)
         , m_replacing(replacing)
         , m_shares(shares_open_to(call, account))
+        , m_heard(heard)
         , m_unseen(std::move(unseen))
-    {}
+    {
+        for (const auto& share : m_shares) {
+            if (share.owner == m_account)
+                m_owned_by_label.emplace(share.label, &share);
+            else
+                m_received_by_id.emplace(share.id, &share);
+        }
+    }
+    ItemWriter(const ItemWriter&) = delete; // it points into its own shares
+    ItemWriter& operator=(const ItemWriter&) = delete;
 
     /// Gives the item as it is stored afterwards.
     StoredItem apply(Change change)
@@ -103,6 +141,8 @@ public:
         auto after = change.deleted                ? removed(change, before)
                      : before && before->is_live() ? changed(change, *before, edited)
                                                    : added(change, before);
+        if (after.is_live() && answered_past(after.data, before && before->is_live() ? before->data : json::Object{}))
+            after.stamps.answered = next_version(m_call, m_account);
         if (after != before) {
             store_item(m_call, m_account, after);
             pass_on(before ? share_of(*before) : nullptr, after, edited, change.updated);
@@ -121,12 +161,20 @@ private:
         return std::max(m_call.after(stamps_ahead), before ? before->updated : 0);
     }
 
-    /// The share that a live item is in: the one it was received from, or that of its label.
+    /// The share that a live item is in: the one it was received from, or that of its label (Share::holds). Each
+    /// change looks for it several times, and an account may have many shares.
     const Share* share_of(const StoredItem& item) const
     {
-        const auto found =
-            std::ranges::find_if(m_shares, [&](const Share& share) { return share.holds(m_account, item); });
-        return found == m_shares.end() ? nullptr : &*found;
+        if (!item.is_live())
+            return nullptr;
+        if (const auto from = item.received_from(); !from.empty()) {
+            const auto found = m_received_by_id.find(from);
+            return found == m_received_by_id.end() ? nullptr : found->second;
+        }
+        const auto& label = item.data.get("Label");
+        const auto number = label.is_null() ? std::optional<std::int64_t>(0) : label.as_int();
+        const auto found = number ? m_owned_by_label.find(*number) : m_owned_by_label.end();
+        return found == m_owned_by_label.end() ? nullptr : found->second;
     }
 
     bool is_view_only(const StoredItem& item) const
@@ -150,6 +198,9 @@ private:
     {
         auto item = StoredItem::whole(change.id, change.data, change.updated);
         if (marker && change.updated < marker->updated && !replaces(item))
+            return *marker;
+        // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile.
+        if (marker && m_unseen.contains(change.id) && is_only_progress(change) && !replaces(item))
             return *marker;
         if (item.received_from().empty() || may_enter(item, change, marker))
             return item;
@@ -181,6 +232,12 @@ private:
                     keys.erase(std::string(key));
             }
         }
+
+        // An answer the sender had not heard of holds against its own answers to the same alert or an earlier one:
+        // Done stays done, and the series stays where the other device moved it.
+        if (change.fields && !replaces(before) && m_heard > 0 && before.stamps.answered > m_heard &&
+            answered_past(before.data, change.data))
+            std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
         edited = item.merge(change.data, keys, change.updated);
         if (!change.fields && !is_view_only(before))
@@ -224,6 +281,9 @@ private:
     std::string m_account;
     bool m_replacing;
     std::vector<Share> m_shares;
+    std::unordered_map<std::int64_t, const Share*> m_owned_by_label;
+    std::unordered_map<std::string_view, const Share*> m_received_by_id;
+    std::int64_t m_heard;
     std::unordered_set<std::string> m_unseen;
 };
 
@@ -242,7 +302,7 @@ json::Array exchange_items(Call& call, const Account& account, const SyncRequest
         for (const auto& item : owed)
             unseen.insert(item.id);
     }
-    ItemWriter writer(call, account, request.replace, std::move(unseen));
+    ItemWriter writer(call, account, request.replace, request.replace ? 0 : request.version, std::move(unseen));
     std::set<std::string> settled;
     std::set<std::string_view> sent;
     for (const auto& change : request.items) {

@@ -17,6 +17,9 @@ using KeySet = std::set<std::string>;
 struct Stamps {
     std::int64_t whole = 0; ///< Of every key that has none of its own.
     std::map<std::string, std::int64_t> by_key;
+    /// The account's version at which the item was last done or moved past an occurrence it finished; 0 when not
+    /// known.
+    std::int64_t answered = 0;
 
     std::int64_t of(const std::string& key) const;
 
@@ -24,7 +27,8 @@ struct Stamps {
 
     static constexpr auto json_form()
     {
-        return json::record("Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key));
+        return json::record("Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
+                            json::sparse("Answered", &Stamps::answered));
     }
 };
 

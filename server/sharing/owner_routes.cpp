@@ -4,11 +4,20 @@
 #include "server/sharing/membership.h"
 #include "server/sharing/share_views.h"
 
+#include <algorithm>
+
 namespace tavix::server {
 
 namespace {
 
 constexpr auto malformed = "That isn't a share.";
+
+// Anyone who knows an address may offer it labels, and what each offer holds goes into that person's list of shares:
+// the key wrapped to their public key (some 170 characters) and the label's sealed name and colour. Each is held to
+// what the program makes, with room to spare, so that offers cannot make someone's list huge.
+constexpr std::size_t longest_wrap = 1024;
+constexpr std::size_t longest_sealed_name = 4096; ///< A name of some 3,000 letters of English, or 1,000 of Chinese.
+constexpr std::size_t longest_color = 64;
 
 Outcome<Share> own_share(Call& call)
 {
@@ -30,7 +39,9 @@ Outcome<Person> listed_person(Call& call, const Share& share)
 Outcome<void> store_seals(Call& call, const Share& share)
 {
     const auto& meta = call.body["meta"];
-    if (call.text("key").empty() || call.text("kid").empty() || call.text("link").empty() || !meta["Name"].as_string())
+    if (call.text("key").empty() || call.text("kid").empty() || call.text("link").empty() ||
+        !meta["Name"].as_string() || meta["Name"].text().size() > longest_sealed_name ||
+        meta["Color"].text().size() > longest_color)
         return refuse(malformed);
     call.db.run("UPDATE shares SET key = ?, kid = ?, link = ?, name = ?, color = ? WHERE id = ?", call.text("key"),
                 call.text("kid"), call.text("link"), meta["Name"].text(), meta["Color"].text(), share.id);
@@ -90,6 +101,9 @@ Reply rekey(Call& call)
     const auto* wraps = call.body["wrapped"].as_array();
     if (!wraps || share.kid == call.text("kid"))
         return refuse("That isn't a new key.");
+    if (std::ranges::any_of(*wraps,
+                            [](const json::Value& wrap) { return wrap["wrapped"].text().size() > longest_wrap; }))
+        return refuse(malformed);
     TRY(store_seals(call, share));
     retire_key(call, share.owner, share.key);
 
@@ -131,7 +145,7 @@ Reply add_person(Call& call)
 Reply wrap(Call& call)
 {
     const auto share = TRY(own_share(call));
-    if (call.text("wrapped").empty())
+    if (call.text("wrapped").empty() || call.text("wrapped").size() > longest_wrap)
         return refuse("Give the email and the wrapped key.");
     // The owner's open devices all hear of a new key pair at once. The first wrap stands, so that the person is
     // offered the label once.

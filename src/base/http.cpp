@@ -6,10 +6,12 @@
 
 #include <curl/curl.h>
 #include <fmt/core.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <span>
 
 namespace tavix::http {
@@ -20,6 +22,8 @@ constexpr long most_redirects = 10;
 constexpr auto protocols = "http,https";
 
 thread_local std::stop_token stop_of_this_thread;
+std::mutex trusted_mutex;
+std::optional<std::string> trusted_certificates;
 
 using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
@@ -104,6 +108,7 @@ Failure failure_of(CURLcode code)
     case CURLE_SSL_ISSUER_ERROR: return {Certificate, text};
     case CURLE_SSL_CONNECT_ERROR: return {Tls, text};
     case CURLE_WRITE_ERROR: return {TooLarge, "the answer is too large"};
+    case CURLE_TOO_MANY_REDIRECTS: return {EndlessRedirects, text};
     default: return {Other, text};
     }
 }
@@ -170,6 +175,13 @@ std::expected<Response, Failure> Client::send(const Request& request) const
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
     }
     use_proxy(curl, proxy, *url);
+    {
+        const std::scoped_lock lock(trusted_mutex);
+        if (trusted_certificates) {
+            curl_easy_setopt(curl, CURLOPT_CAINFO, trusted_certificates->c_str());
+            curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        }
+    }
 
     const auto code = curl_easy_perform(curl);
     long status = 0;
@@ -187,6 +199,11 @@ std::expected<Response, Failure> Client::send(const Request& request) const
     curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &proxy_status);
     if (proxy_status < 200 || proxy_status >= 300)
         failure.proxy_status = static_cast<int>(proxy_status);
+    if (failure.kind == Failure::Kind::Certificate) {
+        long verified = X509_V_OK;
+        curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verified);
+        failure.out_of_date = verified == X509_V_ERR_CERT_HAS_EXPIRED || verified == X509_V_ERR_CERT_NOT_YET_VALID;
+    }
     // Through a proxy, only a request that is on its way has reached the server, not a connection to the proxy.
     curl_off_t sending_began = 0;
     curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &sending_began);
@@ -231,6 +248,12 @@ std::optional<Instant> parse_http_date(std::string_view text)
 void give_up_on(std::stop_token stop)
 {
     stop_of_this_thread = std::move(stop);
+}
+
+void trust_in_place_of_the_systems(std::optional<std::string> certificates_file)
+{
+    const std::scoped_lock lock(trusted_mutex);
+    trusted_certificates = std::move(certificates_file);
 }
 
 } // namespace tavix::http

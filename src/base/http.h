@@ -49,7 +49,7 @@ struct Response {
 
 /// Why no answer came. The text never holds the address, which may be a secret.
 struct Failure {
-    enum class Kind { TimedOut, NoConnection, Certificate, Tls, TooLarge, Other };
+    enum class Kind { TimedOut, NoConnection, Certificate, Tls, TooLarge, EndlessRedirects, Other };
 
     Kind kind;
     std::string text;
@@ -62,6 +62,9 @@ struct Failure {
     int status = 0;
     /// What the proxy answered when it refused to open the way to an https address, 0 when it didn't refuse.
     int proxy_status = 0;
+    /// Of a certificate that wasn't verified: its authority is trusted, but its dates don't make it valid now, by
+    /// this PC's clock.
+    bool out_of_date = false;
 };
 
 struct Client {
@@ -78,5 +81,9 @@ std::optional<Instant> parse_http_date(std::string_view text);
 
 /// Makes the calling thread's requests, now and later, fail soon after a stop is requested.
 void give_up_on(std::stop_token stop);
+
+/// For tests: the authorities in this PEM file are trusted, in place of the system's, by every request made after
+/// this; none restores the system's.
+void trust_in_place_of_the_systems(std::optional<std::string> certificates_file);
 
 } // namespace tavix::http

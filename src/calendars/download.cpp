@@ -53,6 +53,10 @@ std::string obstacle_text(Obstacle what, std::string_view url)
         return labels::trf("couldn't verify the certificate of {0}: it may be out of date, self-signed or for another "
                            "name, or something on the network may stand in its place",
                            url);
+    case Obstacle::OutOfDateCertificate:
+        return labels::trf("couldn't verify the certificate of {0}: by this PC's clock it is out of date or not yet "
+                           "valid, so check the PC's date and time",
+                           url);
     }
     return {};
 }
@@ -67,6 +71,12 @@ std::string failure_text(const http::Client& client, const Failure& failure, std
     }
     if (const auto found = obstacle(client, failure))
         return obstacle_text(*found, url);
+    // The connection was made: the server speaks no TLS on that port, or refused every form of it offered.
+    if (failure.kind == Failure::Kind::Tls)
+        return labels::trf("couldn't make a secure connection with {0}", url);
+    // A site that sends each request on, round and round, or further than a calendar's address ever moves.
+    if (failure.kind == Failure::Kind::EndlessRedirects)
+        return labels::trf("{0} sent Tavix from address to address without end", url);
     if (failure.kind == Failure::Kind::TimedOut)
         return failure.reached ? labels::trf("{0} didn't answer in 30 s", url)
                                : labels::trf("couldn't reach {0} (no answer in 30 s)", url);

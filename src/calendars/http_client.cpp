@@ -56,7 +56,7 @@ std::optional<Obstacle> obstacle(const http::Client& client, const http::Failure
         return Obstacle::ProxyUnreachable;
     // The certificate is checked against the system's: a network that stands in the server's place fails that.
     if (error.kind == http::Failure::Kind::Certificate)
-        return Obstacle::UntrustedCertificate;
+        return error.out_of_date ? Obstacle::OutOfDateCertificate : Obstacle::UntrustedCertificate;
     return std::nullopt;
 }
 

@@ -26,6 +26,9 @@ enum class Obstacle {
     /// It keeps to a list of addresses, or of ports, and the one asked isn't on it.
     ProxyRefusedAddress,
     UntrustedCertificate,
+    /// Its authority is trusted, but by this PC's clock it has expired or is not valid yet: most often the clock is
+    /// off.
+    OutOfDateCertificate,
 };
 
 /// Whether an answer of this status came from the proxy of the client rather than from the address asked. Some

@@ -38,6 +38,7 @@ void Engine::connect()
         m_desktop.events.emit("changed");
         m_windows.set_tray_tooltip(open_reminders);
     });
+    m_store.on_file_set_aside([this] { m_windows.tell_of_damaged_files(); });
     m_windows.ui().on_alert_closed = [this](ItemNumber number) { commands::alert_closed(m_context, number); };
 }
 

@@ -57,9 +57,10 @@ Result<void> check_folder_reached(const std::filesystem::path& path)
 
 } // namespace
 
-DataFile::DataFile(std::filesystem::path path, std::function<void(Taken)> on_set_aside)
+DataFile::DataFile(std::filesystem::path path, std::function<void(Taken)> on_set_aside, Memory memory)
     : m_path(std::move(path))
     , m_on_set_aside(std::move(on_set_aside))
+    , m_memory(memory)
 {}
 
 Result<std::string> DataFile::read(const Parser& parse, const Parser& take_part)
@@ -67,15 +68,29 @@ Result<std::string> DataFile::read(const Parser& parse, const Parser& take_part)
     auto bytes = TRY(files::read_if_exists(m_path));
     if (!bytes) {
         TRY(check_folder_reached(m_path));
+        m_last_text.reset();
         return {};
     }
     const auto text = utf8::without_marks(*bytes);
     if (const auto parsed = parse(text); !parsed) {
+        // Something other than this program damaged it since it was read whole or written: that text was there.
+        if (m_last_text && parse(utf8::without_marks(*m_last_text))) {
+            TRY(keep_bad_copy(*bytes, parsed.error().text, Taken::Earlier));
+            if (const auto put_back = files::replace(m_path, *m_last_text); !put_back) {
+                auto complaint = fmt::format("{} not put back: {}", m_path.string(), put_back.error().text);
+                if (complaint != std::exchange(m_last_complaint, complaint))
+                    log::store.error("{}", complaint);
+            }
+            return *m_last_text;
+        }
         const auto taken = take_part && take_part(text) ? Taken::Part : Taken::None;
         TRY(keep_bad_copy(*bytes, parsed.error().text, taken));
         return {};
     }
     m_digest_set_aside.clear();
+    // Most reads find what was there before, which costs a comparison rather than a copy.
+    if (m_memory == Memory::LastText && m_last_text != bytes)
+        m_last_text = *bytes;
     return std::move(*bytes);
 }
 
@@ -83,6 +98,8 @@ Result<void> DataFile::write(std::string_view text)
 {
     TRY(files::replace(m_path, text));
     m_digest_set_aside.clear();
+    if (m_memory == Memory::LastText)
+        m_last_text = std::string(text);
     return {};
 }
 

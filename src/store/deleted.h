@@ -52,6 +52,8 @@ class DeletedItems {
 public:
     DeletedItems(DataFile& file, DeletedCopy& copy, std::int64_t now);
 
+    /// Why the file can't be read now, when it can't: its entries are then none.
+    Result<void> readable() const { return read(); }
     /// The entries, oldest first; none while the file cannot be read.
     std::vector<Gone> load() const;
     /// The same without copying them: valid until the file is next written or the lock is let go.

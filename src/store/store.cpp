@@ -44,10 +44,10 @@ Store::Store(std::filesystem::path folder, const Clock& clock, desktop::Secrets&
     : m_folder(std::move(folder))
     , m_clock(clock)
     , m_state(noted_file(state_path()), secrets)
-    , m_settings(synced_file(settings_path(), forget_settings, forget_settings), secrets)
+    , m_settings(synced_file(settings_path(), forget_settings, forget_settings, DataFile::Memory::LastText), secrets)
     , m_calendars(synced_file(calendars_path(), forget_calendars, forget_calendars))
     , m_items{.file = synced_file(items_path(), forget_items, forget_nothing),
-              .deleted_file = noted_file(deleted_path())}
+              .deleted_file = noted_file(deleted_path(), {}, DataFile::Memory::LastText)}
 {}
 
 std::filesystem::path Store::cache_path(core::CalendarId id) const
@@ -88,30 +88,44 @@ void Store::record_item_origin(core::Item& item, const std::optional<std::string
     m_state.record([id = *item.id, origin = *origin](State& state) { state.from[id] = origin; });
 }
 
-DataFile Store::noted_file(std::filesystem::path path, std::function<void(DataFile::Taken)> also)
+DataFile Store::noted_file(std::filesystem::path path, std::function<void(DataFile::Taken)> also,
+                           DataFile::Memory memory)
 {
-    return DataFile(path, [this, path, also = std::move(also)](DataFile::Taken taken) {
-        {
-            const std::scoped_lock lock(m_set_aside_mutex);
-            auto& told = taken == DataFile::Taken::Part ? m_read_in_part : m_set_aside;
-            if (std::ranges::find(told, path) == told.end())
-                told.push_back(path);
-        }
-        if (also)
-            also(taken);
-    });
+    return DataFile(
+        path,
+        [this, path, also = std::move(also)](DataFile::Taken taken) {
+            {
+                const std::scoped_lock lock(m_set_aside_mutex);
+                auto& told = taken == DataFile::Taken::Part      ? m_read_in_part
+                             : taken == DataFile::Taken::Earlier ? m_put_back
+                                                                 : m_set_aside;
+                if (std::ranges::find(told, path) == told.end())
+                    told.push_back(path);
+            }
+            if (also)
+                also(taken);
+            if (m_on_file_set_aside)
+                m_on_file_set_aside();
+        },
+        memory);
 }
 
-DataFile Store::synced_file(std::filesystem::path path, StateChange forget_file, StateChange forget_part)
+DataFile Store::synced_file(std::filesystem::path path, StateChange forget_file, StateChange forget_part,
+                            DataFile::Memory memory)
 {
-    return noted_file(std::move(path), [this, forget_file = std::move(forget_file),
-                                        forget_part = std::move(forget_part)](DataFile::Taken taken) {
-        ++m_files_set_aside;
-        m_state.record([forget = taken == DataFile::Taken::Part ? forget_part : forget_file](State& state) {
-            state.version = 0;
-            forget(state);
-        });
-    });
+    return noted_file(
+        std::move(path),
+        [this, forget_file = std::move(forget_file), forget_part = std::move(forget_part)](DataFile::Taken taken) {
+            // Put back as it was, it lacks nothing that the account would have to bring back.
+            if (taken == DataFile::Taken::Earlier)
+                return;
+            ++m_files_set_aside;
+            m_state.record([forget = taken == DataFile::Taken::Part ? forget_part : forget_file](State& state) {
+                state.version = 0;
+                forget(state);
+            });
+        },
+        memory);
 }
 
 std::vector<std::filesystem::path> Store::take_files_set_aside()
@@ -124,6 +138,12 @@ std::vector<std::filesystem::path> Store::take_files_read_in_part()
 {
     const std::scoped_lock lock(m_set_aside_mutex);
     return std::exchange(m_read_in_part, {});
+}
+
+std::vector<std::filesystem::path> Store::take_files_put_back()
+{
+    const std::scoped_lock lock(m_set_aside_mutex);
+    return std::exchange(m_put_back, {});
 }
 
 std::optional<std::string> Store::take_items_refusal()

@@ -64,6 +64,10 @@ public:
     /// called with the item list locked.
     void on_commit(CommitListener);
 
+    /// Names who is told when a data file turns out damaged, whoever was reading it: called with its lock held, on
+    /// whichever thread read it. Named before any thread starts.
+    void on_file_set_aside(std::function<void()> listener) { m_on_file_set_aside = std::move(listener); }
+
     // Settings
 
     /// The settings as the file holds them now, or the defaults when it cannot be read. Reading
@@ -134,6 +138,10 @@ public:
     /// The same for damaged files of which the rest was taken, only what could not be read being gone.
     std::vector<std::filesystem::path> take_files_read_in_part();
 
+    /// The same for files damaged while the program ran, which were put back as it last read or wrote them: the
+    /// person is told, as what was put in them was not taken.
+    std::vector<std::filesystem::path> take_files_put_back();
+
     /// Why the reminders could not be read at the start, once: the person is told, as the List shows none of them.
     std::optional<std::string> take_items_refusal();
 
@@ -159,9 +167,11 @@ public:
 private:
     friend class ItemList;
 
-    DataFile noted_file(std::filesystem::path path, std::function<void(DataFile::Taken)> also = {});
+    DataFile noted_file(std::filesystem::path path, std::function<void(DataFile::Taken)> also = {},
+                        DataFile::Memory memory = DataFile::Memory::None);
     /// `forget_part` is what the sync state forgets of a file of which only part could be read.
-    DataFile synced_file(std::filesystem::path path, StateChange forget_file, StateChange forget_part);
+    DataFile synced_file(std::filesystem::path path, StateChange forget_file, StateChange forget_part,
+                         DataFile::Memory memory = DataFile::Memory::None);
     void record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed);
     void note_changes(const Settings& before, const Settings& after);
     static std::optional<std::int64_t> known(const std::atomic<std::int64_t>& at)
@@ -186,6 +196,8 @@ private:
     std::mutex m_set_aside_mutex;
     std::vector<std::filesystem::path> m_set_aside;
     std::vector<std::filesystem::path> m_read_in_part;
+    std::vector<std::filesystem::path> m_put_back;
+    std::function<void()> m_on_file_set_aside;
     std::optional<std::string> m_items_refusal;
 
     SyncStateFile m_state;

@@ -111,6 +111,9 @@ std::string_view status_text(Obstacle what)
         return labels::tr("the proxy in Settings refused to let Tavix through to the server");
     case Obstacle::UntrustedCertificate:
         return labels::tr("couldn't verify the server's certificate: something on the network may stand in its place");
+    case Obstacle::OutOfDateCertificate:
+        return labels::tr("couldn't verify the server's certificate: by this PC's clock it is out of date or not yet "
+                          "valid, so check the PC's date and time");
     }
     return {};
 }
@@ -129,6 +132,9 @@ std::string_view sentence(Obstacle what)
     case Obstacle::ProxyRefusedAddress: return "The proxy in Settings refused to let Tavix through to the server.";
     case Obstacle::UntrustedCertificate:
         return "Couldn't verify the server's certificate: something on the network may stand in its place.";
+    case Obstacle::OutOfDateCertificate:
+        return "Couldn't verify the server's certificate: by this PC's clock it is out of date or not yet valid. Check "
+               "the PC's date and time, then try again.";
     }
     return {};
 }
@@ -179,6 +185,18 @@ std::unexpected<Failure> unanswered(const http::Client& client, const http::Fail
     return failure(labels::tr("couldn't reach the server"));
 }
 
+/// For the pages, a request that got no answer: they tell any sentence but these as a failure to reach the server.
+std::string page_sentence(const http::Client& client, const http::Failure& error)
+{
+    if (error.in_body)
+        return "The server's answer broke off: try again.";
+    if (const auto found = obstacle(client, error))
+        return std::string(sentence(*found));
+    if (error.kind == http::Failure::Kind::TimedOut && error.reached)
+        return "The server didn't answer in 30 s: try again in a while.";
+    return error.text;
+}
+
 } // namespace
 
 Exchange post_sync_message(store::Store& store, const std::string& token, std::string body)
@@ -226,11 +244,8 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
     std::ranges::move(device_key(store), std::back_inserter(headers));
 
     const auto response = client.send(post(std::move(page.url), std::move(headers), std::move(page.body)));
-    if (!response) {
-        if (const auto found = obstacle(client, response.error()))
-            return fail(sentence(*found));
-        return fail(response.error().text);
-    }
+    if (!response)
+        return fail(page_sentence(client, response.error()));
     if (is_from_the_network(*response))
         return fail("A page of the network came in place of the server's answer: sign in to the network if it asks, "
                     "then try again.");

@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
 #include "windows/icons.h"
@@ -63,9 +64,24 @@ void MainWindow::tell_of_files_not_read()
         m_desktop.events.emit_to(main_label, "error", json::to_text(*refusal));
     if (const auto refusal = std::exchange(m_settings_checked, true) ? std::nullopt : m_store.settings_refusal())
         m_desktop.events.emit_to(main_label, "error", json::to_text(*refusal));
+    // Read once a run, they stay unread until the next, and Settings shows none of them meanwhile.
+    if (!std::exchange(m_calendars_checked, true)) {
+        if (const auto read = m_store.lock_calendars().readable(); !read) {
+            const auto text = labels::trf("Tavix couldn't read your subscribed calendars ({0}), so it won't save any "
+                                          "change over them. Quit Tavix and start it again.",
+                                          labels::system_text(read.error()));
+            m_desktop.events.emit_to(main_label, "error", json::to_text(text));
+        }
+    }
     for (const auto& file : m_store.take_files_set_aside()) {
         const auto text = labels::trf("Tavix couldn't read {0} and goes on without what it held: the file is kept as "
                                       "{0}.bad.",
+                                      file.string());
+        m_desktop.events.emit_to(main_label, "error", json::to_text(text));
+    }
+    for (const auto& file : m_store.take_files_put_back()) {
+        const auto text = labels::trf("{0} was damaged while Tavix ran, so Tavix put back what it last held: the "
+                                      "damaged file is kept as {0}.bad.",
                                       file.string());
         m_desktop.events.emit_to(main_label, "error", json::to_text(text));
     }
@@ -75,6 +91,13 @@ void MainWindow::tell_of_files_not_read()
                                       file.string());
         m_desktop.events.emit_to(main_label, "error", json::to_text(text));
     }
+}
+
+void MainWindow::tell_of_damaged_files()
+{
+    const auto* main = m_book.find(main_label);
+    if (m_wanted && m_ready && main && main->is_visible())
+        tell_of_files_not_read();
 }
 
 void MainWindow::bring_forward(desktop::Window& main)

@@ -42,6 +42,9 @@ public:
 
     void set_badge(std::size_t count);
 
+    /// Tells at once of the data files found damaged while the window shows; else they wait for it to show.
+    void tell_of_damaged_files();
+
 private:
     void bring_forward(desktop::Window& main);
     void tell_of_files_not_read();
@@ -58,6 +61,8 @@ private:
     bool m_hinted = false;
     /// Whether the person has been told, if need be, that their settings couldn't be read.
     bool m_settings_checked = false;
+    /// The same for the subscribed calendars.
+    bool m_calendars_checked = false;
     bool m_maximized = false;
     /// Where the window last stood while it was neither maximized nor minimized.
     std::optional<desktop::Rect> m_normal_bounds;

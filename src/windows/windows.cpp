@@ -116,6 +116,11 @@ void Windows::set_badge(std::size_t count)
     });
 }
 
+void Windows::tell_of_damaged_files()
+{
+    m_loop.post([this] { m_ui->main.tell_of_damaged_files(); });
+}
+
 void Windows::set_tray_tooltip(std::size_t open_count)
 {
     m_loop.post([this, open_count] { m_ui->tray.set_tooltip(open_count); });

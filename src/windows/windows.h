@@ -57,6 +57,9 @@ public:
     /// Puts the count on the tray icon and the main window's icon. Draws only when it changed.
     void set_badge(std::size_t count);
 
+    /// Tells of the data files found damaged, in the main window if it is showing, else once it shows.
+    void tell_of_damaged_files();
+
     /// Sets the tray's tooltip, in the current language, to the number of open reminders.
     void set_tray_tooltip(std::size_t open_count);
 

@@ -162,3 +162,85 @@ it.for<ClockRoad>([
     expect([onRight.made.length, onWrong.made.length]).toEqual([1, 1]);
   },
 );
+
+interface AnswerUnheard {
+  road: string;
+  daily: boolean;
+  /** What the desk does while the laptop is offline: an answer in its alert window, or in the List. */
+  desk: 'alert_done' | 'delete' | 'complete before its time';
+  /** What the offline laptop then does in its own alert window, without having heard of that. */
+  laptop: 'alert_dismiss' | 'alert_snooze' | null;
+  /** The item's status on both devices afterwards, or "gone". */
+  ends: string;
+}
+
+it.for<AnswerUnheard>([
+  {
+    road: 'done on the desk, dismissed',
+    daily: false,
+    desk: 'alert_done',
+    laptop: 'alert_dismiss',
+    ends: 'Done',
+  },
+  {
+    road: 'deleted on the desk, snoozed',
+    daily: false,
+    desk: 'delete',
+    laptop: 'alert_snooze',
+    ends: 'gone',
+  },
+  {
+    road: 'a daily one done on the desk, snoozed',
+    daily: true,
+    desk: 'alert_done',
+    laptop: 'alert_snooze',
+    ends: 'Pending',
+  },
+  {
+    road: 'done on the desk before its time, left ringing',
+    daily: false,
+    desk: 'complete before its time',
+    laptop: null,
+    ends: 'Done',
+  },
+])(
+  'keeps what the desk answered when the laptop answers offline without having heard of it: $road',
+  { timeout: 240_000 },
+  async ({ daily, desk: deskAnswer, laptop: laptopAnswer, ends }, { world }) => {
+    const desk = await world.person('ann');
+    const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+    const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
+    const due = new Date(Math.ceil((Date.now() + 40_000) / 60_000) * 60_000);
+    await desk.add('Tea', { ...wallTime(due, 'UTC'), repeat: daily ? 'Daily' : 'None' });
+    await laptop.shows('Tea');
+    await laptop.offline();
+
+    if (deskAnswer === 'complete before its time')
+      await desk.invoke('complete', { ids: [(await desk.row('Tea')).id] });
+    await vi.waitFor(() => expect(onLaptop.open.size).toBe(1), { timeout: 90_000 });
+    if (deskAnswer === 'alert_done') {
+      await vi.waitFor(() => expect(onDesk.open.size).toBe(1), { timeout: 20_000 });
+      await desk.invokeFrom([...onDesk.open][0]!, 'alert_done');
+    }
+    if (deskAnswer === 'delete') await desk.delete('Tea');
+    await desk.sync();
+    const rungOnDesk = onDesk.made.length;
+    const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00', before: false };
+    if (laptopAnswer) await laptop.invokeFrom([...onLaptop.open][0]!, laptopAnswer, snooze);
+
+    await laptop.online();
+    const status = async (device: Device) => {
+      await device.program.askSync('both');
+      return (await device.titles()).includes('Tea') ? (await device.row('Tea')).status : 'gone';
+    };
+    await vi.waitFor(
+      async () => expect([await status(laptop), await status(desk)]).toEqual([ends, ends]),
+      {
+        timeout: 20_000,
+        interval: 300,
+      },
+    );
+    expect(onLaptop.open.size + onDesk.open.size).toBe(0);
+    expect(onDesk.made).toHaveLength(rungOnDesk);
+  },
+);

@@ -102,7 +102,9 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
         {server.url("/huge"), "Couldn't subscribe: that calendar is too large to read."},
         {server.url("/unasked"), "Couldn't subscribe: the server answered 304 Not Modified."},
         {server.url("/half"), "Couldn't subscribe: the calendar came cut short."},
-        {server.url("/page", "webcals"), "Couldn't subscribe: couldn't reach " + server.url("/page", "https") + "."},
+        // A server that speaks no TLS was reached all the same.
+        {server.url("/page", "webcals"),
+         "Couldn't subscribe: couldn't make a secure connection with " + server.url("/page", "https") + "."},
     };
     for (const auto& [url, error] : cases)
         EXPECT_EQ(error_of(subscriptions().subscribe(url)), error);
@@ -121,7 +123,7 @@ TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
     // Nor with a password, which would then go in the clear.
     server.serve("/a", feed({"a"}));
     EXPECT_THAT(error_of(subscriptions().subscribe(fmt::format("webcal://ann:secret@127.0.0.1:{}/a", server.port()))),
-                HasSubstr("couldn't reach https://ann@127.0.0.1:"));
+                HasSubstr("couldn't make a secure connection with https://ann@127.0.0.1:"));
     EXPECT_THAT(server.take_requests(), IsEmpty());
 
     must(subscriptions().subscribe(" " + server.url("/a", "webcal")));
@@ -526,6 +528,9 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
     server.serve("/portal", {.status = 200, .body = "\r\n<!DOCTYPE html><html><body>Accept the terms</body></html>"});
     server.serve("/to-portal", {.status = 302, .headers = {{"Location", server.url("/portal")}}});
     server.serve("/walled", {.status = 511, .body = "<html>Sign in</html>"});
+    // A site that sends every request on to where it came from.
+    server.serve("/here", {.status = 302, .headers = {{"Location", server.url("/there")}}});
+    server.serve("/there", {.status = 301, .headers = {{"Location", server.url("/here")}}});
     const auto page = "that address gave a web page, not a calendar (.ics), perhaps a network's page that asks you to "
                       "sign in";
     const auto certificate = fmt::format(
@@ -553,6 +558,11 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
         {server.url("/portal"), {}, {}, page},
         {server.url("/to-portal"), open.address(), {}, page},
         {server.url("/walled"), {}, {}, page},
+        {server.url("/here"), {}, {}, server.url("/here") + " sent Tavix from address to address without end"},
+        {server.url("/here"),
+         open.address(),
+         {},
+         server.url("/here") + " sent Tavix from address to address without end"},
     };
     for (const auto& [url, proxy, user, error] : cases) {
         SCOPED_TRACE(fmt::format("{} through {} as {}", url, proxy.value_or("-"), user.value_or("-")));
@@ -565,6 +575,17 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
         EXPECT_EQ(error_of(subscriptions().refresh(first)), error);
         EXPECT_THAT(titles(), ElementsAre("a"));
         EXPECT_EQ(record().synced, kept.synced);
+    }
+    {
+        // From an authority trusted here, but out of date by this PC's clock; webcal tries no plain http after it.
+        WebServer expired(WebServer::Tls::OutOfDate);
+        const TrustOnly trust(expired);
+        expired.serve("/a", feed({"b"}));
+        rig.store().lock_calendars().records().at(0).url = expired.url("/a", "webcal");
+        EXPECT_EQ(error_of(subscriptions().refresh(first)),
+                  "couldn't verify the certificate of " + expired.url("/a", "https") +
+                      ": by this PC's clock it is out of date or not yet valid, so check the PC's date and time");
+        EXPECT_THAT(titles(), ElementsAre("a"));
     }
     // Once the proxy in Settings is mended, they are fetched again at once, not a quarter of an hour later.
     rig.store().lock_calendars().records().at(0).url = server.url("/secret.ics");

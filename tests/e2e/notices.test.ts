@@ -248,3 +248,31 @@ test('reminders that could not be read are told of as the window first shows, an
     bus.events.find(({ kind, name }) => kind === 'notification' && name.includes(told)),
   );
 });
+
+test('settings damaged while Tavix runs are put back, told of in the main window and heard', async () => {
+  const desktop = await Desktop.start();
+  const bus = await AccessibilityBus.start(desktop);
+  const app = await startTavix({
+    desktop,
+    settings: { Language: 'ar', WeekNumbers: true },
+    env: AccessibilityBus.env,
+  });
+  const main = await app.window('main');
+  const file = join(app.dataFolder, 'settings.json');
+  const whole = readFileSync(file, 'utf8');
+  // Cut short by something else, as a copy broken off or a sync of the folder.
+  writeFileSync(file, whole.slice(0, whole.length / 2));
+  await main.invoke('set_theme', { theme: 'Dark' });
+  const told = 'أثناء عمل Tavix';
+  await main.waitForText(told);
+  expect(await main.text('.notice')).toContain(`\u2068${file}\u2069.bad`);
+  await until('the notice heard', () =>
+    bus.events.find(({ kind, name }) => kind === 'notification' && name.includes(told)),
+  );
+  expect(app.read<object>('settings.json')).toMatchObject({
+    Language: 'ar',
+    WeekNumbers: true,
+    Theme: 'Dark',
+  });
+  if (process.env.SHOT) await main.screenshot(process.env.SHOT);
+});

@@ -213,6 +213,34 @@ TEST_F(FrontDoor, HoldsLargeBodiesWithinTheirRoomAndTellsTheRestToComeBack)
 
 // Each signed-in device may ask for all of an account's items again and again, and read them as slowly as it likes:
 // the answers held together stay within their room, and the rest are told that the server is busy.
+/// Connections that each send a request and read no more of its answer than its status, with little room to take
+/// it in, so that the rest of each answer waits in the server until they close.
+struct SlowReaders {
+    SlowReaders(std::uint16_t port, std::string_view sent, int count)
+    {
+        for (int reader = 0; reader < count; ++reader) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int small = 4096;
+            ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+            if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                ADD_FAILURE() << "no connection";
+            statuses.push_back(test::status_of(socket, sent));
+            sockets.push_back(socket);
+        }
+    }
+    SlowReaders(const SlowReaders&) = delete;
+    SlowReaders& operator=(const SlowReaders&) = delete;
+    ~SlowReaders()
+    {
+        for (const int socket : sockets)
+            ::close(socket);
+    }
+
+    std::vector<int> sockets;
+    std::vector<int> statuses;
+};
+
 TEST_F(FrontDoor, HoldsLargeAnswersWithinTheirRoomAndTellsTheRestToComeBack)
 {
     constexpr std::size_t megabyte = 1024 * 1024;
@@ -239,24 +267,56 @@ TEST_F(FrontDoor, HoldsLargeAnswersWithinTheirRoomAndTellsTheRestToComeBack)
     // The sync of a device that has caught up, whose answer is small.
     const auto caught_up = sync("", must(json::parse(sent.body))["Version"]);
 
-    std::vector<int> sockets;
-    std::vector<int> statuses;
-    for (int reader = 0; reader < readers; ++reader) {
-        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int small = 4096;
-        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
-        ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        statuses.push_back(test::status_of(socket, sync(""))); // and reads no further
-        sockets.push_back(socket);
-    }
+    const SlowReaders slow(port, sync(""), readers);
     EXPECT_EQ(owner_status(), 200);
     EXPECT_EQ(status_of(caught_up), 200) << "a small answer was held back by the large ones";
-    for (const int socket : sockets)
-        ::close(socket);
+    const auto& statuses = slow.statuses;
     EXPECT_THAT(statuses, testing::Contains(503));
     EXPECT_GE(std::ranges::count(statuses, 200), 20);
     // Besides the room, the sync that sent the items, and the making of one answer.
+    if (peak_tells_what_is_held) {
+        EXPECT_LT(peak_memory(), room + 128 * megabyte) << "the server held more than the room for large answers";
+    }
+}
+
+// A route that answers a small request with much is held to the same room, whatever it is: here the list of an
+// account's shares, with which every change of them is answered.
+TEST_F(FrontDoor, HoldsTheLargeAnswersOfEveryRouteWithinTheirRoom)
+{
+    constexpr std::size_t megabyte = 1024 * 1024;
+    constexpr std::size_t room = 256 * megabyte;
+    const auto token = server.sign_in();
+    const auto share_request = [&](const json::Object& body) {
+        return http::Request{
+            .url = server.url() + "/api/share",
+            .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}},
+            .body = json::to_text(body),
+        };
+    };
+    // Forty labels shared with long sealed links make a list of some 10 MB.
+    const http::Client client{30s};
+    for (std::int64_t label = 1; label <= 40; ++label) {
+        const auto shared = must(client.send(share_request({
+            {"do", "share"},
+            {"id", fmt::format("share{:017}", label)},
+            {"label", label},
+            {"mode", "view"},
+            {"key", "k"},
+            {"kid", "k"},
+            {"link", std::string(250'000, 'l')},
+            {"meta", json::Object{{"Name", "n"}, {"Color", "c"}}},
+        })));
+        ASSERT_EQ(shared.status, 200) << shared.body;
+    }
+    const auto list = share_request({{"do", "list"}});
+    const auto sent = fmt::format("POST /api/share HTTP/1.1\r\n{}Content-Type: application/json\r\nAuthorization: "
+                                  "Bearer {}\r\nContent-Length: {}\r\n\r\n{}",
+                                  host, token, list.body->size(), *list.body);
+
+    const SlowReaders slow(port, sent, 60);
+    EXPECT_EQ(owner_status(), 200);
+    EXPECT_THAT(slow.statuses, testing::Contains(503));
+    EXPECT_GE(std::ranges::count(slow.statuses, 200), 15);
     if (peak_tells_what_is_held) {
         EXPECT_LT(peak_memory(), room + 128 * megabyte) << "the server held more than the room for large answers";
     }

@@ -44,6 +44,68 @@ TEST_F(Merging, TheLaterOfAnEditAndADeletionWins)
     EXPECT_EQ(sync(first)["Items"].at(0)["Data"], value(R"({"Purged":true})"));
 }
 
+// A device offline answers an alert the person had already dealt with on another: its answer is taken only where
+// it heard of theirs first. What the person edited is taken all the same.
+TEST_F(Merging, AnAnswerToAnAlertHoldsAgainstAnotherGivenWithoutHearingOfIt)
+{
+    struct Case {
+        const char* elsewhere;
+        const char* offline;
+        const char* expected;
+    };
+    const char* const due = R"("Data":{"Title":"Tea","Due":"1","Status":"Due"})";
+    const char* const snoozed =
+        R"("Data":{"Title":"Tea","Due":"1","Status":"Snoozed","SnoozeUntil":"2"},"Fields":["Status","SnoozeUntil"])";
+    const char* const dismissed =
+        R"("Data":{"Title":"Tea","Due":"1","Status":"Overdue","Alerted":"1"},"Fields":["Status","Alerted"])";
+    const char* const renamed = R"("Data":{"Title":"Green tea","Due":"1","Status":"Overdue","Alerted":"1"},)"
+                                R"("Fields":["Status","Alerted","Title"],"Edited":["Title"])";
+    const char* const done = R"("Data":{"Title":"Tea","Due":"1","Status":"Done"},"Fields":["Status"])";
+    const char* const next = R"("Data":{"Title":"Tea","Due":"2","Status":"Pending","History":[["1","1"]]},)"
+                             R"("Fields":["Due","Status","History"])";
+    const char* const later = R"("Data":{"Title":"Tea","Due":"3","Status":"Pending","History":[["1","1"],["2","2"]]},)"
+                              R"("Fields":["Due","Status","History"])";
+    const Case cases[] = {
+        {done, dismissed, "Tea Done 1"},
+        {done, snoozed, "Tea Done 1"},
+        {next, snoozed, "Tea Pending 2"},
+        {R"("Deleted":true)", dismissed, "deleted"},
+        {R"("Deleted":true)", done, "deleted"},
+        // Its own later answer is taken, and so is an edit, which also brings back what was deleted.
+        {next, later, "Tea Pending 3"},
+        {done, renamed, "Green tea Done 1"},
+        {R"("Deleted":true)", renamed, "Green tea Overdue 1"},
+    };
+    const auto kept = [&] {
+        const auto item = data(first);
+        return item == nullptr
+                   ? "deleted"
+                   : fmt::format("{} {} {}", item["Title"].text(), item["Status"].text(), item["Due"].text());
+    };
+    std::int64_t stamp = 0;
+    for (const auto& [elsewhere, offline, expected] : cases) {
+        send(first, stamp += 10, due);
+        sync(second);
+        send(first, stamp += 10, elsewhere);
+        send(second, stamp += 10, offline);
+
+        EXPECT_EQ(kept(), expected) << elsewhere << " then " << offline;
+    }
+}
+
+// Heard of, the other device's answer is no longer in the way, though a later edit was not: the person may answer
+// again.
+TEST_F(Merging, AnAnswerGivenAfterHearingOfAnotherIsTaken)
+{
+    send(first, 10, R"("Data":{"Title":"Tea","Status":"Due"})");
+    send(first, 20, R"("Data":{"Title":"Tea","Status":"Done"},"Fields":["Status"])");
+    sync(second);
+    send(first, 30, R"("Data":{"Title":"Green tea","Status":"Done"},"Fields":["Title"],"Edited":["Title"])");
+    send(second, 40, R"("Data":{"Title":"Tea","Status":"Pending"},"Fields":["Status"])");
+
+    EXPECT_EQ(data(first)["Status"], "Pending");
+}
+
 TEST_F(Merging, ReplaceMakesTheAccountWhatTheDeviceHas)
 {
     sync(first, R"("Items":[{"Id":"i","Updated":90,"Data":{"Title":"a","Loud":true}},

@@ -212,6 +212,60 @@ TEST_F(Sharing, TheOwnersDevicesHearOfSomeoneListedWhoNowHasAKeyPairAndWrapItOnc
     EXPECT_EQ(act(member, "list").body["subs"].at(0)["wrapped"], "from the desk");
 }
 
+// Anyone who knows an address may offer it labels, and what an offer holds reaches that person's list of shares:
+// held to what the program makes, with room to spare, a few hundred offers cannot make it tens of megabytes.
+TEST_F(Sharing, WhatAnOwnerHandsToOthersIsNoLongerThanTheProgramMakesIt)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    const auto share_with = [&](std::size_t name, std::size_t color) {
+        const json::Object meta{{"Name", std::string(name, 'n')}, {"Color", std::string(color, 'c')}};
+        return post("share",
+                    json::Object{{"do", "share"},
+                                 {"id", SHARE_ID},
+                                 {"label", 1},
+                                 {"mode", "view"},
+                                 {"key", "sealed"},
+                                 {"kid", "share key"},
+                                 {"link", "l"},
+                                 {"meta", meta}},
+                    owner)
+            .status;
+    };
+    EXPECT_EQ(share_with(4'097, 7), Status::BadRequest);
+    EXPECT_EQ(share_with(7, 65), Status::BadRequest);
+    ASSERT_EQ(share_with(4'096, 64), Status::Ok);
+    act(owner, "person");
+
+    const auto wrap = [&](std::size_t size) {
+        return post("share",
+                    json::Object{{"do", "wrap"},
+                                 {"id", SHARE_ID},
+                                 {"email", "bob@example.org"},
+                                 {"wrapped", std::string(size, 'w')}},
+                    owner)
+            .status;
+    };
+    const json::Object long_rewrap{{"email", "bob@example.org"}, {"wrapped", std::string(1'025, 'w')}};
+    const auto rekeyed = post("share",
+                              json::Object{{"do", "rekey"},
+                                           {"id", SHARE_ID},
+                                           {"key", "sealed"},
+                                           {"kid", "next key"},
+                                           {"link", "l"},
+                                           {"meta", json::Object{{"Name", "n"}}},
+                                           {"wrapped", json::Array{long_rewrap}}},
+                              owner);
+    EXPECT_EQ(rekeyed.status, Status::BadRequest);
+    EXPECT_EQ(wrap(1'025), Status::BadRequest);
+    EXPECT_EQ(act(member, "list").body["subs"], json::Array{});
+
+    ASSERT_EQ(wrap(1'024), Status::Ok);
+    const auto offers = act(member, "list").body["subs"];
+    ASSERT_EQ(offers.as_array()->size(), 1);
+    EXPECT_EQ(offers.at(0)["wrapped"].text().size(), 1'024);
+    EXPECT_EQ(offers.at(0)["meta"]["Name"].text().size(), 4'096) << "the rekey that was refused changed nothing";
+}
+
 TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)
 {
     share("edit");

@@ -473,6 +473,14 @@ TEST_F(RecentlyDeleted, FollowsTheFileWhateverChangedIt)
     put("deleted.json", text);
     EXPECT_THAT(ids(), ElementsAre("c", "b"));
 
+    // One that no longer reads was damaged, not changed: what it held before is put back.
+    put("deleted.json", text.substr(0, text.size() / 2));
+    EXPECT_THAT(ids(), ElementsAre("c", "b"));
+    EXPECT_EQ(bytes_of("deleted.json.bad"), text.substr(0, text.size() / 2));
+    EXPECT_EQ(bytes_of("deleted.json"), text);
+    EXPECT_THAT(store->take_files_put_back(), ElementsAre(store->deleted_path()));
+    EXPECT_THAT(store->take_files_set_aside(), IsEmpty());
+
     std::filesystem::remove(store->deleted_path());
     EXPECT_THAT(ids(), IsEmpty());
     remove(add("d", R"("Id":"d")"));

@@ -145,6 +145,30 @@ TEST_F(SettingsInStore, LeaveOutOnlyWhatCannotBeReadAndKeepTheFileAsItWas)
     }
 }
 
+TEST_F(SettingsInStore, AreKeptWhenTheirFileIsDamagedWhileTavixRuns)
+{
+    sign_in();
+    must(store->change_settings([](Settings& settings) {
+        settings.language = "de";
+        settings.labels = {Label{.id = core::LabelId{1}, .name = "Work"}};
+    }));
+    must(store->change_sync_state([](State& state) { state.version = 7; }));
+    const auto whole = bytes_of("settings.json");
+    for (const auto& damaged : {whole.substr(0, whole.size() / 2), std::string(whole.size(), '\0')}) {
+        put("settings.json", damaged);
+        must(store->change_settings([](Settings& settings) { settings.theme = "Dark"; }));
+        const auto settings = store->settings();
+        EXPECT_EQ(settings.language, "de");
+        EXPECT_EQ(settings.labels.size(), 1U);
+        EXPECT_EQ(settings.theme, "Dark");
+        EXPECT_EQ(bytes_of("settings.json.bad"), damaged);
+        EXPECT_THAT(store->take_files_put_back(), ElementsAre(store->settings_path()));
+        EXPECT_THAT(store->take_files_set_aside(), IsEmpty());
+        // Nothing was lost, so nothing is fetched again.
+        EXPECT_EQ(store->sync_state()->version, 7);
+    }
+}
+
 TEST_F(SettingsInStore, MayBeWrittenOverOnlyOnceTheDamagedFileIsCopied)
 {
     const auto change_theme = [&] {

@@ -1,10 +1,13 @@
 #include "support/web_server.h"
 
+#include "base/files.h"
 #include "base/text.h"
 
 #include <fmt/core.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,19 +26,36 @@ bool begins_tls(int connection)
     return recv(connection, &first, 1, MSG_PEEK) == 1 && first == handshake;
 }
 
-void offer_self_signed_certificate(int connection)
+/// A certificate of its own for 127.0.0.1, valid from `from` until `until` seconds from now.
+WebServer::Certificate make_certificate(long from, long until)
 {
-    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
-    const std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), X509_free);
-    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600);
-    X509_set_pubkey(certificate.get(), key.get());
-    X509_sign(certificate.get(), key.get(), EVP_sha256());
+    WebServer::Certificate made{.key = {EVP_EC_gen("P-256"), EVP_PKEY_free}, .certificate = {X509_new(), X509_free}};
+    auto* const certificate = made.certificate.get();
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), from);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), until);
+    auto* const name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
+    X509_set_issuer_name(certificate, name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+    const std::unique_ptr<X509_EXTENSION, decltype(&X509_EXTENSION_free)> address(
+        X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1"), X509_EXTENSION_free);
+    X509_add_ext(certificate, address.get(), -1);
+    X509_set_pubkey(certificate, made.key.get());
+    X509_sign(certificate, made.key.get(), EVP_sha256());
+    return made;
+}
 
+void offer_certificate(int connection, const WebServer::Certificate& offered)
+{
     const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
     const std::unique_ptr<SSL, decltype(&SSL_free)> session(SSL_new(context.get()), SSL_free);
-    SSL_use_certificate(session.get(), certificate.get());
-    SSL_use_PrivateKey(session.get(), key.get());
+    SSL_use_certificate(session.get(), offered.certificate.get());
+    SSL_use_PrivateKey(session.get(), offered.key.get());
     SSL_set_fd(session.get(), connection);
     SSL_accept(session.get());
 }
@@ -51,9 +71,13 @@ std::string read_head(int connection)
 } // namespace
 
 WebServer::WebServer(Tls tls)
-    : m_tls(tls)
-    , m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
 {
+    constexpr long day = 24 * 3600;
+    if (tls == Tls::SelfSigned)
+        m_certificate = make_certificate(-3600, 3600);
+    else if (tls == Tls::OutOfDate)
+        m_certificate = make_certificate(-3 * day, -day);
     std::signal(SIGPIPE, SIG_IGN);
     sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
     auto* const generic = reinterpret_cast<sockaddr*>(&address);
@@ -78,6 +102,29 @@ WebServer::~WebServer()
     close(m_socket);
 }
 
+std::string WebServer::certificate_text() const
+{
+    const std::unique_ptr<BIO, decltype(&BIO_free)> written(BIO_new(BIO_s_mem()), BIO_free);
+    if (m_certificate)
+        PEM_write_bio_X509(written.get(), m_certificate->certificate.get());
+    char* text = nullptr;
+    const auto size = BIO_get_mem_data(written.get(), &text);
+    return {text, static_cast<std::size_t>(size)};
+}
+
+TrustOnly::TrustOnly(const WebServer& server)
+{
+    const auto file = m_folder / "trusted.pem";
+    if (!files::replace(file, server.certificate_text()))
+        throw std::runtime_error("can't write the certificate to trust");
+    http::trust_in_place_of_the_systems(file.string());
+}
+
+TrustOnly::~TrustOnly()
+{
+    http::trust_in_place_of_the_systems(std::nullopt);
+}
+
 std::string WebServer::url(std::string_view path, std::string_view scheme) const
 {
     return fmt::format("{}://127.0.0.1:{}{}", scheme, m_port, path);
@@ -98,8 +145,8 @@ std::vector<std::string> WebServer::take_requests()
 void WebServer::answer(int connection)
 {
     if (begins_tls(connection)) {
-        if (m_tls == Tls::SelfSigned)
-            offer_self_signed_certificate(connection);
+        if (m_certificate)
+            offer_certificate(connection, *m_certificate);
         return;
     }
 

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "base/http.h"
+#include "support/temp_folder.h"
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,8 +20,14 @@ namespace tavix::test {
 /// A request that names a page's ETag gets 304.
 class WebServer {
 public:
-    /// What it does with a client that begins a TLS handshake on its port.
-    enum class Tls { HangUp, SelfSigned };
+    /// What it does with a client that begins a TLS handshake on its port: hang up, or offer a certificate for
+    /// 127.0.0.1 that it signed itself, valid now or expired yesterday.
+    enum class Tls { HangUp, SelfSigned, OutOfDate };
+
+    struct Certificate {
+        std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key;
+        std::unique_ptr<X509, decltype(&X509_free)> certificate;
+    };
 
     explicit WebServer(Tls tls = Tls::HangUp);
     WebServer(const WebServer&) = delete;
@@ -23,6 +35,8 @@ public:
     ~WebServer();
 
     int port() const { return m_port; }
+    /// The certificate that it offers, in PEM, for a client to trust; empty when it offers none.
+    std::string certificate_text() const;
     std::string url(std::string_view path, std::string_view scheme = "http") const;
 
     void serve(const std::string& path, http::Response page);
@@ -35,7 +49,7 @@ private:
     void answer(int connection);
     http::Response page_for(const std::string& head);
 
-    const Tls m_tls;
+    std::optional<Certificate> m_certificate;
     int m_socket = -1;
     int m_port = 0;
 
@@ -43,6 +57,18 @@ private:
     std::map<std::string, http::Response> m_pages;
     std::vector<std::string> m_requests;
     std::thread m_thread;
+};
+
+/// While it lives, requests trust this server's certificate, and no authority of the system's.
+class TrustOnly {
+public:
+    explicit TrustOnly(const WebServer& server);
+    TrustOnly(const TrustOnly&) = delete;
+    TrustOnly& operator=(const TrustOnly&) = delete;
+    ~TrustOnly();
+
+private:
+    TempFolder m_folder;
 };
 
 } // namespace tavix::test

@@ -387,7 +387,12 @@ TEST_F(Answer, NeverPutsATextThatNoKeyHereOpensInPlaceOfOneThatItReads)
 
 TEST_F(Answer, IsDroppedWhenAFileWasFoundDamagedMeanwhile)
 {
-    meanwhile = [&] { must(files::replace(store().settings_path(), "damaged")); };
+    // Damaged where it was missing: one that was read whole is put back as it was, and nothing is lost.
+    meanwhile = [&] {
+        std::filesystem::remove(store().settings_path());
+        (void)store().settings();
+        must(files::replace(store().settings_path(), "damaged"));
+    };
     answer(R"("Name":"Ann")");
     tick();
     EXPECT_EQ(requests.back()["Version"], 0);

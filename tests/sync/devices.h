@@ -88,6 +88,16 @@ public:
         must(items.commit());
     }
 
+    /// Changes an item as the person does in the form: the keys that change are their own edits.
+    void edit(const std::string& id, const std::function<void(core::Item&)>& how)
+    {
+        auto items = store().lock_items();
+        auto& entry = *items.find_by_id(id);
+        how(entry.item);
+        items.mark_edited(entry);
+        must(items.commit());
+    }
+
     void remove(const std::string& id)
     {
         auto items = store().lock_items();

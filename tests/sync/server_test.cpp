@@ -62,16 +62,24 @@ TEST_F(ServerRequests, SayInPlainWordsThatTheAnswerBrokeOffOrCouldNotBeRead)
     const struct {
         http::Response page;
         std::string_view shown;
+        std::optional<std::string_view> told_the_pages;
     } cases[] = {
         {{.status = 200, .headers = {{"Content-Length", "4000"}}, .body = R"({"Version":3,"Items":[)"},
-         "Couldn't sync: the server's answer broke off"},
-        {{.status = 200, .body = R"({"Version":3,"Items":[)"}, "Couldn't sync: the server's answer couldn't be read"},
+         "Couldn't sync: the server's answer broke off",
+         "The server's answer broke off: try again."},
+        {{.status = 200, .body = R"({"Version":3,"Items":[)"},
+         "Couldn't sync: the server's answer couldn't be read",
+         std::nullopt},
     };
     rig.sign_in();
-    for (const auto& [page, shown] : cases) {
+    for (const auto& [page, shown, told_the_pages] : cases) {
+        SCOPED_TRACE(shown);
         server.serve("/api/sync", page);
         Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
         EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"], shown);
+        // The pages read what fails as an answer themselves.
+        const auto told = pass_through(rig.store(), {.url = server.url("/api/sync")});
+        EXPECT_EQ(told ? std::nullopt : std::optional<std::string_view>(told.error().text), told_the_pages);
     }
 }
 
@@ -190,6 +198,20 @@ TEST_F(ServerRequests, SayThatTheServersCertificateCouldNotBeVerified)
         EXPECT_EQ(told.error().text,
                   "Couldn't verify the server's certificate: something on the network may stand in its place.");
     }
+    // One from an authority trusted here, out of date by this PC's clock: most often the clock is what is wrong.
+    const test::WebServer expired(test::WebServer::Tls::OutOfDate);
+    const test::TrustOnly trust(expired);
+    ::setenv("TAVIX_SERVER", expired.url("", "https").c_str(), 1);
+    Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
+    EXPECT_EQ(
+        test::must(rig.call("settings"))["syncStatus"],
+        "Couldn't sync: couldn't verify the server's certificate: by this PC's clock it is out of date or not yet "
+        "valid, so check the PC's date and time");
+    const auto told = pass_through(rig.store(), {.url = expired.url("/api/signin", "https")});
+    ASSERT_FALSE(told);
+    EXPECT_EQ(told.error().text,
+              "Couldn't verify the server's certificate: by this PC's clock it is out of date or not "
+              "yet valid. Check the PC's date and time, then try again.");
 }
 
 TEST(Redirects, LeaveTheAuthorizationAtTheOriginThatWasGivenIt)

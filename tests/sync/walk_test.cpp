@@ -171,7 +171,12 @@ protected:
             key = Key::Title;
         if (key == Key::AllDay)
             return turn_all_day(device, id);
-        pc.change(id, [&](core::Item& item) {
+        // Done and a snooze are answers, as from the List; the rest are the person's edits, as in the form. An
+        // answer from a device that hasn't heard of another's Done yet gives way to it.
+        const bool answers = key == Key::Status || key == Key::Snooze;
+        if (answers && is_behind(device, id))
+            tracked[id].loose.insert(key);
+        std::invoke(answers ? &Pc::change : &Pc::edit, pc, id, [&](core::Item& item) {
             switch (key) {
             case Key::Title: item.title = fresh("title"); break;
             case Key::Place: item.event->location = fresh("place"); break;

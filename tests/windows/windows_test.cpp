@@ -1,3 +1,4 @@
+#include "base/files.h"
 #include "labels/translate.h"
 #include "lib/engine.h"
 #include "support/rig.h"
@@ -163,6 +164,7 @@ TEST_F(Shell, TheMainWindowTellsWhyItShowsNotThePersonsOwnWhenTheirFileCouldNotB
 {
     const std::vector<std::pair<std::string, std::string>> files = {
         {"reminders.json", "Tavix couldn't read your reminders ("},
+        {"calendars.json", "Tavix couldn't read your subscribed calendars ("},
         {"settings.json", "Tavix couldn't read your settings ("},
     };
     for (const auto& [name, told] : files) {
@@ -196,6 +198,26 @@ TEST_F(Shell, TheMainWindowTellsWhyItShowsNotThePersonsOwnWhenTheirFileCouldNotB
     rig.restart([&] { std::filesystem::create_directory(settings); });
     EXPECT_THAT(test::error_of(rig.call("set_week_numbers", R"({"on":false})", "settings")),
                 testing::StartsWith("Tavix couldn't read your settings ("));
+}
+
+TEST_F(Shell, TheMainWindowTellsAtOnceOfAFileDamagedWhileTavixRuns)
+{
+    must(rig.call("set_week_numbers", R"({"on":true})", "settings"));
+    rig.show_main();
+    rig.take_events();
+    const auto settings = rig.store().settings_path();
+    must(files::replace(settings, "{\"Week"));
+    must(rig.call("set_theme", R"({"theme":"dark"})", "settings"));
+    rig.settle();
+    std::vector<std::string> told;
+    for (const auto& event : rig.take_events())
+        if (event.name == "error" && event.to == "main")
+            told.push_back(event.payload);
+    EXPECT_THAT(told,
+                ElementsAre(json::to_text(fmt::format("{0} was damaged while Tavix ran, so Tavix put back what it "
+                                                      "last held: the damaged file is kept as {0}.bad.",
+                                                      settings.string()))));
+    EXPECT_EQ(rig.store().settings().week_numbers, true);
 }
 
 TEST_F(Shell, TellsAWindowWhetherAKeyAskedForItHoweverLongItsPageTakes)

@@ -7,6 +7,7 @@
 #include "commands/editing/undo_stack.h"
 #include "commands/registry.h"
 #include "desktop/desktop.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
 #include "sync/device_data.h"
@@ -32,7 +33,8 @@ void store_key(store::State& state, const std::string& key, const std::string& k
     state.error.reset();
 }
 
-/// Fails only when the change could not be made at all. One that was not saved holds for this run.
+/// Fails only when the change could not be made at all, as the sync's status words it. One that was not saved holds
+/// for this run.
 Result<void> change_account(Context& context, const store::StateChange& change)
 {
     bool is_made = false;
@@ -40,7 +42,9 @@ Result<void> change_account(Context& context, const store::StateChange& change)
         change(state);
         is_made = true;
     });
-    return is_made ? Result<void>{} : saved;
+    if (is_made)
+        return {};
+    return fail(unopened_sign_in_text(saved.error()));
 }
 
 void fill_first_sign_in_settings(store::Store& store, const std::optional<std::string>& row)
@@ -184,7 +188,7 @@ Result<void> sign_out(Context& context)
     if (const auto state = context.store.sync_state(); state->token)
         sync::post_sign_out(context.store, *state->token);
     if (const auto done = forget_account_and_data(context); !done)
-        return fail(labels::trf("Signed out, but nothing deleted: {0}.", done.error().text));
+        return fail(labels::trf("Signed out, but nothing deleted: {0}.", labels::system_text(done.error())));
     return {};
 }
 
@@ -196,6 +200,13 @@ Result<std::pair<int, std::string>> server_post(Context& context, std::string ur
 }
 
 } // namespace
+
+std::string unopened_sign_in_text(const Error& why)
+{
+    return labels::trf("Tavix couldn't open this device's sign-in ({0}), which is still there: unlock the desktop's "
+                       "keyring if it's locked, then start Tavix again.",
+                       labels::secrets_reason(why));
+}
 
 void bind_account_commands(Registry& registry)
 {

@@ -50,6 +50,17 @@ std::vector<const store::Gone*> still_deleted(const std::vector<store::ItemEntry
     return entries;
 }
 
+/// An empty Recently deleted would read as everything in it gone.
+Result<void> check_readable(const store::DeletedItems& deleted)
+{
+    if (auto read = deleted.readable(); !read) {
+        return fail(labels::trf("Recently deleted couldn't be read ({0}), so nothing in it can be shown or restored "
+                                "now. Check that Tavix may read its data folder.",
+                                labels::system_text(read.error())));
+    }
+    return {};
+}
+
 /// An entry whose item has been read, newest first.
 struct Deleted {
     std::string id;
@@ -58,9 +69,10 @@ struct Deleted {
 };
 
 /// Only a look at the items, which a view being built beside it doesn't hold up.
-std::vector<Deleted> newest_first(store::Store& store)
+Result<std::vector<Deleted>> newest_first(store::Store& store)
 {
     auto items = store.share_items();
+    TRY(check_readable(items.deleted()));
     auto entries = still_deleted(items.entries(), items.deleted());
     // The file holds them as they came, and sync brings other devices' deletions late: the newest first by when
     // each was deleted, the later come first among equals.
@@ -75,11 +87,11 @@ std::vector<Deleted> newest_first(store::Store& store)
     return read;
 }
 
-std::vector<DeletedRow> deleted(Context& context)
+Result<std::vector<DeletedRow>> deleted(Context& context)
 {
     const auto now = context.now();
     // The texts are made once the list is free again.
-    const auto entries = newest_first(context.store);
+    const auto entries = TRY(newest_first(context.store));
     std::vector<DeletedRow> rows;
     for (const auto& [id, at, item] : entries) {
         if (const auto moment = labels::instant_text(at, now)) {
@@ -110,6 +122,7 @@ Result<void> put_back(Context& context, store::ItemList& items, core::Item item)
 Result<void> restore(Context& context, const std::string& id)
 {
     auto items = context.store.lock_items();
+    TRY(check_readable(items.deleted()));
     const auto entries = items.deleted().entries();
     const auto gone = std::ranges::find(entries, id, &store::Gone::id);
     if (gone == entries.end())

@@ -2,6 +2,7 @@
 
 #include "base/build_settings.h"
 #include "base/civil_text.h"
+#include "commands/account/account_commands.h"
 #include "commands/context.h"
 #include "commands/editing/alert_defaults.h"
 #include "commands/editing/draft_checks.h"
@@ -158,10 +159,7 @@ struct SyncStatus {
 SyncStatus sync_status(const State& state, const std::optional<Error>& unread, const core::Now& now)
 {
     if (unread)
-        return {labels::trf("Tavix couldn't open this device's sign-in ({0}), which is still there: unlock the "
-                            "desktop's keyring if it's locked, then start Tavix again.",
-                            labels::secrets_reason(*unread)),
-                true};
+        return {commands::unopened_sign_in_text(*unread), true};
     if (!state.is_signed_in())
         return {state.error.value_or(""), state.error.has_value()}; // The error says why it was signed out.
     if (!state.email)

@@ -70,7 +70,11 @@ TEST_F(Account, SignInFailsWhileTheSyncStateCannotBeRead)
     rig.sign_in();
     const test::Unreadable fault(rig.store().state_path());
     rig.restart();
-    EXPECT_THAT(error_of(sign_in()), StartsWith(rig.store().state_path().string()));
+    must(rig.call("set_language", R"({"language":"de"})"));
+    // In the words the window shows it in, and the reason in the person's language.
+    EXPECT_THAT(error_of(sign_in()), StartsWith("Tavix konnte die Anmeldung dieses Geräts nicht öffnen (" +
+                                                rig.store().state_path().string() + ": "));
+    EXPECT_THAT(error_of(sign_in()), testing::Not(testing::HasSubstr("Too many levels")));
 }
 
 TEST_F(Account, SignOutRemovesTheDataAfterKeepingCopies)
@@ -107,8 +111,12 @@ TEST_F(Account, SignOutLeavesNothingToUndo)
 
 TEST_F(Account, SignOutRemovesNothingUnlessAllOfItIsSafe)
 {
+    must(rig.call("set_language", R"({"language":"de"})"));
     const auto expect_nothing_deleted = [&] {
-        EXPECT_THAT(error_of(rig.call("sign_out")), StartsWith("Signed out, but nothing deleted: "));
+        const auto told = error_of(rig.call("sign_out"));
+        EXPECT_THAT(told, StartsWith("Abgemeldet, aber nichts gelöscht: "));
+        // The system's reason in the person's words too.
+        EXPECT_THAT(told, testing::Not(testing::ContainsRegex("Too many levels|Is a directory")));
         EXPECT_EQ(state(), store::State{});
     };
     {

@@ -466,6 +466,18 @@ TEST_F(RecentlyDeleted, SaysInTheirLanguageThatItCouldNotBeEmptiedAndStillRestor
     EXPECT_EQ(rig.items().size(), 1U);
 }
 
+TEST_F(RecentlyDeleted, SaysThatItCouldNotBeReadRatherThanThatNothingIsThere)
+{
+    const auto told = "Recently deleted couldn't be read (" + rig.store().deleted_path().string();
+    {
+        const Unreadable fault(rig.store().deleted_path());
+        EXPECT_THAT(error_of(rig.call("deleted")), StartsWith(told));
+        EXPECT_THAT(error_of(rig.call("restore", R"({"id":"a"})")), StartsWith(told));
+        EXPECT_TRUE(rig.items().empty());
+    }
+    EXPECT_EQ(listed(), "ba");
+}
+
 TEST_F(RecentlyDeleted, LetsGoOfWhatHasBeenThere30DaysThoughNothingElseIsDeletedSince)
 {
     const auto kept = [&] { return must(files::read(rig.store().deleted_path())); };

@@ -9,7 +9,7 @@ import { signInOrUp } from './sign-in';
 
 const deviceLimit = new Reply(409, { user: 'u', ticket: 't', devices: [{ id: 'old' }] });
 
-it.each([
+it.each<[string, () => unknown, string]>([
   ['a refusal', () => new Reply(403, { error: 'Give your password.' }), 'Give your password.'],
   ['a bare error', () => new Reply(502, '<html>'), 'The server answered 502.'],
   ['a success that is no JSON', () => new Reply(200, '<html>'), 'The server answered 200.'],
@@ -32,6 +32,15 @@ it.each([
     () => Promise.reject('The proxy in Settings refused to let Tavix through to the server.'),
     'The proxy in Settings refused to let Tavix through to the server.',
   ],
+  ...[
+    "The server's answer broke off: try again.",
+    "The server didn't answer in 30 s: try again in a while.",
+    "Couldn't verify the server's certificate: by this PC's clock it is out of date or not yet valid. Check the PC's date and time, then try again.",
+  ].map((said): [string, () => unknown, string] => [
+    `the program's word "${said}"`,
+    () => Promise.reject(said),
+    said,
+  ]),
   [
     'an older server',
     () => new Reply(404, { error: 'Not found.' }),

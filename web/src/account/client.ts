@@ -122,8 +122,8 @@ async function post(client: Client, path: string, body: unknown, token?: string)
   throw refusalIn(answer) ?? new Failure('The server answered {0}.', status);
 }
 
-/** The program's word of what stood in the way (a proxy, a certificate, a sign-in page), which says more than
- * "couldn't reach". */
+/** The program's word of what stood in the way (a proxy, a certificate, a sign-in page) or of a server that was
+ * reached and failed to answer, which says more than "couldn't reach". */
 function obstacleFailure(said: string): Failure | undefined {
   return [
     new Failure("Couldn't reach the proxy in Settings: check its address and the connection."),
@@ -138,8 +138,13 @@ function obstacleFailure(said: string): Failure | undefined {
       "Couldn't verify the server's certificate: something on the network may stand in its place.",
     ),
     new Failure(
+      "Couldn't verify the server's certificate: by this PC's clock it is out of date or not yet valid. Check the PC's date and time, then try again.",
+    ),
+    new Failure(
       "A page of the network came in place of the server's answer: sign in to the network if it asks, then try again.",
     ),
+    new Failure("The server's answer broke off: try again."),
+    new Failure("The server didn't answer in 30 s: try again in a while."),
   ].find((failure) => failure.reason === said);
 }
 

@@ -80,3 +80,18 @@ test('an older answer that comes late is not shown over a newer one', async () =
   await settle();
   expect(document.body.textContent).toContain('Nothing deleted in the last 30 days.');
 });
+
+test('a file that could not be read is told of, not shown as empty, until it reads again', async () => {
+  const unread = "Recently deleted couldn't be read (deleted.json: it is a folder, not a file).";
+  let readable = false;
+  await open({
+    deleted: () => (readable ? [item('Call Ben')] : Promise.reject(unread)),
+  });
+  expect(document.body.textContent).toContain(unread);
+  expect(document.body.textContent).not.toContain('Nothing deleted');
+  readable = true;
+  sayChanged();
+  await settle();
+  expect(document.body.textContent).toContain('Call Ben');
+  expect(document.body.textContent).not.toContain(unread);
+});
