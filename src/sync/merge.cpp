@@ -69,12 +69,17 @@ MergedItems merge_items(Message& answer, const InFlight& flight, ItemMerge merge
 }
 
 /// A label that went from here without an answer and that the account holds as it went is this device's own, as if
-/// agreed: a change made to it here since is a change, not another label that takes a number of its own.
+/// agreed: a change made to it here since is a change, which holds over it, and one made here is not another label
+/// that takes a number of its own.
 Labels with_own_labels(Labels base, const Labels& account, const std::vector<std::string>& unanswered)
 {
     for (const auto& text : unanswered) {
         for (const auto& sent : json::from_text<Labels>(text).value_or(Labels{})) {
-            if (std::ranges::count(base, sent.id, &store::Label::id) == 0 && std::ranges::count(account, sent) > 0)
+            if (std::ranges::count(account, sent) == 0)
+                continue;
+            if (const auto agreed = std::ranges::find(base, sent.id, &store::Label::id); agreed != base.end())
+                *agreed = sent;
+            else
                 base.push_back(sent);
         }
     }

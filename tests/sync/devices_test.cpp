@@ -511,6 +511,26 @@ TEST_F(Devices, KeepOneLabelRenamedAfterTheAnswerToItsArrivalWasLost)
     }
 }
 
+TEST_F(Devices, KeepALabelRenamedAgainAfterTheAnswerToItsFirstRenameWasLost)
+{
+    sign_in_all();
+    const auto label = first.add_label("Agreed");
+    settle();
+    const auto rename = [&](std::string_view name) {
+        must(first.rig.call("set_label",
+                            json::Object{{"id", label.value}, {"name", name}, {"color", ""}, {"tint", false}}));
+    };
+    rename("Renamed once");
+    first.sync(Network::DropsAnswer);
+    pass(1s);
+    rename("Renamed again");
+    first.sync();
+    settle();
+
+    for (auto& pc : pcs)
+        EXPECT_EQ(pc.label_name(label), "Renamed again");
+}
+
 TEST_F(Devices, KeepASettingChangedWhileARequestWasUnderWayOverWhatItsAnswerBrings)
 {
     sign_in_all();

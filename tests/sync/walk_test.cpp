@@ -525,9 +525,9 @@ TEST_P(Walk, EndsWithTheDevicesAgreedAndNothingLostDoubledOrBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Walk,
-                         testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 24, 25, 26, 29,
-                                         31, 32, 34, 36, 37, 39, 46, 48, 49, 52, 56, 57, 59, 60, 61, 63, 64, 69, 80, 93,
-                                         114, 164, 176));
+                         testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 22, 24, 25, 26,
+                                         29, 31, 32, 34, 36, 37, 39, 46, 48, 49, 52, 56, 57, 59, 60, 61, 63, 64, 69, 80,
+                                         93, 114, 164, 176, 236));
 
 } // namespace
 } // namespace tavix::sync
