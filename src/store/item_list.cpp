@@ -160,7 +160,7 @@ Result<void> ItemList::commit()
         return fail(*refusal());
 
     fill_next_only();
-    auto [changes, removed, text] = m_contents.ledger.reconcile(entries(), m_store.now_ms());
+    auto [changes, removed, text] = m_contents.ledger.reconcile(entries(), m_store.stamp_ms());
     // The records go first. A crash then leaves a record too many, never a change that sync does not know of, nor
     // an item that is neither in the file nor in Recently deleted.
     const auto kept = keep_in_recently_deleted(removed);
@@ -305,7 +305,7 @@ bool ItemList::give_ids()
         if (item.id && taken.insert(*item.id).second)
             continue;
         item.id = crypto::random_uuid();
-        item.updated = m_store.now_ms();
+        item.updated = m_store.stamp_ms();
         given = true;
     }
     return given;

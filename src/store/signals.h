@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -51,20 +50,51 @@ private:
 /// from one that is wrong on another device.
 class ServerClock {
 public:
-    void note(Instant server, Instant here) { m_ahead_ms = (server - here).count(); }
+    void note(Instant server, Instant here, SteadyTime steady)
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_ahead = server - here;
+        m_set = set_of(here, steady);
+    }
 
     /// The present by the server's clock at `here` on this device's; none until a server has told its time.
     std::optional<Instant> now(Instant here) const
     {
-        const auto ahead = m_ahead_ms.load();
-        if (ahead == unknown)
+        const std::scoped_lock lock(m_mutex);
+        if (!m_ahead)
             return std::nullopt;
-        return here + std::chrono::milliseconds(ahead);
+        return here + *m_ahead;
+    }
+
+    /// The time that stamps a change made at `here`. Changes on several devices are ordered by their stamps, so
+    /// this is the server's time wherever this clock is known to stand apart from it: otherwise an edit made on a
+    /// clock that is ahead outranks one made after it elsewhere. This clock serves where the difference is within
+    /// what a `Date` header can tell, before a server has answered, and once this clock has been set or the PC
+    /// has slept since, until the next answer tells the difference anew.
+    Instant stamp_time(Instant here, SteadyTime steady) const
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (!m_ahead || std::chrono::abs(*m_ahead) <= within_a_header ||
+            std::chrono::abs(set_of(here, steady) - m_set) > set_since)
+            return here;
+        return here + *m_ahead;
     }
 
 private:
-    static constexpr auto unknown = std::numeric_limits<std::int64_t>::min();
-    std::atomic<std::int64_t> m_ahead_ms = unknown;
+    static std::chrono::milliseconds set_of(Instant here, SteadyTime steady)
+    {
+        return here.time_since_epoch() - steady.time_since_epoch();
+    }
+
+    /// A `Date` header gives whole seconds, and its answer takes a while to come.
+    static constexpr std::chrono::milliseconds within_a_header{2'000};
+    /// More than the wall clock moves against the steady one when it is only kept on time.
+    static constexpr std::chrono::milliseconds set_since{5'000};
+
+    mutable std::mutex m_mutex;
+    std::optional<std::chrono::milliseconds> m_ahead;
+    /// The wall clock's reading less the steady clock's at the note.
+    std::chrono::milliseconds m_set{0};
 };
 
 } // namespace tavix::store

@@ -152,6 +152,22 @@ std::optional<std::string> Store::take_items_refusal()
     return std::exchange(m_items_refusal, std::nullopt);
 }
 
+void Store::note_changes(const Settings& before, const Settings& after)
+{
+    const auto now = stamp_ms();
+    if (before.labels != after.labels)
+        m_labels_changed_at = now;
+    const auto was = settings_to_json(before);
+    const auto is = settings_to_json(after);
+    const auto differs = [&](std::string_view key) {
+        const auto* old = was.find(key);
+        const auto* value = is.find(key);
+        return old && value ? !(*old == *value) : old != value;
+    };
+    if (std::ranges::any_of(account_keys, differs))
+        m_account_settings_changed_at = now;
+}
+
 void Store::record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed)
 {
     if (changes.empty() && removed.empty()) {

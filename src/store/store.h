@@ -11,8 +11,10 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tavix::store {
@@ -37,8 +39,10 @@ public:
     /// Where the last fetched copy of a subscribed calendar lies.
     std::filesystem::path cache_path(core::CalendarId) const;
 
-    /// The present moment in Unix milliseconds, the unit of every stamp.
+    /// The present moment in Unix milliseconds.
     std::int64_t now_ms() const { return m_clock.now_ms(); }
+    /// The stamp of a change made now, in Unix milliseconds: on the sync server's clock where it is known.
+    std::int64_t stamp_ms() const { return to_unix_ms(m_server_clock.stamp_time(m_clock.now(), m_clock.steady())); }
 
     /// Sets the first day of the week that applies while the settings name none. Call it before
     /// any other thread uses the store.
@@ -82,7 +86,9 @@ public:
     template <std::invocable<Settings&> Change>
     Result<Settings> change_settings(Change&& change)
     {
+        std::optional<Settings> before;
         auto saved = m_settings.change([&](Settings& settings) -> Result<void> {
+            before = settings;
             if constexpr (std::is_void_v<std::invoke_result_t<Change, Settings&>>) {
                 change(settings);
                 return {};
@@ -90,10 +96,17 @@ public:
                 return change(settings);
             }
         });
-        if (saved)
+        if (saved) {
+            note_changes(*before, *saved);
             m_settings_changed.raise();
+        }
         return saved;
     }
+
+    /// When the labels, and the settings that travel with the account, last changed in this run, by `stamp_ms`.
+    /// A change that could not go at once goes with the time it was made, not that of a later send.
+    std::optional<std::int64_t> labels_changed_at() const { return known(m_labels_changed_at); }
+    std::optional<std::int64_t> account_settings_changed_at() const { return known(m_account_settings_changed_at); }
 
     // Sync state
 
@@ -147,8 +160,9 @@ public:
     Flag& wake_calendars() { return m_wake_calendars; }
     /// The items whose alert windows the alerts thread opens again at its next pass.
     AlertQueue& alert_queue() { return m_alert_queue; }
-    /// Noted by the sync thread at each answer.
-    ServerClock& server_clock() { return m_server_clock; }
+    const ServerClock& server_clock() const { return m_server_clock; }
+    /// Noted by the sync thread at each answer that tells the server's time.
+    void note_server_time(Instant server) { m_server_clock.note(server, m_clock.now(), m_clock.steady()); }
 
 private:
     friend class ItemList;
@@ -159,6 +173,14 @@ private:
     DataFile synced_file(std::filesystem::path path, StateChange forget_file, StateChange forget_part,
                          DataFile::Memory memory = DataFile::Memory::None);
     void record_changes(std::vector<ItemChange> changes, const std::vector<core::Item>& removed);
+    void note_changes(const Settings& before, const Settings& after);
+    static std::optional<std::int64_t> known(const std::atomic<std::int64_t>& at)
+    {
+        const auto value = at.load();
+        return value == never ? std::nullopt : std::optional(value);
+    }
+
+    static constexpr auto never = std::numeric_limits<std::int64_t>::min();
 
     const std::filesystem::path m_folder;
     const Clock& m_clock;
@@ -168,6 +190,8 @@ private:
     Flag m_wake_calendars;
     AlertQueue m_alert_queue;
     ServerClock m_server_clock;
+    std::atomic<std::int64_t> m_labels_changed_at = never;
+    std::atomic<std::int64_t> m_account_settings_changed_at = never;
     std::atomic<unsigned> m_files_set_aside = 0;
     std::mutex m_set_aside_mutex;
     std::vector<std::filesystem::path> m_set_aside;

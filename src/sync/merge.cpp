@@ -69,12 +69,17 @@ MergedItems merge_items(Message& answer, const InFlight& flight, ItemMerge merge
 }
 
 /// A label that went from here without an answer and that the account holds as it went is this device's own, as if
-/// agreed: a change made to it here since is a change, not another label that takes a number of its own.
+/// agreed: a change made to it here since is a change, which holds over it, and one made here is not another label
+/// that takes a number of its own.
 Labels with_own_labels(Labels base, const Labels& account, const std::vector<std::string>& unanswered)
 {
     for (const auto& text : unanswered) {
         for (const auto& sent : json::from_text<Labels>(text).value_or(Labels{})) {
-            if (std::ranges::count(base, sent.id, &store::Label::id) == 0 && std::ranges::count(account, sent) > 0)
+            if (std::ranges::count(account, sent) == 0)
+                continue;
+            if (const auto agreed = std::ranges::find(base, sent.id, &store::Label::id); agreed != base.end())
+                *agreed = sent;
+            else
                 base.push_back(sent);
         }
     }
@@ -394,11 +399,13 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     if (!merged.labels && merged.items.changed && !settings.labels.empty())
         merged.labels = unchanged_labels(next, settings.labels);
     bool resend_settings = false;
+    // A request that carried no settings had them as last agreed.
+    const auto composed_settings = flight.settings ? flight.settings : next.settings;
     merged.settings =
         take_folded(std::move(answer.settings), flight.settings, flight.settings_stamps, flight.version == 0,
                     next.settings, next.settings_updated, next.settings_unanswered, resend_settings, fold_settings);
-    if (merged.settings && flight.settings)
-        keep_settings_changed_meanwhile(*merged.settings, *flight.settings, settings);
+    if (merged.settings && composed_settings)
+        keep_settings_changed_meanwhile(*merged.settings, *composed_settings, settings);
     bool resend_calendars = false;
     CalendarPlaces places(calendars);
     merged.calendars =

@@ -23,11 +23,14 @@ constexpr std::int64_t first_stamp_when_empty = -1;
 struct LocalDocuments {
     std::optional<store::Settings> settings;
     std::optional<std::vector<store::Shared>> calendars;
+    std::optional<std::int64_t> labels_changed_at;
+    std::optional<std::int64_t> settings_changed_at;
 };
 
 LocalDocuments read_documents(store::Store& store)
 {
-    LocalDocuments documents;
+    LocalDocuments documents{.labels_changed_at = store.labels_changed_at(),
+                             .settings_changed_at = store.account_settings_changed_at()};
     if (auto settings = store.read_settings())
         documents.settings = std::move(*settings);
     if (const auto calendars = store.lock_calendars(); calendars.readable())
@@ -61,12 +64,14 @@ public:
         }
 
         if (const auto& settings = documents.settings) {
-            m_request.labels = offer(settings->labels, state.labels, state.labels_updated, m_flight.labels,
-                                     state.reseal ? Unchanged::SendAgain : Unchanged::Skip);
+            m_request.labels =
+                offer(settings->labels, state.labels, state.labels_updated, m_flight.labels,
+                      state.reseal ? Unchanged::SendAgain : Unchanged::Skip, documents.labels_changed_at);
             note_unanswered(m_flight.labels, state.labels_unanswered);
             m_flight.settings_stamps.agreed = state.settings_updated;
-            m_request.settings = offer(json::Value(settings_document(*settings, state.settings)), state.settings,
-                                       state.settings_updated, m_flight.settings, unchanged(state.settings_unanswered));
+            m_request.settings =
+                offer(json::Value(settings_document(*settings, state.settings)), state.settings, state.settings_updated,
+                      m_flight.settings, unchanged(state.settings_unanswered), documents.settings_changed_at);
             m_flight.settings_stamps.sent = state.settings_updated;
             m_flight.reseal = state.reseal;
             note_unanswered(m_flight.settings, state.settings_unanswered);
@@ -149,11 +154,13 @@ private:
     }
 
     /// The document, when it has to go. The last-synced text changes only with the answer, so after a failure the
-    /// document goes again.
+    /// document goes again. A change goes with the time it was made here, where that is known: sent later, after a
+    /// time away, it would outrank a change made meanwhile on another device.
     template <typename Content>
     std::optional<core::Doc<Content>> offer(const Content& content, const std::optional<std::string>& last_synced,
                                             std::int64_t& stamp, std::optional<std::string>& sent,
-                                            Unchanged unchanged = Unchanged::Skip)
+                                            Unchanged unchanged = Unchanged::Skip,
+                                            std::optional<std::int64_t> changed_at = std::nullopt)
     {
         auto text = json::to_text(content);
         const bool is_unchanged = text == last_synced;
@@ -167,7 +174,8 @@ private:
         else if (is_unchanged && unchanged == Unchanged::SendAsItWas)
             ; // its stamp stays, so that a newer one on the server holds
         else if (stamp < std::numeric_limits<std::int64_t>::max())
-            stamp = std::max(m_now, stamp + 1); // also when this clock is behind that of the last change
+            // also when this clock is behind that of the last change
+            stamp = std::max(std::min(changed_at.value_or(m_now), m_now), stamp + 1);
         sent = std::move(text);
         return core::Doc<Content>{stamp, content};
     }
@@ -258,7 +266,7 @@ std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemLis
     if (!account->token || !account_key)
         return std::nullopt;
 
-    const auto now = store.now_ms();
+    const auto now = store.stamp_ms();
     Composer composer({mode, *account->token, *account->key, store.files_set_aside()}, now);
     if (mode == How::Device)
         return std::move(composer).finish(*account, *account_key);

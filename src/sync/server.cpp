@@ -61,7 +61,7 @@ void keep_device_key(store::Store& store, const http::Response& response)
 void note_server_clock(store::Store& store, std::string_view date)
 {
     if (const auto server = http::parse_http_date(date))
-        store.server_clock().note(*server + std::chrono::milliseconds(500), from_unix_ms(store.now_ms()));
+        store.note_server_time(*server + std::chrono::milliseconds(500));
 }
 
 http::Request post(std::string url, std::vector<http::Header> headers, std::string body)
@@ -256,6 +256,8 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
     if (const auto found = obstacle(client, response->status, !refusal_in(text).empty()))
         return fail(sentence(*found));
     keep_device_key(store, *response);
+    if (const auto date = response->header("date"))
+        note_server_clock(store, *date);
     return std::pair{response->status, std::move(text)};
 }
 

@@ -240,6 +240,42 @@ TEST_F(Commit, StampsOnlyWhatChangedAndAlwaysLater)
     EXPECT_EQ(item(second).updated, start_ms + 1);
 }
 
+TEST_F(Commit, StampsOnTheServersClockWhileThisOneIsKnownToStandApartFromIt)
+{
+    struct Case {
+        const char* road;
+        /// How far the server's clock is from this one when it answers; none when it hasn't.
+        std::optional<std::chrono::milliseconds> server;
+        /// What happens between the answer and the change.
+        std::function<void()> then;
+        std::chrono::milliseconds stamped; // from this clock's reading
+    };
+    const auto runs_on = [&] { clock.advance(10min); };
+    const std::vector<Case> cases{
+        {"no server has answered", {}, runs_on, 0ms},
+        {"this clock is 3 hours ahead", -3h, runs_on, -3h},
+        {"this clock is a day behind", 24h, runs_on, 24h},
+        {"within what a header tells", 1500ms, runs_on, 0ms},
+        {"set right since", -3h, [&] { clock.set(clock.now() - 3h); }, 0ms},
+        {"slept since", -3h, [&] { clock.set(clock.now() + 8h); }, 0ms},
+    };
+    for (const auto& [road, server, then, stamped] : cases) {
+        must(store->change_sync_state([](State& state) { state = {}; }));
+        restart();
+        if (server)
+            store->note_server_time(clock.now() + *server);
+        then();
+        const auto number = add(road);
+        EXPECT_EQ(item(number).updated, to_unix_ms(clock.now() + stamped)) << road;
+    }
+
+    // Never below a stamp that the item already has, which a clock ahead may have given it.
+    const auto number = add("stamped ahead");
+    store->note_server_time(clock.now() - 3h);
+    change(number, [](ItemList&, ItemEntry& entry) { entry.item.title = "changed after the answer"; });
+    EXPECT_EQ(item(number).updated, to_unix_ms(clock.now()) + 1);
+}
+
 TEST_F(Commit, GivesTheLaterOfTwoEntriesWithOneIdItsOwn)
 {
     const auto original = add("original");

@@ -56,6 +56,8 @@ public:
             if (network == Network::DropsRequest)
                 return std::unexpected(Failure{"dropped"});
             auto exchange = post_sync_message(store(), token, std::move(body));
+            if (server_time)
+                store().note_server_time(server_time->now());
             meanwhile();
             return network == Network::Works ? exchange : std::unexpected(Failure{"dropped"});
         };
@@ -127,10 +129,20 @@ public:
     }
 
     test::Rig rig;
+    /// The server's clock as the devices learn it. The server's own runs on, while the devices' clocks move only
+    /// when the test says.
+    const Clock* server_time = nullptr;
 };
 
 class Devices : public testing::Test {
 protected:
+    Devices()
+    {
+        server_clock.set(first.rig.clock().now());
+        for (auto& pc : pcs)
+            pc.server_time = &server_clock;
+    }
+
     void sign_in_all()
     {
         for (auto& pc : pcs)
@@ -139,6 +151,7 @@ protected:
 
     void pass(std::chrono::milliseconds time)
     {
+        server_clock.advance(time);
         for (auto& pc : pcs)
             pc.rig.clock().advance(time);
     }
@@ -198,6 +211,8 @@ protected:
     }
 
     test::SyncServer server;
+    /// The true time, which is also the server's: where the devices' clocks start, until a test sets one apart.
+    ManualClock server_clock{Instant{}};
     std::array<Pc, 3> pcs;
     Pc& first = pcs[0];
     Pc& second = pcs[1];

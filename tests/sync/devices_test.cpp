@@ -98,6 +98,7 @@ TEST_F(Devices, SyncWithOneWhoseClockIsAYearAheadWithoutItHoldingTheirItemsAgain
 {
     // The server runs on the real clock: the first device a year ahead of it, the others on it.
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    server_clock.set(now);
     for (auto& pc : pcs)
         pc.rig.clock().set(now);
     first.rig.clock().set(now + std::chrono::days(365));
@@ -119,6 +120,49 @@ TEST_F(Devices, SyncWithOneWhoseClockIsAYearAheadWithoutItHoldingTheirItemsAgain
     for (auto& pc : pcs) {
         EXPECT_EQ(pc.items()["a"].title, "renamed on time");
         EXPECT_EQ(pc.items()["a"].description, "noted a year ahead");
+    }
+}
+
+TEST_F(Devices, KeepWhatWasChangedLastThoughTheClockThatChangedItFirstIsAhead)
+{
+    first.rig.clock().advance(3h);
+    sign_in_all();
+    settle();
+    for (const auto* id : {"renamed", "restored", "deleted"})
+        first.add(id);
+    settle();
+
+    first.change("renamed", [](core::Item& item) { item.title = "renamed ahead"; });
+    first.change("deleted", [](core::Item& item) { item.title = "renamed ahead"; });
+    first.remove("restored");
+    must(first.rig.call("restore", json::Object{{"id", "restored"}}));
+    first.sync();
+    // A while later by the true time, on a device that has yet to hear of those changes.
+    pass(2s);
+    for (const auto* id : {"renamed", "restored"})
+        second.change(id, [](core::Item& item) { item.title = "renamed after"; });
+    second.remove("deleted");
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_THAT(pc.ids(), ElementsAre("renamed", "restored"));
+        EXPECT_EQ(pc.items()["renamed"].title, "renamed after");
+        EXPECT_EQ(pc.items()["restored"].title, "renamed after");
+    }
+}
+
+TEST_F(Devices, KeepASettingChangedWhileARequestWithoutSettingsWasUnderWay)
+{
+    sign_in_all();
+    settle();
+    must(second.rig.call("set_week_numbers", json::Object{{"on", true}}));
+    second.sync();
+    pass(1s);
+    first.sync(Network::Works, [&] { must(first.rig.call("set_later_days", json::Object{{"days", 84}})); });
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.store().settings().later_days, 84);
+        EXPECT_TRUE(pc.store().settings().week_numbers);
     }
 }
 
@@ -467,6 +511,26 @@ TEST_F(Devices, KeepOneLabelRenamedAfterTheAnswerToItsArrivalWasLost)
         EXPECT_EQ(pc.label_name(label), "Renamed here");
         EXPECT_EQ(pc.store().settings().labels.size(), 2);
     }
+}
+
+TEST_F(Devices, KeepALabelRenamedAgainAfterTheAnswerToItsFirstRenameWasLost)
+{
+    sign_in_all();
+    const auto label = first.add_label("Agreed");
+    settle();
+    const auto rename = [&](std::string_view name) {
+        must(first.rig.call("set_label",
+                            json::Object{{"id", label.value}, {"name", name}, {"color", ""}, {"tint", false}}));
+    };
+    rename("Renamed once");
+    first.sync(Network::DropsAnswer);
+    pass(1s);
+    rename("Renamed again");
+    first.sync();
+    settle();
+
+    for (auto& pc : pcs)
+        EXPECT_EQ(pc.label_name(label), "Renamed again");
 }
 
 TEST_F(Devices, KeepASettingChangedWhileARequestWasUnderWayOverWhatItsAnswerBrings)

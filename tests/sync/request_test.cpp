@@ -137,6 +137,22 @@ TEST_F(Request, StampsFirstDocumentsToLoseAndChangedOnesToWin)
     EXPECT_TRUE(requests.back()["Settings"].is_null());
 }
 
+TEST_F(Request, StampsAChangedDocumentWithTheTimeOfItsChangeThoughItGoesLater)
+{
+    sync();
+    change_settings([](auto& settings) {
+        settings.labels = {{core::LabelId{1}, "Work"}};
+        settings.theme = "Dark";
+    });
+    // A change of what stays on this device alone is no change of the account's documents.
+    rig.clock().advance(10min);
+    change_settings([](auto& settings) { settings.tray_hinted = true; });
+    rig.clock().advance(10min);
+    sync();
+    EXPECT_EQ(requests.back()["Labels"]["Updated"], now);
+    EXPECT_EQ(requests.back()["Settings"]["Updated"], now);
+}
+
 TEST_F(Request, HoldsBackADocumentWhoseFileCannotBeRead)
 {
     change_settings([](auto& settings) { settings.labels = {{core::LabelId{1}, "Work"}}; });

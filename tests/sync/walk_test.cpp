@@ -326,9 +326,15 @@ protected:
         }
         const auto& label = labels[1 + below(labels.size() - 1)];
         const auto name = fresh("label");
-        // Renamed on two devices before either heard, the label keeps one of the names.
-        if (!renamed.emplace(label.name, name).second)
+        // Renamed on two devices before either heard, the label keeps one of the names: neither they nor any name
+        // given since on either device is sure to stand.
+        if (!renamed.emplace(label.name, name).second) {
             unsure.insert(label.name);
+            for (auto other = label.name; renamed.contains(other) && unsure.insert(renamed[other]).second;)
+                other = renamed[other];
+        }
+        if (unsure.contains(label.name))
+            unsure.insert(name);
         must(pc.rig.call("set_label", json::Object{{"id", label.id.value},
                                                    {"name", name},
                                                    {"color", label.color},
@@ -525,9 +531,9 @@ TEST_P(Walk, EndsWithTheDevicesAgreedAndNothingLostDoubledOrBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Walk,
-                         testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 24, 25, 26, 29,
-                                         31, 32, 34, 36, 37, 39, 46, 48, 49, 52, 56, 57, 59, 60, 61, 63, 64, 69, 80, 93,
-                                         114, 164, 176));
+                         testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 22, 24, 25, 26,
+                                         29, 31, 32, 34, 36, 37, 39, 46, 48, 49, 52, 56, 57, 59, 60, 61, 63, 64, 69, 80,
+                                         93, 114, 164, 176, 202, 216, 236));
 
 } // namespace
 } // namespace tavix::sync
