@@ -225,7 +225,10 @@ it.for<AnswerUnheard>([
 
     if (deskAnswer === 'complete before its time')
       await desk.invoke('complete', { ids: [(await desk.row('Tea')).id] });
-    await vi.waitFor(() => expect(onLaptop.open.size).toBe(1), { timeout: 90_000 });
+    // It rings within a cycle of its minute, which may be up to 100 s after the start.
+    await vi.waitFor(() => expect(onLaptop.open.size).toBe(1), {
+      timeout: due.getTime() - Date.now() + 30_000,
+    });
     if (deskAnswer === 'alert_done') {
       await vi.waitFor(() => expect(onDesk.open.size).toBe(1), { timeout: 20_000 });
       await desk.invokeFrom([...onDesk.open][0]!, 'alert_done');
