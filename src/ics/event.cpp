@@ -326,6 +326,10 @@ std::optional<core::AlertOffset> read_alarm(const Trigger& trigger, const AlarmB
     const auto days = Date(base.start.local) - Date(at);
     if (days <= core::max_alert_days)
         return core::AlertOffset::days_before_at(static_cast<std::int32_t>(days), time_of(at));
+    // A year back is a day more than that when a 29 February lies between.
+    const auto a_year_before = core::AlertOffset::months_before_at(core::max_alert_months, time_of(at));
+    if (core::alert_time(a_year_before, base.start.local, std::nullopt) == at)
+        return a_year_before;
     // A time of its own further ahead than any alert can be is none that the event can keep.
     if (trigger.at_a_time)
         return std::nullopt;

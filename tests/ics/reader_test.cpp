@@ -190,6 +190,10 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
         {alerts(hour, {"TRIGGER:-P35DT1H", "TRIGGER;VALUE=DATE-TIME:20240201T060000Z", "TRIGGER:-P5W"}),
          "Alert:[35d 09:00,35d 08:00,38d 06:00]"},
         {alerts(hour, {"TRIGGER:-P400D"}), "Alert:40320"},
+        // A year back, more days than an alert can count when a 29 February lies between, as Tavix writes its
+        // alerts twelve months before.
+        {alerts(hour, {"TRIGGER:-P366D", "TRIGGER:-P366DT90M"}), "Alert:[12m 09:00,12m 07:30]"},
+        {alerts("DTSTART;VALUE=DATE:20240725|DTEND;VALUE=DATE:20240728", {"TRIGGER:-P365DT900M"}), "Alert:12m 09:00"},
         {alerts(hour, {"TRIGGER:PT10M", "TRIGGER;RELATED=END:-PT30M", "TRIGGER;VALUE=DATE-TIME:20240310T100000Z"}), ""},
         // Relative to the end, at a time of its own, in any letter case, and whatever it does.
         {alerts(hour, {"TRIGGER;RELATED=END:-PT75M", "ACTION:AUDIO|TRIGGER;VALUE=DATE-TIME:20240310T083000Z",
