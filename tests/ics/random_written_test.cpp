@@ -76,23 +76,6 @@ std::vector<std::string> without_alarms(std::vector<std::string> rows)
     return rows;
 }
 
-/// Rows with "~" for an end that the PC's clock shows twice: an event that we read is kept on that clock, whose
-/// time there names its first reading.
-std::vector<std::string> unsure_ends_in_repeated_hours(std::vector<std::string> rows, zones::Zone pc_zone)
-{
-    for (auto& row : rows) {
-        const auto end_at = row.find(' ') + 1;
-        const auto end = std::string_view(row).substr(end_at, row.find(' ', end_at) - end_at);
-        if (end.size() != 20)
-            continue;
-        const auto instant = zones::utc_instant(must(parse_stored_time(end.substr(0, 19))));
-        if (is_repeated(pc_zone, pc_zone.clock_at(instant)))
-            row.replace(end_at, end.size(), "~");
-    }
-    std::ranges::sort(rows);
-    return rows;
-}
-
 std::string problems_of(const json::Value& read)
 {
     return fmt::format("{}", fmt::join(texts_of(read["problems"]), "\n"));
@@ -100,9 +83,10 @@ std::string problems_of(const json::Value& read)
 
 /// Holds the starts in 2025 that python3-recurring-ical-events finds, which leaves out series written on a
 /// zone's clock, against ours: all of them where no series is.
-void expect_the_starts(const std::vector<std::string>& theirs, const std::vector<core::Item>& items,
+void expect_the_starts(std::vector<std::string> theirs, const std::vector<core::Item>& items,
                        const std::vector<std::string>& rows, std::string_view why)
 {
+    theirs = from(std::move(theirs), compared_from(items));
     std::vector<std::string> starts;
     for (const auto& row : rows) {
         if (row.starts_with("2025"))
@@ -146,8 +130,7 @@ TEST(RandomWritten, ReadAsWeHoldThemByIndependentReadersAndByUsAgain)
             const auto again = must(ics::parse_calendar(written[number], now));
             EXPECT_EQ(again.simplified_count + again.first_time_left_out_count, 0U) << why;
             const auto read_again = rows(our_occurrences(again.event_items, pc_zone));
-            expect_the_same(unsure_ends_in_repeated_hours(ours, pc_zone),
-                            unsure_ends_in_repeated_hours(read_again, pc_zone), {}, fmt::format("read again: {}", why));
+            expect_the_same(ours, read_again, {}, fmt::format("read again: {}", why));
         }
     }
 }
