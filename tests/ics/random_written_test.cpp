@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 // Items made at random as a person makes them in the form, written by us as the calendar of a shared
 // label's address and as one sent occurrence, which independent readers must read as we hold them, in a
 // file that keeps the format's rules; and which we read back as the same. random_written.py beside the
@@ -76,6 +78,27 @@ std::vector<std::string> without_alarms(std::vector<std::string> rows)
     return rows;
 }
 
+/// Both lists of rows without the alarms of an occurrence whose alarms either holds as unsure ("~"): one at a
+/// time that its clock shows twice, where the two readings may name the moment on different clocks.
+void without_unsure_alarms_of_either(std::vector<std::string>& ours, std::vector<std::string>& theirs)
+{
+    const auto bare = [](const std::string& row) { return row.substr(0, row.rfind(" | ")); };
+    std::set<std::string> unsure;
+    for (const auto* rows : {&ours, &theirs}) {
+        for (const auto& row : *rows) {
+            if (row.substr(row.rfind(" | ")).find('~') != std::string::npos)
+                unsure.insert(bare(row));
+        }
+    }
+    for (auto* rows : {&ours, &theirs}) {
+        for (auto& row : *rows) {
+            if (unsure.contains(bare(row)))
+                row = bare(row) + " | ~";
+        }
+        std::ranges::sort(*rows);
+    }
+}
+
 std::string problems_of(const json::Value& read)
 {
     return fmt::format("{}", fmt::join(texts_of(read["problems"]), "\n"));
@@ -129,8 +152,10 @@ TEST(RandomWritten, ReadAsWeHoldThemByIndependentReadersAndByUsAgain)
             // Imported again by another Tavix, it holds the same.
             const auto again = must(ics::parse_calendar(written[number], now));
             EXPECT_EQ(again.simplified_count + again.first_time_left_out_count, 0U) << why;
-            const auto read_again = rows(our_occurrences(again.event_items, pc_zone));
-            expect_the_same(ours, read_again, {}, fmt::format("read again: {}", why));
+            auto read_again = rows(our_occurrences(again.event_items, pc_zone));
+            auto held = ours;
+            without_unsure_alarms_of_either(held, read_again);
+            expect_the_same(held, read_again, {}, fmt::format("read again: {}", why));
         }
     }
 }
