@@ -24,7 +24,8 @@ For a file, the readers give:
   on its first offset, so only those on the PC's clock or in UTC are compared;
 - "problems": where the file breaks the format's rules as libical's checks find them and as the format
   says them: lines of at most 75 octets ending in CR LF, folded between characters, texts escaped, a
-  VTIMEZONE for every TZID, the properties that each component must have and their value types.
+  VTIMEZONE for every TZID that gives the zone database's offsets (on the PC in UTC), the properties
+  that each component must have and their value types.
 
     TAVIX_WRITTEN_SEED=<seed> TAVIX_WRITTEN_COUNT=<count> build/test-ics --gtest_filter='RandomWritten*'
 
@@ -320,6 +321,27 @@ def value_type_problems(calendar):
     return problems
 
 
+def zone_problems(calendar):
+    """Where a VTIMEZONE, as python3-icalendar reads it, gives another offset than the zone database, each
+    hour from the first start on its clock to 2027."""
+    problems = []
+    for definition in calendar.walk("VTIMEZONE"):
+        name = str(definition["TZID"])
+        starts = [event["DTSTART"].dt.replace(tzinfo=None) for event in calendar.walk("VEVENT")
+                  if event["DTSTART"].params.get("TZID") == name]
+        if not starts:
+            continue
+        described, real = definition.to_tz(), reader.zoneinfo.ZoneInfo(name)
+        first = min(starts)
+        at = dt.datetime(first.year, first.month, first.day, tzinfo=reader.UTC)
+        while at.year < 2027:
+            if at.astimezone(described).utcoffset() != at.astimezone(real).utcoffset():
+                problems.append(f"the VTIMEZONE of {name} gives another offset at {at.isoformat()}")
+                break
+            at += dt.timedelta(hours=1)
+    return problems
+
+
 def recurring_starts(text, pc):
     """The starts in 2025 that python3-recurring-ical-events finds of the events on the PC's clock or in
     UTC."""
@@ -349,7 +371,9 @@ def file_rows(paths, pc):
         text = written.replace(b"\r\n ", b"").replace(b"\r\n\t", b"").decode("utf-8", "replace")
         rows.append({"name": path, "pcs": {pc: forms.reader_occurrences(text, pc)},
                      "starts": recurring_starts(text, pc),
-                     "problems": libical_problems(written) + format_problems(written)})
+                     "problems": libical_problems(written) + format_problems(written) +
+                                 # The zones described are the same on every PC.
+                                 (zone_problems(icalendar.Calendar.from_ical(text)) if pc == "UTC" else [])})
     return rows
 
 
