@@ -5,9 +5,9 @@ what Tavix wrote of them with independent readers.
 Each case is the list of items that one calendar holds, in their stored JSON form: a reminder or an event,
 timed, all day or over several days, on the PC's clock or in a zone of its own (Lord Howe's half-hour
 change and Chatham's 45-minute offset among them); once or by every rule that the form offers (hourly with
-and without hours of the day, daily, on working days, weekly on several days every few weeks, monthly and
-yearly by a day of the month or the n-th weekday or working day, shifted off weekends, with extra days),
-ended by a count or a date; occurrences cancelled, and moved (left out of the series, with an item of their
+and without hours of the day and weekdays, daily, on working days, weekly on several days every few weeks,
+monthly and yearly by a day of the month or the n-th weekday or working day, shifted off weekends, with
+extra days), ended by a count or a date; occurrences cancelled, and moved (left out of the series, with an item of their
 own, as the form's "This one" does); alerts of every kind that the form makes (minutes before, on the day
 of an all-day event at a time, days or months before at a time of day); and titles, notes and places with
 every kind of character: the format's separators and escapes, line breaks, long lines, emoji, scripts
@@ -106,6 +106,8 @@ def random_rule(rng, item, start, kind):
         item["Times"] = rng.randint(2, 30)
         if rng.random() < 0.5:
             item["Hours"] = {"From": f"{start.hour:02}:00", "To": f"{min(start.hour + rng.randint(1, 8), 23):02}:00"}
+        if rng.random() < 0.3:
+            item["Days"] = sorted({WEEKDAYS[start.isoweekday() % 7], rng.choice(WEEKDAYS)}, key=WEEKDAYS.index)
         return
     if frequency == "Weekly" and rng.random() < 0.6:
         days = {start.isoweekday() % 7} | {rng.randrange(7) for _ in range(rng.randint(1, 3))}
@@ -297,8 +299,11 @@ def missing_properties(component, properties):
 
 
 def value_type_problems(calendar):
-    """DTEND, EXDATE and UNTIL of the same type as DTSTART; a DATE-TIME's UNTIL in UTC; ends after starts."""
+    """UIDs of their own; DTEND, EXDATE and UNTIL of the same type as DTSTART; a DATE-TIME's UNTIL in UTC;
+    ends after starts."""
     problems = []
+    uids = [str(event["UID"]) for event in calendar.walk("VEVENT") if "RECURRENCE-ID" not in event]
+    problems += [f"two events have the UID {uid}" for uid in sorted({uid for uid in uids if uids.count(uid) > 1})]
     for event in calendar.walk("VEVENT"):
         start = event["DTSTART"].dt
         is_date = not isinstance(start, dt.datetime)
