@@ -326,6 +326,10 @@ std::optional<core::AlertOffset> read_alarm(const Trigger& trigger, const AlarmB
     const auto days = Date(base.start.local) - Date(at);
     if (days <= core::max_alert_days)
         return core::AlertOffset::days_before_at(static_cast<std::int32_t>(days), time_of(at));
+    // A year back is a day more than that when a 29 February lies between.
+    const auto a_year_before = core::AlertOffset::months_before_at(core::max_alert_months, time_of(at));
+    if (core::alert_time(a_year_before, base.start.local, std::nullopt) == at)
+        return a_year_before;
     // A time of its own further ahead than any alert can be is none that the event can keep.
     if (trigger.at_a_time)
         return std::nullopt;
@@ -449,6 +453,17 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     return parsed;
 }
 
+/// Whether an event read on the PC's clock starts and ends at the moments that its reading in UTC does.
+bool is_at_the_same_moments(const core::Item& on_pc, const core::Item& in_utc, zones::Zone pc_zone)
+{
+    const auto same = [&](std::optional<DateTime> on_the_pc, std::optional<DateTime> utc) {
+        if (!on_the_pc || !utc)
+            return on_the_pc.has_value() == utc.has_value();
+        return zones::zone_to_utc(pc_zone, *on_the_pc) == zones::utc_instant(*utc);
+    };
+    return same(on_pc.due, in_utc.due) && same(on_pc.event->end, in_utc.event->end);
+}
+
 /// Whether the description gives every start of a series on UTC's clock the offset of the first,
 /// written at `first`, within ten years and as many starts as a counted series may walk.
 bool keeps_first_offset(const core::Item& series, DateTime first, const ZoneRules& rules)
@@ -476,6 +491,13 @@ std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property
     const auto tzid = tzid_of(dtstart);
     if (zone || !find_property(vevent, "RRULE")) {
         auto event = read_event(vevent, dtstart, table, zone, pc_zone, years);
+        // A time in UTC that the PC's clock shows twice, in its second pass, would be read there as the first.
+        if (auto on_utc =
+                event && !zone && is_utc
+                    ? read_event(vevent, dtstart, table, EventClock{zones::Zone::utc(), std::nullopt}, pc_zone, years)
+                    : std::nullopt;
+            on_utc && !is_at_the_same_moments(event->item, on_utc->item, pc_zone))
+            event = std::move(on_utc);
         // A change of the rest of a series goes on as a series, on the clock that one written so keeps.
         const auto clock =
             event && !zone && event->this_and_future ? table.series_clock(tzid, is_utc, years) : std::nullopt;

@@ -331,7 +331,8 @@ private:
     }
 
     /// Whether the alarms of a series ring as long before each of its occurrences as before the first,
-    /// as a rule's alarms do. An alert some months before does not, for months differ in length.
+    /// as a rule's alarms do. An alert some months before does not, for months differ in length, nor one
+    /// at a time of day whose hours before the start a change of clocks makes longer or shorter.
     bool rings_alike(const core::Item& item) const
     {
         if (std::ranges::all_of(item.alerts, [](const core::AlertOffset& alert) {
@@ -339,8 +340,26 @@ private:
             }))
             return true;
         const auto first = alarm_minutes(item, core::first_span(item).start);
-        return std::ranges::all_of(listed_starts(item),
-                                   [&](DateTime start) { return alarm_minutes(item, start) == first; });
+        return std::ranges::all_of(listed_starts(item), [&](DateTime start) {
+            return alarm_minutes(item, start) == first && rings_as_written(item, start);
+        });
+    }
+
+    /// Whether each alert of an occurrence rings where a reader finds its lead: whole days back on the
+    /// item's clock, the rest in real time. A floating time's clock is each reader's own, whose changes
+    /// we cannot know.
+    static bool rings_as_written(const core::Item& item, DateTime start)
+    {
+        if (!item.zone || item.is_all_day())
+            return true;
+        return std::ranges::all_of(item.alerts, [&](const core::AlertOffset& alert) {
+            const auto minutes = core::lead_minutes(alert, start);
+            const auto days = minutes / minutes_per_day;
+            const auto day_back = zones::zone_to_utc(*item.zone, start - days * seconds_per_day);
+            const auto moment = core::alert_moment(alert, start, item.zone);
+            return !day_back || !moment ||
+                   *day_back - std::chrono::minutes(minutes - days * minutes_per_day) == *moment;
+        });
     }
 
     void begin_event(const std::string& uid)

@@ -26,10 +26,30 @@ inline std::string utc_text(Instant instant)
     return iso_date_time(zones::utc_clock(instant)) + "Z";
 }
 
-/// The instants at which the item's alerts ring for an occurrence, as the script writes them.
+/// The instants at which the item's alerts ring for an occurrence, as the script writes them: alerts at one
+/// time are one alarm.
 inline std::string alarms_of(const core::Item& item, DateTime start, zones::Zone pc_zone)
 {
-    return fmt::format("{}", fmt::join(alarm_instants(item, start, pc_zone), ","));
+    auto instants = alarm_instants(item, start, pc_zone);
+    instants.erase(std::ranges::unique(instants, [](const std::string& one,
+                                                    const std::string& other) { return one == other && one != "~"; })
+                       .begin(),
+                   instants.end());
+    return fmt::format("{}", fmt::join(instants, ","));
+}
+
+/// The starts of an item before 2028. A reminder's count passes over the dates that it leaves out, as its
+/// times come one after another; an event's spends one on each.
+inline std::vector<DateTime> starts_until_2028(const core::Item& item)
+{
+    const DateTime end(2028, 1, 1, 0, 0, 0);
+    if (!item.is_event())
+        return core::starts_between(item, item.due, end, item.due);
+    std::vector<DateTime> starts;
+    core::Occurrences walk(item, item.due);
+    for (auto start = walk.next(); start && *start < end; start = walk.next())
+        starts.push_back(*start);
+    return starts;
 }
 
 /// The occurrences that start in the window as the script writes them: times, title, note, place and
@@ -39,16 +59,15 @@ inline std::vector<std::string> our_occurrences(std::span<const core::Item> item
     std::vector<std::string> rows;
     for (const auto& item : items) {
         const auto zone = item.zone.value_or(pc_zone);
-        core::Occurrences walk(item, item.due);
-        for (auto start = walk.next(); start && start->year() < 2028; start = walk.next()) {
-            const auto span = core::occurrence_span(item, *start);
+        for (const auto start : starts_until_2028(item)) {
+            const auto span = core::occurrence_span(item, start);
             std::string times;
             if (item.is_all_day()) {
-                if (start->year() < 2024 || start->year() > 2026)
+                if (start.year() < 2024 || start.year() > 2026)
                     continue;
                 times = fmt::format("{} {}", iso_date(Date(span.start)), iso_date(Date(span.end)));
             } else {
-                const auto instant = zones::zone_to_utc(zone, *start).value();
+                const auto instant = zones::zone_to_utc(zone, start).value();
                 if (instant < window_start || instant >= window_end)
                     continue;
                 // A start that the clock skips may be read after its end, which is then unsure.
@@ -56,7 +75,7 @@ inline std::vector<std::string> our_occurrences(std::span<const core::Item> item
                 times = fmt::format("{} {}", utc_text(instant), end < instant ? "~" : utc_text(end));
             }
             rows.push_back(fmt::format("{} | {} | {} | {} | {}", times, item.title, item.description,
-                                       item.event->location, alarms_of(item, *start, pc_zone)));
+                                       item.event ? item.event->location : "", alarms_of(item, start, pc_zone)));
         }
     }
     std::ranges::sort(rows);

@@ -174,6 +174,35 @@ TEST(Reader, CountsTheDaysOfADurationOnTheClockThatItsStartIsWrittenOn)
         EXPECT_EQ(stored(read_lines(vevent(lines), "America/New_York"), {"Due", "End", "Alert"}), expected) << lines;
 }
 
+TEST(Reader, KeepsATimeInUtcAtItsMomentWhereThePcsClockShowsItTwice)
+{
+    // New York's clocks go back from 02:00 to 01:00 on 2 November 2025 and on 1 November 2026.
+    struct Case {
+        std::string_view times;
+        std::string_view moments;
+    };
+    const Case cases[] = {
+        {"DTSTART:20251102T060000Z|DTEND:20251102T070000Z", "2025-11-02T06:00:00Z 2025-11-02T07:00:00Z"},
+        {"DTSTART:20261101T041500Z|DTEND:20261101T064500Z", "2026-11-01T04:15:00Z 2026-11-01T06:45:00Z"},
+        {"DTSTART:20261101T054500Z|DURATION:PT30M", "2026-11-01T05:45:00Z 2026-11-01T06:15:00Z"},
+        // The first pass, and a time that the clock shows once, stay on the PC's clock.
+        {"DTSTART:20251102T050000Z|DTEND:20251102T053000Z", "2025-11-02T05:00:00Z 2025-11-02T05:30:00Z on the PC"},
+        {"DTSTART:20251103T140000Z|DTEND:20251103T150000Z", "2025-11-03T14:00:00Z 2025-11-03T15:00:00Z on the PC"},
+    };
+    const auto new_york = zones::Zone::find("America/New_York").value();
+    for (const auto& [times, moments] : cases) {
+        const auto calendar = read_lines(vevent(fmt::format("UID:a|{}|SUMMARY:Call", times)), new_york.name());
+        ASSERT_EQ(calendar.event_items.size(), 1U) << times;
+        const auto& item = calendar.event_items.front();
+        const auto clock = item.zone.value_or(new_york);
+        const auto moment = [&](DateTime time) {
+            return iso_date_time(zones::utc_clock(*zones::zone_to_utc(clock, time))) + "Z";
+        };
+        const auto end = item.event->end ? moment(*item.event->end) : "no end";
+        EXPECT_EQ(fmt::format("{} {}{}", moment(item.due), end, item.zone ? "" : " on the PC"), moments) << times;
+    }
+}
+
 TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
 {
     const auto alerts = [](std::string_view times, std::initializer_list<std::string_view> alarms) {
@@ -190,6 +219,10 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
         {alerts(hour, {"TRIGGER:-P35DT1H", "TRIGGER;VALUE=DATE-TIME:20240201T060000Z", "TRIGGER:-P5W"}),
          "Alert:[35d 09:00,35d 08:00,38d 06:00]"},
         {alerts(hour, {"TRIGGER:-P400D"}), "Alert:40320"},
+        // A year back, more days than an alert can count when a 29 February lies between, as Tavix writes its
+        // alerts twelve months before.
+        {alerts(hour, {"TRIGGER:-P366D", "TRIGGER:-P366DT90M"}), "Alert:[12m 09:00,12m 07:30]"},
+        {alerts("DTSTART;VALUE=DATE:20240725|DTEND;VALUE=DATE:20240728", {"TRIGGER:-P365DT900M"}), "Alert:12m 09:00"},
         {alerts(hour, {"TRIGGER:PT10M", "TRIGGER;RELATED=END:-PT30M", "TRIGGER;VALUE=DATE-TIME:20240310T100000Z"}), ""},
         // Relative to the end, at a time of its own, in any letter case, and whatever it does.
         {alerts(hour, {"TRIGGER;RELATED=END:-PT75M", "ACTION:AUDIO|TRIGGER;VALUE=DATE-TIME:20240310T083000Z",

@@ -379,6 +379,62 @@ TEST(Writer, GivesAlarmsDaysBeforeAsDaysOfTheClockThatRingAcrossAChangeOfClocks)
     }
 }
 
+/// When each occurrence of a written calendar rings by the format's reckoning, in UTC: its start, then its alarms.
+std::map<std::string, std::vector<std::string>> rings_by_the_format(const std::string& text, DateTime until)
+{
+    const auto calendar = read_by_libical(text);
+    std::map<std::string, std::vector<std::string>> rings;
+    for (auto* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT)) {
+        const auto start = icalcomponent_get_dtstart(event);
+        const auto zone =
+            icaltime_is_utc(start) ? zones::Zone::utc() : zones::Zone::find(icaltime_get_tzid(start)).value();
+        std::vector<DateTime> starts{from_libical(start)};
+        if (auto* const rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY))
+            starts = libical_starts(icalproperty_get_rrule(rule), start);
+        for (const auto occurrence : starts) {
+            if (occurrence > until)
+                continue;
+            auto& of_one = rings[utc_text(*zones::zone_to_utc(zone, occurrence))];
+            for (auto* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+                 alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+                const auto trigger =
+                    icalproperty_get_trigger(icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY));
+                of_one.push_back(utc_text(rings_by_the_format(zone, occurrence, trigger.duration)));
+            }
+            std::ranges::sort(of_one);
+        }
+    }
+    return rings;
+}
+
+TEST(Writer, GivesASeriesAlarmsAtATimeOfDayThatRingThereForEveryOccurrenceAcrossAChangeOfClocks)
+{
+    // St John's clocks go on an hour on 8 March 2026, Lord Howe's back half an hour on 5 April: "2 days
+    // before at 08:00" an occurrence at 03:30 is a day and 19.5 hours before it, which a change may shorten.
+    const auto until = DateTime(2026, 11, 30, 0, 0, 0);
+    for (const auto* series : {
+             R"("Due":"2026-02-28T03:30:00","Zone":"America/St_Johns","Repeat":"Daily","Times":30,
+                "Alert":["2d 08:00",30])",
+             R"("Due":"2026-03-08T09:30:00","Zone":"Australia/Lord_Howe","Repeat":"Weekly","Alert":["1d 21:15",5])",
+             // Whole days with the same time of day keep to the rule.
+             R"("Due":"2026-03-01T09:00:00","Zone":"America/St_Johns","Repeat":"Weekly","Alert":["1d 09:00"])",
+         }) {
+        const auto item = item_of(fmt::format(R"("Title":"Swim","Kind":"Event",{})", series));
+        std::map<std::string, std::vector<std::string>> ours;
+        const auto first_day = core::add_months(Date(zones::utc_clock(now)), -12);
+        core::Occurrences walk(item, first_day);
+        for (auto start = walk.next(); start && *start <= until; start = walk.next()) {
+            auto& rings = ours[utc_text(*zones::zone_to_utc(*item.zone, *start))];
+            for (const auto& alert : item.alerts)
+                rings.push_back(utc_text(*core::alert_moment(alert, *start, item.zone)));
+            std::ranges::sort(rings);
+        }
+        const auto written = ics::write_calendar("Team", {&item, 1}, now);
+        EXPECT_EQ(rings_by_the_format(written, until), ours) << series << "\n" << written;
+    }
+}
+
 TEST(Writer, GivesTheAlarmsOfATimeInUtcTheRealTimeBeforeItsStartAcrossAChangeOfClocks)
 {
     // New York's clocks go on an hour on 14 March 2027 and back on 7 November; Berlin's on 28 March and
