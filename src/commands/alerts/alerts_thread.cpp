@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "calendars/merge.h"
 #include "commands/alerts/alert_rules.h"
+#include "commands/alerts/alert_times.h"
 #include "commands/editing/alert_defaults.h"
 #include "commands/editing/series.h"
 #include "commands/shell/badge_count.h"
@@ -180,7 +181,7 @@ void in_order_of_their_times(Entries& to_show, const core::Now& now)
     timed.reserve(to_show.size());
     for (const auto* const entry : to_show) {
         const auto& item = entry->item;
-        const auto moment = zones::zone_to_utc(item.zone.value_or(now.pc_zone), alerting_start(item, now));
+        const auto moment = start_moment(item, alerting_start(item, now), now);
         timed.emplace_back(moment.value_or(now.instant), entry);
     }
     std::ranges::stable_sort(timed, {}, &decltype(timed)::value_type::first);
