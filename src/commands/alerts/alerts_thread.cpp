@@ -116,7 +116,7 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         }
         if (auto before = catch_up(item, clock))
             look.caught_up.insert_or_assign(entry.number, *before);
-        if ((quiet && !item.loud) || !alert_is_due(item, clock))
+        if ((quiet && !item.loud) || !alert_is_due(item, clock, entry.snooze_moment))
             continue;
         raise_alert(item, clock);
         if (entry.is_own())

@@ -100,10 +100,12 @@ DateTime on_item_clock(const core::Item& item, DateTime end, const core::Now& no
     return core::to_item_zone(item, end, now);
 }
 
-void put_off(core::Item& item, DateTime target, const core::Now& now, std::optional<Instant> moment)
+void put_off(store::ItemEntry& entry, DateTime target, const core::Now& now, std::optional<Instant> moment)
 {
+    auto& item = entry.item;
     note_alerted(item, core::now_in_zone(item.zone, now));
     item.snooze_until = on_item_clock(item, target, now, moment);
+    entry.snooze_moment = moment;
     item.status = core::Status::Snoozed;
     log::commands.info("snooze: {} until {}", item.title, iso_date_time(*item.snooze_until));
 }
@@ -167,10 +169,10 @@ Result<void> alert_snooze(Context& context, const Caller& caller, const string& 
                           const string& hour, const string& minute, bool before, const std::optional<string>& at)
 {
     const auto snooze = TRY(read_choice(context, {mode, amount, hour, minute, before}));
-    return answer_alert(context, caller, Did::Snoozed, at, [&](core::Item& item, DateTime) -> Result<void> {
+    return answer_alert(context, caller, Did::Snoozed, at, [&](store::ItemEntry& entry, DateTime) -> Result<void> {
         const auto now = context.now();
-        const auto target = TRY(snooze_target(snooze, item, now));
-        put_off(item, target, now, snooze.before_start ? std::nullopt : snooze.end_moment);
+        const auto target = TRY(snooze_target(snooze, entry.item, now));
+        put_off(entry, target, now, snooze.before_start ? std::nullopt : snooze.end_moment);
         return {};
     });
 }
@@ -186,7 +188,7 @@ Result<void> snooze_item(Context& context, ItemNumber number, const string& mode
         return fail(tr("Only a reminder still to do can be snoozed."));
     Change change;
     change.touch(entry);
-    put_off(entry.item, snooze.end, context.now(), snooze.end_moment);
+    put_off(entry, snooze.end, context.now(), snooze.end_moment);
     return change.commit(context, items, Did::Snoozed);
 }
 

@@ -561,6 +561,12 @@ TEST(Alerts, SnoozedForMinutesOrHoursRingThatLongAfterTheMomentTheyWereTaken)
          "Alerts again at 01:30:00", "2026-11-01T06:30:00"},
         {"Europe/London", "2026-10-25T00:30:00", 0, R"("Zone":"Asia/Tokyo")", R"("mode":"minutes","amount":"120")",
          "Alerts again at 01:30:00", "2026-10-25T01:30:00"},
+        {"America/New_York", "2026-11-01T00:45:00", 0, "", R"("mode":"minutes","amount":"90")",
+         "Alerts again at 01:15:00", "2026-11-01T06:15:00"},
+        {"America/New_York", "2026-11-01T00:30:00", 0, R"("Zone":"America/Toronto")", R"("mode":"hours","amount":"2")",
+         "Alerts again at 01:30:00", "2026-11-01T06:30:00"},
+        {"Europe/London", "2026-10-25T00:30:00", 0, "", R"("mode":"hours","amount":"2")", "Alerts again at 01:30:00",
+         "2026-10-25T01:30:00"},
     };
     for (const auto& each : cases) {
         AlertRig rig{std::string(each.taken), std::string(each.pc)};
