@@ -76,6 +76,13 @@ TEST(AlertWindow, SaysWhenAnEventThatStartsInTheHourTheClockSkippedBegins)
             << each.pc;
         EXPECT_EQ(view_at(each.begins, std::chrono::seconds(60))["starting"], "Already started") << each.pc;
     }
+
+    // One at a reading that the clock shows twice began at the first: in the second it is not to come again.
+    AlertRig twice("2026-11-01T01:30:00", "America/New_York");
+    twice.add_item("2026-11-01T01:30", R"("Kind":"Event","Alert":0)");
+    EXPECT_EQ(twice.tick(), 1);
+    twice.advance(std::chrono::minutes(40));
+    EXPECT_TRUE(has(must(twice.answer("alert")), R"("start":"","starting":"Already started")"));
 }
 
 class AlertingReminder : public testing::Test {
