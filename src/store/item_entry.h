@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/clock.h"
 #include "base/id.h"
 #include "core/ids.h"
 #include "core/item.h"
@@ -23,6 +24,9 @@ struct ItemEntry {
     /// The subscribed calendar whose event this is. Such entries are neither saved nor synced.
     std::optional<core::CalendarId> calendar;
     ItemNumber number;
+    /// In memory only: the moment at which the item's snooze ends, which its reading does not tell where the clock
+    /// shows it twice. It stands while `SnoozeUntil` still reads so.
+    std::optional<Instant> snooze_moment;
 
     bool is_own() const { return !calendar; }
 };

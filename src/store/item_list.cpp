@@ -301,7 +301,7 @@ bool ItemList::give_ids()
     std::pmr::monotonic_buffer_resource arena;
     std::pmr::unordered_set<std::string_view> taken(entries().size(), &arena);
     bool given = false;
-    for (auto& [item, calendar, number] : entries()) {
+    for (auto& [item, calendar, number, _] : entries()) {
         if (item.id && taken.insert(*item.id).second)
             continue;
         item.id = crypto::random_uuid();

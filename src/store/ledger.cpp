@@ -119,7 +119,7 @@ Ledger::Differences Ledger::reconcile(std::vector<ItemEntry>& entries, std::int6
     // The records of the own entries in their order, which spares the file's text a second search for each.
     std::vector<Record*> rows;
     rows.reserve(entries.size());
-    for (auto& [item, calendar, number] : entries) {
+    for (auto& [item, calendar, number, _] : entries) {
         if (calendar)
             continue;
         auto* record = claim(item);

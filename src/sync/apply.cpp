@@ -175,7 +175,7 @@ private:
 
     void note_labels_carried()
     {
-        for (const auto& [item, calendar, number] : m_items) {
+        for (const auto& [item, calendar, number, _] : m_items) {
             if (item.id && has_own_label(item))
                 m_labels_before.emplace(*item.id, item.label);
         }
@@ -303,7 +303,7 @@ private:
     {
         if (m_moves.empty())
             return {};
-        for (auto& [item, calendar, number] : m_items) {
+        for (auto& [item, calendar, number, _] : m_items) {
             if (!carried_its_label_here(item))
                 continue;
             if (const auto move = std::ranges::find(m_moves, item.label, &LabelMove::from); move != m_moves.end())

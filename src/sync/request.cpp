@@ -88,7 +88,7 @@ public:
     void add_items(const store::ItemList& items, const store::State& state, const Keys& keys)
     {
         const std::unordered_set<std::string_view> dirty(state.dirty.begin(), state.dirty.end());
-        for (const auto& [item, calendar, number] : items) {
+        for (const auto& [item, calendar, number, _] : items) {
             if (calendar || !item.id || !dirty.contains(*item.id))
                 continue;
             if (auto data = keys.seal_item(item))

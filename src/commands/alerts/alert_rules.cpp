@@ -90,11 +90,14 @@ std::optional<DateTime> later_occurrence_alert(const Item& item, const ClockRead
 
 /// A snooze of real minutes taken shortly before the clock is turned back can end in the stretch that the clock
 /// shows twice, at a reading it showed already: "10 minutes" at 01:55 ends at 01:05 of the second pass. Such a
-/// snooze ends no later than it was taken, which is marked as the item's alert, and waits out the first pass.
-bool snooze_has_ended(const Item& item, const ClockReading& clock)
+/// snooze ends no later than it was taken, which is marked as the item's alert, and waits out the first pass. One
+/// whose moment is known ends then, though taken before the stretch: "2 hours" at 00:30 ends at the second 01:30.
+bool snooze_has_ended(const Item& item, const ClockReading& clock, std::optional<Instant> moment)
 {
     if (!item.snooze_until || *item.snooze_until > clock.now)
         return false;
+    if (moment && clock.zone.clock_at(*moment) == *item.snooze_until)
+        return clock.instant >= *moment;
     return !clock.shown_again || !item.alerted || *item.snooze_until > *item.alerted;
 }
 
@@ -162,7 +165,7 @@ bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockRead
     return changed;
 }
 
-bool alert_is_due(const Item& item, const ClockReading& clock)
+bool alert_is_due(const Item& item, const ClockReading& clock, std::optional<Instant> snooze_moment)
 {
     const auto now = clock.now;
     switch (item.status) {
@@ -171,7 +174,7 @@ bool alert_is_due(const Item& item, const ClockReading& clock)
             return core::next_alert(item, item.alerted, now, clock.zone, clock.instant) || skipped_start(item, clock);
         return item.due <= now || alerts_between(item, item.due, item.alerted, clock);
     case Status::Due: return comes_back(item, clock) || later_occurrence_alert(item, clock);
-    case Status::Snoozed: return snooze_has_ended(item, clock);
+    case Status::Snoozed: return snooze_has_ended(item, clock, snooze_moment);
     case Status::Done:
     case Status::Overdue: return false;
     }

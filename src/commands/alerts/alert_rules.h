@@ -48,8 +48,9 @@ std::optional<CaughtUp> catch_up(core::Item& item, const ClockReading& clock);
 /// and a catch-up that it made is undone while the item stands where it left it. Gives whether the item changed.
 bool forget_a_clock_ahead(core::Item& item, const CaughtUp* caught_up, const ClockReading& clock);
 
-/// Whether the item's alert is to come up now, for the first time or again.
-bool alert_is_due(const core::Item& item, const ClockReading& clock);
+/// Whether the item's alert is to come up now, for the first time or again. `snooze_moment` is when its snooze
+/// ends, if that is known.
+bool alert_is_due(const core::Item& item, const ClockReading& clock, std::optional<Instant> snooze_moment = {});
 
 /// Notes that the item's alert has come up.
 void raise_alert(core::Item& item, const ClockReading& clock);

@@ -8,11 +8,19 @@
 
 namespace tavix::commands {
 
+std::optional<Instant> start_moment(const core::Item& item, DateTime start, const core::Now& now)
+{
+    return zones::zone_to_utc(item.zone.value_or(now.pc_zone), start);
+}
+
 std::optional<DateTime> upcoming_start(const core::Item& item, const core::Now& now)
 {
+    if (item.kind() != core::ItemKind::TimedEvent)
+        return std::nullopt;
     const auto start = alerting_start(item, now);
-    return item.kind() == core::ItemKind::TimedEvent && start > core::now_in_zone(item.zone, now) ? std::optional(start)
-                                                                                                  : std::nullopt;
+    const auto moment = start_moment(item, start, now);
+    const bool ahead = moment ? *moment > now.instant : start > core::now_in_zone(item.zone, now);
+    return ahead ? std::optional(start) : std::nullopt;
 }
 
 std::string day_and_time_text(DateTime time, Date today, std::string_view wording)

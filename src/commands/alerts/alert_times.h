@@ -10,6 +10,10 @@
 /// What the alert window, the snooze choices and the custom alerts all say and read about times.
 namespace tavix::commands {
 
+/// The moment at which an occurrence of the item starts at `start` on its clock. A start that the clock skips is read
+/// on, as its alerts are; none where no moment can be had.
+std::optional<Instant> start_moment(const core::Item& item, DateTime start, const core::Now& now);
+
 /// The start of the occurrence that a timed event alerts for, while it is still ahead.
 std::optional<DateTime> upcoming_start(const core::Item& item, const core::Now& now);
 

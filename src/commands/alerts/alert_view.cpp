@@ -101,10 +101,17 @@ Result<AlertView> alert(Context& context, const Caller& caller)
                    .early = !item.is_event() && item_now < item.due,
                    .busy = busy_until_at(items, number, now),
                    .at = iso_date_time(start)};
-    if (upcoming_start(item, now))
-        view.start = day_and_time_text(core::to_local_time(item, start, now), core::today(now));
-    else if (item.kind() == core::ItemKind::TimedEvent)
-        view.starting = labels::tr(item_now < start + seconds_per_minute ? "Starting now" : "Already started");
+    // Its alerts ring by the moment of its start, which on the day that the clock skips it comes later than its
+    // reading: the window tells of that moment too.
+    const auto moment = start_moment(item, start, now);
+    if (upcoming_start(item, now)) {
+        const auto local = moment ? now.pc_zone.clock_at(*moment) : core::to_local_time(item, start, now);
+        view.start = day_and_time_text(local, core::today(now));
+    } else if (item.kind() == core::ItemKind::TimedEvent) {
+        const bool first_minute =
+            moment ? now.instant < *moment + std::chrono::minutes(1) : item_now < start + seconds_per_minute;
+        view.starting = labels::tr(first_minute ? "Starting now" : "Already started");
+    }
     return view;
 }
 

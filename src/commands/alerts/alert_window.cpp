@@ -41,7 +41,8 @@ store::ItemEntry* find_answerable(store::ItemList& items, ItemNumber number, std
 
 Result<void> alert_done(Context& context, const Caller& caller, const std::optional<std::string>& at)
 {
-    return answer_alert(context, caller, Did::Done, at, [](core::Item& item, DateTime now) -> Result<void> {
+    return answer_alert(context, caller, Did::Done, at, [](store::ItemEntry& entry, DateTime now) -> Result<void> {
+        auto& item = entry.item;
         note_alerted(item, now);
         mark_done(item, now);
         return {};
@@ -51,7 +52,8 @@ Result<void> alert_done(Context& context, const Caller& caller, const std::optio
 /// A reminder dismissed before its time alerts again when that comes; an event, for its next alert.
 Result<void> alert_dismiss(Context& context, const Caller& caller, const std::optional<std::string>& at)
 {
-    return answer_alert(context, caller, Did::Dismissed, at, [](core::Item& item, DateTime now) -> Result<void> {
+    return answer_alert(context, caller, Did::Dismissed, at, [](store::ItemEntry& entry, DateTime now) -> Result<void> {
+        auto& item = entry.item;
         const bool has_come = item.due <= note_alerted(item, now);
         item.status = has_come && !item.is_event() ? Status::Overdue : Status::Pending;
         item.snooze_until.reset();
@@ -83,7 +85,7 @@ Result<void> answer_alert(Context& context, const Caller& caller, Did did, const
     const bool was_due = entry->item.status == Status::Due;
     Change change;
     change.touch(*entry);
-    TRY(answer(entry->item, core::now_in_zone(entry->item.zone, context.now())));
+    TRY(answer(*entry, core::now_in_zone(entry->item.zone, context.now())));
     auto committed = change.commit(context, items, did);
     // The commit closes the window of an item that leaves Due; that of one a sync took out of Due is closed here.
     if (!was_due)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/editing/change.h"
+#include "store/item_entry.h"
 
 #include <functional>
 #include <optional>
@@ -15,7 +16,7 @@ struct Caller;
 Result<ItemNumber> alerting_number(const Caller& caller);
 
 /// Changes an alerting item at `now`, a time on its clock. A failure must leave the item as it is.
-using AlertAnswer = std::function<Result<void>(core::Item& item, DateTime now)>;
+using AlertAnswer = std::function<Result<void>(store::ItemEntry& entry, DateTime now)>;
 
 /// Applies an answer to the calling window's item, undoably, and closes the window. `shown` is the start of the
 /// occurrence that the window showed (`at` of `alert`): an item that a sync took out of Due is still answered while

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "calendars/merge.h"
 #include "commands/alerts/alert_rules.h"
+#include "commands/alerts/alert_times.h"
 #include "commands/editing/alert_defaults.h"
 #include "commands/editing/series.h"
 #include "commands/shell/badge_count.h"
@@ -115,7 +116,7 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         }
         if (auto before = catch_up(item, clock))
             look.caught_up.insert_or_assign(entry.number, *before);
-        if ((quiet && !item.loud) || !alert_is_due(item, clock))
+        if ((quiet && !item.loud) || !alert_is_due(item, clock, entry.snooze_moment))
             continue;
         raise_alert(item, clock);
         if (entry.is_own())
@@ -180,7 +181,7 @@ void in_order_of_their_times(Entries& to_show, const core::Now& now)
     timed.reserve(to_show.size());
     for (const auto* const entry : to_show) {
         const auto& item = entry->item;
-        const auto moment = zones::zone_to_utc(item.zone.value_or(now.pc_zone), alerting_start(item, now));
+        const auto moment = start_moment(item, alerting_start(item, now), now);
         timed.emplace_back(moment.value_or(now.instant), entry);
     }
     std::ranges::stable_sort(timed, {}, &decltype(timed)::value_type::first);

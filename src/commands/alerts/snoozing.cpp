@@ -36,12 +36,16 @@ struct Snooze {
     bool before_start = false;
     /// The span chosen; none for a time of day.
     std::int64_t minutes = 0;
+    /// The moment at which a span of minutes or hours ends, which its reading on the PC's clock does not tell
+    /// where that clock shows it twice.
+    std::optional<Instant> end_moment = std::nullopt;
 };
 
 Result<Snooze> read_choice(Context& context, const Choice& choice)
 {
-    const auto pc_zone = context.now().pc_zone;
-    const auto now = core::local_now(context.now());
+    const auto present = context.now();
+    const auto pc_zone = present.pc_zone;
+    const auto now = core::local_now(present);
     const auto base = context.store.settings().snooze_from == "Minute" ? whole_minute(now) : now;
 
     if (choice.mode == "until") {
@@ -51,10 +55,18 @@ Result<Snooze> read_choice(Context& context, const Choice& choice)
         return Snooze{base, at_time(Date(base) + (*time > time_of(base) ? 0 : 1), *time)};
     }
     const auto amount = TRY(parse_span_amount(choice.amount));
-    const auto unit = choice.mode == "days" ? minutes_per_day : choice.mode == "hours" ? minutes_per_hour : 1;
-    // Whole days keep the time of day across a change of clocks; minutes and hours are real time.
-    const std::int64_t minutes = amount * unit;
-    return Snooze{base, core::minutes_earlier(base, -minutes, pc_zone), choice.before, minutes};
+    const std::int64_t minutes = amount * (choice.mode == "days"    ? minutes_per_day
+                                           : choice.mode == "hours" ? minutes_per_hour
+                                                                    : 1);
+    // Whole days keep the time of day across a change of clocks.
+    if (choice.mode == "days")
+        return Snooze{base, core::minutes_earlier(base, -minutes, pc_zone), choice.before, minutes};
+    // Minutes and hours are real time from the present moment: in the second pass through a stretch that the clock
+    // shows twice, its reading stands for the first pass's moment too.
+    const auto base_moment =
+        std::chrono::floor<std::chrono::seconds>(present.instant) - std::chrono::seconds(now - base);
+    const auto end = base_moment + std::chrono::minutes(minutes);
+    return Snooze{base, pc_zone.clock_at(end), choice.before, minutes, end};
 }
 
 Result<DateTime> snooze_target(const Snooze& snooze, const core::Item& item, const core::Now& now)
@@ -69,10 +81,13 @@ Result<DateTime> snooze_target(const Snooze& snooze, const core::Item& item, con
     return fail(tr("That's already past: choose less time before its start."));
 }
 
-/// The end of a snooze on the item's clock. Where the PC's clock is soon turned back it shows that reading twice,
-/// and the snooze ends at the first time it shows it from now on.
-DateTime on_item_clock(const core::Item& item, DateTime end, const core::Now& now)
+/// The end of a snooze on the item's clock: its moment's reading there, when it is known. Otherwise, where the PC's
+/// clock is soon turned back it shows that reading twice, and the snooze ends at the first time it shows it from now
+/// on.
+DateTime on_item_clock(const core::Item& item, DateTime end, const core::Now& now, std::optional<Instant> moment)
 {
+    if (item.zone && moment)
+        return item.zone->clock_at(*moment);
     const auto& pc_zone = now.pc_zone;
     const auto first = pc_zone.first_instant(end);
     if (!item.zone || !first || *first >= now.instant)
@@ -85,10 +100,12 @@ DateTime on_item_clock(const core::Item& item, DateTime end, const core::Now& no
     return core::to_item_zone(item, end, now);
 }
 
-void put_off(core::Item& item, DateTime target, const core::Now& now)
+void put_off(store::ItemEntry& entry, DateTime target, const core::Now& now, std::optional<Instant> moment)
 {
+    auto& item = entry.item;
     note_alerted(item, core::now_in_zone(item.zone, now));
-    item.snooze_until = on_item_clock(item, target, now);
+    item.snooze_until = on_item_clock(item, target, now, moment);
+    entry.snooze_moment = moment;
     item.status = core::Status::Snoozed;
     log::commands.info("snooze: {} until {}", item.title, iso_date_time(*item.snooze_until));
 }
@@ -143,7 +160,7 @@ Result<string> snooze_past(Context& context, const Caller& caller, std::optional
     if (item.is_event() || core::is_last_occurrence(item, item_now))
         return "";
     const auto next = core::next_unskipped(item, item_now);
-    if (!next || on_item_clock(item, snooze->end, now) < *next)
+    if (!next || on_item_clock(item, snooze->end, now, snooze->end_moment) < *next)
         return "";
     return day_and_time_text(*next, Date(item_now));
 }
@@ -152,9 +169,10 @@ Result<void> alert_snooze(Context& context, const Caller& caller, const string& 
                           const string& hour, const string& minute, bool before, const std::optional<string>& at)
 {
     const auto snooze = TRY(read_choice(context, {mode, amount, hour, minute, before}));
-    return answer_alert(context, caller, Did::Snoozed, at, [&](core::Item& item, DateTime) -> Result<void> {
+    return answer_alert(context, caller, Did::Snoozed, at, [&](store::ItemEntry& entry, DateTime) -> Result<void> {
         const auto now = context.now();
-        put_off(item, TRY(snooze_target(snooze, item, now)), now);
+        const auto target = TRY(snooze_target(snooze, entry.item, now));
+        put_off(entry, target, now, snooze.before_start ? std::nullopt : snooze.end_moment);
         return {};
     });
 }
@@ -170,7 +188,7 @@ Result<void> snooze_item(Context& context, ItemNumber number, const string& mode
         return fail(tr("Only a reminder still to do can be snoozed."));
     Change change;
     change.touch(entry);
-    put_off(entry.item, snooze.end, context.now());
+    put_off(entry, snooze.end, context.now(), snooze.end_moment);
     return change.commit(context, items, Did::Snoozed);
 }
 

@@ -48,6 +48,43 @@ TEST(AlertWindow, ShowsTheDayOfAnEventThatBeganInTheHourTheClockSkipped)
     }
 }
 
+TEST(AlertWindow, SaysWhenAnEventThatStartsInTheHourTheClockSkippedBegins)
+{
+    // Such a start is read an hour on (half an hour on Lord Howe), as python3-dateutil reads it, which is when
+    // its alerts ring: before that moment it is still to come, and then begins.
+    struct Case {
+        std::string_view pc, due, members, early, start, begins;
+    };
+    const Case cases[] = {
+        {"America/New_York", "2026-03-08T02:30", "", "2026-03-08T07:15", "Today at 03:30", "2026-03-08T07:30"},
+        {"UTC", "2026-03-08T02:30", R"(,"Zone":"America/New_York")", "2026-03-08T07:15", "Today at 07:30",
+         "2026-03-08T07:30"},
+        {"Australia/Lord_Howe", "2026-10-04T02:15", "", "2026-10-03T15:35", "Today at 02:45", "2026-10-03T15:45"},
+    };
+    for (const auto& each : cases) {
+        AlertRig rig("2026-03-01T00:00:00", std::string(each.pc));
+        rig.add_item(std::string(each.due), fmt::format(R"("Kind":"Event","Alert":[15,10,0]{})", each.members));
+        const auto view_at = [&](std::string_view utc, std::chrono::seconds later = {}) {
+            rig.clock().set(zones::utc_instant(at(std::string(utc))) + later);
+            rig.tick();
+            return must(rig.answer("alert"));
+        };
+        const auto early = view_at(each.early);
+        EXPECT_EQ(early["start"], each.start) << each.pc;
+        EXPECT_EQ(early["starting"], "") << each.pc;
+        EXPECT_TRUE(has(view_at(each.begins, std::chrono::seconds(59)), R"("start":"","starting":"Starting now")"))
+            << each.pc;
+        EXPECT_EQ(view_at(each.begins, std::chrono::seconds(60))["starting"], "Already started") << each.pc;
+    }
+
+    // One at a reading that the clock shows twice began at the first: in the second it is not to come again.
+    AlertRig twice("2026-11-01T01:30:00", "America/New_York");
+    twice.add_item("2026-11-01T01:30", R"("Kind":"Event","Alert":0)");
+    EXPECT_EQ(twice.tick(), 1);
+    twice.advance(std::chrono::minutes(40));
+    EXPECT_TRUE(has(must(twice.answer("alert")), R"("start":"","starting":"Already started")"));
+}
+
 class AlertingReminder : public testing::Test {
 protected:
     AlertingReminder()

@@ -538,6 +538,54 @@ TEST(Alerts, SnoozedIntoTheStretchThatTheClockShowsTwiceRingAtTheEndOfTheirMinut
     }
 }
 
+TEST(Alerts, SnoozedForMinutesOrHoursRingThatLongAfterTheMomentTheyWereTaken)
+{
+    // Each alert rings at `taken`, a first reading, and is snoozed `later` minutes on: in the second pass through
+    // the stretch that the clock shows twice, or before it for an item on another zone's clock. The moments are
+    // python3-dateutil's.
+    struct Case {
+        std::string_view pc, taken;
+        int later;
+        std::string_view members, span, hint, ring;
+    };
+    const Case cases[] = {
+        {"America/New_York", "2026-11-01T01:47:00", 60, "", R"("mode":"hours","amount":"1")",
+         "Alerts again at 02:47:00", "2026-11-01T07:47:00"},
+        {"America/New_York", "2026-11-01T01:47:00", 60, R"("Zone":"America/New_York")",
+         R"("mode":"minutes","amount":"30")", "Alerts again at 02:17:00", "2026-11-01T07:17:00"},
+        {"Europe/London", "2026-10-25T01:47:00", 60, "", R"("mode":"hours","amount":"1")", "Alerts again at 02:47:00",
+         "2026-10-25T02:47:00"},
+        {"Australia/Lord_Howe", "2026-04-05T01:40:00", 30, "", R"("mode":"minutes","amount":"30")",
+         "Alerts again at 02:10:00", "2026-04-04T15:40:00"},
+        {"America/New_York", "2026-11-01T00:30:00", 0, R"("Zone":"UTC")", R"("mode":"hours","amount":"2")",
+         "Alerts again at 01:30:00", "2026-11-01T06:30:00"},
+        {"Europe/London", "2026-10-25T00:30:00", 0, R"("Zone":"Asia/Tokyo")", R"("mode":"minutes","amount":"120")",
+         "Alerts again at 01:30:00", "2026-10-25T01:30:00"},
+        {"America/New_York", "2026-11-01T00:45:00", 0, "", R"("mode":"minutes","amount":"90")",
+         "Alerts again at 01:15:00", "2026-11-01T06:15:00"},
+        {"America/New_York", "2026-11-01T00:30:00", 0, R"("Zone":"America/Toronto")", R"("mode":"hours","amount":"2")",
+         "Alerts again at 01:30:00", "2026-11-01T06:30:00"},
+        {"Europe/London", "2026-10-25T00:30:00", 0, "", R"("mode":"hours","amount":"2")", "Alerts again at 01:30:00",
+         "2026-10-25T01:30:00"},
+    };
+    for (const auto& each : cases) {
+        AlertRig rig{std::string(each.taken), std::string(each.pc)};
+        rig.add_item("2026-03-01T09:00", each.members);
+        EXPECT_EQ(rig.tick(), 1);
+        rig.advance(std::chrono::minutes(each.later));
+        const auto snooze = fmt::format(R"({{{},"hour":"","minute":"","before":false}})", each.span);
+        EXPECT_EQ(must(rig.answer("snooze_hint", snooze)), each.hint) << each.pc << " " << each.members;
+        must(rig.answer("alert_snooze", snooze));
+        std::vector<std::string> popped;
+        for (int minute = 0; minute < 4 * 60; ++minute) {
+            rig.advance(1min);
+            if (rig.tick() > 0)
+                popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
+        }
+        EXPECT_EQ(popped, std::vector<std::string>{std::string(each.ring)}) << each.pc << " " << each.members;
+    }
+}
+
 /// An item added on a PC in `pc` whose clock shows `from`, and the moments at which it pops, as dateutil
 /// reads the zones.
 struct AroundAChange {
