@@ -199,6 +199,30 @@ TEST_F(CalendarGrid, ASpanGetsALaneInEachWeekRow)
     EXPECT_EQ(march["days"].at(20)["lanes"], 2);
 }
 
+TEST_F(CalendarGrid, ADayShowsAtMostThreeHundredOfItsTimesAndCountsTheRest)
+{
+    // A calendar file of a few kilobytes can hold hundreds of series that repeat every hour, or of events that last
+    // for years, which would all be on every day.
+    for (int series = 0; series < 13; ++series)
+        add_event("2026-03-01T00:00", "2026-03-01T00:10", R"("Repeat":"Hourly")");
+    const auto day = column("2026-03-11");
+    EXPECT_EQ(day["blocks"].as_array()->size(), 300);
+    EXPECT_EQ(day["blocks"].as_array()->back()["from"], 23 * 60);
+    EXPECT_EQ(day["more"], 12);
+    const auto week = grid("week", "2026-03-11");
+    EXPECT_EQ(pick_each(week["days"], {"more"}), std::vector<std::string>(7, "12"));
+
+    const auto march = [&] { return grid("month", "2026-03-01"); };
+    EXPECT_FALSE(march()["days"].at(10).as_object()->contains("more"));
+    for (int event = 0; event < 301; ++event)
+        add_event("2026-02-01", "2026-04-30", R"("AllDay":true)");
+    const auto month = march();
+    EXPECT_EQ(pick(month["days"].at(10), {"lanes", "more"}), "300|14");
+    EXPECT_EQ(month["days"].at(10)["chips"].as_array()->size(), 300);
+    EXPECT_EQ(month["spans"].as_array()->size(), 300 * 6);
+    EXPECT_EQ(pick(grid("week", "2026-03-11")["days"].at(0), {"lanes", "more"}), "300|313");
+}
+
 TEST_F(CalendarGrid, AnOverdueSeriesShowsTheTimesThatWereMissed)
 {
     add("2026-03-08T09:00", R"("Status":"Overdue","Repeat":"Daily","NextOnly":true)");
