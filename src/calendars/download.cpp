@@ -77,6 +77,9 @@ std::string failure_text(const http::Client& client, const Failure& failure, std
     // A site that sends each request on, round and round, or further than a calendar's address ever moves.
     if (failure.kind == Failure::Kind::EndlessRedirects)
         return labels::trf("{0} sent Tavix from address to address without end", url);
+    // Only http and https are followed: a server that sends Tavix to a file or another program's address was reached.
+    if (failure.kind == Failure::Kind::NotWeb)
+        return labels::trf("{0} sent Tavix on to an address that isn't http or https", url);
     if (failure.kind == Failure::Kind::TimedOut)
         return failure.reached ? labels::trf("{0} didn't answer in 30 s", url)
                                : labels::trf("couldn't reach {0} (no answer in 30 s)", url);

@@ -531,6 +531,12 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
     // A site that sends every request on to where it came from.
     server.serve("/here", {.status = 302, .headers = {{"Location", server.url("/there")}}});
     server.serve("/there", {.status = 301, .headers = {{"Location", server.url("/here")}}});
+    // A site that sends Tavix to a file of this PC, or to another program's address.
+    server.serve("/to-file", {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
+    server.serve("/to-ftp", {.status = 301, .headers = {{"Location", "ftp://127.0.0.1/a.ics"}}});
+    const auto not_web = [&](std::string_view path) {
+        return server.url(path) + " sent Tavix on to an address that isn't http or https";
+    };
     const auto page = "that address gave a web page, not a calendar (.ics), perhaps a network's page that asks you to "
                       "sign in";
     const auto certificate = fmt::format(
@@ -563,6 +569,9 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
          open.address(),
          {},
          server.url("/here") + " sent Tavix from address to address without end"},
+        {server.url("/to-file"), {}, {}, not_web("/to-file")},
+        {server.url("/to-ftp"), {}, {}, not_web("/to-ftp")},
+        {server.url("/to-file"), open.address(), {}, not_web("/to-file")},
     };
     for (const auto& [url, proxy, user, error] : cases) {
         SCOPED_TRACE(fmt::format("{} through {} as {}", url, proxy.value_or("-"), user.value_or("-")));
