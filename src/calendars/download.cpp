@@ -32,10 +32,11 @@ http::Request request_for(std::string_view url, const Validators& known)
 }
 
 /// "webcal://" does not say whether its server speaks TLS. One with a bad certificate does, though,
-/// and whoever forged that would be glad to be given the address in the clear.
+/// and whoever forged that would be glad to be given the address in the clear; so does one that answered, whatever
+/// became of its answer (a redirect to nowhere, or one cut off).
 bool may_try_plain_http(const Failure& failure)
 {
-    return failure.kind != Failure::Kind::Certificate && !failure.in_body;
+    return failure.kind != Failure::Kind::Certificate && !failure.in_body && failure.status == 0;
 }
 
 /// What stood in the way, in words that follow "Couldn't subscribe: " or a calendar's "Couldn't fetch it".

@@ -112,13 +112,23 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     EXPECT_TRUE(has_no_calendar());
 }
 
-TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
+TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificateOrAnAnswer)
 {
     WebServer forged(WebServer::Tls::SelfSigned);
     forged.serve("/a", feed({"a"}));
     EXPECT_THAT(error_of(subscriptions().subscribe(forged.url("/a", "webcal"))),
                 HasSubstr("couldn't verify the certificate of https://"));
     EXPECT_THAT(forged.take_requests(), IsEmpty());
+    {
+        // A server that answered over TLS speaks it, however its answer failed.
+        const TrustOnly trust(forged);
+        forged.serve("/away", {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
+        forged.serve("/round", {.status = 302, .headers = {{"Location", forged.url("/round", "https")}}});
+        for (const auto* path : {"/away", "/round"}) {
+            EXPECT_THAT(error_of(subscriptions().subscribe(forged.url(path, "webcal"))), HasSubstr("sent Tavix"));
+            EXPECT_THAT(forged.take_requests(), IsEmpty()) << path;
+        }
+    }
 
     // Nor with a password, which would then go in the clear.
     server.serve("/a", feed({"a"}));
@@ -130,6 +140,12 @@ TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
     EXPECT_EQ(record().name, fmt::format("127.0.0.1:{}", server.port()));
     EXPECT_EQ(error_of(subscriptions().subscribe(server.url("/a", "https"))),
               "You're subscribed to that calendar already.");
+
+    // A proxy's refusal to open the way over TLS is no answer of the server's.
+    const HttpProxy strict("", "ConnectPort 1\n");
+    must(rig.store().change_settings([&](store::Settings& settings) { settings.proxy = strict.address(); }));
+    server.serve("/b", feed({"b"}));
+    must(subscriptions().subscribe(server.url("/b", "webcal")));
 }
 
 TEST_F(Subscriptions, TakeNoCalendarTwiceUnderAnotherSpellingOfItsAddress)
