@@ -109,6 +109,7 @@ Failure failure_of(CURLcode code)
     case CURLE_SSL_CONNECT_ERROR: return {Tls, text};
     case CURLE_WRITE_ERROR: return {TooLarge, "the answer is too large"};
     case CURLE_TOO_MANY_REDIRECTS: return {EndlessRedirects, text};
+    case CURLE_UNSUPPORTED_PROTOCOL: return {NotWeb, text};
     default: return {Other, text};
     }
 }

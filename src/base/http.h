@@ -49,7 +49,8 @@ struct Response {
 
 /// Why no answer came. The text never holds the address, which may be a secret.
 struct Failure {
-    enum class Kind { TimedOut, NoConnection, Certificate, Tls, TooLarge, EndlessRedirects, Other };
+    /// `NotWeb`: a redirect led to an address of a scheme that is never followed, such as file: or ftp:.
+    enum class Kind { TimedOut, NoConnection, Certificate, Tls, TooLarge, EndlessRedirects, NotWeb, Other };
 
     Kind kind;
     std::string text;

@@ -32,10 +32,11 @@ http::Request request_for(std::string_view url, const Validators& known)
 }
 
 /// "webcal://" does not say whether its server speaks TLS. One with a bad certificate does, though,
-/// and whoever forged that would be glad to be given the address in the clear.
+/// and whoever forged that would be glad to be given the address in the clear; so does one that answered, whatever
+/// became of its answer (a redirect to nowhere, or one cut off).
 bool may_try_plain_http(const Failure& failure)
 {
-    return failure.kind != Failure::Kind::Certificate && !failure.in_body;
+    return failure.kind != Failure::Kind::Certificate && !failure.in_body && failure.status == 0;
 }
 
 /// What stood in the way, in words that follow "Couldn't subscribe: " or a calendar's "Couldn't fetch it".
@@ -77,6 +78,9 @@ std::string failure_text(const http::Client& client, const Failure& failure, std
     // A site that sends each request on, round and round, or further than a calendar's address ever moves.
     if (failure.kind == Failure::Kind::EndlessRedirects)
         return labels::trf("{0} sent Tavix from address to address without end", url);
+    // Only http and https are followed: a server that sends Tavix to a file or another program's address was reached.
+    if (failure.kind == Failure::Kind::NotWeb)
+        return labels::trf("{0} sent Tavix on to an address that isn't http or https", url);
     if (failure.kind == Failure::Kind::TimedOut)
         return failure.reached ? labels::trf("{0} didn't answer in 30 s", url)
                                : labels::trf("couldn't reach {0} (no answer in 30 s)", url);

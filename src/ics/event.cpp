@@ -336,8 +336,12 @@ std::optional<core::AlertOffset> read_alarm(const Trigger& trigger, const AlarmB
     return core::AlertOffset::minutes_before(core::max_alert_minutes);
 }
 
-/// The event's alerts, in alert order. Counts in `after_start` the alarms that ring too late for one.
-std::vector<core::AlertOffset> read_alerts(const AlarmBase& base, std::size_t& after_start)
+/// The most alerts that an event keeps: a calendar's events have a few, and its form lists each.
+constexpr std::size_t most_alerts = 100;
+
+/// The event's alerts, in alert order. Counts in `after_start` the alarms that ring too late for one, and in
+/// `over_most` those beyond the most that it keeps, which ring furthest ahead.
+std::vector<core::AlertOffset> read_alerts(const AlarmBase& base, std::size_t& after_start, std::size_t& over_most)
 {
     std::vector<core::AlertOffset> alerts;
     for (const auto& child : base.vevent.children) {
@@ -350,6 +354,10 @@ std::vector<core::AlertOffset> read_alerts(const AlarmBase& base, std::size_t& a
             alerts.push_back(*alert);
     }
     core::sort_alerts(alerts, base.start.local);
+    if (alerts.size() > most_alerts) {
+        over_most += alerts.size() - most_alerts;
+        alerts.resize(most_alerts);
+    }
     return alerts;
 }
 
@@ -422,19 +430,20 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
                                .start = *start,
                                .end = item.event->end,
                                .keeps_repeating = item.repeats() || find_property(vevent, "RDATE")},
-                              parsed.alarms_after_start);
+                              parsed.alarms_after_start, parsed.alarms_over_most);
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)
         parsed.exclusions_not_kept += leave_out_occurrence(item, named) ? 0 : 1;
     const auto length = item.event->end.value_or(item.due) - item.due;
     const auto alerts_at = [&](const TimeReader& reader, const When& extra, std::optional<DateTime> end) {
         std::size_t after_start = 0; // counted for the series
+        std::size_t over_most = 0;
         return read_alerts({.vevent = vevent,
                             .times = times,
                             .start = extra,
                             .end = end.value_or(extra.local + length),
                             .extra_start = &reader},
-                           after_start);
+                           after_start, over_most);
     };
     parsed.extra_starts = times.extra_starts(*start, parsed.extra_dates_not_kept, alerts_at);
     std::erase_if(parsed.extra_starts, [&](const ExtraStart& extra) {

@@ -58,6 +58,8 @@ struct ParsedEvent {
     std::size_t exclusions_not_kept = 0;
     /// Alarms that ring after a timed event's start or after an all-day event's day, as no alert can.
     std::size_t alarms_after_start = 0;
+    /// Alarms beyond the most that an event keeps, which ring furthest ahead of its start.
+    std::size_t alarms_over_most = 0;
 };
 
 /// Whether the event or task says that it is cancelled.

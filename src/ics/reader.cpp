@@ -84,6 +84,7 @@ struct Losses {
     std::size_t extra_dates_not_kept = 0;
     std::size_t exclusions_not_kept = 0;
     std::size_t alarms_after_start = 0;
+    std::size_t alarms_over_most = 0;
 
     Losses() = default;
     explicit Losses(const ParsedEvent& event)
@@ -92,6 +93,7 @@ struct Losses {
         , extra_dates_not_kept(event.extra_dates_not_kept)
         , exclusions_not_kept(event.exclusions_not_kept)
         , alarms_after_start(event.alarms_after_start)
+        , alarms_over_most(event.alarms_over_most)
     {}
 
     /// What is told of the series, kept with a start of its own or left out for it has none.
@@ -106,6 +108,7 @@ struct Losses {
         calendar.without_leap_days_count += without_leap_days ? 1 : 0;
         calendar.exclusions_not_kept += exclusions_not_kept;
         calendar.alarms_after_start += alarms_after_start;
+        calendar.alarms_over_most += alarms_over_most;
     }
 };
 
@@ -213,6 +216,7 @@ public:
             if (occurrences[index].cancelled || cancelled_with_series(occurrences[index]))
                 continue;
             m_calendar.alarms_after_start += occurrences[index].alarms_after_start;
+            m_calendar.alarms_over_most += occurrences[index].alarms_over_most;
             if (!changed_series[index])
                 add_occurrence(std::move(occurrences[index]));
         }

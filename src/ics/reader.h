@@ -40,6 +40,8 @@ struct ParsedCalendar {
     /// How many alarms of the events kept ring after a timed event's start or an all-day event's day,
     /// which no alert can, and are not kept.
     std::size_t alarms_after_start = 0;
+    /// How many alarms of the events kept are beyond the most that one event keeps, and are not kept.
+    std::size_t alarms_over_most = 0;
     /// How many events that nothing cancels are not kept, since they have no start that we can read.
     std::size_t without_start_count = 0;
     /// How many tasks that nothing cancels the calendar holds, which are not read: one for each UID, whatever

@@ -112,13 +112,23 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     EXPECT_TRUE(has_no_calendar());
 }
 
-TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
+TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificateOrAnAnswer)
 {
     WebServer forged(WebServer::Tls::SelfSigned);
     forged.serve("/a", feed({"a"}));
     EXPECT_THAT(error_of(subscriptions().subscribe(forged.url("/a", "webcal"))),
                 HasSubstr("couldn't verify the certificate of https://"));
     EXPECT_THAT(forged.take_requests(), IsEmpty());
+    {
+        // A server that answered over TLS speaks it, however its answer failed.
+        const TrustOnly trust(forged);
+        forged.serve("/away", {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
+        forged.serve("/round", {.status = 302, .headers = {{"Location", forged.url("/round", "https")}}});
+        for (const auto* path : {"/away", "/round"}) {
+            EXPECT_THAT(error_of(subscriptions().subscribe(forged.url(path, "webcal"))), HasSubstr("sent Tavix"));
+            EXPECT_THAT(forged.take_requests(), IsEmpty()) << path;
+        }
+    }
 
     // Nor with a password, which would then go in the clear.
     server.serve("/a", feed({"a"}));
@@ -130,6 +140,12 @@ TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificate)
     EXPECT_EQ(record().name, fmt::format("127.0.0.1:{}", server.port()));
     EXPECT_EQ(error_of(subscriptions().subscribe(server.url("/a", "https"))),
               "You're subscribed to that calendar already.");
+
+    // A proxy's refusal to open the way over TLS is no answer of the server's.
+    const HttpProxy strict("", "ConnectPort 1\n");
+    must(rig.store().change_settings([&](store::Settings& settings) { settings.proxy = strict.address(); }));
+    server.serve("/b", feed({"b"}));
+    must(subscriptions().subscribe(server.url("/b", "webcal")));
 }
 
 TEST_F(Subscriptions, TakeNoCalendarTwiceUnderAnotherSpellingOfItsAddress)
@@ -531,6 +547,12 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
     // A site that sends every request on to where it came from.
     server.serve("/here", {.status = 302, .headers = {{"Location", server.url("/there")}}});
     server.serve("/there", {.status = 301, .headers = {{"Location", server.url("/here")}}});
+    // A site that sends Tavix to a file of this PC, or to another program's address.
+    server.serve("/to-file", {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
+    server.serve("/to-ftp", {.status = 301, .headers = {{"Location", "ftp://127.0.0.1/a.ics"}}});
+    const auto not_web = [&](std::string_view path) {
+        return server.url(path) + " sent Tavix on to an address that isn't http or https";
+    };
     const auto page = "that address gave a web page, not a calendar (.ics), perhaps a network's page that asks you to "
                       "sign in";
     const auto certificate = fmt::format(
@@ -563,6 +585,9 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
          open.address(),
          {},
          server.url("/here") + " sent Tavix from address to address without end"},
+        {server.url("/to-file"), {}, {}, not_web("/to-file")},
+        {server.url("/to-ftp"), {}, {}, not_web("/to-ftp")},
+        {server.url("/to-file"), open.address(), {}, not_web("/to-file")},
     };
     for (const auto& [url, proxy, user, error] : cases) {
         SCOPED_TRACE(fmt::format("{} through {} as {}", url, proxy.value_or("-"), user.value_or("-")));

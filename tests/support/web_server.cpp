@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -50,22 +51,22 @@ WebServer::Certificate make_certificate(long from, long until)
     return made;
 }
 
-void offer_certificate(int connection, const WebServer::Certificate& offered)
-{
-    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
-    const std::unique_ptr<SSL, decltype(&SSL_free)> session(SSL_new(context.get()), SSL_free);
-    SSL_use_certificate(session.get(), offered.certificate.get());
-    SSL_use_PrivateKey(session.get(), offered.key.get());
-    SSL_set_fd(session.get(), connection);
-    SSL_accept(session.get());
-}
-
-std::string read_head(int connection)
+std::string read_head(const std::function<bool(char&)>& read_byte)
 {
     std::string head;
-    for (char byte = 0; !head.ends_with("\r\n\r\n") && recv(connection, &byte, 1, 0) == 1;)
+    for (char byte = 0; !head.ends_with("\r\n\r\n") && read_byte(byte);)
         head += byte;
     return head;
+}
+
+std::string reply_for(const http::Response& page)
+{
+    auto reply = fmt::format("HTTP/1.1 {} -\r\nConnection: close\r\n", page.status);
+    if (!page.header("content-length"))
+        reply += fmt::format("Content-Length: {}\r\n", page.body.size());
+    for (const auto& [name, value] : page.headers)
+        reply += fmt::format("{}: {}\r\n", name, value);
+    return reply.append("\r\n").append(page.body);
 }
 
 } // namespace
@@ -146,24 +147,36 @@ void WebServer::answer(int connection)
 {
     if (begins_tls(connection)) {
         if (m_certificate)
-            offer_certificate(connection, *m_certificate);
+            answer_over_tls(connection);
         return;
     }
 
-    const auto page = page_for(read_head(connection));
-    auto reply = fmt::format("HTTP/1.1 {} -\r\nConnection: close\r\n", page.status);
-    if (!page.header("content-length"))
-        reply += fmt::format("Content-Length: {}\r\n", page.body.size());
-    for (const auto& [name, value] : page.headers)
-        reply += fmt::format("{}: {}\r\n", name, value);
-    reply.append("\r\n").append(page.body);
+    const auto page = page_for(read_head([&](char& byte) { return recv(connection, &byte, 1, 0) == 1; }), true);
+    const auto reply = reply_for(page);
     send(connection, reply.data(), reply.size(), 0);
 }
 
-http::Response WebServer::page_for(const std::string& head)
+void WebServer::answer_over_tls(int connection)
+{
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    const std::unique_ptr<SSL, decltype(&SSL_free)> session(SSL_new(context.get()), SSL_free);
+    SSL_use_certificate(session.get(), m_certificate->certificate.get());
+    SSL_use_PrivateKey(session.get(), m_certificate->key.get());
+    SSL_set_fd(session.get(), connection);
+    // A client that doesn't trust the certificate hangs up here.
+    if (SSL_accept(session.get()) != 1)
+        return;
+    const auto page = page_for(read_head([&](char& byte) { return SSL_read(session.get(), &byte, 1) == 1; }), false);
+    const auto reply = reply_for(page);
+    SSL_write(session.get(), reply.data(), static_cast<int>(reply.size()));
+    SSL_shutdown(session.get());
+}
+
+http::Response WebServer::page_for(const std::string& head, bool plain)
 {
     const std::scoped_lock lock(m_mutex);
-    m_requests.push_back(head);
+    if (plain)
+        m_requests.push_back(head);
     const auto words = text::words(head);
     const auto page = words.size() < 2 ? m_pages.end() : m_pages.find(std::string(words[1]));
     if (page == m_pages.end())

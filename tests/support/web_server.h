@@ -21,7 +21,7 @@ namespace tavix::test {
 class WebServer {
 public:
     /// What it does with a client that begins a TLS handshake on its port: hang up, or offer a certificate for
-    /// 127.0.0.1 that it signed itself, valid now or expired yesterday.
+    /// 127.0.0.1 that it signed itself, valid now or expired yesterday, and serve its pages to a client that trusts it.
     enum class Tls { HangUp, SelfSigned, OutOfDate };
 
     struct Certificate {
@@ -47,7 +47,10 @@ public:
 
 private:
     void answer(int connection);
-    http::Response page_for(const std::string& head);
+    /// Serves its pages over TLS to a client that trusts its certificate.
+    void answer_over_tls(int connection);
+    /// Only plain requests are kept, for `take_requests`.
+    http::Response page_for(const std::string& head, bool plain);
 
     std::optional<Certificate> m_certificate;
     int m_socket = -1;

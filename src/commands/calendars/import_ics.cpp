@@ -32,6 +32,7 @@ struct Counts {
     std::size_t exclusions_not_kept = 0;
     std::size_t changes_of_one_time_only = 0;
     std::size_t alarms_after_start = 0;
+    std::size_t alarms_over_most = 0;
     std::size_t without_start = 0;
     std::size_t tasks = 0;
     bool cut_short = false;
@@ -69,6 +70,10 @@ std::string summary(const Counts& counts)
         text += labels::tr_count(static_cast<std::int64_t>(counts.alarms_after_start),
                                  "; 1 alert after its event's start not kept",
                                  "; {0} alerts after their events' start not kept");
+    if (counts.alarms_over_most > 0)
+        text += labels::tr_count(static_cast<std::int64_t>(counts.alarms_over_most),
+                                 "; 1 alert of an event with over 100 alerts not kept",
+                                 "; {0} alerts of events with over 100 alerts not kept");
     if (counts.without_start > 0)
         text += labels::tr_count(static_cast<std::int64_t>(counts.without_start),
                                  "; 1 without a start that Tavix can read, not kept",
@@ -223,6 +228,7 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .exclusions_not_kept = calendar.exclusions_not_kept,
                   .changes_of_one_time_only = calendar.changes_of_one_time_only,
                   .alarms_after_start = calendar.alarms_after_start,
+                  .alarms_over_most = calendar.alarms_over_most,
                   .without_start = calendar.without_start_count,
                   .tasks = calendar.task_count,
                   .cut_short = !ics::ends_whole(text)};

@@ -12,6 +12,41 @@ namespace tavix::commands {
 
 namespace {
 
+/// The most chips and blocks that one day shows: far more than its cell or column has room for, and few enough that
+/// a calendar of a few kilobytes, with hundreds of series that repeat every hour or of events that last for years,
+/// can't make an answer of a gigabyte.
+constexpr std::size_t most_per_day = 300;
+
+/// Keeps the first of a day's chips or blocks while it has room for them, and counts the rest.
+class DayRoom {
+public:
+    template <typename T>
+    void keep_first(std::vector<T>& list)
+    {
+        const auto kept = std::min(list.size(), m_left);
+        m_left_out += list.size() - kept;
+        m_left -= kept;
+        list.resize(kept);
+    }
+
+    /// Whether another may be kept, which counts it either way.
+    bool take()
+    {
+        if (m_left == 0) {
+            ++m_left_out;
+            return false;
+        }
+        --m_left;
+        return true;
+    }
+
+    std::optional<std::size_t> left_out() const { return m_left_out > 0 ? std::optional(m_left_out) : std::nullopt; }
+
+private:
+    std::size_t m_left = most_per_day;
+    std::size_t m_left_out = 0;
+};
+
 std::string hours_text(const core::Span& span)
 {
     auto text = hour_minute_text(time_of(span.start));
@@ -80,6 +115,9 @@ public:
     {
         std::vector<GridSpan> spans;
         for (const auto& piece : m_lanes.pieces()) {
+            // Its days show none of the chips beyond their room, so it lies in no lane that they show.
+            if (piece.lane >= most_per_day)
+                continue;
             spans.push_back({
                 .chip = chip(*piece.event, piece.first),
                 .day = piece.first,
@@ -95,11 +133,16 @@ public:
     GridDay day(std::size_t index) const
     {
         auto day = day_frame(m_period, m_prefs, index);
-        day.lanes = m_lanes.lanes_on(index);
-        if (m_period.view() == CalendarView::Month)
-            day.chips = chips(month_cell(m_occurrences, m_lanes, m_period, index), index);
-        else
-            fill_column(day, index);
+        day.lanes = std::min(m_lanes.lanes_on(index), most_per_day);
+        DayRoom room;
+        if (m_period.view() == CalendarView::Month) {
+            auto listed = month_cell(m_occurrences, m_lanes, m_period, index);
+            room.keep_first(listed);
+            day.chips = chips(listed, index);
+        } else {
+            fill_column(day, index, room);
+        }
+        day.more = room.left_out();
         return day;
     }
 
@@ -130,23 +173,31 @@ private:
         };
     }
 
-    void fill_column(GridDay& day, std::size_t index) const
+    /// The all-day chips by lane, then the blocks by start, then the reminders by time, as far as the day has room.
+    void fill_column(GridDay& day, std::size_t index, DayRoom& room) const
     {
-        day.hours.resize(hours_per_day);
-        for (const auto* reminder : m_occurrences.day(index).reminders)
-            day.hours[reminder->local.start.hour()].push_back(chip(*reminder, index));
-
         std::vector<const Occurrence*> all_day;
+        std::vector<const Occurrence*> timed;
         for (const auto* event : m_occurrences.day(index).events) {
             if (event->item().is_all_day() || m_lanes.lane_of(*event, index))
                 all_day.push_back(event);
             else
-                day.blocks.push_back(block(*event, index));
+                timed.push_back(event);
         }
         std::ranges::stable_sort(all_day, {}, [&](const Occurrence* event) {
             return m_lanes.lane_of(*event, index).value_or(std::numeric_limits<std::size_t>::max());
         });
+        room.keep_first(all_day);
+        room.keep_first(timed);
         day.all_day = chips(all_day, index);
+        for (const auto* event : timed)
+            day.blocks.push_back(block(*event, index));
+
+        day.hours.resize(hours_per_day);
+        for (const auto* reminder : m_occurrences.day(index).reminders) {
+            if (room.take())
+                day.hours[reminder->local.start.hour()].push_back(chip(*reminder, index));
+        }
         lay_out_blocks(day);
     }
 

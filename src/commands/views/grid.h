@@ -63,6 +63,8 @@ struct GridDay {
     std::size_t lanes = 0;      ///< How many lanes of spans cross it.
     /// Only in a period's frame, which has no chips: how many items a month cell would list.
     std::optional<std::size_t> count;
+    /// How many of its chips and blocks it leaves out, beyond the most that a day shows.
+    std::optional<std::size_t> more;
 
     static constexpr auto json_form()
     {
@@ -71,7 +73,8 @@ struct GridDay {
             "GridDay", field("date", &GridDay::date), field("day", &GridDay::day), field("name", &GridDay::name),
             field("other", &GridDay::other), field("today", &GridDay::today), field("chips", &GridDay::chips),
             field("hours", &GridDay::hours), field("allDay", &GridDay::all_day), field("blocks", &GridDay::blocks),
-            field("shares", &GridDay::shares), field("lanes", &GridDay::lanes), json::sparse("count", &GridDay::count));
+            field("shares", &GridDay::shares), field("lanes", &GridDay::lanes), json::sparse("count", &GridDay::count),
+            json::sparse("more", &GridDay::more));
     }
 };
 

@@ -13,11 +13,15 @@ using core::Item;
 /// No two clocks are this many days apart.
 constexpr int widest_zone_gap = 2;
 
+/// More than two clocks can move apart in one night, when each changes.
+constexpr std::int64_t widest_night_change = 3 * seconds_per_hour;
+
 /// Finds the occurrences of one item after another in a period.
 class Expander {
 public:
     Expander(const Period& period, const ViewPrefs& prefs)
         : m_prefs(prefs)
+        , m_once_a_day(period.view() == CalendarView::Month)
         , m_first(period.first())
         , m_last(period.last())
         , m_from(m_first - widest_zone_gap)
@@ -38,7 +42,9 @@ public:
             const auto span = core::occurrence_span(item, *start);
             if (span.start > limit)
                 break;
-            add(entry, span, found);
+            const auto local = add(entry, span, found);
+            if (const auto next = next_day_of(item, span, local); next && *next > *start)
+                walk = core::Occurrences(item, *next);
         }
     }
 
@@ -75,16 +81,29 @@ private:
             starts.push_back(*start);
     }
 
-    void add(const store::ItemEntry& entry, const core::Span& span, std::vector<Occurrence>& found) const
+    /// Its start and end on the PC's clock.
+    core::Span add(const store::ItemEntry& entry, const core::Span& span, std::vector<Occurrence>& found) const
     {
         const auto start = m_prefs.local_time(entry.item, span.start);
         const auto end = span.end == span.start ? start : m_prefs.local_time(entry.item, span.end);
         const Occurrence occurrence{.entry = &entry, .at = span.start, .local = {start, end}};
         if (occurrence.first_day() <= m_last && occurrence.last_day() >= m_first)
             found.push_back(occurrence);
+        return occurrence.local;
+    }
+
+    /// A month cell lists each item once a day, so of the times that an hourly series has on a day, it needs only
+    /// the first, and those that may run into the next day: where its walk may go on from, on the item's clock.
+    std::optional<DateTime> next_day_of(const Item& item, const core::Span& span, const core::Span& local) const
+    {
+        if (!m_once_a_day || item.repeat != core::Repeat::Hourly)
+            return std::nullopt;
+        const auto midnight = DateTime(Date(local.start) + 1) + (span.start - local.start);
+        return midnight - widest_night_change - span.seconds();
     }
 
     const ViewPrefs& m_prefs;
+    bool m_once_a_day;
     Date m_first;
     Date m_last;
     /// A range that holds the period on any item's clock.

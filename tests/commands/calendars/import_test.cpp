@@ -110,6 +110,22 @@ TEST(ImportIcs, SaysWhatOfTheFileItLeftOut)
     EXPECT_EQ(import("BEGIN:VEVENT\nUID:g\nDTSTART:20260310T090000Z\nDTEND:20260310T100000Z\nBEGIN:VALARM\n"
                      "TRIGGER;RELATED=END:-PT10M\nEND:VALARM\nBEGIN:VALARM\nTRIGGER:-PT10M\nEND:VALARM\nEND:VEVENT\n"),
               "1 event imported; 1 alert after its event's start not kept.");
+    // A form lists an event's every alert: of a file's thousands, those nearest its start are kept.
+    const auto alarms = [](std::string_view uid, std::string_view start, int count) {
+        auto event = fmt::format("BEGIN:VEVENT\nUID:{}\nDTSTART:{}\n", uid, start);
+        for (int minutes = count; minutes > 0; --minutes)
+            event += fmt::format("BEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-PT{}M\nEND:VALARM\n", minutes);
+        return event + "END:VEVENT\n";
+    };
+    EXPECT_EQ(import(alarms("j", "20260320T090000Z", 150) + alarms("k", "20260321T090000Z", 101)),
+              "2 events imported; 51 alerts of events with over 100 alerts not kept.");
+    for (const auto& entry : rig.store().lock_items()) {
+        if (entry.item.event->uid != "j")
+            continue;
+        ASSERT_EQ(entry.item.alerts.size(), 100U);
+        EXPECT_EQ(entry.item.alerts.front(), core::AlertOffset::minutes_before(1));
+        EXPECT_EQ(entry.item.alerts.back(), core::AlertOffset::minutes_before(100));
+    }
     // A file copied while it was being written, or a download broken off, holds only what came before the cut.
     EXPECT_EQ(import("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:h\nDTSTART:20260310T090000Z\nEND:VEVENT\n"
                      "BEGIN:VEVENT\nUID:i\nDTSTART:20260311T090000Z\nSUMM"),

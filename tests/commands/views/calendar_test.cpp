@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 
 namespace tavix::commands {
 namespace {
@@ -197,6 +198,59 @@ TEST_F(CalendarGrid, ASpanGetsALaneInEachWeekRow)
                 ElementsAre("5|18|3|0|false|false", "4|19|2|1|false|true", "4|21|2|0|true|false"));
     EXPECT_THAT(pick_each(march["days"].at(20)["chips"], {"id"}), ElementsAre("5", "4", "3", "1", "2"));
     EXPECT_EQ(march["days"].at(20)["lanes"], 2);
+}
+
+TEST_F(CalendarGrid, ADayShowsAtMostThreeHundredOfItsTimesAndCountsTheRest)
+{
+    // A calendar file of a few kilobytes can hold hundreds of series that repeat every hour, or of events that last
+    // for years, which would all be on every day.
+    for (int series = 0; series < 13; ++series)
+        add_event("2026-03-01T00:00", "2026-03-01T00:10", R"("Repeat":"Hourly")");
+    const auto day = column("2026-03-11");
+    EXPECT_EQ(day["blocks"].as_array()->size(), 300);
+    EXPECT_EQ(day["blocks"].as_array()->back()["from"], 23 * 60);
+    EXPECT_EQ(day["more"], 12);
+    const auto week = grid("week", "2026-03-11");
+    EXPECT_EQ(pick_each(week["days"], {"more"}), std::vector<std::string>(7, "12"));
+
+    const auto march = [&] { return grid("month", "2026-03-01"); };
+    EXPECT_FALSE(march()["days"].at(10).as_object()->contains("more"));
+    for (int event = 0; event < 301; ++event)
+        add_event("2026-02-01", "2026-04-30", R"("AllDay":true)");
+    const auto month = march();
+    EXPECT_EQ(pick(month["days"].at(10), {"lanes", "more"}), "300|14");
+    EXPECT_EQ(month["days"].at(10)["chips"].as_array()->size(), 300);
+    EXPECT_EQ(month["spans"].as_array()->size(), 300 * 6);
+    EXPECT_EQ(pick(grid("week", "2026-03-11")["days"].at(0), {"lanes", "more"}), "300|313");
+}
+
+TEST_F(CalendarGrid, AMonthListsAnHourlySeriesOnTheDaysThatShowIt)
+{
+    // On another clock, across both clocks' changes, with times that run into the next day, a window of hours,
+    // a skipped day and a count that ends in the month.
+    const std::string_view series[] = {
+        R"("Repeat":"Hourly","Zone":"America/New_York")",
+        R"("Repeat":"Hourly","Interval":5,"Zone":"America/New_York")",
+        R"("Repeat":"Hourly","Interval":7,"Zone":"Asia/Kolkata","Hours":{"From":"09:00:00","To":"17:00:00"})",
+        R"("Repeat":"Hourly","Interval":3,"Times":150,"Skip":["2026-03-12"])",
+    };
+    for (const auto members : series) {
+        add_event("2026-02-27T22:50", "2026-02-27T23:00", members);
+        add_event("2026-02-27T20:30", "2026-02-28T02:00", members);
+    }
+    const auto ids = [](const json::Value& list) {
+        const auto each = pick_each(list, {"id"});
+        return std::set<std::string>(each.begin(), each.end());
+    };
+    const auto month = grid("month", "2026-03-01");
+    for (const auto& day : *month["days"].as_array()) {
+        const auto date = *day["date"].as_string();
+        const auto column = this->column(date.c_str());
+        auto shown = ids(column["blocks"]);
+        shown.merge(ids(column["allDay"]));
+        EXPECT_EQ(ids(day["chips"]), shown) << date;
+        EXPECT_EQ(ids(day["chips"]).size(), day["chips"].as_array()->size()) << date;
+    }
 }
 
 TEST_F(CalendarGrid, AnOverdueSeriesShowsTheTimesThatWereMissed)

@@ -155,6 +155,8 @@ export interface GridDay {
   lanes: number;
   /** Only in a period's frame, which has no chips: how many items the day's cell would list. */
   count?: number;
+  /** How many of its chips and blocks the answer leaves out, beyond the most that one day shows. */
+  more?: number;
 }
 
 export interface Grid {

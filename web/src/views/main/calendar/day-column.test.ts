@@ -144,3 +144,29 @@ test.each([
     expect([night.style.top, night.style.height]).toEqual(['1px', expect.stringMatching(/px$/)]);
   },
 );
+
+test.each([
+  ['week', '+1200', '+1200 more'],
+  ['day', '+1200 more', undefined],
+  ['month', '+1201', '+1201 more'],
+] as const)(
+  'in the %s a day that holds more than it shows says how many more',
+  async (view, shown, heard) => {
+    answer = () => {
+      const length = view === 'week' ? 7 : view === 'day' ? 1 : 42;
+      const days = Array.from({ length }, (_, index) => {
+        const date = length === 1 ? '2026-03-04' : `2026-03-${String(index + 1).padStart(2, '0')}`;
+        const cut = date === '2026-03-04';
+        const listed = view === 'month' && cut ? { chips: [chip({ id: 1, title: 'Tea' })] } : {};
+        const more = cut ? { more: 1200 } : {};
+        return gridDay({ date, day: index + 1, shares: Array(24).fill(0), ...listed, ...more });
+      });
+      return grid({ title: 'March 2026', days, prev: '2026-02-01', next: '2026-04-01' });
+    };
+    mounted = await mountCalendar(view, '2026-03-04');
+    const onScreen = document.querySelector('.stage-slot:not([data-offstage])')!;
+    const told = [...onScreen.querySelectorAll<HTMLElement>('.more, .counting')];
+    expect(told.map((element) => element.textContent.trim())).toEqual([shown]);
+    if (heard) expect(told[0].closest('button')?.getAttribute('aria-label')).toContain(heard);
+  },
+);
