@@ -115,7 +115,10 @@ Device device_of(SoupServerMessage* message)
 Request::Method method_of(SoupServerMessage* message)
 {
     const std::string_view name = soup_server_message_get_method(message);
-    return name == "POST" ? Request::Method::Post : name == "GET" ? Request::Method::Get : Request::Method::Other;
+    // HEAD is answered as GET, and the body is left out on the way.
+    if (name == "GET" || name == "HEAD")
+        return Request::Method::Get;
+    return name == "POST" ? Request::Method::Post : Request::Method::Other;
 }
 
 bool has_body(SoupServerMessage* message)

@@ -361,6 +361,23 @@ TEST_F(FrontDoor, AnswersACalendarProgramThatHasTheCalendarAlreadyWithoutSending
     EXPECT_EQ(again.status, 304);
     EXPECT_EQ(again.body, "");
     EXPECT_EQ(fetch({{"If-Modified-Since", first.header("last-modified").value_or("")}}).status, 304);
+
+    // A calendar program may ask for the headers alone, to see whether the address is there or has changed.
+    const int socket = connect_to_server();
+    const auto head = fmt::format("HEAD /api/ics/{}/{}.ics HTTP/1.1\r\n{}Connection: close\r\n\r\n",
+                                  token.substr(0, token.find('.')), base64::encode_url(secret), host);
+    ASSERT_EQ(::send(socket, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    std::string answer;
+    for (char bytes[4096]; const auto got = ::recv(socket, bytes, sizeof bytes, 0);) {
+        if (got < 0)
+            break;
+        answer.append(bytes, static_cast<std::size_t>(got));
+    }
+    ::close(socket);
+    EXPECT_THAT(answer, testing::StartsWith("HTTP/1.1 200"));
+    EXPECT_THAT(answer, HasSubstr(fmt::format("ETag: {}\r\n", *etag)));
+    EXPECT_THAT(answer, HasSubstr("Content-Type: text/calendar; charset=utf-8\r\n"));
+    EXPECT_THAT(answer, testing::EndsWith("\r\n\r\n")) << "a body in answer to HEAD";
 }
 
 /// A port that nothing listens at, as far as anyone can tell.

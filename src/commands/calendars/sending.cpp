@@ -46,11 +46,11 @@ struct SendResult {
     }
 };
 
+/// The moment of a time on the item's clock, or the PC's without a zone, read as its alerts read it.
 Instant instant_of(const core::Item& item, DateTime time, const core::Now& now)
 {
-    if (const auto instant = item.zone ? zones::zone_to_utc(*item.zone, time) : std::nullopt)
-        return *instant;
-    return now.pc_zone.first_instant(time).value_or(zones::utc_instant(time));
+    const auto clock = item.zone.value_or(now.pc_zone);
+    return zones::zone_to_utc(clock, time).value_or(zones::utc_instant(time));
 }
 
 /// A name that every file system takes.

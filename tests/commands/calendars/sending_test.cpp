@@ -41,6 +41,20 @@ TEST(Send, GivesDatesForAnAllDayEventAndThePcsClockWithoutAZone)
     EXPECT_THAT(floating["ics"].text(), HasSubstr("DTSTART:20260310T090000\r\n"));
 }
 
+TEST(Send, ReadsATimeWithoutAZoneAsThePcsClockShowsIt)
+{
+    // On a PC in New York, 02:30 on 8 March is skipped: it is 03:30 once the clocks went on, as the
+    // alerts have it; 01:30 on 1 November is shown twice and is its first showing.
+    Rig rig("2026-03-02T12:00:00", "America/New_York");
+    rig.add(R"({"Kind":"Event","Due":"2026-03-08T02:30:00","End":"2026-03-08T04:00:00"})");
+    rig.add(R"({"Kind":"Event","Due":"2026-11-01T01:30:00","End":"2026-11-01T02:30:00"})");
+
+    const auto skipped = must(rig.call("send", R"({"id":1})"));
+    EXPECT_EQ(skipped["google"], "20260308T073000Z/20260308T080000Z");
+    EXPECT_EQ(skipped["start"], "2026-03-08T07:30:00Z");
+    EXPECT_EQ(must(rig.call("send", R"({"id":2})"))["google"], "20261101T053000Z/20261101T073000Z");
+}
+
 TEST(Send, NamesTheFileWithoutCuttingWhatShowsAsOneCharacter)
 {
     // Sixty characters at most, here where the sixtieth begins one that goes on past it.

@@ -43,7 +43,7 @@ const longestName = 60;
 
 export function invitedEvent(event: Sendable, from: string): InvitedEvent {
   const { title, start, end, allDay, place, note } = event;
-  const links = { google: googleCalendarLink(event), outlook: outlookLink(event) };
+  const links = { google: googleCalendarLink(event).address, outlook: outlookLink(event).address };
   return { title, start, end, allDay, place, note, from, ...links };
 }
 
