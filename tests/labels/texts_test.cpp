@@ -166,6 +166,26 @@ TEST(DateTexts, TellAnOccurrencesSpan)
         EXPECT_EQ(span_text(item("2023-03-10T22:00", members), at("2026-03-10T22:00")), text);
 }
 
+TEST(DateTexts, PutTheYearOfADaysSpanWithinAYearWhereTheLanguageWritesIt)
+{
+    // Most write it at the end, as one date; Japanese, Korean and Chinese lead with it.
+    const std::pair<Language, std::string_view> cases[] = {
+        {Language::English, "Tue 10 Mar – Thu 12 Mar 2026   All day"},
+        {Language::German, "Di., 10. März – Do., 12. März 2026   Ganztägig"},
+        {Language::Japanese, "2026年3月10日(火) – 3月12日(木)   終日"},
+        {Language::Korean, "2026년 3월 10일 (화) – 3월 12일 (목)   종일"},
+        {Language::SimplifiedChinese, "2026年3月10日 周二 – 3月12日 周四   全天"},
+        {Language::TraditionalChinese, "2026年3月10日 週二 – 3月12日 週四   全天"},
+    };
+    for (const auto& [language, text] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(span_text(item("2026-03-10T00:00", R"("Kind":"Event","AllDay":true,"End":"2026-03-12")"),
+                            at("2026-03-10T00:00")),
+                  text)
+            << language_code(language);
+    }
+}
+
 TEST(DateTexts, GiveBothYearsToASpanThatCrossesTheYearsEnd)
 {
     const std::tuple<const char*, std::string_view, std::string_view> cases[] = {
