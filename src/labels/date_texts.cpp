@@ -110,10 +110,11 @@ std::string day_text(Date date, Date today)
 
 std::string day_at_time(DateTime time, Date today)
 {
-    auto day = day_text(Date(time), today);
-    if (day == "Today" || day == "Tomorrow") {
-        day.front() = 't';
-    }
+    // It stands inside a line ("Synced {0}"), where the words for today and tomorrow are written small.
+    const Date date(time);
+    const auto day = date == today       ? std::string(tr("today|inside a line"))
+                     : date == today + 1 ? std::string(tr("tomorrow|inside a line"))
+                                         : day_text(date, today);
     return trf("{0} at {1}", day, hour_minute_text(time_of(time)));
 }
 
