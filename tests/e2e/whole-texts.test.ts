@@ -67,8 +67,8 @@ const atTwiceTheText = async (language: string, screen: string): Promise<Tavix> 
 
 // The languages whose options run longest, in the narrowest Settings window: twice the text on a
 // small screen leaves it 640 px wide.
-test.each(['fr', 'pt-BR', 'hi', 'es'])(
-  'in %s at twice the text on a 1280 × 720 screen, every option of a row of segments in Settings shows whole',
+test.each(['de', 'fr', 'pt-BR', 'hi', 'es'])(
+  'in %s at twice the text on a 1280 × 720 screen, every option of a row of segments and every menu’s choice in Settings shows whole',
   async (language) => {
     const app = await atTwiceTheText(language, '1280x720');
     const main = await app.window('main');
@@ -81,7 +81,7 @@ test.each(['fr', 'pt-BR', 'hi', 'es'])(
         section,
       );
       await expect
-        .poll(() => cutTexts(settings, 'main [role="radio"]'), {
+        .poll(() => cutTexts(settings, 'main :is([role="radio"], [role="combobox"])'), {
           message: `section ${section + 1}`,
         })
         .toEqual([]);
