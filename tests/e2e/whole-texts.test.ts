@@ -80,8 +80,10 @@ test.each(['de', 'fr', 'pt-BR', 'hi', 'es'])(
         (index) => document.querySelectorAll<HTMLElement>('nav button')[index].click(),
         section,
       );
+      // Menus opened by an icon alone have no text to cut.
+      const choices = 'main :is([role="radio"], [role="combobox"], [aria-haspopup])';
       await expect
-        .poll(() => cutTexts(settings, 'main :is([role="radio"], [role="combobox"])'), {
+        .poll(async () => (await cutTexts(settings, choices)).filter(Boolean), {
           message: `section ${section + 1}`,
         })
         .toEqual([]);
