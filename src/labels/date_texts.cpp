@@ -44,9 +44,12 @@ std::string all_day_text(const core::Span& span)
     if (last == first) {
         return trf("{0}   All day", format_date(first, "%a %-d %b %Y"));
     }
-    // A day and a month alone would be read in the year that ends the span.
-    const auto first_pattern = first.year() == last.year() ? "%a %-d %b" : "%a %-d %b %Y";
-    return trf("{0} – {1}   All day", format_date(first, first_pattern), format_date(last, "%a %-d %b %Y"));
+    // A day and a month alone would be read in the year that the span gives once: at its end in most languages, at
+    // its start in those that write the year first.
+    if (first.year() == last.year())
+        return trf("{0} – {1}   All day", format_date(first, "%a %-d %b|span start, the same year"),
+                   format_date(last, "%a %-d %b %Y|span end, the same year"));
+    return trf("{0} – {1}   All day", format_date(first, "%a %-d %b %Y"), format_date(last, "%a %-d %b %Y"));
 }
 
 std::string timed_text(const core::Span& span)
@@ -107,10 +110,11 @@ std::string day_text(Date date, Date today)
 
 std::string day_at_time(DateTime time, Date today)
 {
-    auto day = day_text(Date(time), today);
-    if (day == "Today" || day == "Tomorrow") {
-        day.front() = 't';
-    }
+    // It stands inside a line ("Synced {0}"), where the words for today and tomorrow are written small.
+    const Date date(time);
+    const auto day = date == today       ? std::string(tr("today|inside a line"))
+                     : date == today + 1 ? std::string(tr("tomorrow|inside a line"))
+                                         : day_text(date, today);
     return trf("{0} at {1}", day, hour_minute_text(time_of(time)));
 }
 

@@ -67,8 +67,8 @@ const atTwiceTheText = async (language: string, screen: string): Promise<Tavix> 
 
 // The languages whose options run longest, in the narrowest Settings window: twice the text on a
 // small screen leaves it 640 px wide.
-test.each(['fr', 'pt-BR', 'hi', 'es'])(
-  'in %s at twice the text on a 1280 × 720 screen, every option of a row of segments in Settings shows whole',
+test.each(['de', 'fr', 'pt-BR', 'hi', 'es'])(
+  'in %s at twice the text on a 1280 × 720 screen, every option of a row of segments and every menu’s choice in Settings shows whole',
   async (language) => {
     const app = await atTwiceTheText(language, '1280x720');
     const main = await app.window('main');
@@ -80,8 +80,10 @@ test.each(['fr', 'pt-BR', 'hi', 'es'])(
         (index) => document.querySelectorAll<HTMLElement>('nav button')[index].click(),
         section,
       );
+      // Menus opened by an icon alone have no text to cut.
+      const choices = 'main :is([role="radio"], [role="combobox"], [aria-haspopup])';
       await expect
-        .poll(() => cutTexts(settings, 'main [role="radio"]'), {
+        .poll(async () => (await cutTexts(settings, choices)).filter(Boolean), {
           message: `section ${section + 1}`,
         })
         .toEqual([]);

@@ -136,9 +136,18 @@ TEST(DateTexts, NameTheDayRelativeToToday)
     EXPECT_EQ(day_text(on("2026-03-09"), today), "Mon 9 Mar");
     EXPECT_EQ(day_text(on("2027-01-02"), today), "2 Jan 2027");
     EXPECT_EQ(day_at_time(at("2026-03-11T18:00"), today), "tomorrow at 18:00");
-    {
-        const Conventions german(Language::German);
-        EXPECT_EQ(day_at_time(at("2026-03-10T09:30"), today), "Heute um 09:30");
+    // A day and its time stand inside a line ("Deleted {0}", "Synced {0}"), so the day's word is written small
+    // where the language has capitals.
+    const std::tuple<Language, std::string_view, std::string_view> inside_a_line[] = {
+        {Language::German, "heute um 09:30", "morgen um 09:30"},
+        {Language::French, "aujourd’hui à 09:30", "demain à 09:30"},
+        {Language::Spanish, "hoy a las 09:30", "mañana a las 09:30"},
+        {Language::Portuguese, "hoje às 09:30", "amanhã às 09:30"},
+    };
+    for (const auto& [language, on_the_day, the_day_after] : inside_a_line) {
+        const Conventions conventions(language);
+        EXPECT_EQ(day_at_time(at("2026-03-10T09:30"), today), on_the_day);
+        EXPECT_EQ(day_at_time(at("2026-03-11T09:30"), today), the_day_after);
     }
     const Conventions japanese(Language::Japanese);
     EXPECT_EQ(day_at_time(at("2026-03-13T07:05"), today), "3月13日(金) 07:05");
@@ -164,6 +173,26 @@ TEST(DateTexts, TellAnOccurrencesSpan)
     };
     for (const auto& [members, text] : cases)
         EXPECT_EQ(span_text(item("2023-03-10T22:00", members), at("2026-03-10T22:00")), text);
+}
+
+TEST(DateTexts, PutTheYearOfADaysSpanWithinAYearWhereTheLanguageWritesIt)
+{
+    // Most write it at the end, as one date; Japanese, Korean and Chinese lead with it.
+    const std::pair<Language, std::string_view> cases[] = {
+        {Language::English, "Tue 10 Mar – Thu 12 Mar 2026   All day"},
+        {Language::German, "Di., 10. März – Do., 12. März 2026   Ganztägig"},
+        {Language::Japanese, "2026年3月10日(火) – 3月12日(木)   終日"},
+        {Language::Korean, "2026년 3월 10일 (화) – 3월 12일 (목)   종일"},
+        {Language::SimplifiedChinese, "2026年3月10日 周二 – 3月12日 周四   全天"},
+        {Language::TraditionalChinese, "2026年3月10日 週二 – 3月12日 週四   全天"},
+    };
+    for (const auto& [language, text] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(span_text(item("2026-03-10T00:00", R"("Kind":"Event","AllDay":true,"End":"2026-03-12")"),
+                            at("2026-03-10T00:00")),
+                  text)
+            << language_code(language);
+    }
 }
 
 TEST(DateTexts, GiveBothYearsToASpanThatCrossesTheYearsEnd)

@@ -1,6 +1,8 @@
 import { expect, test } from 'vitest';
 import type { AlertView } from '../../bridge';
+import { useLanguage } from '../../shell';
 import { fakeCommands } from '../../testing/fake-commands';
+import { languageOf } from '../../testing/languages';
 import { Alert, windowTitle } from './alert.svelte';
 
 const shown: AlertView = {
@@ -51,6 +53,26 @@ test.each([
 ])('the window of "%s" is titled "%s", its time never turned around', (title, named) => {
   expect(windowTitle({ ...shown, title, when: 'Wed 30 Dec 2026   09:00' })).toBe(named);
 });
+
+test.each([
+  [
+    'ar',
+    'سقي النباتات',
+    'الأربعاء، 30 ديسمبر 2026   09:00',
+    'سقي النباتات، الأربعاء، 30 ديسمبر 2026   09:00',
+  ],
+  ['ja', '水やり', '2026年12月30日(水)   09:00', '水やり、2026年12月30日(水)   09:00'],
+])(
+  'in %s the window of "%s" is titled with the comma of its language',
+  (code, title, when, named) => {
+    useLanguage(languageOf(code));
+    try {
+      expect(windowTitle({ ...shown, title, when })).toBe(named);
+    } finally {
+      useLanguage({ code: 'en', texts: {} });
+    }
+  },
+);
 
 test('an answer names the occurrence shown, and a second press while it is on its way is not sent', async () => {
   let answered = () => {};

@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
-import { afterEach, expect, test } from 'vitest';
+import { afterEach, expect, onTestFinished, test } from 'vitest';
 import type { SessionRecord } from '../../account/protocol';
 import type { SettingsView } from '../../bridge';
+import { useLanguage } from '../../shell';
 import { fakeCommands } from '../../testing/fake-commands';
+import { languageOf } from '../../testing/languages';
 import { hidePage, settle, showPage } from '../../testing/mounting';
 import ProfileWindow from './ProfileWindow.svelte';
 
@@ -108,3 +110,18 @@ test('a change of the same sign-in leaves a name being typed alone', async () =>
   await settle();
   expect(nameBox().value).toBe('Ann Lee');
 });
+
+test.each([
+  ['en', "1 of 5 devices. A device that hasn't synced for 90 days is signed out by itself."],
+  ['ja', '5台中1台。90日間同期していないデバイスは自動的にログアウトされます。'],
+  ['zh-CN', '1台设备，最多5台。90天未同步的设备会自动退出登录。'],
+])(
+  'in %s the count of devices and what becomes of an idle one read as one text',
+  async (code, said) => {
+    useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
+    onTestFinished(() => useLanguage({ code: 'en', texts: {} }));
+    await open();
+    const note = [...document.querySelectorAll('p')].find((p) => p.textContent!.includes('90'))!;
+    expect(note.textContent!.trim()).toBe(said);
+  },
+);

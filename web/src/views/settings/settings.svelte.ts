@@ -117,7 +117,7 @@ export class Settings {
     const answer =
       this.#remembered.get(field) ??
       (await this.askScope({
-        heading: `${translate(travelling[field].title)}: ${valueText}`,
+        heading: translate('{0}: {1}', translate(travelling[field].title), valueText),
         own: this.isOwn(field),
         theirs: this.view.accountSettings?.[field],
         value,

@@ -1,5 +1,7 @@
-import { describe, expect, test, vi } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Label, SettingsView } from '../../bridge';
+import { useLanguage } from '../../shell';
+import { languageOf } from '../../testing/languages';
 import { fakeCommands, type FakeCommands } from '../../testing/fake-commands';
 import { AlertList } from './defaults/alert-list';
 import { Labels } from './labels/labels.svelte';
@@ -21,6 +23,8 @@ function openSettings(view: object, answer?: ScopeAnswer, commands: FakeCommands
   return { settings: new Settings(structuredClone(start), [], ask), ask, sent };
 }
 
+afterEach(() => useLanguage({ code: 'en', texts: {} }));
+
 describe('a travelling setting', () => {
   test.each<[string[], ScopeAnswer | undefined, string[]]>([
     [[], undefined, []],
@@ -33,6 +37,16 @@ describe('a travelling setting', () => {
     await settings.change('theme', 'Dark', 'Dark');
     expect(sent()).toEqual(expected);
     expect(settings.view.theme).toBe(answer ? 'Dark' : 'Light');
+  });
+
+  test.each([
+    ['fr', 'Thème\u00a0: Sombre'],
+    ['ja', 'テーマ：ダーク'],
+  ])('in %s asks under its title and value as the language joins them', async (code, heading) => {
+    useLanguage(languageOf(code));
+    const { settings, ask } = openSettings({ theme: 'Light' });
+    await settings.change('theme', 'Dark', languageOf(code).texts.Dark);
+    expect(ask.mock.calls[0][0].heading).toBe(heading);
   });
 
   test("that is refused keeps its value, and does not become this device's own", async () => {
