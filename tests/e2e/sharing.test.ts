@@ -9,8 +9,8 @@ import {
   subscribeInvited,
 } from '../../web/src/account/subscribing';
 import { Device } from '../account/world';
-import { tabTo } from './harness/focus';
-import { bus, expectFocus, startHeard } from './harness/heard';
+import { expectFocus as expectSeen, tabTo } from './harness/focus';
+import { bus, expectFocus, heardDescription, startHeard } from './harness/heard';
 import { startServer, startTavix, until } from './harness/journey';
 import { signUpAndSync } from './harness/sign-up';
 
@@ -143,4 +143,63 @@ it('by keys, a person added to a share is heard with their row, and one removed 
     async () => !(await settings.text('dialog[open]')).includes('ben@'),
   );
   await expectFocus(settings, 'Their email');
+});
+
+it('by keys, labels shared with a person are heard by their names, and subscribing, declining, leaving and a link keep the focus in place', async () => {
+  const { server, app, main } = await annOnTheProgram(startHeard);
+  const ben = device(server.url);
+  await ben.signUp('ben@example.org');
+  const owner = await ben.account();
+  for (const [name, mode] of [
+    ['Family', 'view'],
+    ['Work', 'edit'],
+  ] as const) {
+    const label = await ben.addLabel(name);
+    const list = await shareLabel(owner, label, { public: false, mode });
+    const share = list.shares.find((shared) => shared.label === label.Id);
+    await addPerson(owner, share!.id, 'ann@example.org');
+  }
+  const trip = await ben.addLabel('Trip');
+  const { shares } = await shareLabel(owner, trip, { public: true, mode: 'view' });
+  const link = shares.find((shared) => shared.label === trip.Id)!.url;
+
+  await main.invoke('open_settings', { keys: true });
+  const settings = await app.window('settings');
+  await tabTo(settings, 'Labels');
+  await settings.press('Return');
+  await tabTo(settings, 'Family: Subscribe');
+  await expectFocus(settings, 'Family: Subscribe');
+  await settings.press('Return');
+  await expectFocus(settings, 'Family: Its alerts on your devices');
+  expect(heardDescription()).toBe('Shared with you: see its reminders and events');
+
+  await tabTo(settings, 'Work: Decline');
+  await settings.press('Return');
+  await expectFocus(settings, "A shared label's link");
+
+  // Leaving is asked in place, and the focus goes back to the row or on past it.
+  await tabTo(settings, 'Leave Family', true);
+  await settings.press('Return');
+  await expectFocus(settings, 'Cancel');
+  expect(heardDescription()).toBe('Its reminders and events go from your devices');
+  await settings.press('Return');
+  // Seen only: the bus names an object that WebKit replaces as the row's detail comes back.
+  await expectSeen(settings, 'Leave Family');
+  await settings.press('Return');
+  await settings.press('Tab');
+  await expectFocus(settings, 'Leave');
+  await settings.press('Return');
+  await expectFocus(settings, "A shared label's link");
+  expect(await settings.text()).not.toContain('Family');
+
+  // The box empties as the label comes, and its button goes disabled: the focus goes to the box.
+  await settings.type(link);
+  await tabTo(settings, 'Subscribe');
+  const asked = bus.events.length;
+  await settings.press('Return');
+  const told = await until('the subscription heard', () =>
+    bus.events.slice(asked).find(({ kind }) => kind === 'notification'),
+  );
+  expect(told.name).toBe('Subscribed to “Trip”');
+  await expectFocus(settings, "A shared label's link");
 });
