@@ -2,7 +2,7 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, it, onTestFinished } from 'vitest';
 import { shareList } from '../../web/src/account/share-list';
-import { addPerson, shareLabel } from '../../web/src/account/sharing';
+import { addPerson, shareLabel, stopSharing } from '../../web/src/account/sharing';
 import {
   invitationNotices,
   subscribeByLink,
@@ -10,7 +10,13 @@ import {
 } from '../../web/src/account/subscribing';
 import { Device } from '../account/world';
 import { expectFocus as expectSeen, tabTo } from './harness/focus';
-import { bus, expectFocus, heardDescription, startHeard } from './harness/heard';
+import {
+  bus,
+  expectFocus,
+  heardDescription,
+  settingsSectionByKeys,
+  startHeard,
+} from './harness/heard';
 import { startServer, startTavix, until } from './harness/journey';
 import { signUpAndSync } from './harness/sign-up';
 
@@ -146,7 +152,7 @@ it('by keys, a person added to a share is heard with their row, and one removed 
 });
 
 it('by keys, labels shared with a person are heard by their names, and subscribing, declining, leaving and a link keep the focus in place', async () => {
-  const { server, app, main } = await annOnTheProgram(startHeard);
+  const { server, app } = await annOnTheProgram(startHeard);
   const ben = device(server.url);
   await ben.signUp('ben@example.org');
   const owner = await ben.account();
@@ -163,10 +169,7 @@ it('by keys, labels shared with a person are heard by their names, and subscribi
   const { shares } = await shareLabel(owner, trip, { public: true, mode: 'view' });
   const link = shares.find((shared) => shared.label === trip.Id)!.url;
 
-  await main.invoke('open_settings', { keys: true });
-  const settings = await app.window('settings');
-  await tabTo(settings, 'Labels');
-  await settings.press('Return');
+  const settings = await settingsSectionByKeys(app, 'Labels');
   await tabTo(settings, 'Family: Subscribe');
   await expectFocus(settings, 'Family: Subscribe');
   await settings.press('Return');
@@ -201,5 +204,30 @@ it('by keys, labels shared with a person are heard by their names, and subscribi
     bus.events.slice(asked).find(({ kind }) => kind === 'notification'),
   );
   expect(told.name).toBe('Subscribed to “Trip”');
+  await expectFocus(settings, "A shared label's link");
+});
+
+it('with the Labels open, a label offered, its right changed and its share stopped show as they come, the focus going on from a row that goes', async () => {
+  const { server, app } = await annOnTheProgram(startHeard);
+  const settings = await settingsSectionByKeys(app, 'Labels');
+  await settings.find({ text: "A shared label's link" });
+
+  const ben = device(server.url);
+  await ben.signUp('ben@example.org');
+  const owner = await ben.account();
+  const label = await ben.addLabel('Family');
+  const [offered] = (await shareLabel(owner, label, { public: false, mode: 'view' })).shares;
+  await addPerson(owner, offered.id, 'ann@example.org');
+  await until('the offer shown', async () => (await settings.text()).includes('Family'), 60_000);
+  await tabTo(settings, 'Family: Subscribe');
+  await settings.press('Return');
+  await expectFocus(settings, 'Family: Its alerts on your devices');
+
+  const [share] = (await shareLabel(owner, label, { public: false, mode: 'edit' }, offered)).shares;
+  await until('the new right shown', async () =>
+    (await settings.text()).includes('Shared with you: see, change and delete them'),
+  );
+  await stopSharing(owner, share.id);
+  await until('the row gone', async () => !(await settings.text()).includes('Family'));
   await expectFocus(settings, "A shared label's link");
 });
