@@ -9,7 +9,7 @@ import {
   subscribeInvited,
 } from '../../web/src/account/subscribing';
 import { Device } from '../account/world';
-import { expectFocus as expectSeen, tabTo } from './harness/focus';
+import { expectHeard, expectFocus as expectSeen, tabTo } from './harness/focus';
 import {
   bus,
   expectFocus,
@@ -190,7 +190,8 @@ it('by keys, labels shared with a person are heard by their names, and subscribi
   await expectSeen(settings, 'Leave Family');
   await settings.press('Return');
   await settings.press('Tab');
-  await expectFocus(settings, 'Leave');
+  // Its tooltip says it too, which the focus as seen here takes for its name.
+  await expectHeard(bus, settings, 'Leave');
   await settings.press('Return');
   await expectFocus(settings, "A shared label's link");
   expect(await settings.text()).not.toContain('Family');
