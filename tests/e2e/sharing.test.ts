@@ -17,7 +17,7 @@ import {
   settingsSectionByKeys,
   startHeard,
 } from './harness/heard';
-import { startServer, startTavix, until } from './harness/journey';
+import { startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
 import { signUpAndSync } from './harness/sign-up';
 
 const password = 'correct horse battery';
@@ -34,6 +34,18 @@ async function annOnTheProgram(start = startTavix) {
   const app = await start({ server });
   const main = await signUpAndSync(app, 'ann@example.org', password);
   return { server, app, main };
+}
+
+/** Ann's Default shared with the people she adds, its dialog open with the focus in the address box. */
+async function shareOfDefault(app: Tavix, main: Page): Promise<Page> {
+  await main.invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Labels', within: 'nav' });
+  await settings.click('button[aria-label="Share Default"]');
+  await settings.click('dialog[open] [role="radiogroup"] label:nth-child(2) input');
+  await settings.click({ text: 'Share', within: 'dialog[open]' });
+  await settings.click('dialog[open] input[type="email"]');
+  return settings;
 }
 
 it('hands the key to someone who signs up after being listed, with the owner’s window left open', async () => {
@@ -112,13 +124,7 @@ it('passes a shared label’s new name on once the server is back, after its Set
 
 it('by keys, a person added to a share is heard with their row, and one removed hands the focus on, asked in place without the dialog said again', async () => {
   const { app, main } = await annOnTheProgram(startHeard);
-  await main.invoke('open_settings');
-  const settings = await app.window('settings');
-  await settings.click({ text: 'Labels', within: 'nav' });
-  await settings.click('button[aria-label="Share Default"]');
-  await settings.click('dialog[open] [role="radiogroup"] label:nth-child(2) input');
-  await settings.click({ text: 'Share', within: 'dialog[open]' });
-  await settings.click('dialog[open] input[type="email"]');
+  const settings = await shareOfDefault(app, main);
   await settings.type('ben@example.org');
   await settings.press('Tab');
   await expectFocus(settings, 'Add');
@@ -231,4 +237,27 @@ it('with the Labels open, a label offered, its right changed and its share stopp
   await stopSharing(owner, share.id);
   await until('the row gone', async () => !(await settings.text()).includes('Family'));
   await expectFocus(settings, "A shared label's link");
+});
+
+it('the owner with the share open hears a person subscribe, as their row then tells it', async () => {
+  const { server, app, main } = await annOnTheProgram(startHeard);
+  const ben = device(server.url);
+  await ben.signUp('ben@example.org');
+  // Opened once, Ben's Tavix has made the key that an offer is sealed to.
+  await shareList(await ben.account());
+  const settings = await shareOfDefault(app, main);
+  await settings.type('ben@example.org');
+  await settings.press('Return');
+  await settings.find({ text: "Not subscribed yet: it's in their Settings, Labels" });
+
+  const asked = bus.events.length;
+  const account = await ben.account();
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  const told = await until(
+    'the subscription heard',
+    () => bus.events.slice(asked).find(({ kind }) => kind === 'notification'),
+    60_000,
+  );
+  expect(told.name).toBe('ben · ben@example.org: Subscribed');
+  expect(await settings.text('dialog[open]')).toContain('Subscribed');
 });
