@@ -9,7 +9,7 @@ import {
   subscribeInvited,
 } from '../../web/src/account/subscribing';
 import { Device } from '../account/world';
-import { expectHeard, expectFocus as expectSeen, tabTo } from './harness/focus';
+import { expectHeard, tabTo } from './harness/focus';
 import {
   bus,
   expectFocus,
@@ -192,12 +192,12 @@ it('by keys, labels shared with a person are heard by their names, and subscribi
   await expectFocus(settings, 'Cancel');
   expect(heardDescription()).toBe('Its reminders and events go from your devices');
   await settings.press('Return');
-  // Seen only: the bus names an object that WebKit replaces as the row's detail comes back.
-  await expectSeen(settings, 'Leave Family');
+  await expectFocus(settings, 'Leave Family');
   await settings.press('Return');
   await settings.press('Tab');
   // Its tooltip says it too, which the focus as seen here takes for its name.
   await expectHeard(bus, settings, 'Leave');
+  expect(heardDescription()).toBe('Its reminders and events go from your devices');
   await settings.press('Return');
   await expectFocus(settings, "A shared label's link");
   expect(await settings.text()).not.toContain('Family');
