@@ -2,16 +2,22 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, it, onTestFinished } from 'vitest';
 import { shareList } from '../../web/src/account/share-list';
-import { addPerson, shareLabel } from '../../web/src/account/sharing';
+import { addPerson, shareLabel, stopSharing } from '../../web/src/account/sharing';
 import {
   invitationNotices,
   subscribeByLink,
   subscribeInvited,
 } from '../../web/src/account/subscribing';
 import { Device } from '../account/world';
-import { tabTo } from './harness/focus';
-import { bus, expectFocus, startHeard } from './harness/heard';
-import { startServer, startTavix, until } from './harness/journey';
+import { expectHeard, tabTo } from './harness/focus';
+import {
+  bus,
+  expectFocus,
+  heardDescription,
+  settingsSectionByKeys,
+  startHeard,
+} from './harness/heard';
+import { startServer, startTavix, until, type Page, type Tavix } from './harness/journey';
 import { signUpAndSync } from './harness/sign-up';
 
 const password = 'correct horse battery';
@@ -28,6 +34,18 @@ async function annOnTheProgram(start = startTavix) {
   const app = await start({ server });
   const main = await signUpAndSync(app, 'ann@example.org', password);
   return { server, app, main };
+}
+
+/** Ann's Default shared with the people she adds, its dialog open with the focus in the address box. */
+async function shareOfDefault(app: Tavix, main: Page): Promise<Page> {
+  await main.invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Labels', within: 'nav' });
+  await settings.click('button[aria-label="Share Default"]');
+  await settings.click('dialog[open] [role="radiogroup"] label:nth-child(2) input');
+  await settings.click({ text: 'Share', within: 'dialog[open]' });
+  await settings.click('dialog[open] input[type="email"]');
+  return settings;
 }
 
 it('hands the key to someone who signs up after being listed, with the owner’s window left open', async () => {
@@ -106,13 +124,7 @@ it('passes a shared label’s new name on once the server is back, after its Set
 
 it('by keys, a person added to a share is heard with their row, and one removed hands the focus on, asked in place without the dialog said again', async () => {
   const { app, main } = await annOnTheProgram(startHeard);
-  await main.invoke('open_settings');
-  const settings = await app.window('settings');
-  await settings.click({ text: 'Labels', within: 'nav' });
-  await settings.click('button[aria-label="Share Default"]');
-  await settings.click('dialog[open] [role="radiogroup"] label:nth-child(2) input');
-  await settings.click({ text: 'Share', within: 'dialog[open]' });
-  await settings.click('dialog[open] input[type="email"]');
+  const settings = await shareOfDefault(app, main);
   await settings.type('ben@example.org');
   await settings.press('Tab');
   await expectFocus(settings, 'Add');
@@ -143,4 +155,109 @@ it('by keys, a person added to a share is heard with their row, and one removed 
     async () => !(await settings.text('dialog[open]')).includes('ben@'),
   );
   await expectFocus(settings, 'Their email');
+});
+
+it('by keys, labels shared with a person are heard by their names, and subscribing, declining, leaving and a link keep the focus in place', async () => {
+  const { server, app } = await annOnTheProgram(startHeard);
+  const ben = device(server.url);
+  await ben.signUp('ben@example.org');
+  const owner = await ben.account();
+  for (const [name, mode] of [
+    ['Family', 'view'],
+    ['Work', 'edit'],
+  ] as const) {
+    const label = await ben.addLabel(name);
+    const list = await shareLabel(owner, label, { public: false, mode });
+    const share = list.shares.find((shared) => shared.label === label.Id);
+    await addPerson(owner, share!.id, 'ann@example.org');
+  }
+  const trip = await ben.addLabel('Trip');
+  const { shares } = await shareLabel(owner, trip, { public: true, mode: 'view' });
+  const link = shares.find((shared) => shared.label === trip.Id)!.url;
+
+  const settings = await settingsSectionByKeys(app, 'Labels');
+  await tabTo(settings, 'Family: Subscribe');
+  await expectFocus(settings, 'Family: Subscribe');
+  await settings.press('Return');
+  await expectFocus(settings, 'Family: Its alerts on your devices');
+  expect(heardDescription()).toBe('Shared with you: see its reminders and events');
+
+  await tabTo(settings, 'Work: Decline');
+  await settings.press('Return');
+  await expectFocus(settings, "A shared label's link");
+
+  // Leaving is asked in place, and the focus goes back to the row or on past it.
+  await tabTo(settings, 'Leave Family', true);
+  await settings.press('Return');
+  await expectFocus(settings, 'Cancel');
+  expect(heardDescription()).toBe('Its reminders and events go from your devices');
+  await settings.press('Return');
+  await expectFocus(settings, 'Leave Family');
+  await settings.press('Return');
+  await settings.press('Tab');
+  // Its tooltip says it too, which the focus as seen here takes for its name.
+  await expectHeard(bus, settings, 'Leave');
+  expect(heardDescription()).toBe('Its reminders and events go from your devices');
+  await settings.press('Return');
+  await expectFocus(settings, "A shared label's link");
+  expect(await settings.text()).not.toContain('Family');
+
+  // The box empties as the label comes, and its button goes disabled: the focus goes to the box.
+  await settings.type(link);
+  await tabTo(settings, 'Subscribe');
+  const asked = bus.events.length;
+  await settings.press('Return');
+  const told = await until('the subscription heard', () =>
+    bus.events.slice(asked).find(({ kind }) => kind === 'notification'),
+  );
+  expect(told.name).toBe('Subscribed to “Trip”');
+  await expectFocus(settings, "A shared label's link");
+});
+
+it('with the Labels open, a label offered, its right changed and its share stopped show as they come, the focus going on from a row that goes', async () => {
+  const { server, app } = await annOnTheProgram(startHeard);
+  const settings = await settingsSectionByKeys(app, 'Labels');
+  await settings.find({ text: "A shared label's link" });
+
+  const ben = device(server.url);
+  await ben.signUp('ben@example.org');
+  const owner = await ben.account();
+  const label = await ben.addLabel('Family');
+  const [offered] = (await shareLabel(owner, label, { public: false, mode: 'view' })).shares;
+  await addPerson(owner, offered.id, 'ann@example.org');
+  await until('the offer shown', async () => (await settings.text()).includes('Family'), 60_000);
+  await tabTo(settings, 'Family: Subscribe');
+  await settings.press('Return');
+  await expectFocus(settings, 'Family: Its alerts on your devices');
+
+  const [share] = (await shareLabel(owner, label, { public: false, mode: 'edit' }, offered)).shares;
+  await until('the new right shown', async () =>
+    (await settings.text()).includes('Shared with you: see, change and delete them'),
+  );
+  await stopSharing(owner, share.id);
+  await until('the row gone', async () => !(await settings.text()).includes('Family'));
+  await expectFocus(settings, "A shared label's link");
+});
+
+it('the owner with the share open hears a person subscribe, as their row then tells it', async () => {
+  const { server, app, main } = await annOnTheProgram(startHeard);
+  const ben = device(server.url);
+  await ben.signUp('ben@example.org');
+  // Opened once, Ben's Tavix has made the key that an offer is sealed to.
+  await shareList(await ben.account());
+  const settings = await shareOfDefault(app, main);
+  await settings.type('ben@example.org');
+  await settings.press('Return');
+  await settings.find({ text: "Not subscribed yet: it's in their Settings, Labels" });
+
+  const asked = bus.events.length;
+  const account = await ben.account();
+  await subscribeInvited(account, (await shareList(account)).subs[0]);
+  const told = await until(
+    'the subscription heard',
+    () => bus.events.slice(asked).find(({ kind }) => kind === 'notification'),
+    60_000,
+  );
+  expect(told.name).toBe('ben · ben@example.org: Subscribed');
+  expect(await settings.text('dialog[open]')).toContain('Subscribed');
 });

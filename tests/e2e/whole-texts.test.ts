@@ -1,5 +1,14 @@
 import { expect, test } from 'vitest';
-import { Desktop, formRequest, onDay, startTavix, type Page, type Tavix } from './harness/journey';
+import {
+  Desktop,
+  formRequest,
+  onDay,
+  startServer,
+  startTavix,
+  type Page,
+  type Tavix,
+} from './harness/journey';
+import { signUpAndSync } from './harness/sign-up';
 
 /**
  * The texts of these elements that do not show whole: cut off by a box that hides what overflows it,
@@ -207,3 +216,18 @@ test.each([
     expect(await cutTexts(main, '.bar .count')).toEqual([]);
   },
 );
+
+test('at twice the text the share dialog shows each choice whole, its second line too, as its body comes to scroll', async () => {
+  const app = await startTavix({
+    server: await startServer({ mail: false }),
+    desktop: await Desktop.start('1280x720'),
+    env: { GDK_DPI_SCALE: '2' },
+  });
+  const main = await signUpAndSync(app, 'ann@example.org', 'correct horse battery');
+  await main.invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Labels', within: 'nav' });
+  await settings.click('button[aria-label="Share Default"]');
+  await settings.find({ text: 'Anyone with a Tavix account and the link' });
+  expect(await cutTexts(settings, 'dialog[open] [role="radiogroup"] label')).toEqual([]);
+});

@@ -146,6 +146,9 @@ constexpr auto reader_script = R"js({
   }).observe(document, { subtree: true, childList: true });
 
   globalThis.tavixReader = {
+    get onScreen() {
+      return onScreen;
+    },
     set onScreen(shown) {
       const cameOn = shown && !onScreen;
       onScreen = shown;

@@ -16,6 +16,13 @@ export const focusSettling = 400;
 const alerts = '[role="alert"]';
 /** What the program sends the page as its window comes on screen. */
 export const onScreen = 'tavixonscreen';
+
+/**
+ * Whether the window shows. A window put away is kept out of sight, where the engine still takes
+ * its page for visible. Without the program to tell, as in tests, it shows.
+ */
+export const isOnScreen = (): boolean =>
+  (globalThis as { tavixReader?: { onScreen?: boolean } }).tavixReader?.onScreen ?? true;
 /** A status marked `aria-live="off"` is one that its page says itself. */
 const statuses =
   '[role="status"]:not([aria-live="off"]), [aria-live="polite"], [aria-live="assertive"]';

@@ -76,8 +76,20 @@ test.each<[string, Partial<Detail>, string]>([
     { event: true, when: 'Tomorrow 09:00 – 10:00', zoneText: 'Tokyo time' },
     'Pack, Event, Tomorrow 09:00 – 10:00 · Tokyo time',
   ],
+  // Why it offers no Edit, where it doesn't.
+  [
+    'one shared to view only',
+    { owner: 'Ann', viewOnly: true },
+    'Pack, Pending, Tomorrow 09:00, Ann shares it with you to view only',
+  ],
+  ['one shared to edit', { owner: 'Ann' }, 'Pack, Pending, Tomorrow 09:00'],
+  [
+    'an event of a calendar',
+    { event: true, calendar: 'Holidays', viewOnly: true },
+    'Pack, Event, Tomorrow 09:00, From Holidays',
+  ],
 ])(
-  'the window of %s says its title, pill and time once it is on screen',
+  'the window of %s says its title, pill and time, and why it has no Edit, once it is on screen',
   async (_, fields, reading) => {
     vi.useFakeTimers();
     try {

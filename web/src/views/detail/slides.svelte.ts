@@ -7,14 +7,29 @@ export function whenText(item: Detail): string {
   return item.zoneText ? `${item.when} · ${item.zoneText}` : item.when;
 }
 
+/** Who shares the item with the person, and whether only to view it: a line of the card. */
+export function sharingText(item: Detail): string {
+  if (!item.owner) return '';
+  return item.viewOnly
+    ? translate('{0} shares it with you to view only', item.owner)
+    : translate('{0} shares it with you', item.owner);
+}
+
+/** The calendar that the item comes from: a line of the card. */
+export const calendarText = (item: Detail) => item.calendar && translate('From {0}', item.calendar);
+
+/** Whether the card offers to edit the item, which another calendar or a view-only share forbids. */
+export const isEditable = (item: Detail) => !item.calendar && !item.viewOnly;
+
 /**
- * What the card shows first: its title, its pill and its time. A screen reader says the control that
- * takes the focus, and of the card around it at most its title, so the window says these once the
- * focus is heard.
+ * What the card shows first: its title, its pill and its time, and the line that says why it has no
+ * Edit where it hasn't. A screen reader says the control that takes the focus, and of the card
+ * around it at most its title, so the window says these once the focus is heard.
  */
 export function cardName(item: Detail): string {
   const pill = item.event ? translate('Event') : statusText(item.status);
-  return sentence([item.title, pill, whenText(item)]);
+  const whyNotEditable = isEditable(item) ? '' : calendarText(item) || sharingText(item);
+  return sentence([item.title, pill, whenText(item), whyNotEditable]);
 }
 
 /** Whether two readings of an item would be drawn alike. */
