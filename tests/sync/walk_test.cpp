@@ -5,7 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -530,10 +533,22 @@ TEST_P(Walk, EndsWithTheDevicesAgreedAndNothingLostDoubledOrBack)
     check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Walk,
-                         testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 22, 24, 25, 26,
-                                         29, 31, 32, 34, 36, 37, 39, 46, 48, 49, 52, 56, 57, 59, 60, 61, 63, 64, 69, 80,
-                                         93, 114, 164, 176, 202, 216, 236));
+/// The seeds that once failed, with the first few; `TAVIX_WALK_SEEDS=FIRST-LAST` walks a range instead.
+std::vector<unsigned> seeds()
+{
+    unsigned first = 0;
+    unsigned last = 0;
+    if (const char* range = std::getenv("TAVIX_WALK_SEEDS");
+        range && std::sscanf(range, "%u-%u", &first, &last) == 2 && first <= last) {
+        std::vector<unsigned> all(last - first + 1);
+        std::iota(all.begin(), all.end(), first);
+        return all;
+    }
+    return {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 21, 22,  24,  25,  26,  29,  31, 32,
+            34, 36, 37, 39, 46, 48, 49, 52, 56, 57, 59, 60, 61, 63, 64, 69, 80, 93, 114, 164, 176, 202, 216, 236};
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Walk, testing::ValuesIn(seeds()));
 
 } // namespace
 } // namespace tavix::sync
