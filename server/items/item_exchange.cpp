@@ -240,9 +240,14 @@ private:
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
         edited = item.merge(change.data, keys, change.updated);
+        auto progress_stamp = change.updated;
+        if (settles_unheard(change, before)) {
+            progress_stamp = std::max(change.updated, before.updated);
+            item.merge(change.data, settled_keys(change, keys), progress_stamp);
+        }
         if (!change.fields && !is_view_only(before))
             item.cover(change.updated);
-        finish_past_its_end(item, change.updated);
+        finish_past_its_end(item, progress_stamp);
         if (!replaces(before))
             std::erase_if(edited, [&](const auto& key) { return !change.edited.contains(key); });
 
@@ -250,6 +255,29 @@ private:
             !may_enter(item, change, std::nullopt))
             item.data.erase("Share");
         return item;
+    }
+
+    /// Whether the change settles an alert that another device answered meanwhile without having heard of it: the
+    /// sender marked it done or moved it past the occurrence that the other answered, before hearing of that answer
+    /// and of no answer of the account's that it missed. The one that settled it holds, whichever comes in first;
+    /// by their stamps, the one given last would, and a snooze of an occurrence finished elsewhere would ring again
+    /// for the next.
+    bool settles_unheard(const Change& change, const StoredItem& before) const
+    {
+        return change.fields && !replaces(before) && m_heard > 0 && m_unseen.contains(change.id) &&
+               before.stamps.answered <= m_heard && answered_past(change.data, before.data);
+    }
+
+    /// What such a change sets whatever the stamps: the whole state of the alert, as the sender left it, and how far
+    /// the series moved on.
+    static KeySet settled_keys(const Change& change, const KeySet& keys)
+    {
+        KeySet settled(alert_state_keys().begin(), alert_state_keys().end());
+        for (const auto& key : keys) {
+            if (is_progress(key) && !change.edited.contains(key))
+                settled.insert(key);
+        }
+        return settled;
     }
 
     /// Whether this account may put an item into the other account's share that it names. Those who may only
