@@ -143,6 +143,9 @@ public:
                                                    : added(change, before);
         if (after.is_live() && answered_past(after.data, before && before->is_live() ? before->data : json::Object{}))
             after.stamps.answered = next_version(m_call, m_account);
+        if (!after.is_live())
+            after.stamps.buried =
+                before && !before->is_live() ? before->stamps.buried : next_version(m_call, m_account);
         if (after != before) {
             store_item(m_call, m_account, after);
             pass_on(before ? share_of(*before) : nullptr, after, edited, change.updated);
@@ -199,8 +202,9 @@ private:
         auto item = StoredItem::whole(change.id, change.data, change.updated);
         if (marker && change.updated < marker->updated && !replaces(item))
             return *marker;
-        // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile.
-        if (marker && m_unseen.contains(change.id) && is_only_progress(change) && !replaces(item))
+        // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile. One
+        // that had heard of it can only have put the item back, and a removal for good since doesn't make it unheard.
+        if (marker && is_only_progress(change) && !replaces(item) && missed_deletion(change, *marker))
             return *marker;
         if (item.received_from().empty() || may_enter(item, change, marker))
             return item;
@@ -209,6 +213,13 @@ private:
         else
             item.data.erase("Share"); // its author's work is not lost: it becomes their own
         return item;
+    }
+
+    bool missed_deletion(const Change& change, const StoredItem& marker) const
+    {
+        if (marker.stamps.buried == 0) // stored before the deletion's version was kept
+            return m_unseen.contains(change.id);
+        return m_heard > 0 && m_heard < marker.stamps.buried;
     }
 
     StoredItem changed(const Change& change, const StoredItem& before, KeySet& edited) const

@@ -335,3 +335,31 @@ async function current(device: Device) {
   if (!row) throw new Error('"Tea" is not in the List');
   return row;
 }
+
+it('keeps a reminder put back and snoozed offline, though another device removed it for good meanwhile', async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+  await desk.add('Tea');
+  await laptop.shows('Tea');
+  await laptop.delete('Tea');
+  await laptop.sync();
+  await desk.shows();
+
+  await laptop.offline();
+  await desk.invoke('forget', { id: null });
+  await desk.sync();
+  const [gone] = await laptop.invoke<{ id: string }[]>('deleted');
+  await laptop.invoke('restore', { id: gone!.id });
+  const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00' };
+  await laptop.invoke('snooze_item', { id: (await laptop.row('Tea')).id, ...snooze });
+  await laptop.online();
+
+  await desk.shows('Tea');
+  await laptop.shows('Tea');
+  expect([(await desk.row('Tea')).status, (await laptop.row('Tea')).status]).toEqual([
+    'Snoozed',
+    'Snoozed',
+  ]);
+});

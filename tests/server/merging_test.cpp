@@ -140,6 +140,21 @@ TEST_F(Merging, AnAnswerThatSettledAnAlertHoldsAgainstOneGivenLaterWithoutHearin
     }
 }
 
+// A device that deleted an item puts it back and snoozes it before it syncs again, while another removed it for good
+// from its Recently deleted: the device had heard of the deletion, so its change is the restore, not an answer given
+// in ignorance of it.
+TEST_F(Merging, AnItemPutBackAndSnoozedHoldsAgainstARemovalForGoodOfTheDeletionItHadHeardOf)
+{
+    send(first, 10, R"("Data":{"Title":"Tea","Status":"Pending"})");
+    sync(second);
+    send(first, 20, R"("Deleted":true)");
+    sync(second);
+    send(second, 21, R"("Deleted":true,"Data":{"Purged":true})");
+    send(first, 30, R"("Data":{"Title":"Tea","Status":"Snoozed","SnoozeUntil":"2"},"Fields":["Status","SnoozeUntil"])");
+
+    EXPECT_EQ(data(second)["Status"], "Snoozed");
+}
+
 // A Done that the other device heard of and took back on purpose is no longer an answer to hold to: the older answer
 // arriving late goes by its stamp.
 TEST_F(Merging, AnAnswerArrivingAfterAnotherDeviceTookBackItsOwnDoneGoesByItsStamp)
