@@ -65,6 +65,18 @@ bool answered_past(const json::Object& stored, const json::Object& sent)
     return latest_finished(stored.get(history_key)) > latest_finished(sent.get(history_key));
 }
 
+/// Whether the change itself holds an answer that the account's copy lacks: it marks the item done, or finishes a
+/// later occurrence. A copy that is only done because its sender hadn't heard of an undo holds none.
+bool answers_past(const Change& change, const json::Object& stored)
+{
+    constexpr std::string_view done = "Done";
+    const auto sets = [&](std::string_view key) { return change.fields && change.fields->contains(std::string(key)); };
+    if (change.data.get("Status") == done && stored.get("Status") != done && sets("Status"))
+        return true;
+    return sets(history_key) &&
+           latest_finished(change.data.get(history_key)) > latest_finished(stored.get(history_key));
+}
+
 /// Whether a change holds nothing that the person edited: only what alerts and their answers did.
 bool is_only_progress(const Change& change)
 {
@@ -276,7 +288,7 @@ private:
     bool settles_unheard(const Change& change, const StoredItem& before) const
     {
         return change.fields && !replaces(before) && m_heard > 0 && m_unseen.contains(change.id) &&
-               before.stamps.answered <= m_heard && answered_past(change.data, before.data);
+               before.stamps.answered <= m_heard && answers_past(change, before.data);
     }
 
     /// What such a change sets whatever the stamps: the whole state of the alert, as the sender left it, and how far

@@ -168,6 +168,17 @@ TEST_F(Merging, AnAnswerArrivingAfterAnotherDeviceTookBackItsOwnDoneGoesByItsSta
     EXPECT_EQ(data(first)["Status"], "Overdue");
 }
 
+// The other device heard of the Done and not of its undo: its copy is done, but its edit answers nothing.
+TEST_F(Merging, AnEditFromADeviceThatMissedTheUndoOfADoneLeavesTheUndo)
+{
+    send(first, 10, R"("Data":{"Title":"Tea","Status":"Done"})");
+    sync(second);
+    send(first, 40, R"("Data":{"Title":"Tea","Status":"Pending"},"Fields":["Status"])");
+    send(second, 30, R"("Data":{"Title":"Green tea","Status":"Done"},"Fields":["Title"],"Edited":["Title"])");
+
+    EXPECT_EQ(data(first), value(R"({"Title":"Green tea","Status":"Pending"})"));
+}
+
 // Heard of, the other device's answer is no longer in the way, though a later edit was not: the person may answer
 // again.
 TEST_F(Merging, AnAnswerGivenAfterHearingOfAnotherIsTaken)
