@@ -65,6 +65,18 @@ bool answered_past(const json::Object& stored, const json::Object& sent)
     return latest_finished(stored.get(history_key)) > latest_finished(sent.get(history_key));
 }
 
+/// Whether the change itself holds an answer that the account's copy lacks: it marks the item done, or finishes a
+/// later occurrence. A copy that is only done because its sender hadn't heard of an undo holds none.
+bool answers_past(const Change& change, const json::Object& stored)
+{
+    constexpr std::string_view done = "Done";
+    const auto sets = [&](std::string_view key) { return change.fields && change.fields->contains(std::string(key)); };
+    if (change.data.get("Status") == done && stored.get("Status") != done && sets("Status"))
+        return true;
+    return sets(history_key) &&
+           latest_finished(change.data.get(history_key)) > latest_finished(stored.get(history_key));
+}
+
 /// Whether a change holds nothing that the person edited: only what alerts and their answers did.
 bool is_only_progress(const Change& change)
 {
@@ -143,6 +155,9 @@ public:
                                                    : added(change, before);
         if (after.is_live() && answered_past(after.data, before && before->is_live() ? before->data : json::Object{}))
             after.stamps.answered = next_version(m_call, m_account);
+        if (!after.is_live())
+            after.stamps.buried =
+                before && !before->is_live() ? before->stamps.buried : next_version(m_call, m_account);
         if (after != before) {
             store_item(m_call, m_account, after);
             pass_on(before ? share_of(*before) : nullptr, after, edited, change.updated);
@@ -199,8 +214,9 @@ private:
         auto item = StoredItem::whole(change.id, change.data, change.updated);
         if (marker && change.updated < marker->updated && !replaces(item))
             return *marker;
-        // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile.
-        if (marker && m_unseen.contains(change.id) && is_only_progress(change) && !replaces(item))
+        // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile. One
+        // that had heard of it can only have put the item back, and a removal for good since doesn't make it unheard.
+        if (marker && is_only_progress(change) && !replaces(item) && missed_deletion(change, *marker))
             return *marker;
         if (item.received_from().empty() || may_enter(item, change, marker))
             return item;
@@ -209,6 +225,13 @@ private:
         else
             item.data.erase("Share"); // its author's work is not lost: it becomes their own
         return item;
+    }
+
+    bool missed_deletion(const Change& change, const StoredItem& marker) const
+    {
+        if (marker.stamps.buried == 0) // stored before the deletion's version was kept
+            return m_unseen.contains(change.id);
+        return m_heard > 0 && m_heard < marker.stamps.buried;
     }
 
     StoredItem changed(const Change& change, const StoredItem& before, KeySet& edited) const
@@ -240,9 +263,14 @@ private:
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
         edited = item.merge(change.data, keys, change.updated);
+        auto progress_stamp = change.updated;
+        if (settles_unheard(change, before)) {
+            progress_stamp = std::max(change.updated, before.updated);
+            item.merge(change.data, settled_keys(change, keys), progress_stamp);
+        }
         if (!change.fields && !is_view_only(before))
             item.cover(change.updated);
-        finish_past_its_end(item, change.updated);
+        finish_past_its_end(item, progress_stamp);
         if (!replaces(before))
             std::erase_if(edited, [&](const auto& key) { return !change.edited.contains(key); });
 
@@ -250,6 +278,29 @@ private:
             !may_enter(item, change, std::nullopt))
             item.data.erase("Share");
         return item;
+    }
+
+    /// Whether the change settles an alert that another device answered meanwhile without having heard of it: the
+    /// sender marked it done or moved it past the occurrence that the other answered, before hearing of that answer
+    /// and of no answer of the account's that it missed. The one that settled it holds, whichever comes in first;
+    /// by their stamps, the one given last would, and a snooze of an occurrence finished elsewhere would ring again
+    /// for the next.
+    bool settles_unheard(const Change& change, const StoredItem& before) const
+    {
+        return change.fields && !replaces(before) && m_heard > 0 && m_unseen.contains(change.id) &&
+               before.stamps.answered <= m_heard && answers_past(change, before.data);
+    }
+
+    /// What such a change sets whatever the stamps: the whole state of the alert, as the sender left it, and how far
+    /// the series moved on.
+    static KeySet settled_keys(const Change& change, const KeySet& keys)
+    {
+        KeySet settled(alert_state_keys().begin(), alert_state_keys().end());
+        for (const auto& key : keys) {
+            if (is_progress(key) && !change.edited.contains(key))
+                settled.insert(key);
+        }
+        return settled;
     }
 
     /// Whether this account may put an item into the other account's share that it names. Those who may only

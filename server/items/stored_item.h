@@ -20,6 +20,9 @@ struct Stamps {
     /// The account's version at which the item was last done or moved past an occurrence it finished; 0 when not
     /// known.
     std::int64_t answered = 0;
+    /// The account's version at which a deleted item was deleted, which a removal for good later keeps; 0 when not
+    /// known.
+    std::int64_t buried = 0;
 
     std::int64_t of(const std::string& key) const;
 
@@ -28,7 +31,7 @@ struct Stamps {
     static constexpr auto json_form()
     {
         return json::record("Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
-                            json::sparse("Answered", &Stamps::answered));
+                            json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried));
     }
 };
 

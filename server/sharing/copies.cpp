@@ -96,6 +96,11 @@ bool is_progress(std::string_view key)
     return among(alert_state, key) || among(advance, key);
 }
 
+std::span<const std::string_view> alert_state_keys()
+{
+    return alert_state;
+}
+
 bool is_taken_outside(Call& call, const Share& share, std::string_view id)
 {
     const auto item = find_item(call, share.owner, id);

@@ -2,6 +2,8 @@
 
 #include "server/sharing/shares.h"
 
+#include <span>
+
 /// Everyone in a share has their own copy of each of its items, in their own account. What a person edits is
 /// written into the others' copies; what their alerts and their answers to them change stays in theirs.
 ///
@@ -10,6 +12,9 @@ namespace tavix::server {
 
 /// Whether alerting, snoozing or completing can change this key.
 bool is_progress(std::string_view key);
+
+/// The keys that say where an item's alert stands: one answer to it sets them all.
+std::span<const std::string_view> alert_state_keys();
 
 /// Whether the owner has an item of this id outside the share.
 bool is_taken_outside(Call& call, const Share& share, std::string_view id);

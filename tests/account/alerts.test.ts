@@ -1,5 +1,6 @@
 // Alerts on several devices of one person.
 import { expect, vi } from 'vitest';
+import type { ListModel } from '../../web/src/bridge';
 import { it, type Device, type World } from './world';
 
 interface AlertWindows {
@@ -255,3 +256,110 @@ it.for<AnswerUnheard>([
     expect(onDesk.made).toHaveLength(rungOnDesk);
   },
 );
+
+interface SettledOffline {
+  road: string;
+  daily: boolean;
+  /** What the offline laptop does in the List first, and what the desk does after, not having heard of it. */
+  laptop: 'complete' | 'snooze_item';
+  desk: 'complete' | 'snooze_item';
+  /** The item's status and snooze on both devices afterwards. */
+  ends: string;
+}
+
+it.for<SettledOffline>([
+  {
+    road: 'done, then snoozed',
+    daily: false,
+    laptop: 'complete',
+    desk: 'snooze_item',
+    ends: 'Done',
+  },
+  {
+    road: 'a daily one done, then snoozed',
+    daily: true,
+    laptop: 'complete',
+    desk: 'snooze_item',
+    ends: 'Pending',
+  },
+  {
+    road: 'snoozed, then done',
+    daily: false,
+    laptop: 'snooze_item',
+    desk: 'complete',
+    ends: 'Done',
+  },
+])(
+  'keeps what settled an overdue reminder offline when the other device answers it later and syncs first: $road',
+  { timeout: 120_000 },
+  async ({ daily, laptop: laptopAnswer, desk: deskAnswer, ends }, { world }) => {
+    const desk = await world.person('ann');
+    const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+    const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
+    const yesterday = new Date(Date.now() - 86_400_000);
+    await desk.add('Tea', { ...wallTime(yesterday, 'UTC'), repeat: daily ? 'Daily' : 'None' });
+    // The List shows today's occurrence of a daily one too.
+    await laptop.shows(...(daily ? ['Tea', 'Tea'] : ['Tea']));
+    const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00' };
+    const answer = async (device: Device, command: string) => {
+      const { id, at } = await current(device);
+      await device.invoke(command, { id, ids: [id], ...snooze });
+      return at;
+    };
+
+    await laptop.offline();
+    const laptopAt = await answer(laptop, laptopAnswer);
+    const settledAt = laptopAnswer === 'complete' ? (await current(laptop)).at : laptopAt;
+    await answer(desk, deskAnswer);
+    await desk.sync();
+    await laptop.online();
+
+    const state = async (device: Device) => {
+      await device.program.askSync('both');
+      const { status, snooze, at } = await current(device);
+      return `${status}${snooze && ` ${snooze}`} ${at}`;
+    };
+    const expected = `${ends} ${deskAnswer === 'complete' ? laptopAt : settledAt}`;
+    await vi.waitFor(
+      async () => expect([await state(laptop), await state(desk)]).toEqual([expected, expected]),
+      { timeout: 20_000, interval: 300 },
+    );
+    expect(onLaptop.made.length + onDesk.made.length).toBe(0);
+  },
+);
+
+/** The row of "Tea" that stands for its current occurrence. */
+async function current(device: Device) {
+  const { items } = await device.invoke<ListModel>('list');
+  const row = items.find((row) => row.title === 'Tea' && !row.upcoming);
+  if (!row) throw new Error('"Tea" is not in the List');
+  return row;
+}
+
+it('keeps a reminder put back and snoozed offline, though another device removed it for good meanwhile', async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+  await desk.add('Tea');
+  await laptop.shows('Tea');
+  await laptop.delete('Tea');
+  await laptop.sync();
+  await desk.shows();
+
+  await laptop.offline();
+  await desk.invoke('forget', { id: null });
+  await desk.sync();
+  const [gone] = await laptop.invoke<{ id: string }[]>('deleted');
+  await laptop.invoke('restore', { id: gone!.id });
+  const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00' };
+  await laptop.invoke('snooze_item', { id: (await laptop.row('Tea')).id, ...snooze });
+  await laptop.online();
+
+  await desk.shows('Tea');
+  await laptop.shows('Tea');
+  expect([(await desk.row('Tea')).status, (await laptop.row('Tea')).status]).toEqual([
+    'Snoozed',
+    'Snoozed',
+  ]);
+});

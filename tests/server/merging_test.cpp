@@ -93,6 +93,92 @@ TEST_F(Merging, AnAnswerToAnAlertHoldsAgainstAnotherGivenWithoutHearingOfIt)
     }
 }
 
+// The same two answers the other way round: the device offline settled the alert first and comes back last, after
+// the other device answered the alert again without having heard of that, under a later stamp. What settled it holds
+// whichever reaches the account first, and the other's snooze goes with it.
+TEST_F(Merging, AnAnswerThatSettledAnAlertHoldsAgainstOneGivenLaterWithoutHearingOfIt)
+{
+    struct Case {
+        const char* offline;
+        const char* elsewhere;
+        const char* expected;
+    };
+    const char* const due = R"("Data":{"Title":"Tea","Due":"1","Status":"Due","Fired":"1"})";
+    const char* const snoozed = R"("Data":{"Title":"Tea","Due":"1","Status":"Snoozed","SnoozeUntil":"2","Fired":"1",)"
+                                R"("Alerted":"1"},"Fields":["Status","SnoozeUntil","Alerted"])";
+    const char* const dismissed = R"("Data":{"Title":"Tea","Due":"1","Status":"Overdue","Fired":"1","Alerted":"1"},)"
+                                  R"("Fields":["Status","Alerted"])";
+    const char* const renamed = R"("Data":{"Title":"Green tea","Due":"1","Status":"Snoozed","SnoozeUntil":"2",)"
+                                R"("Fired":"1"},"Fields":["Status","SnoozeUntil","Title"],"Edited":["Title"])";
+    const char* const done = R"("Data":{"Title":"Tea","Due":"1","Status":"Done","Fired":"1","Alerted":"1"},)"
+                             R"("Fields":["Status","Alerted"])";
+    const char* const next = R"("Data":{"Title":"Tea","Due":"2","Status":"Pending","History":[["1","1"]]},)"
+                             R"("Fields":["Due","Status","Fired","History"])";
+    const Case cases[] = {
+        {done, snoozed, "Tea Done 1 -"},
+        {done, dismissed, "Tea Done 1 -"},
+        {next, snoozed, "Tea Pending 2 -"},
+        // What the person edited stays; answers that settle nothing go by their stamps.
+        {done, renamed, "Green tea Done 1 -"},
+        {dismissed, snoozed, "Tea Snoozed 1 2"},
+    };
+    const auto kept = [&] {
+        const auto item = data(first);
+        const auto& until = item["SnoozeUntil"];
+        return fmt::format("{} {} {} {}", item["Title"].text(), item["Status"].text(), item["Due"].text(),
+                           until.is_null() ? "-" : until.text());
+    };
+    std::int64_t stamp = 0;
+    for (const auto& [offline, elsewhere, expected] : cases) {
+        send(first, stamp += 10, due);
+        sync(second);
+        const auto answered = stamp += 10;
+        send(first, stamp += 10, elsewhere);
+        send(second, answered, offline);
+
+        EXPECT_EQ(kept(), expected) << offline << " then " << elsewhere;
+    }
+}
+
+// A device that deleted an item puts it back and snoozes it before it syncs again, while another removed it for good
+// from its Recently deleted: the device had heard of the deletion, so its change is the restore, not an answer given
+// in ignorance of it.
+TEST_F(Merging, AnItemPutBackAndSnoozedHoldsAgainstARemovalForGoodOfTheDeletionItHadHeardOf)
+{
+    send(first, 10, R"("Data":{"Title":"Tea","Status":"Pending"})");
+    sync(second);
+    send(first, 20, R"("Deleted":true)");
+    sync(second);
+    send(second, 21, R"("Deleted":true,"Data":{"Purged":true})");
+    send(first, 30, R"("Data":{"Title":"Tea","Status":"Snoozed","SnoozeUntil":"2"},"Fields":["Status","SnoozeUntil"])");
+
+    EXPECT_EQ(data(second)["Status"], "Snoozed");
+}
+
+// A Done that the other device heard of and took back on purpose is no longer an answer to hold to: the older answer
+// arriving late goes by its stamp.
+TEST_F(Merging, AnAnswerArrivingAfterAnotherDeviceTookBackItsOwnDoneGoesByItsStamp)
+{
+    send(first, 10, R"("Data":{"Title":"Tea","Status":"Due"})");
+    sync(second);
+    send(first, 30, R"("Data":{"Title":"Tea","Status":"Done"},"Fields":["Status"])");
+    send(first, 40, R"("Data":{"Title":"Tea","Status":"Overdue"},"Fields":["Status"])");
+    send(second, 20, R"("Data":{"Title":"Tea","Status":"Done"},"Fields":["Status"])");
+
+    EXPECT_EQ(data(first)["Status"], "Overdue");
+}
+
+// The other device heard of the Done and not of its undo: its copy is done, but its edit answers nothing.
+TEST_F(Merging, AnEditFromADeviceThatMissedTheUndoOfADoneLeavesTheUndo)
+{
+    send(first, 10, R"("Data":{"Title":"Tea","Status":"Done"})");
+    sync(second);
+    send(first, 40, R"("Data":{"Title":"Tea","Status":"Pending"},"Fields":["Status"])");
+    send(second, 30, R"("Data":{"Title":"Green tea","Status":"Done"},"Fields":["Title"],"Edited":["Title"])");
+
+    EXPECT_EQ(data(first), value(R"({"Title":"Green tea","Status":"Pending"})"));
+}
+
 // Heard of, the other device's answer is no longer in the way, though a later edit was not: the person may answer
 // again.
 TEST_F(Merging, AnAnswerGivenAfterHearingOfAnotherIsTaken)

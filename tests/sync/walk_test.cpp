@@ -5,7 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -132,16 +135,39 @@ protected:
         return false;
     }
 
-    /// Whether another device holds a later version of the item than this one has heard of.
+    /// Whether another device holds a later version of the item than this one has heard of. A change made here since
+    /// raises the stamp here, not what this device has heard.
     bool is_behind(std::size_t device, const std::string& id)
     {
-        const auto here = pcs[device].items()[id].updated;
+        const auto here = heard[device][id];
         for (std::size_t other = 0; other < pcs.size(); ++other) {
             const auto items = pcs[other].items();
-            if (const auto found = items.find(id); found != items.end() && found->second.updated > here)
+            if (const auto found = items.find(id);
+                other != device && found != items.end() && found->second.updated > here)
                 return true;
         }
         return false;
+    }
+
+    /// Notes the versions that each device and the account agree on: those of the items with nothing left to send.
+    void note_heard()
+    {
+        for (std::size_t device = 0; device < pcs.size(); ++device) {
+            const auto dirty = pcs[device].store().sync_state()->dirty;
+            for (const auto& [id, item] : pcs[device].items()) {
+                if (!std::ranges::count(dirty, id))
+                    heard[device][id] = std::max(heard[device][id], item.updated.value_or(0));
+            }
+        }
+    }
+
+    /// An answer given before hearing of another device's change of the item, or while another device has one to
+    /// send, meets any answer given there: whichever settles the alert holds, else the later one, so only agreement
+    /// is checked.
+    void note_answer(std::size_t device, const std::string& id)
+    {
+        if (is_behind(device, id) || changed_elsewhere(device, id))
+            tracked[id].loose.insert({Key::Status, Key::Snooze});
     }
 
     void add(std::size_t device)
@@ -166,17 +192,23 @@ protected:
         auto key = all_keys[below(all_keys.size())];
         const auto labels = pc.store().settings().labels;
         const auto before = pc.items()[id];
+        // Only a reminder is marked done or snoozed in the List, and only one still to do is snoozed.
+        const bool answers = key == Key::Status || key == Key::Snooze;
         if (((key == Key::Place || key == Key::AllDay) && !before.event) || (key == Key::Label && labels.empty()) ||
-            (key == Key::Zone && before.is_all_day()))
+            (key == Key::Zone && before.is_all_day()) || (answers && before.event) ||
+            (key == Key::Snooze && before.status == core::Status::Done))
             key = Key::Title;
         if (key == Key::AllDay)
             return turn_all_day(device, id);
-        // Done and a snooze are answers, as from the List; the rest are the person's edits, as in the form. An
-        // answer from a device that hasn't heard of another's Done yet gives way to it.
-        const bool answers = key == Key::Status || key == Key::Snooze;
-        if (answers && is_behind(device, id))
-            tracked[id].loose.insert(key);
-        std::invoke(answers ? &Pc::change : &Pc::edit, pc, id, [&](core::Item& item) {
+        if (key == Key::Snooze)
+            return snooze(device, id);
+        if (key == Key::Status && before.status != core::Status::Done)
+            return complete(device, id);
+        // Done and a snooze are answers, as from the List; the rest are the person's edits, as in the form. Done is
+        // taken back as its undo does.
+        if (key == Key::Status)
+            note_answer(device, id);
+        std::invoke(key == Key::Status ? &Pc::change : &Pc::edit, pc, id, [&](core::Item& item) {
             switch (key) {
             case Key::Title: item.title = fresh("title"); break;
             case Key::Place: item.event->location = fresh("place"); break;
@@ -193,10 +225,8 @@ protected:
                 break;
             case Key::AllDay: break;
             case Key::Label: item.label = labels[below(labels.size())].id; break;
-            case Key::Status:
-                item.status = item.status == core::Status::Done ? core::Status::Pending : core::Status::Done;
-                break;
-            case Key::Snooze: item.snooze_until = item.due + 300 * static_cast<int>(1 + below(12)); break;
+            case Key::Status: item.status = core::Status::Pending; break;
+            case Key::Snooze: break;
             }
         });
         note_write(device, id, key);
@@ -227,9 +257,24 @@ protected:
         }
     }
 
+    /// As the List snoozes a reminder still to do.
+    void snooze(std::size_t device, const std::string& id)
+    {
+        auto& pc = pcs[device];
+        note_answer(device, id);
+        must(pc.rig.call("snooze_item", json::Object{{"id", number_of(pc, id).value},
+                                                     {"mode", "minutes"},
+                                                     {"amount", std::to_string(5 * (1 + below(12)))},
+                                                     {"hour", ""},
+                                                     {"minute", ""}}));
+        for (const auto key : {Key::Status, Key::Snooze})
+            note_write(device, id, key);
+    }
+
     void complete(std::size_t device, const std::string& id)
     {
         auto& pc = pcs[device];
+        note_answer(device, id);
         must(pc.rig.call("complete", json::Object{{"ids", json::Array{number_of(pc, id).value}}}));
         for (const auto key : {Key::Status, Key::Time, Key::Snooze})
             note_write(device, id, key);
@@ -442,8 +487,10 @@ protected:
     void walk(int steps_per_round)
     {
         for (int round = 0; round < 3; ++round) {
-            for (int steps = 0; steps < steps_per_round; ++steps)
+            for (int steps = 0; steps < steps_per_round; ++steps) {
                 step();
+                note_heard();
+            }
             server.kill();
             pass(5s);
             server.start();
@@ -517,6 +564,8 @@ protected:
     std::mt19937 random{GetParam()};
     int names_used = 0;
     std::map<std::string, Tracked> tracked;
+    /// For each device, the latest stamp of each item that it and the account agree on.
+    std::map<std::size_t, std::map<std::string, std::int64_t>> heard;
     std::vector<std::string> made;
     std::map<std::size_t, std::string> own_settings;
     /// The labels' names, each to the one that it was changed to.
@@ -530,10 +579,23 @@ TEST_P(Walk, EndsWithTheDevicesAgreedAndNothingLostDoubledOrBack)
     check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Walk,
-                         testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 22, 24, 25, 26,
-                                         29, 31, 32, 34, 36, 37, 39, 46, 48, 49, 52, 56, 57, 59, 60, 61, 63, 64, 69, 80,
-                                         93, 114, 164, 176, 202, 216, 236));
+/// The seeds that once failed, with the first few; `TAVIX_WALK_SEEDS=FIRST-LAST` walks a range instead.
+std::vector<unsigned> seeds()
+{
+    unsigned first = 0;
+    unsigned last = 0;
+    if (const char* range = std::getenv("TAVIX_WALK_SEEDS");
+        range && std::sscanf(range, "%u-%u", &first, &last) == 2 && first <= last) {
+        std::vector<unsigned> all(last - first + 1);
+        std::iota(all.begin(), all.end(), first);
+        return all;
+    }
+    return {1,  2,  3,  4,  5,  6,  7,  8,  9,   10,  11,  12,  13,  14,  15,  16, 17, 21,
+            22, 24, 25, 26, 29, 31, 32, 34, 36,  37,  39,  46,  48,  49,  52,  56, 57, 59,
+            60, 61, 63, 64, 69, 80, 93, 99, 114, 118, 164, 176, 202, 216, 236, 342};
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Walk, testing::ValuesIn(seeds()));
 
 } // namespace
 } // namespace tavix::sync

@@ -43,6 +43,10 @@ Result<void> form_save(Context& context, optional<ItemNumber> number, const Draf
 
     const std::scoped_lock lock(context.form.mutex);
     auto items = context.store.lock_items();
+    // The label that another device put the item in, whose own sync hasn't brought it here yet, is still the item's:
+    // the form offers it as Default until then, and saving is no choice of another label.
+    if (const auto* edited = number ? items.find(*number) : nullptr; edited && draft.label == edited->item.label)
+        item.label = edited->item.label;
     Change change;
     // A save that failed has left its item in the list. Saving again rewrites that one instead of adding another.
     if (const auto& failed = context.form.failed_save;

@@ -80,6 +80,8 @@ TEST(FormSave, LeavesEveryKindOfItemAsItWasWhenNothingIsTouched)
          R"("Kind":"Event","End":"2026-07-31T10:00:00","Repeat":"Monthly","MonthDay":1,"Weekend":"Before")"},
         {"2026-05-03", R"("Kind":"Event","AllDay":true,"End":"2026-05-05","Alert":-540)"},
         {"2026-03-05T09:00", R"("Zone":"Asia/Tokyo")"},
+        // In a label that hasn't reached this device yet.
+        {"2026-03-05T09:00", R"("Label":9)"},
         {"2026-03-05T09:00", R"("Zone":"America/New_York","Country":"US")"},
         {"2026-03-05T09:00", R"("Kind":"Event","End":"2026-03-05T09:30:00","Repeat":"Hourly","Interval":3,
             "Hours":{"From":"09:00:00","To":"18:00:00"},"Days":["Thursday","Friday"])"},
