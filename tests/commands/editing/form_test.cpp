@@ -323,6 +323,36 @@ TEST(FormSave, AddsOnceWhenItIsPressedAgainAfterAFailure)
     }
 }
 
+TEST(FormSave, KeepsWhatWasMarkedDoneWhileTheFormWasOpenWhereThePersonLeftItsTimeAlone)
+{
+    struct Case {
+        const char* members;
+        int completions;
+        const char* changes;
+        const char* expected;
+        std::size_t history;
+    };
+    const Case cases[] = {
+        {"", 1, "", R"("Status":"Done","Due":"2026-03-05T09:00:00","Description":"tin")", 0},
+        {R"("Repeat":"Daily")", 1, "", R"("Status":"Pending","Due":"2026-03-06T09:00:00","Description":"tin")", 1},
+        {R"("Repeat":"Daily","Times":5)", 2, "", R"("Due":"2026-03-07T09:00:00","Times":3)", 2},
+        {R"("Repeat":"Daily","Times":2)", 2, "", R"("Status":"Done","Description":"tin")", 1},
+        // A new time is the person's: the series starts again from it.
+        {R"("Repeat":"Daily")", 1, R"(,"hour":"10")", R"("Due":"2026-03-05T10:00:00")", 1},
+    };
+    for (const auto& [members, completions, changes, expected, history] : cases) {
+        FormRig rig;
+        rig.add_item("2026-03-05T09:00", members);
+        const auto form = must(rig.open(R"("id":1)"));
+        // Another device marks it done, and the sync brings that in.
+        for (int done = 0; done < completions; ++done)
+            must(rig.call("complete", R"({"ids":[1]})"));
+        must(rig.save(form, std::string(R"("description":"tin")") + changes));
+        EXPECT_TRUE(has(rig.row(0), expected)) << members << changes;
+        EXPECT_EQ(rig.items().at(0).history.size(), history) << members << changes;
+    }
+}
+
 TEST(FormSave, SavesOnlyWhatReadsBackWhateverTheDraftHolds)
 {
     const std::vector<std::string_view> changes{
