@@ -1,5 +1,15 @@
-import { expect, test } from 'vitest';
-import { Desktop, onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
+import { expect, onTestFinished, test } from 'vitest';
+import { Device, password } from '../account/world';
+import {
+  Desktop,
+  onDay,
+  startServer,
+  startTavix,
+  until,
+  type Page,
+  type Tavix,
+} from './harness/journey';
+import { signUpAndSync } from './harness/sign-up';
 
 const storedItems = (app: Tavix) => () => app.read<object[]>('reminders.json');
 
@@ -103,6 +113,42 @@ test('Delete in a form whose item was deleted elsewhere says so, and the typed t
   expect(await form.evaluate(() => document.querySelector('textarea')!.value)).toBe(
     'Bring the green tin',
   );
+});
+
+test('a label deleted elsewhere while the form is open is told at Add, and a second Add puts the item in Default', async () => {
+  const server = await startServer({ mail: false });
+  const app = await startTavix({ server });
+  const main = await signUpAndSync(app, 'ann@example.org', password);
+  const phone = new Device(server.url, 'PHONE');
+  onTestFinished(() => phone.stop());
+  await phone.signIn('ann@example.org');
+  const work = await phone.addLabel('Work');
+  await phone.sync();
+  const labelsHere = () => app.read<{ Labels?: { Name: string }[] }>('settings.json').Labels ?? [];
+  await until('the desk has the label', () => labelsHere().some(({ Name }) => Name === 'Work'));
+
+  await main.press('ctrl+n');
+  const form = await app.window('form');
+  await form.type('Report');
+  const popup = await openPopup(app, form, 'Label');
+  await popup.click({ text: 'Work' });
+  await popup.waitUntilHidden();
+  await form.find({ text: 'Work', is: '[role="combobox"]' });
+
+  await phone.invoke('delete_label', { id: work.Id });
+  await phone.sync();
+  await until('the desk lost the label', () => !labelsHere().some(({ Name }) => Name === 'Work'));
+  await form.find({ text: 'Default', is: '[role="combobox"]' });
+  await form.click({ text: 'Add', is: 'button' });
+  await form.waitForText('That label has been deleted.');
+  expect(await form.isVisible()).toBe(true);
+  expect(await main.text()).not.toContain('Report');
+
+  await form.click({ text: 'Add', is: 'button' });
+  await form.waitUntilHidden();
+  const [saved] = storedItems(app)() as { Title: string; Label?: number }[];
+  expect(saved).toMatchObject({ Title: 'Report' });
+  expect(saved!.Label).toBeUndefined();
 });
 
 test('the form grows within the screen while a long sentence is typed, up only as it must', async () => {

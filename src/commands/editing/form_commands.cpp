@@ -74,6 +74,7 @@ Result<void> form_save(Context& context, optional<ItemNumber> number, const Draf
     if (at)
         target.at = TRY(parse_occurrence(*at));
     target.picked = TRY(parse_date(draft.picked));
+    TRY(check_label_offered(context, draft.label, number.has_value()));
     auto item = TRY(prepare_item(context, draft, number ? Saving::Edited : Saving::New));
 
     const std::scoped_lock lock(context.form.mutex);

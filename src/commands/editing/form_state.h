@@ -55,4 +55,9 @@ struct FormState {
 /// The form's state for an edit, a copy or a new item. Takes the lock of the item list.
 Result<FormState> item_to_form(Context& context, const FormRequest& request);
 
+/// Refuses a label that the form no longer offers, as another device deleted it, its share ended or it stopped
+/// taking new items while the form was open, so that an item never goes elsewhere without a word. An edit may
+/// keep a shared label of any kind: it is the edited item's own, which only it is offered.
+Result<void> check_label_offered(Context& context, core::LabelId label, bool edit);
+
 } // namespace tavix::commands

@@ -130,7 +130,7 @@ TEST(FormSave, RefusesABadDraftWithItsFirstProblem)
 TEST(FormSave, TurnsTheDraftIntoTheItemsFields)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {R"("hour":"11","times":"x","interval":"","label":7,"alerts":[60,0,5,5])",
+        {R"("hour":"11","times":"x","interval":"","alerts":[60,0,5,5])",
          R"("Status":"Overdue","Alert":[5,60],"Alerted":"2026-03-02T12:00:00")"},
         {R"("hour":"08","minute":"30","repeat":"Hourly","days":null)",
          R"("Due":"2026-03-02T12:30:00","Status":"Pending")"},
@@ -321,6 +321,29 @@ TEST(FormSave, AddsOnceWhenItIsPressedAgainAfterAFailure)
         ASSERT_EQ(rig.items().size(), 1U);
         EXPECT_EQ(rig.row(0)["Times"], 9);
     }
+}
+
+TEST(FormSave, SaysWhyTheLabelPickedIsNoLongerOfferedAndAddsNothing)
+{
+    FormRig rig;
+    rig.receive_share("seen", "view");
+    rig.receive_share("kept", "edit");
+    rig.receive_share("open", "add");
+    const auto label_of = [](std::string_view share) { return core::share_label_id(share).value; };
+    const std::pair<std::uint64_t, const char*> refused[] = {
+        {7, "That label has been deleted."},
+        {label_of("ended"), "That label isn't shared any more."},
+        {label_of("seen"), "Bo no longer lets you add to that label."},
+        {label_of("kept"), "Bo no longer lets you add to that label."},
+    };
+    for (const auto& [label, message] : refused)
+        EXPECT_EQ(error_of(rig.call_with("form_save", rig.draft(fmt::format(R"("label":{})", label)))), message);
+    EXPECT_TRUE(rig.items().empty());
+
+    must(rig.call_with("form_save", rig.draft(fmt::format(R"("label":{})", label_of("open")))));
+    must(rig.call_with("form_save", rig.draft(R"("label":0)")));
+    EXPECT_EQ(rig.items().at(0).share, "open");
+    EXPECT_EQ(rig.items().size(), 2U);
 }
 
 TEST(FormSave, KeepsWhatWasMarkedDoneWhileTheFormWasOpenWhereThePersonLeftItsTimeAlone)

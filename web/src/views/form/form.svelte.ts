@@ -143,9 +143,22 @@ export class Form {
       return true;
     } catch (error) {
       this.error = errorText(error);
+      await this.#leaveGoneLabel();
       this.#saving = false;
       return false;
     }
+  }
+
+  /**
+   * A label that went while the form was open (deleted, its share ended or closed to new items) is
+   * refused with the reason; the draft then takes the label that the Label field shows in its place,
+   * so that what the person reads is where a second Save puts the item.
+   */
+  async #leaveGoneLabel(): Promise<void> {
+    await this.retell().catch(() => {});
+    const [shown] = this.opened.labels;
+    if (shown && !this.opened.labels.some(({ Id }) => Id === this.draft.label))
+      this.draft.label = shown.Id;
   }
 
   #pickDate(field: DateField, date: string): void {
