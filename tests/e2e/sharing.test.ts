@@ -104,6 +104,28 @@ it('passes a shared label’s new name on once the server is back, after its Set
   expect(await benSees()).not.toContain('Family (Ann Lee)');
 });
 
+it('shows a label shared from another device while Settings is open on it', async () => {
+  const { server, app, main } = await annOnTheProgram();
+  const phone = device(server.url, 'PHONE');
+  await phone.signIn('ann@example.org');
+  const label = await phone.addLabel('Family');
+  await phone.sync();
+  await main.invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Labels', within: 'nav' });
+  const pressed = () =>
+    settings.evaluate(
+      () =>
+        document.querySelector('button[aria-label="Share Family"]')?.getAttribute('aria-pressed') ??
+        null,
+    );
+  await until('Settings shows the label', async () => (await pressed()) === 'false');
+
+  await shareLabel(await phone.account(), label, { public: true, mode: 'view' });
+  await main.invoke('sync_now');
+  await until('Settings shows it shared', async () => (await pressed()) === 'true', 20_000);
+});
+
 it('by keys, a person added to a share is heard with their row, and one removed hands the focus on, asked in place without the dialog said again', async () => {
   const { app, main } = await annOnTheProgram(startHeard);
   await main.invoke('open_settings');
