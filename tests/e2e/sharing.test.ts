@@ -104,7 +104,8 @@ it('passes a shared label’s new name on once the server is back, after its Set
   expect(await benSees()).not.toContain('Family (Ann Lee)');
 });
 
-it('shows a label shared from another device while Settings is open on it', async () => {
+/** Ann's label "Family", made on her phone, in the program's Settings open on its labels. */
+async function familyInSettings() {
   const { server, app, main } = await annOnTheProgram();
   const phone = device(server.url, 'PHONE');
   await phone.signIn('ann@example.org');
@@ -113,6 +114,11 @@ it('shows a label shared from another device while Settings is open on it', asyn
   await main.invoke('open_settings');
   const settings = await app.window('settings');
   await settings.click({ text: 'Labels', within: 'nav' });
+  return { app, main, phone, label, settings };
+}
+
+it('shows a label shared from another device while Settings is open on it', async () => {
+  const { main, phone, label, settings } = await familyInSettings();
   const pressed = () =>
     settings.evaluate(
       () =>
@@ -124,6 +130,24 @@ it('shows a label shared from another device while Settings is open on it', asyn
   await shareLabel(await phone.account(), label, { public: true, mode: 'view' });
   await main.invoke('sync_now');
   await until('Settings shows it shared', async () => (await pressed()) === 'true', 20_000);
+});
+
+it('a share dialog left open on a label deleted elsewhere shares nothing, and says so', async () => {
+  const { app, phone, label, settings } = await familyInSettings();
+  await settings.click('button[aria-label="Share Family"]');
+  await settings.find({ text: 'Share', within: 'dialog[open]' });
+
+  await phone.invoke('delete_label', { id: label.Id });
+  await phone.sync();
+  await until('the desk lost the label', () =>
+    app
+      .read<{ Labels: { Name: string }[] }>('settings.json')
+      .Labels.every(({ Name }) => Name !== 'Family'),
+  );
+  await settings.click({ text: 'Share', within: 'dialog[open]' });
+  await settings.waitForText('That label has been deleted.');
+  const { shares } = await shareList(await phone.account());
+  expect(shares).toEqual([]);
 });
 
 it('by keys, a person added to a share is heard with their row, and one removed hands the focus on, asked in place without the dialog said again', async () => {
