@@ -111,6 +111,29 @@ for (const [road, told] of [
   });
 }
 
+it('refuses to delete from a form a shared item whose label became view only, and keeps it', async ({
+  world,
+}) => {
+  const { owner, label, share, subscriber } = await family(world, 'add');
+  const bob = await subscriber('bob');
+  const { id } = await bob.row('Picnic');
+  await bob.invoke('open_form', { id, copy: false });
+  await bob.invoke('form_open');
+
+  await shareLabel(owner, label, { public: true, mode: 'view' }, share);
+  await vi.waitFor(
+    async () => {
+      await bob.sync();
+      expect((await bob.row('Picnic')).viewOnly).toBe(true);
+    },
+    { timeout: 20_000 },
+  );
+  await expect(bob.invoke('delete_text', { ids: [id], scope: null })).rejects.toThrow(
+    'ann shares that label with you to view only. Duplicate it to have one of your own.',
+  );
+  expect(await bob.titles()).toEqual(['Picnic']);
+});
+
 it('leaves each person their own progress with a shared item', async ({ world }) => {
   const { ann, subscriber } = await family(world, 'edit');
   const bob = await subscriber('bob');
