@@ -186,6 +186,7 @@ Result<FormState> item_to_form(Context& context, const FormRequest& request)
 
     FormState form;
     form.labels = label_choices(settings, *state);
+    form.account = state->email.value_or("");
     TRY(request.number ? start_from_item(form, context, request, settings, *state)
                        : start_new_item(form, context, request, settings));
     form.event_choices = timed_choices(settings.event_alert_choices, ItemKind::TimedEvent);

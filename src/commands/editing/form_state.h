@@ -38,6 +38,8 @@ struct FormState {
     std::optional<std::string> quiet;
     /// The title came with the request, so quick add should read it at once.
     bool shared = false;
+    /// The account signed in, whose labels these are; empty when signed out.
+    std::string account;
 
     static constexpr auto json_form()
     {
@@ -48,7 +50,7 @@ struct FormState {
                             field("reminderAlerts", &S::reminder_alerts), field("allDayAlerts", &S::all_day_alerts),
                             field("again", &S::again), field("eventChoices", &S::event_choices),
                             field("reminderChoices", &S::reminder_choices), field("allDayChoices", &S::all_day_choices),
-                            field("quiet", &S::quiet), field("shared", &S::shared));
+                            field("quiet", &S::quiet), field("shared", &S::shared), field("account", &S::account));
     }
 };
 

@@ -213,6 +213,27 @@ test.each([
   expect(saved().map((draft) => draft.label)).toEqual([3, label]);
 });
 
+test.each([
+  ['another account signs in: its labels are not those picked from', 'bob@example.org', 0],
+  ['the same account stays', 'ann@example.org', 1],
+])('a form left open while %s', async (_, account, label) => {
+  let opened = {
+    ...newItem,
+    account: 'ann@example.org',
+    labels: [...newItem.labels, { Id: 1, Name: 'Work' }],
+  };
+  const { form } = await openForm({ form_open: () => opened });
+  form.draft.label = 1;
+  opened = { ...opened, account, labels: [...newItem.labels, { Id: 1, Name: 'Gym' }] };
+  await form.retell();
+  expect(form.draft.label).toBe(label);
+  expect(form.error).toBe(
+    label === 0
+      ? 'Another account is signed in now, with labels of its own: pick the label again.'
+      : '',
+  );
+});
+
 test('default alerts follow the kind, and chosen ones stay', () => {
   const draft = structuredClone(newItem.draft);
   setEvent(newItem, draft, true);
