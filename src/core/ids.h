@@ -18,4 +18,7 @@ inline constexpr LabelId default_label{0};
 /// label's, and a page's numbers hold it exactly.
 LabelId share_label_id(std::string_view share_id);
 
+/// Whether the label id is one that `share_label_id` gives.
+bool is_share_label(LabelId label);
+
 } // namespace tavix::core

@@ -1,4 +1,5 @@
 import { expect, vi } from 'vitest';
+import type { FormState } from '../../web/src/bridge';
 import { callSignedIn } from '../../web/src/account/client';
 import type { ShareMode } from '../../web/src/account/protocol';
 import { shareList } from '../../web/src/account/share-list';
@@ -79,6 +80,58 @@ it('lets two accounts edit and add to a label, until one leaves', async ({ world
   await leaveShare(account, share.id);
   await bob.shows();
   await ann.shows('Bring lemonade', 'Private');
+});
+
+for (const [road, told] of [
+  ['closes it to new items', 'ann no longer lets you add to that label.'],
+  ['stops sharing it', "That label isn't shared any more."],
+] as const) {
+  it(`refuses a new item of a form open on a shared label once its owner ${road}`, async ({
+    world,
+  }) => {
+    const { owner, label, share, subscriber } = await family(world, 'add');
+    const bob = await subscriber('bob');
+    const offered = (await bob.offeredLabels()).find(({ Name }) => Name.startsWith('Family'))!;
+    await bob.invoke('open_form', { id: null, copy: false, event: false });
+    const { draft } = await bob.invoke<FormState>('form_open');
+    const typed = { ...draft, title: 'Bring lemonade', label: offered.Id };
+
+    if (road === 'stops sharing it') await stopSharing(owner, share.id);
+    else await shareLabel(owner, label, { public: true, mode: 'edit' }, share);
+    await vi.waitFor(
+      async () => {
+        await bob.sync();
+        expect((await bob.offeredLabels()).map(({ Name }) => Name)).toEqual(['Default']);
+      },
+      { timeout: 20_000 },
+    );
+    const save = bob.invoke('form_save', { id: null, draft: typed, scope: 'All', at: null });
+    await expect(save).rejects.toThrow(told);
+    expect(await bob.titles()).toEqual(road === 'stops sharing it' ? [] : ['Picnic']);
+  });
+}
+
+it('refuses to delete from a form a shared item whose label became view only, and keeps it', async ({
+  world,
+}) => {
+  const { owner, label, share, subscriber } = await family(world, 'add');
+  const bob = await subscriber('bob');
+  const { id } = await bob.row('Picnic');
+  await bob.invoke('open_form', { id, copy: false });
+  await bob.invoke('form_open');
+
+  await shareLabel(owner, label, { public: true, mode: 'view' }, share);
+  await vi.waitFor(
+    async () => {
+      await bob.sync();
+      expect((await bob.row('Picnic')).viewOnly).toBe(true);
+    },
+    { timeout: 20_000 },
+  );
+  await expect(bob.invoke('delete_text', { ids: [id], scope: null })).rejects.toThrow(
+    'ann shares that label with you to view only. Duplicate it to have one of your own.',
+  );
+  expect(await bob.titles()).toEqual(['Picnic']);
 });
 
 it('leaves each person their own progress with a shared item', async ({ world }) => {

@@ -13,6 +13,7 @@ import {
   twoStepSetup,
 } from '../../web/src/account/profile';
 import type { OfferedDevice } from '../../web/src/account/protocol';
+import type { FormState } from '../../web/src/bridge';
 import { askResetCode, signInOrUp } from '../../web/src/account/sign-in';
 import { pickGroupedCode } from '../../web/src/account/typed-codes';
 import { KeyNotOpened, startNewKey, unlockSync } from '../../web/src/account/unlock';
@@ -265,4 +266,24 @@ it('deletes the account, while its other devices keep their data and can take it
   await second.signUp(ann);
   const third = await world.anotherDeviceOf('ann');
   await third.shows('Made offline', 'Still here');
+});
+
+it('tells a form left open across a sign-in to another account whose labels it now offers', async ({
+  world,
+}) => {
+  const bob = await world.person('bob');
+  await bob.addLabel('Gym');
+  await bob.sync();
+  const desk = await world.person('ann');
+  const work = await desk.addLabel('Work');
+  await desk.invoke('open_form', { id: null, copy: false, event: false });
+  const before = await desk.invoke<FormState>('form_open');
+
+  await desk.invoke('sign_out');
+  await desk.signIn('bob@example.org');
+  await desk.sync();
+  const after = await desk.invoke<FormState>('form_open');
+  // The same number now names Bob's label: the form must not take it for the one picked.
+  expect(after.labels.find(({ Id }) => Id === work.Id)?.Name).toBe('Gym');
+  expect([before.account, after.account]).toEqual(['ann@example.org', 'bob@example.org']);
 });

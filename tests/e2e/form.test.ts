@@ -1,5 +1,15 @@
-import { expect, test } from 'vitest';
-import { Desktop, onDay, startTavix, until, type Page, type Tavix } from './harness/journey';
+import { expect, onTestFinished, test, vi } from 'vitest';
+import { Device, password } from '../account/world';
+import {
+  Desktop,
+  onDay,
+  startServer,
+  startTavix,
+  until,
+  type Page,
+  type Tavix,
+} from './harness/journey';
+import { signUpAndSync } from './harness/sign-up';
 
 const storedItems = (app: Tavix) => () => app.read<object[]>('reminders.json');
 
@@ -102,6 +112,84 @@ test('Delete in a form whose item was deleted elsewhere says so, and the typed t
   expect(await form.isVisible()).toBe(true);
   expect(await form.evaluate(() => document.querySelector('textarea')!.value)).toBe(
     'Bring the green tin',
+  );
+});
+
+/** Ann's account on the program and on her phone, a headless device of the same account. */
+async function annAndHerPhone() {
+  const server = await startServer({ mail: false });
+  const app = await startTavix({ server });
+  const main = await signUpAndSync(app, 'ann@example.org', password);
+  const phone = new Device(server.url, 'PHONE');
+  onTestFinished(() => phone.stop());
+  await phone.signIn('ann@example.org');
+  return { app, main, phone };
+}
+
+test('a label deleted elsewhere while the form is open is told at Add, and a second Add puts the item in Default', async () => {
+  const { app, main, phone } = await annAndHerPhone();
+  const work = await phone.addLabel('Work');
+  await phone.sync();
+  const labelsHere = () => app.read<{ Labels?: { Name: string }[] }>('settings.json').Labels ?? [];
+  await until('the desk has the label', () => labelsHere().some(({ Name }) => Name === 'Work'));
+
+  await main.press('ctrl+n');
+  const form = await app.window('form');
+  await form.type('Report');
+  const popup = await openPopup(app, form, 'Label');
+  await popup.click({ text: 'Work' });
+  await popup.waitUntilHidden();
+  await form.find({ text: 'Work', is: '[role="combobox"]' });
+
+  await phone.invoke('delete_label', { id: work.Id });
+  await phone.sync();
+  await until('the desk lost the label', () => !labelsHere().some(({ Name }) => Name === 'Work'));
+  await form.find({ text: 'Default', is: '[role="combobox"]' });
+  await form.click({ text: 'Add', is: 'button' });
+  await form.waitForText('That label has been deleted.');
+  expect(await form.isVisible()).toBe(true);
+  expect(await main.text()).not.toContain('Report');
+
+  await form.click({ text: 'Add', is: 'button' });
+  await form.waitUntilHidden();
+  const [saved] = storedItems(app)() as { Title: string; Label?: number }[];
+  expect(saved).toMatchObject({ Title: 'Report' });
+  expect(saved!.Label).toBeUndefined();
+});
+
+test('a Save in a form left open while another device marked the reminder done keeps it done', async () => {
+  const { app, main, phone } = await annAndHerPhone();
+  await phone.add('Tea', { repeat: 'Daily' });
+  await phone.sync();
+  const tea = await until('the desk has it', async () =>
+    (await main.invoke<{ items: { id: number; title: string }[] }>('list')).items.find(
+      ({ title }) => title === 'Tea',
+    ),
+  );
+
+  await main.invoke('open_form', { id: tea.id, copy: false });
+  const form = await app.window('form');
+  await form.fill('textarea[aria-label="Description"]', 'the green tin');
+  await phone.invoke('complete', { ids: [(await phone.row('Tea')).id] });
+  const next = (await phone.row('Tea')).at;
+  await phone.sync();
+  const stored = () => app.read<{ Due: string; History?: unknown[] }[]>('reminders.json')[0]!;
+  await until('the desk has it done', () => stored().Due === next);
+
+  await form.click({ text: 'Save', is: 'button' });
+  await form.waitUntilHidden();
+  await until(
+    'the description saved',
+    () =>
+      app.read<{ Description?: string }[]>('reminders.json')[0]?.Description === 'the green tin',
+  );
+  expect(stored()).toMatchObject({ Due: next, History: [expect.anything()] });
+  await vi.waitFor(
+    async () => {
+      await phone.sync();
+      expect(await phone.row('Tea')).toMatchObject({ at: next, description: 'the green tin' });
+    },
+    { timeout: 20_000 },
   );
 });
 

@@ -236,3 +236,29 @@ test('an Undo that finds its item changed since says so, and leaves the List whe
   await main.waitForText('2 done');
   expect(await held()).toEqual(before);
 });
+
+test('a label left out of the List stays out when it is renamed or a new language names it', async () => {
+  const app = await startTavix({
+    settings: { Labels: [{ Id: 3, Name: 'Work', Color: 'sky' }] },
+    items: [
+      { Title: 'Report', Due: onDay(1, '09:00'), Label: 3 },
+      { Title: 'Tea', Due: onDay(1, '10:00') },
+      { Title: 'Jam', Due: onDay(1, '11:00'), Label: 3 },
+    ],
+  });
+  const main = await app.window('main');
+  await main.find(row('Jam'));
+  for (const label of ['Work', 'Default']) {
+    await main.click('button[aria-label="Labels shown"]');
+    await main.click({ text: label, within: '[role="menu"]' });
+    await main.press('Escape');
+  }
+  await until('the List empty', async () => (await titles(main)).length === 0);
+
+  await main.invoke('set_label', { id: 3, name: 'Job', color: 'sky', tint: true });
+  await main.invoke('set_language', { language: 'de' });
+  await main.waitForText('Nichts mit den gewählten Labels.');
+  await main.click('button[aria-label="Angezeigte Labels"]');
+  await main.find({ text: 'Job', within: '[role="menu"]' });
+  expect(await titles(main)).toEqual([]);
+});

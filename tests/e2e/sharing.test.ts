@@ -122,6 +122,52 @@ it('passes a shared label’s new name on once the server is back, after its Set
   expect(await benSees()).not.toContain('Family (Ann Lee)');
 });
 
+/** Ann's label "Family", made on her phone, in the program's Settings open on its labels. */
+async function familyInSettings() {
+  const { server, app, main } = await annOnTheProgram();
+  const phone = device(server.url, 'PHONE');
+  await phone.signIn('ann@example.org');
+  const label = await phone.addLabel('Family');
+  await phone.sync();
+  await main.invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Labels', within: 'nav' });
+  return { app, main, phone, label, settings };
+}
+
+it('shows a label shared from another device while Settings is open on it', async () => {
+  const { main, phone, label, settings } = await familyInSettings();
+  const pressed = () =>
+    settings.evaluate(
+      () =>
+        document.querySelector('button[aria-label="Share Family"]')?.getAttribute('aria-pressed') ??
+        null,
+    );
+  await until('Settings shows the label', async () => (await pressed()) === 'false');
+
+  await shareLabel(await phone.account(), label, { public: true, mode: 'view' });
+  await main.invoke('sync_now');
+  await until('Settings shows it shared', async () => (await pressed()) === 'true', 20_000);
+});
+
+it('a share dialog left open on a label deleted elsewhere shares nothing, and says so', async () => {
+  const { app, phone, label, settings } = await familyInSettings();
+  await settings.click('button[aria-label="Share Family"]');
+  await settings.find({ text: 'Share', within: 'dialog[open]' });
+
+  await phone.invoke('delete_label', { id: label.Id });
+  await phone.sync();
+  await until('the desk lost the label', () =>
+    app
+      .read<{ Labels: { Name: string }[] }>('settings.json')
+      .Labels.every(({ Name }) => Name !== 'Family'),
+  );
+  await settings.click({ text: 'Share', within: 'dialog[open]' });
+  await settings.waitForText('That label has been deleted.');
+  const { shares } = await shareList(await phone.account());
+  expect(shares).toEqual([]);
+});
+
 it('by keys, a person added to a share is heard with their row, and one removed hands the focus on, asked in place without the dialog said again', async () => {
   const { app, main } = await annOnTheProgram(startHeard);
   const settings = await shareOfDefault(app, main);

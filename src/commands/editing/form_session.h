@@ -36,10 +36,20 @@ struct FailedSave {
     Change change;
 };
 
+/// How far the edited item had got when the form opened it.
+struct OpenedProgress {
+    ItemNumber number;
+    DateTime due;
+    /// Its occurrences done so far (`core::times_done`).
+    std::int64_t done = 0;
+    bool finished = false;
+};
+
 /// The form's state from one `open_form` to the next. Its lock is taken before that of the item list.
 struct FormSession {
     std::mutex mutex;
     FormRequest request;
+    std::optional<OpenedProgress> opened;
     std::optional<FailedSave> failed_save;
 };
 

@@ -8,6 +8,7 @@
 #include "commands/editing/label_lists.h"
 #include "here/here.h"
 #include "labels/alert_texts.h"
+#include "labels/translate.h"
 #include "zones/places.h"
 
 #include <algorithm>
@@ -161,6 +162,23 @@ std::vector<AlertChoice> all_day_choices(const store::Settings& settings)
 
 } // namespace
 
+Result<void> check_label_offered(Context& context, core::LabelId label, bool edit)
+{
+    if (label == core::default_label ||
+        std::ranges::count(context.store.settings().labels, label, &store::Label::id) > 0)
+        return {};
+    const auto shares = context.store.sync_state()->received_shares();
+    const auto share =
+        std::ranges::find_if(shares, [&](const auto& share) { return core::share_label_id(share.id) == label; });
+    if (share == shares.end()) {
+        return fail(labels::tr(core::is_share_label(label) ? "That label isn't shared any more."
+                                                           : "That label has been deleted."));
+    }
+    if (!edit && !takes_new_items(*share))
+        return fail(labels::trf("{0} no longer lets you add to that label.", share->owner.value_or("")));
+    return {};
+}
+
 Result<FormState> item_to_form(Context& context, const FormRequest& request)
 {
     const auto settings = context.store.settings();
@@ -168,6 +186,7 @@ Result<FormState> item_to_form(Context& context, const FormRequest& request)
 
     FormState form;
     form.labels = label_choices(settings, *state);
+    form.account = state->email.value_or("");
     TRY(request.number ? start_from_item(form, context, request, settings, *state)
                        : start_new_item(form, context, request, settings));
     form.event_choices = timed_choices(settings.event_alert_choices, ItemKind::TimedEvent);

@@ -38,6 +38,8 @@ struct FormState {
     std::optional<std::string> quiet;
     /// The title came with the request, so quick add should read it at once.
     bool shared = false;
+    /// The account signed in, whose labels these are; empty when signed out.
+    std::string account;
 
     static constexpr auto json_form()
     {
@@ -48,11 +50,16 @@ struct FormState {
                             field("reminderAlerts", &S::reminder_alerts), field("allDayAlerts", &S::all_day_alerts),
                             field("again", &S::again), field("eventChoices", &S::event_choices),
                             field("reminderChoices", &S::reminder_choices), field("allDayChoices", &S::all_day_choices),
-                            field("quiet", &S::quiet), field("shared", &S::shared));
+                            field("quiet", &S::quiet), field("shared", &S::shared), field("account", &S::account));
     }
 };
 
 /// The form's state for an edit, a copy or a new item. Takes the lock of the item list.
 Result<FormState> item_to_form(Context& context, const FormRequest& request);
+
+/// Refuses a label that the form no longer offers, as another device deleted it, its share ended or it stopped
+/// taking new items while the form was open, so that an item never goes elsewhere without a word. An edit may
+/// keep a shared label of any kind: it is the edited item's own, which only it is offered.
+Result<void> check_label_offered(Context& context, core::LabelId label, bool edit);
 
 } // namespace tavix::commands

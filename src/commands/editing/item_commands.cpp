@@ -126,11 +126,20 @@ Result<DeleteText> delete_text(Context& context, const Selection& numbers, std::
 
     const auto items = context.store.lock_items();
     std::vector<const core::Item*> selected;
+    std::optional<Error> refused;
+    // It asks only of what `delete` removes: an item that another device moved out of reach meanwhile (a share
+    // now to view only) would otherwise be asked of and then stay, the deletion told as done.
     for (const auto& entry : items) {
-        if (numbers.contains(entry.number))
+        if (!numbers.contains(entry.number))
+            continue;
+        if (auto editable = check_editable(context.store, entry); editable)
             selected.push_back(&entry.item);
+        else if (!refused)
+            refused = std::move(editable.error());
     }
 
+    if (selected.empty() && refused)
+        return std::unexpected(std::move(*refused));
     if (selected.empty())
         return fail(labels::tr("That reminder has been deleted."));
     const auto message = trf(delete_message(selected, scope.value_or(Scope::All)));

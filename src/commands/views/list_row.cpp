@@ -54,6 +54,7 @@ void describe_item(ListRow& row, const store::ItemEntry& entry, const ViewPrefs&
     row.calendar = look.calendar;
     row.color = look.color;
     row.label = look.label;
+    row.label_id = look.label_id;
     if (const auto* share = prefs.share_of(item)) {
         row.owner = share->owner ? std::string_view(*share->owner) : "";
         row.view_only = share->is_view_only();

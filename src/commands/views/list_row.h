@@ -25,6 +25,8 @@ struct ListRow {
     std::string_view calendar; ///< The subscribed calendar that it comes from.
     std::string_view color;
     std::string_view label;
+    /// The label that the filter leaves out by, which keeps it through a rename.
+    core::LabelId label_id;
     std::string flag;
     std::string zone_text;
     core::Repeat repeat = core::Repeat::None;
@@ -59,8 +61,8 @@ struct ListRow {
             field("description", &ListRow::description), field("note", &ListRow::note), field("when", &ListRow::when),
             field("status", &ListRow::status), field("done", &ListRow::done), field("event", &ListRow::event),
             field("location", &ListRow::location), field("calendar", &ListRow::calendar),
-            field("color", &ListRow::color), field("label", &ListRow::label), field("flag", &ListRow::flag),
-            field("zoneText", &ListRow::zone_text), field("repeat", &ListRow::repeat),
+            field("color", &ListRow::color), field("label", &ListRow::label), field("labelId", &ListRow::label_id),
+            field("flag", &ListRow::flag), field("zoneText", &ListRow::zone_text), field("repeat", &ListRow::repeat),
             field("repeatTag", &ListRow::repeat_tag), field("repeatSentence", &ListRow::repeat_sentence),
             field("snooze", &ListRow::snooze), field("section", &ListRow::section),
             field("unlisted", &ListRow::unlisted), field("alerted", &ListRow::alerted),

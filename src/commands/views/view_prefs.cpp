@@ -34,7 +34,7 @@ ViewPrefs::Look ViewPrefs::look_of(const store::ItemEntry& entry) const
     const auto found = std::ranges::find(m_labels, core::label_id(entry.item), &store::Label::id);
     const auto& label = found == m_labels.end() ? m_labels.front() : *found;
 
-    Look look{.tint = label.tint.value_or(!label.color.empty())};
+    Look look{.label_id = label.id, .tint = label.tint.value_or(!label.color.empty())};
     if (label.id != core::default_label)
         look.label = label.name;
     if (!entry.calendar) {

@@ -31,6 +31,7 @@ public:
         std::string_view color;
         /// Empty for the built-in label.
         std::string_view label;
+        core::LabelId label_id;
         bool tint = false;
     };
 

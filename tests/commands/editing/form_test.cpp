@@ -132,7 +132,7 @@ TEST(FormSave, RefusesABadDraftWithItsFirstProblem)
 TEST(FormSave, TurnsTheDraftIntoTheItemsFields)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {R"("hour":"11","times":"x","interval":"","label":7,"alerts":[60,0,5,5])",
+        {R"("hour":"11","times":"x","interval":"","alerts":[60,0,5,5])",
          R"("Status":"Overdue","Alert":[5,60],"Alerted":"2026-03-02T12:00:00")"},
         {R"("hour":"08","minute":"30","repeat":"Hourly","days":null)",
          R"("Due":"2026-03-02T12:30:00","Status":"Pending")"},
@@ -322,6 +322,59 @@ TEST(FormSave, AddsOnceWhenItIsPressedAgainAfterAFailure)
         rig.undo(rig.notice());
         ASSERT_EQ(rig.items().size(), 1U);
         EXPECT_EQ(rig.row(0)["Times"], 9);
+    }
+}
+
+TEST(FormSave, SaysWhyTheLabelPickedIsNoLongerOfferedAndAddsNothing)
+{
+    FormRig rig;
+    rig.receive_share("seen", "view");
+    rig.receive_share("kept", "edit");
+    rig.receive_share("open", "add");
+    const auto label_of = [](std::string_view share) { return core::share_label_id(share).value; };
+    const std::pair<std::uint64_t, const char*> refused[] = {
+        {7, "That label has been deleted."},
+        {label_of("ended"), "That label isn't shared any more."},
+        {label_of("seen"), "Bo no longer lets you add to that label."},
+        {label_of("kept"), "Bo no longer lets you add to that label."},
+    };
+    for (const auto& [label, message] : refused)
+        EXPECT_EQ(error_of(rig.call_with("form_save", rig.draft(fmt::format(R"("label":{})", label)))), message);
+    EXPECT_TRUE(rig.items().empty());
+
+    must(rig.call_with("form_save", rig.draft(fmt::format(R"("label":{})", label_of("open")))));
+    must(rig.call_with("form_save", rig.draft(R"("label":0)")));
+    EXPECT_EQ(rig.items().at(0).share, "open");
+    EXPECT_EQ(rig.items().size(), 2U);
+}
+
+TEST(FormSave, KeepsWhatWasMarkedDoneWhileTheFormWasOpenWhereThePersonLeftItsTimeAlone)
+{
+    struct Case {
+        const char* members;
+        int completions;
+        const char* changes;
+        const char* expected;
+        std::size_t history;
+    };
+    const Case cases[] = {
+        {"", 1, "", R"("Status":"Done","Due":"2026-03-05T09:00:00","Description":"tin")", 0},
+        {R"("Repeat":"Daily")", 1, "", R"("Status":"Pending","Due":"2026-03-06T09:00:00","Description":"tin")", 1},
+        {R"("Repeat":"Daily","Times":5)", 2, "", R"("Due":"2026-03-07T09:00:00","Times":3)", 2},
+        {R"("Repeat":"Daily","Times":2)", 2, "", R"("Status":"Done","Description":"tin")", 1},
+        // A new time is the person's: the series starts again from it.
+        {R"("Repeat":"Daily")", 1, R"(,"hour":"10")", R"("Due":"2026-03-05T10:00:00")", 1},
+    };
+    for (const auto& [members, completions, changes, expected, history] : cases) {
+        FormRig rig;
+        rig.add_item("2026-03-05T09:00", members);
+        const auto form = must(rig.open(R"("id":1)"));
+        // Another device marks it done, and the sync brings that in.
+        for (int done = 0; done < completions; ++done)
+            must(rig.call("complete", R"({"ids":[1]})"));
+        must(rig.save(form, std::string(R"("description":"tin")") + changes));
+        EXPECT_TRUE(has(rig.row(0), expected)) << members << changes;
+        EXPECT_EQ(rig.items().at(0).history.size(), history) << members << changes;
     }
 }
 

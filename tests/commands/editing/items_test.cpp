@@ -259,6 +259,20 @@ TEST(Delete, AsksOnlyOfTheItemsStillThere)
     EXPECT_EQ(asked["title"].text(), "Delete reminder?");
 }
 
+TEST(Delete, AsksOnlyOfTheItemsThatMayBeDeletedAndRefusesWhenNoneMay)
+{
+    FormRig rig;
+    rig.add_item("2026-03-03T09:00");
+    rig.receive_share("seen", "view");
+    // A form still open on an item whose share became one to view only meanwhile.
+    rig.add_item("2026-03-03T09:00", R"("Title":"Picnic","Share":"seen")");
+    EXPECT_EQ(error_of(rig.call("delete_text", R"({"ids":[2]})")),
+              "Bo shares that label with you to view only. Duplicate it to have one of your own.");
+    const auto asked = must(rig.call("delete_text", R"({"ids":[1,2]})"));
+    EXPECT_EQ(asked["title"].text(), "Delete reminder?");
+    EXPECT_EQ(asked["name"].text(), "Tea");
+}
+
 TEST(DeleteOccurrence, CutsTheSeriesOrRemovesWhatIsLeftOfIt)
 {
     struct Case {

@@ -84,6 +84,8 @@ export interface FormState {
   quiet: string | null;
   /** The title is a text handed to the program, still to be read by quick add. */
   shared: boolean;
+  /** The account signed in, whose labels these are; empty when signed out. */
+  account: string;
 }
 
 /** One entry of a menu over a day rule; picking it replaces the rule whole. */

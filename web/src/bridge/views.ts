@@ -57,6 +57,7 @@ export interface ListRow extends Occurrence {
   location: string;
   /** The label's name; empty for the built-in one. */
   label: string;
+  labelId: number;
   zoneText: string;
   repeat: Repeat;
   repeatTag: string;

@@ -28,6 +28,7 @@ export function listRow(fields: Partial<ListRow> = {}): ListRow {
     description: '',
     location: '',
     label: '',
+    labelId: 0,
     zoneText: '',
     repeat: 'None',
     repeatTag: '',

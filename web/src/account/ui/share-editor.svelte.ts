@@ -1,4 +1,5 @@
 // What the share dialog holds and does for one label, apart from drawing.
+import { translate } from '../../shell';
 import type { Account } from '../client';
 import type { ShareMode } from '../protocol';
 import type { Share, ShareList } from '../share-list';
@@ -16,6 +17,8 @@ import { Activity } from './activity.svelte';
 export interface ShareBook {
   account(): Account;
   shareOf(label: number): Share | undefined;
+  /** The label as it is now; none once it has been deleted. */
+  labelOf(label: number): SharedLabel | undefined;
   replace(list: ShareList): void;
 }
 
@@ -31,14 +34,19 @@ export class ShareEditor {
   /** Removing someone has made a new link. */
   linkChanged = $state(false);
 
-  readonly label: SharedLabel;
   readonly activity = new Activity();
+  readonly #opened: SharedLabel;
   readonly #book: ShareBook;
 
   constructor(label: SharedLabel, book: ShareBook) {
-    this.label = label;
+    this.#opened = label;
     this.#book = book;
     this.revert();
+  }
+
+  /** Another device may rename the label while the dialog is open: its share takes the new name. */
+  get label(): SharedLabel {
+    return this.#book.labelOf(this.#opened.Id) ?? this.#opened;
   }
 
   get share(): Share | undefined {
@@ -84,7 +92,8 @@ export class ShareEditor {
 
   async add({ id }: Share): Promise<void> {
     if (!this.email.trim()) return;
-    if (await this.#change((account) => addPerson(account, id, this.email.trim()))) this.email = '';
+    const added = this.#widen((account) => addPerson(account, id, this.email.trim()));
+    if (await added) this.email = '';
   }
 
   async remove({ id, public: isPublic }: Share, email: string): Promise<void> {
@@ -98,7 +107,19 @@ export class ShareEditor {
 
   #sendTerms(): Promise<boolean> {
     const terms = { public: this.isPublic, mode: this.viewOnly ? 'view' : this.mode } as const;
-    return this.#change((account) => shareLabel(account, this.label, terms, this.share));
+    return this.#widen((account) => shareLabel(account, this.label, terms, this.share));
+  }
+
+  /**
+   * Shares the label, or lets more see it. One that another device deleted meanwhile is not shared:
+   * its number would pass its share on to the next label made.
+   */
+  #widen(action: (account: Account) => Promise<ShareList>): Promise<boolean> {
+    return this.#change(async (account) => {
+      if (!this.#book.labelOf(this.#opened.Id))
+        throw new Error(translate('That label has been deleted.'));
+      return action(account);
+    });
   }
 
   #change(action: (account: Account) => Promise<ShareList>): Promise<boolean> {

@@ -9,7 +9,7 @@ import {
   type PickerMonth,
   type Repeat,
 } from '../../bridge';
-import { isTouchFirst, languageCode } from '../../shell';
+import { isTouchFirst, languageCode, translate } from '../../shell';
 import { EventEnd } from './event-end';
 import { popup } from './popup';
 import type { OpeningClick } from './popup-client';
@@ -75,7 +75,15 @@ export class Form {
    * changed them; the draft stays as it is.
    */
   async retell(): Promise<void> {
-    const told = toldOf(await backend.formOpen());
+    const now = await backend.formOpen();
+    // A label is known by its number within one account: the next may give that number to another.
+    if (now.account !== this.opened.account && this.draft.label !== 0) {
+      this.draft.label = 0;
+      this.error = translate(
+        'Another account is signed in now, with labels of its own: pick the label again.',
+      );
+    }
+    const told = toldOf(now);
     // Most changes of the program leave them as they were, and the menus are then left alone.
     if (JSON.stringify(told) !== JSON.stringify(toldOf(this.opened)))
       this.opened = { ...this.opened, ...told };
@@ -143,9 +151,22 @@ export class Form {
       return true;
     } catch (error) {
       this.error = errorText(error);
+      await this.#leaveGoneLabel();
       this.#saving = false;
       return false;
     }
+  }
+
+  /**
+   * A label that went while the form was open (deleted, its share ended or closed to new items) is
+   * refused with the reason; the draft then takes the label that the Label field shows in its place,
+   * so that what the person reads is where a second Save puts the item.
+   */
+  async #leaveGoneLabel(): Promise<void> {
+    await this.retell().catch(() => {});
+    const [shown] = this.opened.labels;
+    if (shown && !this.opened.labels.some(({ Id }) => Id === this.draft.label))
+      this.draft.label = shown.Id;
   }
 
   #pickDate(field: DateField, date: string): void {
@@ -176,6 +197,13 @@ export class Form {
 }
 
 /** What the program words or sets for an opening of the form, apart from its draft. */
-function toldOf({ labels, eventChoices, reminderChoices, allDayChoices, quiet }: FormState) {
-  return { labels, eventChoices, reminderChoices, allDayChoices, quiet };
+function toldOf({
+  labels,
+  eventChoices,
+  reminderChoices,
+  allDayChoices,
+  quiet,
+  account,
+}: FormState) {
+  return { labels, eventChoices, reminderChoices, allDayChoices, quiet, account };
 }

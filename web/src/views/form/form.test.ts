@@ -18,6 +18,7 @@ const blank = {
 const newItem = {
   id: null,
   draft: blank,
+  labels: [{ Id: 0, Name: 'Default' }],
   reminderAlerts: [],
   eventAlerts: [15],
   allDayAlerts: [-540],
@@ -189,6 +190,48 @@ test('a form left open over midnight names its day anew', async () => {
   tavixHost?.onEvent?.('changed', 'null');
   await vi.waitFor(() => expect(form.view.dateText).toBe('Today'));
   stop();
+});
+
+test.each([
+  ['the label went meanwhile: the draft then takes the one shown', [], 0],
+  ['the label still offered: it stays', [{ Id: 3, Name: 'Work' }], 3],
+])('a refused save, %s', async (_, after, label) => {
+  const labels = [...newItem.labels, ...after];
+  const { form, saved } = await openForm({
+    form_open: () => ({ ...newItem, labels }),
+    form_save: ({ draft }) => {
+      if ((draft as Draft).label === 3) throw new Error('That label has been deleted.');
+    },
+  });
+  form.draft.label = 3;
+  form.draft.title = 'Report';
+  expect(await form.save()).toBe(false);
+  expect(form.error).toBe('That label has been deleted.');
+  expect(form.draft.label).toBe(label);
+  expect(form.draft.title).toBe('Report');
+  expect(await form.save()).toBe(label === 0);
+  expect(saved().map((draft) => draft.label)).toEqual([3, label]);
+});
+
+test.each([
+  ['another account signs in: its labels are not those picked from', 'bob@example.org', 0],
+  ['the same account stays', 'ann@example.org', 1],
+])('a form left open while %s', async (_, account, label) => {
+  let opened = {
+    ...newItem,
+    account: 'ann@example.org',
+    labels: [...newItem.labels, { Id: 1, Name: 'Work' }],
+  };
+  const { form } = await openForm({ form_open: () => opened });
+  form.draft.label = 1;
+  opened = { ...opened, account, labels: [...newItem.labels, { Id: 1, Name: 'Gym' }] };
+  await form.retell();
+  expect(form.draft.label).toBe(label);
+  expect(form.error).toBe(
+    label === 0
+      ? 'Another account is signed in now, with labels of its own: pick the label again.'
+      : '',
+  );
 });
 
 test('default alerts follow the kind, and chosen ones stay', () => {

@@ -3,7 +3,7 @@ import { onAPcIn } from '../../../testing/languages';
 import { listRow } from '../../../testing/samples';
 import { useLanguage } from '../../../shell/texts.svelte';
 import type { ListRow } from '../../../bridge';
-import { calendarSources, groupRows, type Filter } from './filter';
+import { calendarSources, forgetGoneLabels, groupRows, labelSources, type Filter } from './filter';
 
 const labels = [
   { Id: 0, Name: 'Default', Color: '' },
@@ -12,7 +12,7 @@ const labels = [
 
 const rows = [
   listRow({ id: 1, title: 'Dentist', location: 'Clinic', event: true }),
-  listRow({ id: 2, title: 'Report', label: 'Work' }),
+  listRow({ id: 2, title: 'Report', label: 'Work', labelId: 1 }),
   listRow({ id: 3, title: 'Dentist', location: 'Clinic', event: true, unlisted: 'Over' }),
   listRow({ id: 4, title: 'Stand-up', calendar: 'Work', event: true, section: 'Later' }),
   listRow({ id: 5, title: 'Passport', section: 'Later', beyond: true }),
@@ -30,7 +30,7 @@ function shownIn(rows: ListRow[], filter: Partial<Filter>): string {
     more: false,
     leftOut: new Set(),
   };
-  return groupRows(rows, labels, { ...nothing, ...filter })
+  return groupRows(rows, { ...nothing, ...filter })
     .map(({ name, rows, more }) => `${name} ${rows.map((row) => row.id)}${more ? ` +${more}` : ''}`)
     .join('; ');
 }
@@ -44,12 +44,12 @@ test.each<[string, Partial<Filter>, string]>([
   ['one kind', { kind: 'reminders' }, 'Today 2; Later  +1'],
   [
     'rows without a label belong to the first',
-    { leftOut: new Set(['Default']) },
+    { leftOut: new Set([labelSources(labels)[0]!.key]) },
     'Today 2; Later 4',
   ],
   [
     'a label is not the calendar of its name',
-    { leftOut: new Set(['Work']) },
+    { leftOut: new Set([labelSources(labels)[1]!.key]) },
     'Today 1; Later 4 +1',
   ],
   [
@@ -59,6 +59,33 @@ test.each<[string, Partial<Filter>, string]>([
   ],
 ])('%s', (_, filter, groups) => {
   expect(shown(filter)).toBe(groups);
+});
+
+test('a label left out stays out though another device or the language renames it, and one deleted is forgotten', () => {
+  const leftOut = new Set(labelSources(labels).map(({ key }) => key));
+  const renamed = [
+    { Id: 0, Name: 'Standard', Color: '' },
+    { Id: 1, Name: 'Job', Color: 'sky' },
+  ];
+  const rows = [
+    listRow({ id: 1, title: 'Passport' }),
+    listRow({ id: 2, title: 'Report', label: 'Job', labelId: 1 }),
+    listRow({ id: 3, title: 'Stand-up', calendar: 'Work', event: true }),
+  ];
+  const nothing = { kind: 'all', query: '', everything: false, more: false } as const;
+  const ids = () =>
+    groupRows(rows, { ...nothing, leftOut }).flatMap((group) => group.rows.map((row) => row.id));
+  expect(ids()).toEqual([3]);
+
+  forgetGoneLabels(leftOut, []);
+  expect(leftOut.size).toBe(2);
+  forgetGoneLabels(leftOut, renamed.slice(0, 1));
+  expect([...leftOut]).toEqual(
+    labelSources(renamed)
+      .slice(0, 1)
+      .map(({ key }) => key),
+  );
+  expect(ids()).toEqual([2, 3]);
 });
 
 /** Whether a search for the query finds a row of this title. */

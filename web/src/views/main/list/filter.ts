@@ -46,6 +46,13 @@ function calendarKey(name: string): string {
   return `\u0001${name}`;
 }
 
+const labelMark = '\u0002';
+
+/** A label is left out by its id, which another device's rename or a new language leaves as it is. */
+function labelKey(id: number): string {
+  return `${labelMark}${id}`;
+}
+
 export function queryWords(query: string): string[] {
   return searchFold(query).split(/\s+/).filter(Boolean);
 }
@@ -63,15 +70,14 @@ function searchText(row: ListRow): string {
   return text;
 }
 
-export function groupRows(rows: ListRow[], labels: Label[], filter: Filter): Group[] {
+export function groupRows(rows: ListRow[], filter: Filter): Group[] {
   const { kind, everything, leftOut } = filter;
   const words = queryWords(filter.query);
   const holdsBack = !filter.more && words.length === 0;
-  const defaultLabel = labels[0]?.Name ?? '';
   const counts = (row: ListRow) =>
     (kind === 'all' || row.event === (kind === 'events')) &&
     (everything || !row.unlisted) &&
-    !leftOut.has(row.calendar ? calendarKey(row.calendar) : row.label || defaultLabel) &&
+    !leftOut.has(row.calendar ? calendarKey(row.calendar) : labelKey(row.labelId)) &&
     words.every((word) => searchText(row).includes(word));
 
   const groups: Group[] = [];
@@ -87,7 +93,17 @@ export function groupRows(rows: ListRow[], labels: Label[], filter: Filter): Gro
 }
 
 export function labelSources(labels: Label[]): Source[] {
-  return labels.map(({ Name, Color }) => ({ key: Name, name: Name, color: Color }));
+  return labels.map(({ Id, Name, Color }) => ({ key: labelKey(Id), name: Name, color: Color }));
+}
+
+/**
+ * A label deleted meanwhile is no longer left out, so that the filter says only what it does. No
+ * labels at all (not even Default) are labels still to come.
+ */
+export function forgetGoneLabels(leftOut: Set<string>, labels: Label[]): void {
+  if (labels.length === 0) return;
+  const known = new Set(labels.map(({ Id }) => labelKey(Id)));
+  for (const key of leftOut) if (key.startsWith(labelMark) && !known.has(key)) leftOut.delete(key);
 }
 
 /** The subscribed calendars that some row comes from, by name in the program's language, not the PC's. */
