@@ -91,13 +91,17 @@ bool comes_back(const Item& item, const ClockReading& clock)
 
 /// An event's window stays up until it is answered, but its next occurrence is another appointment: its alert rings
 /// too, though the window of an earlier one is still up, and the window then shows it, as it does when a snooze
-/// ends as that alert comes. Gives its start.
+/// ends as that alert comes. Gives what `Fired` is to keep for it: now, or the start of one in the hour that the
+/// clock skipped (see `skipped_start`).
 std::optional<DateTime> later_occurrence_alert(const Item& item, const ClockReading& clock)
 {
     if (!item.is_event() || !item.fired)
         return std::nullopt;
-    const auto start = core::next_alert(item, item.alerted, clock.now, clock.zone, clock.instant);
-    return start && start > core::fired_start(item, *item.fired, clock.zone) ? start : std::nullopt;
+    const auto shown = core::fired_start(item, *item.fired, clock.zone);
+    if (const auto start = core::next_alert(item, item.alerted, clock.now, clock.zone, clock.instant); start > shown)
+        return clock.now;
+    const auto skipped = skipped_start(item, clock);
+    return skipped > shown ? skipped : std::nullopt;
 }
 
 /// A snooze of real minutes taken shortly before the clock is turned back can end in the stretch that the clock
@@ -198,8 +202,11 @@ bool alert_is_due(const Item& item, const ClockReading& clock, std::optional<Ins
 
 void raise_alert(Item& item, const ClockReading& clock)
 {
-    if ((item.status == Status::Due || item.status == Status::Snoozed) && later_occurrence_alert(item, clock)) {
-        item.fired = clock.now;
+    const auto later = item.status == Status::Due || item.status == Status::Snoozed
+                           ? later_occurrence_alert(item, clock)
+                           : std::nullopt;
+    if (later) {
+        item.fired = later;
         item.snooze_until.reset();
     } else if (item.status == Status::Pending) {
         item.fired = skipped_start(item, clock).value_or(clock.now);

@@ -335,10 +335,13 @@ TEST(Alerts, OfASeriesComeForEachOccurrenceWhileAnEarlierOnesWindowIsUp)
               "2026-03-02T23:15:00", "2026-03-03T23:15:00", "Wed 4 Mar 2026   10:00 – 10:30"},
              {"2026-03-03", R"("Kind":"Event","AllDay":true,"Repeat":"Daily","Alert":900)", "2026-03-02T09:00:00",
               "2026-03-03T09:00:00", "Wed 4 Mar 2026"},
+             // The next one in the hour that the clock skips, read as 03:30 to 03:45.
+             {"2026-03-07T02:30", R"("Kind":"Event","End":"2026-03-07T02:45:00","Repeat":"Daily","Alert":[15,0])",
+              "2026-03-07T02:15:00", "2026-03-08T03:15:00", "Sun 8 Mar 2026   02:30 – 02:45"},
          }) {
         // Or snoozed for a day, which ends as the next occurrence's alert comes.
         for (const bool snoozed : {false, true}) {
-            AlertRig rig("2026-03-02T00:00:00", "America/New_York");
+            AlertRig rig(std::string(first.substr(0, 10)) + "T00:00:00", "America/New_York");
             rig.add_item(std::string(due), members);
             std::vector<std::string> popped;
             for (int minute = 0; minute < 2 * 24 * 60; ++minute, rig.advance(1min)) {
