@@ -543,6 +543,9 @@ TEST(Alerts, OfAnItemInAStretchTheClockSkipsRingEachOnceAtItsMomentInOrder)
          "06:45 early; 07:15 early; 07:30 due"},
         {"America/New_York", "2026-03-08T01:50:00", "2026-03-07T02:30",
          R"("Repeat":"Daily","Alert":15,"Status":"Overdue","Alerted":"2026-03-07T02:30:00")", "07:15 early; 07:30 due"},
+        // Its 02:30 and 03:30 are one moment, which rings once.
+        {"America/New_York", "2026-03-08T01:10:00", "2026-03-08T01:30", R"("Repeat":"Hourly","Alert":15,"Times":4)",
+         "06:15 early; 06:30 due; 07:15 early; 07:30 due; 08:15 early; 08:30 due"},
         {"Australia/Lord_Howe", "2026-10-04T01:50:00", "2026-10-04T02:15",
          R"("Kind":"Event","End":"2026-10-04T02:20:00","Alert":[10,0])", "15:35 Today at 02:45; 15:45 Starting now"},
         {"Australia/Lord_Howe", "2026-10-04T01:50:00", "2026-10-04T02:15", R"("Alert":10)", "15:35 early; 15:45 due"},
