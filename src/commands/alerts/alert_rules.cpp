@@ -23,10 +23,11 @@ bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> af
     });
 }
 
-/// Whether the reminder's time `due` has come. One that the clock skips comes at the moment it is read as.
+/// Whether the reminder's time `due` has come. One that the clock skips comes at the moment it is read as, which is
+/// after the clock has passed its reading.
 bool due_has_come(const Item& item, DateTime due, const ClockReading& clock)
 {
-    return core::due_ring(item, due, clock.zone).has_come(clock.now, clock.instant);
+    return due <= clock.now && core::due_ring(item, due, clock.zone).has_come(clock.now, clock.instant);
 }
 
 /// The reminder's next occurrence, once its time or the first of its alerts has come.
