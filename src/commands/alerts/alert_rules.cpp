@@ -23,11 +23,12 @@ bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> af
     });
 }
 
-/// Whether the reminder's time `due` has come. One that the clock skips comes at the moment it is read as, which is
-/// after the clock has passed its reading.
+/// Whether the reminder's time `due` has come. One that the clock skips comes at the moment it is read as, after the
+/// clock has passed its reading, but never as long after as a whole change of clocks (a catch-up passes thousands).
 bool due_has_come(const Item& item, DateTime due, const ClockReading& clock)
 {
-    return due <= clock.now && core::due_ring(item, due, clock.zone).has_come(clock.now, clock.instant);
+    return due <= clock.now && (due + longest_clock_change < clock.now ||
+                                core::due_ring(item, due, clock.zone).has_come(clock.now, clock.instant));
 }
 
 /// The reminder's next occurrence, once its time or the first of its alerts has come.
