@@ -573,6 +573,8 @@ TEST(Alerts, OfAnItemInAStretchTheClockSkipsRingEachOnceAtItsMomentInOrder)
         {"America/New_York", "2026-11-01T00:50:00", "2026-11-01T01:30",
          R"("Kind":"Event","End":"2026-11-01T01:45:00","Alert":[15,0])", "05:15 Today at 01:30; 05:30 Starting now"},
         {"America/New_York", "2026-11-01T00:50:00", "2026-11-01T01:30", reminder, "05:15 early; 05:30 due"},
+        {"America/New_York", "2026-11-01T00:10:00", "2026-11-01T00:30", R"("Repeat":"Hourly","Alert":15,"Times":3)",
+         "04:15 early; 04:30 due; 05:15 early; 05:30 due; 07:15 early; 07:30 due"},
         {"Australia/Lord_Howe", "2026-04-05T01:20:00", "2026-04-05T01:45",
          R"("Kind":"Event","End":"2026-04-05T01:55:00","Alert":[10,0])", "14:35 Today at 01:45; 14:45 Starting now"},
     };
