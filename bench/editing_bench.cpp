@@ -102,7 +102,7 @@ void alerts_catch_up_ten_years_hourly(benchmark::State& state)
 {
     const auto behind = test::item("2016-03-10T09:30", R"("Repeat":"Hourly","Alert":10)");
     const auto now = workload_now();
-    const commands::ClockReading clock{.zone = now.pc_zone, .now = core::local_now(now)};
+    const commands::ClockReading clock{.zone = now.pc_zone, .now = core::local_now(now), .instant = now.instant};
     for ([[maybe_unused]] auto run : state) {
         auto item = behind;
         commands::catch_up(item, clock);

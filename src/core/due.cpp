@@ -45,6 +45,15 @@ AlertRing item_alert_ring(const Item& item, AlertOffset alert, DateTime start, z
     return {.time = moment ? clock->clock_at(*moment) : alert_time(alert, start, clock), .moment = moment};
 }
 
+AlertRing due_ring(const Item& item, DateTime due, zones::Zone pc_zone)
+{
+    const auto clock = item_clock(item, pc_zone);
+    if (!clock || clock->first_instant(due))
+        return {.time = due};
+    const auto moment = zones::zone_to_utc(*clock, due);
+    return {.time = moment ? clock->clock_at(*moment) : due, .moment = moment};
+}
+
 std::optional<Instant> mark_moment(zones::Zone clock, DateTime mark, Instant now)
 {
     const auto first = clock.first_instant(mark);

@@ -27,6 +27,11 @@ struct AlertRing {
 /// `item_alert_time` with its moment.
 AlertRing item_alert_ring(const Item& item, AlertOffset alert, DateTime start, zones::Zone pc_zone);
 
+/// When a reminder's time `due` comes, as an alert at it rings. One that its clock skips is read as late as the clock
+/// went on, as its alerts count back from it, so it comes at that moment and after them. Any other is its reading,
+/// which a clock turned back shows twice.
+AlertRing due_ring(const Item& item, DateTime due, zones::Zone pc_zone);
+
 /// The moment of a mark, a reading of `clock`: the last by `now` at which the clock showed it, or the first
 /// while that is still to come. In the second pass through a stretch that the clock shows twice, a mark
 /// made in the first pass is a reading that it has not shown again yet.

@@ -295,6 +295,14 @@ test('a snooze keeps its moment when the PC travels to another zone while Tavix 
   await until('the alert at the end of the snooze', popped, 60_000);
 });
 
+/** When the program logged the first line that `line` matches, by the stamp of the log (the machine's own clock). */
+function loggedAt(output: string, line: RegExp): number {
+  const [, day, time] = /^\[([\d-]+)\]\[([\d:]+)\]/.exec(
+    output.split('\n').find((text) => line.test(text)) ?? '',
+  ) ?? ['', '', ''];
+  return Date.parse(`${day}T${time}`);
+}
+
 test('a snooze taken just before the clock turns back rings when its minute has passed, not at once', async () => {
   // New York's clocks go from 02:00 back to 01:00 at 06:00 UTC on 1 November 2026. Snoozed for a minute at
   // 01:59:30, the alert is to ring at 01:00:30 after the change: 45 seconds after a start at 01:59:45.
@@ -313,21 +321,14 @@ test('a snooze taken just before the clock turns back rings when its minute has 
   const popped = () => engine.output.includes('"desktop":"created","window":"alert-1"');
   await until('the alert at the end of the snooze', popped, 120_000);
   // The log's stamps are the machine's own clock: the alert came only once the clock had turned back.
-  const stamp = (line: RegExp) => {
-    const [, day, time] =
-      /\[([\d-]+)\]\[([\d:]+)\]\[INFO\]\[tavix_lib\] (?:started|alert: Tea)/.exec(
-        engine.output.split('\n').find((text) => line.test(text)) ?? '',
-      ) ?? ['', '', ''];
-    return Date.parse(`${day}T${time}`);
-  };
-  const waited = stamp(/\] alert: Tea$/) - stamp(/\] started$/);
+  const waited = loggedAt(engine.output, /\] alert: Tea$/) - loggedAt(engine.output, /\] started$/);
   expect(waited).toBeGreaterThanOrEqual(30_000);
   expect(stored<{ Status: string }>()[0].Status).toBe('Due');
 });
 
-test('an event in the hour the clock skipped rings when the program starts after the change', async () => {
+test('an event in the hour the clock skipped rings at the moment it is read as, after the change', async () => {
   // New York's clocks go from 02:00 to 03:00 on 8 March 2026, so 02:30 to 02:45 is read as 03:30 to 03:45:
-  // at 03:05 the event is still ahead, though the clock has passed its times.
+  // at 03:29:40 the event is still ahead, though the clock has passed its times, and it rings at 03:30.
   const items = [
     {
       Title: 'Call',
@@ -337,9 +338,13 @@ test('an event in the hour the clock skipped rings when the program starts after
       Alert: 0,
     },
   ];
-  const { engine, stored } = headless('skipped', items, '2026-03-08T07:05:00Z', 'America/New_York');
+  const { engine, stored } = headless('skipped', items, '2026-03-08T07:29:40Z', 'America/New_York');
 
-  await engine.printed(/"desktop":"created","window":"alert-1"/);
+  const popped = () => engine.output.includes('"desktop":"created","window":"alert-1"');
+  await until('the alert at the start', popped, 60_000);
+  expect(
+    loggedAt(engine.output, /\] alert: Call$/) - loggedAt(engine.output, /\] started$/),
+  ).toBeGreaterThanOrEqual(15_000);
   expect(stored()[0]).toMatchObject({ Status: 'Due', Fired: '2026-03-08T02:30:00' });
 });
 

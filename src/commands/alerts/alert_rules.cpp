@@ -23,6 +23,14 @@ bool alerts_between(const Item& item, DateTime start, std::optional<DateTime> af
     });
 }
 
+/// Whether the reminder's time `due` has come. One that the clock skips comes at the moment it is read as, after the
+/// clock has passed its reading, but never as long after as a whole change of clocks (a catch-up passes thousands).
+bool due_has_come(const Item& item, DateTime due, const ClockReading& clock)
+{
+    return due <= clock.now && (due + longest_clock_change < clock.now ||
+                                core::due_ring(item, due, clock.zone).has_come(clock.now, clock.instant));
+}
+
 /// The reminder's next occurrence, once its time or the first of its alerts has come.
 std::optional<DateTime> occurrence_that_has_begun(const Item& item, const ClockReading& clock)
 {
@@ -32,26 +40,32 @@ std::optional<DateTime> occurrence_that_has_begun(const Item& item, const ClockR
     const auto next = core::next_unskipped(item, item.due);
     if (!next || (item.end_date && Date(*next) > *item.end_date))
         return std::nullopt;
-    return *next <= now || alerts_between(item, *next, item.due, clock) ? next : std::nullopt;
+    return due_has_come(item, *next, clock) || alerts_between(item, *next, item.due, clock) ? next : std::nullopt;
 }
 
-/// An event that starts within the hour that the clock has skipped can be over by the clock before its alerts
-/// come: they count back from the start read after the change. Gives its start, if it has such an alert that
-/// never came, while the event is still on with its times read so. That one rings now, as it would have by the
-/// wall clock; if the program was not running when the clock went on, as soon as it is.
+/// An event whose times fall within the hour that the clock has skipped can be over by the clock while its alerts
+/// come: they count back from the start read as late as the clock went on. Gives its start once such an alert has
+/// come by its moment and has not rung, while the event is still on with its times read so: until its end, or a
+/// minute past its start where the end is read as no later. One that came while the program was not looking rings
+/// as soon as it is, once.
 std::optional<DateTime> skipped_start(const Item& event, const ClockReading& clock)
 {
     if (!event.is_event() || !clock.skipped_since)
         return std::nullopt;
+    const auto now = clock.now;
     const auto read = [&](DateTime time) { return core::minutes_earlier(time, 0, clock.zone); };
     core::Occurrences walk(event, *clock.skipped_since);
-    for (auto start = walk.next(); start && *start < clock.now; start = walk.next()) {
+    for (auto start = walk.next(); start && *start < now; start = walk.next()) {
         const auto end = core::occurrence_span(event, *start).end;
-        const bool over = end == *start ? clock.now > read(*start) + seconds_per_minute : clock.now >= read(end);
-        const bool missed = !over && std::ranges::any_of(event.alerts, [&](core::AlertOffset alert) {
-            const auto wall = core::alert_time(alert, *start, std::nullopt);
-            return core::item_alert_time(event, alert, *start, clock.zone) >= std::max(end, *start + 1) &&
-                   wall <= clock.now && wall > event.alerted;
+        // While it is on by the clock, its alerts ring as any event's do.
+        const bool on_by_the_clock = end == *start ? now <= *start + seconds_per_minute : now < end;
+        const bool over = read(end) <= read(*start) ? now > read(*start) + seconds_per_minute : now >= read(end);
+        if (on_by_the_clock || over)
+            continue;
+        const bool missed = std::ranges::any_of(event.alerts, [&](core::AlertOffset alert) {
+            const auto ring = core::item_alert_ring(event, alert, *start, clock.zone);
+            return ring.has_come(now, clock.instant) &&
+                   core::comes_after_mark(event, ring, event.alerted, clock.zone, clock.instant);
         });
         if (missed)
             return start;
@@ -79,13 +93,17 @@ bool comes_back(const Item& item, const ClockReading& clock)
 
 /// An event's window stays up until it is answered, but its next occurrence is another appointment: its alert rings
 /// too, though the window of an earlier one is still up, and the window then shows it, as it does when a snooze
-/// ends as that alert comes. Gives its start.
+/// ends as that alert comes. Gives what `Fired` is to keep for it: now, or the start of one in the hour that the
+/// clock skipped (see `skipped_start`).
 std::optional<DateTime> later_occurrence_alert(const Item& item, const ClockReading& clock)
 {
     if (!item.is_event() || !item.fired)
         return std::nullopt;
-    const auto start = core::next_alert(item, item.alerted, clock.now, clock.zone, clock.instant);
-    return start && start > core::fired_start(item, *item.fired, clock.zone) ? start : std::nullopt;
+    const auto shown = core::fired_start(item, *item.fired, clock.zone);
+    if (const auto start = core::next_alert(item, item.alerted, clock.now, clock.zone, clock.instant); start > shown)
+        return clock.now;
+    const auto skipped = skipped_start(item, clock);
+    return skipped > shown ? skipped : std::nullopt;
 }
 
 /// A snooze of real minutes taken shortly before the clock is turned back can end in the stretch that the clock
@@ -121,7 +139,10 @@ std::optional<CaughtUp> catch_up(Item& item, const ClockReading& clock)
     }
 
     const auto dealt_with = std::max(previous_due, item.alerted.value_or(previous_due));
-    if ((moved.due > dealt_with && moved.due <= now) || alerts_between(moved, moved.due, dealt_with, clock)) {
+    const auto due = core::due_ring(moved, moved.due, clock.zone);
+    if ((core::comes_after_mark(moved, due, dealt_with, clock.zone, clock.instant) &&
+         due.has_come(now, clock.instant)) ||
+        alerts_between(moved, moved.due, dealt_with, clock)) {
         CaughtUp before{.at = now,
                         .moved_to = moved.due,
                         .due = item.due,
@@ -172,7 +193,7 @@ bool alert_is_due(const Item& item, const ClockReading& clock, std::optional<Ins
     case Status::Pending:
         if (item.is_event())
             return core::next_alert(item, item.alerted, now, clock.zone, clock.instant) || skipped_start(item, clock);
-        return item.due <= now || alerts_between(item, item.due, item.alerted, clock);
+        return due_has_come(item, item.due, clock) || alerts_between(item, item.due, item.alerted, clock);
     case Status::Due: return comes_back(item, clock) || later_occurrence_alert(item, clock);
     case Status::Snoozed: return snooze_has_ended(item, clock, snooze_moment);
     case Status::Done:
@@ -183,8 +204,11 @@ bool alert_is_due(const Item& item, const ClockReading& clock, std::optional<Ins
 
 void raise_alert(Item& item, const ClockReading& clock)
 {
-    if ((item.status == Status::Due || item.status == Status::Snoozed) && later_occurrence_alert(item, clock)) {
-        item.fired = clock.now;
+    const auto later = item.status == Status::Due || item.status == Status::Snoozed
+                           ? later_occurrence_alert(item, clock)
+                           : std::nullopt;
+    if (later) {
+        item.fired = later;
         item.snooze_until.reset();
     } else if (item.status == Status::Pending) {
         item.fired = skipped_start(item, clock).value_or(clock.now);

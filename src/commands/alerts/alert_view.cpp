@@ -10,6 +10,7 @@
 #include "commands/registry.h"
 #include "commands/views/item_facts.h"
 #include "core/completing.h"
+#include "core/due.h"
 #include "core/occurrences.h"
 #include "labels/date_texts.h"
 #include "labels/repeat_texts.h"
@@ -98,7 +99,8 @@ Result<AlertView> alert(Context& context, const Caller& caller)
                    .snooze_hour = two_digits(in_an_hour.hour()),
                    .snooze_minute = two_digits(in_an_hour.minute()),
                    .event = item.is_event(),
-                   .early = !item.is_event() && item_now < item.due,
+                   .early =
+                       !item.is_event() && !core::due_ring(item, item.due, now.pc_zone).has_come(item_now, now.instant),
                    .busy = busy_until_at(items, number, now),
                    .at = iso_date_time(start)};
     // Its alerts ring by the moment of its start, which on the day that the clock skips it comes later than its

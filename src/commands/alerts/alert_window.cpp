@@ -7,6 +7,7 @@
 #include "commands/editing/series.h"
 #include "commands/registry.h"
 #include "core/completing.h"
+#include "core/due.h"
 #include "store/store.h"
 #include "windows/labels.h"
 #include "windows/windows.h"
@@ -52,14 +53,17 @@ Result<void> alert_done(Context& context, const Caller& caller, const std::optio
 /// A reminder dismissed before its time alerts again when that comes; an event, for its next alert.
 Result<void> alert_dismiss(Context& context, const Caller& caller, const std::optional<std::string>& at)
 {
-    return answer_alert(context, caller, Did::Dismissed, at, [](store::ItemEntry& entry, DateTime now) -> Result<void> {
-        auto& item = entry.item;
-        const bool has_come = item.due <= note_alerted(item, now);
-        item.status = has_come && !item.is_event() ? Status::Overdue : Status::Pending;
-        item.snooze_until.reset();
-        log::commands.info("dismiss: {}", item.title);
-        return {};
-    });
+    const auto present = context.now();
+    return answer_alert(
+        context, caller, Did::Dismissed, at, [&](store::ItemEntry& entry, DateTime now) -> Result<void> {
+            auto& item = entry.item;
+            const auto noted = note_alerted(item, now);
+            const bool has_come = core::due_ring(item, item.due, present.pc_zone).has_come(noted, present.instant);
+            item.status = has_come && !item.is_event() ? Status::Overdue : Status::Pending;
+            item.snooze_until.reset();
+            log::commands.info("dismiss: {}", item.title);
+            return {};
+        });
 }
 
 } // namespace

@@ -33,13 +33,15 @@ TEST(AlertWindow, ShowsTheOccurrenceThatAlerts)
 
 TEST(AlertWindow, ShowsTheDayOfAnEventThatBeganInTheHourTheClockSkipped)
 {
-    // Jerusalem's clocks go from 02:00 to 03:00 on Friday 27 March 2026; the event rings as they go on.
+    // Jerusalem's clocks go from 02:00 to 03:00 on Friday 27 March 2026; the event is read as 03:30, and rings then.
     AlertRig rig("2026-03-27T01:59:00", "Asia/Jerusalem");
     rig.add_item("2026-03-23T02:30", R"("Kind":"Event","End":"2026-03-23T02:45:00","Repeat":"Weekdays","Alert":0)");
     rig.add_item("2026-03-23T02:30", R"("Kind":"Event","End":"2026-03-23T02:45:00","Repeat":"Weekdays","Alert":0,
         "Zone":"Asia/Jerusalem")");
     EXPECT_EQ(rig.tick(), 0);
     rig.advance(std::chrono::minutes(1));
+    EXPECT_EQ(rig.tick(), 0);
+    rig.advance(std::chrono::minutes(30));
     EXPECT_EQ(rig.tick(), 2);
     for (const auto* const label : {"alert-1", "alert-2"}) {
         EXPECT_TRUE(has(must(rig.call("alert", "{}", label)),

@@ -335,10 +335,13 @@ TEST(Alerts, OfASeriesComeForEachOccurrenceWhileAnEarlierOnesWindowIsUp)
               "2026-03-02T23:15:00", "2026-03-03T23:15:00", "Wed 4 Mar 2026   10:00 – 10:30"},
              {"2026-03-03", R"("Kind":"Event","AllDay":true,"Repeat":"Daily","Alert":900)", "2026-03-02T09:00:00",
               "2026-03-03T09:00:00", "Wed 4 Mar 2026"},
+             // The next one in the hour that the clock skips, read as 03:30 to 03:45.
+             {"2026-03-07T02:30", R"("Kind":"Event","End":"2026-03-07T02:45:00","Repeat":"Daily","Alert":[15,0])",
+              "2026-03-07T02:15:00", "2026-03-08T03:15:00", "Sun 8 Mar 2026   02:30 – 02:45"},
          }) {
         // Or snoozed for a day, which ends as the next occurrence's alert comes.
         for (const bool snoozed : {false, true}) {
-            AlertRig rig("2026-03-02T00:00:00", "America/New_York");
+            AlertRig rig(std::string(first.substr(0, 10)) + "T00:00:00", "America/New_York");
             rig.add_item(std::string(due), members);
             std::vector<std::string> popped;
             for (int minute = 0; minute < 2 * 24 * 60; ++minute, rig.advance(1min)) {
@@ -477,12 +480,12 @@ TEST(Alerts, SnoozeAndSayWhenTheyRingInRealTimeAcrossTheSpringChange)
 TEST(Alerts, OfAnEventInTheSkippedHourComeWhenTheProgramFirstLooksAfterTheChange)
 {
     // New York's clocks go from 02:00 to 03:00 on 8 March 2026. An event at 02:30 to 02:45 is read as 03:30 to
-    // 03:45, so it is still ahead when the program starts, wakes or is unlocked after the change, and its alerts
-    // ring as they would have at the change; once it is over by that reading, it rings no more.
-    for (const auto& [start, pops] : std::initializer_list<std::pair<std::string_view, int>>{
-             {"2026-03-08T03:05:00", 3},
-             {"2026-03-08T03:44:00", 3},
-             {"2026-03-08T03:46:00", 0},
+    // 03:45, so it is still ahead when the program starts, wakes or is unlocked after the change: its alerts ring
+    // at their moments, or at once for those that have passed; once it is over by that reading, it rings no more.
+    for (const auto& [start, pops, later] : std::initializer_list<std::tuple<std::string_view, int, int>>{
+             {"2026-03-08T03:05:00", 0, 3},
+             {"2026-03-08T03:44:00", 3, 0},
+             {"2026-03-08T03:46:00", 0, 0},
          }) {
         for (const bool locked : {false, true}) {
             AlertRig rig{locked ? "2026-03-08T01:50:00" : std::string(start), "America/New_York"};
@@ -503,8 +506,97 @@ TEST(Alerts, OfAnEventInTheSkippedHourComeWhenTheProgramFirstLooksAfterTheChange
                 rig.advance(1min);
                 more += rig.tick();
             }
-            EXPECT_EQ(more, 0) << start << (locked ? " unlocked" : " started");
+            EXPECT_EQ(more, later) << start << (locked ? " unlocked" : " started");
         }
+    }
+}
+
+TEST(Alerts, OfAnItemInAStretchTheClockSkipsRingEachOnceAtItsMomentInOrder)
+{
+    // A time that the clock skips is read as late as the clock went on: New York's 02:30 on 8 March 2026 is 03:30,
+    // Lord Howe's 02:15 on 4 October is 02:45; a repeated one is its first reading. Each alert rings once at its
+    // moment (python3-dateutil's and zoneinfo's reading), the leads before the start or the due time, with each
+    // window answered within five minutes; one that passed before the program looked rings once, while the event
+    // is still on. Each ring is its time on the UTC clock and its window's words: when the event starts or that it
+    // is starting, whether the reminder is early or due.
+    struct Case {
+        std::string_view pc, from, due, members, rings;
+    };
+    const auto event = R"("Kind":"Event","End":"2026-03-08T02:45:00","Alert":[15,0])";
+    const auto reminder = R"("Alert":15)";
+    const Case cases[] = {
+        {"America/New_York", "2026-03-08T01:50:00", "2026-03-08T02:30", event,
+         "07:15 Today at 03:30; 07:30 Starting now"},
+        {"America/New_York", "2026-03-08T01:30:00", "2026-03-08T02:30",
+         R"("Kind":"Event","End":"2026-03-08T02:45:00","Alert":[45,0],"Zone":"America/New_York")",
+         "06:45 Today at 03:30; 07:30 Starting now"},
+        {"America/New_York", "2026-03-08T01:50:00", "2026-03-08T02:30", R"("Kind":"Event","Alert":[15,0])",
+         "07:15 Today at 03:30; 07:30 Starting now"},
+        // Its end's moment, 03:10, comes before its start's.
+        {"America/New_York", "2026-03-08T01:50:00", "2026-03-08T02:30",
+         R"("Kind":"Event","End":"2026-03-08T03:10:00","Alert":[15,0])", "07:15 Today at 03:30; 07:30 Starting now"},
+        {"America/New_York", "2026-03-08T01:50:00", "2026-03-07T02:30",
+         R"("Kind":"Event","End":"2026-03-07T02:45:00","Repeat":"Daily","Alert":[15,0])",
+         "07:15 Today at 03:30; 07:30 Starting now"},
+        {"America/New_York", "2026-03-08T01:50:00", "2026-03-08T02:30", reminder, "07:15 early; 07:30 due"},
+        {"America/New_York", "2026-03-08T01:30:00", "2026-03-08T02:30", R"("Alert":[45,15])",
+         "06:45 early; 07:15 early; 07:30 due"},
+        {"America/New_York", "2026-03-08T01:50:00", "2026-03-07T02:30",
+         R"("Repeat":"Daily","Alert":15,"Status":"Overdue","Alerted":"2026-03-07T02:30:00")", "07:15 early; 07:30 due"},
+        // Its 02:30 and 03:30 are one moment, which rings once.
+        {"America/New_York", "2026-03-08T01:10:00", "2026-03-08T01:30", R"("Repeat":"Hourly","Alert":15,"Times":4)",
+         "06:15 early; 06:30 due; 07:15 early; 07:30 due; 08:15 early; 08:30 due"},
+        {"Australia/Lord_Howe", "2026-10-04T01:50:00", "2026-10-04T02:15",
+         R"("Kind":"Event","End":"2026-10-04T02:20:00","Alert":[10,0])", "15:35 Today at 02:45; 15:45 Starting now"},
+        {"Australia/Lord_Howe", "2026-10-04T01:50:00", "2026-10-04T02:15", R"("Alert":10)", "15:35 early; 15:45 due"},
+        // On the clock of another zone, the PC's own never changing or not that day.
+        {"UTC", "2026-03-08T06:50:00", "2026-03-08T02:30",
+         R"("Kind":"Event","End":"2026-03-08T02:45:00","Alert":[15,0],"Zone":"America/New_York")",
+         "07:15 Today at 07:30; 07:30 Starting now"},
+        {"UTC", "2026-03-08T06:50:00", "2026-03-08T02:30", R"("Alert":15,"Zone":"America/New_York")",
+         "07:15 early; 07:30 due"},
+        {"Asia/Kolkata", "2026-03-08T12:20:00", "2026-03-08T02:30",
+         R"("Kind":"Event","End":"2026-03-08T02:45:00","Alert":[15,0],"Zone":"America/New_York")",
+         "07:15 Today at 13:00; 07:30 Starting now"},
+        {"Asia/Kolkata", "2026-03-08T12:20:00", "2026-03-08T02:30", R"("Alert":15,"Zone":"America/New_York")",
+         "07:15 early; 07:30 due"},
+        // The program first looks after the change: before a lead's moment, after it, after the start's, at the end.
+        {"America/New_York", "2026-03-08T03:05:00", "2026-03-08T02:30", event,
+         "07:15 Today at 03:30; 07:30 Starting now"},
+        {"America/New_York", "2026-03-08T03:20:00", "2026-03-08T02:30", event,
+         "07:20 Today at 03:30; 07:30 Starting now"},
+        {"America/New_York", "2026-03-08T03:35:00", "2026-03-08T02:30", event, "07:35 Already started"},
+        {"America/New_York", "2026-03-08T03:46:00", "2026-03-08T02:30", event, ""},
+        {"America/New_York", "2026-03-08T03:20:00", "2026-03-08T02:30", reminder, "07:20 early; 07:30 due"},
+        {"America/New_York", "2026-03-08T03:35:00", "2026-03-08T02:30", reminder, "07:35 due"},
+        // A repeated stretch rings each in its first pass, and never again in the second.
+        {"America/New_York", "2026-11-01T00:50:00", "2026-11-01T01:30",
+         R"("Kind":"Event","End":"2026-11-01T01:45:00","Alert":[15,0])", "05:15 Today at 01:30; 05:30 Starting now"},
+        {"America/New_York", "2026-11-01T00:50:00", "2026-11-01T01:30", reminder, "05:15 early; 05:30 due"},
+        {"America/New_York", "2026-11-01T00:10:00", "2026-11-01T00:30", R"("Repeat":"Hourly","Alert":15,"Times":3)",
+         "04:15 early; 04:30 due; 05:15 early; 05:30 due; 07:15 early; 07:30 due"},
+        {"Australia/Lord_Howe", "2026-04-05T01:20:00", "2026-04-05T01:45",
+         R"("Kind":"Event","End":"2026-04-05T01:55:00","Alert":[10,0])", "14:35 Today at 01:45; 14:45 Starting now"},
+    };
+    for (const auto& each : cases) {
+        AlertRig rig{std::string(each.from), std::string(each.pc)};
+        rig.add_item(std::string(each.due), each.members);
+        std::string rings;
+        for (int minute = 0; minute < 5 * 60; ++minute) {
+            if (rig.tick() > 0) {
+                const auto view = must(rig.answer("alert"));
+                const auto text = [&](std::string_view key) { return std::string(*view[key].as_string()); };
+                const auto words = view["event"] != true   ? view["early"] == true ? "early" : "due"
+                                   : text("start").empty() ? text("starting")
+                                                           : text("start");
+                rings += fmt::format("{}{} {}", rings.empty() ? "" : "; ",
+                                     hour_minute_text(time_of(zones::utc_clock(rig.clock().now()))), words);
+            }
+            if (rig.has_window() && minute % 5 == 4)
+                must(rig.answer("alert_dismiss"));
+            rig.advance(1min);
+        }
+        EXPECT_EQ(rings, each.rings) << each.pc << " " << each.from << " " << each.due << " " << each.members;
     }
 }
 
@@ -712,14 +804,6 @@ struct Series {
     std::set<DateTime> second_pass = {};
 };
 
-/// The instant at which a zone's clocks first show that time, or spring over it.
-Instant first_reached(zones::Zone zone, DateTime time)
-{
-    while (!zone.first_instant(time))
-        time += 60;
-    return *zone.first_instant(time);
-}
-
 TEST(Alerts, EachPopsExactlyOnceInAYearAcrossZonesAndRestarts)
 {
     const auto on = [](Weekday weekday) { return [=](Date day) { return weekday_of(day) == weekday; }; };
@@ -771,7 +855,9 @@ TEST(Alerts, EachPopsExactlyOnceInAYearAcrossZonesAndRestarts)
             for (const auto time : times) {
                 const auto wall = at_time(day, time);
                 const auto pass = series.second_pass.contains(wall) ? 1h : 0h;
-                expected[index].push_back(to_unix_ms(first_reached(*zones::Zone::find(series.zone), wall) + pass));
+                // A time that the clock skips is read as late as it went on.
+                expected[index].push_back(
+                    to_unix_ms(*zones::zone_to_utc(*zones::Zone::find(series.zone), wall) + pass));
             }
         }
     }
