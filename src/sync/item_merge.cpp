@@ -1,6 +1,7 @@
 #include "sync/item_merge.h"
 
 #include "base/log.h"
+#include "core/alert.h"
 #include "core/checklist.h"
 #include "core/item_json.h"
 #include "sync/sealing.h"
@@ -257,6 +258,9 @@ void ItemMerge::update(core::ItemChange change, const std::vector<std::string_vi
     item->id = change.id;
     item->updated = change.updated;
     store::fill_next_only(*item, m_settings);
+    // Another member of a shared label may send any number; each one is a row of the form.
+    if (const auto dropped = core::keep_most_alerts(item->alerts))
+        log::sync.warn("sync: {} alerts of an item beyond the {} that it keeps left out", dropped, core::most_alerts);
 
     if (auto* present = find(change.id)) {
         // A share's items come sealed under its new key before this device has fetched that key, which the pages
