@@ -1,6 +1,7 @@
 #include "sync/item_merge.h"
 
 #include "base/log.h"
+#include "base/text.h"
 #include "core/alert.h"
 #include "core/checklist.h"
 #include "core/item_json.h"
@@ -13,6 +14,19 @@ namespace tavix::sync {
 namespace {
 
 constexpr std::string_view checklist_key = "Checklist";
+
+/// The most characters of a one-line text, a title or a place, that an item keeps of what comes by sync. A row or
+/// a chip shows a line of it, yet each view of the item carries it whole: a place of five megabytes took the Month
+/// 2.5 seconds to answer, each time.
+constexpr std::size_t most_line_characters = 1'000;
+
+/// Cuts a text that has been opened, or came in the clear, to `most` characters. A sealed one is left whole, for
+/// the key that opens it.
+void keep_first_characters(std::string& text, std::size_t most)
+{
+    if (text.size() > most && !text.starts_with(lock_prefix))
+        text = std::string(text::shortened(text, most));
+}
 
 void add_once(std::vector<std::string>& keys, std::string_view key)
 {
@@ -261,6 +275,9 @@ void ItemMerge::update(core::ItemChange change, const std::vector<std::string_vi
     // Another member of a shared label may send any number; each one is a row of the form.
     if (const auto dropped = core::keep_most_alerts(item->alerts))
         log::sync.warn("sync: {} alerts of an item beyond the {} that it keeps left out", dropped, core::most_alerts);
+    keep_first_characters(item->title, most_line_characters);
+    if (item->event)
+        keep_first_characters(item->event->location, most_line_characters);
 
     if (auto* present = find(change.id)) {
         // A share's items come sealed under its new key before this device has fetched that key, which the pages

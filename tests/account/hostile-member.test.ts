@@ -62,3 +62,15 @@ it('keeps the 100 alerts nearest its time of an item that another member gave 10
   await ann.rename('Picnic', 'Picnic at noon');
   await eve.shows('Picnic at noon');
 });
+
+it('keeps the first 1,000 characters of a title that another member made megabytes long', async ({
+  world,
+}) => {
+  const { ann, eve } = await family(world, 'Picnic');
+  // In the clear, as a member may send it; sealed under the share's key, it reads the same.
+  await sendAsEditedBy(eve, { Title: 'Picnic '.repeat(700_000) });
+  await ann.sync();
+  const [title] = (await ann.titles()).filter((title) => title !== 'Private');
+  expect(title).toBe('Picnic '.repeat(143).slice(0, 1_000));
+  expect(await ann.titles()).toHaveLength(2);
+});
