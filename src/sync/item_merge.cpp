@@ -28,6 +28,17 @@ void keep_first_characters(std::string& text, std::size_t most)
         text = std::string(text::shortened(text, most));
 }
 
+/// What this device keeps of an item that came by sync: another member of a shared label may send anything.
+void bound_received(core::Item& item)
+{
+    // Each alert is a row of the form.
+    if (const auto dropped = core::keep_most_alerts(item.alerts))
+        log::sync.warn("sync: {} alerts of an item beyond the {} that it keeps left out", dropped, core::most_alerts);
+    keep_first_characters(item.title, most_line_characters);
+    if (item.event)
+        keep_first_characters(item.event->location, most_line_characters);
+}
+
 void add_once(std::vector<std::string>& keys, std::string_view key)
 {
     if (std::ranges::find(keys, key) == keys.end())
@@ -151,6 +162,7 @@ bool ItemMerge::is_restamped(const core::ItemChange& change, const core::Item& m
     theirs->id = mine.id;
     theirs->updated = mine.updated;
     store::fill_next_only(*theirs, m_settings);
+    bound_received(*theirs);
     return *theirs == mine;
 }
 
@@ -272,12 +284,7 @@ void ItemMerge::update(core::ItemChange change, const std::vector<std::string_vi
     item->id = change.id;
     item->updated = change.updated;
     store::fill_next_only(*item, m_settings);
-    // Another member of a shared label may send any number; each one is a row of the form.
-    if (const auto dropped = core::keep_most_alerts(item->alerts))
-        log::sync.warn("sync: {} alerts of an item beyond the {} that it keeps left out", dropped, core::most_alerts);
-    keep_first_characters(item->title, most_line_characters);
-    if (item->event)
-        keep_first_characters(item->event->location, most_line_characters);
+    bound_received(*item);
 
     if (auto* present = find(change.id)) {
         // A share's items come sealed under its new key before this device has fetched that key, which the pages
