@@ -355,11 +355,16 @@ std::vector<core::AlertOffset> read_alerts(const AlarmBase& base, std::size_t& a
     return alerts;
 }
 
+std::string first_characters(std::string_view text)
+{
+    return std::string(text::shortened(text, core::most_line_characters));
+}
+
 void read_texts(const Component& vevent, core::Item& item)
 {
-    item.title = text_value(vevent, "SUMMARY").value_or("(No title)");
+    item.title = first_characters(text_value(vevent, "SUMMARY").value_or("(No title)"));
     item.description = strip_meeting_block(clean_description(text_value(vevent, "DESCRIPTION").value_or("")));
-    item.event->location = text_value(vevent, "LOCATION").value_or("");
+    item.event->location = first_characters(text_value(vevent, "LOCATION").value_or(""));
 }
 
 /// When this revision of the event was written: LAST-MODIFIED, else DTSTAMP.

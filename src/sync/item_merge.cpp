@@ -15,17 +15,12 @@ namespace {
 
 constexpr std::string_view checklist_key = "Checklist";
 
-/// The most characters of a one-line text, a title or a place, that an item keeps of what comes by sync. A row or
-/// a chip shows a line of it, yet each view of the item carries it whole: a place of five megabytes took the Month
-/// 2.5 seconds to answer, each time.
-constexpr std::size_t most_line_characters = 1'000;
-
-/// Cuts a text that has been opened, or came in the clear, to `most` characters. A sealed one is left whole, for
-/// the key that opens it.
-void keep_first_characters(std::string& text, std::size_t most)
+/// Cuts a one-line text that has been opened, or came in the clear, to the characters that an item keeps of it. A
+/// sealed one is left whole, for the key that opens it.
+void keep_first_characters(std::string& text)
 {
-    if (text.size() > most && !text.starts_with(lock_prefix))
-        text = std::string(text::shortened(text, most));
+    if (text.size() > core::most_line_characters && !text.starts_with(lock_prefix))
+        text = std::string(text::shortened(text, core::most_line_characters));
 }
 
 /// What this device keeps of an item that came by sync: another member of a shared label may send anything.
@@ -34,9 +29,9 @@ void bound_received(core::Item& item)
     // Each alert is a row of the form.
     if (const auto dropped = core::keep_most_alerts(item.alerts))
         log::sync.warn("sync: {} alerts of an item beyond the {} that it keeps left out", dropped, core::most_alerts);
-    keep_first_characters(item.title, most_line_characters);
+    keep_first_characters(item.title);
     if (item.event)
-        keep_first_characters(item.event->location, most_line_characters);
+        keep_first_characters(item.event->location);
 }
 
 void add_once(std::vector<std::string>& keys, std::string_view key)
