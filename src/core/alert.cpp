@@ -193,4 +193,13 @@ std::vector<AlertOffset> normalize_alerts(std::vector<AlertOffset> alerts, ItemK
     return alerts;
 }
 
+std::size_t keep_most_alerts(std::vector<AlertOffset>& alerts)
+{
+    if (alerts.size() <= most_alerts)
+        return 0;
+    const auto dropped = alerts.size() - most_alerts;
+    alerts.resize(most_alerts);
+    return dropped;
+}
+
 } // namespace tavix::core

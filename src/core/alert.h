@@ -6,6 +6,7 @@
 #include "base/result.h"
 #include "zones/zone.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -116,5 +117,12 @@ void sort_alerts(std::vector<AlertOffset>& alerts, DateTime start);
 
 /// The alerts that an item of that kind keeps of these, in alert order.
 std::vector<AlertOffset> normalize_alerts(std::vector<AlertOffset> alerts, ItemKind kind, DateTime start);
+
+/// The most alerts that an item keeps of what others wrote (a calendar file, another member of a shared label):
+/// people set a few, and the form lists each.
+inline constexpr std::size_t most_alerts = 100;
+
+/// Keeps the `most_alerts` of alerts in alert order that fire closest to the start, and answers how many went.
+std::size_t keep_most_alerts(std::vector<AlertOffset>& alerts);
 
 } // namespace tavix::core

@@ -6,6 +6,7 @@
 #include "core/repeat.h"
 #include "zones/zone.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +40,11 @@ struct HistoryEntry {
 
     bool operator==(const HistoryEntry&) const = default;
 };
+
+/// The most characters of a one-line text, a title or a place, that an item keeps of what others wrote (a calendar
+/// file, another member of a shared label). A row or a chip shows a line of it, yet each view of the item carries it
+/// whole: a place of five megabytes took the Month 2.5 seconds to answer, each time.
+inline constexpr std::size_t most_line_characters = 1'000;
 
 /// One reminder or event. Its dates and times are read in `zone`, or on the PC's clock without one.
 /// A default-made item is a blank reminder.

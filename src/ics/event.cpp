@@ -336,9 +336,6 @@ std::optional<core::AlertOffset> read_alarm(const Trigger& trigger, const AlarmB
     return core::AlertOffset::minutes_before(core::max_alert_minutes);
 }
 
-/// The most alerts that an event keeps: a calendar's events have a few, and its form lists each.
-constexpr std::size_t most_alerts = 100;
-
 /// The event's alerts, in alert order. Counts in `after_start` the alarms that ring too late for one, and in
 /// `over_most` those beyond the most that it keeps, which ring furthest ahead.
 std::vector<core::AlertOffset> read_alerts(const AlarmBase& base, std::size_t& after_start, std::size_t& over_most)
@@ -354,18 +351,20 @@ std::vector<core::AlertOffset> read_alerts(const AlarmBase& base, std::size_t& a
             alerts.push_back(*alert);
     }
     core::sort_alerts(alerts, base.start.local);
-    if (alerts.size() > most_alerts) {
-        over_most += alerts.size() - most_alerts;
-        alerts.resize(most_alerts);
-    }
+    over_most += core::keep_most_alerts(alerts);
     return alerts;
+}
+
+std::string first_characters(std::string_view text)
+{
+    return std::string(text::shortened(text, core::most_line_characters));
 }
 
 void read_texts(const Component& vevent, core::Item& item)
 {
-    item.title = text_value(vevent, "SUMMARY").value_or("(No title)");
+    item.title = first_characters(text_value(vevent, "SUMMARY").value_or("(No title)"));
     item.description = strip_meeting_block(clean_description(text_value(vevent, "DESCRIPTION").value_or("")));
-    item.event->location = text_value(vevent, "LOCATION").value_or("");
+    item.event->location = first_characters(text_value(vevent, "LOCATION").value_or(""));
 }
 
 /// When this revision of the event was written: LAST-MODIFIED, else DTSTAMP.

@@ -1,6 +1,8 @@
 #include "sync/item_merge.h"
 
 #include "base/log.h"
+#include "base/text.h"
+#include "core/alert.h"
 #include "core/checklist.h"
 #include "core/item_json.h"
 #include "sync/sealing.h"
@@ -12,6 +14,25 @@ namespace tavix::sync {
 namespace {
 
 constexpr std::string_view checklist_key = "Checklist";
+
+/// Cuts a one-line text that has been opened, or came in the clear, to the characters that an item keeps of it. A
+/// sealed one is left whole, for the key that opens it.
+void keep_first_characters(std::string& text)
+{
+    if (text.size() > core::most_line_characters && !text.starts_with(lock_prefix))
+        text = std::string(text::shortened(text, core::most_line_characters));
+}
+
+/// What this device keeps of an item that came by sync: another member of a shared label may send anything.
+void bound_received(core::Item& item)
+{
+    // Each alert is a row of the form.
+    if (const auto dropped = core::keep_most_alerts(item.alerts))
+        log::sync.warn("sync: {} alerts of an item beyond the {} that it keeps left out", dropped, core::most_alerts);
+    keep_first_characters(item.title);
+    if (item.event)
+        keep_first_characters(item.event->location);
+}
 
 void add_once(std::vector<std::string>& keys, std::string_view key)
 {
@@ -136,6 +157,7 @@ bool ItemMerge::is_restamped(const core::ItemChange& change, const core::Item& m
     theirs->id = mine.id;
     theirs->updated = mine.updated;
     store::fill_next_only(*theirs, m_settings);
+    bound_received(*theirs);
     return *theirs == mine;
 }
 
@@ -257,6 +279,7 @@ void ItemMerge::update(core::ItemChange change, const std::vector<std::string_vi
     item->id = change.id;
     item->updated = change.updated;
     store::fill_next_only(*item, m_settings);
+    bound_received(*item);
 
     if (auto* present = find(change.id)) {
         // A share's items come sealed under its new key before this device has fetched that key, which the pages

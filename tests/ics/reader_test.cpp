@@ -757,6 +757,17 @@ TEST(Reader, KeepsEveryEventOfAReusedUidUnderAnIdOfItsOwn)
     }
 }
 
+TEST(Reader, KeepsTheFirstThousandCharactersOfATitleOrAPlace)
+{
+    // Every view of the event carries them whole: a place of megabytes made each Month seconds long.
+    const auto event = read_lines(vevent(fmt::format("UID:long|DTSTART:20240710T090000|SUMMARY:{}|LOCATION:{}",
+                                                     std::string(1500, 'x'), std::string(1500, 'y'))),
+                                  "UTC")
+                           .event_items.at(0);
+    EXPECT_EQ(event.title, std::string(1000, 'x'));
+    EXPECT_EQ(event.event->location, std::string(1000, 'y'));
+}
+
 TEST(Reader, SurvivesWhatNoProgramMeansToWrite)
 {
     std::string lines = "BEGIN:VTIMEZONE|TZID:Mad|";

@@ -385,6 +385,27 @@ TEST_F(Answer, NeverPutsATextThatNoKeyHereOpensInPlaceOfOneThatItReads)
     EXPECT_EQ(std::ranges::count(rig.take_events(), "error", &desktop::Event::name), 0);
 }
 
+TEST_F(Answer, KeepsOfAnItemAsMuchAsItsViewsCanCarry)
+{
+    std::string alerts;
+    for (int minutes = 300; minutes > 0; --minutes)
+        alerts += fmt::format("{}{}", alerts.empty() ? "" : ",", minutes);
+    const auto sealed_elsewhere = seal_text(crypto::Key::random(), std::string(1500, 'z'));
+    answer(fmt::format(
+        R"("Items":[{},{{"Id":"unopened","Updated":1,"Data":{{"Title":"{}","Due":"2026-03-03"}}}}])",
+        change("long", 1, std::string(1500, 'x'),
+               fmt::format(R"("Kind":"Event","Location":"{}","Alert":[{}])", std::string(1500, 'y'), alerts)),
+        sealed_elsewhere));
+
+    const auto long_one = item("long");
+    EXPECT_EQ(long_one.title, std::string(1000, 'x'));
+    EXPECT_EQ(long_one.event->location, std::string(1000, 'y'));
+    ASSERT_EQ(long_one.alerts.size(), 100U);
+    EXPECT_EQ(long_one.alerts.back(), core::AlertOffset::minutes_before(100));
+    // What no key here opens stays whole, for the key to come.
+    EXPECT_EQ(item("unopened").title, sealed_elsewhere);
+}
+
 TEST_F(Answer, IsDroppedWhenAFileWasFoundDamagedMeanwhile)
 {
     // Damaged where it was missing: one that was read whole is put back as it was, and nothing is lost.

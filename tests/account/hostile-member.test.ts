@@ -1,0 +1,76 @@
+// What a member of a shared label can send with a client of their own, which holds the share's key and so can
+// make the items any way it likes.
+import { expect } from 'vitest';
+import { shareLabel } from '../../web/src/account/sharing';
+import { subscribeByLink } from '../../web/src/account/subscribing';
+import { it, type Device, type World } from './world';
+
+interface Change {
+  Id: string;
+  Updated: number;
+  Data?: Record<string, unknown>;
+  Fields?: string[];
+  Edited?: string[];
+}
+
+/** Ann shares "Family" in edit mode with Eve, who has the program too. */
+async function family(world: World, ...titles: string[]) {
+  const ann = await world.person('ann');
+  const label = await ann.addLabel('Family');
+  for (const title of titles) await ann.add(title, { label: label.Id });
+  await ann.add('Private');
+  await ann.sync();
+  const [share] = (await shareLabel(await ann.account(), label, { public: true, mode: 'edit' }))
+    .shares;
+  const eve = await world.person('eve');
+  await subscribeByLink(await eve.account(), share.url);
+  await eve.shows(...titles);
+  return { ann, eve };
+}
+
+/** Eve's own client: sends these keys as her edit of every shared item that she holds. */
+async function sendAsEditedBy(eve: Device, keys: Record<string, unknown>) {
+  const account = await eve.account();
+  const sync = async (body: object) => {
+    const answer = await fetch(`${account.server}/api/sync`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${account.token}`, 'content-type': 'application/json' },
+      body: JSON.stringify({ ...body, Key: account.keyId }),
+    });
+    expect(answer.status).toBe(200);
+    return (await answer.json()) as { Version: number; Items?: Change[] };
+  };
+  const held = await sync({ Version: 0, Items: [] });
+  const items = (held.Items ?? []).filter((item) => item.Data?.Share);
+  for (const item of items) {
+    Object.assign(item.Data!, keys);
+    item.Updated = Date.now();
+    item.Fields = item.Edited = Object.keys(keys);
+  }
+  await sync({ Version: held.Version, Items: items });
+}
+
+it('keeps the 100 alerts nearest its time of an item that another member gave 100,000', async ({
+  world,
+}) => {
+  const { ann, eve } = await family(world, 'Picnic');
+  await sendAsEditedBy(eve, { Alert: Array.from({ length: 100_000 }, (_, i) => 100_000 - i) });
+  await ann.sync();
+  expect((await ann.draft('Picnic')).alerts).toEqual(Array.from({ length: 100 }, (_, i) => i + 1));
+  expect(await ann.titles()).toEqual(['Picnic', 'Private']);
+
+  await ann.rename('Picnic', 'Picnic at noon');
+  await eve.shows('Picnic at noon');
+});
+
+it('keeps the first 1,000 characters of a title that another member made megabytes long', async ({
+  world,
+}) => {
+  const { ann, eve } = await family(world, 'Picnic');
+  // In the clear, as a member may send it; sealed under the share's key, it reads the same.
+  await sendAsEditedBy(eve, { Title: 'Picnic '.repeat(700_000) });
+  await ann.sync();
+  const [title] = (await ann.titles()).filter((title) => title !== 'Private');
+  expect(title).toBe('Picnic '.repeat(143).slice(0, 1_000));
+  expect(await ann.titles()).toHaveLength(2);
+});
