@@ -77,6 +77,25 @@ bool answers_past(const Change& change, const json::Object& stored)
            latest_finished(change.data.get(history_key)) > latest_finished(stored.get(history_key));
 }
 
+/// Where an item's alert stands is one answer: a snooze, a dismissal, a Done, a ring, the reset of an edited time. A
+/// change that sets any of its keys sets them all, the absent ones removed, when it is newer than every one of them;
+/// else it sets none. Taken key by key, a snooze given offline and a dismissal given later elsewhere would leave the
+/// item overdue with the snooze's end, a state that no device held.
+void take_alert_state_together(const StoredItem& item, std::int64_t stamp, KeySet& keys)
+{
+    const auto state = alert_state_keys();
+    if (std::ranges::none_of(state, [&](std::string_view key) { return keys.contains(std::string(key)); }))
+        return;
+    const bool is_newest =
+        std::ranges::all_of(state, [&](std::string_view key) { return stamp >= item.stamps.of(std::string(key)); });
+    for (const auto key : state) {
+        if (is_newest)
+            keys.emplace(key);
+        else
+            keys.erase(std::string(key));
+    }
+}
+
 /// Whether a change holds nothing that the person edited: only what alerts and their answers did.
 bool is_only_progress(const Change& change)
 {
@@ -262,6 +281,7 @@ private:
             answered_past(before.data, change.data))
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
+        take_alert_state_together(item, change.updated, keys);
         edited = item.merge(change.data, keys, change.updated);
         auto progress_stamp = change.updated;
         if (settles_unheard(change, before)) {

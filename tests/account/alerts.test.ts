@@ -176,10 +176,12 @@ interface AnswerUnheard {
   road: string;
   daily: boolean;
   /** What the desk does while the laptop is offline: an answer in its alert window, or in the List. */
-  desk: 'alert_done' | 'delete' | 'complete before its time';
+  desk: 'alert_done' | 'alert_dismiss' | 'delete' | 'complete before its time';
   /** What the offline laptop then does in its own alert window, without having heard of that. */
   laptop: 'alert_dismiss' | 'alert_snooze' | null;
-  /** The item's status on both devices afterwards, or "gone". */
+  /** Whether the laptop answers before the desk does instead, the desk not having heard of it. */
+  laptopFirst?: boolean;
+  /** The item's status (and snooze) on both devices afterwards, or "gone". */
   ends: string;
 }
 
@@ -212,10 +214,18 @@ it.for<AnswerUnheard>([
     laptop: null,
     ends: 'Done',
   },
+  {
+    road: 'snoozed on the laptop, then dismissed on the desk',
+    daily: false,
+    desk: 'alert_dismiss',
+    laptop: 'alert_snooze',
+    laptopFirst: true,
+    ends: 'Overdue',
+  },
 ])(
   'keeps what the desk answered when the laptop answers offline without having heard of it: $road',
   { timeout: 240_000 },
-  async ({ daily, desk: deskAnswer, laptop: laptopAnswer, ends }, { world }) => {
+  async ({ daily, desk: deskAnswer, laptop: laptopAnswer, laptopFirst, ends }, { world }) => {
     const desk = await world.person('ann');
     const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
     const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
@@ -230,20 +240,26 @@ it.for<AnswerUnheard>([
     await vi.waitFor(() => expect(onLaptop.open.size).toBe(1), {
       timeout: due.getTime() - Date.now() + 30_000,
     });
-    if (deskAnswer === 'alert_done') {
+    const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00', before: false };
+    const answerOnLaptop = async () => {
+      if (laptopAnswer) await laptop.invokeFrom([...onLaptop.open][0]!, laptopAnswer, snooze);
+    };
+    if (laptopFirst) await answerOnLaptop();
+    if (deskAnswer.startsWith('alert_')) {
       await vi.waitFor(() => expect(onDesk.open.size).toBe(1), { timeout: 20_000 });
-      await desk.invokeFrom([...onDesk.open][0]!, 'alert_done');
+      await desk.invokeFrom([...onDesk.open][0]!, deskAnswer);
     }
     if (deskAnswer === 'delete') await desk.delete('Tea');
     await desk.sync();
     const rungOnDesk = onDesk.made.length;
-    const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00', before: false };
-    if (laptopAnswer) await laptop.invokeFrom([...onLaptop.open][0]!, laptopAnswer, snooze);
+    if (!laptopFirst) await answerOnLaptop();
 
     await laptop.online();
     const status = async (device: Device) => {
       await device.program.askSync('both');
-      return (await device.titles()).includes('Tea') ? (await device.row('Tea')).status : 'gone';
+      if (!(await device.titles()).includes('Tea')) return 'gone';
+      const { status, snooze } = await device.row('Tea');
+      return `${status}${snooze && ` ${snooze}`}`;
     };
     await vi.waitFor(
       async () => expect([await status(laptop), await status(desk)]).toEqual([ends, ends]),
