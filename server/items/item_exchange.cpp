@@ -77,18 +77,20 @@ bool answers_past(const Change& change, const json::Object& stored)
            latest_finished(change.data.get(history_key)) > latest_finished(stored.get(history_key));
 }
 
-/// Where an item's alert stands is one answer: a snooze, a dismissal, a Done, a ring, the reset of an edited time. A
-/// change that sets any of its keys sets them all, the absent ones removed, when it is newer than every one of them;
-/// else it sets none. Taken key by key, a snooze given offline and a dismissal given later elsewhere would leave the
-/// item overdue with the snooze's end, a state that no device held.
-void take_alert_state_together(const StoredItem& item, std::int64_t stamp, KeySet& keys)
+/// An alert's status and the end of its snooze are one answer: a snooze, a dismissal, a Done, an undo, a ring, the
+/// reset of an edited time. A change that sets either sets both, an absent end removed, when it is newer than each;
+/// else it sets neither. Taken key by key, a snooze given offline and a dismissal given later elsewhere would leave
+/// the item overdue with the snooze's end, a state that no device held. The marks of its rings (`Alerted`, `Fired`)
+/// go by their own stamps, so that a persistent alert coming back on a device that hadn't heard of a snooze takes
+/// nothing of it.
+void take_answer_together(const StoredItem& item, std::int64_t stamp, KeySet& keys)
 {
-    const auto state = alert_state_keys();
-    if (std::ranges::none_of(state, [&](std::string_view key) { return keys.contains(std::string(key)); }))
+    static constexpr std::array<std::string_view, 2> answer{"Status", "SnoozeUntil"};
+    if (std::ranges::none_of(answer, [&](std::string_view key) { return keys.contains(std::string(key)); }))
         return;
     const bool is_newest =
-        std::ranges::all_of(state, [&](std::string_view key) { return stamp >= item.stamps.of(std::string(key)); });
-    for (const auto key : state) {
+        std::ranges::all_of(answer, [&](std::string_view key) { return stamp >= item.stamps.of(std::string(key)); });
+    for (const auto key : answer) {
         if (is_newest)
             keys.emplace(key);
         else
@@ -281,7 +283,7 @@ private:
             answered_past(before.data, change.data))
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
-        take_alert_state_together(item, change.updated, keys);
+        take_answer_together(item, change.updated, keys);
         edited = item.merge(change.data, keys, change.updated);
         auto progress_stamp = change.updated;
         if (settles_unheard(change, before)) {

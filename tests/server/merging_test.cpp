@@ -145,9 +145,9 @@ TEST_F(Merging, AnAnswerThatSettledAnAlertHoldsAgainstOneGivenLaterWithoutHearin
     }
 }
 
-// Where an alert stands is one answer, taken whole from the newest: two answers given apart never leave a mix that
-// no device held, such as an item overdue with a snooze's end.
-TEST_F(Merging, AnAlertsStateIsTakenWholeFromItsNewestAnswer)
+// An alert's status and its snooze are one answer, taken whole from the newest: two answers given apart never leave a
+// mix that no device held, such as an item overdue with a snooze's end.
+TEST_F(Merging, AnAlertsStatusAndSnoozeAreTakenTogetherFromTheNewestAnswer)
 {
     struct Step {
         bool on_first;
@@ -164,6 +164,8 @@ TEST_F(Merging, AnAlertsStateIsTakenWholeFromItsNewestAnswer)
                                R"("Fields":["Status"])";
     const char* const moved = R"("Data":{"Title":"Tea","Due":"5","Status":"Pending"},)"
                               R"("Fields":["Due","Status","Fired"],"Edited":["Due"])";
+    const char* const rung_again = R"("Data":{"Title":"Tea","Due":"1","Status":"Due","Fired":"1","Alerted":"3"},)"
+                                   R"("Fields":["Alerted"])";
     const Case cases[] = {
         {"snoozed offline, dismissed later elsewhere", {{true, 30, dismissed}, {false, 20, snoozed}}, "Overdue 1 -"},
         {"the same, the snooze in first", {{false, 20, snoozed}, {true, 30, dismissed}}, "Overdue 1 -"},
@@ -172,7 +174,9 @@ TEST_F(Merging, AnAlertsStateIsTakenWholeFromItsNewestAnswer)
          "Overdue 1 -"},
         {"snoozed offline, its time moved later elsewhere", {{true, 30, moved}, {false, 20, snoozed}}, "Pending 5 -"},
         {"the same, the snooze in first", {{false, 20, snoozed}, {true, 30, moved}}, "Pending 5 -"},
-        // The newest answer is taken whole, whichever comes in first.
+        // The newest answer is taken whole, whichever comes in first; a ring's mark alone is no answer.
+        {"snoozed offline, rung again later elsewhere", {{true, 30, rung_again}, {false, 20, snoozed}}, "Snoozed 1 2"},
+        {"the same, the snooze in first", {{false, 20, snoozed}, {true, 30, rung_again}}, "Snoozed 1 2"},
         {"dismissed, snoozed later offline", {{false, 30, snoozed}, {true, 20, dismissed}}, "Snoozed 1 2"},
         {"the same, the dismissal in first", {{true, 20, dismissed}, {false, 30, snoozed}}, "Snoozed 1 2"},
     };
