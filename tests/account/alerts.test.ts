@@ -1,4 +1,5 @@
 // Alerts on several devices of one person.
+import { once } from 'node:events';
 import { expect, vi } from 'vitest';
 import type { ListModel } from '../../web/src/bridge';
 import { it, type Device, type World } from './world';
@@ -343,6 +344,38 @@ it.for<SettledOffline>([
     expect(onLaptop.made.length + onDesk.made.length).toBe(0);
   },
 );
+
+it('leaves no snooze given offline on a reminder done elsewhere once the Done is taken back', async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+  await desk.add('Tea', wallTime(new Date(Date.now() - 86_400_000), 'UTC'));
+  await laptop.shows('Tea');
+  await laptop.offline();
+
+  const { id } = await current(desk);
+  const [[notice]] = await Promise.all([
+    once(desk.events, 'undoable') as Promise<{ id: number }[]>,
+    desk.invoke('complete', { ids: [id] }),
+  ]);
+  await desk.sync();
+  const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00' };
+  await laptop.invoke('snooze_item', { id: (await current(laptop)).id, ...snooze });
+  await desk.invoke('undo', { id: notice!.id });
+  await desk.sync();
+  await laptop.online();
+
+  const state = async (device: Device) => {
+    await device.program.askSync('both');
+    const { status, snooze } = await current(device);
+    return `${status}${snooze && ` ${snooze}`}`;
+  };
+  await vi.waitFor(
+    async () => expect([await state(laptop), await state(desk)]).toEqual(['Overdue', 'Overdue']),
+    { timeout: 20_000, interval: 300 },
+  );
+});
 
 /** The row of "Tea" that stands for its current occurrence. */
 async function current(device: Device) {
