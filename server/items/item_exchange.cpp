@@ -77,6 +77,27 @@ bool answers_past(const Change& change, const json::Object& stored)
            latest_finished(change.data.get(history_key)) > latest_finished(stored.get(history_key));
 }
 
+/// An alert's status and the end of its snooze are one answer: a snooze, a dismissal, a Done, an undo, a ring, the
+/// reset of an edited time. A change that sets either sets both, an absent end removed, when it is newer than each;
+/// else it sets neither. Taken key by key, a snooze given offline and a dismissal given later elsewhere would leave
+/// the item overdue with the snooze's end, a state that no device held. The marks of its rings (`Alerted`, `Fired`)
+/// go by their own stamps, so that a persistent alert coming back on a device that hadn't heard of a snooze takes
+/// nothing of it.
+void take_answer_together(const StoredItem& item, std::int64_t stamp, KeySet& keys)
+{
+    static constexpr std::array<std::string_view, 2> answer{"Status", "SnoozeUntil"};
+    if (std::ranges::none_of(answer, [&](std::string_view key) { return keys.contains(std::string(key)); }))
+        return;
+    const bool is_newest =
+        std::ranges::all_of(answer, [&](std::string_view key) { return stamp >= item.stamps.of(std::string(key)); });
+    for (const auto key : answer) {
+        if (is_newest)
+            keys.emplace(key);
+        else
+            keys.erase(std::string(key));
+    }
+}
+
 /// Whether a change holds nothing that the person edited: only what alerts and their answers did.
 bool is_only_progress(const Change& change)
 {
@@ -262,6 +283,7 @@ private:
             answered_past(before.data, change.data))
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
+        take_answer_together(item, change.updated, keys);
         edited = item.merge(change.data, keys, change.updated);
         auto progress_stamp = change.updated;
         if (settles_unheard(change, before)) {

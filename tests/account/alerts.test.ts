@@ -1,4 +1,5 @@
 // Alerts on several devices of one person.
+import { once } from 'node:events';
 import { expect, vi } from 'vitest';
 import type { ListModel } from '../../web/src/bridge';
 import { it, type Device, type World } from './world';
@@ -176,10 +177,12 @@ interface AnswerUnheard {
   road: string;
   daily: boolean;
   /** What the desk does while the laptop is offline: an answer in its alert window, or in the List. */
-  desk: 'alert_done' | 'delete' | 'complete before its time';
+  desk: 'alert_done' | 'alert_dismiss' | 'delete' | 'complete before its time';
   /** What the offline laptop then does in its own alert window, without having heard of that. */
   laptop: 'alert_dismiss' | 'alert_snooze' | null;
-  /** The item's status on both devices afterwards, or "gone". */
+  /** Whether the laptop answers before the desk does instead, the desk not having heard of it. */
+  laptopFirst?: boolean;
+  /** The item's status (and snooze) on both devices afterwards, or "gone". */
   ends: string;
 }
 
@@ -212,10 +215,18 @@ it.for<AnswerUnheard>([
     laptop: null,
     ends: 'Done',
   },
+  {
+    road: 'snoozed on the laptop, then dismissed on the desk',
+    daily: false,
+    desk: 'alert_dismiss',
+    laptop: 'alert_snooze',
+    laptopFirst: true,
+    ends: 'Overdue',
+  },
 ])(
   'keeps what the desk answered when the laptop answers offline without having heard of it: $road',
   { timeout: 240_000 },
-  async ({ daily, desk: deskAnswer, laptop: laptopAnswer, ends }, { world }) => {
+  async ({ daily, desk: deskAnswer, laptop: laptopAnswer, laptopFirst, ends }, { world }) => {
     const desk = await world.person('ann');
     const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
     const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
@@ -230,20 +241,26 @@ it.for<AnswerUnheard>([
     await vi.waitFor(() => expect(onLaptop.open.size).toBe(1), {
       timeout: due.getTime() - Date.now() + 30_000,
     });
-    if (deskAnswer === 'alert_done') {
+    const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00', before: false };
+    const answerOnLaptop = async () => {
+      if (laptopAnswer) await laptop.invokeFrom([...onLaptop.open][0]!, laptopAnswer, snooze);
+    };
+    if (laptopFirst) await answerOnLaptop();
+    if (deskAnswer.startsWith('alert_')) {
       await vi.waitFor(() => expect(onDesk.open.size).toBe(1), { timeout: 20_000 });
-      await desk.invokeFrom([...onDesk.open][0]!, 'alert_done');
+      await desk.invokeFrom([...onDesk.open][0]!, deskAnswer);
     }
     if (deskAnswer === 'delete') await desk.delete('Tea');
     await desk.sync();
     const rungOnDesk = onDesk.made.length;
-    const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00', before: false };
-    if (laptopAnswer) await laptop.invokeFrom([...onLaptop.open][0]!, laptopAnswer, snooze);
+    if (!laptopFirst) await answerOnLaptop();
 
     await laptop.online();
     const status = async (device: Device) => {
       await device.program.askSync('both');
-      return (await device.titles()).includes('Tea') ? (await device.row('Tea')).status : 'gone';
+      if (!(await device.titles()).includes('Tea')) return 'gone';
+      const { status, snooze } = await device.row('Tea');
+      return `${status}${snooze && ` ${snooze}`}`;
     };
     await vi.waitFor(
       async () => expect([await status(laptop), await status(desk)]).toEqual([ends, ends]),
@@ -327,6 +344,38 @@ it.for<SettledOffline>([
     expect(onLaptop.made.length + onDesk.made.length).toBe(0);
   },
 );
+
+it('leaves no snooze given offline on a reminder done elsewhere once the Done is taken back', async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+  await desk.add('Tea', wallTime(new Date(Date.now() - 86_400_000), 'UTC'));
+  await laptop.shows('Tea');
+  await laptop.offline();
+
+  const { id } = await current(desk);
+  const [[notice]] = await Promise.all([
+    once(desk.events, 'undoable') as Promise<{ id: number }[]>,
+    desk.invoke('complete', { ids: [id] }),
+  ]);
+  await desk.sync();
+  const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00' };
+  await laptop.invoke('snooze_item', { id: (await current(laptop)).id, ...snooze });
+  await desk.invoke('undo', { id: notice!.id });
+  await desk.sync();
+  await laptop.online();
+
+  const state = async (device: Device) => {
+    await device.program.askSync('both');
+    const { status, snooze } = await current(device);
+    return `${status}${snooze && ` ${snooze}`}`;
+  };
+  await vi.waitFor(
+    async () => expect([await state(laptop), await state(desk)]).toEqual(['Overdue', 'Overdue']),
+    { timeout: 20_000, interval: 300 },
+  );
+});
 
 /** The row of "Tea" that stands for its current occurrence. */
 async function current(device: Device) {

@@ -93,6 +93,17 @@ TEST_F(Merging, AnAnswerToAnAlertHoldsAgainstAnotherGivenWithoutHearingOfIt)
     }
 }
 
+/// A reminder "Tea" that rang at 1, and the answers to its alert as a device sends them.
+namespace rung {
+constexpr const char* due = R"("Data":{"Title":"Tea","Due":"1","Status":"Due","Fired":"1"})";
+constexpr const char* snoozed = R"("Data":{"Title":"Tea","Due":"1","Status":"Snoozed","SnoozeUntil":"2","Fired":"1",)"
+                                R"("Alerted":"1"},"Fields":["Status","SnoozeUntil","Alerted"])";
+constexpr const char* dismissed = R"("Data":{"Title":"Tea","Due":"1","Status":"Overdue","Fired":"1","Alerted":"1"},)"
+                                  R"("Fields":["Status","Alerted"])";
+constexpr const char* done = R"("Data":{"Title":"Tea","Due":"1","Status":"Done","Fired":"1","Alerted":"1"},)"
+                             R"("Fields":["Status","Alerted"])";
+} // namespace rung
+
 // The same two answers the other way round: the device offline settled the alert first and comes back last, after
 // the other device answered the alert again without having heard of that, under a later stamp. What settled it holds
 // whichever reaches the account first, and the other's snooze goes with it.
@@ -103,15 +114,9 @@ TEST_F(Merging, AnAnswerThatSettledAnAlertHoldsAgainstOneGivenLaterWithoutHearin
         const char* elsewhere;
         const char* expected;
     };
-    const char* const due = R"("Data":{"Title":"Tea","Due":"1","Status":"Due","Fired":"1"})";
-    const char* const snoozed = R"("Data":{"Title":"Tea","Due":"1","Status":"Snoozed","SnoozeUntil":"2","Fired":"1",)"
-                                R"("Alerted":"1"},"Fields":["Status","SnoozeUntil","Alerted"])";
-    const char* const dismissed = R"("Data":{"Title":"Tea","Due":"1","Status":"Overdue","Fired":"1","Alerted":"1"},)"
-                                  R"("Fields":["Status","Alerted"])";
+    using namespace rung;
     const char* const renamed = R"("Data":{"Title":"Green tea","Due":"1","Status":"Snoozed","SnoozeUntil":"2",)"
                                 R"("Fired":"1"},"Fields":["Status","SnoozeUntil","Title"],"Edited":["Title"])";
-    const char* const done = R"("Data":{"Title":"Tea","Due":"1","Status":"Done","Fired":"1","Alerted":"1"},)"
-                             R"("Fields":["Status","Alerted"])";
     const char* const next = R"("Data":{"Title":"Tea","Due":"2","Status":"Pending","History":[["1","1"]]},)"
                              R"("Fields":["Due","Status","Fired","History"])";
     const Case cases[] = {
@@ -137,6 +142,58 @@ TEST_F(Merging, AnAnswerThatSettledAnAlertHoldsAgainstOneGivenLaterWithoutHearin
         send(second, answered, offline);
 
         EXPECT_EQ(kept(), expected) << offline << " then " << elsewhere;
+    }
+}
+
+// An alert's status and its snooze are one answer, taken whole from the newest: two answers given apart never leave a
+// mix that no device held, such as an item overdue with a snooze's end.
+TEST_F(Merging, AnAlertsStatusAndSnoozeAreTakenTogetherFromTheNewestAnswer)
+{
+    struct Step {
+        bool on_first;
+        std::int64_t stamp;
+        const char* change;
+    };
+    struct Case {
+        const char* road;
+        std::vector<Step> steps;
+        const char* expected;
+    };
+    using namespace rung;
+    const char* const undone = R"("Data":{"Title":"Tea","Due":"1","Status":"Overdue","Fired":"1","Alerted":"1"},)"
+                               R"("Fields":["Status"])";
+    const char* const moved = R"("Data":{"Title":"Tea","Due":"5","Status":"Pending"},)"
+                              R"("Fields":["Due","Status","Fired"],"Edited":["Due"])";
+    const char* const rung_again = R"("Data":{"Title":"Tea","Due":"1","Status":"Due","Fired":"1","Alerted":"3"},)"
+                                   R"("Fields":["Alerted"])";
+    const Case cases[] = {
+        {"snoozed offline, dismissed later elsewhere", {{true, 30, dismissed}, {false, 20, snoozed}}, "Overdue 1 -"},
+        {"the same, the snooze in first", {{false, 20, snoozed}, {true, 30, dismissed}}, "Overdue 1 -"},
+        {"done, snoozed unaware, the Done undone",
+         {{true, 20, done}, {true, 40, undone}, {false, 30, snoozed}},
+         "Overdue 1 -"},
+        {"snoozed offline, its time moved later elsewhere", {{true, 30, moved}, {false, 20, snoozed}}, "Pending 5 -"},
+        {"the same, the snooze in first", {{false, 20, snoozed}, {true, 30, moved}}, "Pending 5 -"},
+        // The newest answer is taken whole, whichever comes in first; a ring's mark alone is no answer.
+        {"snoozed offline, rung again later elsewhere", {{true, 30, rung_again}, {false, 20, snoozed}}, "Snoozed 1 2"},
+        {"the same, the snooze in first", {{false, 20, snoozed}, {true, 30, rung_again}}, "Snoozed 1 2"},
+        {"dismissed, snoozed later offline", {{false, 30, snoozed}, {true, 20, dismissed}}, "Snoozed 1 2"},
+        {"the same, the dismissal in first", {{true, 20, dismissed}, {false, 30, snoozed}}, "Snoozed 1 2"},
+    };
+    const auto kept = [&] {
+        const auto item = data(first);
+        const auto& until = item["SnoozeUntil"];
+        return fmt::format("{} {} {}", item["Status"].text(), item["Due"].text(), until.is_null() ? "-" : until.text());
+    };
+    std::int64_t base = 0;
+    for (const auto& [road, steps, expected] : cases) {
+        send(first, base += 100, due);
+        sync(second);
+        for (const auto& [on_first, stamp, change] : steps)
+            send(on_first ? first : second, base + stamp, change);
+
+        EXPECT_EQ(kept(), expected) << road;
+        EXPECT_EQ(data(second), data(first)) << road;
     }
 }
 
