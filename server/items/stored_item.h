@@ -20,6 +20,8 @@ struct Stamps {
     /// The account's version at which the item was last done or moved past an occurrence it finished; 0 when not
     /// known.
     std::int64_t answered = 0;
+    /// The session that gave that answer: it has heard of it, though the answer to its request was lost on the way.
+    std::string answered_by;
 
     std::int64_t of(const std::string& key) const;
 
@@ -28,7 +30,8 @@ struct Stamps {
     static constexpr auto json_form()
     {
         return json::record("Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
-                            json::sparse("Answered", &Stamps::answered));
+                            json::sparse("Answered", &Stamps::answered),
+                            json::sparse("AnsweredBy", &Stamps::answered_by));
     }
 };
 
