@@ -174,8 +174,10 @@ public:
         auto after = change.deleted                ? removed(change, before)
                      : before && before->is_live() ? changed(change, *before, edited)
                                                    : added(change, before);
-        if (after.is_live() && answered_past(after.data, before && before->is_live() ? before->data : json::Object{}))
+        if (after.is_live() && answered_past(after.data, before && before->is_live() ? before->data : json::Object{})) {
             after.stamps.answered = next_version(m_call, m_account);
+            after.stamps.answered_by = m_call.session.id;
+        }
         if (!after.is_live())
             after.stamps.buried =
                 before && !before->is_live() ? before->stamps.buried : next_version(m_call, m_account);
@@ -278,9 +280,10 @@ private:
         }
 
         // An answer the sender had not heard of holds against its own answers to the same alert or an earlier one:
-        // Done stays done, and the series stays where the other device moved it.
+        // Done stays done, and the series stays where the other device moved it. The sender's own answer it knows,
+        // though it may not have heard that it arrived, and may take back with Undo.
         if (change.fields && !replaces(before) && m_heard > 0 && before.stamps.answered > m_heard &&
-            answered_past(before.data, change.data))
+            before.stamps.answered_by != m_call.session.id && answered_past(before.data, change.data))
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
         take_answer_together(item, change.updated, keys);

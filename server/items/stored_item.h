@@ -23,6 +23,8 @@ struct Stamps {
     /// The account's version at which a deleted item was deleted, which a removal for good later keeps; 0 when not
     /// known.
     std::int64_t buried = 0;
+    /// The session that gave that answer: it has heard of it, though the answer to its request was lost on the way.
+    std::string answered_by;
 
     std::int64_t of(const std::string& key) const;
 
@@ -31,7 +33,8 @@ struct Stamps {
     static constexpr auto json_form()
     {
         return json::record("Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
-                            json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried));
+                            json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried),
+                            json::sparse("AnsweredBy", &Stamps::answered_by));
     }
 };
 

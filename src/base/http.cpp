@@ -58,9 +58,28 @@ std::size_t take_header(char* data, std::size_t, std::size_t size, void* transfe
     return size;
 }
 
-int check_for_stop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+/// How far a request has come, to tell a slow one from one that stalled.
+struct Progress {
+    std::optional<std::chrono::milliseconds> longest_silence;
+    curl_off_t moved = 0;
+    std::chrono::steady_clock::time_point moved_at = std::chrono::steady_clock::now();
+    bool stalled = false;
+};
+
+int check_progress(void* progress_pointer, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
 {
-    return stop_of_this_thread.stop_requested() ? 1 : 0;
+    if (stop_of_this_thread.stop_requested())
+        return 1;
+    auto& progress = *static_cast<Progress*>(progress_pointer);
+    const auto now = std::chrono::steady_clock::now();
+    if (received + sent != progress.moved) {
+        progress.moved = received + sent;
+        progress.moved_at = now;
+    } else if (progress.longest_silence && now - progress.moved_at > *progress.longest_silence) {
+        progress.stalled = true;
+        return 1;
+    }
+    return 0;
 }
 
 bool breaks_the_line(const Header& header)
@@ -160,7 +179,13 @@ std::expected<Response, Failure> Client::send(const Request& request) const
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.redirects == Redirects::Follow ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, most_redirects);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    Progress progress;
+    if (limit == Limit::Whole)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    else {
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout.count()));
+        progress.longest_silence = timeout;
+    }
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent.c_str());
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
@@ -169,7 +194,8 @@ std::expected<Response, Failure> Client::send(const Request& request) const
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, take_header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_for_stop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     if (request.body) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
@@ -193,7 +219,7 @@ std::expected<Response, Failure> Client::send(const Request& request) const
         return std::move(transfer.response);
     }
 
-    auto failure = failure_of(code);
+    auto failure = failure_of(progress.stalled ? CURLE_OPERATION_TIMEDOUT : code);
     failure.in_body = transfer.response.is_success();
     failure.status = transfer.response.status;
     long proxy_status = 0;

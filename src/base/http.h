@@ -69,8 +69,13 @@ struct Failure {
 };
 
 struct Client {
-    std::chrono::milliseconds timeout; ///< For the whole request, body included.
-    std::optional<Proxy> proxy;        ///< Without one, the environment's proxy applies, except to loopback.
+    /// What the time-out bounds: the whole request, body included; or each silence in it, connecting and any
+    /// stretch in which no byte moves either way, so that a large body over a slow line takes as long as it needs.
+    enum class Limit { Whole, Silence };
+
+    std::chrono::milliseconds timeout;
+    std::optional<Proxy> proxy; ///< Without one, the environment's proxy applies, except to loopback.
+    Limit limit = Limit::Whole;
 
     /// Any status is an answer; only the lack of one is a failure.
     std::expected<Response, Failure> send(const Request& request) const;

@@ -204,9 +204,12 @@ std::string page_sentence(const http::Client& client, const http::Failure& error
 
 Exchange post_sync_message(store::Store& store, const std::string& token, std::string body)
 {
-    const auto client = calendars::http_client(store, request_timeout);
+    auto client = calendars::http_client(store, request_timeout);
     if (!client)
         return failure(client.error().text);
+    // A first sync of a large account over a slow line takes minutes, and every attempt cut at 30 s would begin it
+    // again from the start.
+    client->limit = http::Client::Limit::Silence;
 
     auto headers = device_key(store);
     headers.insert(headers.end(), {bearer(token), json_content()});

@@ -13,6 +13,7 @@ import type {
   SettingsView,
 } from '../../web/src/bridge';
 import { SyncServer } from '../e2e/harness/server';
+import { FaultyLink } from './faulty-link';
 import { Headless } from './headless';
 
 export const password = 'correct horse battery';
@@ -142,22 +143,34 @@ export class Device extends Headless {
   }
 }
 
-/** How a device's PC keeps time: its clock this many milliseconds off, in this zone (UTC by default). */
+/**
+ * How a device's PC keeps time, its clock this many milliseconds off, in this zone (UTC by default); and how it
+ * reaches the server, through a bad network or straight.
+ */
 export interface PC {
   clockOff?: number;
   zone?: string;
+  behind?: FaultyLink;
 }
 
 export class World {
   readonly #devices: Device[] = [];
+  readonly #links: FaultyLink[] = [];
 
   constructor(readonly server: SyncServer) {}
 
   /** A device that is signed out; its clock may be `clockOff` milliseconds from the true time, in another zone. */
   device(name?: string, pc: PC = {}): Device {
-    const device = new Device(this.server.url, name, pc);
+    const device = new Device((pc.behind ?? this.server).url, name, pc);
     this.#devices.push(device);
     return device;
+  }
+
+  /** A bad network in front of the server, good until it is told otherwise. */
+  async link(): Promise<FaultyLink> {
+    const link = await FaultyLink.to(this.server.url);
+    this.#links.push(link);
+    return link;
   }
 
   /** The first device of a new account, whose address is the name at example.org. */
@@ -175,6 +188,7 @@ export class World {
 
   async end(): Promise<void> {
     await Promise.all(this.#devices.map((device) => device.stop()));
+    await Promise.all(this.#links.map((link) => link.close()));
     await this.server.stop();
   }
 }

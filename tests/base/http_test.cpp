@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace tavix::http {
 namespace {
@@ -40,23 +41,74 @@ TEST(HttpDate, ReadsTheStandardFormAndNothingElse)
 
 TEST(TimeOuts, TellAServerThatTookTheRequestFromOneThatNeverTookTheConnection)
 {
-    const Client client{.timeout = 300ms};
+    for (const auto limit : {Client::Limit::Whole, Client::Limit::Silence}) {
+        SCOPED_TRACE(limit == Client::Limit::Whole ? "whole" : "silence");
+        const Client client{.timeout = 300ms, .limit = limit};
 
-    // The kernel takes the connection for a server that never reads it, nor answers.
-    const SilentPort slow(16);
-    const auto silence = client.send({.url = slow.url(), .body = "{}"});
-    ASSERT_FALSE(silence);
-    EXPECT_EQ(silence.error().kind, Failure::Kind::TimedOut);
-    EXPECT_TRUE(silence.error().reached);
+        // The kernel takes the connection for a server that never reads it, nor answers.
+        const SilentPort slow(16);
+        const auto silence = client.send({.url = slow.url(), .body = "{}"});
+        ASSERT_FALSE(silence);
+        EXPECT_EQ(silence.error().kind, Failure::Kind::TimedOut);
+        EXPECT_TRUE(silence.error().reached);
 
-    // With its queue full, a server takes no further connection: the handshake gets no answer.
-    const SilentPort full(0);
-    const int queued = connection_to(full.port);
-    const auto unreached = client.send({.url = full.url(), .body = "{}"});
-    ::close(queued);
-    ASSERT_FALSE(unreached);
-    EXPECT_EQ(unreached.error().kind, Failure::Kind::TimedOut);
-    EXPECT_FALSE(unreached.error().reached);
+        // With its queue full, a server takes no further connection: the handshake gets no answer.
+        const SilentPort full(0);
+        const int queued = connection_to(full.port);
+        const auto unreached = client.send({.url = full.url(), .body = "{}"});
+        ::close(queued);
+        ASSERT_FALSE(unreached);
+        EXPECT_EQ(unreached.error().kind, Failure::Kind::TimedOut);
+        EXPECT_FALSE(unreached.error().reached);
+    }
+}
+
+/// Answers one request on `port` with a body of ten bytes, one every 200 ms, and stops after `bytes` of them.
+std::jthread trickle(const SilentPort& port, std::size_t bytes)
+{
+    return std::jthread([&port, bytes](std::stop_token stop) {
+        const int connection = port.next_connection(5s);
+        char head[4096];
+        (void)::read(connection, head, sizeof head);
+        const std::string start = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n";
+        (void)::write(connection, start.data(), start.size());
+        for (std::size_t sent = 0; sent < bytes && !stop.stop_requested(); ++sent) {
+            std::this_thread::sleep_for(200ms);
+            (void)::write(connection, "x", 1);
+        }
+        while (!stop.stop_requested())
+            std::this_thread::sleep_for(50ms);
+        ::close(connection);
+    });
+}
+
+TEST(TimeOuts, BoundOnlyTheSilencesOfARequestThatMayTakeLong)
+{
+    for (const auto limit : {Client::Limit::Whole, Client::Limit::Silence}) {
+        SCOPED_TRACE(limit == Client::Limit::Whole ? "whole" : "silence");
+        const Client client{.timeout = 1s, .limit = limit};
+        const SilentPort slow(16);
+        const auto answer = trickle(slow, 10);
+        const auto response = client.send({.url = slow.url()});
+        if (limit == Client::Limit::Whole) {
+            ASSERT_FALSE(response);
+            EXPECT_EQ(response.error().kind, Failure::Kind::TimedOut);
+        } else {
+            ASSERT_TRUE(response) << response.error().text;
+            EXPECT_EQ(response->body, std::string(10, 'x'));
+        }
+    }
+
+    // An answer that stops coming, with its connection still open.
+    const Client client{.timeout = 1s, .limit = Client::Limit::Silence};
+    const SilentPort stalled(16);
+    const auto answer = trickle(stalled, 3);
+    const auto started = std::chrono::steady_clock::now();
+    const auto response = client.send({.url = stalled.url()});
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error().kind, Failure::Kind::TimedOut);
+    EXPECT_TRUE(response.error().in_body);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
 }
 
 } // namespace

@@ -249,6 +249,42 @@ TEST_F(Merging, AnAnswerGivenAfterHearingOfAnotherIsTaken)
     EXPECT_EQ(data(first)["Status"], "Pending");
 }
 
+// A device whose request was taken but whose answer was lost on the way hasn't heard of its own answer, yet it
+// gave it: an undo of it is taken. Another device's answer meanwhile still holds.
+TEST_F(Merging, AnAnswerWhoseReplyWasLostHoldsNotAgainstTheDeviceThatGaveIt)
+{
+    const char* const due = R"("Data":{"Title":"Tea","Due":"1","Status":"Due"})";
+    const char* const done = R"("Data":{"Title":"Tea","Due":"1","Status":"Done"},"Fields":["Status"])";
+    const char* const undone = R"("Data":{"Title":"Tea","Due":"1","Status":"Due"},"Fields":["Status"])";
+    const char* const next = R"("Data":{"Title":"Tea","Due":"2","Status":"Pending","History":[["1","1"]]},)"
+                             R"("Fields":["Due","Status","History"])";
+    const char* const back = R"("Data":{"Title":"Tea","Due":"1","Status":"Due","History":[]},)"
+                             R"("Fields":["Due","Status","History"])";
+    const auto kept = [&] { return fmt::format("{} {}", data(first)["Status"].text(), data(first)["Due"].text()); };
+    std::int64_t stamp = 0;
+    for (const auto& [lost, undo, expected] : {std::tuple{done, undone, "Due 1"}, std::tuple{next, back, "Due 1"}}) {
+        send(first, stamp += 10, due);
+        sync(second);
+        const auto heard = second.version;
+        send(second, stamp += 10, lost);
+        second.version = heard;
+        send(second, stamp += 10, undo);
+        EXPECT_EQ(kept(), expected) << lost << " then " << undo;
+    }
+
+    // The other device answers again after hearing of it: the second device may not undo that one unheard.
+    send(first, stamp += 10, due);
+    sync(second);
+    const auto heard = second.version;
+    send(second, stamp += 10, done);
+    second.version = heard;
+    sync(first);
+    send(first, stamp += 10, undone);
+    send(first, stamp += 10, done);
+    send(second, stamp += 10, undone);
+    EXPECT_EQ(kept(), "Done 1");
+}
+
 TEST_F(Merging, ReplaceMakesTheAccountWhatTheDeviceHas)
 {
     sync(first, R"("Items":[{"Id":"i","Updated":90,"Data":{"Title":"a","Loud":true}},
