@@ -246,3 +246,44 @@ test('a drag called off by Escape or by another period moves nothing, and one un
   expect(Math.abs(dropped.y - block.y - 51)).toBeLessThan(hourHeight);
   expect(await app.desktop.visibleWindow('detail')).toBeUndefined();
 });
+
+test.each([
+  ['de', '2', '+23.700'],
+  ['ar', '1', '+23,700'],
+])(
+  'in %s at %s× text a Week heading keeps its weekday whole beside a day that holds more than it shows',
+  async (language, scale, count) => {
+    // A thousand series that repeat every hour put 24,000 blocks on each day, of which 300 show.
+    const items = Array.from({ length: 1000 }, (_, n) => ({
+      Title: `Ping ${n}`,
+      Kind: 'Event',
+      Due: onDay(-7, '00:00'),
+      End: onDay(-7, '00:10'),
+      Repeat: 'Hourly',
+    }));
+    const settings = { Start: 'Week', Language: language };
+    const app = await startTavix({ items, settings, env: { GDK_DPI_SCALE: scale } });
+    const main = await app.window('main');
+    await main.find('.headings .more');
+    const headings = await main.evaluate(() =>
+      [...document.querySelectorAll('.stage-slot:not([data-offstage]) .headings button')].map(
+        (heading) => {
+          const name = heading.querySelector<HTMLElement>('.name')!;
+          const more = heading.querySelector<HTMLElement>('.more')!;
+          const leftOf = (at: number) => {
+            const range = document.createRange();
+            range.setStart(more.firstChild!, at);
+            range.setEnd(more.firstChild!, at + 1);
+            return range.getBoundingClientRect().left;
+          };
+          return {
+            whole: name.clientWidth > 0 && name.scrollWidth <= name.clientWidth,
+            count: more.textContent,
+            signFirst: leftOf(0) < leftOf(1),
+          };
+        },
+      ),
+    );
+    expect(headings).toEqual(Array(7).fill({ whole: true, count, signFirst: true }));
+  },
+);

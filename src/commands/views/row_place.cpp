@@ -4,9 +4,11 @@
 #include "commands/views/item_facts.h"
 #include "core/occurrences.h"
 #include "labels/translate.h"
+#include "zones/zone.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <set>
 #include <span>
 #include <tuple>
@@ -35,7 +37,13 @@ RowPlace place_at(const store::ItemEntry& entry, DateTime start, Section earlies
     const auto local_start = prefs.local_time(entry.item, start);
     const auto days_ahead = Date(local_start) - prefs.today();
     const auto section = std::max(section_for(days_ahead), earliest);
-    const auto rank = std::to_underlying(section) * ranks_per_section + (local_start - prefs.local_now());
+    // Ordered by the moment, so that the second pass through an hour that the PC's clock repeats comes after the
+    // first; a reading of a time that the clock skips has the moment at which its alerts ring.
+    const auto& now = prefs.now();
+    const auto moment = zones::zone_to_utc(entry.item.zone.value_or(now.pc_zone), start);
+    const auto ahead = moment ? std::chrono::duration_cast<std::chrono::seconds>(*moment - now.instant).count()
+                              : local_start - prefs.local_now();
+    const auto rank = std::to_underlying(section) * ranks_per_section + ahead;
     const auto later_days = prefs.settings().later_days;
     return {
         .entry = &entry,

@@ -81,6 +81,25 @@ TEST_F(List, SortsBySectionThenByTheTimeOnThePcsClock)
     EXPECT_EQ(pick(list(), {"summary", "badge"}), "8 open  ·  1 done|4");
 }
 
+TEST_F(List, PutsTheSecondPassThroughAnHourThatThePcsClockRepeatsAfterTheFirst)
+{
+    // New York's clocks go back from 02:00 to 01:00 on 1 November 2026: 06:00 UTC is the second 01:00.
+    Rig rig("2026-10-31T12:00:00", "America/New_York");
+    rig.add(item("2026-11-01T06:00", R"("Title":"second 01:00","Kind":"Event","Zone":"UTC")"));
+    rig.add(item("2026-11-01T01:30", R"("Title":"first 01:30","Kind":"Event")"));
+    rig.add(item("2026-11-01T01:00", R"("Title":"first 01:00","Kind":"Event")"));
+    rig.add(item("2026-11-01T07:30", R"("Title":"second 02:30","Kind":"Event","Zone":"UTC")"));
+    EXPECT_THAT(pick_each(must(rig.call("list"))["items"], {"title"}),
+                ElementsAre("first 01:00", "first 01:30", "second 01:00", "second 02:30"));
+
+    // Its clocks skip from 02:00 to 03:00 on 8 March 2026: a start at 02:30 rings, and so comes, at 03:30.
+    Rig skipping("2026-03-07T12:00:00", "America/New_York");
+    skipping.add(item("2026-03-08T02:30", R"("Title":"02:30","Kind":"Event")"));
+    skipping.add(item("2026-03-08T03:45", R"("Title":"03:45","Kind":"Event")"));
+    skipping.add(item("2026-03-08T03:15", R"("Title":"03:15","Kind":"Event")"));
+    EXPECT_THAT(pick_each(must(skipping.call("list"))["items"], {"title"}), ElementsAre("03:15", "02:30", "03:45"));
+}
+
 TEST_F(List, CountsWhatIsDoneInTheFormThatSuitsItsNumber)
 {
     struct Case {

@@ -146,11 +146,11 @@ test.each([
 );
 
 test.each([
-  ['week', '+1200', '+1200 more'],
-  ['day', '+1200 more', undefined],
-  ['month', '+1201', '+1201 more'],
+  ['week', '+23,700', '+23,700 more'],
+  ['day', '+23,700 more', undefined],
+  ['month', '+23,701', '+23,701 more'],
 ] as const)(
-  'in the %s a day that holds more than it shows says how many more',
+  'in the %s a day that holds more than it shows says how many more, grouped as the language writes counts',
   async (view, shown, heard) => {
     answer = () => {
       const length = view === 'week' ? 7 : view === 'day' ? 1 : 42;
@@ -158,7 +158,7 @@ test.each([
         const date = length === 1 ? '2026-03-04' : `2026-03-${String(index + 1).padStart(2, '0')}`;
         const cut = date === '2026-03-04';
         const listed = view === 'month' && cut ? { chips: [chip({ id: 1, title: 'Tea' })] } : {};
-        const more = cut ? { more: 1200 } : {};
+        const more = cut ? { more: 23700 } : {};
         return gridDay({ date, day: index + 1, shares: Array(24).fill(0), ...listed, ...more });
       });
       return grid({ title: 'March 2026', days, prev: '2026-02-01', next: '2026-04-01' });
