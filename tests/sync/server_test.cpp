@@ -13,10 +13,6 @@
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <thread>
 
 namespace tavix::sync {
 namespace {
@@ -89,43 +85,13 @@ TEST_F(ServerRequests, SayInPlainWordsThatTheAnswerBrokeOffOrCouldNotBeRead)
     }
 }
 
-/// Takes each request on `port` whole and hangs up without a word: with a reset, or closing as usual.
-std::jthread hang_up_after_the_request(const test::SilentPort& port, bool reset)
-{
-    return std::jthread([&port, reset](std::stop_token stop) {
-        while (!stop.stop_requested()) {
-            const int connection = port.next_connection(50ms);
-            if (connection < 0)
-                continue;
-            // The whole request, its body included, so that the device has nothing left to send.
-            std::string request;
-            const auto whole = [&] {
-                const auto head = request.find("\r\n\r\n");
-                const auto length = text::ascii_lower(request).find("content-length: ");
-                return head != std::string::npos && length != std::string::npos &&
-                       request.size() >= head + 4 + std::stoul(request.substr(length + 16));
-            };
-            char piece[4096];
-            for (ssize_t got = 1; got > 0 && !whole();) {
-                got = ::read(connection, piece, sizeof piece);
-                request.append(piece, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-            }
-            if (reset) {
-                const linger abort{.l_onoff = 1, .l_linger = 0};
-                ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-            }
-            ::close(connection);
-        }
-    });
-}
-
 TEST_F(ServerRequests, TellAConnectionThatBrokeAfterTheRequestWentOutFromAServerOutOfReach)
 {
     rig.sign_in();
     for (const bool reset : {true, false}) {
         SCOPED_TRACE(reset ? "reset" : "closed");
         const test::SilentPort port(16);
-        const auto server = hang_up_after_the_request(port, reset);
+        const auto server = port.hang_up_after_each_request(reset);
         ::setenv("TAVIX_SERVER", port.url("").c_str(), 1);
         Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
         EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"],
