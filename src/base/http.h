@@ -50,7 +50,9 @@ struct Response {
 /// Why no answer came. The text never holds the address, which may be a secret.
 struct Failure {
     /// `NotWeb`: a redirect led to an address of a scheme that is never followed, such as file: or ftp:.
-    enum class Kind { TimedOut, NoConnection, Certificate, Tls, TooLarge, EndlessRedirects, NotWeb, Other };
+    /// `BrokeOff`: the connection was made and then reset or closed, with no answer, while sending the request or
+    /// waiting for the answer; unlike `NoConnection`, the server may well have taken the request.
+    enum class Kind { TimedOut, NoConnection, BrokeOff, Certificate, Tls, TooLarge, EndlessRedirects, NotWeb, Other };
 
     Kind kind;
     std::string text;

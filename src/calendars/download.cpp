@@ -84,6 +84,9 @@ std::string failure_text(const http::Client& client, const Failure& failure, std
     if (failure.kind == Failure::Kind::TimedOut)
         return failure.reached ? labels::trf("{0} didn't answer in 30 s", url)
                                : labels::trf("couldn't reach {0} (no answer in 30 s)", url);
+    // Taken and then reset or closed with no answer: reached all the same.
+    if (failure.kind == Failure::Kind::BrokeOff && failure.reached)
+        return labels::trf("the connection to {0} broke off before its answer", url);
     return labels::trf("couldn't reach {0}", url);
 }
 

@@ -168,6 +168,13 @@ std::unexpected<Failure> refused(const http::Client& client, int status, std::st
     return std::unexpected(Failure{labels::trf("the server answered {0}", status), status, std::move(refusal)});
 }
 
+/// The server took the connection and then reset or closed it without an answer: it was reached, and may have
+/// taken the request.
+bool broke_off(const http::Failure& error)
+{
+    return error.kind == http::Failure::Kind::BrokeOff && error.reached;
+}
+
 /// What the network said goes to the log with the failure, so that it is held back as the failure is while it
 /// comes again and again.
 std::unexpected<Failure> unanswered(const http::Client& client, const http::Failure& error)
@@ -182,6 +189,8 @@ std::unexpected<Failure> unanswered(const http::Client& client, const http::Fail
         if (error.kind == http::Failure::Kind::TimedOut)
             return failure(error.reached ? labels::tr("the server didn't answer in 30 s")
                                          : labels::tr("couldn't reach the server (no answer in 30 s)"));
+        if (broke_off(error))
+            return failure(labels::tr("the connection to the server broke off before its answer"));
         return failure(labels::tr("couldn't reach the server"));
     }();
     said.error().detail = error.text;
@@ -197,6 +206,8 @@ std::string page_sentence(const http::Client& client, const http::Failure& error
         return std::string(sentence(*found));
     if (error.kind == http::Failure::Kind::TimedOut && error.reached)
         return "The server didn't answer in 30 s: try again in a while.";
+    if (broke_off(error))
+        return "The connection to the server broke off before its answer: try again.";
     return error.text;
 }
 

@@ -57,6 +57,29 @@ it.for([
   },
 );
 
+it('tells a connection that broke after the request went out from a server it never reached', async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const link = await world.link();
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', { behind: link });
+  await desk.add('Jam');
+  await laptop.shows('Jam');
+  const status = async () => {
+    await laptop.sync();
+    return (await laptop.settings()).syncStatus;
+  };
+
+  // The server took the request, and the road reset the connection before its answer.
+  link.set({ resetAnswerAfter: 0 });
+  expect(await status()).toBe(
+    "Couldn't sync: the connection to the server broke off before its answer",
+  );
+  expect(link.resets).toBeGreaterThan(0);
+  await link.close();
+  expect(await status()).toBe("Couldn't sync: couldn't reach the server");
+});
+
 // Each device's road changes every few seconds: slow, lossy, cut in the request or the answer, stalled, gone,
 // or a network's sign-in page.
 const roads: Partial<Faults>[] = [

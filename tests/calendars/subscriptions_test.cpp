@@ -108,6 +108,14 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     };
     for (const auto& [url, error] : cases)
         EXPECT_EQ(error_of(subscriptions().subscribe(url)), error);
+    // A server that took the request and hung up on it was reached all the same.
+    for (const bool reset : {true, false}) {
+        const SilentPort port(16);
+        const auto hangs_up = port.hang_up_after_each_request(reset);
+        EXPECT_EQ(error_of(subscriptions().subscribe(port.url("/team.ics"))),
+                  "Couldn't subscribe: the connection to " + port.url("/team.ics") + " broke off before its answer.")
+            << reset;
+    }
     rig.restart();
     EXPECT_TRUE(has_no_calendar());
 }
@@ -314,7 +322,7 @@ TEST_F(Subscriptions, LeaveACalendarThatIsBeingFetchedToThatFetch)
     for (const int connection : {asked, asked_again})
         ::close(connection);
     round.get();
-    EXPECT_THAT(error_of(by_hand.get()), HasSubstr("couldn't reach"));
+    EXPECT_THAT(error_of(by_hand.get()), HasSubstr("broke off before its answer"));
     EXPECT_THAT(titles(), ElementsAre("a"));
 }
 

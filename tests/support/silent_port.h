@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace tavix::test {
 
@@ -36,6 +37,36 @@ struct SilentPort {
     {
         pollfd waiting{.fd = socket, .events = POLLIN, .revents = 0};
         return ::poll(&waiting, 1, static_cast<int>(patience.count())) == 1 ? ::accept(socket, nullptr, nullptr) : -1;
+    }
+
+    /// Takes each request whole, its body included, and hangs up without a word: with a reset, or closing as usual.
+    std::jthread hang_up_after_each_request(bool reset) const
+    {
+        return std::jthread([this, reset](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                const int connection = next_connection(std::chrono::milliseconds(50));
+                if (connection < 0)
+                    continue;
+                std::string request;
+                const auto whole = [&] {
+                    const auto head = request.find("\r\n\r\n");
+                    const auto length = request.find("Content-Length: ");
+                    return head != std::string::npos &&
+                           (length == std::string::npos ||
+                            request.size() >= head + 4 + std::stoul(request.substr(length + 16)));
+                };
+                char piece[4096];
+                for (ssize_t got = 1; got > 0 && !whole();) {
+                    got = ::read(connection, piece, sizeof piece);
+                    request.append(piece, got > 0 ? static_cast<std::size_t>(got) : 0);
+                }
+                if (reset) {
+                    const linger abort{.l_onoff = 1, .l_linger = 0};
+                    ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                }
+                ::close(connection);
+            }
+        });
     }
 
     int socket = [] {

@@ -5,6 +5,7 @@
 #include "lib/engine.h"
 #include "support/http_proxy.h"
 #include "support/rig.h"
+#include "support/silent_port.h"
 #include "support/sync_server.h"
 #include "support/web_server.h"
 #include "sync/server.h"
@@ -82,6 +83,24 @@ TEST_F(ServerRequests, SayInPlainWordsThatTheAnswerBrokeOffOrCouldNotBeRead)
         const auto told = pass_through(rig.store(), {.url = server.url("/api/sync")});
         EXPECT_EQ(told ? std::nullopt : std::optional<std::string_view>(told.error().text), told_the_pages);
     }
+}
+
+TEST_F(ServerRequests, TellAConnectionThatBrokeAfterTheRequestWentOutFromAServerOutOfReach)
+{
+    rig.sign_in();
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        const test::SilentPort port(16);
+        const auto server = port.hang_up_after_each_request(reset);
+        ::setenv("TAVIX_SERVER", port.url("").c_str(), 1);
+        Syncer(rig.engine().sync_device(), rig.context().sync, rig.clock(), {}).tick();
+        EXPECT_EQ(test::must(rig.call("settings"))["syncStatus"],
+                  "Couldn't sync: the connection to the server broke off before its answer");
+        const auto told = pass_through(rig.store(), {.url = port.url("/api/signin"), .body = "{}"});
+        ASSERT_FALSE(told);
+        EXPECT_EQ(told.error().text, "The connection to the server broke off before its answer: try again.");
+    }
+    EXPECT_TRUE(rig.store().sync_state()->token);
 }
 
 TEST_F(ServerRequests, EndOrLockTheSignInOnlyWhenTheServerItselfSaysSo)

@@ -34,6 +34,7 @@ it.each<[string, () => unknown, string]>([
   ],
   ...[
     "The server's answer broke off: try again.",
+    'The connection to the server broke off before its answer: try again.',
     "The server didn't answer in 30 s: try again in a while.",
     "Couldn't verify the server's certificate: by this PC's clock it is out of date or not yet valid. Check the PC's date and time, then try again.",
   ].map((said): [string, () => unknown, string] => [

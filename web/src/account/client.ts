@@ -144,6 +144,7 @@ function obstacleFailure(said: string): Failure | undefined {
       "A page of the network came in place of the server's answer: sign in to the network if it asks, then try again.",
     ),
     new Failure("The server's answer broke off: try again."),
+    new Failure('The connection to the server broke off before its answer: try again.'),
     new Failure("The server didn't answer in 30 s: try again in a while."),
   ].find((failure) => failure.reason === said);
 }
