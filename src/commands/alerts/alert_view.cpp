@@ -68,12 +68,6 @@ std::string when_text(const core::Item& item, DateTime start, const ViewPrefs& p
     return when;
 }
 
-/// A reminder's time that the clock skips is told as late as the clock went on, when it rings.
-DateTime shown_start(const core::Item& item, DateTime start, zones::Zone pc_zone)
-{
-    return item.is_event() ? start : core::due_ring(item, start, pc_zone).time;
-}
-
 std::string next_text(const core::Item& item, DateTime start, DateTime now)
 {
     if (!item.repeats())
@@ -100,7 +94,7 @@ Result<AlertView> alert(Context& context, const Caller& caller)
     AlertView view{.title = item.title,
                    .description = item.description,
                    .location = item.event ? item.event->location : "",
-                   .when = when_text(item, shown_start(item, start, now.pc_zone), view_prefs(context.store, now)),
+                   .when = when_text(item, comes_at(item, start, now.pc_zone), view_prefs(context.store, now)),
                    .next = next_text(item, start, item_now),
                    .snooze_hour = two_digits(in_an_hour.hour()),
                    .snooze_minute = two_digits(in_an_hour.minute()),

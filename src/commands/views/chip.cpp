@@ -83,8 +83,9 @@ std::string describe_reminder(Chip& chip, const Occurrence& reminder, const View
     chip.when = labels::full_time_text(reminder.at);
     chip.past = !chip.current && reminder.at < now;
     chip.unanswered = chip.current && core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant);
-    if (chip.current || chip.next)
-        chip.ahead = minutes_ahead(chip.current ? core::next_start(item, now) : reminder.at, now);
+    if (const auto start = chip.current ? core::next_start(item, now) : std::optional(reminder.at);
+        start && (chip.current || chip.next))
+        chip.ahead = minutes_ahead(comes_at(item, *start, prefs.now().pc_zone), now);
 
     auto line = with_zone(chip.when, reminder, chip, prefs);
     if (chip.current && item.status != Status::Pending) {

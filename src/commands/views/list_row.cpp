@@ -105,11 +105,8 @@ ListRow list_row(const RowPlace& place, const ViewPrefs& prefs)
     describe_item(row, *place.entry, prefs);
     if (!place.upcoming)
         describe_state(row, item, now, prefs);
-    if (const auto start = place.upcoming ? place.start : core::next_start(item, now)) {
-        // A reminder's time that the clock skips comes as late as the clock went on.
-        const auto comes = item.is_event() ? *start : core::due_ring(item, *start, prefs.now().pc_zone).time;
-        describe_start(row, item, comes, now);
-    }
+    if (const auto start = place.upcoming ? place.start : core::next_start(item, now))
+        describe_start(row, item, comes_at(item, *start, prefs.now().pc_zone), now);
 
     row.at = iso_date_time(place.start);
     row.when = labels::span_text(item, place.start);
