@@ -61,7 +61,8 @@ TEST(DueNow, FollowsTheStatus)
 
 TEST(DueNow, ATimeThatTheClockSkipsComesAsItsAlertRings)
 {
-    // The moments at which each time comes, as zoneinfo reads a skipped time: with the offset before the change.
+    // The moments at which each time comes, as zoneinfo reads a skipped time (with the offset before the change) and
+    // python3-dateutil's resolve_imaginary moves it on.
     const std::tuple<std::string_view, std::string_view, std::string_view, std::string_view, bool> cases[] = {
         {"America/New_York", "", "2026-03-08T02:30", "2026-03-08T07:15", false},
         {"America/New_York", "", "2026-03-08T02:30", "2026-03-08T07:30", true},

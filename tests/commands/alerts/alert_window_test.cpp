@@ -89,7 +89,8 @@ TEST(AlertWindow, SaysWhenAnEventThatStartsInTheHourTheClockSkippedBegins)
 
 TEST(AlertWindow, TellsAReminderAtATimeThatTheClockSkipsAsItComes)
 {
-    // Read as python3-dateutil reads it: its window, early until then, names that moment as the clock shows it.
+    // Read as python3-dateutil's resolve_imaginary and zoneinfo read it: its window, early until then, names that
+    // moment as the clock shows it.
     const std::array<std::array<std::string_view, 5>, 3> cases{{
         {"America/New_York", "2026-03-08T02:30", "", "2026-03-08T07:15", "Sun 8 Mar 2026   03:30"},
         {"UTC", "2026-03-08T02:30", R"(,"Zone":"America/New_York")", "2026-03-08T07:15",
