@@ -1,5 +1,6 @@
 #include "core/badge.h"
 
+#include "core/due.h"
 #include "core/occurrences.h"
 
 #include <algorithm>
@@ -51,10 +52,11 @@ bool BadgeClock::reminder_counts(const Item& item)
         return false;
     }
     const auto item_now = reading_of(item).now;
-    if (item.due > item_now) {
-        return m_reminders.to_come && is_near(item, item.due, m_reminders.ahead);
+    const auto ring = due_ring(item, item.due, m_now.pc_zone);
+    if (!ring.has_come(item_now, m_now.instant)) {
+        return m_reminders.to_come && is_near(item, ring.time, m_reminders.ahead);
     }
-    return m_reminders.overdue && overdue_counts(item_now - item.due, m_reminders);
+    return m_reminders.overdue && overdue_counts(item_now - ring.time, m_reminders);
 }
 
 bool BadgeClock::event_counts(const Item& item)

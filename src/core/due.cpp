@@ -127,13 +127,13 @@ bool alert_passed_before_start(const Item& item, DateTime now, Instant moment, z
            });
 }
 
-bool is_due_now(const Item& item, DateTime now)
+bool is_due_now(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment)
 {
     if (item.status == Status::Due) {
         return true;
     }
     const auto start = item.is_event() ? std::nullopt : next_start(item, now);
-    return start && now >= *start;
+    return start && due_ring(item, *start, pc_zone).has_come(now, moment);
 }
 
 std::optional<double> event_progress(const Item& item, DateTime now)

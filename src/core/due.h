@@ -57,8 +57,9 @@ std::optional<DateTime> fired_start(const Item& item, DateTime fired, zones::Zon
 /// moment is `moment`: an alert that an item made at `now` would never give.
 bool alert_passed_before_start(const Item& item, DateTime now, Instant moment, zones::Zone pc_zone);
 
-/// Whether the item's alert is up, or a pending or snoozed reminder's time has come.
-bool is_due_now(const Item& item, DateTime now);
+/// Whether the item's alert is up, or a pending or snoozed reminder's time has come at `now`, whose moment is
+/// `moment`: as `due_ring` tells, so that a time that the clock skips comes as its alert rings.
+bool is_due_now(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment);
 
 /// The share of a timed event's occurrence that has passed, while it runs.
 std::optional<double> event_progress(const Item& item, DateTime now);

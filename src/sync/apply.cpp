@@ -231,7 +231,8 @@ private:
                 continue;
             }
             item.alerted = std::max(item.alerted, std::optional(item_now));
-            if (!item.is_event() && item.status == core::Status::Pending && item.due <= item_now)
+            if (!item.is_event() && item.status == core::Status::Pending &&
+                core::due_ring(item, item.due, now.pc_zone).has_come(item_now, now.instant))
                 item.status = core::Status::Overdue;
         }
     }

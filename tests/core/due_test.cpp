@@ -53,7 +53,39 @@ TEST(DueNow, FollowsTheStatus)
         {R"("Kind":"Event","Status":"Due")", true},
     };
     for (const auto& [members, due] : cases)
-        EXPECT_EQ(is_due_now(item("2025-03-01T09:00", members), at("2025-03-01T10:00")), due) << members;
+        EXPECT_EQ(is_due_now(item("2025-03-01T09:00", members), at("2025-03-01T10:00"), utc,
+                             zones::utc_instant(at("2025-03-01T10:00"))),
+                  due)
+            << members;
+}
+
+TEST(DueNow, ATimeThatTheClockSkipsComesAsItsAlertRings)
+{
+    // The moments at which each time comes, as zoneinfo reads a skipped time (with the offset before the change) and
+    // python3-dateutil's resolve_imaginary moves it on.
+    const std::tuple<std::string_view, std::string_view, std::string_view, std::string_view, bool> cases[] = {
+        {"America/New_York", "", "2026-03-08T02:30", "2026-03-08T07:15", false},
+        {"America/New_York", "", "2026-03-08T02:30", "2026-03-08T07:30", true},
+        {"UTC", R"("Zone":"America/New_York")", "2026-03-08T02:30", "2026-03-08T07:29", false},
+        {"UTC", R"("Zone":"America/New_York")", "2026-03-08T02:30", "2026-03-08T07:30", true},
+        {"Australia/Lord_Howe", "", "2026-10-04T02:15", "2026-10-03T15:40", false},
+        {"Australia/Lord_Howe", "", "2026-10-04T02:15", "2026-10-03T15:45", true},
+        {"America/New_York", R"("Status":"Snoozed","SnoozeUntil":"2026-03-08T02:40:00")", "2026-03-08T01:00",
+         "2026-03-08T07:35", false},
+        // A time that the clock shows twice has come once it shows it.
+        {"America/New_York", "", "2026-11-01T01:30", "2026-11-01T05:20", false},
+        {"America/New_York", "", "2026-11-01T01:30", "2026-11-01T05:40", true},
+    };
+    for (const auto& [pc, members, due, utc_now, comes] : cases) {
+        const auto reminder = item(std::string(due), members);
+        const Now now{.instant = zones::utc_instant(at(std::string(utc_now))),
+                      .pc_zone = zones::Zone::of_pc(std::string(pc))};
+        EXPECT_EQ(is_due_now(reminder, now_in_zone(reminder.zone, now), now.pc_zone, now.instant), comes)
+            << pc << members << " at " << utc_now;
+        // Overdue counts on the badge from that moment too, and not before.
+        EXPECT_EQ(BadgeClock(now, {.snoozed = false, .to_come = false}, {}).counts(reminder), comes)
+            << pc << members << utc_now;
+    }
 }
 
 TEST(Badge, TodayEndsAtThePcsMidnightOnEachItemsClock)

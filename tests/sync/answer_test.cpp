@@ -108,6 +108,16 @@ TEST_F(Answer, RingsOnlyTheAlertsOfANewSharedItemThatAreStillToCome)
     rig.engine().alerts().tick();
     EXPECT_EQ(item("daily").status, core::Status::Due);
     EXPECT_EQ(item("daily").due, test::at("2026-03-03T09:00"));
+
+    // New York's 02:30 on the day its clocks skip it comes at 03:30 (07:30 UTC): until then it is still to come.
+    for (const auto& [utc, status] :
+         {std::pair{"2026-03-08T07:15", core::Status::Pending}, std::pair{"2026-03-08T07:30", core::Status::Overdue}}) {
+        rig.clock().set(zones::utc_instant(test::at(utc)));
+        answer(fmt::format(R"("Items":[{{"Id":"{0}","Updated":1,"Data":{{"Title":"{1}","Share":"s",
+            "Due":"2026-03-08T02:30:00","Zone":"America/New_York"}}}}])",
+                           utc, seal_text(key, utc)));
+        EXPECT_EQ(item(utc).status, status) << utc;
+    }
 }
 
 TEST_F(Answer, MovesOnlyThisDevicesItemsToARenumberedLabelAndAllOrNothing)

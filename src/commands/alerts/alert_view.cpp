@@ -94,7 +94,7 @@ Result<AlertView> alert(Context& context, const Caller& caller)
     AlertView view{.title = item.title,
                    .description = item.description,
                    .location = item.event ? item.event->location : "",
-                   .when = when_text(item, start, view_prefs(context.store, now)),
+                   .when = when_text(item, comes_at(item, start, now.pc_zone), view_prefs(context.store, now)),
                    .next = next_text(item, start, item_now),
                    .snooze_hour = two_digits(in_an_hour.hour()),
                    .snooze_minute = two_digits(in_an_hour.minute()),

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "commands/editing/draft_rule.h"
 #include "core/day_rules.h"
+#include "core/due.h"
 #include "core/stepping.h"
 #include "labels/repeat_texts.h"
 #include "labels/translate.h"
@@ -131,7 +132,7 @@ Result<void> check_event_fields(const Draft& draft, core::Item& item, DateTime n
     return check_storable(last_day);
 }
 
-Result<void> check_reminder_fields(const Draft& draft, core::Item& item, DateTime now)
+Result<void> check_reminder_fields(const Draft& draft, core::Item& item, DateTime now, const core::Now& present)
 {
     item.due = at_time(Date(item.due), TRY(check_title_time(draft)));
     item.again = TRY(check_again(draft));
@@ -140,17 +141,20 @@ Result<void> check_reminder_fields(const Draft& draft, core::Item& item, DateTim
         item.next_from = draft.next_from;
         item.keep_missed = draft.keep_missed;
     }
-    if (item.due <= now)
+    // On its own clock, where a time that the clock skips comes as late as the clock went on.
+    item.zone = draft.known_zone();
+    if (core::due_ring(item, item.due, present.pc_zone).has_come(now, present.instant))
         item.status = core::Status::Overdue;
     return {};
 }
 
 } // namespace
 
-Result<core::Item> item_from_draft(const Draft& draft, DateTime now)
+Result<core::Item> item_from_draft(const Draft& draft, const core::Now& present)
 {
+    const auto now = core::now_in_zone(draft.known_zone(), present);
     auto item = without_unused_fields(TRY(rule_from_draft(draft)));
-    TRY(draft.event ? check_event_fields(draft, item, now) : check_reminder_fields(draft, item, now));
+    TRY(draft.event ? check_event_fields(draft, item, now) : check_reminder_fields(draft, item, now, present));
     TRY(check_storable(Date(item.due)));
     if (item.end_date)
         TRY(check_storable(*item.end_date));

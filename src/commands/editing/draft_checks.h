@@ -1,13 +1,14 @@
 #pragma once
 
 #include "commands/editing/draft.h"
+#include "core/clocks.h"
 
 namespace tavix::commands {
 
 /// Judges a draft's texts and makes the new item that it describes, or gives the first problem in the
-/// user's language. `now` is on the draft's clock. What depends on the settings, the label and an unset
+/// user's language, at the present `now`. What depends on the settings, the label and an unset
 /// `next_only`, is left to the caller.
-Result<core::Item> item_from_draft(const Draft& draft, DateTime now);
+Result<core::Item> item_from_draft(const Draft& draft, const core::Now& now);
 
 inline constexpr std::uint32_t max_again_every = minutes_per_day;
 inline constexpr std::uint32_t max_again_times = 20;

@@ -132,7 +132,7 @@ store::ItemEntry* add_entry(store::ItemList& items, Change& change, core::Item i
 Result<core::Item> prepare_item(Context& context, const Draft& draft, Saving saving)
 {
     const auto now = core::now_in_zone(draft.known_zone(), context.now());
-    auto item = TRY(item_from_draft(draft, now));
+    auto item = TRY(item_from_draft(draft, context.now()));
     // An edited item's alerts until now have been answered. A new one has never alerted: an alert that
     // was due before it existed would otherwise never come, so it comes at once.
     if (saving == Saving::New &&

@@ -60,7 +60,8 @@ std::string describe_event(Chip& chip, const Occurrence& event, Date day, const 
     chip.series = item.repeats();
     chip.when = with_zone(labels::span_text(item, event.at), event, chip, prefs);
     chip.past = prefs.local_now() >= event.local.end;
-    chip.unanswered = core::is_due_now(item, now) && is_next_occurrence(event, now);
+    chip.unanswered =
+        core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant) && is_next_occurrence(event, now);
     if (!item.is_all_day()) {
         if (event.first_day() == day)
             chip.time = hour_minute_text(time_of(event.local.start));
@@ -81,9 +82,10 @@ std::string describe_reminder(Chip& chip, const Occurrence& reminder, const View
     chip.time = hour_minute_text(time_of(reminder.local.start));
     chip.when = labels::full_time_text(reminder.at);
     chip.past = !chip.current && reminder.at < now;
-    chip.unanswered = chip.current && core::is_due_now(item, now);
-    if (chip.current || chip.next)
-        chip.ahead = minutes_ahead(chip.current ? core::next_start(item, now) : reminder.at, now);
+    chip.unanswered = chip.current && core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant);
+    if (const auto start = chip.current ? core::next_start(item, now) : std::optional(reminder.at);
+        start && (chip.current || chip.next))
+        chip.ahead = minutes_ahead(comes_at(item, *start, prefs.now().pc_zone), now);
 
     auto line = with_zone(chip.when, reminder, chip, prefs);
     if (chip.current && item.status != Status::Pending) {

@@ -1,6 +1,7 @@
 #include "commands/views/item_facts.h"
 
 #include "base/text.h"
+#include "core/due.h"
 #include "core/occurrences.h"
 #include "labels/alert_texts.h"
 #include "labels/date_texts.h"
@@ -21,6 +22,11 @@ std::optional<DateTime> upcoming_occurrence(const core::Item& item, DateTime now
         return std::nullopt;
     const auto after = item.status == Status::Snoozed ? std::max(now, item.snooze_until.value_or(now)) : now;
     return core::is_last_occurrence(item, after) ? std::nullopt : core::next_unskipped(item, after);
+}
+
+DateTime comes_at(const core::Item& item, DateTime start, zones::Zone pc_zone)
+{
+    return item.is_event() ? start : core::due_ring(item, start, pc_zone).time;
 }
 
 std::optional<std::int64_t> minutes_ahead(std::optional<DateTime> start, DateTime now)

@@ -14,6 +14,10 @@ namespace tavix::commands {
 /// The next start of a repeating reminder whose current occurrence has come up and is not done yet.
 std::optional<DateTime> upcoming_occurrence(const core::Item& item, DateTime now);
 
+/// When the item's start `start` comes: a reminder's time that the clock skips as late as the clock went on, as its
+/// alert rings then.
+DateTime comes_at(const core::Item& item, DateTime start, zones::Zone pc_zone);
+
 /// The minutes until `start`, rounded up; none unless it lies ahead.
 std::optional<std::int64_t> minutes_ahead(std::optional<DateTime> start, DateTime now);
 

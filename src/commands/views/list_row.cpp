@@ -79,7 +79,7 @@ void describe_state(ListRow& row, const Item& item, DateTime now, const ViewPref
     row.done = item.status == core::Status::Done;
     row.snooze = snooze_text(item, now);
     row.alerted = alerted_text(item, now, prefs);
-    row.unanswered = core::is_due_now(item, now);
+    row.unanswered = core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant);
 }
 
 void describe_start(ListRow& row, const Item& item, DateTime start, DateTime now)
@@ -106,7 +106,7 @@ ListRow list_row(const RowPlace& place, const ViewPrefs& prefs)
     if (!place.upcoming)
         describe_state(row, item, now, prefs);
     if (const auto start = place.upcoming ? place.start : core::next_start(item, now))
-        describe_start(row, item, *start, now);
+        describe_start(row, item, comes_at(item, *start, prefs.now().pc_zone), now);
 
     row.at = iso_date_time(place.start);
     row.when = labels::span_text(item, place.start);

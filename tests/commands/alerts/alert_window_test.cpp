@@ -87,6 +87,27 @@ TEST(AlertWindow, SaysWhenAnEventThatStartsInTheHourTheClockSkippedBegins)
     EXPECT_TRUE(has(must(twice.answer("alert")), R"("start":"","starting":"Already started")"));
 }
 
+TEST(AlertWindow, TellsAReminderAtATimeThatTheClockSkipsAsItComes)
+{
+    // Read as python3-dateutil's resolve_imaginary and zoneinfo read it: its window, early until then, names that
+    // moment as the clock shows it.
+    const std::array<std::array<std::string_view, 5>, 3> cases{{
+        {"America/New_York", "2026-03-08T02:30", "", "2026-03-08T07:15", "Sun 8 Mar 2026   03:30"},
+        {"UTC", "2026-03-08T02:30", R"(,"Zone":"America/New_York")", "2026-03-08T07:15",
+         "Sun 8 Mar 2026   03:30   New York · 07:30 here"},
+        {"Australia/Lord_Howe", "2026-10-04T02:15", "", "2026-10-03T15:35", "Sun 4 Oct 2026   02:45"},
+    }};
+    for (const auto& [pc, due, members, early, when] : cases) {
+        AlertRig rig("2026-03-01T00:00:00", std::string(pc));
+        rig.add_item(std::string(due), fmt::format(R"("Alert":15{})", members));
+        rig.clock().set(zones::utc_instant(at(std::string(early))));
+        EXPECT_EQ(rig.tick(), 1) << pc;
+        const auto view = must(rig.answer("alert"));
+        EXPECT_EQ(view["early"], true) << pc;
+        EXPECT_EQ(view["when"], when) << pc;
+    }
+}
+
 class AlertingReminder : public testing::Test {
 protected:
     AlertingReminder()

@@ -150,6 +150,23 @@ TEST(FormSave, TurnsTheDraftIntoTheItemsFields)
     }
 }
 
+TEST(FormSave, MakesAReminderAtATimeThatTheClockSkipsOverdueOnlyOnceItComes)
+{
+    // New York's clocks go from 02:00 to 03:00 on 8 March 2026, so 02:30 comes at 03:30 (07:30 UTC).
+    const std::array<std::array<std::string_view, 4>, 4> cases{{
+        {"America/New_York", "2026-03-08T03:15:00", "", "Pending"},
+        {"America/New_York", "2026-03-08T03:30:00", "", "Overdue"},
+        {"UTC", "2026-03-08T07:15:00", R"(,"zone":"America/New_York")", "Pending"},
+        {"UTC", "2026-03-08T07:30:00", R"(,"zone":"America/New_York")", "Overdue"},
+    }};
+    for (const auto& [pc, now, zone, status] : cases) {
+        FormRig rig(now, std::string(pc));
+        const auto opened = must(rig.open(R"("day":"2026-03-08","hour":2)"))["draft"];
+        must(rig.call_with("form_save", with(opened, fmt::format(R"("title":"Tea","minute":"30"{})", zone))));
+        EXPECT_TRUE(has(rig.row(0), fmt::format(R"("Due":"2026-03-08T02:30:00","Status":"{}")", status))) << pc << now;
+    }
+}
+
 TEST(FormSave, SplitsASeriesAtAnOccurrence)
 {
     for (const std::string kind : {R"("Kind":"Event",)", ""}) {

@@ -261,6 +261,16 @@ TEST_F(CalendarGrid, AnOverdueSeriesShowsTheTimesThatWereMissed)
                             "11: false|false|true|1350"));
 }
 
+TEST_F(CalendarGrid, AReminderAtATimeThatTheClockSkipsIsDueAsItRings)
+{
+    // New York's clocks go from 02:00 to 03:00 on 8 March 2026: 02:30 rings at 03:30 there, 07:30 UTC.
+    add("2026-03-08T02:30", R"("Zone":"America/New_York")");
+    m_rig.clock().set(zones::utc_instant(at("2026-03-08T07:15")));
+    EXPECT_THAT(march_chips({"unanswered", "ahead"}), ElementsAre("8: false|15"));
+    m_rig.clock().set(zones::utc_instant(at("2026-03-08T07:30")));
+    EXPECT_THAT(march_chips({"unanswered", "ahead"}), ElementsAre("8: true|null"));
+}
+
 TEST_F(CalendarGrid, MissedTimesStopAtTheCount)
 {
     add("2026-03-03T09:00", R"("Status":"Overdue","Repeat":"Daily","Times":1)");

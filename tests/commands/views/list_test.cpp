@@ -174,6 +174,18 @@ TEST_F(List, ListsOneEventOfANameFromEachSubscribedCalendar)
                             "Club|gold|", "Off|teal|Its calendar's “Show its events in the List” is off (Settings)"));
 }
 
+TEST_F(List, AReminderAtATimeThatTheClockSkipsIsDueAsItRings)
+{
+    // New York's clocks go from 02:00 to 03:00 on 8 March 2026: 02:30 rings at 03:30.
+    Rig rig("2026-03-08T03:15:00", "America/New_York");
+    rig.add(item("2026-03-08T02:30", R"("Title":"02:30")"));
+    rig.add(item("2026-03-08T03:00", R"("Title":"03:00")"));
+    const auto rows = [&] { return pick_each(must(rig.call("list"))["items"], {"title", "unanswered", "ahead"}); };
+    EXPECT_THAT(rows(), ElementsAre("03:00|true|null", "02:30|false|15"));
+    rig.advance(std::chrono::minutes(15));
+    EXPECT_THAT(rows(), ElementsAre("03:00|true|null", "02:30|true|null"));
+}
+
 TEST_F(List, TellsHowSoonAnItemStartsAndHowFarAnEventHasRun)
 {
     add("2026-03-10T09:45", R"("Kind":"Event","End":"2026-03-10T10:45:00")");
