@@ -182,6 +182,9 @@ std::expected<Response, Failure> Client::send(const Request& request) const
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.redirects == Redirects::Follow ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, most_redirects);
+    // Each hop of a redirect opens its own connection: some proxies hang up after every answer without saying so,
+    // and a chain of hops over one such connection would fail once the library's few retries are spent.
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     Progress progress;
     if (limit == Limit::Whole)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));

@@ -605,12 +605,7 @@ TEST_F(Subscriptions, SayWhatStandsInTheWayOfAFetchAndKeepTheirEvents)
             settings.proxy_password = "wrong";
         }));
         rig.store().lock_calendars().records().at(0).url = url;
-        auto said = error_of(subscriptions().refresh(first));
-        // The test's proxy sometimes hangs up in the middle of a long chain of redirects on a loaded machine, which
-        // is rightly told as an address that couldn't be reached; the chain is then followed again.
-        for (int tries = 1; proxy && said == "couldn't reach " + url && tries < 3; ++tries)
-            said = error_of(subscriptions().refresh(first));
-        EXPECT_EQ(said, error);
+        EXPECT_EQ(error_of(subscriptions().refresh(first)), error);
         EXPECT_THAT(titles(), ElementsAre("a"));
         EXPECT_EQ(record().synced, kept.synced);
     }
