@@ -102,7 +102,7 @@ Result<void> Subscriptions::subscribe(std::string_view typed_url)
         if (had_events)
             m_events.emit("changed");
         m_events.emit("calendars");
-        return fail(labels::trf("Couldn't subscribe: {0}.", fetched.error().text));
+        return fail(labels::trf("Couldn't subscribe: {0}.", labels::Reason{fetched.error().text}));
     }
     if (moved_to_another(id)) {
         (void)remove(id);
@@ -195,7 +195,7 @@ Result<CalendarId> Subscriptions::add_record(std::string_view typed_url)
     records.push_back({.id = id, .url = std::string(typed_url), .color = next_color(records)});
     if (const auto saved = save(calendars); !saved) {
         records.pop_back();
-        return fail(labels::trf("Couldn't subscribe: {0}.", labels::system_text(saved.error())));
+        return fail(labels::trf("Couldn't subscribe: {0}.", labels::Reason{labels::system_text(saved.error())}));
     }
     return id;
 }

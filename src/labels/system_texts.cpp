@@ -47,7 +47,7 @@ std::string system_text(const Error& error)
     const std::string_view form = tr("{0}: {1}");
     const auto between =
         form.starts_with("{0}") && form.ends_with("{1}") ? form.substr(3, form.size() - 6) : std::string_view(": ");
-    return subject.append(between).append(system_reason(error));
+    return subject.append(between).append(reason_after_colon(system_reason(error)));
 }
 
 std::string secrets_reason(const Error& error)

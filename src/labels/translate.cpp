@@ -101,7 +101,28 @@ std::string_view tr(std::string_view key)
     return key.substr(0, key.find('|'));
 }
 
-std::string fill_placeholders(std::string_view pattern, std::span<const std::string_view> values)
+std::string reason_after_colon(std::string_view reason)
+{
+    std::string begun(reason);
+    if (current_language() != Language::German || reason.empty())
+        return begun;
+    // Only a word of the sentence's own: a link, an address or a name set first stays as it is written.
+    const auto word = reason.substr(0, reason.find(' '));
+    std::size_t offset = 0;
+    const auto first = static_cast<UChar32>(utf8::next(word, offset));
+    for (std::size_t at = 0; at < word.size();) {
+        if (!u_isalpha(static_cast<UChar32>(utf8::next(word, at))))
+            return begun;
+    }
+    if (!u_islower(first))
+        return begun;
+    std::string capital;
+    utf8::append(capital, static_cast<char32_t>(u_toupper(first)));
+    return capital.append(reason.substr(offset));
+}
+
+std::string fill_placeholders(std::string_view pattern, std::span<const std::string_view> values,
+                              std::span<const bool> reasons)
 {
     std::string filled;
     for (auto open = pattern.find('{'); open != std::string_view::npos; open = pattern.find('{')) {
@@ -111,13 +132,14 @@ std::string fill_placeholders(std::string_view pattern, std::span<const std::str
                                : text::to_number<std::size_t>(pattern.substr(open + 1, close - open - 1));
         if (index && *index < values.size()) {
             filled.append(pattern.substr(0, open));
+            const bool begins_after_colon = *index < reasons.size() && reasons[*index] && filled.ends_with(": ");
+            const auto value = begins_after_colon ? reason_after_colon(values[*index]) : std::string(values[*index]);
             // Kept apart, so that a value's own direction marks never turn the rest of the sentence around, nor
             // a right-to-left sentence the end of a value written left to right.
-            if (sets_direction(values[*index]) ||
-                (current_language() == Language::Arabic && has_left_to_right_letter(values[*index])))
-                filled.append("\u2068").append(values[*index]).append("\u2069");
+            if (sets_direction(value) || (current_language() == Language::Arabic && has_left_to_right_letter(value)))
+                filled.append("\u2068").append(value).append("\u2069");
             else
-                filled.append(values[*index]);
+                filled.append(value);
             pattern.remove_prefix(close + 1);
         } else {
             filled.append(pattern.substr(0, open + 1));

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // Every text that the user sees is written in English and looked up by that wording. A key may end
 // in "|" and a note on its context ("May|month"), which English leaves out.
@@ -21,10 +22,22 @@ void set_current_language(Language language);
 /// no translation, as long as `key`.
 std::string_view tr(std::string_view key);
 
+/// Why something failed, a sentence of its own set into another as a value: `trf("Couldn't sync: {0}", Reason{why})`.
+struct Reason {
+    std::string_view text;
+};
+
+/// A reason set right after a colon, begun as the language begins a whole sentence there: German gives it a
+/// capital ("Synchronisierung fehlgeschlagen: Der Server antwortete mit 503"), the other languages here keep it as
+/// it is. A reason that begins with a value such as a link is kept as it is too.
+std::string reason_after_colon(std::string_view reason);
+
 /// `pattern` with "{0}", "{1}" ... replaced by the values. Other braces stay as they are. A value that holds an
 /// embedding, an override or an isolate of direction is set inside an isolate of its own (U+2068 … U+2069), and
-/// so, in a right-to-left language, is a value with a letter written left to right.
-std::string fill_placeholders(std::string_view pattern, std::span<const std::string_view> values);
+/// so, in a right-to-left language, is a value with a letter written left to right. The values marked in
+/// `reasons` that follow a colon begin as `reason_after_colon` says.
+std::string fill_placeholders(std::string_view pattern, std::span<const std::string_view> values,
+                              std::span<const bool> reasons = {});
 
 /// A count as the current language writes it, in the Latin digits that every window shows: "12,345", "12.345",
 /// "12 345", "1,00,000"; a count below a thousand as it is.
@@ -35,6 +48,11 @@ namespace detail {
 inline std::string_view placeholder_text(std::string_view text)
 {
     return text;
+}
+
+inline std::string_view placeholder_text(Reason reason)
+{
+    return reason.text;
 }
 
 std::string placeholder_text(std::integral auto number)
@@ -54,11 +72,12 @@ std::string count_placeholder_text(std::integral auto number)
 
 } // namespace detail
 
-/// `tr`, with the placeholders filled by texts and whole numbers: `trf("{0} of {1}", 2, name)`.
+/// `tr`, with the placeholders filled by texts, whole numbers and reasons: `trf("{0} of {1}", 2, name)`.
 std::string trf(std::string_view key, const auto&... values)
 {
-    return fill_placeholders(tr(key),
-                             std::array<std::string_view, sizeof...(values)>{detail::placeholder_text(values)...});
+    return fill_placeholders(
+        tr(key), std::array<std::string_view, sizeof...(values)>{detail::placeholder_text(values)...},
+        std::array<bool, sizeof...(values)>{std::same_as<std::remove_cvref_t<decltype(values)>, Reason>...});
 }
 
 /// The current language's form of a counted text for `count`: in each language a counted text has a form for

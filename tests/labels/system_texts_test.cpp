@@ -48,7 +48,7 @@ TEST(SystemTexts, NameWhatStandsInTheWayOfTheKeyringInThePersonsLanguage)
          "der Schlüsselbund ist nicht erreichbar"},
         {{"the keyring didn't answer: Timeout was reached"}, "der Schlüsselbund hat nicht geantwortet"},
         {{"/home/ann/.local/state/secrets.key: Is a directory", EISDIR},
-         "/home/ann/.local/state/secrets.key: das ist ein Ordner, keine Datei"},
+         "/home/ann/.local/state/secrets.key: Das ist ein Ordner, keine Datei"},
     };
     for (const auto& [error, text] : cases)
         EXPECT_EQ(labels::secrets_reason(error), text) << error.text;

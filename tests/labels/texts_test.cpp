@@ -39,6 +39,45 @@ TEST(Translate, FillsOnlyPlaceholdersThatNameAValue)
     EXPECT_EQ(trf("{} {a} {-0} {1} {{0}} {0", "x"), "{} {a} {-0} {1} {x} {0");
 }
 
+TEST(Translate, BeginAReasonAfterAColonAsTheLanguageBeginsASentenceThere)
+{
+    const std::string_view subscribe = "Couldn't subscribe: {0}.";
+    {
+        const Conventions german(Language::German);
+        struct Case {
+            std::string reason;
+            std::string text;
+        };
+        const std::vector<Case> cases = {
+            {trf("the server answered {0}", "404 Not Found"),
+             "Abonnieren fehlgeschlagen: Der Server antwortete mit 404 Not Found."},
+            {std::string(tr("that calendar is too large to read")),
+             "Abonnieren fehlgeschlagen: Dieser Kalender ist zu groß zum Einlesen."},
+            {"über alles", "Abonnieren fehlgeschlagen: Über alles."},
+            // A link or an address set first is written as it is.
+            {trf("couldn't reach {0}", "http://example.org/team.ics"),
+             "Abonnieren fehlgeschlagen: http://example.org/team.ics nicht erreichbar."},
+            {"example.org antwortete nicht", "Abonnieren fehlgeschlagen: example.org antwortete nicht."},
+            {"", "Abonnieren fehlgeschlagen: ."},
+        };
+        for (const auto& [reason, text] : cases)
+            EXPECT_EQ(trf(subscribe, Reason{reason}), text) << reason;
+        // Only a reason after a colon: in brackets, and any other value, it stays as it is.
+        EXPECT_EQ(trf("The proxy's password couldn't be kept ({0}).", Reason{tr("the keyring is locked")}),
+                  "Das Passwort des Proxys konnte nicht gespeichert werden (der Schlüsselbund ist gesperrt).");
+        EXPECT_EQ(trf("Done: {0}", "heute um 09:30"), "Erledigt: heute um 09:30");
+    }
+    // The other languages begin a sentence after a colon small, or have no capitals.
+    for (const auto& [language, text] : std::vector<std::pair<Language, std::string>>{
+             {Language::English, "Couldn't subscribe: the server answered 404 Not Found."},
+             {Language::French, "Abonnement impossible\u00a0: le serveur a répondu 404 Not Found."},
+             {Language::Spanish, "No se pudo completar la suscripción: el servidor respondió 404 Not Found."},
+         }) {
+        const Conventions conventions(language);
+        EXPECT_EQ(trf(subscribe, Reason{trf("the server answered {0}", "404 Not Found")}), text);
+    }
+}
+
 TEST(Translate, WriteACountOverAThousandAsEachLanguageGroupsItsDigits)
 {
     const std::tuple<Language, std::int64_t, std::string_view> cases[] = {

@@ -188,7 +188,8 @@ Result<void> sign_out(Context& context)
     if (const auto state = context.store.sync_state(); state->token)
         sync::post_sign_out(context.store, *state->token);
     if (const auto done = forget_account_and_data(context); !done)
-        return fail(labels::trf("Signed out, but nothing deleted: {0}.", labels::system_text(done.error())));
+        return fail(
+            labels::trf("Signed out, but nothing deleted: {0}.", labels::Reason{labels::system_text(done.error())}));
     return {};
 }
 

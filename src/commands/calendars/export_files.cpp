@@ -40,7 +40,7 @@ Result<std::string> open_export(Context& context, const Caller& caller)
         return "";
     const auto bytes = files::read(*path, largest_export);
     if (!bytes)
-        return fail(labels::trf("Couldn't import it: {0}.", labels::system_text(bytes.error())));
+        return fail(labels::trf("Couldn't import it: {0}.", labels::Reason{labels::system_text(bytes.error())}));
     if (bytes->size() > largest_export)
         return fail(labels::tr("That file is too large to be a Tavix export."));
     // The empty text would read as the dialog closed.
@@ -56,7 +56,7 @@ Result<bool> save_export(Context& context, const Caller& caller, const std::stri
     if (!path)
         return false;
     if (const auto written = files::write(*path, text); !written)
-        return fail(labels::trf("Couldn't save the file: {0}.", labels::system_text(written.error())));
+        return fail(labels::trf("Couldn't save the file: {0}.", labels::Reason{labels::system_text(written.error())}));
     log::commands.info("export saved to {}", path->string());
     return true;
 }

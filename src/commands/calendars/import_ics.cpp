@@ -200,7 +200,7 @@ void place_here(core::Item& item, zones::Zone pc_zone)
 /// What the reader says of a calendar it can't read is a part of a sentence.
 std::unexpected<Error> not_imported(std::string_view reason)
 {
-    return fail(labels::trf("Couldn't import it: {0}.", reason));
+    return fail(labels::trf("Couldn't import it: {0}.", labels::Reason{reason}));
 }
 
 Result<std::string> import_ics_text(Context& context, const std::string& name, const std::string& text)

@@ -59,7 +59,7 @@ std::string status_text(const store::Calendar& calendar, std::ptrdiff_t event_co
 {
     if (calendar.error)
         return labels::trf("Couldn't fetch it {0}: {1}", fetched_text(calendar.tried, today).value_or(""),
-                           *calendar.error);
+                           labels::Reason{*calendar.error});
 
     const auto fetched = fetched_text(calendar.synced, today);
     if (!fetched)
@@ -117,7 +117,8 @@ Result<void> fetch_calendar(Context& context, CalendarId id)
     const auto* calendar = calendars.find(id);
     if (!calendar || calendar->url != url)
         return fetched; // that it is gone says it all
-    return fail(labels::trf("Couldn't fetch {0}: {1}.", calendar->name, labels::system_text(fetched.error())));
+    return fail(
+        labels::trf("Couldn't fetch {0}: {1}.", calendar->name, labels::Reason{labels::system_text(fetched.error())}));
 }
 
 Result<void> set_calendar_listed(Context& context, CalendarId id, bool listed)

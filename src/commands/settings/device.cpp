@@ -32,7 +32,8 @@ Result<void> set_start_with_windows(Context& context, bool on)
 {
     if (const auto changed = context.desktop.autostart.set_enabled(on); !changed) {
         log::commands.error("start at sign-in: {}", changed.error().text);
-        return fail(labels::trf("Start at sign-in couldn't be changed: {0}.", labels::system_reason(changed.error())));
+        return fail(labels::trf("Start at sign-in couldn't be changed: {0}.",
+                                labels::Reason{labels::system_reason(changed.error())}));
     }
     log::commands.info("start at sign-in {}", on ? "on" : "off");
     return {};

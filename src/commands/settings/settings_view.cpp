@@ -165,7 +165,7 @@ SyncStatus sync_status(const State& state, const std::optional<Error>& unread, c
     if (!state.email)
         return {};
     if (state.error)
-        return {labels::trf("Couldn't sync: {0}", *state.error), true};
+        return {labels::trf("Couldn't sync: {0}", labels::Reason{*state.error}), true};
     if (const auto when = state.synced ? labels::instant_text(*state.synced, now) : std::nullopt)
         return {labels::trf("Synced {0}", *when)};
     return {std::string(labels::tr("Not synced yet"))};

@@ -33,33 +33,33 @@ TEST(SystemFailures, AreToldInThePersonsLanguage)
              rig.desktop().dialogs.files = {folder / "gone" / "plan.ics"};
              return rig.call("save_export", R"({"name":"plan.ics","text":"x"})");
          },
-         "diese Datei oder dieser Ordner existiert nicht", "No such file or directory"},
+         ": Diese Datei oder dieser Ordner existiert nicht", "No such file or directory"},
         {"saved over a folder",
          [](Rig& rig, const TempFolder& folder) {
              std::filesystem::create_directories(folder / "plan.ics");
              rig.desktop().dialogs.files = {folder / "plan.ics"};
              return rig.call("save_export", R"({"name":"plan.ics","text":"x"})");
          },
-         "das ist ein Ordner, keine Datei", "Is a directory"},
+         ": Das ist ein Ordner, keine Datei", "Is a directory"},
         {"a calendar file under a file taken for a folder",
          [](Rig& rig, const TempFolder& folder) {
              must(files::write(folder / "notes", "x"));
              rig.desktop().dialogs.files = {folder / "notes" / "plan.ics"};
              return rig.call("import_ics");
          },
-         "ein Teil des Pfads ist eine Datei, kein Ordner", "Not a directory"},
+         ": Ein Teil des Pfads ist eine Datei, kein Ordner", "Not a directory"},
         {"an export that isn't there",
          [](Rig& rig, const TempFolder& folder) {
              rig.desktop().dialogs.files = {folder / "gone.json"};
              return rig.call("open_export");
          },
-         "diese Datei oder dieser Ordner existiert nicht", "No such file or directory"},
+         ": Diese Datei oder dieser Ordner existiert nicht", "No such file or directory"},
         {"start at sign-in where a folder holds the entry's place",
          [](Rig& rig, const TempFolder&) {
              std::filesystem::create_directories(rig.desktop().folders.autostart / "com.pelko.tavix.desktop");
              return rig.call("set_start_with_windows", R"({"on":true})", "settings");
          },
-         "das ist ein Ordner, keine Datei", "Is a directory"},
+         ": Das ist ein Ordner, keine Datei", "Is a directory"},
         {"the proxy's password where the key that seals it can't be read",
          [](Rig& rig, const TempFolder&) {
              std::filesystem::create_directories(rig.desktop().folders.state / "secrets.key");
@@ -84,7 +84,7 @@ TEST(SystemFailures, AreToldInThePersonsLanguage)
              const FullDisk full(64);
              return rig.call("complete", R"({"ids":[1]})");
          },
-         "die Datei ist zu groß für den Datenträger", "File too large"},
+         ": Die Datei ist zu groß für den Datenträger", "File too large"},
     };
     const Conventions restore(Language::English);
     for (const auto& road : roads) {

@@ -1,4 +1,6 @@
-import { expect, it } from 'vitest';
+import { expect, it, onTestFinished } from 'vitest';
+import { useLanguage } from '../shell';
+import { languageOf } from '../testing/languages';
 import { callServer, newerServerOnly } from './client';
 import { deviceText } from './devices';
 import { failureText } from './failure';
@@ -80,6 +82,32 @@ it.each([
 ])('words the passkey error %s', (code, text) => {
   expect(failureText(passkeyFailure(code))).toBe(text);
 });
+
+it.each([
+  [
+    'de',
+    'failed:dieser Passkey wurde inzwischen entfernt',
+    'Die Passkey-Abfrage ist fehlgeschlagen: Dieser Passkey wurde inzwischen entfernt.',
+  ],
+  ['de', 'failed:über dem Limit', 'Die Passkey-Abfrage ist fehlgeschlagen: Über dem Limit.'],
+  [
+    'de',
+    'failed:https://a.example antwortete nicht',
+    'Die Passkey-Abfrage ist fehlgeschlagen: https://a.example antwortete nicht.',
+  ],
+  [
+    'fr',
+    'failed:cette clé d’accès a été retirée entre-temps',
+    'La demande de clé d’accès a échoué\u00a0: cette clé d’accès a été retirée entre-temps.',
+  ],
+])(
+  'in %s begins the reason of a failed passkey prompt after its colon as a sentence there begins',
+  (code, said, text) => {
+    useLanguage(languageOf(code));
+    onTestFinished(() => useLanguage({ code: 'en', texts: {} }));
+    expect(failureText(passkeyFailure(said))).toBe(text);
+  },
+);
 
 it.each([
   ['Tavix/1.1.0', 'DESK', 'TH', 'Windows (DESK), Thailand'],

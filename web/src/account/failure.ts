@@ -1,12 +1,12 @@
 import { errorText } from '../bridge';
-import { translate } from '../shell';
+import { translate, type Reason } from '../shell';
 
 /** A flow that did not go through. Its message is in the user's language, ready to show. */
 export class Failure extends Error {
   /** The English text, by which code tells one failure from another. */
   readonly reason: string;
 
-  constructor(reason: string, ...values: (string | number)[]) {
+  constructor(reason: string, ...values: (string | number | Reason)[]) {
     super(translate(reason, ...values));
     this.reason = reason;
   }

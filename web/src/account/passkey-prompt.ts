@@ -1,5 +1,6 @@
 // The ceremonies with this device's authenticator, which the program runs.
 import { errorText } from '../bridge';
+import { Reason } from '../shell';
 import { buildSettings } from './build-settings';
 import { fromBase64Url, toBase64Url, utf8, type Bytes } from './bytes';
 import { userIdOf, type Account, type Client } from './client';
@@ -91,7 +92,10 @@ export function passkeyFailure(failure: unknown): Failure {
   if (['cancelled', 'NotAllowedError', 'AbortError'].includes(code)) return new Cancelled();
   const known = promptFailures.get(code);
   if (known) return new Failure(known);
-  return new Failure('The passkey prompt failed: {0}.', errorText(failure).replace(/^failed:/, ''));
+  return new Failure(
+    'The passkey prompt failed: {0}.',
+    new Reason(errorText(failure).replace(/^failed:/, '')),
+  );
 }
 
 function throwPromptFailure(failure: unknown): never {

@@ -29,10 +29,31 @@ export function isolated(value: string | number): string {
   return apart ? `\u2068${text}\u2069` : text;
 }
 
-function filled(text: string, values: (string | number)[]): string {
+/** Why something failed, a sentence of its own set into another text as a value. */
+export class Reason {
+  constructor(readonly text: string) {}
+}
+
+/**
+ * A reason set right after a colon begins as the language begins a whole sentence there: German gives it a
+ * capital ("Die Passkey-Abfrage ist fehlgeschlagen: Dieser Passkey …"), the other languages here keep it as it
+ * is. A reason that begins with a value such as a link is kept as it is too.
+ */
+function begunAfterColon(reason: string): string {
+  const [first = '', ...rest] = reason;
+  const word = reason.split(' ', 1)[0] ?? '';
+  if (language.code !== 'de' || !/^\p{Ll}\p{L}*$/u.test(word)) return reason;
+  return first.toLocaleUpperCase('de') + rest.join('');
+}
+
+type Value = string | number | Reason;
+
+function filled(text: string, values: Value[]): string {
   if (values.length === 0) return text;
-  return text.replace(/\{(\+?\d+)\}/g, (written, index: string) => {
-    const value = values[Number(index)] as string | number | undefined;
+  return text.replace(/\{(\+?\d+)\}/g, (written, index: string, at: number) => {
+    const value = values[Number(index)] as Value | undefined;
+    if (value instanceof Reason)
+      return isolated(text.slice(0, at).endsWith(': ') ? begunAfterColon(value.text) : value.text);
     return value === undefined ? written : isolated(value);
   });
 }
@@ -41,7 +62,7 @@ function filled(text: string, values: (string | number)[]): string {
  * The text for an English key in the user's language, with "{0}", "{1}"… filled in.
  * The part of a key from "|" on only names its context.
  */
-export function translate(key: string, ...values: (string | number)[]): string {
+export function translate(key: string, ...values: Value[]): string {
   const text = Object.hasOwn(language.texts, key) ? language.texts[key] : key.split('|')[0];
   return filled(text, values);
 }
