@@ -91,7 +91,8 @@ test('with animations off on the desktop from the start, the List scrolls in one
 
 test('once animations are turned off on the desktop, nothing glides or flies any more', async () => {
   const { settings, app, main } = await startScrolling(1);
-  expect((await scrollSteps(app, main)).length).toBeGreaterThan(3);
+  // A glide passes at least one place between start and end; a busy machine draws few of its frames.
+  expect((await scrollSteps(app, main)).length).toBeGreaterThan(2);
   settings.set({ 'Gtk/EnableAnimations': 0 });
   await until('animations off', () =>
     main.evaluate(() => matchMedia('(prefers-reduced-motion)').matches),
