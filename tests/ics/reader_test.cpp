@@ -311,6 +311,38 @@ TEST(Reader, TakesSeparateOccurrencesOutOfTheirSeries)
     EXPECT_EQ(calendar.simplified_count, 1U);
 }
 
+TEST(Reader, TakesATimeWrittenApartWithoutAStartAsStartingAtTheTimeThatItReplaces)
+{
+    // A calendar that says what it is for (METHOD) may leave out the start of an event, and a time of a
+    // series written apart then keeps the one that its RECURRENCE-ID names: cancelled, it takes that
+    // time out; renamed, it shows there under its new title. In UTC, in another zone, and as a date.
+    const auto series = [](std::string_view start) {
+        return vevent(fmt::format("UID:u|DTSTART;{}|RRULE:FREQ=DAILY;COUNT=4|SUMMARY:Stand-up", start));
+    };
+    const auto apart = [](std::string_view id, std::string_view more) {
+        return vevent(fmt::format("UID:u|RECURRENCE-ID{}|{}", id, more));
+    };
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {series("TZID=Europe/Berlin:20240304T090000") +
+             apart(";TZID=Europe/Berlin:20240305T090000", "STATUS:CANCELLED|SEQUENCE:1") +
+             apart(":20240306T080000Z", "SUMMARY:Stand-up in room 4|DTEND;TZID=Europe/Berlin:20240306T093000") +
+             apart(";TZID=Asia/Kolkata:20240307T133000", "STATUS:CANCELLED"),
+         {"Title:Stand-up Due:2024-03-04T09:00:00 Skip:[2024-03-05,2024-03-06,2024-03-07]",
+          // Given in UTC, on the PC's clock.
+          "Title:Stand-up in room 4 Due:2024-03-06T13:30:00 End:2024-03-06T14:00:00"}},
+        {series("VALUE=DATE:20240304") + apart(";VALUE=DATE:20240306", "STATUS:CANCELLED"),
+         {"Title:Stand-up Due:2024-03-04T00:00:00 Skip:[2024-03-06]"}},
+    };
+    for (const auto& [lines, expected] : cases) {
+        const auto calendar = read_lines("BEGIN:VCALENDAR|METHOD:PUBLISH|" + lines + "END:VCALENDAR|", "Asia/Kolkata");
+        std::vector<std::string> items;
+        for (const auto& item : calendar.event_items)
+            items.push_back(stored(item, {"Title", "Due", "End", "Skip"}));
+        EXPECT_EQ(items, expected) << lines;
+        EXPECT_EQ(calendar.without_start_count, 0U) << lines;
+    }
+}
+
 TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
 {
     struct Exclusion {
