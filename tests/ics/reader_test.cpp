@@ -45,6 +45,32 @@ TEST(Reader, KeepsTheEventsAfterAComponentThatIsNotClosed)
     EXPECT_THAT(events, testing::ElementsAre("Uid:a Alert:5", "Uid:b", "Uid:c Alert:9", "Uid:d"));
 }
 
+TEST(Reader, BeginsAComponentAfterOneOfItsKindThatWasLeftOpen)
+{
+    // A file joined to one whose last line has no line end, or that was cut before its END, goes on
+    // with a component of the kind left open. No component of the standard holds one of its own kind.
+    const auto calendar = [](std::string_view uid) {
+        return fmt::format("BEGIN:VCALENDAR|VERSION:2.0|{}END:VCALENDAR",
+                           vevent(fmt::format("UID:{}|DTSTART:20240310T090000Z", uid)));
+    };
+    const std::pair<std::string, std::string_view> cases[] = {
+        {calendar("a") + calendar("b") + "|", "Uid:a|Uid:b"},
+        {calendar("a") + "\xEF\xBB\xBF" + calendar("b"), "Uid:a|Uid:b"},
+        {"BEGIN:VCALENDAR|BEGIN:VEVENT|UID:a|DTSTART:20240310T090000Z|" + calendar("b"), "Uid:a|Uid:b"},
+        {"BEGIN:VCALENDAR|BEGIN:VEVENT|UID:a|DTSTART:20240310T090000Z|" +
+             vevent("UID:b|DTSTART:20240311T090000Z|BEGIN:VALARM|TRIGGER:-PT5M|BEGIN:VALARM|TRIGGER:-PT9M|"
+                    "END:VALARM") +
+             vevent("UID:c|DTSTART:20240312T090000Z") + "END:VEVENT|END:VCALENDAR",
+         "Uid:a|Uid:b Alert:[5,9]|Uid:c"},
+    };
+    for (const auto& [lines, expected] : cases) {
+        std::vector<std::string> events;
+        for (const auto& item : read_lines(lines).event_items)
+            events.push_back(stored(item, {"Uid", "Alert"}));
+        EXPECT_EQ(text::join(events, "|"), expected) << lines;
+    }
+}
+
 TEST(Reader, JoinsTheFoldedLinesOfAFileWhoseLinesEndInSeveralCarriageReturns)
 {
     const auto text =
