@@ -87,6 +87,27 @@ std::size_t find_unquoted(std::string_view line, char separator)
     return std::string_view::npos;
 }
 
+/// The properties whose values are dates, times or durations, none of which holds a colon.
+constexpr std::array<std::string_view, 7> time_properties{
+    "DTSTART", "DTEND", "DUE", "RECURRENCE-ID", "EXDATE", "RDATE", "TRIGGER",
+};
+
+/// Where the value of a content line begins, after the colon that ends its name and parameters: the
+/// first outside quotes, or npos. As the value of a time holds none, such a property's value follows its
+/// last colon: some programs write a parameter with a colon of its own unquoted, such as the zone
+/// "(UTC+01:00) Amsterdam, Berlin".
+std::size_t value_colon(std::string_view line)
+{
+    const auto colon = find_unquoted(line, ':');
+    const auto name_end = line.find_first_of(";:");
+    if (colon == std::string_view::npos || line[name_end] != ';')
+        return colon;
+    const auto name = text::trim(line.substr(0, name_end));
+    const bool is_time = std::ranges::any_of(
+        time_properties, [&](std::string_view time) { return text::equal_ignoring_ascii_case(name, time); });
+    return is_time ? line.rfind(':') : colon;
+}
+
 /// Builds the component tree out of unfolded lines, whose names it puts in upper case in place.
 class TreeBuilder {
 public:
@@ -112,7 +133,7 @@ public:
 private:
     void add_line(std::string_view line)
     {
-        const auto colon = find_unquoted(line, ':');
+        const auto colon = value_colon(line);
         if (colon == std::string_view::npos)
             return;
 

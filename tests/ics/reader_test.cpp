@@ -610,6 +610,10 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         {with_zone("Eastern", american, "20050110"), "Asia/Bangkok", "Due:2005-01-10T09:00:00 Zone:America/New_York"},
         {with_zone("Mitteleuropäische Zeit ", european), "Asia/Bangkok", "Zone:Europe/Paris"},
         {with_zone("(UTC+01:00) Amsterdam; Berlin", european), "Asia/Bangkok", "Zone:Europe/Paris"},
+        // Its colon unquoted, as some programs write it: the value of a time follows the last colon.
+        {fmt::format("BEGIN:VTIMEZONE|TZID:{0}|{1}|END:VTIMEZONE|", "(UTC+01:00) Amsterdam\\, Berlin", european) +
+             vevent("DTSTART;TZID=(UTC+01:00) Amsterdam, Berlin:20240710T090000"),
+         "Asia/Bangkok", "Due:2024-07-10T09:00:00 Zone:Europe/Paris"},
         {with_zone("Custom Zone", european), "America/New_York", "Zone:Europe/Paris"},
         {with_zone("Custom Zone", "BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0013|END:STANDARD"),
          "Asia/Bangkok", "Due:2024-07-10T15:47:00"},
