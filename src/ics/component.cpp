@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 namespace tavix::ics {
@@ -48,6 +49,31 @@ std::vector<char> unfold(std::string_view source)
     return lines;
 }
 
+/// The components of the standard, none of which holds one of its own kind.
+constexpr std::array<std::string_view, 9> standard_components{
+    "VCALENDAR", "VEVENT", "VTODO", "VJOURNAL", "VFREEBUSY", "VTIMEZONE", "STANDARD", "DAYLIGHT", "VALARM",
+};
+
+/// Where a file joined to one whose last line had no line end begins, in the value of that last line:
+/// "END:VCALENDARBEGIN:VCALENDAR", perhaps with the byte-order mark of the second file between.
+struct JoinedFile {
+    /// The end of the name that the END line closes.
+    std::size_t end = 0;
+    std::size_t begin = 0;
+};
+
+std::optional<JoinedFile> joined_file(std::string_view end_value)
+{
+    // No component's name holds a colon.
+    const auto begin = text::ascii_lower(end_value).find("begin:");
+    if (begin == std::string::npos)
+        return std::nullopt;
+    auto end = begin;
+    while (end_value.substr(0, end).ends_with(utf8::byte_order_mark))
+        end -= utf8::byte_order_mark.size();
+    return JoinedFile{.end = end, .begin = begin};
+}
+
 /// Where `separator` first comes outside double quotes, or npos.
 std::size_t find_unquoted(std::string_view line, char separator)
 {
@@ -59,6 +85,27 @@ std::size_t find_unquoted(std::string_view line, char separator)
             return i;
     }
     return std::string_view::npos;
+}
+
+/// The properties whose values are dates, times or durations, none of which holds a colon.
+constexpr std::array<std::string_view, 7> time_properties{
+    "DTSTART", "DTEND", "DUE", "RECURRENCE-ID", "EXDATE", "RDATE", "TRIGGER",
+};
+
+/// Where the value of a content line begins, after the colon that ends its name and parameters: the
+/// first outside quotes, or npos. As the value of a time holds none, such a property's value follows its
+/// last colon: some programs write a parameter with a colon of its own unquoted, such as the zone
+/// "(UTC+01:00) Amsterdam, Berlin".
+std::size_t value_colon(std::string_view line)
+{
+    const auto colon = find_unquoted(line, ':');
+    const auto name_end = line.find_first_of(";:");
+    if (colon == std::string_view::npos || line[name_end] != ';')
+        return colon;
+    const auto name = text::trim(line.substr(0, name_end));
+    const bool is_time = std::ranges::any_of(
+        time_properties, [&](std::string_view time) { return text::equal_ignoring_ascii_case(name, time); });
+    return is_time ? line.rfind(':') : colon;
 }
 
 /// Builds the component tree out of unfolded lines, whose names it puts in upper case in place.
@@ -86,15 +133,22 @@ public:
 private:
     void add_line(std::string_view line)
     {
-        const auto colon = find_unquoted(line, ':');
+        const auto colon = value_colon(line);
         if (colon == std::string_view::npos)
             return;
 
         auto params = line.substr(0, colon);
         const auto name = as_name(text::take_until(params, ';'));
         auto value = line.substr(colon + 1);
+        if (name == "END") {
+            if (const auto joined = joined_file(value)) {
+                add_line(line.substr(0, colon + 1 + joined->end));
+                add_line(value.substr(joined->begin));
+                return;
+            }
+        }
         if (name == "BEGIN") {
-            m_open.emplace_back().name = as_name(value);
+            begin(as_name(value));
         } else if (name == "END" && m_open.size() > 1) {
             close_named(as_name(value));
         } else {
@@ -105,11 +159,28 @@ private:
         }
     }
 
+    /// No component of the standard holds one of its own kind: one that begins while one of its kind is
+    /// open comes after it, in a file that left out the END or was joined to one cut short.
+    void begin(std::string_view name)
+    {
+        if (std::ranges::find(standard_components, name) != standard_components.end()) {
+            for (std::size_t at = 1; at < m_open.size(); ++at) {
+                if (m_open[at].name != name)
+                    continue;
+                while (m_open.size() > at)
+                    close_component();
+                break;
+            }
+        }
+        m_open.emplace_back().name = name;
+    }
+
     /// Closes the component that an END names, and those opened in it that some programs leave open,
-    /// such as an alarm. An END that names no open component closes the last opened.
+    /// such as an alarm. An END that names no open component closes the last opened, unless that is a
+    /// calendar, which only its own END closes: the END of one that another of its kind closed comes too.
     void close_named(std::string_view name)
     {
-        std::size_t closing = 1;
+        std::size_t closing = m_open.back().name == "VCALENDAR" ? 0 : 1;
         for (auto at = m_open.size() - 1; at > 0; --at) {
             if (m_open[at].name == name) {
                 closing = m_open.size() - at;

@@ -598,7 +598,11 @@ bool is_cancelled(const Component& vevent)
 
 std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone)
 {
+    // A calendar that says what it is for may leave out an event's start. A time of a series written
+    // apart without one keeps the start that it replaces, so that a cancelled one still takes it out.
     const auto* dtstart = find_property(vevent, "DTSTART");
+    if (!dtstart)
+        dtstart = find_property(vevent, "RECURRENCE-ID");
     if (!dtstart)
         return std::nullopt;
     return read_in_years(vevent, *dtstart, table, pc_zone, years_of(vevent, *dtstart, table, pc_zone));

@@ -65,8 +65,9 @@ struct ParsedEvent {
 /// Whether the event or task says that it is cancelled.
 bool is_cancelled(const Component& vevent);
 
-/// None for an event without a readable start. An event keeps its zone when that lies in a country;
-/// any other goes on the clock of `pc_zone`.
+/// None for an event without a readable start: its DTSTART, or its RECURRENCE-ID for a time of a series
+/// written apart without one. An event keeps its zone when that lies in a country; any other goes on the
+/// clock of `pc_zone`.
 std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone);
 
 } // namespace tavix::ics

@@ -176,6 +176,12 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         {"calendar_zone", and_around_the_world("Australia/Sydney"), "calendar_zone.plain"},
         // Yearly rules without a month, whose numbered weekdays count through the year.
         {"days_of_the_year", and_around_the_world("Asia/Kathmandu")},
+        // Times of series written apart without a start, cancelled or renamed, in a feed that says what
+        // it is for. The independent reader fails on them.
+        {"times_apart_without_start", around_the_world, "times_apart_without_start.plain"},
+        // A file joined to one whose last line has no line end, whose first event has no END. The
+        // independent reader does not read them.
+        {"joined_without_line_ends", around_the_world, "joined_without_line_ends.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {

@@ -45,6 +45,32 @@ TEST(Reader, KeepsTheEventsAfterAComponentThatIsNotClosed)
     EXPECT_THAT(events, testing::ElementsAre("Uid:a Alert:5", "Uid:b", "Uid:c Alert:9", "Uid:d"));
 }
 
+TEST(Reader, BeginsAComponentAfterOneOfItsKindThatWasLeftOpen)
+{
+    // A file joined to one whose last line has no line end, or that was cut before its END, goes on
+    // with a component of the kind left open. No component of the standard holds one of its own kind.
+    const auto calendar = [](std::string_view uid) {
+        return fmt::format("BEGIN:VCALENDAR|VERSION:2.0|{}END:VCALENDAR",
+                           vevent(fmt::format("UID:{}|DTSTART:20240310T090000Z", uid)));
+    };
+    const std::pair<std::string, std::string_view> cases[] = {
+        {calendar("a") + calendar("b") + "|", "Uid:a|Uid:b"},
+        {calendar("a") + "\xEF\xBB\xBF" + calendar("b"), "Uid:a|Uid:b"},
+        {"BEGIN:VCALENDAR|BEGIN:VEVENT|UID:a|DTSTART:20240310T090000Z|" + calendar("b"), "Uid:a|Uid:b"},
+        {"BEGIN:VCALENDAR|BEGIN:VEVENT|UID:a|DTSTART:20240310T090000Z|" +
+             vevent("UID:b|DTSTART:20240311T090000Z|BEGIN:VALARM|TRIGGER:-PT5M|BEGIN:VALARM|TRIGGER:-PT9M|"
+                    "END:VALARM") +
+             vevent("UID:c|DTSTART:20240312T090000Z") + "END:VEVENT|END:VCALENDAR",
+         "Uid:a|Uid:b Alert:[5,9]|Uid:c"},
+    };
+    for (const auto& [lines, expected] : cases) {
+        std::vector<std::string> events;
+        for (const auto& item : read_lines(lines).event_items)
+            events.push_back(stored(item, {"Uid", "Alert"}));
+        EXPECT_EQ(text::join(events, "|"), expected) << lines;
+    }
+}
+
 TEST(Reader, JoinsTheFoldedLinesOfAFileWhoseLinesEndInSeveralCarriageReturns)
 {
     const auto text =
@@ -311,6 +337,38 @@ TEST(Reader, TakesSeparateOccurrencesOutOfTheirSeries)
     EXPECT_EQ(calendar.simplified_count, 1U);
 }
 
+TEST(Reader, TakesATimeWrittenApartWithoutAStartAsStartingAtTheTimeThatItReplaces)
+{
+    // A calendar that says what it is for (METHOD) may leave out the start of an event, and a time of a
+    // series written apart then keeps the one that its RECURRENCE-ID names: cancelled, it takes that
+    // time out; renamed, it shows there under its new title. In UTC, in another zone, and as a date.
+    const auto series = [](std::string_view start) {
+        return vevent(fmt::format("UID:u|DTSTART;{}|RRULE:FREQ=DAILY;COUNT=4|SUMMARY:Stand-up", start));
+    };
+    const auto apart = [](std::string_view id, std::string_view more) {
+        return vevent(fmt::format("UID:u|RECURRENCE-ID{}|{}", id, more));
+    };
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {series("TZID=Europe/Berlin:20240304T090000") +
+             apart(";TZID=Europe/Berlin:20240305T090000", "STATUS:CANCELLED|SEQUENCE:1") +
+             apart(":20240306T080000Z", "SUMMARY:Stand-up in room 4|DTEND;TZID=Europe/Berlin:20240306T093000") +
+             apart(";TZID=Asia/Kolkata:20240307T133000", "STATUS:CANCELLED"),
+         {"Title:Stand-up Due:2024-03-04T09:00:00 Skip:[2024-03-05,2024-03-06,2024-03-07]",
+          // Given in UTC, on the PC's clock.
+          "Title:Stand-up in room 4 Due:2024-03-06T13:30:00 End:2024-03-06T14:00:00"}},
+        {series("VALUE=DATE:20240304") + apart(";VALUE=DATE:20240306", "STATUS:CANCELLED"),
+         {"Title:Stand-up Due:2024-03-04T00:00:00 Skip:[2024-03-06]"}},
+    };
+    for (const auto& [lines, expected] : cases) {
+        const auto calendar = read_lines("BEGIN:VCALENDAR|METHOD:PUBLISH|" + lines + "END:VCALENDAR|", "Asia/Kolkata");
+        std::vector<std::string> items;
+        for (const auto& item : calendar.event_items)
+            items.push_back(stored(item, {"Title", "Due", "End", "Skip"}));
+        EXPECT_EQ(items, expected) << lines;
+        EXPECT_EQ(calendar.without_start_count, 0U) << lines;
+    }
+}
+
 TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
 {
     struct Exclusion {
@@ -552,6 +610,10 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         {with_zone("Eastern", american, "20050110"), "Asia/Bangkok", "Due:2005-01-10T09:00:00 Zone:America/New_York"},
         {with_zone("Mitteleuropäische Zeit ", european), "Asia/Bangkok", "Zone:Europe/Paris"},
         {with_zone("(UTC+01:00) Amsterdam; Berlin", european), "Asia/Bangkok", "Zone:Europe/Paris"},
+        // Its colon unquoted, as some programs write it: the value of a time follows the last colon.
+        {fmt::format("BEGIN:VTIMEZONE|TZID:{0}|{1}|END:VTIMEZONE|", "(UTC+01:00) Amsterdam\\, Berlin", european) +
+             vevent("DTSTART;TZID=(UTC+01:00) Amsterdam, Berlin:20240710T090000"),
+         "Asia/Bangkok", "Due:2024-07-10T09:00:00 Zone:Europe/Paris"},
         {with_zone("Custom Zone", european), "America/New_York", "Zone:Europe/Paris"},
         {with_zone("Custom Zone", "BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0013|END:STANDARD"),
          "Asia/Bangkok", "Due:2024-07-10T15:47:00"},
