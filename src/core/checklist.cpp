@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace tavix::core {
 
@@ -140,6 +141,8 @@ std::vector<Step> checklist_steps(std::string_view checklist)
 
 std::size_t keep_most_steps(std::string& checklist)
 {
+    if (std::cmp_less(std::ranges::count(checklist, '\n'), most_steps))
+        return 0; // a step a line at most
     std::size_t kept = 0;
     std::size_t dropped = 0;
     std::size_t end = 0;
