@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace tavix::core {
 
@@ -136,6 +137,28 @@ std::vector<Step> checklist_steps(std::string_view checklist)
             steps.push_back(std::move(step));
     }
     return steps;
+}
+
+std::size_t keep_most_steps(std::string& checklist)
+{
+    if (std::cmp_less(std::ranges::count(checklist, '\n'), most_steps))
+        return 0; // a step a line at most
+    std::size_t kept = 0;
+    std::size_t dropped = 0;
+    std::size_t end = 0;
+    for (const auto line : text::lines(checklist)) {
+        if (read_step(text::trim(line)).text.empty())
+            continue;
+        if (kept < most_steps) {
+            ++kept;
+            end = static_cast<std::size_t>(line.data() - checklist.data()) + line.size();
+        } else {
+            ++dropped;
+        }
+    }
+    if (dropped > 0)
+        checklist.resize(end);
+    return dropped;
 }
 
 std::string checklist_text(const std::vector<Step>& steps)

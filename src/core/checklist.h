@@ -25,6 +25,14 @@ struct Step {
 /// The steps of a checklist text; lines without any text are passed over.
 std::vector<Step> checklist_steps(std::string_view checklist);
 
+/// The most steps of a checklist that an item keeps of what another member of a shared label sent. The form draws
+/// three controls for each step and the detail window one: 5,000 steps kept every window, the alerts' too, from
+/// answering for over half a minute.
+inline constexpr std::size_t most_steps = 1'000;
+
+/// Ends the checklist after its first `most_steps` steps, each line kept as it was; gives how many were left out.
+std::size_t keep_most_steps(std::string& checklist);
+
 /// The checklist text of these steps, a line each; steps without any text are left out.
 std::string checklist_text(const std::vector<Step>& steps);
 

@@ -46,6 +46,11 @@ struct HistoryEntry {
 /// whole: a place of five megabytes took the Month 2.5 seconds to answer, each time.
 inline constexpr std::size_t most_line_characters = 1'000;
 
+/// The most characters of a note that an item keeps of what others wrote. The detail window and the form show it
+/// whole: a note of 20 megabytes kept every window, the alerts' too, from answering at all, where one of a million
+/// characters (some 500 pages) opens in a second or two.
+inline constexpr std::size_t most_description_characters = 1'000'000;
+
 /// One reminder or event. Its dates and times are read in `zone`, or on the PC's clock without one.
 /// A default-made item is a blank reminder.
 struct Item {

@@ -355,15 +355,17 @@ std::vector<core::AlertOffset> read_alerts(const AlarmBase& base, std::size_t& a
     return alerts;
 }
 
-std::string first_characters(std::string_view text)
+std::string first_characters(std::string_view text, std::size_t most = core::most_line_characters)
 {
-    return std::string(text::shortened(text, core::most_line_characters));
+    return std::string(text::shortened(text, most));
 }
 
 void read_texts(const Component& vevent, core::Item& item)
 {
     item.title = first_characters(text_value(vevent, "SUMMARY").value_or("(No title)"));
-    item.description = strip_meeting_block(clean_description(text_value(vevent, "DESCRIPTION").value_or("")));
+    item.description =
+        first_characters(strip_meeting_block(clean_description(text_value(vevent, "DESCRIPTION").value_or(""))),
+                         core::most_description_characters);
     item.event->location = first_characters(text_value(vevent, "LOCATION").value_or(""));
 }
 

@@ -15,12 +15,12 @@ namespace {
 
 constexpr std::string_view checklist_key = "Checklist";
 
-/// Cuts a one-line text that has been opened, or came in the clear, to the characters that an item keeps of it. A
-/// sealed one is left whole, for the key that opens it.
-void keep_first_characters(std::string& text)
+/// Cuts a text that has been opened, or came in the clear, to the characters that an item keeps of it. A sealed one
+/// is left whole, for the key that opens it.
+void keep_first_characters(std::string& text, std::size_t most = core::most_line_characters)
 {
-    if (text.size() > core::most_line_characters && !text.starts_with(lock_prefix))
-        text = std::string(text::shortened(text, core::most_line_characters));
+    if (text.size() > most && !text.starts_with(lock_prefix))
+        text = std::string(text::shortened(text, most));
 }
 
 /// What this device keeps of an item that came by sync: another member of a shared label may send anything.
@@ -32,6 +32,11 @@ void bound_received(core::Item& item)
     keep_first_characters(item.title);
     if (item.event)
         keep_first_characters(item.event->location);
+    keep_first_characters(item.description, core::most_description_characters);
+    if (item.checklist.starts_with(lock_prefix))
+        return;
+    if (const auto dropped = core::keep_most_steps(item.checklist))
+        log::sync.warn("sync: {} steps of a checklist beyond the {} that it keeps left out", dropped, core::most_steps);
 }
 
 void add_once(std::vector<std::string>& keys, std::string_view key)

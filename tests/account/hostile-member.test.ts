@@ -74,3 +74,39 @@ it('keeps the first 1,000 characters of a title that another member made megabyt
   expect(title).toBe('Picnic '.repeat(143).slice(0, 1_000));
   expect(await ann.titles()).toHaveLength(2);
 });
+
+it('keeps the first million characters of a note and the first 1,000 steps of a checklist that another member sent', async ({
+  world,
+}) => {
+  const { ann, eve } = await family(world, 'Picnic');
+  const steps = Array.from({ length: 200_000 }, (_, i) => `Step ${i + 1}`);
+  await sendAsEditedBy(eve, {
+    Description: 'Bring rugs. '.repeat(1_750_000),
+    Checklist: steps.map((step) => `- [ ] ${step}`).join('\n'),
+  });
+  await ann.sync();
+  const draft = await ann.draft('Picnic');
+  expect(draft.description).toBe('Bring rugs. '.repeat(83_334).slice(0, 1_000_000));
+  expect(draft.checklist.map((step) => step.text)).toEqual(steps.slice(0, 1_000));
+
+  await ann.tick('Picnic', 0);
+  await ann.rename('Picnic', 'Picnic at noon');
+  await eve.shows('Picnic at noon');
+});
+
+it("keeps a person's own long note and checklist whole on the device that made them", async ({
+  world,
+}) => {
+  const ann = await world.person('ann');
+  const description = 'Minutes. '.repeat(120_000);
+  const checklist = Array.from({ length: 1_200 }, (_, i) => ({
+    text: `Step ${i + 1}`,
+    done: false,
+  }));
+  await ann.add('Notes', { description, checklist });
+  await ann.sync();
+  await ann.sync();
+  const draft = await ann.draft('Notes');
+  expect(draft.description).toBe(description.trim());
+  expect(draft.checklist).toHaveLength(1_200);
+});

@@ -81,5 +81,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeChecklists,
                                                    Later::Mine,
                                                    "- [x] a\n- [ ] b\n- [ ] c"}));
 
+TEST(Checklist, KeepsItsFirstStepsEachLineAsItWas)
+{
+    // Blank lines are no steps; the lines kept, done marks and bullets included, stay as written.
+    std::string head = "Pack\r\n\n";
+    for (std::size_t step = 2; step < most_steps; ++step)
+        head += step % 2 ? "- [x] Socks\n" : "  - Shirt\n";
+    const auto whole = head + "\n- [ ] Last\n- [ ] Over\n\n- [ ] Over again\n";
+
+    auto checklist = whole;
+    EXPECT_EQ(keep_most_steps(checklist), 2U);
+    EXPECT_EQ(checklist, head + "\n- [ ] Last");
+    EXPECT_EQ(checklist_steps(checklist).size(), most_steps);
+
+    auto kept = head;
+    EXPECT_EQ(keep_most_steps(kept), 0U);
+    EXPECT_EQ(kept, head);
+}
+
 } // namespace
 } // namespace tavix::core

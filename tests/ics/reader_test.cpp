@@ -819,15 +819,18 @@ TEST(Reader, KeepsEveryEventOfAReusedUidUnderAnIdOfItsOwn)
     }
 }
 
-TEST(Reader, KeepsTheFirstThousandCharactersOfATitleOrAPlace)
+TEST(Reader, KeepsTheFirstThousandCharactersOfATitleOrAPlaceAndTheFirstMillionOfANote)
 {
-    // Every view of the event carries them whole: a place of megabytes made each Month seconds long.
-    const auto event = read_lines(vevent(fmt::format("UID:long|DTSTART:20240710T090000|SUMMARY:{}|LOCATION:{}",
-                                                     std::string(1500, 'x'), std::string(1500, 'y'))),
-                                  "UTC")
-                           .event_items.at(0);
+    // Every view of the event carries them whole: a place of megabytes made each Month seconds long, and a note of
+    // 20 megabytes kept the detail window from opening at all.
+    const auto event =
+        read_lines(vevent(fmt::format("UID:long|DTSTART:20240710T090000|SUMMARY:{}|LOCATION:{}|DESCRIPTION:{}",
+                                      std::string(1500, 'x'), std::string(1500, 'y'), std::string(1'200'000, 'z'))),
+                   "UTC")
+            .event_items.at(0);
     EXPECT_EQ(event.title, std::string(1000, 'x'));
     EXPECT_EQ(event.event->location, std::string(1000, 'y'));
+    EXPECT_EQ(event.description, std::string(1'000'000, 'z'));
 }
 
 TEST(Reader, SurvivesWhatNoProgramMeansToWrite)
