@@ -1,11 +1,12 @@
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
-import { onDay, startTavix, until } from './harness/journey';
+import { bus, startHeard } from './harness/heard';
+import { inMinutes, onDay, startTavix, until } from './harness/journey';
 
 /** A PC's own language, built for the test: the machine may have none but C. */
 function pcLocale(name: string): Record<string, string> {
@@ -49,3 +50,39 @@ test('on a Swedish PC with Tavix in English, the subscribed calendars of the Lis
   await until('the menu', async () => (await entries()).length > 3);
   expect((await entries()).slice(-3)).toEqual(['Apotek', 'Ärzte', 'Zoo']);
 });
+
+test.each([
+  ['de_DE.UTF-8', 'ja', 'ar'],
+  ['en_US.UTF-8', 'hi', 'de'],
+])(
+  'on a PC in %s with Tavix in %s and then %s, an alert and a notice tell a screen reader the language they speak',
+  async (pc, first, then) => {
+    const app = await startHeard({
+      env: pcLocale(pc),
+      items: [{ Title: 'Tea', Due: inMinutes(-1) }],
+      settings: { Language: first },
+    });
+    const main = await app.window('main');
+    await app.window('alert-1');
+    const alert = await until('the alert heard', () =>
+      bus.events.find(({ kind, window }) => kind === 'notification' && window.startsWith('Tea')),
+    );
+    expect(alert.language).toBe(first);
+
+    await main.invoke('set_language', { language: then });
+    await until('the page in its new language', () =>
+      main.evaluate((code) => document.documentElement.lang === code, then),
+    );
+    // Settings cut short while Tavix runs are told of by a notice in the main window.
+    const file = join(app.dataFolder, 'settings.json');
+    writeFileSync(file, readFileSync(file, 'utf8').slice(0, 10));
+    const heard = bus.events.length;
+    await main.invoke('set_theme', { theme: 'Dark' });
+    const notice = await until('the notice heard', () =>
+      bus.events
+        .slice(heard)
+        .find(({ kind, window }) => kind === 'notification' && window === 'Tavix'),
+    );
+    expect(notice.language).toBe(then);
+  },
+);
