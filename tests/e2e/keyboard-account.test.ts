@@ -91,7 +91,7 @@ test('devices signed out from the profile by keys: the question takes the focus 
   await profile.press('Return');
   await expectFocus(profile, 'Cancel');
   await profile.press('Return');
-  await expectSeen(profile, 'Sign them out…');
+  await expectFocus(profile, 'Sign them out…');
   const offer = async () => {
     await tabTo(profile, 'More for Linux (PHONE)');
     await profile.press('Return');
@@ -103,8 +103,8 @@ test('devices signed out from the profile by keys: the question takes the focus 
   };
   await offer();
   await profile.press('Return');
-  // Back on the menu's button, which WebKit tells of as an object that its row's hint then renews.
-  await expectSeen(profile, 'More for Linux (PHONE)');
+  // Back on the menu's button, heard there.
+  await expectFocus(profile, 'More for Linux (PHONE)');
   await offer();
   await profile.press('Tab');
   await expectFocus(profile, 'Sign out');
