@@ -6,7 +6,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
 import { bus, startHeard } from './harness/heard';
-import { inMinutes, onDay, startTavix, until } from './harness/journey';
+import { inMinutes, onDay, startServer, startTavix, until } from './harness/journey';
+import { signUpAndSync } from './harness/sign-up';
 
 /** A PC's own language, built for the test: the machine may have none but C. */
 function pcLocale(name: string): Record<string, string> {
@@ -86,3 +87,21 @@ test.each([
     expect(notice.language).toBe(then);
   },
 );
+
+test("on a PC in C.UTF-8 with Tavix in German, a passkey's PIN dialog tells a screen reader it speaks German", async () => {
+  const app = await startHeard({
+    server: await startServer({ mail: false }),
+    env: { LANG: 'C.UTF-8' },
+  });
+  const main = await signUpAndSync(app, 'ann@example.org', 'correct horse battery');
+  await main.invoke('set_language', { language: 'de' });
+  await main.invoke('open_profile');
+  const profile = await app.window('profile');
+  await profile.click({ text: 'Hinzufügen…' });
+  await profile.fill({ text: 'Passwort', is: 'input' }, 'correct horse battery');
+  await profile.press('Return');
+  const box = await until('the PIN box heard', () =>
+    bus.events.find(({ kind, window }) => kind === 'focus' && window === 'Passkey hinzufügen'),
+  );
+  expect(box).toMatchObject({ role: 'password text', language: 'de' });
+});

@@ -1,5 +1,7 @@
 #include "desktop/linux/pin_dialog.h"
 
+#include "desktop/linux/object_language.h"
+
 namespace tavix::desktop {
 
 namespace {
@@ -35,6 +37,9 @@ public:
             gtk_style_context_add_class(gtk_widget_get_style_context(add_text(question.problem)), "error");
         on_typed();
 
+        if (!question.language.empty())
+            speak_in(GTK_WIDGET(m_dialog), question.language);
+
         connect<&PinDialog::on_response>(m_dialog, "response", this);
         connect<&PinDialog::on_destroy>(m_dialog, "destroy", this);
         m_timeout = g_timeout_add(static_cast<guint>(question.timeout.count()), on_timeout, this);
@@ -42,6 +47,31 @@ public:
     }
 
 private:
+    /// Marks the widget and all within it as in the texts' language, not the process's: their objects
+    /// on the accessibility bus, and the text of each label and box, which a screen reader reads in
+    /// that language's voice.
+    static void speak_in(GtkWidget* widget, const std::string& language)
+    {
+        set_object_language(gtk_widget_get_accessible(widget), language);
+        if (GTK_IS_LABEL(widget) || GTK_IS_ENTRY(widget)) {
+            PangoAttrList* attributes = pango_attr_list_new();
+            pango_attr_list_insert(attributes, pango_attr_language_new(pango_language_from_string(language.c_str())));
+            if (GTK_IS_LABEL(widget))
+                gtk_label_set_attributes(GTK_LABEL(widget), attributes);
+            else
+                gtk_entry_set_attributes(GTK_ENTRY(widget), attributes);
+            pango_attr_list_unref(attributes);
+        }
+        if (GTK_IS_CONTAINER(widget)) {
+            gtk_container_forall(
+                GTK_CONTAINER(widget),
+                [](GtkWidget* child, gpointer language) {
+                    speak_in(child, *static_cast<const std::string*>(language));
+                },
+                const_cast<std::string*>(&language));
+        }
+    }
+
     GtkWidget* add_text(const std::string& text)
     {
         GtkWidget* label = gtk_label_new(text.c_str());

@@ -1,6 +1,7 @@
 #include "desktop/linux/web_window.h"
 
 #include "desktop/linux/monitors.h"
+#include "desktop/linux/object_language.h"
 #include "desktop/linux/pixbuf.h"
 #include "desktop/linux/toplevel.h"
 #include "desktop/linux/web_windows.h"
