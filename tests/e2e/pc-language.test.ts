@@ -88,20 +88,24 @@ test.each([
   },
 );
 
-test("on a PC in C.UTF-8 with Tavix in German, a passkey's PIN dialog tells a screen reader it speaks German", async () => {
-  const app = await startHeard({
-    server: await startServer({ mail: false }),
-    env: { LANG: 'C.UTF-8' },
-  });
-  const main = await signUpAndSync(app, 'ann@example.org', 'correct horse battery');
-  await main.invoke('set_language', { language: 'de' });
-  await main.invoke('open_profile');
-  const profile = await app.window('profile');
-  await profile.click({ text: 'Hinzufügen…' });
-  await profile.fill({ text: 'Passwort', is: 'input' }, 'correct horse battery');
-  await profile.press('Return');
-  const box = await until('the PIN box heard', () =>
-    bus.events.find(({ kind, window }) => kind === 'focus' && window === 'Passkey hinzufügen'),
-  );
-  expect(box).toMatchObject({ role: 'password text', language: 'de' });
-});
+test.each([
+  ['de', 'Hinzufügen…', 'Passwort', 'Passkey hinzufügen', 'ltr'],
+  ['ar', 'إضافة…', 'كلمة المرور', 'إضافة مفتاح مرور', 'rtl'],
+])(
+  "on a PC in C.UTF-8 with Tavix in %s, a passkey's PIN dialog tells a screen reader its language and runs its way",
+  async (language, add, passwordBox, title, direction) => {
+    const server = await startServer({ mail: false });
+    const app = await startHeard({ server, env: { LANG: 'C.UTF-8' } });
+    const main = await signUpAndSync(app, 'ann@example.org', 'correct horse battery');
+    await main.invoke('set_language', { language });
+    await main.invoke('open_profile');
+    const profile = await app.window('profile');
+    await profile.click({ text: add });
+    await profile.fill({ text: passwordBox, is: 'input' }, 'correct horse battery');
+    await profile.press('Return');
+    const box = await until('the PIN box heard', () =>
+      bus.events.find(({ kind, window }) => kind === 'focus' && window === title),
+    );
+    expect(box).toMatchObject({ role: 'password text', language, direction });
+  },
+);
