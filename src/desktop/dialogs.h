@@ -29,6 +29,8 @@ struct PinQuestion {
     std::string repeat_label;
     std::string accept_label;
     std::string cancel_label;
+    /// The code of the texts' language ("de"), which the dialog tells assistive technology it speaks.
+    std::string language;
     /// After this long the dialog cancels itself.
     std::chrono::milliseconds timeout = std::chrono::minutes(2);
 };

@@ -42,6 +42,9 @@ public:
     /// Has assistive technology say this at once, as a notification in the window, the focus staying
     /// where it is. A window that is not on screen says nothing.
     virtual void announce(const std::string& text) = 0;
+    /// The language of the window's page, a code such as "de", in which assistive technology is told
+    /// that the window and what it announces speak.
+    virtual void set_language(const std::string& code) = 0;
 
     /// A disabled window takes no input and cannot be closed by the user.
     virtual void set_enabled(bool enabled) = 0;

@@ -52,6 +52,7 @@ desktop::PinQuestion pin_question(std::string_view title, std::string message, s
     question.pin_label = tr("PIN");
     question.accept_label = tr("OK");
     question.cancel_label = way_out;
+    question.language = language_code(labels::current_language());
     return question;
 }
 

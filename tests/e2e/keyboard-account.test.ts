@@ -91,9 +91,9 @@ test('devices signed out from the profile by keys: the question takes the focus 
   await profile.press('Return');
   await expectFocus(profile, 'Cancel');
   await profile.press('Return');
-  await expectSeen(profile, 'Sign them out…');
+  await expectFocus(profile, 'Sign them out…');
   const offer = async () => {
-    await tabTo(profile, 'More for Linux (PHONE)');
+    await tabTo(profile, /^More for Linux \((PHONE|Phone)\)$/);
     await profile.press('Return');
     await expectFocus(profile, 'Rename…');
     await profile.press('Down');
@@ -103,12 +103,24 @@ test('devices signed out from the profile by keys: the question takes the focus 
   };
   await offer();
   await profile.press('Return');
-  // Back on the menu's button, which WebKit tells of as an object that its row's hint then renews.
-  await expectSeen(profile, 'More for Linux (PHONE)');
+  // Back on the menu's button, heard there; so too after renaming, put away or done.
+  await expectFocus(profile, 'More for Linux (PHONE)');
+  for (const [typed, key, name] of [
+    ['', 'Escape', 'More for Linux (PHONE)'],
+    ['Phone', 'Return', 'More for Linux (Phone)'],
+  ]) {
+    await profile.press('Return');
+    await expectFocus(profile, 'Rename…');
+    await profile.press('Return');
+    await expectFocus(profile, "The device's name");
+    if (typed) await profile.type(typed);
+    await profile.press(key);
+    await expectFocus(profile, name);
+  }
   await offer();
   await profile.press('Tab');
   await expectFocus(profile, 'Sign out');
   await profile.press('Return');
-  await until('the phone gone', async () => !(await profile.text('main')).includes('PHONE'));
+  await until('the phone gone', async () => !(await profile.text('main')).includes('Phone'));
   await expectFocus(profile, /^More for /);
 });

@@ -1,3 +1,4 @@
+#include "base/language.h"
 #include "commands/context.h"
 #include "commands/registry.h"
 #include "commands/shell/bind.h"
@@ -61,6 +62,14 @@ Result<void> announce(Context& context, const Caller& caller, const std::string&
     return {};
 }
 
+Result<void> set_language(Context& context, const Caller& caller, const std::string& language)
+{
+    if (!language_from_code(language))
+        return fail("unknown language");
+    TRY(own_window(context, caller))->set_language(language);
+    return {};
+}
+
 Result<bool> is_maximized(Context& context, const Caller& caller)
 {
     return TRY(own_window(context, caller))->is_maximized();
@@ -103,6 +112,7 @@ void bind_page_operations(Registry& registry)
     registry.immediate("plugin:toggle_maximize", on_own_window<&desktop::Window::toggle_maximized>);
     registry.immediate("plugin:start_dragging", on_own_window<&desktop::Window::start_dragging>);
     registry.immediate("plugin:announce", announce, {"text"});
+    registry.immediate("plugin:set_language", set_language, {"language"});
     registry.immediate("plugin:is_maximized", is_maximized);
     registry.immediate("plugin:inner_size", inner_size);
     registry.immediate("plugin:set_size", set_size, {"width", "height"});

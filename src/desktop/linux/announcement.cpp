@@ -1,5 +1,7 @@
 #include "desktop/linux/announcement.h"
 
+#include "desktop/linux/object_language.h"
+
 namespace {
 
 struct TavixAnnouncement {
@@ -48,6 +50,11 @@ void Announcement::say(const std::string& text)
 {
     atk_object_set_name(m_object, text.c_str());
     atk_object_notify_state_change(m_object, ATK_STATE_SHOWING, TRUE);
+}
+
+void Announcement::set_language(const std::string& code)
+{
+    set_object_language(m_object, code);
 }
 
 } // namespace tavix::desktop

@@ -17,6 +17,8 @@ public:
     ~Announcement();
 
     void say(const std::string& text);
+    /// The language that it speaks in, as the window's page does.
+    void set_language(const std::string& code);
 
 private:
     AtkObject* m_object;

@@ -1,5 +1,9 @@
 #include "desktop/linux/pin_dialog.h"
 
+#include "desktop/linux/object_language.h"
+
+#include <unicode/uloc.h>
+
 namespace tavix::desktop {
 
 namespace {
@@ -35,6 +39,11 @@ public:
             gtk_style_context_add_class(gtk_widget_get_style_context(add_text(question.problem)), "error");
         on_typed();
 
+        if (!question.language.empty()) {
+            const auto direction = uloc_isRightToLeft(question.language.c_str()) ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR;
+            write_in(GTK_WIDGET(m_dialog), {question.language, direction});
+        }
+
         connect<&PinDialog::on_response>(m_dialog, "response", this);
         connect<&PinDialog::on_destroy>(m_dialog, "destroy", this);
         m_timeout = g_timeout_add(static_cast<guint>(question.timeout.count()), on_timeout, this);
@@ -42,6 +51,36 @@ public:
     }
 
 private:
+    struct Writing {
+        std::string language;
+        GtkTextDirection direction;
+    };
+
+    /// Sets the widget and all within it in the texts' language and its direction, not the process's:
+    /// laid out as that language reads, with their objects on the accessibility bus and the text of
+    /// each label and box marked as in it, which a screen reader reads in that language's voice.
+    static void write_in(GtkWidget* widget, const Writing& writing)
+    {
+        gtk_widget_set_direction(widget, writing.direction);
+        set_object_language(gtk_widget_get_accessible(widget), writing.language);
+        if (GTK_IS_LABEL(widget) || GTK_IS_ENTRY(widget)) {
+            PangoAttrList* attributes = pango_attr_list_new();
+            pango_attr_list_insert(attributes,
+                                   pango_attr_language_new(pango_language_from_string(writing.language.c_str())));
+            if (GTK_IS_LABEL(widget))
+                gtk_label_set_attributes(GTK_LABEL(widget), attributes);
+            else
+                gtk_entry_set_attributes(GTK_ENTRY(widget), attributes);
+            pango_attr_list_unref(attributes);
+        }
+        if (GTK_IS_CONTAINER(widget)) {
+            gtk_container_forall(
+                GTK_CONTAINER(widget),
+                [](GtkWidget* child, gpointer writing) { write_in(child, *static_cast<const Writing*>(writing)); },
+                const_cast<Writing*>(&writing));
+        }
+    }
+
     GtkWidget* add_text(const std::string& text)
     {
         GtkWidget* label = gtk_label_new(text.c_str());

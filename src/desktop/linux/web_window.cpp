@@ -1,6 +1,7 @@
 #include "desktop/linux/web_window.h"
 
 #include "desktop/linux/monitors.h"
+#include "desktop/linux/object_language.h"
 #include "desktop/linux/pixbuf.h"
 #include "desktop/linux/toplevel.h"
 #include "desktop/linux/web_windows.h"
@@ -477,9 +478,20 @@ void WebWindow::announce(const std::string& text)
     // behind once it went.
     if (!is_visible())
         return;
-    if (!m_announcement)
+    if (!m_announcement) {
         m_announcement.emplace(gtk_widget_get_accessible(widget()));
+        if (!m_language.empty())
+            m_announcement->set_language(m_language);
+    }
     m_announcement->say(text);
+}
+
+void WebWindow::set_language(const std::string& code)
+{
+    m_language = code;
+    set_object_language(gtk_widget_get_accessible(widget()), code);
+    if (m_announcement)
+        m_announcement->set_language(code);
 }
 
 void WebWindow::toggle_maximized()

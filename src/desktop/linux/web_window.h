@@ -42,6 +42,7 @@ public:
     void resize(Size size) override;
     void start_dragging() override;
     void announce(const std::string& text) override;
+    void set_language(const std::string& code) override;
 
     void set_enabled(bool enabled) override;
     void set_owner(Window* owner) override;
@@ -92,6 +93,8 @@ private:
     std::optional<ResizeEdges> m_resize_edges;
     /// Made when the page first asks.
     std::optional<Announcement> m_announcement;
+    /// The page's language; empty until it tells it.
+    std::string m_language;
     /// What was last asked for or reported. The X server answers late, and for a hidden window not
     /// at all.
     Rect m_bounds;

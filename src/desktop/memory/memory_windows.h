@@ -36,6 +36,7 @@ public:
     void resize(Size size) override;
     void start_dragging() override {}
     void announce(const std::string& text) override { announced.push_back(text); }
+    void set_language(const std::string& code) override { language = code; }
 
     void set_enabled(bool value) override { enabled = value; }
     void set_owner(Window* window) override { owner = window ? window->label() : ""; }
@@ -50,6 +51,7 @@ public:
     std::string owner;
     std::vector<Image> icon;
     std::vector<std::string> announced;
+    std::string language;
 
 private:
     MemoryWindows& m_system;

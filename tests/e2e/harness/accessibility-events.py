@@ -95,6 +95,10 @@ def report(event):
         }
         if kind == 'focus' and (content := content_read(source)) is not None:
             line['reads'] = content
+            # The way its text runs, as a reader is told it with the text's other attributes.
+            attributes, _, _ = source.queryText().getAttributeRun(0, True)
+            if direction := dict(pair.split(':', 1) for pair in attributes if ':' in pair).get('direction'):
+                line['direction'] = direction
         if kind == 'focus' and source.getRole() == pyatspi.ROLE_LIST_BOX:
             # A reader that comes to a list reads the row that the list says is selected, by that
             # row's own state as the bus reports it then.

@@ -160,6 +160,8 @@ export const currentWindow = {
   startDragging: () => invoke('plugin:start_dragging'),
   /** Has a screen reader say this at once, the focus staying where it is. */
   announce: (text: string) => invoke('plugin:announce', { text }),
+  /** Tells the window the page's language, which a screen reader is told that it speaks. */
+  setLanguage: (language: string) => invoke('plugin:set_language', { language }),
 
   onResized: (handler: (size: Size) => void) => listen('window:resized', handler),
   onScaleChanged: (handler: (scale: number) => void) => listen('window:scale', handler),

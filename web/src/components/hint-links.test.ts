@@ -40,3 +40,31 @@ test('a row that stands in a list of choices still describes its own controls', 
   await Promise.resolve();
   expect(list.querySelector('button')?.getAttribute('aria-describedby')).toBe('note');
 });
+
+test.each([
+  ['takes the focus after its hint is linked, as one coming back in its place', 'after', 1],
+  ['has taken the focus before, as a question asked in place', 'before', 0],
+  ['never takes the focus', 'never', 0],
+])(
+  'a control that comes into a row and %s is put back in its place %i times once drawn',
+  async (_, focus, putBack) => {
+    const row = document.body.appendChild(document.createElement('div'));
+    row.innerHTML = '<p id="detail">Signed in today</p>';
+    const stop = describedByHint('detail')(row);
+    const button = document.createElement('button');
+    let moves = -1;
+    new MutationObserver((records) => {
+      moves += records.filter(({ addedNodes }) => [...addedNodes].includes(button)).length;
+    }).observe(row, { childList: true });
+    row.append(button);
+    if (focus === 'before') button.focus();
+    await Promise.resolve();
+    expect(button.getAttribute('aria-describedby')).toBe('detail');
+    if (focus === 'after') button.focus();
+    await new Promise((drawn) => setTimeout(drawn, 150));
+    expect(moves).toBe(putBack);
+    if (focus !== 'never') expect(document.activeElement).toBe(button);
+    if (typeof stop === 'function') stop();
+    row.remove();
+  },
+);

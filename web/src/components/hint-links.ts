@@ -1,4 +1,6 @@
 import type { Attachment } from 'svelte/attachments';
+import { drawn } from '../shell/frames';
+import { putBackInPlace } from '../shell/put-back';
 
 /** What a person reaches with the keys, and a screen reader reads with its description. */
 const controls =
@@ -19,17 +21,39 @@ const linked = 'data-hinted';
 export function describedByHint(id: string | undefined): Attachment<HTMLElement> {
   return (element) => {
     if (!id) return;
+    // WebKit tells of a focus that a control takes after its description was set, before the page is
+    // drawn, as of an object that it replaces as it draws: a reader then hears nothing of the focus.
+    // Such a control, as one coming back in a row's place after a question, is put back in its place
+    // once drawn, which WebKit tells of as the focus on the control as it stands.
+    const linkedNow = new Set<Element>();
+    const focusedTooSoon = new Set<Element>();
+    const noteFocus = ({ target }: FocusEvent) => {
+      if (target instanceof Element && linkedNow.has(target)) focusedTooSoon.add(target);
+    };
+    const heardAnew = () => {
+      const focused = document.activeElement;
+      if (focused instanceof HTMLElement && focusedTooSoon.has(focused) && focused.isConnected) {
+        putBackInPlace([focused]);
+        focused.focus({ preventScroll: true });
+      }
+      linkedNow.clear();
+      focusedTooSoon.clear();
+    };
     const link = () => {
       for (const control of element.querySelectorAll(controls)) {
         if (control.hasAttribute('aria-describedby') || isChoice(element, control)) continue;
         control.setAttribute('aria-describedby', id);
         control.setAttribute(linked, '');
+        if (linkedNow.size === 0) void drawn().then(heardAnew);
+        linkedNow.add(control);
       }
     };
     link();
+    element.addEventListener('focusin', noteFocus);
     const observer = new MutationObserver(link);
     observer.observe(element, { childList: true, subtree: true });
     return () => {
+      element.removeEventListener('focusin', noteFocus);
       observer.disconnect();
       for (const control of element.querySelectorAll(`[${linked}]`)) {
         control.removeAttribute(linked);

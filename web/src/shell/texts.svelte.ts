@@ -1,4 +1,5 @@
 import { backend, on, type Language } from '../bridge';
+import { currentWindow } from '../bridge/host';
 
 let language = $state.raw<Language>({ code: 'en', texts: {} });
 let plurals = new Intl.PluralRules('en');
@@ -124,6 +125,8 @@ async function loadLanguage(): Promise<void> {
   useLanguage(await backend.language());
   document.documentElement.lang = language.code;
   document.documentElement.dir = rightToLeft(language.code) ? 'rtl' : 'ltr';
+  // The window itself, and what it announces out of the page, speak the page's language too.
+  currentWindow.setLanguage(language.code).catch(console.error);
 }
 
 /** Loads the user's language, and again whenever it changes. */
