@@ -28,8 +28,8 @@ TEST(NextAlert, StaysDueUntilTheEventEnds)
     const auto event = item("2025-03-01T10:00", R"("Kind":"Event","End":"2025-03-01T11:00:00","Alert":15)");
     EXPECT_EQ(next_alert(event, {}, at("2025-03-01T10:30"), utc), event.due);
     EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T11:00"), utc));
-    EXPECT_EQ(event_progress(event, at("2025-03-01T10:15")), 0.25);
-    EXPECT_FALSE(event_progress(event, at("2025-03-01T09:59")));
+    EXPECT_EQ(event_progress(event, at("2025-03-01T10:15"), utc), 0.25);
+    EXPECT_FALSE(event_progress(event, at("2025-03-01T09:59"), utc));
 }
 
 TEST(NextAlert, NamesTheOccurrenceWhoseAlertFiredLast)
