@@ -137,24 +137,39 @@ Span running_span(const Item& item, Span span, zones::Zone pc_zone)
     return {.start = start, .end = std::max(start, due_ring(item, span.end, pc_zone).time)};
 }
 
-std::optional<Span> running_occurrence(const Item& item, DateTime now, zones::Zone pc_zone)
+std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zone pc_zone)
 {
     if (item.kind() != ItemKind::TimedEvent)
-        return std::nullopt;
+        return next_occurrence(item, now);
     // One that is over by the clock can still be to come where the clock skipped its times.
     const auto from = now - largest_clock_change;
     const auto own = first_span(item);
+    if (!item.repeats() && own.end <= from)
+        return std::nullopt;
     Occurrences walk(item, own.start > from ? item.due : from - own.seconds());
     while (const auto start = walk.next()) {
-        if (const auto span = running_span(item, occurrence_span(item, *start), pc_zone); span.end > now)
+        if (const auto span = occurrence_span(item, *start); running_span(item, span, pc_zone).end > now)
             return span;
     }
     return std::nullopt;
 }
 
+namespace {
+
+/// A timed event's current or next occurrence as it runs.
+std::optional<Span> timed_occurrence(const Item& item, DateTime now, zones::Zone pc_zone)
+{
+    if (item.kind() != ItemKind::TimedEvent)
+        return std::nullopt;
+    const auto span = unended_occurrence(item, now, pc_zone);
+    return span ? std::optional(running_span(item, *span, pc_zone)) : std::nullopt;
+}
+
+} // namespace
+
 std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone)
 {
-    const auto span = running_occurrence(item, now, pc_zone);
+    const auto span = timed_occurrence(item, now, pc_zone);
     if (!span || now < span->start) {
         return std::nullopt;
     }
@@ -164,7 +179,7 @@ std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone
 std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone)
 {
     if (item.is_event()) {
-        const auto span = running_occurrence(item, now, pc_zone);
+        const auto span = timed_occurrence(item, now, pc_zone);
         return span ? std::optional(span->start) : std::nullopt;
     }
     if (item.status == Status::Pending) {

@@ -66,8 +66,9 @@ bool is_due_now(const Item& item, DateTime now, zones::Zone pc_zone, Instant mom
 /// as the clock went on (as `due_ring` reads it), and an end that then reads no later stays at the start.
 Span running_span(const Item& item, Span span, zones::Zone pc_zone);
 
-/// A timed event's current or next occurrence as it runs (`running_span`).
-std::optional<Span> running_occurrence(const Item& item, DateTime now, zones::Zone pc_zone);
+/// An event's current or next occurrence, as its clock reads it: the first that has not ended at `now` as it runs
+/// (`running_span`), so that one whose times the clock skipped can still be on or to come.
+std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zone pc_zone);
 
 /// The share of a timed event's occurrence that has passed, while it runs.
 std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone);

@@ -193,12 +193,16 @@ TEST_F(List, AnEventAtATimeThatTheClockSkipsRunsFromWhenItsAlertRings)
     Rig rig("2026-03-08T03:10:00", "America/New_York");
     rig.add(item("2026-03-08T02:30", R"("Title":"02:45","Kind":"Event","End":"2026-03-08T02:45:00")"));
     rig.add(item("2026-03-08T02:30", R"("Title":"03:45","Kind":"Event","End":"2026-03-08T03:45:00")"));
+    rig.add(item("2026-03-07T02:30", R"("Title":"daily","Kind":"Event","End":"2026-03-07T02:45:00","Repeat":"Daily")"));
     const auto rows = [&] {
-        return pick_each(must(rig.call("list"))["items"], {"title", "onNow", "progress", "soonText"});
+        return pick_each(must(rig.call("list"))["items"], {"title", "at", "onNow", "progress", "soonText"});
     };
-    EXPECT_THAT(rows(), ElementsAre("02:45|false|0.0|In 20 min", "03:45|false|0.0|In 20 min"));
+    EXPECT_THAT(rows(), ElementsAre("02:45|2026-03-08T02:30:00|false|0.0|In 20 min",
+                                    "03:45|2026-03-08T02:30:00|false|0.0|In 20 min",
+                                    "daily|2026-03-08T02:30:00|false|0.0|In 20 min"));
     rig.advance(std::chrono::minutes(32));
-    EXPECT_THAT(rows(), ElementsAre("02:45|true|0.8|", "03:45|true|0.8|"));
+    EXPECT_THAT(rows(), ElementsAre("02:45|2026-03-08T02:30:00|true|0.8|", "03:45|2026-03-08T02:30:00|true|0.8|",
+                                    "daily|2026-03-08T02:30:00|true|0.8|"));
 }
 
 TEST_F(List, TellsHowSoonAnItemStartsAndHowFarAnEventHasRun)
