@@ -88,6 +88,20 @@ TEST(DueNow, ATimeThatTheClockSkipsComesAsItsAlertRings)
     }
 }
 
+TEST(Badge, CountsAnEventAtTimesThatTheClockSkipsUntilItHasRun)
+{
+    // New York's 02:30 to 02:45 on 8 March 2026 runs from 07:30 to 07:45 UTC, as python3-dateutil's resolve_imaginary
+    // reads both times.
+    const auto event = item("2026-03-08T02:30", R"("Kind":"Event","End":"2026-03-08T02:45:00")");
+    const std::pair<std::string_view, bool> cases[] = {
+        {"2026-03-08T07:10", true}, {"2026-03-08T07:40", true}, {"2026-03-08T07:45", false}};
+    for (const auto& [utc_now, counts] : cases) {
+        const Now now{.instant = zones::utc_instant(at(std::string(utc_now))),
+                      .pc_zone = zones::Zone::of_pc("America/New_York")};
+        EXPECT_EQ(BadgeClock(now, {}, {}).counts(event), counts) << utc_now;
+    }
+}
+
 TEST(Badge, TodayEndsAtThePcsMidnightOnEachItemsClock)
 {
     const auto now = now_at("2025-03-01T12:00", "Europe/Berlin");
