@@ -88,6 +88,26 @@ void calendar_month(benchmark::State& state)
     state.counters["occurrences"] = std::ssize(PeriodOccurrences(entries, this_month(), default_prefs()).events());
 }
 
+/// A hostile calendar's events, each repeating every hour, as a month shows them.
+void calendar_month_of_hourly_series(benchmark::State& state)
+{
+    auto items = events();
+    items.resize(static_cast<std::size_t>(state.range(0)));
+    for (auto& item : items) {
+        item.repeat = core::Repeat::Hourly;
+        item.interval = 1;
+        item.due = DateTime(core::today(workload_now()) - 400) + (item.due - DateTime(Date(item.due)));
+        item.event = {.end = item.due + 30 * seconds_per_minute};
+        item.end_date.reset();
+        item.times.reset();
+    }
+    const auto entries = entries_of(std::move(items));
+    for ([[maybe_unused]] auto run : state) {
+        const auto prefs = default_prefs();
+        benchmark::DoNotOptimize(json::to_text(calendar_grid(entries, this_month(), prefs)));
+    }
+}
+
 /// The month's frame, which a step shows while presses come in a hurry: each day's count without its chips.
 void calendar_month_frame(benchmark::State& state)
 {
@@ -147,6 +167,7 @@ void calendar_yardstick_libical_expand(benchmark::State& state)
 BENCHMARK(list)->Arg(workload_size)->Arg(10 * workload_size)->Unit(benchmark::kMillisecond);
 BENCHMARK(list_yardstick_rapidjson_write)->Unit(benchmark::kMillisecond);
 BENCHMARK(calendar_month)->Unit(benchmark::kMillisecond);
+BENCHMARK(calendar_month_of_hourly_series)->Arg(workload_size)->Unit(benchmark::kMillisecond);
 BENCHMARK(calendar_month_frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(calendar_month_for_page)->Unit(benchmark::kMillisecond);
 BENCHMARK(detail_with_neighbours)->Unit(benchmark::kMillisecond);

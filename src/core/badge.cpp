@@ -69,11 +69,12 @@ bool BadgeClock::event_counts(const Item& item)
     if (item.due > item_now && !(m_events.to_come && is_near(item, item.due, m_events.ahead))) {
         return false;
     }
-    const auto span = next_occurrence(item, item_now);
-    if (!span) {
+    const auto occurrence = unended_occurrence(item, item_now, m_now.pc_zone);
+    if (!occurrence) {
         return false;
     }
-    return span->start <= item_now ? m_events.now : m_events.to_come && is_near(item, span->start, m_events.ahead);
+    const auto span = running_span(item, *occurrence, m_now.pc_zone);
+    return span.start <= item_now ? m_events.now : m_events.to_come && is_near(item, span.start, m_events.ahead);
 }
 
 bool BadgeClock::is_near(const Item& item, DateTime start, std::uint32_t days)

@@ -2,6 +2,7 @@
 
 #include "core/checklist.h"
 #include "core/day_rules.h"
+#include "core/due.h"
 #include "core/occurrences.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ std::int64_t on_time_in_a_row(const Item& item)
     return listed == std::ssize(history) ? listed + item.earlier_on_time : listed;
 }
 
-void complete_occurrence(Item& item, DateTime done)
+void complete_occurrence(Item& item, DateTime done, zones::Zone pc_zone, std::optional<Instant> done_moment)
 {
     item.snooze_until.reset();
     item.status = Status::Pending;
@@ -113,7 +114,7 @@ void complete_occurrence(Item& item, DateTime done)
     if (item.times) {
         --*item.times;
     }
-    if (item.due <= done) {
+    if (due_ring(item, item.due, pc_zone).has_come(done, done_moment)) {
         // A missed time that the user is already working through needs no alert of its own.
         item.status = Status::Overdue;
         item.alerted = std::max(item.alerted.value_or(done), done);

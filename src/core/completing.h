@@ -6,9 +6,11 @@
 
 namespace tavix::core {
 
-/// Marks the current occurrence done at `done`, a time on the item's clock. A reminder moves on to its
-/// next occurrence, or becomes Done after its last; an event only goes back to Pending.
-void complete_occurrence(Item& item, DateTime done);
+/// Marks the current occurrence done at `done`, a time on the item's clock whose moment is `done_moment` where
+/// known. A reminder moves on to its next occurrence, or becomes Done after its last; an event only goes back to
+/// Pending. A missed time that it keeps is Overdue once it has come, as its alert rings on its clock (its own
+/// zone's, or `pc_zone`'s).
+void complete_occurrence(Item& item, DateTime done, zones::Zone pc_zone, std::optional<Instant> done_moment);
 
 /// Whether the occurrence was done on its day or before.
 bool was_on_time(const HistoryEntry& entry);

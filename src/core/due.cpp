@@ -20,11 +20,6 @@ bool can_still_alert(const Span& span, DateTime now)
     return span.start == span.end ? now <= span.start + grace_seconds : now < span.end;
 }
 
-std::optional<Span> timed_occurrence(const Item& item, DateTime now)
-{
-    return item.kind() == ItemKind::TimedEvent ? next_occurrence(item, now) : std::nullopt;
-}
-
 /// The clock that the item's alerts are read on: none for an all-day event's days and times of day.
 std::optional<zones::Zone> item_clock(const Item& item, zones::Zone pc_zone)
 {
@@ -132,23 +127,59 @@ bool is_due_now(const Item& item, DateTime now, zones::Zone pc_zone, Instant mom
     if (item.status == Status::Due) {
         return true;
     }
-    const auto start = item.is_event() ? std::nullopt : next_start(item, now);
+    const auto start = item.is_event() ? std::nullopt : next_start(item, now, pc_zone);
     return start && due_ring(item, *start, pc_zone).has_come(now, moment);
 }
 
-std::optional<double> event_progress(const Item& item, DateTime now)
+Span running_span(const Item& item, Span span, zones::Zone pc_zone)
 {
-    const auto span = timed_occurrence(item, now);
+    const auto start = due_ring(item, span.start, pc_zone).time;
+    return {.start = start, .end = std::max(start, due_ring(item, span.end, pc_zone).time)};
+}
+
+std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zone pc_zone)
+{
+    if (item.kind() != ItemKind::TimedEvent)
+        return next_occurrence(item, now);
+    // One that is over by the clock can still be to come where the clock skipped its times.
+    const auto from = now - largest_clock_change;
+    const auto own = first_span(item);
+    if (!item.repeats() && own.end <= from)
+        return std::nullopt;
+    Occurrences walk(item, own.start > from ? item.due : from - own.seconds());
+    while (const auto start = walk.next()) {
+        if (const auto span = occurrence_span(item, *start); running_span(item, span, pc_zone).end > now)
+            return span;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+/// A timed event's current or next occurrence as it runs.
+std::optional<Span> timed_occurrence(const Item& item, DateTime now, zones::Zone pc_zone)
+{
+    if (item.kind() != ItemKind::TimedEvent)
+        return std::nullopt;
+    const auto span = unended_occurrence(item, now, pc_zone);
+    return span ? std::optional(running_span(item, *span, pc_zone)) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone)
+{
+    const auto span = timed_occurrence(item, now, pc_zone);
     if (!span || now < span->start) {
         return std::nullopt;
     }
     return static_cast<double>(now - span->start) / static_cast<double>(span->seconds());
 }
 
-std::optional<DateTime> next_start(const Item& item, DateTime now)
+std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone)
 {
     if (item.is_event()) {
-        const auto span = timed_occurrence(item, now);
+        const auto span = timed_occurrence(item, now, pc_zone);
         return span ? std::optional(span->start) : std::nullopt;
     }
     if (item.status == Status::Pending) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/item.h"
+#include "core/occurrences.h"
 
 #include <optional>
 
@@ -61,11 +62,19 @@ bool alert_passed_before_start(const Item& item, DateTime now, Instant moment, z
 /// `moment`: as `due_ring` tells, so that a time that the clock skips comes as its alert rings.
 bool is_due_now(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment);
 
-/// The share of a timed event's occurrence that has passed, while it runs.
-std::optional<double> event_progress(const Item& item, DateTime now);
+/// A timed event's occurrence `span` as it runs, on its own clock: a start or end that the clock skips is read as late
+/// as the clock went on (as `due_ring` reads it), and an end that then reads no later stays at the start.
+Span running_span(const Item& item, Span span, zones::Zone pc_zone);
 
-/// When a pending or snoozed reminder comes up, or a timed event's current or next occurrence starts.
-std::optional<DateTime> next_start(const Item& item, DateTime now);
+/// An event's current or next occurrence, as its clock reads it: the first that has not ended at `now` as it runs
+/// (`running_span`), so that one whose times the clock skipped can still be on or to come.
+std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zone pc_zone);
+
+/// The share of a timed event's occurrence that has passed, while it runs.
+std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone);
+
+/// When a pending or snoozed reminder comes up, or a timed event's current or next occurrence starts as it runs.
+std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone);
 
 /// For a start 1 to 3600 seconds ahead, the share of that last hour that has passed.
 std::optional<double> starts_within_hour(DateTime start, DateTime now);

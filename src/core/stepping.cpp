@@ -100,14 +100,17 @@ public:
     explicit HourSteps(const Item& item)
         : m_item(item)
         , m_steps(item, seconds_per_hour)
-        , m_days(item, 1)
-    {}
+    {
+        // Without weekdays every step is a start; stepping is asked often enough for the pattern to cost.
+        if (item.days)
+            m_days.emplace(item, 1);
+    }
 
     std::optional<DateTime> next(DateTime time) const
     {
         for (int tries = 0; tries < hours_per_week; ++tries) {
             const auto start = *m_steps.next(time);
-            if (m_days.contains(Date(start))) {
+            if (!m_days || m_days->contains(Date(start))) {
                 return start;
             }
             time = DateTime(Date(start) + 1) - 1;
@@ -123,7 +126,7 @@ public:
         }
         std::bitset<days_per_week> allowed;
         for (int day = 0; day < days_per_week; ++day) {
-            allowed[day] = m_days.contains(Date(m_item.due) + day);
+            allowed[day] = m_days->contains(Date(m_item.due) + day);
         }
         std::int64_t total = 0;
         for (int step = 1; step <= hours_per_week; ++step) {
@@ -141,7 +144,7 @@ private:
 
     const Item& m_item;
     EvenSteps m_steps;
-    WeekPattern m_days;
+    std::optional<WeekPattern> m_days;
 };
 
 /// The same times of day on each day of a week pattern: Weekly, Weekdays, and Hourly with a window.

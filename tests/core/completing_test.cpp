@@ -12,7 +12,7 @@ using namespace test;
 
 Item completed(Item item, const char* done)
 {
-    complete_occurrence(item, at(done));
+    complete_occurrence(item, at(done), zones::Zone::utc(), std::nullopt);
     return item;
 }
 
@@ -48,6 +48,31 @@ TEST(Completing, AKeptMissedTimeIsOverdueWithoutAlertingAgain)
     EXPECT_EQ(next.alerted, at("2025-03-04T10:00"));
 }
 
+TEST(Completing, AKeptMissedTimeThatTheClockSkipsIsOverdueOnlyOnceItComes)
+{
+    // Done on 8 March 2026, the day New York's clock skips from 02:00 to 03:00: the next missed time, 02:30, rings at
+    // 03:30 (07:30Z, as python3-dateutil's resolve_imaginary moves it on), so until then it is still to come.
+    const std::tuple<std::string_view, std::string_view, std::string_view, Status> cases[] = {
+        {"America/New_York", "", "2026-03-08T03:10", Status::Pending},
+        {"America/New_York", "", "2026-03-08T03:40", Status::Overdue},
+        {"UTC", R"(,"Zone":"America/New_York")", "2026-03-08T03:10", Status::Pending},
+        {"UTC", R"(,"Zone":"America/New_York")", "2026-03-08T03:30", Status::Overdue},
+        // Lord Howe skips half an hour: 02:15 rings at 02:45.
+        {"Australia/Lord_Howe", "", "2026-10-04T02:40", Status::Pending},
+        {"Australia/Lord_Howe", "", "2026-10-04T02:50", Status::Overdue},
+    };
+    for (const auto& [pc, zone, done, status] : cases) {
+        const auto due = pc == "Australia/Lord_Howe" ? "2026-10-03T02:15" : "2026-03-07T02:30";
+        auto reminder = item(due, fmt::format(R"("Repeat":"Daily","KeepMissed":true{})", zone));
+        const auto clock = reminder.zone.value_or(zones::Zone::of_pc(std::string(pc)));
+        const auto done_at = at(std::string(done));
+        complete_occurrence(reminder, done_at, zones::Zone::of_pc(std::string(pc)), clock.first_instant(done_at));
+        EXPECT_EQ(reminder.due, at(due) + seconds_per_day) << pc << zone << done;
+        EXPECT_EQ(reminder.status, status) << pc << zone << done;
+        EXPECT_EQ(reminder.alerted, status == Status::Overdue ? std::optional(done_at) : std::nullopt) << pc << done;
+    }
+}
+
 TEST(Completing, TheNextTimeCountsFromWhereTheItemSays)
 {
     // Due on Monday at 09:00, done on Wednesday at 10:17:42.
@@ -80,7 +105,7 @@ TEST(Completing, TheHistoryKeepsTheLastFiftyAndCountsThoseBefore)
         auto daily = item("2025-01-01T09:00", R"("Repeat":"Daily")");
         for (int time = 0; time < 1826; ++time) {
             const bool is_late = std::ranges::find(late, time) != late.end();
-            complete_occurrence(daily, daily.due + (is_late ? 24 * 3600 : 3600));
+            complete_occurrence(daily, daily.due + (is_late ? 24 * 3600 : 3600), zones::Zone::utc(), std::nullopt);
             if (is_late)
                 daily.due -= 24 * 3600; // done a day late, the series goes on from the day it was due
         }

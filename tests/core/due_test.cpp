@@ -28,8 +28,8 @@ TEST(NextAlert, StaysDueUntilTheEventEnds)
     const auto event = item("2025-03-01T10:00", R"("Kind":"Event","End":"2025-03-01T11:00:00","Alert":15)");
     EXPECT_EQ(next_alert(event, {}, at("2025-03-01T10:30"), utc), event.due);
     EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T11:00"), utc));
-    EXPECT_EQ(event_progress(event, at("2025-03-01T10:15")), 0.25);
-    EXPECT_FALSE(event_progress(event, at("2025-03-01T09:59")));
+    EXPECT_EQ(event_progress(event, at("2025-03-01T10:15"), utc), 0.25);
+    EXPECT_FALSE(event_progress(event, at("2025-03-01T09:59"), utc));
 }
 
 TEST(NextAlert, NamesTheOccurrenceWhoseAlertFiredLast)
@@ -85,6 +85,20 @@ TEST(DueNow, ATimeThatTheClockSkipsComesAsItsAlertRings)
         // Overdue counts on the badge from that moment too, and not before.
         EXPECT_EQ(BadgeClock(now, {.snoozed = false, .to_come = false}, {}).counts(reminder), comes)
             << pc << members << utc_now;
+    }
+}
+
+TEST(Badge, CountsAnEventAtTimesThatTheClockSkipsUntilItHasRun)
+{
+    // New York's 02:30 to 02:45 on 8 March 2026 runs from 07:30 to 07:45 UTC, as python3-dateutil's resolve_imaginary
+    // reads both times.
+    const auto event = item("2026-03-08T02:30", R"("Kind":"Event","End":"2026-03-08T02:45:00")");
+    const std::pair<std::string_view, bool> cases[] = {
+        {"2026-03-08T07:10", true}, {"2026-03-08T07:40", true}, {"2026-03-08T07:45", false}};
+    for (const auto& [utc_now, counts] : cases) {
+        const Now now{.instant = zones::utc_instant(at(std::string(utc_now))),
+                      .pc_zone = zones::Zone::of_pc("America/New_York")};
+        EXPECT_EQ(BadgeClock(now, {}, {}).counts(event), counts) << utc_now;
     }
 }
 

@@ -76,7 +76,7 @@ TEST_P(Repeats, WalkListCountAndCompleteAlike)
         EXPECT_EQ(next_occurrence(m_item, start - 1), (Span{start, start}));
         EXPECT_EQ(count_before(m_item, start), index++);
         EXPECT_EQ(completed.due, start);
-        complete_occurrence(completed, start);
+        complete_occurrence(completed, start, zones::Zone::utc(), std::nullopt);
     }
 }
 
@@ -91,7 +91,7 @@ TEST(Occurrences, ARuleWithoutAnyDayHasNoNextOccurrence)
     no_hours.days.emplace();
     for (auto* each : {&fifth_monday, &no_weekdays, &no_hours}) {
         EXPECT_FALSE(next_occurrence(*each, each->due));
-        complete_occurrence(*each, each->due);
+        complete_occurrence(*each, each->due, zones::Zone::utc(), std::nullopt);
         EXPECT_EQ(each->status, Status::Done);
     }
     EXPECT_EQ(first_rule_day(no_weekdays, on("2025-03-01")), on("2025-03-01"));

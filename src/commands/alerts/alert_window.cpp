@@ -42,10 +42,11 @@ store::ItemEntry* find_answerable(store::ItemList& items, ItemNumber number, std
 
 Result<void> alert_done(Context& context, const Caller& caller, const std::optional<std::string>& at)
 {
-    return answer_alert(context, caller, Did::Done, at, [](store::ItemEntry& entry, DateTime now) -> Result<void> {
+    const auto present = context.now();
+    return answer_alert(context, caller, Did::Done, at, [&](store::ItemEntry& entry, DateTime now) -> Result<void> {
         auto& item = entry.item;
         note_alerted(item, now);
-        mark_done(item, now);
+        mark_done(item, present);
         return {};
     });
 }
@@ -104,9 +105,10 @@ void alert_closed(Context& context, ItemNumber number)
     if (entry == nullptr)
         return;
     auto& item = entry->item;
-    const auto now = core::now_in_zone(item.zone, context.now());
+    const auto present = context.now();
+    const auto now = core::now_in_zone(item.zone, present);
     note_alerted(item, now);
-    core::complete_occurrence(item, now);
+    core::complete_occurrence(item, now, present.pc_zone, present.instant);
     log::commands.info("done (alert closed): {}", item.title);
     if (const auto saved = items.commit(); !saved)
         log::commands.error("{}", saved.error().text);

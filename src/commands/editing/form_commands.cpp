@@ -30,7 +30,7 @@ std::optional<OpenedProgress> progress_of(store::ItemList& items, const FormRequ
 /// What another device marked done while the form was open stays done: the form showed the occurrence as it
 /// was, and a person who left its time alone meant to change the item, not to bring that occurrence back. The
 /// completions are made again on the saved item, whose history is the stored one that already lists them.
-void keep_done_since(core::Item& saved, const core::Item& stored, const OpenedProgress& opened, DateTime now)
+void keep_done_since(core::Item& saved, const core::Item& stored, const OpenedProgress& opened, const core::Now& now)
 {
     const auto done_since = core::times_done(stored) - opened.done;
     const bool finished_since = stored.status == core::Status::Done && !opened.finished;
@@ -38,9 +38,9 @@ void keep_done_since(core::Item& saved, const core::Item& stored, const OpenedPr
         return;
     const auto listed = std::min<std::int64_t>(std::max<std::int64_t>(done_since, 0), std::ssize(stored.history));
     for (const auto& entry : std::span(stored.history).last(static_cast<std::size_t>(listed)))
-        core::complete_occurrence(saved, entry.done);
+        core::complete_occurrence(saved, entry.done, now.pc_zone, std::nullopt);
     if (finished_since && saved.status != core::Status::Done)
-        core::complete_occurrence(saved, now);
+        core::complete_occurrence(saved, core::now_in_zone(saved.zone, now), now.pc_zone, now.instant);
     saved.history = stored.history;
     saved.earlier_done = stored.earlier_done;
     saved.earlier_on_time = stored.earlier_on_time;
@@ -103,7 +103,7 @@ Result<void> form_save(Context& context, optional<ItemNumber> number, const Draf
     auto& entry = *TRY(write_item(context, items, change, std::move(item), target));
     const auto written = entry.number;
     if (stored && written == opened->number)
-        keep_done_since(entry.item, *stored, *opened, core::now_in_zone(entry.item.zone, context.now()));
+        keep_done_since(entry.item, *stored, *opened, context.now());
 
     auto saved = change.commit(context, items, number ? Did::Saved : Did::Added, Edit::Yes);
     context.form.failed_save = saved ? std::nullopt : optional(FailedSave{number, written, std::move(change)});

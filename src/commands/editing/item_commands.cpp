@@ -55,7 +55,7 @@ Result<void> complete(Context& context, const std::vector<ItemNumber>& ids,
             continue;
         }
         change.touch(entry);
-        mark_done(item, core::now_in_zone(item.zone, now));
+        mark_done(item, now);
     }
     return change.commit(context, items, Did::Done);
 }
@@ -191,9 +191,9 @@ Result<void> tick(Context& context, ItemNumber number, std::size_t step, bool do
 
 } // namespace
 
-void mark_done(core::Item& item, DateTime now)
+void mark_done(core::Item& item, const core::Now& now)
 {
-    core::complete_occurrence(item, now);
+    core::complete_occurrence(item, core::now_in_zone(item.zone, now), now.pc_zone, now.instant);
     if (item.status == core::Status::Done)
         log::commands.info("done: {}", item.title);
     else

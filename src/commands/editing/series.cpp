@@ -27,8 +27,9 @@ Series remove_following(core::Item& item, DateTime at, const core::Now& now)
     return Series::Remains;
 }
 
-Series remove_one_reminder(core::Item& item, DateTime at, DateTime now)
+Series remove_one_reminder(core::Item& item, DateTime at, const core::Now& present)
 {
+    const auto now = core::now_in_zone(item.zone, present);
     if (at != item.due) {
         item.skip.emplace_back(at);
         // Moving a reminder on passes skipped dates without counting them. The count includes `due`.
@@ -40,7 +41,7 @@ Series remove_one_reminder(core::Item& item, DateTime at, DateTime now)
         return Series::Ended;
     // Nothing was done, so the next time is the rule's, whatever the item counts from otherwise.
     const auto next_from = std::exchange(item.next_from, core::NextFrom::Due);
-    core::complete_occurrence(item, now);
+    core::complete_occurrence(item, now, present.pc_zone, present.instant);
     item.next_from = next_from;
     return Series::Remains;
 }
@@ -115,7 +116,7 @@ void remove_occurrence(store::ItemList& items, store::ItemEntry& entry, DateTime
     else if (item.is_event())
         item.skip.emplace_back(at);
     else
-        series = remove_one_reminder(item, at, core::now_in_zone(item.zone, now));
+        series = remove_one_reminder(item, at, now);
 
     if (series == Series::Ended)
         items.remove(entry.number);

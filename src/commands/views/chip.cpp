@@ -67,6 +67,13 @@ std::string describe_event(Chip& chip, const Occurrence& event, Date day, const 
             chip.time = hour_minute_text(time_of(event.local.start));
         chip.on_now = event.local.start <= prefs.local_now() && !chip.past;
         chip.ahead = minutes_ahead(event.at, now);
+        const auto span = core::occurrence_span(item, event.at);
+        if (const auto running = core::running_span(item, span, prefs.now().pc_zone); running != span) {
+            // Where the clock skipped its times, it runs as its alerts ring.
+            chip.past = now >= running.end;
+            chip.on_now = running.start <= now && !chip.past;
+            chip.ahead = minutes_ahead(running.start, now);
+        }
     }
     return chip.when;
 }
@@ -83,7 +90,7 @@ std::string describe_reminder(Chip& chip, const Occurrence& reminder, const View
     chip.when = labels::full_time_text(reminder.at);
     chip.past = !chip.current && reminder.at < now;
     chip.unanswered = chip.current && core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant);
-    if (const auto start = chip.current ? core::next_start(item, now) : std::optional(reminder.at);
+    if (const auto start = chip.current ? core::next_start(item, now, prefs.now().pc_zone) : std::optional(reminder.at);
         start && (chip.current || chip.next))
         chip.ahead = minutes_ahead(comes_at(item, *start, prefs.now().pc_zone), now);
 

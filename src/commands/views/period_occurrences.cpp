@@ -37,13 +37,19 @@ public:
         const bool limited = item.repeats() && is_next_only(item, m_prefs.settings().events_next_only);
         const auto limit = limited ? core::occurrence_start(item, m_prefs.now_for(item)) : m_to;
 
+        const bool once_a_day = m_once_a_day && item.repeat == core::Repeat::Hourly;
+        std::optional<Occurrence> last_kept;
         core::Occurrences walk(item, m_from - own.seconds());
         for (auto start = walk.next(); start && *start < m_to; start = walk.next()) {
             const auto span = core::occurrence_span(item, *start);
             if (span.start > limit)
                 break;
-            const auto local = add(entry, span, found);
-            if (const auto next = next_day_of(item, span, local); next && *next > *start)
+            const auto occurrence = of(entry, span);
+            if (!once_a_day || !is_listed_by(occurrence, last_kept)) {
+                keep(occurrence, found);
+                last_kept = occurrence;
+            }
+            if (const auto next = next_day_of(item, span, occurrence.local); next && *next > *start)
                 walk = core::Occurrences(item, *next);
         }
     }
@@ -61,7 +67,7 @@ public:
         }
         add_missed(item, now, starts);
         for (const auto start : starts)
-            add(entry, {start, start}, found);
+            keep(of(entry, {start, start}), found);
     }
 
 private:
@@ -81,15 +87,26 @@ private:
             starts.push_back(*start);
     }
 
-    /// Its start and end on the PC's clock.
-    core::Span add(const store::ItemEntry& entry, const core::Span& span, std::vector<Occurrence>& found) const
+    /// The occurrence with its start and end on the PC's clock.
+    Occurrence of(const store::ItemEntry& entry, const core::Span& span) const
     {
         const auto start = m_prefs.local_time(entry.item, span.start);
         const auto end = span.end == span.start ? start : m_prefs.local_time(entry.item, span.end);
-        const Occurrence occurrence{.entry = &entry, .at = span.start, .local = {start, end}};
+        return {.entry = &entry, .at = span.start, .local = {start, end}};
+    }
+
+    void keep(const Occurrence& occurrence, std::vector<Occurrence>& found) const
+    {
         if (occurrence.first_day() <= m_last && occurrence.last_day() >= m_first)
             found.push_back(occurrence);
-        return occurrence.local;
+    }
+
+    /// Whether a month cell already lists the item on the one day that the occurrence touches, by an earlier one: it
+    /// adds nothing that the month shows, neither to a cell nor as a span.
+    static bool is_listed_by(const Occurrence& occurrence, const std::optional<Occurrence>& earlier)
+    {
+        return earlier && occurrence.first_day() == occurrence.last_day() &&
+               earlier->last_day() >= occurrence.first_day() && earlier->local.start <= occurrence.local.start;
     }
 
     /// A month cell lists each item once a day, so of the times that an hourly series has on a day, it needs only

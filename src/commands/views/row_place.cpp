@@ -2,6 +2,7 @@
 
 #include "base/shares.h"
 #include "commands/views/item_facts.h"
+#include "core/due.h"
 #include "core/occurrences.h"
 #include "labels/translate.h"
 #include "zones/zone.h"
@@ -59,7 +60,7 @@ RowPlace event_place(const store::ItemEntry& entry, const ViewPrefs& prefs)
 {
     const auto& item = entry.item;
     const auto now = prefs.now_for(item);
-    const auto next = core::next_occurrence(item, now);
+    const auto next = core::unended_occurrence(item, now, prefs.now().pc_zone);
     const auto start_of_today = now - time_of(prefs.local_now()).second_of_day();
     const bool reaches_today = next || core::next_occurrence(item, start_of_today);
 

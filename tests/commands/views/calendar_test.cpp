@@ -271,6 +271,21 @@ TEST_F(CalendarGrid, AReminderAtATimeThatTheClockSkipsIsDueAsItRings)
     EXPECT_THAT(march_chips({"unanswered", "ahead"}), ElementsAre("8: true|null"));
 }
 
+TEST_F(CalendarGrid, AnEventAtATimeThatTheClockSkipsRunsFromWhenItsAlertRings)
+{
+    // New York's 02:30 and 02:45 on 8 March 2026 are 07:30 and 07:45 UTC.
+    add_event("2026-03-08T02:30", "2026-03-08T02:45", R"("Zone":"America/New_York")");
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-03-08T07:10", "8: false|false|20"},
+        {"2026-03-08T07:40", "8: false|true|null"},
+        {"2026-03-08T07:45", "8: true|false|null"},
+    };
+    for (const auto& [utc, chips] : cases) {
+        m_rig.clock().set(zones::utc_instant(at(utc)));
+        EXPECT_THAT(march_chips({"past", "onNow", "ahead"}), ElementsAre(chips)) << utc;
+    }
+}
+
 TEST_F(CalendarGrid, MissedTimesStopAtTheCount)
 {
     add("2026-03-03T09:00", R"("Status":"Overdue","Repeat":"Daily","Times":1)");

@@ -186,6 +186,25 @@ TEST_F(List, AReminderAtATimeThatTheClockSkipsIsDueAsItRings)
     EXPECT_THAT(rows(), ElementsAre("03:00|true|null", "02:30|true|null"));
 }
 
+TEST_F(List, AnEventAtATimeThatTheClockSkipsRunsFromWhenItsAlertRings)
+{
+    // New York, 8 March 2026: 02:30 and 02:45 are read as 03:30 and 03:45, as python3-dateutil's resolve_imaginary
+    // reads them, so both events run from 03:30 to 03:45.
+    Rig rig("2026-03-08T03:10:00", "America/New_York");
+    rig.add(item("2026-03-08T02:30", R"("Title":"02:45","Kind":"Event","End":"2026-03-08T02:45:00")"));
+    rig.add(item("2026-03-08T02:30", R"("Title":"03:45","Kind":"Event","End":"2026-03-08T03:45:00")"));
+    rig.add(item("2026-03-07T02:30", R"("Title":"daily","Kind":"Event","End":"2026-03-07T02:45:00","Repeat":"Daily")"));
+    const auto rows = [&] {
+        return pick_each(must(rig.call("list"))["items"], {"title", "at", "onNow", "progress", "soonText"});
+    };
+    EXPECT_THAT(rows(), ElementsAre("02:45|2026-03-08T02:30:00|false|0.0|In 20 min",
+                                    "03:45|2026-03-08T02:30:00|false|0.0|In 20 min",
+                                    "daily|2026-03-08T02:30:00|false|0.0|In 20 min"));
+    rig.advance(std::chrono::minutes(32));
+    EXPECT_THAT(rows(), ElementsAre("02:45|2026-03-08T02:30:00|true|0.8|", "03:45|2026-03-08T02:30:00|true|0.8|",
+                                    "daily|2026-03-08T02:30:00|true|0.8|"));
+}
+
 TEST_F(List, TellsHowSoonAnItemStartsAndHowFarAnEventHasRun)
 {
     add("2026-03-10T09:45", R"("Kind":"Event","End":"2026-03-10T10:45:00")");
