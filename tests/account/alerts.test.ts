@@ -173,6 +173,77 @@ it.for<ClockRoad>([
   },
 );
 
+interface LateRing {
+  road: string;
+  /** The desk's answer in its alert window, and what both devices show afterwards. */
+  answer: 'alert_snooze' | 'alert_dismiss';
+  ends: RegExp;
+  /** The zones of the desk and of the laptop; the item is on the desk's clock. */
+  zones: [string, string];
+}
+
+it.for<LateRing>([
+  {
+    road: 'snoozed',
+    answer: 'alert_snooze',
+    ends: /^Snoozed until \d\d:\d\d$/,
+    zones: ['UTC', 'UTC'],
+  },
+  {
+    road: 'dismissed, in New York and Kolkata',
+    answer: 'alert_dismiss',
+    ends: /^Overdue$/,
+    zones: ['America/New_York', 'Asia/Kolkata'],
+  },
+])(
+  'keeps an alert $road on the desk when the offline laptop, its clock minutes late, edits the note and rings after',
+  { timeout: 300_000 },
+  async ({ answer, ends, zones: [deskZone, laptopZone] }, { world }) => {
+    const desk = await world.person('ann', { zone: deskZone });
+    const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', {
+      clockOff: -2 * 60_000,
+      zone: laptopZone,
+    });
+    const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
+    const due = new Date(Math.ceil((Date.now() + 40_000) / 60_000) * 60_000);
+    await desk.add('Tea', { ...wallTime(due, deskZone), zone: deskZone });
+    await laptop.shows('Tea');
+    await laptop.offline();
+
+    await vi.waitFor(() => expect(onDesk.open.size).toBe(1), {
+      timeout: due.getTime() - Date.now() + 30_000,
+    });
+    const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00', before: false };
+    await desk.invokeFrom([...onDesk.open][0]!, answer, snooze);
+    await desk.sync();
+    // The laptop has yet to come to the time: its ring follows its own edit.
+    await laptop.edit('Tea', { description: 'with milk' });
+    await vi.waitFor(() => expect(onLaptop.open.size).toBe(1), { timeout: 200_000 });
+    await laptop.online();
+
+    await vi.waitFor(
+      async () => {
+        for (const device of [laptop, desk]) {
+          await device.program.askSync('both');
+          const { status, snooze, note } = await device.row('Tea');
+          expect([`${status}${snooze && ` ${snooze}`}`, note]).toEqual([
+            expect.stringMatching(ends),
+            'with milk',
+          ]);
+        }
+      },
+      { timeout: 20_000, interval: 300 },
+    );
+    await desk.sync();
+    expect([
+      onDesk.made.length,
+      onLaptop.made.length,
+      onDesk.open.size,
+      onLaptop.open.size,
+    ]).toEqual([1, 1, 0, 0]);
+  },
+);
+
 interface AnswerUnheard {
   road: string;
   daily: boolean;
