@@ -25,25 +25,34 @@ private:
     std::atomic<bool> m_raised = false;
 };
 
+/// Where the alert of an item in the alert queue rang.
+enum class RungOn { ThisDevice, AnotherDevice };
+
 /// The items whose alert windows are to be shown again.
 class AlertQueue {
 public:
-    void push(ItemNumber number)
+    struct Entry {
+        ItemNumber number;
+        RungOn rung_on = RungOn::ThisDevice;
+        bool operator==(const Entry&) const = default;
+    };
+
+    void push(ItemNumber number, RungOn rung_on = RungOn::ThisDevice)
     {
         const std::scoped_lock lock(m_mutex);
-        m_numbers.push_back(number);
+        m_entries.push_back({number, rung_on});
     }
 
     /// Empties the queue and gives what it held, oldest first.
-    std::vector<ItemNumber> take()
+    std::vector<Entry> take()
     {
         const std::scoped_lock lock(m_mutex);
-        return std::exchange(m_numbers, {});
+        return std::exchange(m_entries, {});
     }
 
 private:
     std::mutex m_mutex;
-    std::vector<ItemNumber> m_numbers;
+    std::vector<Entry> m_entries;
 };
 
 /// How far the sync server's clock stood from this device's at its last answer. It tells a clock that is wrong here

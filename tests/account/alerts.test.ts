@@ -483,3 +483,45 @@ it('keeps a reminder put back and snoozed offline, though another device removed
     'Snoozed',
   ]);
 });
+
+it('holds back an alert rung on the desk while the laptop keeps quiet hours of its own, and brings it after unless answered', async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+  const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
+  for (const name of ['QuietOn', 'Quiet']) await laptop.invoke('set_own', { name, own: true });
+  await laptop.invoke('set_quiet', { on: true, from: '00:00', to: '23:59' });
+  // A snooze of a minute rings them on the desk, which keeps no quiet hours.
+  const snooze = { mode: 'minutes', amount: '1', hour: '', minute: '00' };
+  for (const title of ['Tea', 'Jam']) {
+    await desk.add(title);
+    await desk.invoke('snooze_item', { id: (await desk.row(title)).id, ...snooze });
+  }
+  await laptop.shows('Jam', 'Tea');
+  await vi.waitFor(() => expect(onDesk.open.size).toBe(2), { timeout: 90_000 });
+  await vi.waitFor(async () => expect((await laptop.row('Tea')).status).toBe('Due'), {
+    timeout: 20_000,
+  });
+  const windowOf = async (title: string) => {
+    for (const window of onDesk.open) {
+      if ((await desk.invokeFrom<{ title: string }>(window, 'alert')).title === title)
+        return window;
+    }
+    throw new Error(`no window for ${title}`);
+  };
+  await desk.invokeFrom(await windowOf('Jam'), 'alert_dismiss');
+  await desk.sync();
+  await laptop.sync();
+  expect(onLaptop.made).toEqual([]);
+
+  // Its quiet hours end: what is still up elsewhere comes up here, what was answered doesn't.
+  await laptop.invoke('set_quiet', { on: false, from: '00:00', to: '23:59' });
+  await vi.waitFor(() => expect(onLaptop.open.size).toBe(1), { timeout: 20_000 });
+  const [window] = onLaptop.open;
+  expect((await laptop.invokeFrom<{ title: string }>(window!, 'alert')).title).toBe('Tea');
+  await desk.invokeFrom(await windowOf('Tea'), 'alert_dismiss');
+  await desk.sync();
+  await vi.waitFor(() => expect(onLaptop.open.size).toBe(0), { timeout: 20_000 });
+  expect(onLaptop.made).toHaveLength(1);
+});
