@@ -25,22 +25,23 @@ private:
     std::atomic<bool> m_raised = false;
 };
 
-/// Where the alert of an item in the alert queue rang.
-enum class RungOn { ThisDevice, AnotherDevice };
+/// Why an alert window is to be shown again: the person here asked for it (an undo), or an alert brought it (up on
+/// another device, or up when the program ended), which quiet hours hold back.
+enum class ShownFor { Person, Alert };
 
 /// The items whose alert windows are to be shown again.
 class AlertQueue {
 public:
     struct Entry {
         ItemNumber number;
-        RungOn rung_on = RungOn::ThisDevice;
+        ShownFor shown_for;
         bool operator==(const Entry&) const = default;
     };
 
-    void push(ItemNumber number, RungOn rung_on = RungOn::ThisDevice)
+    void push(ItemNumber number, ShownFor shown_for)
     {
         const std::scoped_lock lock(m_mutex);
-        m_entries.push_back({number, rung_on});
+        m_entries.push_back({number, shown_for});
     }
 
     /// Empties the queue and gives what it held, oldest first.

@@ -1,5 +1,6 @@
 // Alerts on several devices of one person.
 import { once } from 'node:events';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, vi } from 'vitest';
 import type { ListModel } from '../../web/src/bridge';
 import { it, type Device, type World } from './world';
@@ -484,7 +485,7 @@ it('keeps a reminder put back and snoozed offline, though another device removed
   ]);
 });
 
-it('holds back an alert rung on the desk while the laptop keeps quiet hours of its own, and brings it after unless answered', async ({
+it('holds back an alert rung on the desk while the laptop keeps quiet hours of its own, also over a restart, and brings it after unless answered', async ({
   world,
 }) => {
   const desk = await world.person('ann');
@@ -513,6 +514,11 @@ it('holds back an alert rung on the desk while the laptop keeps quiet hours of i
   await desk.invokeFrom(await windowOf('Jam'), 'alert_dismiss');
   await desk.sync();
   await laptop.sync();
+  expect(onLaptop.made).toEqual([]);
+  // Started again in them, it holds back what is up as well, once its first sync is in.
+  await laptop.restart();
+  await laptop.sync();
+  await sleep(4_000);
   expect(onLaptop.made).toEqual([]);
 
   // Its quiet hours end: what is still up elsewhere comes up here, what was answered doesn't.

@@ -165,12 +165,12 @@ void queue_unanswered_alerts(store::Store& store, const store::ItemList& items)
     const auto state = store.sync_state();
     for (const auto& entry : items) {
         if (entry.item.status == core::Status::Due && !state->share_alerts_off(entry.item))
-            store.alert_queue().push(entry.number);
+            store.alert_queue().push(entry.number, store::ShownFor::Alert);
     }
 }
 
-/// An alert that rang on another device comes up here too, but not in quiet hours, which this device may keep for
-/// itself: it waits in the queue until they end, and goes once it is answered.
+/// An alert up on another device comes up here too, and one up when the program ended comes up again, but not in
+/// quiet hours, which this device may keep for itself: it waits in the queue until they end, and goes once answered.
 void add_queued_alerts(store::Store& store, const store::ItemList& items, Entries& to_show, bool quiet)
 {
     using Queued = store::AlertQueue::Entry;
@@ -179,7 +179,7 @@ void add_queued_alerts(store::Store& store, const store::ItemList& items, Entrie
         const auto* const entry = items.find(queued.number);
         if (entry == nullptr || entry->item.status != core::Status::Due || std::ranges::count(to_show, entry) > 0)
             continue;
-        if (quiet && !entry->item.loud && queued.rung_on == store::RungOn::AnotherDevice) {
+        if (quiet && !entry->item.loud && queued.shown_for == store::ShownFor::Alert) {
             if (std::ranges::count(held, queued) == 0)
                 held.push_back(queued);
             continue;
@@ -187,7 +187,7 @@ void add_queued_alerts(store::Store& store, const store::ItemList& items, Entrie
         to_show.push_back(entry);
     }
     for (const auto& queued : held)
-        store.alert_queue().push(queued.number, queued.rung_on);
+        store.alert_queue().push(queued.number, queued.shown_for);
 }
 
 /// Alerts that come together, at the start or after a sleep, open in the order of the times they are for, whatever
