@@ -286,6 +286,8 @@ private:
             before.stamps.answered_by != m_call.session.id && answered_past(before.data, change.data))
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
+        if (rings_past_answer(change, before))
+            std::erase_if(keys, [](const auto& key) { return key == "Status" || key == "SnoozeUntil"; });
         take_answer_together(item, change.updated, keys);
         edited = item.merge(change.data, keys, change.updated);
         auto progress_stamp = change.updated;
@@ -303,6 +305,24 @@ private:
             !may_enter(item, change, std::nullopt))
             item.data.erase("Share");
         return item;
+    }
+
+    /// Whether the change rings an alert that the person answered on another device, which the sender had not heard
+    /// of: the account's copy is dismissed, or snoozed to an end that the sender's copy lacks. A ring is no answer, so
+    /// the person's stands and the ring's marks go by their stamps. A device whose clock came to the time late, or
+    /// that slept, rings later than the answer, and its ring follows any edit it made meanwhile: by stamps it would
+    /// undo the snooze, and the alert would come back at once everywhere.
+    bool rings_past_answer(const Change& change, const StoredItem& before) const
+    {
+        constexpr std::string_view status = "Status";
+        constexpr std::string_view until = "SnoozeUntil";
+        if (!change.fields || replaces(before) || !m_unseen.contains(change.id) ||
+            !change.fields->contains(std::string(status)) || change.edited.contains(std::string(status)) ||
+            change.data.get(status) != std::string_view("Due"))
+            return false;
+        const auto& answer = before.data.get(status);
+        return answer == std::string_view("Overdue") ||
+               (answer == std::string_view("Snoozed") && before.data.get(until) != change.data.get(until));
     }
 
     /// Whether the change settles an alert that another device answered meanwhile without having heard of it: the

@@ -25,25 +25,35 @@ private:
     std::atomic<bool> m_raised = false;
 };
 
+/// Why an alert window is to be shown again: the person here asked for it (an undo), or an alert brought it (up on
+/// another device, or up when the program ended), which quiet hours hold back.
+enum class ShownFor { Person, Alert };
+
 /// The items whose alert windows are to be shown again.
 class AlertQueue {
 public:
-    void push(ItemNumber number)
+    struct Entry {
+        ItemNumber number;
+        ShownFor shown_for;
+        bool operator==(const Entry&) const = default;
+    };
+
+    void push(ItemNumber number, ShownFor shown_for)
     {
         const std::scoped_lock lock(m_mutex);
-        m_numbers.push_back(number);
+        m_entries.push_back({number, shown_for});
     }
 
     /// Empties the queue and gives what it held, oldest first.
-    std::vector<ItemNumber> take()
+    std::vector<Entry> take()
     {
         const std::scoped_lock lock(m_mutex);
-        return std::exchange(m_numbers, {});
+        return std::exchange(m_entries, {});
     }
 
 private:
     std::mutex m_mutex;
-    std::vector<ItemNumber> m_numbers;
+    std::vector<Entry> m_entries;
 };
 
 /// How far the sync server's clock stood from this device's at its last answer. It tells a clock that is wrong here

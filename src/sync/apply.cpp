@@ -284,7 +284,7 @@ private:
             if (!is_alerting(entry) || alerting_before.erase(entry.number) > 0)
                 continue;
             log::commands.info("sync: alerting on another device: {}", entry.item.title);
-            m_store.alert_queue().push(entry.number);
+            m_store.alert_queue().push(entry.number, store::ShownFor::Alert);
         }
         std::ranges::for_each(alerting_before, m_device.windows.close_alert);
     }

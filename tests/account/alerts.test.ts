@@ -1,5 +1,6 @@
 // Alerts on several devices of one person.
 import { once } from 'node:events';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, vi } from 'vitest';
 import type { ListModel } from '../../web/src/bridge';
 import { it, type Device, type World } from './world';
@@ -170,6 +171,77 @@ it.for<ClockRoad>([
       timeout: 20_000,
     });
     expect([onRight.made.length, onWrong.made.length]).toEqual([1, 1]);
+  },
+);
+
+interface LateRing {
+  road: string;
+  /** The desk's answer in its alert window, and what both devices show afterwards. */
+  answer: 'alert_snooze' | 'alert_dismiss';
+  ends: RegExp;
+  /** The zones of the desk and of the laptop; the item is on the desk's clock. */
+  zones: [string, string];
+}
+
+it.for<LateRing>([
+  {
+    road: 'snoozed',
+    answer: 'alert_snooze',
+    ends: /^Snoozed until \d\d:\d\d$/,
+    zones: ['UTC', 'UTC'],
+  },
+  {
+    road: 'dismissed, in New York and Kolkata',
+    answer: 'alert_dismiss',
+    ends: /^Overdue$/,
+    zones: ['America/New_York', 'Asia/Kolkata'],
+  },
+])(
+  'keeps an alert $road on the desk when the offline laptop, its clock minutes late, edits the note and rings after',
+  { timeout: 300_000 },
+  async ({ answer, ends, zones: [deskZone, laptopZone] }, { world }) => {
+    const desk = await world.person('ann', { zone: deskZone });
+    const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', {
+      clockOff: -2 * 60_000,
+      zone: laptopZone,
+    });
+    const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
+    const due = new Date(Math.ceil((Date.now() + 40_000) / 60_000) * 60_000);
+    await desk.add('Tea', { ...wallTime(due, deskZone), zone: deskZone });
+    await laptop.shows('Tea');
+    await laptop.offline();
+
+    await vi.waitFor(() => expect(onDesk.open.size).toBe(1), {
+      timeout: due.getTime() - Date.now() + 30_000,
+    });
+    const snooze = { mode: 'minutes', amount: '10', hour: '', minute: '00', before: false };
+    await desk.invokeFrom([...onDesk.open][0]!, answer, snooze);
+    await desk.sync();
+    // The laptop has yet to come to the time: its ring follows its own edit.
+    await laptop.edit('Tea', { description: 'with milk' });
+    await vi.waitFor(() => expect(onLaptop.open.size).toBe(1), { timeout: 200_000 });
+    await laptop.online();
+
+    await vi.waitFor(
+      async () => {
+        for (const device of [laptop, desk]) {
+          await device.program.askSync('both');
+          const { status, snooze, note } = await device.row('Tea');
+          expect([`${status}${snooze && ` ${snooze}`}`, note]).toEqual([
+            expect.stringMatching(ends),
+            'with milk',
+          ]);
+        }
+      },
+      { timeout: 20_000, interval: 300 },
+    );
+    await desk.sync();
+    expect([
+      onDesk.made.length,
+      onLaptop.made.length,
+      onDesk.open.size,
+      onLaptop.open.size,
+    ]).toEqual([1, 1, 0, 0]);
   },
 );
 
@@ -411,4 +483,51 @@ it('keeps a reminder put back and snoozed offline, though another device removed
     'Snoozed',
     'Snoozed',
   ]);
+});
+
+it('holds back an alert rung on the desk while the laptop keeps quiet hours of its own, also over a restart, and brings it after unless answered', async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+  const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
+  for (const name of ['QuietOn', 'Quiet']) await laptop.invoke('set_own', { name, own: true });
+  await laptop.invoke('set_quiet', { on: true, from: '00:00', to: '23:59' });
+  // A snooze of a minute rings them on the desk, which keeps no quiet hours.
+  const snooze = { mode: 'minutes', amount: '1', hour: '', minute: '00' };
+  for (const title of ['Tea', 'Jam']) {
+    await desk.add(title);
+    await desk.invoke('snooze_item', { id: (await desk.row(title)).id, ...snooze });
+  }
+  await laptop.shows('Jam', 'Tea');
+  await vi.waitFor(() => expect(onDesk.open.size).toBe(2), { timeout: 90_000 });
+  await vi.waitFor(async () => expect((await laptop.row('Tea')).status).toBe('Due'), {
+    timeout: 20_000,
+  });
+  const windowOf = async (title: string) => {
+    for (const window of onDesk.open) {
+      if ((await desk.invokeFrom<{ title: string }>(window, 'alert')).title === title)
+        return window;
+    }
+    throw new Error(`no window for ${title}`);
+  };
+  await desk.invokeFrom(await windowOf('Jam'), 'alert_dismiss');
+  await desk.sync();
+  await laptop.sync();
+  expect(onLaptop.made).toEqual([]);
+  // Started again in them, it holds back what is up as well, once its first sync is in.
+  await laptop.restart();
+  await laptop.sync();
+  await sleep(4_000);
+  expect(onLaptop.made).toEqual([]);
+
+  // Its quiet hours end: what is still up elsewhere comes up here, what was answered doesn't.
+  await laptop.invoke('set_quiet', { on: false, from: '00:00', to: '23:59' });
+  await vi.waitFor(() => expect(onLaptop.open.size).toBe(1), { timeout: 20_000 });
+  const [window] = onLaptop.open;
+  expect((await laptop.invokeFrom<{ title: string }>(window!, 'alert')).title).toBe('Tea');
+  await desk.invokeFrom(await windowOf('Tea'), 'alert_dismiss');
+  await desk.sync();
+  await vi.waitFor(() => expect(onLaptop.open.size).toBe(0), { timeout: 20_000 });
+  expect(onLaptop.made).toHaveLength(1);
 });

@@ -197,6 +197,53 @@ TEST_F(Merging, AnAlertsStatusAndSnoozeAreTakenTogetherFromTheNewestAnswer)
     }
 }
 
+// A device that hadn't heard of an answer rings the alert later: its clock came to the time late, or it slept. A ring
+// is no answer, and the snooze or dismissal stands, though the ring's stamp follows an edit that the device made in
+// the meantime. A ring that heard of the snooze and comes at its end is taken, as is one over an edit that answered
+// nothing.
+TEST_F(Merging, ARingThatHadNotHeardOfAnAnswerLeavesIt)
+{
+    struct Case {
+        const char* elsewhere;
+        bool heard;
+        const char* expected;
+    };
+    using namespace rung;
+    const char* const pending = R"("Data":{"Title":"Tea","Due":"1","Status":"Pending"})";
+    const char* const renamed =
+        R"("Data":{"Title":"Green tea","Due":"1","Status":"Pending"},"Fields":["Title"],"Edited":["Title"])";
+    const Case cases[] = {
+        {snoozed, false, "Snoozed 2 Milk"},
+        {dismissed, false, "Overdue - Milk"},
+        {snoozed, true, "Due 2 Milk"},
+        {renamed, false, "Due - Milk"},
+    };
+    const auto kept = [&] {
+        const auto item = data(first);
+        const auto& until = item["SnoozeUntil"];
+        return fmt::format("{} {} {}", item["Status"].text(), until.is_null() ? "-" : until.text(),
+                           item["Description"].text());
+    };
+    std::int64_t stamp = 0;
+    for (const auto& [elsewhere, heard, expected] : cases) {
+        send(first, stamp += 10, pending);
+        sync(second);
+        send(first, stamp += 10, elsewhere);
+        if (heard)
+            sync(second);
+        const auto until = heard ? R"("SnoozeUntil":"2",)" : "";
+        // Its ring and the note it edited before go together.
+        send(second, stamp += 10,
+             fmt::format(R"("Data":{{"Title":"Tea","Due":"1","Description":"Milk","Status":"Due",{})"
+                         R"("Fired":"1","Alerted":"1"}},"Fields":["Description","Status","Fired","Alerted"],)"
+                         R"("Edited":["Description"])",
+                         until));
+
+        EXPECT_EQ(kept(), expected) << elsewhere << (heard ? " heard" : "");
+        EXPECT_EQ(data(second), data(first));
+    }
+}
+
 // A device that deleted an item puts it back and snoozes it before it syncs again, while another removed it for good
 // from its Recently deleted: the device had heard of the deletion, so its change is the restore, not an answer given
 // in ignorance of it.

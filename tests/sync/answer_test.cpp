@@ -69,7 +69,8 @@ TEST_F(Answer, KeepsAlertsInStepButRaisesNoneForAShareJustJoined)
                        change("shared", 1, "", R"("Status":"Due","Share":"s")")));
 
     EXPECT_THAT(closed_alerts, ElementsAre(answered));
-    EXPECT_THAT(store().alert_queue().take(), ElementsAre(store().lock_items().find_by_id("up there")->number));
+    const store::AlertQueue::Entry rung{store().lock_items().find_by_id("up there")->number, store::ShownFor::Alert};
+    EXPECT_THAT(store().alert_queue().take(), ElementsAre(rung));
     EXPECT_EQ(item("shared").status, core::Status::Pending);
     EXPECT_EQ(item("shared").alerted, test::at("2026-03-02T12:00"));
 }

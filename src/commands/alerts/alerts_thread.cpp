@@ -90,12 +90,17 @@ struct Look {
     Entries put_right = {};
 };
 
-/// Marks the items whose alerts are due, and gives them.
-Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core::Now& now, Look& look)
+/// Whether it is this device's quiet hours, in which only loud items alert.
+bool is_quiet(store::Store& store, const core::Now& now)
 {
     const auto settings = store.settings();
+    return settings.quiet_on && quiet_hours(settings).contains(time_of(core::local_now(now)));
+}
+
+/// Marks the items whose alerts are due, and gives them.
+Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core::Now& now, bool quiet, Look& look)
+{
     const auto state = store.sync_state();
-    const bool quiet = settings.quiet_on && quiet_hours(settings).contains(time_of(core::local_now(now)));
 
     ZoneClocks clocks(now);
     Entries raised;
@@ -160,17 +165,29 @@ void queue_unanswered_alerts(store::Store& store, const store::ItemList& items)
     const auto state = store.sync_state();
     for (const auto& entry : items) {
         if (entry.item.status == core::Status::Due && !state->share_alerts_off(entry.item))
-            store.alert_queue().push(entry.number);
+            store.alert_queue().push(entry.number, store::ShownFor::Alert);
     }
 }
 
-void add_queued_alerts(store::Store& store, const store::ItemList& items, Entries& to_show)
+/// An alert up on another device comes up here too, and one up when the program ended comes up again, but not in
+/// quiet hours, which this device may keep for itself: it waits in the queue until they end, and goes once answered.
+void add_queued_alerts(store::Store& store, const store::ItemList& items, Entries& to_show, bool quiet)
 {
-    for (const auto number : store.alert_queue().take()) {
-        const auto* const entry = items.find(number);
-        if (entry != nullptr && entry->item.status == core::Status::Due && std::ranges::count(to_show, entry) == 0)
-            to_show.push_back(entry);
+    using Queued = store::AlertQueue::Entry;
+    std::vector<Queued> held;
+    for (const auto& queued : store.alert_queue().take()) {
+        const auto* const entry = items.find(queued.number);
+        if (entry == nullptr || entry->item.status != core::Status::Due || std::ranges::count(to_show, entry) > 0)
+            continue;
+        if (quiet && !entry->item.loud && queued.shown_for == store::ShownFor::Alert) {
+            if (std::ranges::count(held, queued) == 0)
+                held.push_back(queued);
+            continue;
+        }
+        to_show.push_back(entry);
     }
+    for (const auto& queued : held)
+        store.alert_queue().push(queued.number, queued.shown_for);
 }
 
 /// Alerts that come together, at the start or after a sleep, open in the order of the times they are for, whatever
@@ -263,7 +280,8 @@ void AlertsThread::pop_alerts()
     }
 
     Look look{.caught_up = m_caught_up, .clock_put_back = std::exchange(m_clock_put_back, false)};
-    auto to_show = raise_due_alerts(store, items, now, look);
+    const bool quiet = is_quiet(store, now);
+    auto to_show = raise_due_alerts(store, items, now, quiet, look);
     if (!to_show.empty() || !look.put_right.empty()) {
         auto changed = look.put_right;
         changed.insert(changed.end(), to_show.begin(), to_show.end());
@@ -279,7 +297,7 @@ void AlertsThread::pop_alerts()
         if (const auto saved = items.commit(); !saved)
             log::commands.error("{}", saved.error().text);
     }
-    add_queued_alerts(store, items, to_show);
+    add_queued_alerts(store, items, to_show, quiet);
     in_order_of_their_times(to_show, now);
 
     // Still under the lock, so that a command that answers one of these alerts closes its window after it opened.

@@ -102,7 +102,7 @@ private:
         if (m_edit == Edit::Yes)
             m_items.mark_edited(entry);
         if (entry.item.status == core::Status::Due)
-            m_context.store.alert_queue().push(entry.number);
+            m_context.store.alert_queue().push(entry.number, store::ShownFor::Person);
         log::commands.info("undo: {}", entry.item.title);
         m_restamps[entry.number].from = old_stamp;
     }
