@@ -287,3 +287,28 @@ test.each([
     expect(headings).toEqual(Array(7).fill({ whole: true, count, signFirst: true }));
   },
 );
+
+test.each(['1', '2'])(
+  'in Arabic at %s× text in the narrowest window, each Week heading shows its weekday whole within its day’s column',
+  async (scale) => {
+    const settings = { Start: 'Week', Language: 'ar' };
+    const app = await startTavix({ settings, env: { GDK_DPI_SCALE: scale } });
+    const main = await app.window('main');
+    await app.desktop.run('xdotool', 'windowsize', await app.desktop.waitForWindow('main'), 1, 1);
+    await until('the window at its least width', () => main.evaluate(() => innerWidth < 500));
+    // How far each heading's day and number stand out of its column's button, and whether its name is cut.
+    const headings = () =>
+      main.evaluate(() =>
+        [...document.querySelectorAll('.stage-slot:not([data-offstage]) .headings button')].map(
+          (heading) => {
+            const column = heading.getBoundingClientRect();
+            const day = heading.querySelector('.day')!.getBoundingClientRect();
+            const name = heading.querySelector('.name')!;
+            const out = Math.max(column.left - day.left, day.right - column.right);
+            return { out: Math.max(0, Math.round(out)), cut: name.scrollWidth > name.clientWidth };
+          },
+        ),
+      );
+    await expect.poll(headings).toEqual(Array(7).fill({ out: 0, cut: false }));
+  },
+);

@@ -54,3 +54,25 @@ test('Shift+Tab leaves a menu as Tab does, going on from the row it was opened o
   await expectFocus(main, before);
   expect(await openMenus()).toBe(0);
 });
+
+test.each(['Menu', 'shift+F10'])(
+  'in Arabic %s opens the menu of the focused row or chip, as the window is laid out from the right',
+  async (key) => {
+    const app = await startTavix({
+      items: [{ Title: 'Dentist', Due: onDay(0, '11:00') }],
+      settings: { Language: 'ar' },
+    });
+    const main = await app.window('main');
+    await main.waitForText('Dentist');
+    await main.press('Down');
+    await expectFocus(main, /^التذكيرات والأحداث.*Dentist/);
+    await main.press(key);
+    await expectFocus(main, 'تعديل');
+    await main.press('Escape');
+
+    await main.press('w');
+    await tabTo(main, /^\u2068?Dentist/);
+    await main.press(key);
+    await expectFocus(main, 'تعديل');
+  },
+);

@@ -256,3 +256,33 @@ test.each(['en', 'ar'])(
     expect(steps.filter(([, before]) => !before)).toEqual([]);
   },
 );
+
+test.each([
+  ['en', 'فاستسقيناكموهافاستسقيناكموها'],
+  ['ar', 'Donaudampfschifffahrtsgesellschaft'],
+])(
+  'in %s a title in the other direction, one word wider than its block in the Week, shows its first letters',
+  async (language, Title) => {
+    const items = [{ Title, Kind: 'Event', Due: onDay(0, '09:00'), End: onDay(0, '10:30') }];
+    const app = await startTavix({ items, settings: { Language: language, Start: 'Week' } });
+    const main = await app.window('main');
+    const css = '.stage-slot:not([data-offstage]) .block .title';
+    await main.find(css.replace(' .title', ''));
+    // Whether the title's first letter stands within the box that cuts the block's text.
+    const firstLetter = () =>
+      main.evaluate((css) => {
+        const title = document.querySelector(css)!;
+        const text = document.createTreeWalker(title, NodeFilter.SHOW_TEXT).nextNode()!;
+        const letter = document.createRange();
+        letter.setStart(text, text.textContent!.search(/\S/));
+        letter.setEnd(text, text.textContent!.search(/\S/) + 1);
+        const { left, right } = letter.getBoundingClientRect();
+        const box = title.closest('.text')!.getBoundingClientRect();
+        const whole = document.createRange();
+        whole.selectNodeContents(title);
+        const width = [...whole.getClientRects()].reduce((sum, { width }) => sum + width, 0);
+        return { wider: width > box.width, shows: left >= box.left && right <= box.right };
+      }, css);
+    expect(await firstLetter()).toEqual({ wider: true, shows: true });
+  },
+);

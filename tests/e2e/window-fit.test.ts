@@ -305,6 +305,37 @@ test('at 200 % text on a small screen Settings stands within it, and every stop 
   expect(stops).toEqual(expect.arrayContaining(['Sync', 'About Tavix', 'Proxy address']));
 });
 
+test('in German at 200 % text on a small screen, each entry of Settings’ list of sections shows its focus ring whole, whichever section is open', async () => {
+  const app = await startTavix({
+    desktop: await Desktop.start('1366x768'),
+    settings: { Language: 'de' },
+    env: { GDK_DPI_SCALE: '2' },
+  });
+  await (await app.window('main')).invoke('open_settings');
+  const settings = await app.window('settings');
+  // How far each entry's ring, 3 px about it, stands out of the list beside its scroll bar.
+  const ringsCut = () =>
+    settings.evaluate(() => {
+      const list = document.querySelector('nav')!;
+      const start = list.getBoundingClientRect().left + list.clientLeft;
+      return [...list.querySelectorAll('button')]
+        .map((entry) => {
+          const { left, right } = entry.getBoundingClientRect();
+          const out = Math.max(start - (left - 3), right + 3 - (start + list.clientWidth));
+          return `${entry.innerText} ${Math.max(0, Math.round(out))}`;
+        })
+        .filter((entry) => !entry.endsWith(' 0'));
+    });
+  const sections = await settings.evaluate(() => document.querySelectorAll('nav button').length);
+  for (let section = 0; section < sections; section++) {
+    await settings.evaluate(
+      (index) => document.querySelectorAll<HTMLElement>('nav button')[index].click(),
+      section,
+    );
+    await expect.poll(ringsCut, { message: `section ${section + 1}` }).toEqual([]);
+  }
+});
+
 /** Settings, opened at 200 % text on a laptop's screen. */
 async function settingsAtTwiceTheText(): Promise<Page> {
   const app = await startTavix({

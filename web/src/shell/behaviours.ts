@@ -116,17 +116,27 @@ function passUndoToMain(event: KeyboardEvent): void {
   emitTo('main', 'undo-key').catch(console.error);
 }
 
-/** Whether the last key pressed asks for a context menu: the menu key, or Shift+F10. */
-let menuAsked = false;
+/** Whether the last key pressed opened a context menu here: the menu key, or Shift+F10. */
+let menuOpened = false;
 
 /**
- * The menu key asks for the menu of what has the focus, or of the option that a list holds active
- * or selected. WebKitGTK sends it to whatever lies under the focused element's lower corner instead,
- * such as the hour behind a chip's rounded corner or the list's own empty space, so it is sent on.
+ * The menu key and Shift+F10 open the menu of what has the focus, or of the option that a list holds
+ * active or selected, as the right button would at its lower corner. They are answered here rather
+ * than by WebKitGTK, which sends its menu event to whatever lies under the focused element's lower
+ * corner (the hour behind a chip's rounded corner, the list's own empty space), and in a window laid
+ * out from right to left sends none at all. A text box keeps the engine's own menu.
  */
-function menuOfFocus(event: MouseEvent): void {
-  if (!menuAsked) return;
-  menuAsked = false;
+function openMenuOfFocus(event: KeyboardEvent): void {
+  menuOpened = false;
+  const asked = event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey);
+  if (!asked || event.defaultPrevented || isTyping()) return;
+  event.preventDefault();
+  menuOpened = true;
+  // Once the keys pressed before it have moved the focus, as the List's Down does after drawing.
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(menuOfFocus)));
+}
+
+function menuOfFocus(): void {
   const focused = document.activeElement;
   if (!(focused instanceof HTMLElement) || focused === document.body) return;
   const active = focused.getAttribute('aria-activedescendant');
@@ -134,9 +144,6 @@ function menuOfFocus(event: MouseEvent): void {
     (active && document.getElementById(active)) ||
     focused.querySelector<HTMLElement>('[role="option"][aria-selected="true"]') ||
     focused;
-  if (event.target instanceof Node && target.contains(event.target)) return;
-  event.preventDefault();
-  event.stopImmediatePropagation();
   const box = target.getBoundingClientRect();
   const corner = {
     clientX: isRightToLeft() ? box.right - 1 : box.left + 1,
@@ -144,6 +151,14 @@ function menuOfFocus(event: MouseEvent): void {
   };
   const options = { bubbles: true, cancelable: true, composed: true, button: 2 };
   target.dispatchEvent(new MouseEvent('contextmenu', { ...options, ...corner }));
+}
+
+/** The engine's own menu event for a key whose menu is already open goes no further. */
+function dropEnginesMenuOfKey(event: MouseEvent): void {
+  if (!menuOpened || !event.isTrusted) return;
+  menuOpened = false;
+  event.preventDefault();
+  event.stopImmediatePropagation();
 }
 
 /** A button that opens another window looks pressed until that window takes the focus. */
@@ -206,8 +221,8 @@ export function installBehaviours(): void {
   // Before any other handler hears the keys.
   keepKeysThatEndAComposition();
   followAltGr();
-  addEventListener('contextmenu', menuOfFocus, true);
-  addEventListener('pointerdown', () => (menuAsked = false), true);
+  addEventListener('contextmenu', dropEnginesMenuOfKey, true);
+  addEventListener('pointerdown', () => (menuOpened = false), true);
   addEventListener('contextmenu', (event) => {
     if (!around(event, 'input, textarea')) event.preventDefault();
   });
@@ -238,7 +253,7 @@ export function installBehaviours(): void {
       // A window that this key opens, wherever it is handled, goes on showing the focus.
       localStorage.setItem(keyboardOpening, String(Date.now()));
     }
-    menuAsked = event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey);
+    openMenuOfFocus(event);
     wrapTab(event);
     undoTyping(event);
     passUndoToMain(event);
