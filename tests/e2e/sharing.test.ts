@@ -292,16 +292,25 @@ it('the owner with the share open hears a person subscribe, as their row then te
   // Opened once, Ben's Tavix has made the key that an offer is sealed to.
   await shareList(await ben.account());
   const settings = await shareOfDefault(app, main);
+  const added = bus.events.length;
   await settings.type('ben@example.org');
   await settings.press('Return');
-  await settings.find({ text: "Not subscribed yet: it's in their Settings, Labels" });
+  const notices = (since: number) =>
+    bus.events.slice(since).filter(({ kind }) => kind === 'notification');
+  // The row is said as it is added, which may be heard after it shows.
+  await until('the row heard as added', () => notices(added).length > 0);
+  expect(notices(added).map(({ name }) => name)).toEqual([
+    "ben · ben@example.org: Not subscribed yet: it's in their Settings, Labels",
+  ]);
 
+  // Her Tavix keeps its live connection, and syncs on its own only every quarter of an hour: the
+  // server's word that Ben has subscribed tells it, whenever its own asks are answered.
   const asked = bus.events.length;
   const account = await ben.account();
   await subscribeInvited(account, (await shareList(account)).subs[0]);
-  const told = await until(
+  const [told] = await until(
     'the subscription heard',
-    () => bus.events.slice(asked).find(({ kind }) => kind === 'notification'),
+    () => notices(asked).length && notices(asked),
     60_000,
   );
   expect(told.name).toBe('ben · ben@example.org: Subscribed');
