@@ -231,39 +231,46 @@ TEST_F(Sharing, TheOwnersDevicesHearOfSomeoneListedWhoNowHasAKeyPairAndWrapItOnc
 }
 
 // The owner's share dialog lists who has subscribed, and their devices otherwise sync only now and then while the
-// live connection is up: each change of a person's standing has to reach them at once.
+// live connection is up: each change of a person's standing has to reach them at once, from wherever it comes.
 TEST_F(Sharing, TheOwnersDevicesHearAtOnceWhenSomeoneSubscribesDeclinesOrLeaves)
 {
+    /// How far the person has come before the request: on a people-only share listed, then offered the key.
+    enum class Stage { None, Listed, Offered, Joined };
     struct Case {
         std::string_view what;
-        bool is_public, has_joined;
+        bool is_public;
+        Stage stage;
         const Client& sender;
         std::string_view route;
         json::Value body;
     };
     const auto password = verifier("right");
     const Case cases[] = {
-        {"subscribes by the link", true, false, member, "share", body_of("join", "")},
-        {"subscribes as invited", false, false, member, "share", body_of("join", "")},
-        {"declines", false, false, member, "share", body_of("leave", "")},
-        {"leaves", true, true, member, "share", body_of("leave", "")},
-        {"is taken off by another of the owner's devices", false, true, owner, "share", body_of("remove", "")},
-        {"makes the account a new key", true, true, member, "key",
+        {"subscribes by the link", true, Stage::None, member, "share", body_of("join", "")},
+        {"subscribes as invited", false, Stage::Offered, member, "share", body_of("join", "")},
+        {"declines", false, Stage::Offered, member, "share", body_of("leave", "")},
+        {"leaves", true, Stage::Joined, member, "share", body_of("leave", "")},
+        {"is listed on another of the owner's devices", false, Stage::None, owner, "share", body_of("person", "")},
+        {"is offered the key from another of the owner's devices", false, Stage::Listed, owner, "share",
+         body_of("wrap", R"(,"wrapped":"w")")},
+        {"is taken off on another of the owner's devices", false, Stage::Joined, owner, "share", body_of("remove", "")},
+        {"makes the account a new key", true, Stage::Joined, member, "key",
          json::Object{
              {"key", password},
              {"replace", true},
              {"keys", json::Object{{"kid", "new"}, {"wrapped", "w"}, {"rwrapped", "r"}, {"recovery", "proof"}}}}},
-        {"deletes the account", false, true, member, "delete", json::Object{{"key", password}}},
+        {"deletes the account", false, Stage::Joined, member, "delete", json::Object{{"key", password}}},
     };
-    for (const auto& [what, is_public, has_joined, sender, route, body] : cases) {
+    for (const auto& [what, is_public, stage, sender, route, body] : cases) {
         SCOPED_TRACE(what);
         ASSERT_EQ(act(owner, "share", fmt::format(R"(,"public":{},"mode":"view")", is_public)).status, Status::Ok);
-        if (!is_public) {
+        if (!is_public && stage >= Stage::Listed) {
             act(owner, "person");
             act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")");
-            act(owner, "wrap", R"(,"wrapped":"w")");
         }
-        if (has_joined) {
+        if (!is_public && stage >= Stage::Offered)
+            act(owner, "wrap", R"(,"wrapped":"w")");
+        if (stage == Stage::Joined) {
             ASSERT_EQ(act(member, "join").status, Status::Ok);
         }
         EXPECT_THAT(told(route, body, sender), testing::Contains(owner.account()));
