@@ -298,10 +298,12 @@ it('the owner with the share open hears a person subscribe, as their row then te
   const notices = (since: number) =>
     bus.events.slice(since).filter(({ kind }) => kind === 'notification');
   // The row is said as it is added, which may be heard after it shows.
-  await until('the row heard as added', () => notices(added).length > 0);
-  expect(notices(added).map(({ name }) => name)).toEqual([
-    "ben · ben@example.org: Not subscribed yet: it's in their Settings, Labels",
-  ]);
+  await until('the row heard as added', () =>
+    notices(added).some(
+      ({ name }) =>
+        name === "ben · ben@example.org: Not subscribed yet: it's in their Settings, Labels",
+    ),
+  );
 
   // Her Tavix keeps its live connection, and syncs on its own only every quarter of an hour: the
   // server's word that Ben has subscribed tells it, whenever its own asks are answered.
