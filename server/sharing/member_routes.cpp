@@ -64,6 +64,8 @@ Reply join(Call& call)
     if (!place || !place->has_joined())
         hand_out_copies(call, *share, account.id);
     call.signal(account.id);
+    // The owner's devices show who has subscribed, and otherwise have nothing to fetch that would tell them.
+    call.signal(share->owner);
     return share_list(call);
 }
 

@@ -12,6 +12,7 @@ void retire_key(Call& call, const std::string& account, std::string_view sealed_
 void remove_person(Call& call, const Share& share, const Person& person)
 {
     call.db.run("DELETE FROM people WHERE share = ? AND email = ?", share.id, person.email);
+    call.signal(share.owner); // their devices list the share's people
     const auto member = find_account(call, person.email);
     if (!member)
         return;
@@ -33,6 +34,11 @@ void stop_share(Call& call, const Share& share)
 
 void withdraw_from_shares(Call& call, const Account& account)
 {
+    // The owners of labels offered to it or subscribed to show its standing, which changes here.
+    for (const auto& owner : call.db.all<std::string>(
+             "SELECT DISTINCT owner FROM shares JOIN people ON people.share = shares.id WHERE people.email = ?",
+             account.email))
+        call.signal(owner);
     for (const auto& share : shares_open_to(call, account)) {
         if (share.owner == account.id)
             stop_share(call, share);

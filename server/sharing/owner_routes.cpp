@@ -55,6 +55,7 @@ void store_wrap(Call& call, const Person& person, std::string_view wrapped)
     call.db.run("UPDATE people SET wrapped = ? WHERE share = ? AND email = ?", wrapped, person.share, person.email);
     if (const auto account = find_account(call, person.email))
         call.signal(account->id);
+    call.signal(call.session.account); // the owner's other devices show the person as offered it now
 }
 
 Outcome<void> check_change(Call& call, const Share& share, std::int64_t label)
@@ -138,7 +139,8 @@ Reply add_person(Call& call)
         return refuse("Give an email.");
     if (email == own_account(call).email)
         return refuse("That's your own email.");
-    call.db.run("INSERT OR IGNORE INTO people (share, email) VALUES (?, ?)", share.id, email);
+    if (call.db.run("INSERT OR IGNORE INTO people (share, email) VALUES (?, ?)", share.id, email) > 0)
+        call.signal(share.owner); // the owner's other devices list them
     return share_list(call);
 }
 

@@ -1,7 +1,10 @@
-import { expect, vi } from 'vitest';
+import { once } from 'node:events';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { expect, onTestFinished, vi } from 'vitest';
 import type { FormState } from '../../web/src/bridge';
-import { callSignedIn } from '../../web/src/account/client';
-import type { ShareMode } from '../../web/src/account/protocol';
+import { callSignedIn, type Account } from '../../web/src/account/client';
+import { startLiveConnection } from '../../web/src/account/live-connection';
+import type { ShareMode, SharePerson } from '../../web/src/account/protocol';
 import { shareList } from '../../web/src/account/share-list';
 import { noteRelabelled, passOnLooks } from '../../web/src/account/share-looks';
 import {
@@ -57,6 +60,41 @@ async function family(world: World, mode: ShareMode, isPublic = true) {
     return device;
   }
   return { ann, owner, label, share, subscriber };
+}
+
+/**
+ * Keeps the owner's device on its live connection, as its main window does, so that it syncs only
+ * when the server says that something changed. `shows` then waits, for at most `within` ms, for a
+ * sync that ended after `since` and after which the share's people pass `check`: the Settings
+ * window asks for them again at each sync.
+ */
+async function onTheLiveConnection(device: Device, account: Account) {
+  let reported = () => {};
+  const up = new Promise<void>((resolve) => (reported = resolve));
+  const synced: number[] = [];
+  device.events.on('sync', () => synced.push(Date.now()));
+  const connection = startLiveConnection({
+    ...device.program,
+    liveUp: (isUp) => (isUp && reported(), device.program.liveUp(isUp)),
+    onFrame: () => {},
+  });
+  onTestFinished(() => connection.stop());
+  await up;
+  await once(device.events, 'sync');
+
+  async function shows(since: number, check: (people: SharePerson[]) => boolean, within = 20_000) {
+    let seen = synced.filter((at) => at <= since).length;
+    while (Date.now() < since + within) {
+      if (synced.length > seen) {
+        seen = synced.length;
+        const people = (await shareList(account)).shares[0].people;
+        if (check(people)) return people;
+      }
+      await sleep(50);
+    }
+    throw new Error(`the owner's Settings didn't show it within ${within} ms`);
+  }
+  return { shows };
 }
 
 it('lets two accounts edit and add to a label, until one leaves', async ({ world }) => {
@@ -406,4 +444,32 @@ it('keeps the steps that two people tick on one shared list at the same time', a
       { text: 'Bread', done: true },
     ]);
   }
+});
+
+it('tells the owner at once, while only the live connection keeps it in step, who subscribes, declines and leaves', async ({
+  world,
+}) => {
+  const { ann, owner, share } = await family(world, 'view', false);
+  const [ben, cara] = [await world.person('ben'), await world.person('cara')];
+  for (const person of [ben, cara]) {
+    await shareList(await person.account()); // a first opening makes the key pair
+    await addPerson(owner, share.id, (await person.settings()).email);
+  }
+  const settings = await onTheLiveConnection(ann, owner);
+  const listed = (people: SharePerson[], name: string) =>
+    people.find((person) => person.email === `${name}@example.org`);
+
+  const benAccount = await ben.account();
+  let since = Date.now();
+  await subscribeInvited(benAccount, (await shareList(benAccount)).subs[0]);
+  await settings.shows(since, (people) => listed(people, 'ben')?.joined === true);
+
+  const caraAccount = await cara.account();
+  since = Date.now();
+  await leaveShare(caraAccount, (await shareList(caraAccount)).subs[0].share);
+  await settings.shows(since, (people) => !listed(people, 'cara'));
+
+  since = Date.now();
+  await leaveShare(benAccount, share.id);
+  expect(await settings.shows(since, (people) => !listed(people, 'ben'))).toEqual([]);
 });

@@ -285,25 +285,68 @@ it('with the Labels open, a label offered, its right changed and its share stopp
   await expectFocus(settings, "A shared label's link");
 });
 
-it('the owner with the share open hears a person subscribe, as their row then tells it', async () => {
-  const { server, app, main } = await annOnTheProgram(startHeard);
-  const ben = device(server.url);
-  await ben.signUp('ben@example.org');
-  // Opened once, Ben's Tavix has made the key that an offer is sealed to.
-  await shareList(await ben.account());
+/** The share dialog of Ann's Default open, and a way for Ben to subscribe to it. */
+type Road = (
+  app: Tavix,
+  main: Page,
+  ben: Device,
+) => Promise<{ settings: Page; subscribe: () => Promise<unknown> }>;
+
+const notices = (since: number) =>
+  bus.events.slice(since).filter(({ kind }) => kind === 'notification');
+
+const offered: Road = async (app, main, ben) => {
   const settings = await shareOfDefault(app, main);
+  const added = bus.events.length;
   await settings.type('ben@example.org');
   await settings.press('Return');
-  await settings.find({ text: "Not subscribed yet: it's in their Settings, Labels" });
-
-  const asked = bus.events.length;
-  const account = await ben.account();
-  await subscribeInvited(account, (await shareList(account)).subs[0]);
-  const told = await until(
-    'the subscription heard',
-    () => bus.events.slice(asked).find(({ kind }) => kind === 'notification'),
-    60_000,
+  // The row is said as it is added, which may be heard after it shows.
+  await until('the row heard as added', () =>
+    notices(added).some(
+      ({ name }) =>
+        name === "ben · ben@example.org: Not subscribed yet: it's in their Settings, Labels",
+    ),
   );
-  expect(told.name).toBe('ben · ben@example.org: Subscribed');
-  expect(await settings.text('dialog[open]')).toContain('Subscribed');
-});
+  return {
+    settings,
+    subscribe: async () => {
+      const account = await ben.account();
+      return subscribeInvited(account, (await shareList(account)).subs[0]);
+    },
+  };
+};
+
+const byLink: Road = async (app, main, ben) => {
+  await main.invoke('open_settings');
+  const settings = await app.window('settings');
+  await settings.click({ text: 'Labels', within: 'nav' });
+  await settings.click('button[aria-label="Share Default"]');
+  await settings.click({ text: 'Share', within: 'dialog[open]' });
+  await settings.find({ text: 'Its link' });
+  const link = await settings.text('dialog[open] code');
+  return { settings, subscribe: async () => subscribeByLink(await ben.account(), link) };
+};
+
+it.each([
+  ['an offer made to them', offered],
+  ['the link of a share open to anyone', byLink],
+])(
+  'the owner with the share open hears a person subscribe by %s, as their row then tells it',
+  async (_, road) => {
+    const { server, app, main } = await annOnTheProgram(startHeard);
+    const ben = device(server.url);
+    await ben.signUp('ben@example.org');
+    // Opened once, Ben's Tavix has made the key that an offer is sealed to.
+    await shareList(await ben.account());
+    const { settings, subscribe } = await road(app, main, ben);
+
+    // Her Tavix keeps its live connection, and syncs on its own only every quarter of an hour: the
+    // server's word that Ben has subscribed tells it, whenever its own asks are answered.
+    const asked = bus.events.length;
+    await subscribe();
+    const ofBen = () => notices(asked).filter(({ name }) => name.startsWith('ben · '));
+    const [told] = await until('the subscription heard', () => ofBen().length && ofBen(), 60_000);
+    expect(told.name).toBe('ben · ben@example.org: Subscribed');
+    expect(await settings.text('dialog[open]')).toContain('Subscribed');
+  },
+);

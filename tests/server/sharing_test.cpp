@@ -8,12 +8,30 @@ namespace {
 
 class Sharing : public ServerRig {
 protected:
+    json::Value body_of(std::string_view action, std::string_view members) const
+    {
+        return value(fmt::format(R"({{"id":")" SHARE_ID R"(","owner":"{}","email":"bob@example.org","label":1,
+            "key":"sealed","kid":"share key","link":"l","meta":{{"Name":"n"}},"do":"{}"{}}})",
+                                 owner.account(), action, members));
+    }
+
     Answer act(const Client& client, std::string_view action, std::string_view members = "")
     {
-        const auto body = fmt::format(R"({{"id":")" SHARE_ID R"(","owner":"{}","email":"bob@example.org","label":1,
-            "key":"sealed","kid":"share key","link":"l","meta":{{"Name":"n"}},"do":"{}"{}}})",
-                                      owner.account(), action, members);
-        return post("share", value(body), client);
+        return post("share", body_of(action, members), client);
+    }
+
+    /// The accounts whose devices this request tells to sync.
+    std::set<std::string> told(std::string_view route, const json::Value& body, const Client& client)
+    {
+        const auto handled =
+            service.handle({.path = fmt::format("/api/{}", route), .token = client.token, .body = json::to_text(body)});
+        EXPECT_EQ(handled.response.status, Status::Ok) << handled.response.body;
+        std::set<std::string> accounts;
+        for (const auto& [account, frame] : handled.signals) {
+            if (frame == Signal::changed)
+                accounts.insert(account);
+        }
+        return accounts;
     }
 
     /// The owner shares label 1, which holds the item "i", and the member joins.
@@ -210,6 +228,54 @@ TEST_F(Sharing, TheOwnersDevicesHearOfSomeoneListedWhoNowHasAKeyPairAndWrapItOnc
     act(owner, "wrap", R"(,"wrapped":"from the laptop")");
     EXPECT_EQ(invites(), 0);
     EXPECT_EQ(act(member, "list").body["subs"].at(0)["wrapped"], "from the desk");
+}
+
+// The owner's share dialog lists who has subscribed, and their devices otherwise sync only now and then while the
+// live connection is up: each change of a person's standing has to reach them at once, from wherever it comes.
+TEST_F(Sharing, TheOwnersDevicesHearAtOnceWhenSomeoneSubscribesDeclinesOrLeaves)
+{
+    /// How far the person has come before the request: on a people-only share listed, then offered the key.
+    enum class Stage { None, Listed, Offered, Joined };
+    struct Case {
+        std::string_view what;
+        bool is_public;
+        Stage stage;
+        const Client& sender;
+        std::string_view route;
+        json::Value body;
+    };
+    const auto password = verifier("right");
+    const Case cases[] = {
+        {"subscribes by the link", true, Stage::None, member, "share", body_of("join", "")},
+        {"subscribes as invited", false, Stage::Offered, member, "share", body_of("join", "")},
+        {"declines", false, Stage::Offered, member, "share", body_of("leave", "")},
+        {"leaves", true, Stage::Joined, member, "share", body_of("leave", "")},
+        {"is listed on another of the owner's devices", false, Stage::None, owner, "share", body_of("person", "")},
+        {"is offered the key from another of the owner's devices", false, Stage::Listed, owner, "share",
+         body_of("wrap", R"(,"wrapped":"w")")},
+        {"is taken off on another of the owner's devices", false, Stage::Joined, owner, "share", body_of("remove", "")},
+        {"makes the account a new key", true, Stage::Joined, member, "key",
+         json::Object{
+             {"key", password},
+             {"replace", true},
+             {"keys", json::Object{{"kid", "new"}, {"wrapped", "w"}, {"rwrapped", "r"}, {"recovery", "proof"}}}}},
+        {"deletes the account", false, Stage::Joined, member, "delete", json::Object{{"key", password}}},
+    };
+    for (const auto& [what, is_public, stage, sender, route, body] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(act(owner, "share", fmt::format(R"(,"public":{},"mode":"view")", is_public)).status, Status::Ok);
+        if (!is_public && stage >= Stage::Listed) {
+            act(owner, "person");
+            act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")");
+        }
+        if (!is_public && stage >= Stage::Offered)
+            act(owner, "wrap", R"(,"wrapped":"w")");
+        if (stage == Stage::Joined) {
+            ASSERT_EQ(act(member, "join").status, Status::Ok);
+        }
+        EXPECT_THAT(told(route, body, sender), testing::Contains(owner.account()));
+        act(owner, "stop");
+    }
 }
 
 // Anyone who knows an address may offer it labels, and what an offer holds reaches that person's list of shares:
