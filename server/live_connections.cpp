@@ -2,6 +2,9 @@
 
 #include "server/metered_input.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <functional>
 
 namespace tavix::server {
@@ -11,6 +14,17 @@ namespace {
 /// The program pings a quiet server at most every ten seconds. Each ping answered looks the token up, so pings
 /// sent as fast as a connection carries them would keep the server from everyone else's requests.
 constexpr std::int64_t ping_spacing_us = 5 * G_USEC_PER_SEC;
+
+/// The program reads each frame as it comes, and one "changed" that it has yet to read tells it all that a thousand
+/// more would. A device that reads nothing, answering pings blind, would have the server hold every change of its
+/// account for it, first in the system's buffers and then in libsoup's, without end.
+constexpr int most_unread_bytes = 16 * 1024;
+
+bool is_reading(GSocket* raw)
+{
+    int unsent = 0;
+    return ::ioctl(g_socket_get_fd(raw), SIOCOUTQ, &unsent) != 0 || unsent <= most_unread_bytes;
+}
 
 bool is_open(SoupWebsocketConnection* socket)
 {
@@ -66,12 +80,16 @@ void LiveConnections::make_room(const Session& session)
             if (!oldest || holder.number < oldest->number)
                 oldest = &holder;
         }
-        // Closing it at once, without the last frames of a farewell, keeps its file from staying open meanwhile.
-        if (count >= most && oldest) {
-            oldest->is_leaving = true;
-            g_socket_shutdown(oldest->raw, TRUE, TRUE, nullptr);
-        }
+        if (count >= most && oldest)
+            let_go(*oldest);
     }
+}
+
+void LiveConnections::let_go(Holder& holder)
+{
+    // Closing it at once, without the last frames of a farewell, keeps its file from staying open meanwhile.
+    holder.is_leaving = true;
+    g_socket_shutdown(holder.raw, TRUE, TRUE, nullptr);
 }
 
 void LiveConnections::tell(const Handled& handled)
@@ -80,6 +98,10 @@ void LiveConnections::tell(const Handled& handled)
         for (const auto& [socket, holder] : std::map(m_sockets)) { // a copy: a socket may close meanwhile
             if (holder.session.account != account || holder.is_leaving || !m_sockets.contains(socket))
                 continue;
+            if (!is_reading(holder.raw)) {
+                let_go(m_sockets.at(socket));
+                continue;
+            }
             if (holder.session.id != handled.sender)
                 send(socket, frame);
             close_if_signed_out(socket, holder.token);

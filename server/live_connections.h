@@ -49,6 +49,9 @@ private:
 
     void close_if_signed_out(SoupWebsocketConnection* socket, const std::string& token);
 
+    /// Closes a connection at once; it is forgotten once libsoup has seen it close.
+    static void let_go(Holder& holder);
+
     /// Lets the oldest connections go that fill the room of the device, of its account or of all.
     void make_room(const Session& session);
 

@@ -287,6 +287,36 @@ it('admits only the people added, once their key is there to wrap to', async ({ 
   await bob.shows('Picnic');
 });
 
+it('announces only the newest few of the labels that a stranger offers at once', async ({
+  world,
+}) => {
+  const bob = await world.person('bob');
+  const account = await bob.account();
+  const storage = pageStorage();
+  expect(await invitationNotices(account, storage)).toEqual([]);
+
+  const mal = await world.person('mal');
+  const stranger = await mal.account();
+  for (const name of ['Offer 1', 'Offer 2', 'Offer 3', 'Offer 4', 'Offer 5']) {
+    const label = await mal.addLabel(name);
+    const { shares } = await shareLabel(stranger, label, { public: false, mode: 'view' });
+    await addPerson(
+      stranger,
+      shares.find((share) => share.label === label.Id)!.id,
+      'bob@example.org',
+    );
+  }
+
+  // The oldest first, so that the newest stands on top of the stack.
+  expect(await invitationNotices(account, storage)).toEqual(
+    ['Offer 3', 'Offer 4', 'Offer 5'].map(
+      (name) => `mal shares “${name}” with you: subscribe in Settings, Labels.`,
+    ),
+  );
+  expect(await invitationNotices(account, storage)).toEqual([]);
+  expect((await shareList(account)).subs).toHaveLength(5);
+});
+
 it('hands the key to someone listed before they had an account, with the owner away from it', async ({
   world,
 }) => {

@@ -662,6 +662,66 @@ TEST_F(FrontDoor, LetsGoOfALiveConnectionThatSendsMoreThanTheProgramDoes)
     }
 }
 
+/// What has come over a WebSocket so far, without waiting.
+std::string arrived_at(int socket)
+{
+    std::string arrived;
+    for (char bytes[4096];;) {
+        const auto got = ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got <= 0)
+            return arrived;
+        arrived.append(bytes, static_cast<std::size_t>(got));
+    }
+}
+
+/// Whether the server closed the connection once it had sent what it had been sending.
+bool ends_after_its_frames(int socket)
+{
+    pollfd entry{.fd = socket, .events = POLLIN, .revents = 0};
+    for (char bytes[65536]; ::poll(&entry, 1, 2'000) == 1;) {
+        if (::recv(socket, bytes, sizeof bytes, 0) <= 0)
+            return true;
+    }
+    return false;
+}
+
+// The program reads each frame as it comes. A device that never reads its live connection, answering the server's
+// pings blind, would have every change of its account held for it, without end.
+TEST_F(FrontDoor, LetsGoOfALiveConnectionThatLeavesWhatItIsSentUnread)
+{
+    const auto changer = server.sign_in();
+    const auto listener = server.sign_in();
+    // With the least room to receive, what the device leaves unread waits at the server.
+    const auto open_small_live = [&] {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        constexpr int least_buffer = 0;
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &least_buffer, sizeof least_buffer);
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        EXPECT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(test::status_of(socket, handshake(listener)), 101);
+        return socket;
+    };
+    const int reading = open_small_live();
+    const int unread = open_small_live();
+    std::string heard;
+    for (int change = 1; change <= 2'500; ++change) {
+        const auto body = fmt::format(
+            R"({{"Version":0,"Key":"kid","Items":[{{"Id":"i","Updated":{},"Data":{{"Title":"t"}}}}]}})", change);
+        ASSERT_EQ(status_of(fmt::format("POST /api/sync HTTP/1.1\r\n{}Content-Type: application/json\r\n"
+                                        "Authorization: Bearer {}\r\nContent-Length: {}\r\n\r\n{}",
+                                        host, changer, body.size(), body)),
+                  200);
+        if (change % 100 == 0)
+            heard += arrived_at(reading);
+    }
+    heard += answers_to(reading);
+    EXPECT_FALSE(is_let_go(reading)) << "the device that reads was let go";
+    EXPECT_THAT(heard, HasSubstr("changed"));
+    EXPECT_TRUE(ends_after_its_frames(unread));
+    ::close(reading);
+    ::close(unread);
+}
+
 /// A frame of the client's with a mask of zeros, which leaves the payload as it is; no payload is as long as 126.
 std::string frame(char first, std::string_view payload)
 {

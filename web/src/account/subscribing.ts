@@ -66,9 +66,15 @@ export function ownerNameOf(sub: SubRecord): string {
 }
 
 /**
- * A notice for each label newly offered to this account; each offer is announced once. An offer is
- * known by its share and the key wrapped for it, so a label offered again after its owner took the
- * account off its list is announced again.
+ * Anyone who knows an address may offer it labels, as many as they like: however many come at once,
+ * the newest few are announced, and Settings, Labels lists them all.
+ */
+const mostInvitationNotices = 3;
+
+/**
+ * A notice for each label newly offered to this account, the newest few of them; each offer is
+ * announced once. An offer is known by its share and the key wrapped for it, so a label offered again
+ * after its owner took the account off its list is announced again.
  */
 export async function invitationNotices(
   account: Account,
@@ -84,13 +90,16 @@ export async function invitationNotices(
   const fresh = subs.filter((sub) => !sub.joined && sub.wrapped && !wasSeen(sub));
   const seen = [...subs.filter(wasSeen), ...fresh].map(offerOf);
   attempt(() => storage.setItem(seenInvitationsKey, JSON.stringify(seen)));
-  return fresh.map((sub) =>
-    translate(
-      '{0} shares “{1}” with you: subscribe in Settings, Labels.',
-      ownerNameOf(sub),
-      sub.name,
-    ),
-  );
+  // The list holds the oldest offers first.
+  return fresh
+    .slice(-mostInvitationNotices)
+    .map((sub) =>
+      translate(
+        '{0} shares “{1}” with you: subscribe in Settings, Labels.',
+        ownerNameOf(sub),
+        sub.name,
+      ),
+    );
 }
 
 async function keyWrappedForUs(account: Account, owner: string, id: string): Promise<Base64> {
