@@ -27,11 +27,14 @@ export function describedByHint(id: string | undefined): Attachment<HTMLElement>
     // once drawn, which WebKit tells of as the focus on the control as it stands.
     const linkedNow = new Set<Element>();
     const focusedTooSoon = new Set<Element>();
+    let ended = false;
     const noteFocus = ({ target }: FocusEvent) => {
       if (target instanceof Element && linkedNow.has(target)) focusedTooSoon.add(target);
     };
     const heardAnew = () => {
-      const focused = document.activeElement;
+      // A link taken back before the frame was drawn has nothing left to put back.
+      if (ended) return;
+      const focused = element.ownerDocument.activeElement;
       if (focused instanceof HTMLElement && focusedTooSoon.has(focused) && focused.isConnected) {
         putBackInPlace([focused]);
         focused.focus({ preventScroll: true });
@@ -53,6 +56,7 @@ export function describedByHint(id: string | undefined): Attachment<HTMLElement>
     const observer = new MutationObserver(link);
     observer.observe(element, { childList: true, subtree: true });
     return () => {
+      ended = true;
       element.removeEventListener('focusin', noteFocus);
       observer.disconnect();
       for (const control of element.querySelectorAll(`[${linked}]`)) {
