@@ -154,6 +154,12 @@ std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zo
     return std::nullopt;
 }
 
+DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone)
+{
+    const auto span = item.is_event() ? unended_occurrence(item, now, pc_zone) : std::nullopt;
+    return span ? span->start : occurrence_start(item, now);
+}
+
 namespace {
 
 /// A timed event's current or next occurrence as it runs.

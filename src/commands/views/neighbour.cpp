@@ -2,6 +2,7 @@
 
 #include "base/civil_text.h"
 #include "commands/views/span_lanes.h"
+#include "core/due.h"
 
 #include <algorithm>
 #include <set>
@@ -35,7 +36,7 @@ std::vector<Mark> new_marks(Entries entries, Month month, std::set<Mark>& seen, 
 bool counts(const Mark& mark, const ViewPrefs& prefs)
 {
     const auto& item = mark.first->item;
-    return !item.repeats() || mark.second == core::occurrence_start(item, prefs.now_for(item));
+    return !item.repeats() || mark.second == core::listed_start(item, prefs.now_for(item), prefs.now().pc_zone);
 }
 
 } // namespace
