@@ -116,8 +116,11 @@ std::optional<DateTime> fired_start(const Item& item, DateTime fired, zones::Zon
 bool alert_passed_before_start(const Item& item, DateTime now, Instant moment, zones::Zone pc_zone)
 {
     const auto start =
-        item.is_event() ? next_occurrence(item, now).transform([](const Span& span) { return span.start; }) : item.due;
-    return start && *start > now && std::ranges::any_of(item.alerts, [&](AlertOffset alert) {
+        item.is_event() ? unended_occurrence(item, now, pc_zone).transform([](const Span& span) { return span.start; })
+                        : item.due;
+    // A start that the clock skips is still to come until it rings.
+    return start && !due_ring(item, *start, pc_zone).has_come(now, moment) &&
+           std::ranges::any_of(item.alerts, [&](AlertOffset alert) {
                return item_alert_ring(item, alert, *start, pc_zone).has_come(now, moment);
            });
 }
@@ -152,6 +155,12 @@ std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zo
             return span;
     }
     return std::nullopt;
+}
+
+DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone)
+{
+    const auto span = item.is_event() ? unended_occurrence(item, now, pc_zone) : std::nullopt;
+    return span ? span->start : occurrence_start(item, now);
 }
 
 namespace {

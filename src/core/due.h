@@ -70,6 +70,10 @@ Span running_span(const Item& item, Span span, zones::Zone pc_zone);
 /// (`running_span`), so that one whose times the clock skipped can still be on or to come.
 std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zone pc_zone);
 
+/// The start of the occurrence that the List shows: `occurrence_start`, but an event's current or next as it runs
+/// (`unended_occurrence`).
+DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone);
+
 /// The share of a timed event's occurrence that has passed, while it runs.
 std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone);
 

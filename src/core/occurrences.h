@@ -52,8 +52,8 @@ private:
 /// The first occurrence that has not ended at `time`; it may have begun.
 std::optional<Span> next_occurrence(const Item& item, DateTime time);
 
-/// The start of the current or next occurrence of an event, or of its last when it is over; a
-/// reminder's `due`. This is the occurrence that the List shows.
+/// The start of the current or next occurrence of an event by its clock's readings, or of its last when it is
+/// over; a reminder's `due`. The List shows `listed_start`, which also reads times that the clock skips.
 DateTime occurrence_start(const Item& item, DateTime now);
 
 /// The starts in [from, to) that are still to be done: `due`, then the rule's starts after `now`.

@@ -88,6 +88,28 @@ TEST(DueNow, ATimeThatTheClockSkipsComesAsItsAlertRings)
     }
 }
 
+TEST(AlertPassedBeforeStart, ReadsAStartThatTheClockSkipsAsItRings)
+{
+    // New York's 02:30 on 8 March 2026 comes at 07:30 UTC, so its "15 minutes before" passed at 07:15 UTC.
+    const std::string event = R"("Kind":"Event","End":"2026-03-08T02:45:00","Alert":15)";
+    const std::tuple<std::string_view, std::string, std::string_view, bool> cases[] = {
+        {"2026-03-08T02:30", event, "2026-03-08T07:10", false},
+        {"2026-03-08T02:30", event, "2026-03-08T07:20", true},
+        {"2026-03-08T02:30", event, "2026-03-08T07:30", false},
+        {"2026-03-07T02:30", R"("Kind":"Event","End":"2026-03-07T02:45:00","Alert":15,"Repeat":"Daily")",
+         "2026-03-08T07:20", true},
+        {"2026-03-08T02:30", R"("Alert":15)", "2026-03-08T07:20", true},
+        {"2026-03-08T02:30", R"("Alert":15)", "2026-03-08T07:30", false},
+    };
+    const auto pc_zone = zones::Zone::of_pc("America/New_York");
+    for (const auto& [due, members, utc_now, passed] : cases) {
+        const auto alerting = item(std::string(due), members);
+        const auto moment = zones::utc_instant(at(std::string(utc_now)));
+        EXPECT_EQ(alert_passed_before_start(alerting, pc_zone.clock_at(moment), moment, pc_zone), passed)
+            << due << members << " at " << utc_now;
+    }
+}
+
 TEST(Badge, CountsAnEventAtTimesThatTheClockSkipsUntilItHasRun)
 {
     // New York's 02:30 to 02:45 on 8 March 2026 runs from 07:30 to 07:45 UTC, as python3-dateutil's resolve_imaginary

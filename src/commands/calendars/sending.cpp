@@ -7,6 +7,7 @@
 #include "commands/context.h"
 #include "commands/editing/item_access.h"
 #include "commands/registry.h"
+#include "core/due.h"
 #include "core/occurrences.h"
 #include "ics/stamps.h"
 #include "ics/writer.h"
@@ -99,7 +100,8 @@ Result<SendResult> send(Context& context, ItemNumber number, const std::optional
     const auto now = context.now();
     auto items = context.store.lock_items();
     const auto& item = TRY(find_item(items, number))->item;
-    const auto start = at ? TRY(parse_at(*at)) : core::occurrence_start(item, core::now_in_zone(item.zone, now));
+    const auto start =
+        at ? TRY(parse_at(*at)) : core::listed_start(item, core::now_in_zone(item.zone, now), now.pc_zone);
 
     SendResult result{
         .title = item.title,

@@ -5,6 +5,7 @@
 #include "commands/editing/bindings.h"
 #include "commands/editing/draft_rule.h"
 #include "commands/registry.h"
+#include "core/due.h"
 #include "core/occurrences.h"
 #include "labels/translate.h"
 #include "store/store.h"
@@ -90,10 +91,14 @@ std::optional<Busy> busy_until_at(const store::ItemList& items, ItemNumber excep
         if (!is_other_timed_event(entry, except))
             continue;
         const auto item_now = core::now_in_zone(entry.item.zone, now);
-        const auto current = core::next_occurrence(entry.item, item_now);
-        if (!current || current->start > item_now)
+        const auto current = core::unended_occurrence(entry.item, item_now, now.pc_zone);
+        if (!current)
             continue;
-        if (const auto end = core::to_local_time(entry.item, current->end, now); end < earliest_end) {
+        // One in the hour that the clock skipped runs as its alerts ring.
+        const auto running = core::running_span(entry.item, *current, now.pc_zone);
+        if (running.start > item_now)
+            continue;
+        if (const auto end = core::to_local_time(entry.item, running.end, now); end < earliest_end) {
             earliest_end = end;
             busy = Busy{entry.item.title, hour_minute_text(time_of(end))};
         }

@@ -44,9 +44,9 @@ std::string tip_text(const Item& item, const Chip& chip, std::string_view time_l
     return tip;
 }
 
-bool is_next_occurrence(const Occurrence& event, DateTime now)
+bool is_next_occurrence(const Occurrence& event, DateTime now, zones::Zone pc_zone)
 {
-    const auto next = core::next_occurrence(event.item(), now);
+    const auto next = core::unended_occurrence(event.item(), now, pc_zone);
     return next && next->start == event.at;
 }
 
@@ -60,8 +60,8 @@ std::string describe_event(Chip& chip, const Occurrence& event, Date day, const 
     chip.series = item.repeats();
     chip.when = with_zone(labels::span_text(item, event.at), event, chip, prefs);
     chip.past = prefs.local_now() >= event.local.end;
-    chip.unanswered =
-        core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant) && is_next_occurrence(event, now);
+    chip.unanswered = core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant) &&
+                      is_next_occurrence(event, now, prefs.now().pc_zone);
     if (!item.is_all_day()) {
         if (event.first_day() == day)
             chip.time = hour_minute_text(time_of(event.local.start));

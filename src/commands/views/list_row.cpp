@@ -21,15 +21,16 @@ using core::Item;
 /// Whether an event's last alert was for its current or next occurrence, not for one that is over.
 bool alerted_for_next(const Item& event, DateTime fired, DateTime now, zones::Zone pc_zone)
 {
-    const auto next = core::next_occurrence(event, now);
-    return next && core::next_alert(event, std::nullopt, fired, pc_zone) == next->start;
+    const auto next = core::unended_occurrence(event, now, pc_zone);
+    return next && core::fired_start(event, fired, pc_zone) == next->start;
 }
 
 std::string alerted_text(const Item& item, DateTime now, const ViewPrefs& prefs)
 {
     if (!item.fired || (item.is_event() && !alerted_for_next(item, *item.fired, now, prefs.now().pc_zone)))
         return {};
-    const auto fired = prefs.local_time(item, *item.fired);
+    // A mark in the hour that the clock skipped rang as the clock went on.
+    const auto fired = prefs.local_time(item, core::due_ring(item, *item.fired, prefs.now().pc_zone).time);
     const auto time = hour_minute_text(time_of(fired));
     if (Date(fired) == prefs.today())
         return labels::trf("Alerted at {0}", time);

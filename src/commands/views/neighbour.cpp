@@ -2,6 +2,7 @@
 
 #include "base/civil_text.h"
 #include "commands/views/span_lanes.h"
+#include "core/due.h"
 
 #include <algorithm>
 #include <set>
@@ -15,6 +16,19 @@ constexpr int months_searched = 13;
 /// An item, and a start on its clock.
 using Mark = std::pair<const store::ItemEntry*, DateTime>;
 
+/// The mark of an occurrence that a month cell shows. A cell shows an hourly series once, at its first time of the
+/// day, so on the day of the time that the series is at, it stands for that time.
+Mark shown_mark(const Occurrence& occurrence, const ViewPrefs& prefs)
+{
+    const auto& item = occurrence.item();
+    if (item.repeat != core::Repeat::Hourly)
+        return {occurrence.entry, occurrence.at};
+    const auto at = core::listed_start(item, prefs.now_for(item), prefs.now().pc_zone);
+    const auto day = Date(prefs.local_time(item, at));
+    const bool that_day = occurrence.first_day() <= day && day <= occurrence.last_day();
+    return {occurrence.entry, that_day ? at : occurrence.at};
+}
+
 /// The occurrences that the month view lists and that are not among `seen`, which they join, in its order.
 std::vector<Mark> new_marks(Entries entries, Month month, std::set<Mark>& seen, const ViewPrefs& prefs)
 {
@@ -25,7 +39,7 @@ std::vector<Mark> new_marks(Entries entries, Month month, std::set<Mark>& seen, 
     std::vector<Mark> marks;
     for (std::size_t day = 0; day < period.size(); ++day) {
         for (const auto* occurrence : month_cell(occurrences, lanes, period, day)) {
-            if (const auto [mark, is_new] = seen.emplace(occurrence->entry, occurrence->at); is_new)
+            if (const auto [mark, is_new] = seen.emplace(shown_mark(*occurrence, prefs)); is_new)
                 marks.push_back(*mark);
         }
     }
@@ -35,7 +49,7 @@ std::vector<Mark> new_marks(Entries entries, Month month, std::set<Mark>& seen, 
 bool counts(const Mark& mark, const ViewPrefs& prefs)
 {
     const auto& item = mark.first->item;
-    return !item.repeats() || mark.second == core::occurrence_start(item, prefs.now_for(item));
+    return !item.repeats() || mark.second == core::listed_start(item, prefs.now_for(item), prefs.now().pc_zone);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "commands/views/period_occurrences.h"
 
 #include "commands/views/item_facts.h"
+#include "core/due.h"
 
 #include <algorithm>
 
@@ -35,7 +36,7 @@ public:
         if (own.start >= m_to || (!item.repeats() && own.end < m_from))
             return;
         const bool limited = item.repeats() && is_next_only(item, m_prefs.settings().events_next_only);
-        const auto limit = limited ? core::occurrence_start(item, m_prefs.now_for(item)) : m_to;
+        const auto limit = limited ? core::listed_start(item, m_prefs.now_for(item), m_prefs.now().pc_zone) : m_to;
 
         const bool once_a_day = m_once_a_day && item.repeat == core::Repeat::Hourly;
         std::optional<Occurrence> last_kept;

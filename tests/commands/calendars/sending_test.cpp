@@ -55,6 +55,14 @@ TEST(Send, ReadsATimeWithoutAZoneAsThePcsClockShowsIt)
     EXPECT_EQ(must(rig.call("send", R"({"id":2})"))["google"], "20261101T053000Z/20261101T073000Z");
 }
 
+TEST(Send, GivesTheOccurrenceThatRunsInTheHourTheClockSkipped)
+{
+    // In New York on 8 March 2026, 02:30 to 02:45 runs from 03:30 to 03:45, so at 03:35 it is the one on.
+    Rig rig("2026-03-08T03:35:00", "America/New_York");
+    rig.add(R"({"Kind":"Event","Due":"2026-03-07T02:30:00","End":"2026-03-07T02:45:00","Repeat":"Daily"})");
+    EXPECT_EQ(must(rig.call("send", R"({"id":1})"))["start"], "2026-03-08T07:30:00Z");
+}
+
 TEST(Send, NamesTheFileWithoutCuttingWhatShowsAsOneCharacter)
 {
     // Sixty characters at most, here where the sixtieth begins one that goes on past it.

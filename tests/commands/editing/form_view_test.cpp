@@ -235,5 +235,13 @@ TEST(BusyUntil, NamesTheRunningEventThatEndsFirstWithinADay)
     EXPECT_TRUE(must(rig.call("busy_until", json::Object{{"id", running.value}})).is_null());
 }
 
+TEST(BusyUntil, NamesAnEventThatRunsInTheHourTheClockSkipped)
+{
+    // In New York on 8 March 2026, 02:30 to 02:45 runs from 03:30 to 03:45, as its alerts ring.
+    FormRig rig("2026-03-08T03:35:00", "America/New_York");
+    rig.add_item("2026-03-08T02:30", R"("Kind":"Event","End":"2026-03-08T02:45:00")");
+    EXPECT_EQ(must(rig.call("busy_until", R"({"id":9})")), parsed(R"({"title":"Tea","at":"03:45"})"));
+}
+
 } // namespace
 } // namespace tavix::test

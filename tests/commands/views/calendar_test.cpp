@@ -286,6 +286,23 @@ TEST_F(CalendarGrid, AnEventAtATimeThatTheClockSkipsRunsFromWhenItsAlertRings)
     }
 }
 
+TEST_F(CalendarGrid, AnEventAtATimeThatTheClockSkipsIsUnansweredWhileItsAlertIsUp)
+{
+    // New York's 02:30 to 02:45 on 8 March 2026 runs from 07:30 to 07:45 UTC; its alert rang at the start.
+    add_event("2026-03-08T02:30", "2026-03-08T02:45",
+              R"("Zone":"America/New_York","Alert":0,"Status":"Due","Fired":"2026-03-08T02:30:00")");
+    m_rig.clock().set(zones::utc_instant(at("2026-03-08T07:35")));
+    EXPECT_THAT(march_chips({"onNow", "unanswered"}), ElementsAre("8: true|true"));
+}
+
+TEST_F(CalendarGrid, ASeriesShownToItsNextTimeKeepsToTheOneRunningInTheHourTheClockSkips)
+{
+    // New York's 02:30 to 02:45 on 8 March 2026 runs from 07:30 to 07:45 UTC, so at 07:35 it is the one on.
+    add_event("2026-03-07T02:30", "2026-03-07T02:45", R"("Zone":"America/New_York","Repeat":"Daily","NextOnly":true)");
+    m_rig.clock().set(zones::utc_instant(at("2026-03-08T07:35")));
+    EXPECT_THAT(march_chips({"onNow"}), ElementsAre("7: false", "8: true"));
+}
+
 TEST_F(CalendarGrid, MissedTimesStopAtTheCount)
 {
     add("2026-03-03T09:00", R"("Status":"Overdue","Repeat":"Daily","Times":1)");

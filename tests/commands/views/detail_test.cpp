@@ -107,5 +107,17 @@ TEST_F(ItemDetail, ItsNeighboursPassOverTheOtherTimesOfASeries)
     EXPECT_EQ(neighbours(2, "+200000-01-01T12:00:00"), "[null,null]");
 }
 
+TEST_F(ItemDetail, AnHourlySeriesHasItsNeighboursAtTheTimeThatItIsAt)
+{
+    add("2026-03-09T09:00");
+    add("2026-03-01T00:05", R"("Kind":"Event","End":"2026-03-01T00:15:00","Repeat":"Hourly")");
+    add("2026-03-20T09:00");
+
+    EXPECT_EQ(neighbours(1), "[null,2]");
+    EXPECT_EQ(must(ask(1))["next"]["at"], "2026-03-10T10:05:00");
+    EXPECT_EQ(neighbours(2), "[1,3]");
+    EXPECT_EQ(neighbours(3), "[2,null]");
+}
+
 } // namespace
 } // namespace tavix::commands

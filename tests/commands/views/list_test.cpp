@@ -205,6 +205,19 @@ TEST_F(List, AnEventAtATimeThatTheClockSkipsRunsFromWhenItsAlertRings)
                                     "daily|2026-03-08T02:30:00|true|0.8|"));
 }
 
+TEST_F(List, AnEventAtATimeThatTheClockSkipsSaysItsAlertRangWhileItRuns)
+{
+    // New York, 8 March 2026: the 02:30 alert of an event from 02:30 to 02:45 rings at 03:30, and it runs to 03:45.
+    Rig rig("2026-03-08T03:35:00", "America/New_York");
+    const auto rang =
+        R"("Kind":"Event","End":"2026-03-08T02:45:00","Alert":0,"Status":"Due","Fired":"2026-03-08T02:30:00")";
+    rig.add(item("2026-03-08T02:30", rang));
+    rig.add(item("2026-03-08T02:30", std::string(rang) + R"(,"Repeat":"Daily")"));
+    EXPECT_THAT(pick_each(must(rig.call("list"))["items"], {"at", "onNow", "unanswered", "alerted"}),
+                ElementsAre("2026-03-08T02:30:00|true|true|Alerted at 03:30",
+                            "2026-03-08T02:30:00|true|true|Alerted at 03:30"));
+}
+
 TEST_F(List, TellsHowSoonAnItemStartsAndHowFarAnEventHasRun)
 {
     add("2026-03-10T09:45", R"("Kind":"Event","End":"2026-03-10T10:45:00")");
