@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "support/child_process.h"
+#include "support/listening.h"
 #include "support/silent_port.h"
 #include "support/temp_folder.h"
 
@@ -9,10 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,6 +29,8 @@ public:
         // again on another port until its own socket listens.
         for (int tries = 0; tries < 10; ++tries) {
             m_port = RefusingPort().port;
+            if (m_port == 0)
+                throw std::runtime_error("no free port");
             m_process.emplace(start(m_folder, m_port, sign_in, more));
             if (listens(*m_process, m_port))
                 return;
@@ -60,45 +60,12 @@ private:
         using namespace std::chrono_literals;
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline && !process.has_ended()) {
-            const auto own = sockets_of(process.id());
-            for (const auto& socket : listening_sockets(port))
-                if (std::ranges::find(own, socket) != own.end())
-                    return true;
+            const auto ports = ports_listened_by(process.id());
+            if (std::ranges::find(ports, port) != ports.end())
+                return true;
             std::this_thread::sleep_for(10ms);
         }
         return false;
-    }
-
-    /// The inodes of the sockets that a process holds open.
-    static std::vector<std::string> sockets_of(pid_t process)
-    {
-        std::vector<std::string> sockets;
-        std::error_code error;
-        for (const auto& file : std::filesystem::directory_iterator(fmt::format("/proc/{}/fd", process), error)) {
-            const auto target = std::filesystem::read_symlink(file.path(), error).string();
-            if (target.starts_with("socket:[") && target.ends_with(']'))
-                sockets.push_back(target.substr(8, target.size() - 9));
-        }
-        return sockets;
-    }
-
-    /// The inodes of the IPv4 sockets that listen on the port.
-    static std::vector<std::string> listening_sockets(int port)
-    {
-        std::vector<std::string> sockets;
-        std::ifstream table("/proc/net/tcp");
-        std::string line;
-        std::getline(table, line); // the heading
-        const auto local = fmt::format(":{:04X}", port);
-        const std::string listen = "0A";
-        while (std::getline(table, line)) {
-            std::istringstream fields(line);
-            std::string slot, address, remote, state, queues, timer, retransmits, user, timeout, inode;
-            fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
-            if (address.ends_with(local) && state == listen)
-                sockets.push_back(inode);
-        }
-        return sockets;
     }
 
     TempFolder m_folder;
