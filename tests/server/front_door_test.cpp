@@ -4,6 +4,7 @@
 #include "base/json.h"
 #include "base/url.h"
 #include "server/sharing/calendar_labels.h"
+#include "support/listening.h"
 #include "support/loopback.h"
 #include "support/paths.h"
 #include "support/results.h"
@@ -380,18 +381,6 @@ TEST_F(FrontDoor, AnswersACalendarProgramThatHasTheCalendarAlreadyWithoutSending
     EXPECT_THAT(answer, testing::EndsWith("\r\n\r\n")) << "a body in answer to HEAD";
 }
 
-/// A port that nothing listens at, as far as anyone can tell.
-std::uint16_t free_port()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    socklen_t size = sizeof address;
-    EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), size), 0);
-    EXPECT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
-
 /// Fills a pipe to the last byte, so that its next writer waits.
 void fill(int pipe)
 {
@@ -407,7 +396,6 @@ void fill(int pipe)
 TEST_F(FrontDoor, AnswersTheConnectionsMadeBeforeItServes)
 {
     // This server listens, then waits on its full output to say so: the connections wait for it meanwhile.
-    const auto early = free_port();
     int output[2];
     ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
     fill(output[1]);
@@ -417,8 +405,7 @@ TEST_F(FrontDoor, AnswersTheConnectionsMadeBeforeItServes)
     if (process == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(output[1], STDOUT_FILENO);
-        ::execl(program.c_str(), program.c_str(), "--port", std::to_string(early).c_str(), "--data",
-                data.path().c_str(), nullptr);
+        ::execl(program.c_str(), program.c_str(), "--port", "0", "--data", data.path().c_str(), nullptr);
         ::_exit(EXIT_FAILURE);
     }
     ::close(output[1]);
@@ -428,16 +415,18 @@ TEST_F(FrontDoor, AnswersTheConnectionsMadeBeforeItServes)
         ::waitpid(process, nullptr, 0);
     };
 
-    std::vector<int> clients;
-    for (int wait = 0; wait < 500 && clients.empty(); ++wait) {
-        if (const int socket = connect_to(early); socket >= 0)
-            clients.push_back(socket);
-        else
+    // The port it picked is found from its own listening socket, as it can't say it yet.
+    std::vector<int> ports;
+    for (int wait = 0; wait < 3000 && ports.empty(); ++wait) {
+        ports = test::ports_listened_by(process);
+        if (ports.empty())
             std::this_thread::sleep_for(10ms);
     }
-    if (clients.empty())
+    if (ports.empty())
         stop();
-    ASSERT_FALSE(clients.empty()) << "the server did not listen";
+    ASSERT_FALSE(ports.empty()) << "the server did not listen";
+    const auto early = static_cast<std::uint16_t>(ports.front());
+    std::vector<int> clients;
     while (clients.size() < 5)
         clients.push_back(connect_to(early));
     const auto sent = request(fmt::format("Host: localhost:{}\r\nContent-Type: application/json\r\n", early));

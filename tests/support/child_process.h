@@ -41,6 +41,17 @@ public:
             succeeds();
     }
 
+    pid_t id() const { return m_id; }
+
+    /// Whether it has ended, without waiting for it.
+    bool has_ended()
+    {
+        if (m_id == 0 || ::waitpid(m_id, nullptr, WNOHANG) != m_id)
+            return m_id == 0;
+        m_id = 0;
+        return true;
+    }
+
     /// Waits for its end.
     bool succeeds()
     {

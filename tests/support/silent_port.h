@@ -12,6 +12,15 @@
 
 namespace tavix::test {
 
+/// A socket bound to a free port of loopback.
+inline int bound_socket()
+{
+    const int made = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    ::bind(made, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return made;
+}
+
 /// A listening socket on loopback that never answers. The kernel takes as many connections as the backlog allows,
 /// for a server that never reads them.
 struct SilentPort {
@@ -69,12 +78,25 @@ struct SilentPort {
         });
     }
 
-    int socket = [] {
-        const int made = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
-        ::bind(made, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        return made;
-    }();
+    int socket = bound_socket();
+    int port = 0;
+};
+
+/// A port of loopback that refuses every connection, as one does where the server is down. It stays bound while
+/// this lives, so no other program can take it and answer there.
+struct RefusingPort {
+    RefusingPort()
+    {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    ~RefusingPort() { ::close(socket); }
+
+    int socket = bound_socket();
     int port = 0;
 };
 

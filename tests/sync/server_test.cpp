@@ -342,8 +342,8 @@ TEST(FailedSyncs, TellWhatTheNetworkSaidOnlyWithTheLinesThatAreLogged)
             lines.emplace_back(text::trim(line.substr(line.find("sync: "))));
     }}));
     // A port that refuses every connection: the server is down, or the PC offline.
-    const int closed = test::WebServer().port();
-    ::setenv("TAVIX_SERVER", fmt::format("http://127.0.0.1:{}", closed).c_str(), 1);
+    const test::RefusingPort closed;
+    ::setenv("TAVIX_SERVER", fmt::format("http://127.0.0.1:{}", closed.port).c_str(), 1);
     {
         test::Rig rig;
         rig.sign_in();

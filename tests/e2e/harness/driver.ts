@@ -1,5 +1,5 @@
 import type { Desktop } from './desktop';
-import { freePort, type Running } from './programs';
+import { freePort, listensOn, type Running } from './programs';
 import { until } from './until';
 
 /** Runs scripts in the program's pages through WebKitWebDriver. */
@@ -14,8 +14,22 @@ export class Driver {
 
   /** Attaches to a program that was started with this WEBKIT_INSPECTOR_SERVER. */
   static async attach(desktop: Desktop, inspector: string): Promise<Driver> {
-    const port = await freePort();
-    const running = desktop.launch(['WebKitWebDriver', `--port=${port}`, `--target=${inspector}`]);
+    // WebDriver ends when another program took its port first, and whatever listens there instead is
+    // not ours to drive: it is started again on another port until it listens itself.
+    for (let tries = 1; ; tries++) {
+      const port = await freePort();
+      const running = desktop.launch([
+        'WebKitWebDriver',
+        `--port=${port}`,
+        `--target=${inspector}`,
+      ]);
+      await until('WebDriver to listen', () => !running.isRunning || listensOn(running.pid, port));
+      if (running.isRunning) return Driver.begin(port, running);
+      if (tries === 5) throw new Error(`WebDriver did not listen: ${running.output}`);
+    }
+  }
+
+  private static async begin(port: number, running: Running): Promise<Driver> {
     const base = `http://127.0.0.1:${port}/session`;
     const capabilities = { alwaysMatch: { pageLoadStrategy: 'none' } };
     const { sessionId } = await until('WebDriver to attach', () =>

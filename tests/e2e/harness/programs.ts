@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, readlinkSync, statSync } from 'node:fs';
 import { createServer, type AddressInfo } from 'node:net';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -28,6 +28,29 @@ export async function freePort(): Promise<number> {
   const { port } = server.address() as AddressInfo;
   await new Promise((closed) => server.close(closed));
   return port;
+}
+
+/**
+ * Whether the process itself listens on this TCP port: a free port may be taken by another program
+ * before the one that was handed it, which then answers in its place.
+ */
+export function listensOn(pid: number, port: number): boolean {
+  const listening = new Set<string>();
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6'])
+    for (const line of readFileSync(table, 'utf8').split('\n').slice(1)) {
+      const [, local, , state, , , , , , inode] = line.trim().split(/\s+/);
+      if (state === '0A' && parseInt(local?.split(':').at(-1) ?? '', 16) === port)
+        listening.add(inode!);
+    }
+  const folder = `/proc/${pid}/fd`;
+  try {
+    return readdirSync(folder).some((fd) => {
+      const target = /^socket:\[(\d+)\]$/.exec(readlinkSync(join(folder, fd)))?.[1];
+      return target !== undefined && listening.has(target);
+    });
+  } catch {
+    return false; // it has ended
+  }
 }
 
 /** A running program with all that it has printed. It never outlives the test's process. */
