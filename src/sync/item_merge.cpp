@@ -23,12 +23,15 @@ void keep_first_characters(std::string& text, std::size_t most = core::most_line
         text = std::string(text::shortened(text, most));
 }
 
-/// What this device keeps of an item that came by sync: another member of a shared label may send anything.
-void bound_received(core::Item& item)
+/// What this device keeps of an item that came by sync: another member of a shared label may send anything. Texts
+/// that only the person's own devices can have sealed are theirs, and stay whole.
+void bound_received(core::Item& item, bool own_texts)
 {
     // Each alert is a row of the form.
     if (const auto dropped = core::keep_most_alerts(item.alerts))
         log::sync.warn("sync: {} alerts of an item beyond the {} that it keeps left out", dropped, core::most_alerts);
+    if (own_texts)
+        return;
     keep_first_characters(item.title);
     if (item.event)
         keep_first_characters(item.event->location);
@@ -145,8 +148,8 @@ void ItemMerge::take(core::ItemChange change, Keys& keys)
     if (is_removal) {
         remove(change);
     } else {
-        const auto unopened = keys.open_item(change.data);
-        update(std::move(change), unopened);
+        const auto opened = keys.open_item(change.data);
+        update(std::move(change), opened);
     }
 }
 
@@ -155,14 +158,14 @@ void ItemMerge::take(core::ItemChange change, Keys& keys)
 bool ItemMerge::is_restamped(const core::ItemChange& change, const core::Item& mine, Keys& keys) const
 {
     auto data = change.data;
-    keys.open_item(data);
+    const auto opened = keys.open_item(data);
     auto theirs = core::item_from_json(std::move(data));
     if (!theirs)
         return false;
     theirs->id = mine.id;
     theirs->updated = mine.updated;
     store::fill_next_only(*theirs, m_settings);
-    bound_received(*theirs);
+    bound_received(*theirs, opened.own_texts);
     return *theirs == mine;
 }
 
@@ -274,7 +277,7 @@ void ItemMerge::remove(const core::ItemChange& change)
     }
 }
 
-void ItemMerge::update(core::ItemChange change, const std::vector<std::string_view>& unopened)
+void ItemMerge::update(core::ItemChange change, const Keys::Opened& opened)
 {
     auto item = core::item_from_json(std::move(change.data));
     if (!item) {
@@ -284,12 +287,12 @@ void ItemMerge::update(core::ItemChange change, const std::vector<std::string_vi
     item->id = change.id;
     item->updated = change.updated;
     store::fill_next_only(*item, m_settings);
-    bound_received(*item);
+    bound_received(*item, opened.own_texts);
 
     if (auto* present = find(change.id)) {
         // A share's items come sealed under its new key before this device has fetched that key, which the pages
         // do on the account's next look at its shares. Only the account's own items have no such reason.
-        if (keep_readable_texts(*item, *present, unopened) && !item->share && !present->share)
+        if (keep_readable_texts(*item, *present, opened.unopened) && !item->share && !present->share)
             m_merged.kept_own_texts = true;
         auto mine = std::exchange(*present, std::move(*item));
         if (m_checklists.contains(change.id))

@@ -59,7 +59,7 @@ private:
     void clear_pending(const std::string& id);
     std::optional<core::Item> take_out(const std::string& id);
     void remove(const core::ItemChange& change);
-    void update(core::ItemChange change, const std::vector<std::string_view>& unopened);
+    void update(core::ItemChange change, const Keys::Opened& opened);
     std::optional<std::string> merged_checklist(const std::string& id, const core::Item& mine,
                                                 const core::Item& theirs);
     void fold_into_local(core::Item& mine, const core::ItemChange& theirs);

@@ -39,23 +39,24 @@ std::optional<json::Object> Keys::seal_item(const core::Item& item) const
     return data;
 }
 
-std::vector<std::string_view> Keys::open_item(json::Object& data)
+Keys::Opened Keys::open_item(json::Object& data)
 {
-    std::vector<std::string_view> unopened;
+    Opened opened;
     for (const auto field : sealed_fields) {
         auto* value = data.find(field);
         if (!value || !value->as_string())
             continue;
         note_if_plain(value->text());
         auto plain = open_text(m_account, value->text());
+        opened.own_texts = opened.own_texts && plain;
         for (auto share = m_shares.begin(); !plain && share != m_shares.end(); ++share)
             plain = open_text(share->key, value->text());
         if (plain)
             *value = std::move(*plain);
         else if (is_sealed(value->text()))
-            unopened.push_back(field);
+            opened.unopened.push_back(field);
     }
-    return unopened;
+    return opened;
 }
 
 bool Keys::open_name(std::string& name)

@@ -26,9 +26,16 @@ public:
     /// share whose key is missing: under any other key its texts would be lost to everybody else.
     std::optional<json::Object> seal_item(const core::Item& item) const;
 
-    /// Opens the texts of an item's stored form with whichever key fits. What no key opens stays as it is, and its
-    /// key is returned.
-    std::vector<std::string_view> open_item(json::Object& data);
+    /// What opening an item's texts found.
+    struct Opened {
+        std::vector<std::string_view> unopened; ///< The keys of the texts that no key here opens, left as they are.
+        /// Whether every text it holds was sealed under this account's own key, which only the person's own devices
+        /// have: no member of a share and no server can have written them.
+        bool own_texts = true;
+    };
+
+    /// Opens the texts of an item's stored form with whichever key fits.
+    Opened open_item(json::Object& data);
 
     /// Opens a label's name, which only the account's key seals. False when it stays sealed.
     bool open_name(std::string& name);

@@ -1,3 +1,4 @@
+#include "core/checklist.h"
 #include "scripted_device.h"
 #include "windows/labels.h"
 
@@ -415,6 +416,20 @@ TEST_F(Answer, KeepsOfAnItemAsMuchAsItsViewsCanCarry)
     EXPECT_EQ(long_one.alerts.back(), core::AlertOffset::minutes_before(100));
     // What no key here opens stays whole, for the key to come.
     EXPECT_EQ(item("unopened").title, sealed_elsewhere);
+
+    // Texts sealed under the account's own key came from the person's own devices: a change made here to a cut copy
+    // would cut them for good on every device.
+    std::string steps;
+    for (int step = 1; step <= 1500; ++step)
+        steps += fmt::format("- [ ] Step {}\n", step);
+    answer(fmt::format(R"("Items":[{}])",
+                       change("own", 2, std::string(1500, 'o'),
+                              fmt::format(R"("Kind":"Event","Location":"{}","Checklist":"{}")",
+                                          seal_text(key, std::string(1500, 'p')), seal_text(key, steps)))));
+    const auto own = item("own");
+    EXPECT_EQ(own.title, std::string(1500, 'o'));
+    EXPECT_EQ(own.event->location, std::string(1500, 'p'));
+    EXPECT_EQ(core::checklist_steps(own.checklist).size(), 1500U);
 }
 
 TEST_F(Answer, IsDroppedWhenAFileWasFoundDamagedMeanwhile)
