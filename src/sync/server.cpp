@@ -252,7 +252,10 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
     if (!page.url.starts_with(root) || has_dot_segment(std::string_view(page.url).substr(root.size())))
         return fail("not Tavix's server: {}", page.url);
 
-    const auto client = TRY(calendars::http_client(store, request_timeout));
+    const auto client = calendars::http_client(store, request_timeout);
+    // Only a proxy typed by hand into the settings file fails it, and then the server was never tried.
+    if (!client)
+        return fail("The proxy in Settings isn't one Tavix can use: check its address.");
     const auto device = utf8::is_valid(page.device_name) ? percent_encoded(page.device_name) : "";
     std::vector headers{json_content(), http::Header{"X-Tavix-Device", device},
                         http::Header{"X-Tavix-System", std::string(desktop::system_name)}};
@@ -260,14 +263,14 @@ Result<std::pair<int, std::string>> pass_through(store::Store& store, PagePost p
         headers.push_back(bearer(*page.token));
     std::ranges::move(device_key(store), std::back_inserter(headers));
 
-    const auto response = client.send(post(std::move(page.url), std::move(headers), std::move(page.body)));
+    const auto response = client->send(post(std::move(page.url), std::move(headers), std::move(page.body)));
     if (!response)
-        return fail(page_sentence(client, response.error()));
+        return fail(page_sentence(*client, response.error()));
     if (is_from_the_network(*response))
         return fail("A page of the network came in place of the server's answer: sign in to the network if it asks, "
                     "then try again.");
     auto text = calendars::body_text(*response);
-    if (const auto found = obstacle(client, response->status, !refusal_in(text).empty()))
+    if (const auto found = obstacle(*client, response->status, !refusal_in(text).empty()))
         return fail(sentence(*found));
     keep_device_key(store, *response);
     if (const auto date = response->header("date"))

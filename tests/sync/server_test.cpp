@@ -144,6 +144,7 @@ TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
     const test::HttpProxy strict("", "ConnectPort 1\n");
     constexpr std::string_view unreachable =
         "Couldn't reach the proxy in Settings: check its address and the connection.";
+    constexpr std::string_view unusable = "The proxy in Settings isn't one Tavix can use: check its address.";
     constexpr std::string_view wants =
         "The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.";
     constexpr std::string_view refuses =
@@ -177,6 +178,14 @@ TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
          "Couldn't sync: the proxy in Settings refused to let Tavix through to the server",
          "The proxy in Settings refused to let Tavix through to the server."},
         {open.address(), {}, "https", "Couldn't sync: couldn't reach the server", {}},
+        // Typed by hand into the settings file, where nothing checks it: the server is never tried.
+        {"exa mple:3128", {}, "http", "Couldn't sync: the proxy in Settings isn't one Tavix can use", unusable},
+        {"127.0.0.1:99999", {}, "http", "Couldn't sync: the proxy in Settings isn't one Tavix can use", unusable},
+        {"socks9://127.0.0.1:1080",
+         {},
+         "http",
+         "Couldn't sync: the proxy in Settings isn't one Tavix can use",
+         unusable},
     };
     rig.sign_in();
     for (const auto& [proxy, user, scheme, shown, page] : cases) {

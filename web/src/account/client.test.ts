@@ -35,6 +35,7 @@ it.each<[string, () => unknown, string]>([
     'The proxy in Settings refused to let Tavix through to the server.',
   ],
   ...[
+    "The proxy in Settings isn't one Tavix can use: check its address.",
     "The server's answer broke off: try again.",
     'The connection to the server broke off before its answer: try again.',
     "The server didn't answer in 30 s: try again in a while.",

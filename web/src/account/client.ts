@@ -127,6 +127,7 @@ async function post(client: Client, path: string, body: unknown, token?: string)
 function obstacleFailure(said: string): Failure | undefined {
   return [
     new Failure("Couldn't reach the proxy in Settings: check its address and the connection."),
+    new Failure("The proxy in Settings isn't one Tavix can use: check its address."),
     new Failure(
       'The proxy in Settings asks for a user name and password: give them under Proxy sign-in in Settings.',
     ),

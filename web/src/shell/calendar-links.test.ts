@@ -1,21 +1,9 @@
 import { execFileSync } from 'node:child_process';
 import { describe, expect, it } from 'vitest';
-import type { Sendable } from '../bridge';
+import { sendable } from '../testing/samples';
 import { googleCalendarLink, longestLink, outlookLink } from './calendar-links';
 
-const event: Sendable = {
-  title: 'Tea',
-  note: '',
-  place: '',
-  allDay: false,
-  google: '20260310T080000Z/20260310T093000Z',
-  start: '2026-03-10T08:00:00Z',
-  end: '2026-03-10T09:30:00Z',
-  ics: '',
-  file: 'Tea.ics',
-  invite: '',
-  expires: 0,
-};
+const event = sendable;
 
 /** Each address's host and path, and its query's keys and values in order, as Python's own reader reads them. */
 function readBack(addresses: string[]): [string, [string, string][]][] {

@@ -1,6 +1,6 @@
 /** The program's answers, with plain values for whatever a test does not care about. */
 
-import type { Chip, DeletedItem, Grid, GridDay, ListRow, Occurrence } from '../bridge';
+import type { Chip, DeletedItem, Grid, GridDay, ListRow, Occurrence, Sendable } from '../bridge';
 
 const occurrence: Occurrence = {
   id: 1,
@@ -108,3 +108,18 @@ export function deletedItem(title: string): DeletedItem {
     deleted: 'Deleted today at 03:02',
   };
 }
+
+/** An event as it is sent to another calendar. */
+export const sendable: Sendable = {
+  title: 'Tea',
+  note: '',
+  place: '',
+  allDay: false,
+  google: '20260310T080000Z/20260310T093000Z',
+  start: '2026-03-10T08:00:00Z',
+  end: '2026-03-10T09:30:00Z',
+  ics: '',
+  file: 'Tea.ics',
+  invite: '',
+  expires: 0,
+};

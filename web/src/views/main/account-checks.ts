@@ -22,7 +22,7 @@ export function showLockedNotice(notices: Notices, afterReset = false): void {
     : translate(
         'Sync is locked on this device: type your password in Settings, Sync, to unlock it.',
       );
-  notices.notify(text, true, {
+  notices.notify(text, 'failure', {
     text: translate('Unlock'),
     run() {
       localStorage.setItem('tavix-settings-at', 'sync');

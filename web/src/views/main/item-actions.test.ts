@@ -33,7 +33,10 @@ test.each([{ calendar: 'Holidays' }, { viewOnly: true }])(
     const { actions, dialogs, notify, calls } = setUp();
     const item = chip({ ...fields, repeats: true });
     await Promise.all([actions.edit(item), actions.remove([item]), actions.move(item, 60, false)]);
-    expect(notify).toHaveBeenCalledTimes(3);
+    // Told as the warning that it is, beside the item that it speaks of.
+    expect(notify.mock.calls.map(([, kind, names]) => [kind, names])).toEqual(
+      Array(3).fill(['warning', [item.id]]),
+    );
     expect([calls, dialogs.askSeries.mock.calls, dialogs.confirmDelete.mock.calls].flat()).toEqual(
       [],
     );
@@ -65,7 +68,7 @@ test('an hourly event asks about its series only when it is deleted', async () =
 test('a refused move becomes a failure notice', async () => {
   const { actions, notify } = setUp(() => Promise.reject('Not a time.'));
   expect(await actions.move(chip(), 15, true)).toBe(false);
-  expect(notify).toHaveBeenCalledWith('Not a time.', true);
+  expect(notify).toHaveBeenCalledWith('Not a time.', 'failure');
 });
 
 test('mark done names each occurrence as it was shown', async () => {

@@ -15,6 +15,7 @@ import {
 import type { IconName } from '../../components/icons';
 import { translate, type Landing } from '../../shell';
 import { askingForWindow } from '../../shell/behaviours';
+import type { NoticeKind } from './notices/notices.svelte';
 
 export interface MenuEntry {
   text: string;
@@ -35,7 +36,7 @@ export interface ItemDialogs {
   invite(item: Occurrence): unknown;
 }
 
-export type Notify = (text: string, failed?: boolean, names?: readonly number[]) => void;
+export type Notify = (text: string, kind?: NoticeKind, names?: readonly number[]) => void;
 
 export function isEditable(item: Occurrence): boolean {
   return !item.calendar && !item.viewOnly;
@@ -81,7 +82,7 @@ export class ItemActions {
       await command;
       return true;
     } catch (failure) {
-      this.#notify(errorText(failure), true);
+      this.#notify(errorText(failure), 'failure');
       return false;
     }
   }
@@ -165,7 +166,7 @@ export class ItemActions {
     landing?: Landing,
   ): Promise<boolean> {
     if (!isEditable(item)) {
-      this.#notify(whyNotEditable(item), false, [item.id]);
+      this.#notify(whyNotEditable(item), 'warning', [item.id]);
       return false;
     }
     // An hourly event is edited and moved as a whole, but single days can be deleted from it.

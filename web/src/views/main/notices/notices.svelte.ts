@@ -20,10 +20,16 @@ export interface NoticeAction {
   placesFocus?: () => boolean;
 }
 
+/**
+ * What a notice tells: news (such as what was done), a warning of what didn't go quite as asked, or a
+ * failure, which a screen reader hears as an alert.
+ */
+export type NoticeKind = 'news' | 'warning' | 'failure';
+
 export interface Notice {
   id: number;
   text: string;
-  failed: boolean;
+  kind: NoticeKind;
   action?: NoticeAction;
   /** In milliseconds. */
   life: number;
@@ -37,6 +43,7 @@ interface Countdown {
   timer?: ReturnType<typeof setTimeout>;
 }
 
+/** A warning or a failure lives as long, as it must be read to the end. */
 const lives = { failure: 8000, withAction: 6000, plain: 4000 };
 
 /** The short messages in the window's corner. Unfolding the stack stops their clocks. */
@@ -48,9 +55,14 @@ export class Notices {
   #nextId = 1;
   readonly #countdowns = new Map<number, Countdown>();
 
-  notify(text: string, failed = false, action?: NoticeAction, names: readonly number[] = []): void {
-    const life = failed ? lives.failure : action ? lives.withAction : lives.plain;
-    const notice = { id: this.#nextId++, text, failed, action, life, names };
+  notify(
+    text: string,
+    kind: NoticeKind = 'news',
+    action?: NoticeAction,
+    names: readonly number[] = [],
+  ): void {
+    const life = kind !== 'news' ? lives.failure : action ? lives.withAction : lives.plain;
+    const notice = { id: this.#nextId++, text, kind, action, life, names };
     const repeated = this.shown.filter((older) => older.text === text && !older.action);
     this.shown = [notice, ...this.shown];
     for (const older of repeated) this.dismiss(older.id);
@@ -76,7 +88,7 @@ export class Notices {
     this.dismiss(notice.id);
     return (notice.action?.run() ?? Promise.resolve()).then(
       () => undefined,
-      (failure) => void this.notify(errorText(failure), true),
+      (failure) => void this.notify(errorText(failure), 'failure'),
     );
   }
 

@@ -10,8 +10,8 @@ const texts = (notices: Notices) => notices.shown.map((notice) => notice.text);
 test('equal notices merge, unless each has its own action', () => {
   const notices = new Notices();
   for (let round = 0; round < 2; round++) {
-    notices.notify('Deleted', false, undo);
-    notices.notify('Failed', true);
+    notices.notify('Deleted', 'news', undo);
+    notices.notify('Failed', 'failure');
   }
   expect(texts(notices)).toEqual(['Failed', 'Deleted', 'Deleted']);
 });
@@ -19,7 +19,7 @@ test('equal notices merge, unless each has its own action', () => {
 test('unfolding stops the clocks, and folding lets them run out from there', () => {
   const notices = new Notices();
   notices.notify('Plain');
-  notices.notify('Failed', true);
+  notices.notify('Failed', 'failure');
   const plain = notices.shown[1].id;
   vi.advanceTimersByTime(3000);
   notices.unfold();
@@ -37,8 +37,8 @@ test('unfolding stops the clocks, and folding lets them run out from there', () 
 
 test('an action that fails says so in place of its notice', async () => {
   const notices = new Notices();
-  notices.notify('Deleted', false, { ...undo, run: () => Promise.reject('Too late.') });
+  notices.notify('Deleted', 'news', { ...undo, run: () => Promise.reject('Too late.') });
   void notices.act(notices.shown[0]);
   await vi.advanceTimersByTimeAsync(0);
-  expect(notices.shown).toMatchObject([{ text: 'Too late.', failed: true }]);
+  expect(notices.shown).toMatchObject([{ text: 'Too late.', kind: 'failure' }]);
 });

@@ -5,7 +5,7 @@ import { afterEach, expect, test, vi } from 'vitest';
 import { fakeHost } from '../../../testing/fake-host';
 import { focusSettling } from '../../../shell/spoken-alerts';
 import NoticeCard from './NoticeCard.svelte';
-import type { Notice } from './notices.svelte';
+import type { Notice, NoticeKind } from './notices.svelte';
 
 afterEach(() => {
   vi.useRealTimers();
@@ -25,20 +25,45 @@ test.each<[string, Partial<Notice>, string[]]>([
     { text: '“Call Ben” marked done', action: undo },
     ['“Call Ben” marked done. Undo (Ctrl+Z)'],
   ],
+  [
+    'a warning',
+    { text: 'Only their start was sent.', kind: 'warning' },
+    ['Only their start was sent.'],
+  ],
   // The page says a failure as the alert that it is.
-  ['a failure', { text: "Couldn't sync.", failed: true }, []],
+  ['a failure', { text: "Couldn't sync.", kind: 'failure' }, []],
 ])('a screen reader hears %s as it shows', async (_, shown, expected) => {
   vi.useFakeTimers();
   const calls = fakeHost();
-  const notice = { id: 1, text: '', failed: false, life: 6000, names: [], ...shown };
+  const card = show(shown);
+  await vi.advanceTimersByTimeAsync(focusSettling);
+  const said = calls.filter(({ command }) => command === 'plugin:announce');
+  expect(said.map(({ args }) => args.text)).toEqual(expected);
+  void unmount(card);
+});
+
+// A warning is no success: it has the warning's colour and sign, and is no alert, as the form's are.
+test.each<[NoticeKind, string, string, string]>([
+  ['news', 'status', 'done', 'var(--accent-text)'],
+  ['warning', 'status', 'info', 'var(--warn)'],
+  ['failure', 'alert', 'error', 'var(--err)'],
+])('a notice of %s is a %s with the sign %s in %s', (kind, role, icon, tone) => {
+  fakeHost();
+  const card = show({ text: 'Told.', kind });
+  const shown = document.querySelector<HTMLElement>('.notice')!;
+  expect(shown.getAttribute('role')).toBe(role);
+  expect(shown.querySelector('svg')!.dataset.icon).toBe(icon);
+  expect(shown.style.getPropertyValue('--tone')).toBe(tone);
+  void unmount(card);
+});
+
+function show(shown: Partial<Notice>) {
+  const notice = { id: 1, text: '', kind: 'news' as const, life: 6000, names: [], ...shown };
   const props = { notice, covered: false, paused: false, lifeLeft: () => 6000 };
   const card = mount(NoticeCard, {
     target: document.body,
     props: { ...props, onaction() {}, onheight() {} },
   });
   flushSync();
-  await vi.advanceTimersByTimeAsync(focusSettling);
-  const said = calls.filter(({ command }) => command === 'plugin:announce');
-  expect(said.map(({ args }) => args.text)).toEqual(expected);
-  void unmount(card);
-});
+  return card;
+}
