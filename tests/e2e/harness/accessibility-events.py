@@ -32,6 +32,15 @@ def window_of(accessible):
 TEXT_BOXES = {pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT}
 
 
+def direction_of(accessible):
+    """The way a box's text runs ("ltr", "rtl") as the bus tells it, or None where it tells none."""
+    try:
+        attributes, _, _ = accessible.queryText().getAttributeRun(0, True)
+    except NotImplementedError:
+        return None
+    return dict(pair.split(':', 1) for pair in attributes if ':' in pair).get('direction')
+
+
 def content_read(accessible):
     """What a screen reader reads of a box's content as it comes to it, or None for other objects. A
     spin button is read by its text; any other box by the runs of text that the bus tells of, so
@@ -95,9 +104,9 @@ def report(event):
         }
         if kind == 'focus' and (content := content_read(source)) is not None:
             line['reads'] = content
-            # The way its text runs, as a reader is told it with the text's other attributes.
-            attributes, _, _ = source.queryText().getAttributeRun(0, True)
-            if direction := dict(pair.split(':', 1) for pair in attributes if ':' in pair).get('direction'):
+            # The way its text runs, as a reader is told it with the text's other attributes; a spin
+            # button may have no text of its own to ask.
+            if (direction := direction_of(source)) is not None:
                 line['direction'] = direction
         if kind == 'focus' and source.getRole() == pyatspi.ROLE_LIST_BOX:
             # A reader that comes to a list reads the row that the list says is selected, by that
