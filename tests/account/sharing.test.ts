@@ -1,6 +1,6 @@
 import { once } from 'node:events';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { expect, onTestFinished, vi } from 'vitest';
+import { expect, vi, type TestContext } from 'vitest';
 import type { FormState } from '../../web/src/bridge';
 import { callSignedIn, type Account } from '../../web/src/account/client';
 import { startLiveConnection } from '../../web/src/account/live-connection';
@@ -66,9 +66,14 @@ async function family(world: World, mode: ShareMode, isPublic = true) {
  * Keeps the owner's device on its live connection, as its main window does, so that it syncs only
  * when the server says that something changed. `shows` then waits, for at most `within` ms, for a
  * sync that ended after `since` and after which the share's people pass `check`: the Settings
- * window asks for them again at each sync.
+ * window asks for them again at each sync. The connection ends with the test whose hook is given:
+ * these tests run side by side, so only the test's own context knows which test it is.
  */
-async function onTheLiveConnection(device: Device, account: Account) {
+async function onTheLiveConnection(
+  device: Device,
+  account: Account,
+  onTestFinished: TestContext['onTestFinished'],
+) {
   let reported = () => {};
   const up = new Promise<void>((resolve) => (reported = resolve));
   const synced: number[] = [];
@@ -478,6 +483,7 @@ it('keeps the steps that two people tick on one shared list at the same time', a
 
 it('tells the owner at once, while only the live connection keeps it in step, who subscribes, declines and leaves', async ({
   world,
+  onTestFinished,
 }) => {
   const { ann, owner, share } = await family(world, 'view', false);
   const [ben, cara] = [await world.person('ben'), await world.person('cara')];
@@ -485,7 +491,7 @@ it('tells the owner at once, while only the live connection keeps it in step, wh
     await shareList(await person.account()); // a first opening makes the key pair
     await addPerson(owner, share.id, (await person.settings()).email);
   }
-  const settings = await onTheLiveConnection(ann, owner);
+  const settings = await onTheLiveConnection(ann, owner, onTestFinished);
   const listed = (people: SharePerson[], name: string) =>
     people.find((person) => person.email === `${name}@example.org`);
 
