@@ -16,6 +16,9 @@ namespace tavix::labels {
 std::string format_date(Date date, std::string_view pattern);
 std::string format_date_time(DateTime time, std::string_view pattern);
 
+/// A day and a month by a pattern of them alone ("%-d %B"), also one that no year has: "30 February", "2月30日".
+std::string format_day_of_month(int day, int month, std::string_view pattern);
+
 /// "Tue 10 Mar 2026   09:30".
 std::string full_time_text(DateTime time);
 

@@ -317,7 +317,7 @@ TEST(RepeatTexts, GiveATagAndASentence)
         {R"("Repeat":"Monthly","Also":[[-1,"Day"],[1,"Day"]])", "1st, 10th, Last day",
          "every month on day 1, day 10 and the last day"},
         {R"("Repeat":"Yearly")", "Yearly", "every year on 10 March"},
-        {R"("Repeat":"Yearly","Nth":[31,"Day",0,4])", "31 April", "every year on 31 April"},
+        {R"("Repeat":"Yearly","Nth":[31,"Day",0,4])", "31 Apr", "every year on 31 April"},
         {R"("Repeat":"Yearly","Nth":[-1,"Friday",0,11])", "Last Fri of Nov",
          "every year on the last Friday of November"},
     };
@@ -469,6 +469,26 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
         const auto monthly = item("2026-03-10", rule);
         EXPECT_EQ(repeat_tag(monthly), tag) << rule;
         EXPECT_EQ(repeat_sentence(monthly), sentence) << rule;
+    }
+}
+
+TEST(RepeatTexts, WriteADayThatNoYearHasAsTheLanguageWritesADate)
+{
+    // A yearly day that no month of that name has is kept as written ("30 February"), in the language's order.
+    const auto yearly = item("2026-03-10", R"("Repeat":"Yearly","Nth":[30,"Day",0,2])");
+    const std::tuple<Language, std::string_view, std::string_view> cases[] = {
+        {Language::English, "30 Feb", "every year on 30 February"},
+        {Language::German, "30. Feb.", "jedes Jahr, jeweils am 30. Februar"},
+        {Language::French, "30 févr.", "tous les ans, le 30 février"},
+        {Language::Spanish, "30 feb", "cada año el 30 de febrero"},
+        {Language::Japanese, "2月30日", "毎年 2月30日"},
+        {Language::Korean, "2월 30일", "매년 2월 30일"},
+        {Language::SimplifiedChinese, "2月30日", "每年 2月30日"},
+    };
+    for (const auto& [language, tag, sentence] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(repeat_tag(yearly), tag) << language_code(language);
+        EXPECT_EQ(repeat_sentence(yearly), sentence) << language_code(language);
     }
 }
 
