@@ -472,6 +472,22 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
     }
 }
 
+TEST(RepeatTexts, ListTheirDaysAsTheLanguageJoinsAList)
+{
+    const auto weekly = item("2026-03-10", R"("Repeat":"Weekly","Days":["Monday","Tuesday","Wednesday","Friday"])");
+    const std::pair<Language, std::string_view> cases[] = {
+        {Language::English, "every Monday, Tuesday, Wednesday and Friday"},
+        {Language::German, "jeden Montag, Dienstag, Mittwoch und Freitag"},
+        {Language::Japanese, "毎週 月曜日、火曜日、水曜日と金曜日"},
+        {Language::Arabic, "كل أسبوع يوم الاثنين والثلاثاء والأربعاء والجمعة"},
+        {Language::Thai, "ทุกวันจันทร์ วันอังคาร วันพุธ และวันศุกร์"},
+    };
+    for (const auto& [language, sentence] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(repeat_sentence(weekly), sentence) << language_code(language);
+    }
+}
+
 TEST(RepeatTexts, WriteADayThatNoYearHasAsTheLanguageWritesADate)
 {
     // A yearly day that no month of that name has is kept as written ("30 February"), in the language's order.
