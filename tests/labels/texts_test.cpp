@@ -123,6 +123,21 @@ TEST(Translate, KeepAValueWrittenLeftToRightToItselfInARightToLeftLanguage)
         EXPECT_EQ(trf("“{0}” deleted", title), shown);
 }
 
+TEST(Translate, SetANumberApartFromTheWordsBesideItInThai)
+{
+    const Conventions thai(Language::Thai);
+    EXPECT_EQ(trf("to come {0}", "3 วัน"), "ที่จะมาถึง 3 วัน");
+    EXPECT_EQ(trf("to come {0}", "วันนี้"), "ที่จะมาถึงวันนี้");
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {R"("Repeat":"Yearly")", "ทุกปี ใน 10 มีนาคม"},
+        {R"("Repeat":"Yearly","Nth":[1,"Monday",0,9])", "ทุกปี ในวันจันทร์ที่ 1 ของเดือนกันยายน"},
+        {R"("Repeat":"Yearly","Nth":[-1,"Friday",0,11])", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤศจิกายน"},
+    };
+    for (const auto& [rule, sentence] : cases)
+        EXPECT_EQ(repeat_sentence(item("2026-03-10", rule)), sentence) << rule;
+    EXPECT_EQ(repeat_tag(item("2026-03-10", R"("Repeat":"Yearly","Nth":[1,"Monday",0,9])")), "จ.ที่ 1 ของเดือนก.ย.");
+}
+
 TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
 {
     const auto every_days = [](std::int64_t count) { return every_text(core::Repeat::Daily, static_cast<int>(count)); };
