@@ -118,8 +118,9 @@ std::string rule_text(const NthDay& rule, core::Repeat kind, Length length)
     if (kind == core::Repeat::Yearly && rule.month) {
         return day_of_year_text(rule.n, static_cast<int>(*rule.month), length);
     }
-    return length == Length::Short && current_language() == Language::English ? ordinal(rule.n)
-                                                                              : trf("day {0}", rule.n);
+    return length == Length::Short && current_language() == Language::English
+               ? ordinal(rule.n)
+               : trf("day {0}", month_day_number(rule.n));
 }
 
 std::vector<NthDay> day_rules(const core::Item& item)

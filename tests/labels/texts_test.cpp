@@ -523,6 +523,24 @@ TEST(RepeatTexts, WriteADayThatNoYearHasAsTheLanguageWritesADate)
     }
 }
 
+TEST(RepeatTexts, NameTheFirstOfAMonthAsTheLanguageDoes)
+{
+    constexpr auto monthly = R"("Repeat":"Monthly","Nth":[1,"Day"])";
+    constexpr auto yearly = R"("Repeat":"Yearly","Nth":[1,"Day",0,3])";
+    const std::tuple<Language, std::string_view, std::string_view, std::string_view> cases[] = {
+        {Language::French, monthly, "le 1er", "tous les mois, le 1er"},
+        {Language::French, yearly, "1er mars", "tous les ans, le 1er mars"},
+        {Language::French, R"("Repeat":"Monthly","Nth":[2,"Day"])", "le 2", "tous les mois, le 2"},
+        {Language::German, monthly, "am 1.", "jeden Monat, jeweils am 1."},
+        {Language::English, monthly, "1st", "every month on day 1"},
+    };
+    for (const auto& [language, rule, tag, sentence] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(repeat_tag(item("2026-03-01", rule)), tag) << rule;
+        EXPECT_EQ(repeat_sentence(item("2026-03-01", rule)), sentence) << rule;
+    }
+}
+
 TEST(RepeatTexts, TellHowASeriesEnds)
 {
     const auto end = [](std::string_view members, Count count) {
