@@ -109,6 +109,11 @@ std::string format_day_of_month(int day, int month, std::string_view pattern)
     return format_fields(DateTime(Date(2000, month, 1)), month_day_number(day), pattern);
 }
 
+std::string format_date_in_sentence(Date date, std::string_view pattern)
+{
+    return format_fields(DateTime(date), month_day_number(date.day()), pattern);
+}
+
 std::string month_day_number(int day)
 {
     return day == 1 ? std::string(tr("1|the first day of a month, in a sentence")) : std::to_string(day);

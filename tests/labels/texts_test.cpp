@@ -534,6 +534,10 @@ TEST(RepeatTexts, NameTheFirstOfAMonthAsTheLanguageDoes)
         {Language::German, monthly, "am 1.", "jeden Monat, jeweils am 1."},
         {Language::English, monthly, "1st", "every month on day 1"},
     };
+    const Conventions french(Language::French);
+    EXPECT_EQ(repeat_end_text(item("2026-03-01", R"("EndDate":"2026-07-01")"), Count::More),
+              ", jusqu’au 1er juil. 2026");
+    EXPECT_EQ(repeat_end_text(item("2026-03-01", R"("EndDate":"2026-07-02")"), Count::More), ", jusqu’au 2 juil. 2026");
     for (const auto& [language, rule, tag, sentence] : cases) {
         const Conventions conventions(language);
         EXPECT_EQ(repeat_tag(item("2026-03-01", rule)), tag) << rule;
