@@ -109,9 +109,9 @@ std::string format_day_of_month(int day, int month, std::string_view pattern)
     return format_fields(DateTime(Date(2000, month, 1)), month_day_number(day), pattern);
 }
 
-std::string format_date_in_sentence(Date date, std::string_view pattern)
+std::string format_date_in_sentence(DateTime time, std::string_view pattern)
 {
-    return format_fields(DateTime(date), month_day_number(date.day()), pattern);
+    return format_fields(time, month_day_number(time.day()), pattern);
 }
 
 std::string month_day_number(int day)
