@@ -110,7 +110,7 @@ void describe_day_rule(FormView& view, const core::Item& rule, Date picked)
 {
     const Date first(rule.due);
     const auto by_date = rule.repeat == core::Repeat::Yearly
-                             ? labels::format_date(picked, "%-d %b")
+                             ? labels::format_date_in_sentence(picked, "%-d %b")
                              : labels::trf("Day {0}", labels::month_day_number(picked.day()));
     auto by_weekday = core::day_rule_of(first, rule.repeat);
     by_weekday.day = core::as_day(weekday_of(first));
