@@ -20,8 +20,9 @@ void append_number(std::string& text, std::int64_t number, std::size_t width)
     text += digits;
 }
 
-/// Appends the field that a specifier's letter stands for; false for a letter that stands for none.
-bool append_field(std::string& text, char letter, DateTime time, std::size_t width)
+/// Appends the field that a specifier's letter stands for; false for a letter that stands for none. The day of the
+/// month is written as `day` where that is given: a day that no month of that name has, or one written in words.
+bool append_field(std::string& text, char letter, DateTime time, std::optional<std::string_view> day, std::size_t width)
 {
     switch (letter) {
     case 'A':
@@ -30,11 +31,36 @@ bool append_field(std::string& text, char letter, DateTime time, std::size_t wid
     case 'b': text += month_name(time.month(), letter == 'B' ? Length::Long : Length::Short); return true;
     case 'Y': append_number(text, time.year(), 4); return true;
     case 'm': append_number(text, time.month(), width); return true;
-    case 'd': append_number(text, time.day(), width); return true;
+    case 'd':
+        if (day)
+            text += *day;
+        else
+            append_number(text, time.day(), width);
+        return true;
     case 'H': append_number(text, time.hour(), width); return true;
     case 'M': append_number(text, time.minute(), width); return true;
     default: return false;
     }
+}
+
+/// `format_date_time` with the day of the month given apart, where it is.
+std::string format_fields(DateTime time, std::optional<std::string_view> day, std::string_view pattern)
+{
+    const auto layout = tr(pattern);
+    std::string text;
+    text.reserve(2 * layout.size());
+    for (std::size_t index = 0; index < layout.size(); ++index) {
+        if (layout[index] == '%') {
+            const bool unpadded = layout.substr(index).starts_with("%-");
+            const auto letter = index + (unpadded ? 2 : 1);
+            if (letter < layout.size() && append_field(text, layout[letter], time, day, unpadded ? 1 : 2)) {
+                index = letter;
+                continue;
+            }
+        }
+        text += layout[index];
+    }
+    return text;
 }
 
 std::string all_day_text(const core::Span& span)
@@ -75,21 +101,22 @@ std::string format_date(Date date, std::string_view pattern)
 
 std::string format_date_time(DateTime time, std::string_view pattern)
 {
-    const auto layout = tr(pattern);
-    std::string text;
-    text.reserve(2 * layout.size());
-    for (std::size_t index = 0; index < layout.size(); ++index) {
-        if (layout[index] == '%') {
-            const bool unpadded = layout.substr(index).starts_with("%-");
-            const auto letter = index + (unpadded ? 2 : 1);
-            if (letter < layout.size() && append_field(text, layout[letter], time, unpadded ? 1 : 2)) {
-                index = letter;
-                continue;
-            }
-        }
-        text += layout[index];
-    }
-    return text;
+    return format_fields(time, std::nullopt, pattern);
+}
+
+std::string format_day_of_month(int day, int month, std::string_view pattern)
+{
+    return format_fields(DateTime(Date(2000, month, 1)), month_day_number(day), pattern);
+}
+
+std::string format_date_in_sentence(DateTime time, std::string_view pattern)
+{
+    return format_fields(time, month_day_number(time.day()), pattern);
+}
+
+std::string month_day_number(int day)
+{
+    return day == 1 ? std::string(tr("1|the first day of a month, in a sentence")) : std::to_string(day);
 }
 
 std::string full_time_text(DateTime time)

@@ -16,6 +16,17 @@ namespace tavix::labels {
 std::string format_date(Date date, std::string_view pattern);
 std::string format_date_time(DateTime time, std::string_view pattern);
 
+/// A day and a month by a pattern of them alone ("%-d %B"), where a sentence names the day (`month_day_number`),
+/// also one that no year has: "30 February", "2月30日", "le 1er mars".
+std::string format_day_of_month(int day, int month, std::string_view pattern);
+
+/// A date that a sentence names, its day as `month_day_number` writes it: ", jusqu’au 1er juil. 2026",
+/// "ne se répète pas le dimanche 1er mars".
+std::string format_date_in_sentence(DateTime time, std::string_view pattern);
+
+/// The number of a day of the month as a sentence names it ("every month on day 1"): French calls the first "1er".
+std::string month_day_number(int day);
+
 /// "Tue 10 Mar 2026   09:30".
 std::string full_time_text(DateTime time);
 

@@ -67,12 +67,8 @@ std::string offset_text(const NthDay& rule, std::string_view counted_day, Length
 
 std::string day_of_year_text(int day, int month, Length length)
 {
-    constexpr int leap_year = 2000;
-    const Date date(leap_year, month, day);
-    if (date.month() != month || date.day() != day) {
-        return std::to_string(day).append(" ").append(month_name(month));
-    }
-    return format_date(date, length == Length::Long ? "%-d %B" : "%-d %b");
+    // A day that no year has ("31 April") is still written where the language writes the day of a date.
+    return format_day_of_month(day, month, length == Length::Long ? "%-d %B" : "%-d %b");
 }
 
 } // namespace
@@ -122,8 +118,9 @@ std::string rule_text(const NthDay& rule, core::Repeat kind, Length length)
     if (kind == core::Repeat::Yearly && rule.month) {
         return day_of_year_text(rule.n, static_cast<int>(*rule.month), length);
     }
-    return length == Length::Short && current_language() == Language::English ? ordinal(rule.n)
-                                                                              : trf("day {0}", rule.n);
+    return length == Length::Short && current_language() == Language::English
+               ? ordinal(rule.n)
+               : trf("day {0}", month_day_number(rule.n));
 }
 
 std::vector<NthDay> day_rules(const core::Item& item)

@@ -156,7 +156,7 @@ std::string repeat_sentence(const Item& item)
 std::string repeat_end_text(const Item& item, Count count)
 {
     if (item.end_date) {
-        return trf(", until {0}", format_date(*item.end_date, "%-d %b %Y"));
+        return trf(", until {0}", format_date_in_sentence(*item.end_date, "%-d %b %Y"));
     }
     if (!item.times) {
         return {};

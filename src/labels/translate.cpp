@@ -46,6 +46,33 @@ bool has_left_to_right_letter(std::string_view text)
     return false;
 }
 
+/// Whether the text ends, or begins, with a letter or mark of the Thai script (U+0E00 to U+0E7F, written E0 B8 80
+/// to E0 B9 BF).
+bool ends_with_thai(std::string_view text)
+{
+    return text.size() >= 3 && text[text.size() - 3] == '\xE0' &&
+           (text[text.size() - 2] == '\xB8' || text[text.size() - 2] == '\xB9');
+}
+
+bool begins_with_thai(std::string_view text)
+{
+    return text.size() >= 3 && text[0] == '\xE0' && (text[1] == '\xB8' || text[1] == '\xB9');
+}
+
+bool is_digit(char character)
+{
+    return character >= '0' && character <= '9';
+}
+
+/// Thai writes its words together but sets a number apart from them by a blank ("วันที่ 1 ของเดือน"), which a
+/// value that begins or ends with one needs where it meets a word of the sentence.
+bool needs_blank_between(std::string_view before, std::string_view after)
+{
+    return current_language() == Language::Thai && !before.empty() && !after.empty() &&
+           ((is_digit(before.back()) && begins_with_thai(after)) ||
+            (ends_with_thai(before) && is_digit(after.front())));
+}
+
 /// The language's way of writing counts, made at its first use and kept; null where the library has none.
 const icu::number::LocalizedNumberFormatter* count_format(Language language)
 {
@@ -134,6 +161,8 @@ std::string fill_placeholders(std::string_view pattern, std::span<const std::str
             filled.append(pattern.substr(0, open));
             const bool begins_after_colon = *index < reasons.size() && reasons[*index] && filled.ends_with(": ");
             const auto value = begins_after_colon ? reason_after_colon(values[*index]) : std::string(values[*index]);
+            if (needs_blank_between(filled, value))
+                filled += ' ';
             // Kept apart, so that a value's own direction marks never turn the rest of the sentence around, nor
             // a right-to-left sentence the end of a value written left to right.
             if (sets_direction(value) || (current_language() == Language::Arabic && has_left_to_right_letter(value)))
@@ -141,6 +170,8 @@ std::string fill_placeholders(std::string_view pattern, std::span<const std::str
             else
                 filled.append(value);
             pattern.remove_prefix(close + 1);
+            if (needs_blank_between(value, pattern))
+                filled += ' ';
         } else {
             filled.append(pattern.substr(0, open + 1));
             pattern.remove_prefix(open + 1);

@@ -62,7 +62,10 @@ std::string join_and(std::span<const std::string> texts)
 {
     if (texts.size() < 2)
         return texts.empty() ? std::string() : texts.front();
-    return trf("{0} and {1}", text::join(texts.first(texts.size() - 1), tr(", ")), texts.back());
+    // Not every language puts a comma between the first items: Arabic joins each with "و", Thai with a blank.
+    return trf("{0} and {1}",
+               text::join(texts.first(texts.size() - 1), tr(", |between the items of a list joined by and")),
+               texts.back());
 }
 
 std::string ordinal(int number, Gender gender, OrdinalPlace place)

@@ -123,6 +123,21 @@ TEST(Translate, KeepAValueWrittenLeftToRightToItselfInARightToLeftLanguage)
         EXPECT_EQ(trf("“{0}” deleted", title), shown);
 }
 
+TEST(Translate, SetANumberApartFromTheWordsBesideItInThai)
+{
+    const Conventions thai(Language::Thai);
+    EXPECT_EQ(trf("to come {0}", "3 วัน"), "ที่จะมาถึง 3 วัน");
+    EXPECT_EQ(trf("to come {0}", "วันนี้"), "ที่จะมาถึงวันนี้");
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {R"("Repeat":"Yearly")", "ทุกปี ใน 10 มีนาคม"},
+        {R"("Repeat":"Yearly","Nth":[1,"Monday",0,9])", "ทุกปี ในวันจันทร์ที่ 1 ของเดือนกันยายน"},
+        {R"("Repeat":"Yearly","Nth":[-1,"Friday",0,11])", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤศจิกายน"},
+    };
+    for (const auto& [rule, sentence] : cases)
+        EXPECT_EQ(repeat_sentence(item("2026-03-10", rule)), sentence) << rule;
+    EXPECT_EQ(repeat_tag(item("2026-03-10", R"("Repeat":"Yearly","Nth":[1,"Monday",0,9])")), "จ.ที่ 1 ของเดือนก.ย.");
+}
+
 TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
 {
     const auto every_days = [](std::int64_t count) { return every_text(core::Repeat::Daily, static_cast<int>(count)); };
@@ -317,7 +332,7 @@ TEST(RepeatTexts, GiveATagAndASentence)
         {R"("Repeat":"Monthly","Also":[[-1,"Day"],[1,"Day"]])", "1st, 10th, Last day",
          "every month on day 1, day 10 and the last day"},
         {R"("Repeat":"Yearly")", "Yearly", "every year on 10 March"},
-        {R"("Repeat":"Yearly","Nth":[31,"Day",0,4])", "31 April", "every year on 31 April"},
+        {R"("Repeat":"Yearly","Nth":[31,"Day",0,4])", "31 Apr", "every year on 31 April"},
         {R"("Repeat":"Yearly","Nth":[-1,"Friday",0,11])", "Last Fri of Nov",
          "every year on the last Friday of November"},
     };
@@ -469,6 +484,66 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
         const auto monthly = item("2026-03-10", rule);
         EXPECT_EQ(repeat_tag(monthly), tag) << rule;
         EXPECT_EQ(repeat_sentence(monthly), sentence) << rule;
+    }
+}
+
+TEST(RepeatTexts, ListTheirDaysAsTheLanguageJoinsAList)
+{
+    const auto weekly = item("2026-03-10", R"("Repeat":"Weekly","Days":["Monday","Tuesday","Wednesday","Friday"])");
+    const std::pair<Language, std::string_view> cases[] = {
+        {Language::English, "every Monday, Tuesday, Wednesday and Friday"},
+        {Language::German, "jeden Montag, Dienstag, Mittwoch und Freitag"},
+        {Language::Japanese, "毎週 月曜日、火曜日、水曜日と金曜日"},
+        {Language::Arabic, "كل أسبوع يوم الاثنين والثلاثاء والأربعاء والجمعة"},
+        {Language::Thai, "ทุกวันจันทร์ วันอังคาร วันพุธ และวันศุกร์"},
+    };
+    for (const auto& [language, sentence] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(repeat_sentence(weekly), sentence) << language_code(language);
+    }
+}
+
+TEST(RepeatTexts, WriteADayThatNoYearHasAsTheLanguageWritesADate)
+{
+    // A yearly day that no month of that name has is kept as written ("30 February"), in the language's order.
+    const auto yearly = item("2026-03-10", R"("Repeat":"Yearly","Nth":[30,"Day",0,2])");
+    const std::tuple<Language, std::string_view, std::string_view> cases[] = {
+        {Language::English, "30 Feb", "every year on 30 February"},
+        {Language::German, "30. Feb.", "jedes Jahr, jeweils am 30. Februar"},
+        {Language::French, "30 févr.", "tous les ans, le 30 février"},
+        {Language::Spanish, "30 feb", "cada año el 30 de febrero"},
+        {Language::Japanese, "2月30日", "毎年 2月30日"},
+        {Language::Korean, "2월 30일", "매년 2월 30일"},
+        {Language::SimplifiedChinese, "2月30日", "每年 2月30日"},
+    };
+    for (const auto& [language, tag, sentence] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(repeat_tag(yearly), tag) << language_code(language);
+        EXPECT_EQ(repeat_sentence(yearly), sentence) << language_code(language);
+    }
+}
+
+TEST(RepeatTexts, NameTheFirstOfAMonthAsTheLanguageDoes)
+{
+    constexpr auto monthly = R"("Repeat":"Monthly","Nth":[1,"Day"])";
+    constexpr auto yearly = R"("Repeat":"Yearly","Nth":[1,"Day",0,3])";
+    const std::tuple<Language, std::string_view, std::string_view, std::string_view> cases[] = {
+        {Language::French, monthly, "le 1er", "tous les mois, le 1er"},
+        {Language::French, yearly, "1er mars", "tous les ans, le 1er mars"},
+        {Language::French, R"("Repeat":"Monthly","Nth":[2,"Day"])", "le 2", "tous les mois, le 2"},
+        {Language::German, monthly, "am 1.", "jeden Monat, jeweils am 1."},
+        {Language::Portuguese, monthly, "dia 1º", "todo mês, dia 1º"},
+        {Language::Portuguese, yearly, "1º de mar", "todo ano, 1º de março"},
+        {Language::English, monthly, "1st", "every month on day 1"},
+    };
+    const Conventions french(Language::French);
+    EXPECT_EQ(repeat_end_text(item("2026-03-01", R"("EndDate":"2026-07-01")"), Count::More),
+              ", jusqu’au 1er juil. 2026");
+    EXPECT_EQ(repeat_end_text(item("2026-03-01", R"("EndDate":"2026-07-02")"), Count::More), ", jusqu’au 2 juil. 2026");
+    for (const auto& [language, rule, tag, sentence] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(repeat_tag(item("2026-03-01", rule)), tag) << rule;
+        EXPECT_EQ(repeat_sentence(item("2026-03-01", rule)), sentence) << rule;
     }
 }
 

@@ -109,8 +109,9 @@ void describe_repeat(FormView& view, const core::Item& rule, RepeatEnd end)
 void describe_day_rule(FormView& view, const core::Item& rule, Date picked)
 {
     const Date first(rule.due);
-    const auto by_date = rule.repeat == core::Repeat::Yearly ? labels::format_date(picked, "%-d %b")
-                                                             : labels::trf("Day {0}", picked.day());
+    const auto by_date = rule.repeat == core::Repeat::Yearly
+                             ? labels::format_date_in_sentence(picked, "%-d %b")
+                             : labels::trf("Day {0}", labels::month_day_number(picked.day()));
     auto by_weekday = core::day_rule_of(first, rule.repeat);
     by_weekday.day = core::as_day(weekday_of(first));
     view.which = which_choices({by_date}, rule.nth.value_or(by_weekday));

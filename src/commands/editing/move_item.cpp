@@ -67,7 +67,7 @@ Result<void> check_rule_allows(const Draft& draft, std::optional<Date> unmoved_s
     if (first == Date(start) || first == unmoved_start)
         return {};
     return fail(labels::trf("“{0}” doesn't repeat on {1}: change its repeat in the form to move it there.",
-                            text::trim(draft.title), labels::format_date_time(start, "%A %-d %B")));
+                            text::trim(draft.title), labels::format_date_in_sentence(start, "%A %-d %B")));
 }
 
 Result<void> move_item(Context& context, ItemNumber number, const std::string& at_text, std::int64_t by,

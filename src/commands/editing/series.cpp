@@ -72,8 +72,8 @@ Result<void> check_occurs(const core::Item& item, DateTime at, const core::Now& 
         (!item.is_event() && !core::starts_between(item, at, at + 1, core::now_in_zone(item.zone, now)).empty()))
         return {};
     const auto when = item.is_all_day()
-                          ? labels::format_date_time(at, "%A %-d %B")
-                          : labels::format_date_time(core::to_local_time(item, at, now), "%a %-d %b %H:%M");
+                          ? labels::format_date_in_sentence(at, "%A %-d %B")
+                          : labels::format_date_in_sentence(core::to_local_time(item, at, now), "%a %-d %b %H:%M");
     return fail(labels::trf("“{0}” isn't on {1} any more: it has been changed since. Look for it again, then try "
                             "once more.",
                             text::trim(item.title), when));

@@ -2,6 +2,7 @@
 #include "base/text.h"
 #include "commands/editing/form_rig.h"
 #include "core/stepping.h"
+#include "support/conventions.h"
 
 namespace tavix::test {
 namespace {
@@ -44,6 +45,15 @@ TEST(FormView, OffersDayRulesThatKeepTheirMeaning)
 
     const auto also = view["also"].at(0);
     EXPECT_TRUE(has(also, R"("byDate":true,"whichText":"Day","months":[])"));
+    {
+        // French calls the first of a month "1er", as its repeat sentence does.
+        const Conventions restored(labels::current_language());
+        must(rig.store().change_settings([](store::Settings& settings) { settings.language = "fr"; }));
+        EXPECT_EQ(view_of(rig, R"("repeat":"Yearly","picked":"2026-03-01")")["whichText"], "1er mars");
+        EXPECT_EQ(view_of(rig, R"("repeat":"Monthly","picked":"2026-03-01")")["whichText"], "Le 1er");
+        EXPECT_EQ(view_of(rig, R"("repeat":"Monthly","picked":"2026-03-02")")["whichText"], "Le 2");
+        must(rig.store().change_settings([](store::Settings& settings) { settings.language = "en"; }));
+    }
     EXPECT_EQ(also["which"].at(0)["nth"]["N"], 15);
     EXPECT_EQ(also["which"].at(1)["nth"]["Day"], "Saturday");
 }

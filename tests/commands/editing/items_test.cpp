@@ -1,6 +1,7 @@
 #include "base/files.h"
 #include "commands/editing/form_rig.h"
 #include "lib/engine.h"
+#include "support/conventions.h"
 #include "support/items.h"
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 namespace tavix::test {
 namespace {
 
+using testing::HasSubstr;
 using testing::StartsWith;
 
 std::vector<core::Item> unstamped(std::vector<core::Item> items)
@@ -359,6 +361,13 @@ TEST(MoveItem, RefusesWhatCannotBeAndChangesNothing)
     const auto before = rig.items();
     EXPECT_EQ(error_of(drag(rig, start, 1440)),
               "“Tea” doesn't repeat on Wednesday 11 March: change its repeat in the form to move it there.");
+    {
+        // French names the first of a month "1er" in a sentence.
+        const Conventions restored(labels::current_language());
+        must(rig.store().change_settings([](store::Settings& settings) { settings.language = "fr"; }));
+        EXPECT_THAT(error_of(drag(rig, start, -9 * 1440)), HasSubstr("ne se répète pas le dimanche 1er mars"));
+        must(rig.store().change_settings([](store::Settings& settings) { settings.language = "en"; }));
+    }
     EXPECT_EQ(error_of(drag(rig, start, -60, "All", true)), "An event has to end after it starts.");
     for (const auto by :
          {std::numeric_limits<std::int64_t>::min(), std::int64_t{5'000'000'000}, std::int64_t{-2'000'000'001}})

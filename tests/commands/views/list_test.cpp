@@ -247,7 +247,20 @@ TEST_F(List, MarksItemsThatAreElsewhere)
     add("2026-03-12T18:00", R"("Zone":"Asia/Bangkok")");
     EXPECT_THAT(rows({"flag", "zoneText"}),
                 ElementsAre("|", "|", "🇺🇸|New York · Thu 01:00 here", "|Bangkok · 12:00 here"));
-    set([](store::Settings& settings) { settings.flags = "Always"; });
+    // A weekday's single sign beside a time is set in brackets, where it is read as a day.
+    const std::pair<Language, std::string_view> languages[] = {
+        {Language::Japanese, "ニューヨーク · 現在地では01:00 (木)"},
+        {Language::Korean, "뉴욕 · 현재 위치 기준 (목) 01:00"},
+    };
+    for (const auto& [language, text] : languages) {
+        const Conventions conventions(language);
+        set([&](store::Settings& settings) { settings.language = std::string(language_code(language)); });
+        EXPECT_EQ(rows({"zoneText"}).at(2), text) << language_code(language);
+    }
+    set([](store::Settings& settings) {
+        settings.language = "en";
+        settings.flags = "Always";
+    });
     EXPECT_THAT(rows({"flag"}), ElementsAre("🇩🇪", "🇩🇪", "🇺🇸", ""));
 }
 

@@ -18,11 +18,12 @@ test.each<[SpanMode, string, number, SpanMode, string]>([
   expect(stepped).toEqual({ mode: newMode, amount: newAmount });
 });
 
-test.each<[SpanMode, string[]]>([
-  ['days', ['يوم', 'يومين', '3 أيام', '7 أيام']],
-  ['weeks', ['أسبوع', 'أسبوعين', '3 أسابيع', '4 أسابيع']],
-  ['months', ['شهر', 'شهرين', '3 أشهر', '6 أشهر']],
-])('in Arabic the steps of %s read %j, each in the form of its count', (mode, texts) => {
-  useLanguage(languageOf('ar'));
+test.each<[string, SpanMode, string[]]>([
+  ['ar', 'days', ['يوم', 'يومين', '3 أيام', '7 أيام']],
+  ['ar', 'weeks', ['أسبوع', 'أسبوعين', '3 أسابيع', '4 أسابيع']],
+  ['ar', 'months', ['شهر', 'شهرين', '3 أشهر', '6 أشهر']],
+  ['pt-BR', 'months', ['1 mês', '2 meses', '3 meses', '6 meses']],
+])('in %s the steps of %s read %j, each in the form of its count', (code, mode, texts) => {
+  useLanguage(languageOf(code));
   expect(stepsOf(mode).map((step) => stepText(mode, step))).toEqual(texts);
 });

@@ -49,13 +49,29 @@ function begunAfterColon(reason: string): string {
 
 type Value = string | number | Reason;
 
+const thai = /\p{sc=Thai}/u;
+
+/**
+ * Thai writes its words together but sets a number apart from them by a blank ("วันที่ 1 ของเดือน"), which a
+ * value that begins or ends with one needs where it meets a word of the text.
+ */
+function apartInThai(value: string, before: string, after: string): string {
+  if (language.code !== 'th') return value;
+  const lead = /^\d/.test(value) && thai.test(before) ? ' ' : '';
+  const trail = /\d$/.test(value) && thai.test(after) ? ' ' : '';
+  return `${lead}${value}${trail}`;
+}
+
 function filled(text: string, values: Value[]): string {
   if (values.length === 0) return text;
   return text.replace(/\{(\+?\d+)\}/g, (written, index: string, at: number) => {
     const value = values[Number(index)] as Value | undefined;
-    if (value instanceof Reason)
-      return isolated(text.slice(0, at).endsWith(': ') ? begunAfterColon(value.text) : value.text);
-    return value === undefined ? written : isolated(value);
+    if (value === undefined) return written;
+    const shown =
+      value instanceof Reason
+        ? isolated(text.slice(0, at).endsWith(': ') ? begunAfterColon(value.text) : value.text)
+        : isolated(value);
+    return apartInThai(shown, text.charAt(at - 1), text.charAt(at + written.length));
   });
 }
 

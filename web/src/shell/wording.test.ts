@@ -36,6 +36,15 @@ test.each([
 });
 
 test.each([
+  ['3 วัน', 'ที่จะมาถึง 3 วัน'],
+  ['วันนี้', 'ที่จะมาถึงวันนี้'],
+  [7, 'ที่จะมาถึง 7'],
+])('in Thai "%s" is set apart by a blank where a number meets a word', (value, shown) => {
+  useLanguage(languageOf('th'));
+  expect(translate('to come {0}', value)).toBe(shown);
+});
+
+test.each([
   ['en', 999, '999'],
   ['en', 8002, '8,002'],
   ['de', 12345, '12.345'],

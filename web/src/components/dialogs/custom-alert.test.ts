@@ -1,6 +1,10 @@
-import { expect, test } from 'vitest';
-import type { AlertValue } from '../../bridge';
-import { choiceOfAlert } from './custom-alert';
+import { afterEach, expect, test } from 'vitest';
+import type { AlertValue, SpanMode } from '../../bridge';
+import { useLanguage } from '../../shell';
+import { languageOf } from '../../testing/languages';
+import { choiceOfAlert, dayUnitWord } from './custom-alert';
+
+afterEach(() => useLanguage({ code: 'en', texts: {} }));
 
 test.each<[AlertValue, 'timed' | 'all day' | 'all-day defaults', string]>([
   [-540, 'all day', '0 days 09:00'],
@@ -20,4 +24,17 @@ test.each<[AlertValue, 'timed' | 'all day' | 'all-day defaults', string]>([
     dayOnly: use !== 'timed',
   });
   expect(`${amount} ${mode} ${hour}:${minute}`).toBe(expected);
+});
+
+test.each<[string, SpanMode, string, string]>([
+  ['en', 'days', '1', 'day'],
+  ['en', 'weeks', '3', 'weeks'],
+  ['fr', 'days', '0', 'jour'],
+  ['de', 'months', '1', 'Monat'],
+  ['ar', 'days', '3', 'أيام'],
+  ['ar', 'days', '11', 'يومًا'],
+  ['ar', 'weeks', '2', 'أسبوعين'],
+])('in %s the unit %s beside %s reads "%s"', (code, mode, amount, word) => {
+  useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
+  expect(dayUnitWord(mode, amount)).toBe(word);
 });

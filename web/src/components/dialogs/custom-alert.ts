@@ -1,4 +1,5 @@
-import type { AlertValue, SpanChoice } from '../../bridge';
+import type { AlertValue, SpanChoice, SpanMode } from '../../bridge';
+import { translateCount } from '../../shell';
 import type { AmountRanges } from '../span-steps';
 import { timeOfMinutes } from '../time-box';
 
@@ -7,6 +8,18 @@ export const dayAlertRanges: AmountRanges = { days: [0, 365], weeks: [1, 52], mo
 
 const minutesPerDay = 1440;
 const fallbackMinutes = 30;
+
+const dayUnitWords: Partial<Record<SpanMode, [one: string, many: string]>> = {
+  days: ['day|every', 'days|every'],
+  weeks: ['week|every', 'weeks|every'],
+  months: ['month|every', 'months|every'],
+};
+
+/** The word of a unit of days beside the amount typed, in the form that the amount asks: "1 day", "3 أيام". */
+export function dayUnitWord(mode: SpanMode, amount: string): string {
+  const words = dayUnitWords[mode];
+  return words ? translateCount(Number(amount) || 0, ...words) : mode;
+}
 
 export interface AlertSetting {
   /** The alert belongs to an item, not to a list of defaults. */

@@ -21,7 +21,8 @@ afterEach(() => {
   useLanguage({ code: 'en', texts: {} });
 });
 
-async function openDayList(language: string, dayName: string): Promise<string> {
+/** The day list's heading, and the name of the button that opens it. */
+async function openDayList(language: string, dayName: string): Promise<[string, string]> {
   useLanguage(language === 'en' ? { code: 'en', texts: {} } : languageOf(language));
   const month = grid({
     days: dates.map((date, index) =>
@@ -35,10 +36,11 @@ async function openDayList(language: string, dayName: string): Promise<string> {
   });
   fakeHost(({ command }) => (command === 'calendar' ? month : null));
   mounted = await mountCalendar('month', dates[0]);
-  document.querySelector<HTMLElement>('[data-date="2026-03-06"] [aria-expanded]')!.click();
+  const button = document.querySelector<HTMLElement>('[data-date="2026-03-06"] [aria-expanded]')!;
+  button.click();
   flushSync();
   await tick();
-  return document.querySelector('h3')!.textContent!;
+  return [document.querySelector('h3')!.textContent!, button.getAttribute('aria-label')!];
 }
 
 beforeEach(() => {
@@ -54,9 +56,12 @@ test.each([
   ['ko', '금', '6일(금)'],
   ['zh-CN', '周五', '6日（周五）'],
   ['ar', 'الجمعة', 'الجمعة، 6'],
+  ['pt-BR', 'sex', 'sex, 6'],
 ])(
-  'in %s the day list is headed by its day as the language writes it',
-  async (language, name, heading) => {
-    expect(await openDayList(language, name)).toBe(heading);
+  'in %s the day list is headed, and its button named, by its day as the language writes it',
+  async (language, name, day) => {
+    const [heading, button] = await openDayList(language, name);
+    expect(heading).toBe(day);
+    expect(button.startsWith(day)).toBe(true);
   },
 );
