@@ -11,6 +11,9 @@ namespace tavix::server {
 namespace {
 
 constexpr auto malformed = "That isn't a share.";
+constexpr auto offers_full =
+    "Too many labels wait for their answer: it's offered to them once they subscribe to or decline some (their "
+    "Settings, Labels).";
 
 // Anyone who knows an address may offer it labels, and what each offer holds goes into that person's list of shares:
 // the key wrapped to their public key (some 170 characters) and the label's sealed name and colour. Each is held to
@@ -110,7 +113,8 @@ Reply rekey(Call& call)
 
     call.db.run("UPDATE people SET wrapped = '', rekey = (key != '') WHERE share = ?", share.id);
     for (const auto& wrap : *wraps) {
-        if (const auto person = find_person(call, share.id, normal_email(wrap["email"].text())))
+        const auto person = find_person(call, share.id, normal_email(wrap["email"].text()));
+        if (person && has_room_for_offer(call, *person))
             store_wrap(call, *person, wrap["wrapped"].text());
     }
     if (call.text("ics").empty())
@@ -151,8 +155,12 @@ Reply wrap(Call& call)
         return refuse("Give the email and the wrapped key.");
     // The owner's open devices all hear of a new key pair at once. The first wrap stands, so that the person is
     // offered the label once.
-    if (const auto person = TRY(listed_person(call, share)); person.wrapped.empty())
-        store_wrap(call, person, call.text("wrapped"));
+    const auto person = TRY(listed_person(call, share));
+    if (!person.wrapped.empty())
+        return {};
+    if (!has_room_for_offer(call, person))
+        return refuse(offers_full, Status::Conflict);
+    store_wrap(call, person, call.text("wrapped"));
     return {};
 }
 

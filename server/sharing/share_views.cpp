@@ -32,6 +32,8 @@ json::Object person_record(Call& call, const Person& person)
     };
     add_unless_empty(record, "pub", account ? account->public_key : "");
     add_unless_empty(record, "wrapped", person.wrapped);
+    if (account && !account->public_key.empty() && !has_room_for_offer(call, person))
+        record["full"] = true; // the owner's devices offer it once the person has made room
     return record;
 }
 

@@ -39,6 +39,13 @@ std::vector<Person> people_of(Call& call, const Share& share)
     return call.db.all<Person>("SELECT * FROM people WHERE share = ? ORDER BY rowid", share.id);
 }
 
+bool has_room_for_offer(Call& call, const Person& person)
+{
+    return person.has_joined() || !person.wrapped.empty() ||
+           call.db.number("SELECT count(*) FROM people WHERE email = ? AND wrapped != '' AND key = ''", person.email) <
+               most_offers_waiting;
+}
+
 std::vector<Person> places_of(Call& call, const Account& account)
 {
     return call.db.all<Person>("SELECT * FROM people WHERE email = ? ORDER BY rowid", account.email);

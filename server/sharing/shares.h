@@ -5,6 +5,11 @@
 
 namespace tavix::server {
 
+/// Anyone who knows an address may offer it labels, from as many accounts as they like, and each offer waits in that
+/// person's list of shares until they subscribe or decline. So many wait at most, which keeps the list one that the
+/// person can read and answer; a label offered beyond that waits with its owner until they make room.
+inline constexpr std::int64_t most_offers_waiting = 100;
+
 /// A label whose items other accounts may subscribe to.
 struct Share {
     std::string id, owner;
@@ -39,6 +44,10 @@ std::vector<Share> shares_open_to(Call& call, const Account& account);
 
 std::optional<Person> find_person(Call& call, std::string_view share, std::string_view email);
 std::vector<Person> people_of(Call& call, const Share& share);
+
+/// Whether the person may be offered the share's key: they have subscribed, or were offered it before, or their
+/// address has room for one more offer.
+bool has_room_for_offer(Call& call, const Person& person);
 
 /// The account's places in other people's shares.
 std::vector<Person> places_of(Call& call, const Account& account);

@@ -1,4 +1,5 @@
 #include "server/sharing/calendar_labels.h"
+#include "server/sharing/shares.h"
 #include "server_rig.h"
 
 namespace tavix::server {
@@ -330,6 +331,74 @@ TEST_F(Sharing, WhatAnOwnerHandsToOthersIsNoLongerThanTheProgramMakesIt)
     ASSERT_EQ(offers.as_array()->size(), 1);
     EXPECT_EQ(offers.at(0)["wrapped"].text().size(), 1'024);
     EXPECT_EQ(offers.at(0)["meta"]["Name"].text().size(), 4'096) << "the rekey that was refused changed nothing";
+}
+
+// Anyone who knows an address may offer it labels, from as many accounts as they like: what waits for the person to
+// subscribe or decline is bounded, so that their list of shares stays one that they can read and answer.
+TEST_F(Sharing, TheOffersWaitingForOnePersonAreBoundedWhoeverSendsThem)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    const auto offer = [&](const Client& from, std::int64_t label, std::string_view id) {
+        const auto share =
+            json::Object{{"do", "share"},   {"id", id},   {"label", label}, {"mode", "view"},
+                         {"key", "sealed"}, {"kid", "k"}, {"link", "l"},    {"meta", value(R"({"Name":"n"})")}};
+        EXPECT_EQ(post("share", share, from).status, Status::Ok);
+        EXPECT_EQ(post("share", json::Object{{"do", "person"}, {"id", id}, {"email", "bob@example.org"}}, from).status,
+                  Status::Ok);
+        return post("share", json::Object{{"do", "wrap"}, {"id", id}, {"email", "bob@example.org"}, {"wrapped", "w"}},
+                    from);
+    };
+    const auto offers = [&] { return act(member, "list").body["subs"].as_array()->size(); };
+    const auto share_id = [](std::int64_t number) { return fmt::format("{:0>22}", number); };
+
+    // Strangers fill the room from several accounts, a share each time.
+    std::vector<Client> strangers;
+    for (std::int64_t number = 0; number < most_offers_waiting; ++number) {
+        if (number % 40 == 0)
+            strangers.push_back(sign_up(fmt::format("stranger{}@example.net", number)));
+        ASSERT_EQ(offer(strangers.back(), number + 1, share_id(number)).status, Status::Ok);
+    }
+    ASSERT_EQ(offers(), most_offers_waiting);
+
+    // One more is listed, but not offered: its owner is told why, on the wrap and in the person's row.
+    const auto refused = offer(owner, 1, SHARE_ID);
+    EXPECT_EQ(refused.status, Status::Conflict);
+    EXPECT_EQ(refused.error(), "Too many labels wait for their answer: it's offered to them once they subscribe to or "
+                               "decline some (their Settings, Labels).");
+    EXPECT_EQ(act(owner, "list").body["shares"].at(0)["people"].at(0)["full"], true);
+    EXPECT_EQ(offers(), most_offers_waiting);
+    EXPECT_EQ(sync(member)["Invites"], most_offers_waiting);
+
+    // A new key for a label already offered offers it again in the same place.
+    const auto rekey =
+        json::Object{{"do", "rekey"},
+                     {"id", share_id(0)},
+                     {"key", "sealed"},
+                     {"kid", "next"},
+                     {"link", "l"},
+                     {"meta", value(R"({"Name":"n"})")},
+                     {"wrapped", json::Array{json::Object{{"email", "bob@example.org"}, {"wrapped", "v"}}}}};
+    ASSERT_EQ(post("share", rekey, strangers.front()).status, Status::Ok);
+    EXPECT_EQ(offers(), most_offers_waiting);
+
+    // Declining one makes room, and so does subscribing to one.
+    const auto answer = [&](std::string_view what, std::int64_t number) {
+        return post("share",
+                    json::Object{{"do", what},
+                                 {"id", share_id(number)},
+                                 {"owner", strangers.front().account()},
+                                 {"key", "sealed"},
+                                 {"kid", "k"}},
+                    member)
+            .status;
+    };
+    ASSERT_EQ(answer("leave", 1), Status::Ok);
+    EXPECT_TRUE(act(owner, "list").body["shares"].at(0)["people"].at(0)["full"].is_null());
+    EXPECT_EQ(act(owner, "wrap", R"(,"wrapped":"w")").status, Status::Ok);
+    ASSERT_EQ(answer("join", 2), Status::Ok);
+    EXPECT_EQ(offer(stranger, 1, share_id(1'000)).status, Status::Ok);
+    EXPECT_EQ(offer(stranger, 2, share_id(1'001)).status, Status::Conflict);
+    EXPECT_EQ(offers(), most_offers_waiting + 1) << "the one subscribed to and those waiting";
 }
 
 TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)

@@ -204,6 +204,8 @@ export interface SharePerson {
   joined: boolean;
   /** An account with that e-mail exists. */
   user: boolean;
+  /** Too many labels offered to them wait for their answer, so this one waits to be offered. */
+  full?: boolean;
 }
 
 /** A share that this account owns. */
