@@ -11,9 +11,6 @@ namespace tavix::server {
 namespace {
 
 constexpr auto malformed = "That isn't a share.";
-constexpr auto offers_full =
-    "Too many labels wait for their answer: it's offered to them once they subscribe to or decline some (their "
-    "Settings, Labels).";
 
 // Anyone who knows an address may offer it labels, and what each offer holds goes into that person's list of shares:
 // the key wrapped to their public key (some 170 characters) and the label's sealed name and colour. Each is held to
@@ -55,6 +52,7 @@ Outcome<void> store_seals(Call& call, const Share& share)
 /// Hands a person the share key under their public key.
 void store_wrap(Call& call, const Person& person, std::string_view wrapped)
 {
+    count_offer(call, person);
     call.db.run("UPDATE people SET wrapped = ? WHERE share = ? AND email = ?", wrapped, person.share, person.email);
     if (const auto account = find_account(call, person.email))
         call.signal(account->id);
@@ -113,8 +111,9 @@ Reply rekey(Call& call)
 
     call.db.run("UPDATE people SET wrapped = '', rekey = (key != '') WHERE share = ?", share.id);
     for (const auto& wrap : *wraps) {
+        // Those held wait with the owner, whose devices offer them the new key later.
         const auto person = find_person(call, share.id, normal_email(wrap["email"].text()));
-        if (person && has_room_for_offer(call, *person))
+        if (person && offer_held(call, *person) == NoOffer::None)
             store_wrap(call, *person, wrap["wrapped"].text());
     }
     if (call.text("ics").empty())
@@ -158,8 +157,13 @@ Reply wrap(Call& call)
     const auto person = TRY(listed_person(call, share));
     if (!person.wrapped.empty())
         return {};
-    if (!has_room_for_offer(call, person))
-        return refuse(offers_full, Status::Conflict);
+    if (const auto held = offer_held(call, person); held != NoOffer::None) {
+        return refuse(held == NoOffer::UntilTheyAnswer
+                          ? "Too many labels wait for their answer: it's offered to them once they subscribe to or "
+                            "decline some (their Settings, Labels)."
+                          : "Many labels were offered to them in the last hour: your Tavix offers this one after that.",
+                      Status::Conflict);
+    }
     store_wrap(call, person, call.text("wrapped"));
     return {};
 }

@@ -323,50 +323,46 @@ it('announces only the newest few of the labels that a stranger offers at once',
   expect((await shareList(account)).subs).toHaveLength(5);
 });
 
-it('offers a label to someone whose offers are full once they make room, with the owner told why', async ({
+it('holds back a label offered to someone whom a stranger offered many, and tells its owner why', async ({
   world,
 }) => {
   const bob = await world.person('bob');
   const account = await bob.account();
   await shareList(account); // makes Bob's key pair
 
-  // A stranger fills Bob's room with offers, by hand, as fast as the server takes them.
+  // A stranger offers Bob one label again and again, by hand, as fast as the server takes it.
   const stranger = await (await world.person('mal')).account();
+  const id = 'x'.repeat(22);
   const meta = { Name: 'n', Color: '' };
-  for (let label = 1; label <= 100; label++) {
-    const id = `${label}`.padStart(22, 'x');
-    await callSignedIn(stranger, 'share', {
-      do: 'share',
-      id,
-      label,
-      mode: 'view',
-      public: false,
-      key: 'k',
-      kid: 'k',
-      link: 'l',
-      meta,
-    });
+  const label = {
+    do: 'share',
+    id,
+    label: 1,
+    mode: 'view',
+    public: false,
+    key: 'k',
+    kid: 'k',
+    link: 'l',
+    meta,
+  } as const;
+  await callSignedIn(stranger, 'share', label);
+  for (let offered = 0; offered < 20; offered++) {
     await callSignedIn(stranger, 'share', { do: 'person', id, email: 'bob@example.org' });
     await callSignedIn(stranger, 'share', {
       do: 'wrap',
       id,
       email: 'bob@example.org',
-      wrapped: 'w',
+      wrapped: `w${offered}`,
     });
+    await callSignedIn(stranger, 'share', { do: 'remove', id, email: 'bob@example.org' });
   }
 
   const { owner, share } = await family(world, 'view', false);
-  const [waiting] = (await addPerson(owner, share.id, 'bob@example.org')).shares[0].people;
-  expect(personStatus(waiting, false)).toBe(
-    "Too many labels wait for their answer: it's offered to them once they subscribe to or decline some (their Settings, Labels).",
+  const [held] = (await addPerson(owner, share.id, 'bob@example.org')).shares[0].people;
+  expect(personStatus(held, false)).toBe(
+    'Many labels were offered to them in the last hour: your Tavix offers this one after that.',
   );
-
-  await leaveShare(account, (await shareList(account)).subs[0].share);
-  const [offered] = (await shareList(owner)).shares[0].people;
-  expect(personStatus(offered, false)).toBe("Not subscribed yet: it's in their Settings, Labels");
-  const offer = (await shareList(account)).subs.find((sub) => sub.name === 'Family')!;
-  await subscribeInvited(account, offer);
-  await bob.shows('Picnic');
+  expect((await shareList(account)).subs).toEqual([]);
 });
 
 it('hands the key to someone listed before they had an account, with the owner away from it', async ({

@@ -5,6 +5,8 @@
 namespace tavix::server {
 namespace {
 
+using namespace std::chrono_literals;
+
 #define SHARE_ID "SSSSSSSSSSSSSSSSSSSSSS"
 
 class Sharing : public ServerRig {
@@ -68,6 +70,25 @@ protected:
     {
         return service.handle({.method = Request::Method::Get, .path = path, .validators = validators}).response;
     }
+
+    /// Offers Bob a new share of the label.
+    Answer offer(const Client& from, std::int64_t label, std::string_view id)
+    {
+        const auto share =
+            json::Object{{"do", "share"},   {"id", id},   {"label", label}, {"mode", "view"},
+                         {"key", "sealed"}, {"kid", "k"}, {"link", "l"},    {"meta", value(R"({"Name":"n"})")}};
+        EXPECT_EQ(post("share", share, from).status, Status::Ok);
+        EXPECT_EQ(post("share", json::Object{{"do", "person"}, {"id", id}, {"email", "bob@example.org"}}, from).status,
+                  Status::Ok);
+        return post("share", json::Object{{"do", "wrap"}, {"id", id}, {"email", "bob@example.org"}, {"wrapped", "w"}},
+                    from);
+    }
+
+    /// The labels offered to Bob or subscribed to.
+    std::size_t offers() { return act(member, "list").body["subs"].as_array()->size(); }
+
+    /// Why the owner's share waits to be offered to Bob, as the owner's devices hear it.
+    std::string held() { return std::string(act(owner, "list").body["shares"].at(0)["people"].at(0)["held"].text()); }
 
     static std::string header(const Response& response, std::string_view name)
     {
@@ -338,34 +359,26 @@ TEST_F(Sharing, WhatAnOwnerHandsToOthersIsNoLongerThanTheProgramMakesIt)
 TEST_F(Sharing, TheOffersWaitingForOnePersonAreBoundedWhoeverSendsThem)
 {
     ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
-    const auto offer = [&](const Client& from, std::int64_t label, std::string_view id) {
-        const auto share =
-            json::Object{{"do", "share"},   {"id", id},   {"label", label}, {"mode", "view"},
-                         {"key", "sealed"}, {"kid", "k"}, {"link", "l"},    {"meta", value(R"({"Name":"n"})")}};
-        EXPECT_EQ(post("share", share, from).status, Status::Ok);
-        EXPECT_EQ(post("share", json::Object{{"do", "person"}, {"id", id}, {"email", "bob@example.org"}}, from).status,
-                  Status::Ok);
-        return post("share", json::Object{{"do", "wrap"}, {"id", id}, {"email", "bob@example.org"}, {"wrapped", "w"}},
-                    from);
-    };
-    const auto offers = [&] { return act(member, "list").body["subs"].as_array()->size(); };
     const auto share_id = [](std::int64_t number) { return fmt::format("{:0>22}", number); };
 
-    // Strangers fill the room from several accounts, a share each time.
+    // Strangers fill the room from several accounts, a share each time, over some hours.
     std::vector<Client> strangers;
     for (std::int64_t number = 0; number < most_offers_waiting; ++number) {
-        if (number % 40 == 0)
+        if (number % most_offers_an_hour == 0) {
+            clock.advance(1h);
             strangers.push_back(sign_up(fmt::format("stranger{}@example.net", number)));
+        }
         ASSERT_EQ(offer(strangers.back(), number + 1, share_id(number)).status, Status::Ok);
     }
     ASSERT_EQ(offers(), most_offers_waiting);
+    clock.advance(1h);
 
     // One more is listed, but not offered: its owner is told why, on the wrap and in the person's row.
     const auto refused = offer(owner, 1, SHARE_ID);
     EXPECT_EQ(refused.status, Status::Conflict);
     EXPECT_EQ(refused.error(), "Too many labels wait for their answer: it's offered to them once they subscribe to or "
                                "decline some (their Settings, Labels).");
-    EXPECT_EQ(act(owner, "list").body["shares"].at(0)["people"].at(0)["full"], true);
+    EXPECT_EQ(held(), "answers");
     EXPECT_EQ(offers(), most_offers_waiting);
     EXPECT_EQ(sync(member)["Invites"], most_offers_waiting);
 
@@ -393,12 +406,34 @@ TEST_F(Sharing, TheOffersWaitingForOnePersonAreBoundedWhoeverSendsThem)
             .status;
     };
     ASSERT_EQ(answer("leave", 1), Status::Ok);
-    EXPECT_TRUE(act(owner, "list").body["shares"].at(0)["people"].at(0)["full"].is_null());
+    EXPECT_EQ(held(), "");
     EXPECT_EQ(act(owner, "wrap", R"(,"wrapped":"w")").status, Status::Ok);
     ASSERT_EQ(answer("join", 2), Status::Ok);
     EXPECT_EQ(offer(stranger, 1, share_id(1'000)).status, Status::Ok);
     EXPECT_EQ(offer(stranger, 2, share_id(1'001)).status, Status::Conflict);
     EXPECT_EQ(offers(), most_offers_waiting + 1) << "the one subscribed to and those waiting";
+}
+
+// Each offer is announced on the person's devices, a label offered again after it was taken back too.
+TEST_F(Sharing, APersonIsOfferedAFewLabelsAnHourHoweverOftenOneIsOfferedAgain)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    const auto again = "SSSSSSSSSSSSSSSSSSSSSA";
+    for (int offered = 0; offered < most_offers_an_hour; ++offered) {
+        ASSERT_EQ(offer(stranger, 1, again).status, Status::Ok);
+        post("share", json::Object{{"do", "remove"}, {"id", again}, {"email", "bob@example.org"}}, stranger);
+    }
+    const auto refused = offer(owner, 1, SHARE_ID);
+    EXPECT_EQ(refused.status, Status::Conflict);
+    EXPECT_EQ(refused.error(),
+              "Many labels were offered to them in the last hour: your Tavix offers this one after that.");
+    EXPECT_EQ(held(), "hour");
+    EXPECT_EQ(offers(), 0);
+
+    clock.advance(1h);
+    EXPECT_EQ(held(), "");
+    EXPECT_EQ(act(owner, "wrap", R"(,"wrapped":"w")").status, Status::Ok);
+    EXPECT_EQ(offers(), 1);
 }
 
 TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)

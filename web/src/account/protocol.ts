@@ -204,8 +204,11 @@ export interface SharePerson {
   joined: boolean;
   /** An account with that e-mail exists. */
   user: boolean;
-  /** Too many labels offered to them wait for their answer, so this one waits to be offered. */
-  full?: boolean;
+  /**
+   * Why the share key waits to be offered to them: too many offers wait for their answer, or too
+   * many were made to them in the last hour.
+   */
+  held?: 'answers' | 'hour';
 }
 
 /** A share that this account owns. */

@@ -67,27 +67,29 @@ export async function sharePrivateKey(account: Account, { me }: ShareListAnswer)
   return privateKey;
 }
 
-/** What the server says of a person whose room for offers is full, which they make by answering some. */
-const offersFull =
-  "Too many labels wait for their answer: it's offered to them once they subscribe to or decline some (their Settings, Labels).";
+/** What the server says of a person who may not be offered another label for now. */
+const heldOffers = [
+  "Too many labels wait for their answer: it's offered to them once they subscribe to or decline some (their Settings, Labels).",
+  'Many labels were offered to them in the last hour: your Tavix offers this one after that.',
+];
 
 /**
- * Gives the share key to people who were added before they had a pair, or whose offers were too
- * many: the next list after they make room offers it. Says whether any were given it.
+ * Gives the share key to people who were added before they had a pair, or while their offers were
+ * too many: a list read once they have room offers it. Says whether any were given it.
  */
 async function wrapForNewPeople(account: Account, shares: ShareRecord[]): Promise<boolean> {
   let any = false;
   for (const share of shares) {
     const key = share.public ? '' : await openWithKey(account.key, share.key);
-    for (const { email, pub, wrapped: had, full } of key ? share.people : []) {
-      if (!pub || had || full) continue;
+    for (const { email, pub, wrapped: had, held } of key ? share.people : []) {
+      if (!pub || had || held) continue;
       const wrapped = await wrapToPublicKey(pub, key);
       try {
         await callSignedIn(account, 'share', { do: 'wrap', id: share.id, email, wrapped });
         any = true;
       } catch (failure) {
         // Offers from others took the last of their room since the list was read.
-        if (!failedWith(failure, offersFull)) throw failure;
+        if (!failedWith(failure, ...heldOffers)) throw failure;
       }
     }
   }
