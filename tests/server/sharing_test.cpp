@@ -236,6 +236,25 @@ TEST_F(Sharing, OnlyTheOwnerRunsTheShare)
     EXPECT_EQ(act(stranger, "join", R"(,"kid":"a guess")").status, Status::Forbidden);
 }
 
+// Anyone may list an address on a share of their own and take it off again, thousands of times a minute: only what
+// the person's devices show is worth waking them for.
+TEST_F(Sharing, APersonsDevicesHearOfAListingTakenBackOnlyWhenTheyWereOfferedOrSubscribed)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    ASSERT_EQ(act(owner, "share", R"(,"public":false,"mode":"view")").status, Status::Ok);
+    const auto remove = body_of("remove", "");
+    for (const auto* stage : {"listed", "offered", "subscribed"}) {
+        SCOPED_TRACE(stage);
+        act(owner, "person");
+        if (std::string_view(stage) != "listed")
+            act(owner, "wrap", R"(,"wrapped":"w")");
+        if (std::string_view(stage) == "subscribed") {
+            ASSERT_EQ(act(member, "join", R"(,"kid":"share key")").status, Status::Ok);
+        }
+        EXPECT_EQ(told("share", remove, owner).contains(member.account()), std::string_view(stage) != "listed");
+    }
+}
+
 TEST_F(Sharing, TheOwnersDevicesHearOfSomeoneListedWhoNowHasAKeyPairAndWrapItOnce)
 {
     ASSERT_EQ(act(owner, "share", R"(,"public":false,"mode":"edit")").status, Status::Ok);
