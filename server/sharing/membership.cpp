@@ -7,6 +7,9 @@ namespace tavix::server {
 void retire_key(Call& call, const std::string& account, std::string_view sealed_key)
 {
     call.db.run("INSERT OR IGNORE INTO retired_keys VALUES (?, ?)", account, sealed_key);
+    call.db.run("DELETE FROM retired_keys WHERE account = ?1 AND rowid NOT IN "
+                "(SELECT rowid FROM retired_keys WHERE account = ?1 ORDER BY rowid DESC LIMIT ?2)",
+                account, most_retired_keys);
 }
 
 void remove_person(Call& call, const Share& share, const Person& person)

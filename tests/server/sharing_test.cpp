@@ -1,4 +1,5 @@
 #include "server/sharing/calendar_labels.h"
+#include "server/sharing/membership.h"
 #include "server/sharing/shares.h"
 #include "server_rig.h"
 
@@ -467,6 +468,39 @@ TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)
     EXPECT_EQ(late_edit.at(0)["Deleted"], true);
     EXPECT_EQ(data(owner)["Title"], "b");
     EXPECT_EQ(act(member, "join").status, Status::Forbidden);
+}
+
+// A key that a re-key retires still opens the texts sealed under it until the owner's devices seal them anew, and
+// every sync hands out those that the account keeps: the owner of a label that someone subscribed to could re-key it
+// again and again and make each of that person's syncs larger without end.
+TEST_F(Sharing, AnAccountKeepsTheNewestFewRetiredKeys)
+{
+    share("view");
+    const auto retired = [&] {
+        std::vector<std::string> keys;
+        const auto answer = sync(member);
+        for (const auto& key : *answer["Shares"].as_array()) {
+            if (key["Id"] == "retired")
+                keys.emplace_back(key["Key"].text());
+        }
+        return keys;
+    };
+    for (int turn = 0; turn < 250; ++turn) {
+        const auto rekey = json::Object{{"do", "rekey"},
+                                        {"id", SHARE_ID},
+                                        {"key", "sealed"},
+                                        {"kid", fmt::format("key {}", turn)},
+                                        {"link", "l"},
+                                        {"meta", value(R"({"Name":"n"})")},
+                                        {"wrapped", json::Array{}}};
+        ASSERT_EQ(post("share", rekey, owner).status, Status::Ok);
+        const auto taken = json::Object{{"do", "key"}, {"id", SHARE_ID}, {"key", fmt::format("member's {}", turn)}};
+        ASSERT_EQ(post("share", taken, member).status, Status::Ok);
+    }
+    const auto kept = retired();
+    EXPECT_EQ(std::ssize(kept), most_retired_keys);
+    EXPECT_THAT(kept, testing::Contains("member's 248")) << "the key before the one in use";
+    EXPECT_THAT(kept, testing::Not(testing::Contains("sealed"))) << "the first, which the member joined with";
 }
 
 TEST_F(Sharing, AShareEndsWithItsLabel)
