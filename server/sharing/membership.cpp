@@ -7,14 +7,18 @@ namespace tavix::server {
 void retire_key(Call& call, const std::string& account, std::string_view sealed_key)
 {
     call.db.run("INSERT OR IGNORE INTO retired_keys VALUES (?, ?)", account, sealed_key);
+    call.db.run("DELETE FROM retired_keys WHERE account = ?1 AND rowid NOT IN "
+                "(SELECT rowid FROM retired_keys WHERE account = ?1 ORDER BY rowid DESC LIMIT ?2)",
+                account, most_retired_keys);
 }
 
 void remove_person(Call& call, const Share& share, const Person& person)
 {
     call.db.run("DELETE FROM people WHERE share = ? AND email = ?", share.id, person.email);
     call.signal(share.owner); // their devices list the share's people
+    // A listing that was never offered is nowhere on the person's devices, and anyone may make and take back one.
     const auto member = find_account(call, person.email);
-    if (!member)
+    if (!member || (!person.has_joined() && person.wrapped.empty()))
         return;
     if (person.has_joined()) {
         take_back_copies(call, share, member->id);

@@ -5,6 +5,11 @@
 /// How people leave shares, and how shares end.
 namespace tavix::server {
 
+/// The retired keys that an account keeps, the newest. The owner's devices seal a label's texts anew soon after its
+/// key changes, so only the last few are needed; every sync hands out all that are kept, and the owner of a label that
+/// the account subscribed to may re-key it as often as they like.
+inline constexpr std::int64_t most_retired_keys = 200;
+
 /// Keeps an account's sealed copy of a share key that is no longer in use. A text that was sealed with it
 /// just before, by a device that did not know yet, then still opens.
 void retire_key(Call& call, const std::string& account, std::string_view sealed_key);

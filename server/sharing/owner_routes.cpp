@@ -52,6 +52,7 @@ Outcome<void> store_seals(Call& call, const Share& share)
 /// Hands a person the share key under their public key.
 void store_wrap(Call& call, const Person& person, std::string_view wrapped)
 {
+    count_offer(call, person);
     call.db.run("UPDATE people SET wrapped = ? WHERE share = ? AND email = ?", wrapped, person.share, person.email);
     if (const auto account = find_account(call, person.email))
         call.signal(account->id);
@@ -110,7 +111,9 @@ Reply rekey(Call& call)
 
     call.db.run("UPDATE people SET wrapped = '', rekey = (key != '') WHERE share = ?", share.id);
     for (const auto& wrap : *wraps) {
-        if (const auto person = find_person(call, share.id, normal_email(wrap["email"].text())))
+        // Those held wait with the owner, whose devices offer them the new key later.
+        const auto person = find_person(call, share.id, normal_email(wrap["email"].text()));
+        if (person && offer_held(call, *person) == NoOffer::None)
             store_wrap(call, *person, wrap["wrapped"].text());
     }
     if (call.text("ics").empty())
@@ -151,8 +154,17 @@ Reply wrap(Call& call)
         return refuse("Give the email and the wrapped key.");
     // The owner's open devices all hear of a new key pair at once. The first wrap stands, so that the person is
     // offered the label once.
-    if (const auto person = TRY(listed_person(call, share)); person.wrapped.empty())
-        store_wrap(call, person, call.text("wrapped"));
+    const auto person = TRY(listed_person(call, share));
+    if (!person.wrapped.empty())
+        return {};
+    if (const auto held = offer_held(call, person); held != NoOffer::None) {
+        return refuse(held == NoOffer::UntilTheyAnswer
+                          ? "Too many labels wait for their answer: it's offered to them once they subscribe to or "
+                            "decline some (their Settings, Labels)."
+                          : "Many labels were offered to them in the last hour: your Tavix offers this one after that.",
+                      Status::Conflict);
+    }
+    store_wrap(call, person, call.text("wrapped"));
     return {};
 }
 

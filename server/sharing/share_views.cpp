@@ -32,6 +32,11 @@ json::Object person_record(Call& call, const Person& person)
     };
     add_unless_empty(record, "pub", account ? account->public_key : "");
     add_unless_empty(record, "wrapped", person.wrapped);
+    // The owner's devices offer it once the person has room for it.
+    if (account && !account->public_key.empty() && person.wrapped.empty()) {
+        if (const auto held = offer_held(call, person); held != NoOffer::None)
+            record["held"] = held == NoOffer::UntilTheyAnswer ? "answers" : "hour";
+    }
     return record;
 }
 

@@ -39,6 +39,37 @@ std::vector<Person> people_of(Call& call, const Share& share)
     return call.db.all<Person>("SELECT * FROM people WHERE share = ? ORDER BY rowid", share.id);
 }
 
+namespace {
+
+constexpr std::chrono::milliseconds offer_window = std::chrono::hours(1);
+
+std::string offers_to(const Person& person)
+{
+    return fmt::format("offers {}", person.email);
+}
+
+} // namespace
+
+NoOffer offer_held(Call& call, const Person& person)
+{
+    if (person.has_joined())
+        return NoOffer::None;
+    if (call.db.number("SELECT count(*) FROM people WHERE email = ? AND wrapped != '' AND key = ''", person.email) >=
+        most_offers_waiting)
+        return NoOffer::UntilTheyAnswer;
+    if (call.guesses.count(offers_to(person), call.now, Guesses::Kept::Always) >= most_offers_an_hour)
+        return NoOffer::ForAnHour;
+    return NoOffer::None;
+}
+
+void count_offer(Call& call, const Person& person)
+{
+    // Only an account's devices announce offers, and its counts are few enough to keep: one for each account that was
+    // offered a label lately.
+    if (!person.has_joined() && find_account(call, person.email))
+        call.guesses.add(offers_to(person), call.now, Guesses::Kept::Always, offer_window.count());
+}
+
 std::vector<Person> places_of(Call& call, const Account& account)
 {
     return call.db.all<Person>("SELECT * FROM people WHERE email = ? ORDER BY rowid", account.email);

@@ -5,6 +5,13 @@
 
 namespace tavix::server {
 
+/// Anyone who knows an address may offer it labels, from as many accounts as they like, and each offer waits in that
+/// person's list of shares until they subscribe or decline. So many wait at most, which keeps the list one that the
+/// person can read and answer, and so many are made in an hour, however often a label is offered again, since each
+/// is announced on their devices. A label offered beyond that waits with its owner, whose devices offer it later.
+inline constexpr std::int64_t most_offers_waiting = 100;
+inline constexpr int most_offers_an_hour = 20;
+
 /// A label whose items other accounts may subscribe to.
 struct Share {
     std::string id, owner;
@@ -39,6 +46,18 @@ std::vector<Share> shares_open_to(Call& call, const Account& account);
 
 std::optional<Person> find_person(Call& call, std::string_view share, std::string_view email);
 std::vector<Person> people_of(Call& call, const Share& share);
+
+/// Why a person who has not subscribed may not be offered a share's key now.
+enum class NoOffer {
+    None,
+    UntilTheyAnswer, ///< Too many offers wait for them.
+    ForAnHour,       ///< Too many were made to them lately.
+};
+
+NoOffer offer_held(Call& call, const Person& person);
+
+/// Notes the share's key handed to a person who has not subscribed, which their devices announce.
+void count_offer(Call& call, const Person& person);
 
 /// The account's places in other people's shares.
 std::vector<Person> places_of(Call& call, const Account& account);

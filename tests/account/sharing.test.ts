@@ -22,6 +22,7 @@ import {
   subscribeByLink,
   subscribeInvited,
 } from '../../web/src/account/subscribing';
+import { personStatus } from '../../web/src/account/ui/share-texts';
 import { it, type Device, type World } from './world';
 
 function pageStorage() {
@@ -320,6 +321,48 @@ it('announces only the newest few of the labels that a stranger offers at once',
   );
   expect(await invitationNotices(account, storage)).toEqual([]);
   expect((await shareList(account)).subs).toHaveLength(5);
+});
+
+it('holds back a label offered to someone whom a stranger offered many, and tells its owner why', async ({
+  world,
+}) => {
+  const bob = await world.person('bob');
+  const account = await bob.account();
+  await shareList(account); // makes Bob's key pair
+
+  // A stranger offers Bob one label again and again, by hand, as fast as the server takes it.
+  const stranger = await (await world.person('mal')).account();
+  const id = 'x'.repeat(22);
+  const meta = { Name: 'n', Color: '' };
+  const label = {
+    do: 'share',
+    id,
+    label: 1,
+    mode: 'view',
+    public: false,
+    key: 'k',
+    kid: 'k',
+    link: 'l',
+    meta,
+  } as const;
+  await callSignedIn(stranger, 'share', label);
+  for (let offered = 0; offered < 20; offered++) {
+    await callSignedIn(stranger, 'share', { do: 'person', id, email: 'bob@example.org' });
+    await callSignedIn(stranger, 'share', {
+      do: 'wrap',
+      id,
+      email: 'bob@example.org',
+      wrapped: `w${offered}`,
+    });
+    await callSignedIn(stranger, 'share', { do: 'remove', id, email: 'bob@example.org' });
+  }
+
+  const { owner, share } = await family(world, 'view', false);
+  const [held] = (await addPerson(owner, share.id, 'bob@example.org')).shares[0].people;
+  expect(personStatus(held, false)).toBe(
+    'Many labels were offered to them in the last hour: your Tavix offers this one after that.',
+  );
+  expect((await shareList(account)).subs).toEqual([]);
 });
 
 it('hands the key to someone listed before they had an account, with the owner away from it', async ({

@@ -1,8 +1,12 @@
 #include "server/sharing/calendar_labels.h"
+#include "server/sharing/membership.h"
+#include "server/sharing/shares.h"
 #include "server_rig.h"
 
 namespace tavix::server {
 namespace {
+
+using namespace std::chrono_literals;
 
 #define SHARE_ID "SSSSSSSSSSSSSSSSSSSSSS"
 
@@ -67,6 +71,25 @@ protected:
     {
         return service.handle({.method = Request::Method::Get, .path = path, .validators = validators}).response;
     }
+
+    /// Offers Bob a new share of the label.
+    Answer offer(const Client& from, std::int64_t label, std::string_view id)
+    {
+        const auto share =
+            json::Object{{"do", "share"},   {"id", id},   {"label", label}, {"mode", "view"},
+                         {"key", "sealed"}, {"kid", "k"}, {"link", "l"},    {"meta", value(R"({"Name":"n"})")}};
+        EXPECT_EQ(post("share", share, from).status, Status::Ok);
+        EXPECT_EQ(post("share", json::Object{{"do", "person"}, {"id", id}, {"email", "bob@example.org"}}, from).status,
+                  Status::Ok);
+        return post("share", json::Object{{"do", "wrap"}, {"id", id}, {"email", "bob@example.org"}, {"wrapped", "w"}},
+                    from);
+    }
+
+    /// The labels offered to Bob or subscribed to.
+    std::size_t offers() { return act(member, "list").body["subs"].as_array()->size(); }
+
+    /// Why the owner's share waits to be offered to Bob, as the owner's devices hear it.
+    std::string held() { return std::string(act(owner, "list").body["shares"].at(0)["people"].at(0)["held"].text()); }
 
     static std::string header(const Response& response, std::string_view name)
     {
@@ -214,6 +237,25 @@ TEST_F(Sharing, OnlyTheOwnerRunsTheShare)
     EXPECT_EQ(act(stranger, "join", R"(,"kid":"a guess")").status, Status::Forbidden);
 }
 
+// Anyone may list an address on a share of their own and take it off again, thousands of times a minute: only what
+// the person's devices show is worth waking them for.
+TEST_F(Sharing, APersonsDevicesHearOfAListingTakenBackOnlyWhenTheyWereOfferedOrSubscribed)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    ASSERT_EQ(act(owner, "share", R"(,"public":false,"mode":"view")").status, Status::Ok);
+    const auto remove = body_of("remove", "");
+    for (const auto* stage : {"listed", "offered", "subscribed"}) {
+        SCOPED_TRACE(stage);
+        act(owner, "person");
+        if (std::string_view(stage) != "listed")
+            act(owner, "wrap", R"(,"wrapped":"w")");
+        if (std::string_view(stage) == "subscribed") {
+            ASSERT_EQ(act(member, "join", R"(,"kid":"share key")").status, Status::Ok);
+        }
+        EXPECT_EQ(told("share", remove, owner).contains(member.account()), std::string_view(stage) != "listed");
+    }
+}
+
 TEST_F(Sharing, TheOwnersDevicesHearOfSomeoneListedWhoNowHasAKeyPairAndWrapItOnce)
 {
     ASSERT_EQ(act(owner, "share", R"(,"public":false,"mode":"edit")").status, Status::Ok);
@@ -332,6 +374,88 @@ TEST_F(Sharing, WhatAnOwnerHandsToOthersIsNoLongerThanTheProgramMakesIt)
     EXPECT_EQ(offers.at(0)["meta"]["Name"].text().size(), 4'096) << "the rekey that was refused changed nothing";
 }
 
+// Anyone who knows an address may offer it labels, from as many accounts as they like: what waits for the person to
+// subscribe or decline is bounded, so that their list of shares stays one that they can read and answer.
+TEST_F(Sharing, TheOffersWaitingForOnePersonAreBoundedWhoeverSendsThem)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    const auto share_id = [](std::int64_t number) { return fmt::format("{:0>22}", number); };
+
+    // Strangers fill the room from several accounts, a share each time, over some hours.
+    std::vector<Client> strangers;
+    for (std::int64_t number = 0; number < most_offers_waiting; ++number) {
+        if (number % most_offers_an_hour == 0) {
+            clock.advance(1h);
+            strangers.push_back(sign_up(fmt::format("stranger{}@example.net", number)));
+        }
+        ASSERT_EQ(offer(strangers.back(), number + 1, share_id(number)).status, Status::Ok);
+    }
+    ASSERT_EQ(offers(), most_offers_waiting);
+    clock.advance(1h);
+
+    // One more is listed, but not offered: its owner is told why, on the wrap and in the person's row.
+    const auto refused = offer(owner, 1, SHARE_ID);
+    EXPECT_EQ(refused.status, Status::Conflict);
+    EXPECT_EQ(refused.error(), "Too many labels wait for their answer: it's offered to them once they subscribe to or "
+                               "decline some (their Settings, Labels).");
+    EXPECT_EQ(held(), "answers");
+    EXPECT_EQ(offers(), most_offers_waiting);
+    EXPECT_EQ(sync(member)["Invites"], most_offers_waiting);
+
+    // A new key for a label already offered offers it again in the same place.
+    const auto rekey =
+        json::Object{{"do", "rekey"},
+                     {"id", share_id(0)},
+                     {"key", "sealed"},
+                     {"kid", "next"},
+                     {"link", "l"},
+                     {"meta", value(R"({"Name":"n"})")},
+                     {"wrapped", json::Array{json::Object{{"email", "bob@example.org"}, {"wrapped", "v"}}}}};
+    ASSERT_EQ(post("share", rekey, strangers.front()).status, Status::Ok);
+    EXPECT_EQ(offers(), most_offers_waiting);
+
+    // Declining one makes room, and so does subscribing to one.
+    const auto answer = [&](std::string_view what, std::int64_t number) {
+        return post("share",
+                    json::Object{{"do", what},
+                                 {"id", share_id(number)},
+                                 {"owner", strangers.front().account()},
+                                 {"key", "sealed"},
+                                 {"kid", "k"}},
+                    member)
+            .status;
+    };
+    ASSERT_EQ(answer("leave", 1), Status::Ok);
+    EXPECT_EQ(held(), "");
+    EXPECT_EQ(act(owner, "wrap", R"(,"wrapped":"w")").status, Status::Ok);
+    ASSERT_EQ(answer("join", 2), Status::Ok);
+    EXPECT_EQ(offer(stranger, 1, share_id(1'000)).status, Status::Ok);
+    EXPECT_EQ(offer(stranger, 2, share_id(1'001)).status, Status::Conflict);
+    EXPECT_EQ(offers(), most_offers_waiting + 1) << "the one subscribed to and those waiting";
+}
+
+// Each offer is announced on the person's devices, a label offered again after it was taken back too.
+TEST_F(Sharing, APersonIsOfferedAFewLabelsAnHourHoweverOftenOneIsOfferedAgain)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    const auto again = "SSSSSSSSSSSSSSSSSSSSSA";
+    for (int offered = 0; offered < most_offers_an_hour; ++offered) {
+        ASSERT_EQ(offer(stranger, 1, again).status, Status::Ok);
+        post("share", json::Object{{"do", "remove"}, {"id", again}, {"email", "bob@example.org"}}, stranger);
+    }
+    const auto refused = offer(owner, 1, SHARE_ID);
+    EXPECT_EQ(refused.status, Status::Conflict);
+    EXPECT_EQ(refused.error(),
+              "Many labels were offered to them in the last hour: your Tavix offers this one after that.");
+    EXPECT_EQ(held(), "hour");
+    EXPECT_EQ(offers(), 0);
+
+    clock.advance(1h);
+    EXPECT_EQ(held(), "");
+    EXPECT_EQ(act(owner, "wrap", R"(,"wrapped":"w")").status, Status::Ok);
+    EXPECT_EQ(offers(), 1);
+}
+
 TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)
 {
     share("edit");
@@ -344,6 +468,39 @@ TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)
     EXPECT_EQ(late_edit.at(0)["Deleted"], true);
     EXPECT_EQ(data(owner)["Title"], "b");
     EXPECT_EQ(act(member, "join").status, Status::Forbidden);
+}
+
+// A key that a re-key retires still opens the texts sealed under it until the owner's devices seal them anew, and
+// every sync hands out those that the account keeps: the owner of a label that someone subscribed to could re-key it
+// again and again and make each of that person's syncs larger without end.
+TEST_F(Sharing, AnAccountKeepsTheNewestFewRetiredKeys)
+{
+    share("view");
+    const auto retired = [&] {
+        std::vector<std::string> keys;
+        const auto answer = sync(member);
+        for (const auto& key : *answer["Shares"].as_array()) {
+            if (key["Id"] == "retired")
+                keys.emplace_back(key["Key"].text());
+        }
+        return keys;
+    };
+    for (int turn = 0; turn < 250; ++turn) {
+        const auto rekey = json::Object{{"do", "rekey"},
+                                        {"id", SHARE_ID},
+                                        {"key", "sealed"},
+                                        {"kid", fmt::format("key {}", turn)},
+                                        {"link", "l"},
+                                        {"meta", value(R"({"Name":"n"})")},
+                                        {"wrapped", json::Array{}}};
+        ASSERT_EQ(post("share", rekey, owner).status, Status::Ok);
+        const auto taken = json::Object{{"do", "key"}, {"id", SHARE_ID}, {"key", fmt::format("member's {}", turn)}};
+        ASSERT_EQ(post("share", taken, member).status, Status::Ok);
+    }
+    const auto kept = retired();
+    EXPECT_EQ(std::ssize(kept), most_retired_keys);
+    EXPECT_THAT(kept, testing::Contains("member's 248")) << "the key before the one in use";
+    EXPECT_THAT(kept, testing::Not(testing::Contains("sealed"))) << "the first, which the member joined with";
 }
 
 TEST_F(Sharing, AShareEndsWithItsLabel)

@@ -204,6 +204,11 @@ export interface SharePerson {
   joined: boolean;
   /** An account with that e-mail exists. */
   user: boolean;
+  /**
+   * Why the share key waits to be offered to them: too many offers wait for their answer, or too
+   * many were made to them in the last hour.
+   */
+  held?: 'answers' | 'hour';
 }
 
 /** A share that this account owns. */

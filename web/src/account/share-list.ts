@@ -10,6 +10,7 @@ import {
   wrapToPublicKey,
 } from './key-agreement';
 import { toBase64 } from './bytes';
+import { failedWith } from './failure';
 import type { ShareListAnswer, ShareRecord, SubRecord } from './protocol';
 import { openText, openWithKey, sealWithKey } from './sealing';
 import { idOnlyLink, readShareLink } from './share-link';
@@ -66,16 +67,30 @@ export async function sharePrivateKey(account: Account, { me }: ShareListAnswer)
   return privateKey;
 }
 
-/** Gives the share key to people who were added before they had a pair. Says whether any were. */
+/** What the server says of a person who may not be offered another label for now. */
+const heldOffers = [
+  "Too many labels wait for their answer: it's offered to them once they subscribe to or decline some (their Settings, Labels).",
+  'Many labels were offered to them in the last hour: your Tavix offers this one after that.',
+];
+
+/**
+ * Gives the share key to people who were added before they had a pair, or while their offers were
+ * too many: a list read once they have room offers it. Says whether any were given it.
+ */
 async function wrapForNewPeople(account: Account, shares: ShareRecord[]): Promise<boolean> {
   let any = false;
   for (const share of shares) {
     const key = share.public ? '' : await openWithKey(account.key, share.key);
-    for (const { email, pub, wrapped: had } of key ? share.people : []) {
-      if (!pub || had) continue;
+    for (const { email, pub, wrapped: had, held } of key ? share.people : []) {
+      if (!pub || had || held) continue;
       const wrapped = await wrapToPublicKey(pub, key);
-      await callSignedIn(account, 'share', { do: 'wrap', id: share.id, email, wrapped });
-      any = true;
+      try {
+        await callSignedIn(account, 'share', { do: 'wrap', id: share.id, email, wrapped });
+        any = true;
+      } catch (failure) {
+        // Offers from others took the last of their room since the list was read.
+        if (!failedWith(failure, ...heldOffers)) throw failure;
+      }
     }
   }
   return any;

@@ -33,6 +33,16 @@ export function personStatus(person: SharePerson, isPublic: boolean): string {
   if (person.joined) return translate('Subscribed');
   if (isPublic) return translate('Listed: anyone with the link can subscribe');
   if (person.wrapped) return translate("Not subscribed yet: it's in their Settings, Labels");
+  if (person.held === 'answers') {
+    return translate(
+      "Too many labels wait for their answer: it's offered to them once they subscribe to or decline some (their Settings, Labels).",
+    );
+  }
+  if (person.held === 'hour') {
+    return translate(
+      'Many labels were offered to them in the last hour: your Tavix offers this one after that.',
+    );
+  }
   if (person.user) return translate('Waiting for their Tavix to open once (it makes their key)');
   return translate('No Tavix account with this email yet');
 }
