@@ -213,6 +213,12 @@ public:
         auto extra_events = drop_left_out_series();
         std::ranges::move(extra_events, std::back_inserter(m_calendar.event_items));
         for (std::size_t index = 0; index < occurrences.size(); ++index) {
+            auto& occurrence = occurrences[index];
+            if (occurrence.cancelled && !occurrence.uid.empty() && !m_series.contains(occurrence.uid)) {
+                occurrence.item.event->uid = occurrence.uid + "/" + time_stamp(*occurrence.recurrence);
+                m_calendar.cancelled_apart.push_back(as_single(std::move(occurrence.item)));
+                continue;
+            }
             if (occurrences[index].cancelled || cancelled_with_series(occurrences[index]))
                 continue;
             m_calendar.alarms_after_start += occurrences[index].alarms_after_start;

@@ -21,6 +21,9 @@ struct ParsedCalendar {
     /// Series whose every start the file leaves out or writes apart, which are not among the events: what the file
     /// took out of a series is told by them too, where it took out all.
     std::vector<core::Item> series_without_start;
+    /// Times written apart from series that the file does not have, which they cancel: each with the UID that
+    /// it would have as an event, which names the time that it replaces.
+    std::vector<core::Item> cancelled_apart;
     /// How many series have a rule that we cannot follow, and are kept as their first time.
     std::size_t simplified_count = 0;
     /// How many series have a rule that we cannot follow and a first start that the file leaves out,

@@ -7,9 +7,11 @@
 #include "commands/context.h"
 #include "commands/editing/item_access.h"
 #include "commands/registry.h"
+#include "core/occurrences.h"
 #include "desktop/desktop.h"
 #include "ics/component.h"
 #include "ics/reader.h"
+#include "ics/stamps.h"
 #include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
@@ -187,6 +189,60 @@ const HeldSeries* held_series_of(const Held& held, std::string_view uid)
     return nullptr;
 }
 
+/// The day that a time written apart from its series takes out of that series here, when the file does not
+/// have the series: its UID names the start that it replaces, on its own clock. None where the series here has
+/// no start there, as after it was changed here, or shares that day with another, as a series leaves out whole
+/// days.
+std::optional<Date> day_replaced(const core::Item& series, const core::Item& apart, std::string_view replaced,
+                                 zones::Zone pc_zone)
+{
+    const auto named = ics::parse_time_stamp(replaced);
+    if (!named || !series.repeats() || series.is_all_day() != apart.is_all_day())
+        return std::nullopt;
+    auto start = *named;
+    if (!series.is_all_day()) {
+        const auto instant = zones::zone_to_utc(apart.zone.value_or(pc_zone), *named);
+        if (!instant)
+            return std::nullopt;
+        start = series.zone.value_or(pc_zone).clock_at(*instant);
+    }
+    const Date day(start);
+    core::Occurrences walk(series, DateTime(day));
+    const auto first = walk.next();
+    const auto second = walk.next();
+    if (first != start || (second && Date(*second) == day))
+        return std::nullopt;
+    return day;
+}
+
+/// A file that writes a time of a series apart, without the series, as a calendar program sends the change
+/// or the cancellation of one time of a meeting: the series here no longer shows that time, which a change
+/// holds in an item of its own, so that it doesn't show twice. Whether the series here has that time, taken out
+/// now or before.
+bool take_out_the_time_replaced(const std::unordered_map<std::string, store::ItemEntry*>& present,
+                                store::ItemList& items, const core::Item& apart, zones::Zone pc_zone)
+{
+    const std::string_view uid = *apart.event->uid;
+    for (const auto series_uid : ics::series_uids(uid)) {
+        const auto found = present.find(std::string(series_uid));
+        if (found == present.end())
+            continue;
+        auto& series = found->second->item;
+        auto whole = series;
+        whole.skip.clear();
+        const auto day = day_replaced(whole, apart, uid.substr(series_uid.size() + 1), pc_zone);
+        if (!day)
+            return false;
+        if (std::ranges::find(series.skip, *day) == series.skip.end()) {
+            series.skip.push_back(*day);
+            std::ranges::sort(series.skip);
+            items.mark_edited(*found->second);
+        }
+        return true;
+    }
+    return false;
+}
+
 /// Ties an event on the PC's clock to the PC's present zone, so that it stays put when the user travels.
 void place_here(core::Item& item, zones::Zone pc_zone)
 {
@@ -210,7 +266,11 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
     if (!parsed)
         return not_imported(parsed.error().text);
     auto& calendar = *parsed;
-    if (calendar.event_items.empty() && calendar.first_time_left_out_count == 0 && calendar.without_start_count == 0)
+    const auto has_no_events = [&] {
+        return calendar.event_items.empty() && calendar.first_time_left_out_count == 0 &&
+               calendar.without_start_count == 0;
+    };
+    if (has_no_events() && calendar.cancelled_apart.empty())
         return fail(labels::tr("That file has no events in it."));
 
     auto items = context.store.lock_items();
@@ -219,6 +279,8 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
         place_here(item, now.pc_zone);
     for (auto& series : calendar.series_without_start)
         place_here(series, now.pc_zone);
+    for (auto& apart : calendar.cancelled_apart)
+        place_here(apart, now.pc_zone);
     const auto held = held_series(present, calendar);
     std::vector<core::Item> to_add;
     Counts counts{.simplified = calendar.simplified_count,
@@ -232,6 +294,11 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .without_start = calendar.without_start_count,
                   .tasks = calendar.task_count,
                   .cut_short = !ics::ends_whole(text)};
+    // A cancelled time of a series here counts as there already, as the series is.
+    for (const auto& apart : calendar.cancelled_apart)
+        counts.there_already += take_out_the_time_replaced(present, items, apart, now.pc_zone) ? 1 : 0;
+    if (has_no_events() && counts.there_already == 0)
+        return fail(labels::tr("That file has no events in it."));
     for (const auto& series : calendar.series_without_start) {
         if (const auto found = held.find(*series.event->uid);
             found != held.end() && found->second.takes_out &&
@@ -245,10 +312,13 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
             // the file's only where the series here takes what the file took out of it; otherwise that time
             // would show twice.
             const auto series = item.event->uid ? held_series_of(held, *item.event->uid) : nullptr;
-            if (series != nullptr && !series->takes_out)
+            if (series != nullptr && !series->takes_out) {
                 ++counts.there_already;
-            else
-                to_add.push_back(std::move(item));
+                continue;
+            }
+            if (series == nullptr && item.event->uid)
+                take_out_the_time_replaced(present, items, item, now.pc_zone);
+            to_add.push_back(std::move(item));
             continue;
         }
         ++counts.there_already;
