@@ -11,7 +11,6 @@
 #include "desktop/desktop.h"
 #include "ics/component.h"
 #include "ics/reader.h"
-#include "ics/stamps.h"
 #include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
@@ -189,58 +188,47 @@ const HeldSeries* held_series_of(const Held& held, std::string_view uid)
     return nullptr;
 }
 
-/// The day that a time written apart from its series takes out of that series here, when the file does not
-/// have the series: its UID names the start that it replaces, on its own clock. None where the series here has
-/// no start there, as after it was changed here, or shares that day with another, as a series leaves out whole
-/// days.
-std::optional<Date> day_replaced(const core::Item& series, const core::Item& apart, std::string_view replaced,
-                                 zones::Zone pc_zone)
+/// The day that a time written apart from its series, in a file without the series, takes out of that series
+/// here: the day of the start that it replaces, on the series' clock. None where the series has no start there, as
+/// after it was changed here, or shares that day with another, as a series leaves out whole days.
+std::optional<Date> day_replaced(const core::Item& series, const ics::TimeApart& apart, zones::Zone pc_zone)
 {
-    const auto named = ics::parse_time_stamp(replaced);
-    if (!named || !series.repeats() || series.is_all_day() != apart.is_all_day())
+    if (!series.repeats())
         return std::nullopt;
-    auto start = *named;
-    if (!series.is_all_day()) {
-        const auto instant = zones::zone_to_utc(apart.zone.value_or(pc_zone), *named);
-        if (!instant)
-            return std::nullopt;
-        start = series.zone.value_or(pc_zone).clock_at(*instant);
-    }
-    const Date day(start);
-    core::Occurrences walk(series, DateTime(day));
+    // Of an all-day series, the date as written; of a timed one, the day of that moment.
+    std::optional<DateTime> start = DateTime(Date(apart.written));
+    if (!series.is_all_day() && !apart.is_date)
+        start = apart.instant.transform([&](Instant at) { return series.zone.value_or(pc_zone).clock_at(at); });
+    if (!start)
+        return std::nullopt;
+    const Date day(*start);
+    auto whole = series; // with the days it left out before, this one among them
+    whole.skip.clear();
+    core::Occurrences walk(whole, DateTime(day));
     const auto first = walk.next();
     const auto second = walk.next();
-    if (first != start || (second && Date(*second) == day))
+    if (!first || Date(*first) != day || (!series.is_all_day() && !apart.is_date && *first != *start) ||
+        (second && Date(*second) == day))
         return std::nullopt;
     return day;
 }
 
-/// A file that writes a time of a series apart, without the series, as a calendar program sends the change
-/// or the cancellation of one time of a meeting: the series here no longer shows that time, which a change
-/// holds in an item of its own, so that it doesn't show twice. Whether the series here has that time, taken out
-/// now or before.
+/// Takes the time out of the user's own series that it replaces, so that a changed time, which the file holds in an
+/// event of its own, doesn't show twice. Whether the series here has that time, taken out now or before.
 bool take_out_the_time_replaced(const std::unordered_map<std::string, store::ItemEntry*>& present,
-                                store::ItemList& items, const core::Item& apart, zones::Zone pc_zone)
+                                store::ItemList& items, const ics::TimeApart& apart, zones::Zone pc_zone)
 {
-    const std::string_view uid = *apart.event->uid;
-    for (const auto series_uid : ics::series_uids(uid)) {
-        const auto found = present.find(std::string(series_uid));
-        if (found == present.end())
-            continue;
-        auto& series = found->second->item;
-        auto whole = series;
-        whole.skip.clear();
-        const auto day = day_replaced(whole, apart, uid.substr(series_uid.size() + 1), pc_zone);
-        if (!day)
-            return false;
-        if (std::ranges::find(series.skip, *day) == series.skip.end()) {
-            series.skip.push_back(*day);
-            std::ranges::sort(series.skip);
-            items.mark_edited(*found->second);
-        }
-        return true;
+    const auto found = present.find(apart.series_uid);
+    const auto day = found == present.end() ? std::nullopt : day_replaced(found->second->item, apart, pc_zone);
+    if (!day)
+        return false;
+    auto& skip = found->second->item.skip;
+    if (std::ranges::find(skip, *day) == skip.end()) {
+        skip.push_back(*day);
+        std::ranges::sort(skip);
+        items.mark_edited(*found->second);
     }
-    return false;
+    return true;
 }
 
 /// Ties an event on the PC's clock to the PC's present zone, so that it stays put when the user travels.
@@ -270,7 +258,8 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
         return calendar.event_items.empty() && calendar.first_time_left_out_count == 0 &&
                calendar.without_start_count == 0;
     };
-    if (has_no_events() && calendar.cancelled_apart.empty())
+    const auto cancels = std::ranges::any_of(calendar.times_apart, &ics::TimeApart::cancelled);
+    if (has_no_events() && !cancels)
         return fail(labels::tr("That file has no events in it."));
 
     auto items = context.store.lock_items();
@@ -279,8 +268,6 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
         place_here(item, now.pc_zone);
     for (auto& series : calendar.series_without_start)
         place_here(series, now.pc_zone);
-    for (auto& apart : calendar.cancelled_apart)
-        place_here(apart, now.pc_zone);
     const auto held = held_series(present, calendar);
     std::vector<core::Item> to_add;
     Counts counts{.simplified = calendar.simplified_count,
@@ -295,8 +282,10 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .tasks = calendar.task_count,
                   .cut_short = !ics::ends_whole(text)};
     // A cancelled time of a series here counts as there already, as the series is.
-    for (const auto& apart : calendar.cancelled_apart)
-        counts.there_already += take_out_the_time_replaced(present, items, apart, now.pc_zone) ? 1 : 0;
+    for (const auto& apart : calendar.times_apart) {
+        if (take_out_the_time_replaced(present, items, apart, now.pc_zone) && apart.cancelled)
+            ++counts.there_already;
+    }
     if (has_no_events() && counts.there_already == 0)
         return fail(labels::tr("That file has no events in it."));
     for (const auto& series : calendar.series_without_start) {
@@ -316,8 +305,6 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                 ++counts.there_already;
                 continue;
             }
-            if (series == nullptr && item.event->uid)
-                take_out_the_time_replaced(present, items, item, now.pc_zone);
             to_add.push_back(std::move(item));
             continue;
         }

@@ -270,6 +270,11 @@ TEST(ImportIcs, MovesOrCancelsATimeOfASeriesHereWhenAFileWritesThatTimeApartAlon
         return apart("REQUEST", replaced, "SUMMARY:Moved\nDTSTART;TZID=Europe/Berlin:20260317T150000");
     };
     const auto cancelled = [&](std::string_view replaced) { return apart("CANCEL", replaced, "STATUS:CANCELLED"); };
+    const std::string all_day =
+        "BEGIN:VEVENT\nUID:m\nSUMMARY:Bins\nDTSTART;VALUE=DATE:20260309\nRRULE:FREQ=WEEKLY;COUNT=3\nEND:VEVENT\n";
+    const auto moved_day = [&](std::string_view replaced) {
+        return apart("REQUEST", replaced, "SUMMARY:Moved\nDTSTART;VALUE=DATE:20260317");
+    };
     const std::string one_imported = "1 event imported.";
     const std::string there_already = "0 events imported, 1 there already.";
     struct Case {
@@ -312,6 +317,17 @@ TEST(ImportIcs, MovesOrCancelsATimeOfASeriesHereWhenAFileWritesThatTimeApartAlon
          cancelled(":20260316T080000Z"),
          there_already,
          {"Meeting 2026-03-09T09:00:00", "Meeting 2026-03-23T09:00:00"}},
+        // A mail program names the day of an all-day series by its midnight in a zone of its own.
+        {"all day, moved, named by its midnight",
+         all_day,
+         moved_day(";TZID=W. Europe Standard Time:20260316T000000"),
+         one_imported,
+         {"Bins 2026-03-09T00:00:00", "Bins 2026-03-23T00:00:00", "Moved 2026-03-17T00:00:00"}},
+        {"all day, cancelled",
+         all_day,
+         cancelled(";VALUE=DATE:20260316"),
+         there_already,
+         {"Bins 2026-03-09T00:00:00", "Bins 2026-03-23T00:00:00"}},
     };
     for (const auto& [why, first, again, summary, starts] : cases) {
         Rig rig("2026-03-02T12:00:00", "America/New_York");
