@@ -99,6 +99,15 @@ std::unordered_map<std::string, store::ItemEntry*> own_uids(store::ItemList& ite
     return uids;
 }
 
+/// Those of them that the user may change: not shared with them to view only.
+std::unordered_map<std::string, store::ItemEntry*>
+changeable_of(store::Store& store, const std::unordered_map<std::string, store::ItemEntry*>& present)
+{
+    auto changeable = present;
+    std::erase_if(changeable, [&](const auto& entry) { return !check_editable(store, *entry.second); });
+    return changeable;
+}
+
 /// How long a series with no end is held against another.
 constexpr auto years_compared = std::chrono::days(50 * 366);
 
@@ -165,13 +174,16 @@ struct HeldSeries {
 using Held = std::unordered_map<std::string, HeldSeries>;
 
 /// The file's series that are here already. The file's items are on the PC's clock as they will be kept.
-Held held_series(const std::unordered_map<std::string, store::ItemEntry*>& present, const ics::ParsedCalendar& calendar)
+Held held_series(const std::unordered_map<std::string, store::ItemEntry*>& present,
+                 const std::unordered_map<std::string, store::ItemEntry*>& changeable,
+                 const ics::ParsedCalendar& calendar)
 {
     Held held;
     const auto add = [&](const core::Item& series) {
         const auto found = series.event->uid ? present.find(*series.event->uid) : present.end();
         if (series.repeats() && found != present.end())
-            held[found->first] = {found->second, repeat_alike(found->second->item, series)};
+            held[found->first] = {found->second,
+                                  changeable.contains(found->first) && repeat_alike(found->second->item, series)};
     };
     std::ranges::for_each(calendar.event_items, add);
     std::ranges::for_each(calendar.series_without_start, add);
@@ -215,11 +227,11 @@ std::optional<Date> day_replaced(const core::Item& series, const ics::TimeApart&
 
 /// Takes the time out of the user's own series that it replaces, so that a changed time, which the file holds in an
 /// event of its own, doesn't show twice. Whether the series here has that time, taken out now or before.
-bool take_out_the_time_replaced(const std::unordered_map<std::string, store::ItemEntry*>& present,
+bool take_out_the_time_replaced(const std::unordered_map<std::string, store::ItemEntry*>& changeable,
                                 store::ItemList& items, const ics::TimeApart& apart, zones::Zone pc_zone)
 {
-    const auto found = present.find(apart.series_uid);
-    const auto day = found == present.end() ? std::nullopt : day_replaced(found->second->item, apart, pc_zone);
+    const auto found = changeable.find(apart.series_uid);
+    const auto day = found == changeable.end() ? std::nullopt : day_replaced(found->second->item, apart, pc_zone);
     if (!day)
         return false;
     auto& skip = found->second->item.skip;
@@ -268,7 +280,8 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
         place_here(item, now.pc_zone);
     for (auto& series : calendar.series_without_start)
         place_here(series, now.pc_zone);
-    const auto held = held_series(present, calendar);
+    const auto changeable = changeable_of(context.store, present);
+    const auto held = held_series(present, changeable, calendar);
     std::vector<core::Item> to_add;
     Counts counts{.simplified = calendar.simplified_count,
                   .first_time_left_out = calendar.first_time_left_out_count,
@@ -283,7 +296,7 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .cut_short = !ics::ends_whole(text)};
     // A cancelled time of a series here counts as there already, as the series is.
     for (const auto& apart : calendar.times_apart) {
-        if (take_out_the_time_replaced(present, items, apart, now.pc_zone) && apart.cancelled)
+        if (take_out_the_time_replaced(changeable, items, apart, now.pc_zone) && apart.cancelled)
             ++counts.there_already;
     }
     if (has_no_events() && counts.there_already == 0)
@@ -309,7 +322,7 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
             continue;
         }
         ++counts.there_already;
-        if (take_out_what_the_file_took_out(found->second->item, item))
+        if (changeable.contains(found->first) && take_out_what_the_file_took_out(found->second->item, item))
             items.mark_edited(*found->second);
     }
     // Pointers into the list hold until it grows.

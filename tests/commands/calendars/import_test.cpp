@@ -349,6 +349,26 @@ TEST(ImportIcs, MovesOrCancelsATimeOfASeriesHereWhenAFileWritesThatTimeApartAlon
     EXPECT_EQ(all_starts(rig).size(), 3U);
 }
 
+TEST(ImportIcs, LeavesASeriesSharedToViewOnlyAsItIs)
+{
+    // Bo's weekly meeting, in a label Bo shares to view only, and the file it came from, changed since.
+    Rig rig("2026-03-02T12:00:00", "Europe/Berlin");
+    must(rig.store().change_sync_state([](store::State& state) {
+        state.shares.push_back({.id = "seen", .owner = "Bo", .mode = "view", .name = "Team"});
+    }));
+    rig.add(R"({"Title":"Meeting","Due":"2026-03-09T09:00:00","Kind":"Event","Uid":"m","Share":"seen",)"
+            R"("Repeat":"Weekly","Times":3,"Zone":"Europe/Berlin"})");
+    const auto before = all_starts(rig);
+    for (const auto* file :
+         {"BEGIN:VEVENT\nUID:m\nSUMMARY:Meeting\nDTSTART;TZID=Europe/Berlin:20260309T090000\n"
+          "RRULE:FREQ=WEEKLY;COUNT=3\nEXDATE;TZID=Europe/Berlin:20260316T090000\nEND:VEVENT\n",
+          "BEGIN:VCALENDAR\nMETHOD:CANCEL\nBEGIN:VEVENT\nUID:m\nRECURRENCE-ID;TZID=Europe/Berlin:20260323T090000\n"
+          "STATUS:CANCELLED\nEND:VEVENT\nEND:VCALENDAR\n"}) {
+        (void)rig.call("import_ics_text", {{"name", "x"}, {"text", file}});
+        EXPECT_EQ(all_starts(rig), before) << file;
+    }
+}
+
 void set_labels(Rig& rig, std::string_view labels)
 {
     must(rig.store().change_settings([&](store::Settings& settings) {
