@@ -132,7 +132,11 @@ bool leave_out_occurrence(core::Item& series, const When& named)
         series.skip.emplace_back(series.is_all_day() ? named.written : named.local);
         return true;
     }
-    const auto start = start_named_by(series, named.local);
+    auto start = start_named_by(series, named.local);
+    // A series on the PC's clock that is named in UTC by no time that the clock then shows is named by the time
+    // written: some programs write their floating times in UTC's form, and other readers take them for UTC's.
+    if (!start && named.is_utc && !series.zone)
+        start = start_named_by(series, named.written);
     if (!start)
         return true;
     if (shares_its_day(series, *start))
