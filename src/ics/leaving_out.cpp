@@ -133,9 +133,10 @@ bool leave_out_occurrence(core::Item& series, const When& named)
         return true;
     }
     auto start = start_named_by(series, named.local);
-    // A series on the PC's clock that is named in UTC by no time that the clock then shows is named by the time
-    // written: some programs write their floating times in UTC's form, and other readers take them for UTC's.
-    if (!start && named.is_utc && !series.zone)
+    // A series on the PC's clock that is named on another clock by no time that the PC's then shows is named by the
+    // time written: some programs write their floating times in UTC's form or in a zone, and other readers then
+    // take the whole series for that clock's.
+    if (!start && !series.zone && named.written != named.local)
         start = start_named_by(series, named.written);
     if (!start)
         return true;

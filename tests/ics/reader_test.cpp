@@ -393,10 +393,11 @@ TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
         {hourly, "EXDATE;TZID=Europe/Berlin:20240102T000000", ""},
         {"DTSTART;TZID=Europe/Berlin:20240102T220000|RRULE:FREQ=HOURLY;INTERVAL=5", "EXDATE:20240102T210000Z",
          "Skip:[2024-01-02]"},
-        // A series on the PC's clock named in UTC: by the time that the PC's clock then shows, else by the time
-        // written, as a file does that takes its floating times for UTC's.
+        // A series on the PC's clock named on another clock: by the time that the PC's clock then shows, else by
+        // the time written, as a file does that takes its floating times for that clock's.
         {floating, "EXDATE:20240105T090000Z,20240106T033000Z", "Skip:[2024-01-05,2024-01-06]"},
         {floating, "EXDATE:20240105T100000Z", ""},
+        {floating, "EXDATE;TZID=Europe/Berlin:20240107T090000", "Skip:[2024-01-07]"},
         {floating, "END:VEVENT|BEGIN:VEVENT|UID:u|RECURRENCE-ID:20240104T090000Z|DTSTART:20240104T100000",
          "Skip:[2024-01-04]"},
         // A separately written occurrence leaves out what it names, as EXDATE does.
