@@ -46,7 +46,8 @@ import random_repeats as reader  # noqa: E402
 from random_repeats import UTC, Start, ical_time  # noqa: E402
 
 PCS = ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"]
-ZONES = ["America/New_York", "Europe/Berlin", "Asia/Kolkata", "Australia/Adelaide", "Asia/Kathmandu", "Australia/Lord_Howe"]
+ZONES = ["America/New_York", "Europe/Berlin", "Asia/Kolkata", "Australia/Adelaide", "Asia/Kathmandu",
+         "Australia/Lord_Howe"]
 TIMES = [(0, 30), (2, 30), (9, 0), (13, 15), (18, 0), (23, 45)]
 LEADS = ["-PT15M", "-PT1H", "-P1D", "-PT30M"]
 TITLES = ["Standup", "Dentist", "Café", "Review", "Yoga", "Call Ben", "Board", "Lunch"]
