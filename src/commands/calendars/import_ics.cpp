@@ -314,11 +314,10 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
             // the file's only where the series here takes what the file took out of it; otherwise that time
             // would show twice.
             const auto series = item.event->uid ? held_series_of(held, *item.event->uid) : nullptr;
-            if (series != nullptr && !series->takes_out) {
+            if (series != nullptr && !series->takes_out)
                 ++counts.there_already;
-                continue;
-            }
-            to_add.push_back(std::move(item));
+            else
+                to_add.push_back(std::move(item));
             continue;
         }
         ++counts.there_already;
