@@ -8,6 +8,7 @@
 #include "commands/editing/item_access.h"
 #include "commands/registry.h"
 #include "core/occurrences.h"
+#include "core/stepping.h"
 #include "desktop/desktop.h"
 #include "ics/component.h"
 #include "ics/reader.h"
@@ -17,8 +18,10 @@
 #include "zones/places.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace tavix::commands {
 namespace {
@@ -201,46 +204,53 @@ const HeldSeries* held_series_of(const Held& held, std::string_view uid)
 }
 
 /// The day that a time written apart from its series, in a file without the series, takes out of that series
-/// here: the day of the start that it replaces, on the series' clock. None where the series has no start there, as
-/// after it was changed here, or shares that day with another, as a series leaves out whole days.
+/// here: the day of the start that it replaces, on the series' clock, whether or not it left that day out before.
+/// None where the series has no start there, as after it was changed here, or shares that day with another, as a
+/// series leaves out whole days.
 std::optional<Date> day_replaced(const core::Item& series, const ics::TimeApart& apart, zones::Zone pc_zone)
 {
     if (!series.repeats())
         return std::nullopt;
     // Of an all-day series, the date as written; of a timed one, the day of that moment.
-    std::optional<DateTime> start = DateTime(Date(apart.written));
-    if (!series.is_all_day() && !apart.is_date)
-        start = apart.instant.transform([&](Instant at) { return series.zone.value_or(pc_zone).clock_at(at); });
-    if (!start)
+    const bool by_moment = !series.is_all_day() && !apart.is_date;
+    const auto named =
+        by_moment ? apart.instant.transform([&](Instant at) { return series.zone.value_or(pc_zone).clock_at(at); })
+                  : std::optional(DateTime(Date(apart.written)));
+    if (!named)
         return std::nullopt;
-    const Date day(*start);
-    auto whole = series; // with the days it left out before, this one among them
-    whole.skip.clear();
-    core::Occurrences walk(whole, DateTime(day));
-    const auto first = walk.next();
-    const auto second = walk.next();
-    if (!first || Date(*first) != day || (!series.is_all_day() && !apart.is_date && *first != *start) ||
-        (second && Date(*second) == day))
+    const Date day(*named);
+    const auto first =
+        Date(series.due) == day ? std::optional(series.due) : core::step_occurrence(series, DateTime(day) - 1);
+    if (!first || Date(*first) != day || (by_moment && *first != *named))
+        return std::nullopt;
+    const auto next = core::step_occurrence(series, *first);
+    if ((next && Date(*next) == day) || (series.end_date && day > *series.end_date) ||
+        (series.times && core::count_before(series, *first) >= *series.times))
         return std::nullopt;
     return day;
 }
 
-/// Takes the time out of the user's own series that it replaces, so that a changed time, which the file holds in an
-/// event of its own, doesn't show twice. Whether the series here has that time, taken out now or before.
-bool take_out_the_time_replaced(const std::unordered_map<std::string, store::ItemEntry*>& changeable,
-                                store::ItemList& items, const ics::TimeApart& apart, zones::Zone pc_zone)
+/// The days that times written apart take out of the user's own series, by series.
+using DaysTakenOut = std::unordered_map<store::ItemEntry*, std::vector<Date>>;
+
+/// Takes the days out of each series, so that a changed time, which the file holds in an event of its own, doesn't
+/// show twice.
+void take_out(store::ItemList& items, DaysTakenOut& taken_out)
 {
-    const auto found = changeable.find(apart.series_uid);
-    const auto day = found == changeable.end() ? std::nullopt : day_replaced(found->second->item, apart, pc_zone);
-    if (!day)
-        return false;
-    auto& skip = found->second->item.skip;
-    if (std::ranges::find(skip, *day) == skip.end()) {
-        skip.push_back(*day);
+    for (auto& [entry, days] : taken_out) {
+        auto& skip = entry->item.skip;
+        auto had = skip;
+        std::ranges::sort(had);
+        std::ranges::sort(days);
+        std::vector<Date> fresh;
+        std::ranges::set_difference(days, had, std::back_inserter(fresh));
+        fresh.erase(std::ranges::unique(fresh).begin(), fresh.end());
+        if (fresh.empty())
+            continue;
+        skip.insert(skip.end(), fresh.begin(), fresh.end());
         std::ranges::sort(skip);
-        items.mark_edited(*found->second);
+        items.mark_edited(*entry);
     }
-    return true;
 }
 
 /// Ties an event on the PC's clock to the PC's present zone, so that it stays put when the user travels.
@@ -295,10 +305,17 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .tasks = calendar.task_count,
                   .cut_short = !ics::ends_whole(text)};
     // A cancelled time of a series here counts as there already, as the series is.
+    DaysTakenOut taken_out;
     for (const auto& apart : calendar.times_apart) {
-        if (take_out_the_time_replaced(changeable, items, apart, now.pc_zone) && apart.cancelled)
-            ++counts.there_already;
+        const auto found = changeable.find(apart.series_uid);
+        const auto day =
+            found == changeable.end() ? std::nullopt : day_replaced(found->second->item, apart, now.pc_zone);
+        if (day) {
+            taken_out[found->second].push_back(*day);
+            counts.there_already += apart.cancelled ? 1 : 0;
+        }
     }
+    take_out(items, taken_out);
     if (has_no_events() && counts.there_already == 0)
         return fail(labels::tr("That file has no events in it."));
     for (const auto& series : calendar.series_without_start) {
