@@ -132,7 +132,12 @@ bool leave_out_occurrence(core::Item& series, const When& named)
         series.skip.emplace_back(series.is_all_day() ? named.written : named.local);
         return true;
     }
-    const auto start = start_named_by(series, named.local);
+    auto start = start_named_by(series, named.local);
+    // A series on the PC's clock that is named on another clock by no time that the PC's then shows is named by the
+    // time written: some programs write their floating times in UTC's form or in a zone, and other readers then
+    // take the whole series for that clock's.
+    if (!start && !series.zone && named.written != named.local)
+        start = start_named_by(series, named.written);
     if (!start)
         return true;
     if (shares_its_day(series, *start))

@@ -213,6 +213,8 @@ public:
         auto extra_events = drop_left_out_series();
         std::ranges::move(extra_events, std::back_inserter(m_calendar.event_items));
         for (std::size_t index = 0; index < occurrences.size(); ++index) {
+            if (!occurrences[index].uid.empty() && !m_series.contains(occurrences[index].uid))
+                add_time_apart(occurrences[index]);
             if (occurrences[index].cancelled || cancelled_with_series(occurrences[index]))
                 continue;
             m_calendar.alarms_after_start += occurrences[index].alarms_after_start;
@@ -550,6 +552,21 @@ private:
             series->skip.emplace_back(*occurrence.recurrence);
         else if (!leave_out_occurrence(*series, *start))
             ++m_calendar.exclusions_not_kept;
+    }
+
+    /// An occurrence of a series that the file does not have.
+    void add_time_apart(const ParsedEvent& occurrence)
+    {
+        const auto& id = *occurrence.recurrence_id;
+        const TimeReader reader(id, *occurrence.zones, m_pc_zone, occurrence.years);
+        const auto replaced = reader.parse_when(id.value);
+        if (!replaced)
+            return;
+        m_calendar.times_apart.push_back({.series_uid = occurrence.uid,
+                                          .written = replaced->written,
+                                          .is_date = replaced->is_date,
+                                          .instant = reader.instant_at(id.value),
+                                          .cancelled = occurrence.cancelled});
     }
 
     void add_occurrence(ParsedEvent event)

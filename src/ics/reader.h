@@ -12,6 +12,19 @@
 
 namespace tavix::ics {
 
+/// A time of a series that a file writes apart from it, as a calendar program sends the change or the
+/// cancellation of one time of a meeting: the start that it replaces.
+struct TimeApart {
+    std::string series_uid;
+    /// As the file writes it.
+    DateTime written;
+    bool is_date = false;
+    /// Where it names an instant: in UTC, a zone, or on the PC's clock for a floating time.
+    std::optional<Instant> instant;
+    /// Cancelled, rather than changed in an event of its own.
+    bool cancelled = false;
+};
+
 struct ParsedCalendar {
     std::optional<std::string> calendar_name;
     /// How often the calendar asks to be fetched: 15 minutes to a day.
@@ -21,6 +34,8 @@ struct ParsedCalendar {
     /// Series whose every start the file leaves out or writes apart, which are not among the events: what the file
     /// took out of a series is told by them too, where it took out all.
     std::vector<core::Item> series_without_start;
+    /// The times written apart from series that the file does not have, changed or cancelled.
+    std::vector<TimeApart> times_apart;
     /// How many series have a rule that we cannot follow, and are kept as their first time.
     std::size_t simplified_count = 0;
     /// How many series have a rule that we cannot follow and a first start that the file leaves out,

@@ -339,8 +339,14 @@ Followed repeat_from_rule(std::string_view value, const RuleContext& context, co
     item.times = rule->count;
     if (item.times && pattern->without_leap_days)
         item.times = CountWithLeapDays(item, *item.times).ours();
-    if (const auto until = context.until_reader.parse_when(rule->until.value_or("")))
+    if (auto until = context.until_reader.parse_when(rule->until.value_or(""))) {
+        // A series on the PC's clock ends no earlier than the time that its UNTIL writes in UTC's form: the format
+        // wants a floating one there, and other readers take it for the time written, while some programs write
+        // the moment of the last start.
+        if (until->is_utc && !item.zone && !context.start.is_utc && !context.start.is_date)
+            until->local = std::max(until->local, until->written);
         end_series(item, *until, context);
+    }
     if (item.end_date && *item.end_date < Date(item.due))
         make_single(item);
     return pattern->without_leap_days ? Followed::AllButLeapDays : Followed::Whole;

@@ -182,6 +182,10 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // A file joined to one whose last line has no line end, whose first event has no END. The
         // independent reader does not read them.
         {"joined_without_line_ends", around_the_world, "joined_without_line_ends.plain"},
+        // Series on the PC's clock whose ends and the times left out or moved apart are written in UTC's form or
+        // in a zone. The independent reader then puts the whole series on that clock.
+        {"floating_times_on_other_clocks", and_around_the_world("Australia/Adelaide"),
+         "floating_times_on_other_clocks.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {

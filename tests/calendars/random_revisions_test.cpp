@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view revisions_script = "random_revisions.py";
-constexpr std::array pcs{"UTC", "America/New_York", "Asia/Kolkata"};
+constexpr std::array pcs{"UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"};
 /// How long after the last revision its alerts are followed.
 constexpr auto followed_after = std::chrono::days(45);
 

@@ -70,9 +70,11 @@ inline std::vector<std::string> our_occurrences(std::span<const core::Item> item
                 const auto instant = zones::zone_to_utc(zone, start).value();
                 if (instant < window_start || instant >= window_end)
                     continue;
-                // A start that the clock skips may be read after its end, which is then unsure.
+                // A start that the clock skips may be read at or after its end, which is then unsure: the
+                // event keeps its length on the clock where its real time is gone.
                 const auto end = zones::zone_to_utc(zone, span.end).value();
-                times = fmt::format("{} {}", utc_text(instant), end < instant ? "~" : utc_text(end));
+                const bool unsure = end < instant || (end == instant && span.end > span.start);
+                times = fmt::format("{} {}", utc_text(instant), unsure ? "~" : utc_text(end));
             }
             rows.push_back(fmt::format("{} | {} | {} | {} | {}", times, item.title, item.description,
                                        item.event ? item.event->location : "", alarms_of(item, start, pc_zone)));
@@ -145,15 +147,18 @@ inline std::vector<std::string> only_in(const std::vector<std::string>& these, c
 struct Kept {
     /// A series' rule is one we cannot follow, and only what it keeps of it is here.
     bool refused = false;
-    /// A series repeats monthly on the 29th, and is kept without the 29 Februaries of its clock.
-    std::optional<zones::Zone> without_leap_days;
+    /// A series repeats monthly on the 29th, and is kept without the 29 Februaries of its clock: one of the
+    /// clocks of the calendar's series.
+    std::vector<zones::Zone> without_leap_days;
 
     bool on_leap_day(const std::string& row) const
     {
         if (row[10] != 'T')
             return row.substr(4, 6) == "-02-29";
-        const auto utc = must(parse_stored_time(row.substr(0, 19)));
-        return iso_date(Date(without_leap_days->clock_at(zones::utc_instant(utc)))).substr(4, 6) == "-02-29";
+        const auto utc = zones::utc_instant(must(parse_stored_time(row.substr(0, 19))));
+        return std::ranges::any_of(without_leap_days, [&](zones::Zone clock) {
+            return iso_date(Date(clock.clock_at(utc))).substr(4, 6) == "-02-29";
+        });
     }
 };
 
@@ -165,7 +170,7 @@ inline void expect_the_same(std::vector<std::string> ours, const std::vector<std
     without_unsure_parts(ours, theirs);
     const auto extra = only_in(ours, theirs);
     auto missing = only_in(theirs, ours);
-    if (kept.without_leap_days) {
+    if (!kept.without_leap_days.empty()) {
         std::erase_if(missing, [&](const std::string& row) { return kept.on_leap_day(row); });
     }
     const auto differences = fmt::format("{}\nonly ours:\n  {}\nonly the independent reader's:\n  {}", why,
@@ -185,9 +190,12 @@ inline int number_or(const char* variable, int otherwise)
 inline Kept kept_of(const ics::ParsedCalendar& calendar, zones::Zone pc_zone)
 {
     Kept kept{.refused = calendar.simplified_count + calendar.first_time_left_out_count > 0};
-    const auto series = std::ranges::find_if(calendar.event_items, &core::Item::repeats);
-    if (calendar.without_leap_days_count > 0 && series != calendar.event_items.end())
-        kept.without_leap_days = series->zone.value_or(pc_zone);
+    if (calendar.without_leap_days_count == 0)
+        return kept;
+    for (const auto& item : calendar.event_items) {
+        if (item.repeats())
+            kept.without_leap_days.push_back(item.zone.value_or(pc_zone));
+    }
     return kept;
 }
 

@@ -12,7 +12,7 @@ namespace tavix::test {
 namespace {
 
 constexpr std::string_view forms = "random_forms.py";
-constexpr std::array pcs{"UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide"};
+constexpr std::array pcs{"UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"};
 
 ics::ParsedCalendar read_calendar(std::string_view bytes, zones::Zone pc_zone)
 {

@@ -260,7 +260,7 @@ void expect_the_same_when_written(const std::vector<std::vector<core::Item>>& al
 /// The same for the events of every case of a table that we follow.
 void expect_the_same_when_written(const json::Value& table)
 {
-    for (const auto* pc : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+    for (const auto* pc : {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"}) {
         const auto pc_zone = zones::Zone::find(pc).value();
         std::vector<std::vector<core::Item>> all_series;
         for (const auto& row : *table.as_array()) {
@@ -387,7 +387,7 @@ TEST(RandomRepeats, KeepTheExceptionsThatOtherProgramsWriteOfTheirSeries)
 
     // What we write of them, read back by the independent reader: the series with the times it leaves
     // out, the occurrences moved and the changes of its rest each an event of its own.
-    for (const auto* pc : {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide"}) {
+    for (const auto* pc : {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"}) {
         const auto pc_zone = zones::Zone::find(pc).value();
         std::vector<std::vector<core::Item>> all_series;
         Ours flags;
@@ -408,7 +408,7 @@ TEST(RandomRepeats, ReadTheSameFromTheCalendarsThatWeWrite)
 TEST(RandomRepeats, ReadTheSameFromTheCalendarsThatWeWriteOfEveryKindOfSeries)
 {
     const auto* count = std::getenv("TAVIX_REPEAT_COUNT");
-    for (const auto* pc : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+    for (const auto* pc : {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"}) {
         RandomSeries random(static_cast<unsigned>(seed_or(3)));
         std::vector<std::vector<core::Item>> all_series;
         for (int series = 0; series < (count ? std::atoi(count) : 150); ++series)

@@ -14,7 +14,7 @@ namespace tavix::test {
 namespace {
 
 constexpr std::string_view written_by_us = "random_written.py";
-constexpr std::array pcs{"UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe"};
+constexpr std::array pcs{"UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"};
 
 struct Case {
     std::string name;

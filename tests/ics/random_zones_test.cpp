@@ -30,7 +30,8 @@
 namespace tavix::test {
 namespace {
 
-constexpr std::array pc_names{"UTC", "America/New_York", "Asia/Kolkata"};
+// Not Lord Howe: libical's own description of it changes the clocks some hours late after 2037.
+constexpr std::array pc_names{"UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide"};
 
 /// Picks the same each time for a seed.
 class Picker {

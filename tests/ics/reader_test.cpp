@@ -379,6 +379,7 @@ TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
     };
     constexpr std::string_view daily = "DTSTART;TZID=Europe/Berlin:20240102T090000|RRULE:FREQ=DAILY";
     constexpr std::string_view hourly = "DTSTART;TZID=Europe/Berlin:20240102T090000|RRULE:FREQ=HOURLY;INTERVAL=3";
+    constexpr std::string_view floating = "DTSTART:20240102T090000|RRULE:FREQ=DAILY";
     const Exclusion cases[] = {
         // 13:00 and 10:00 in Berlin name no occurrence; 08:00 in UTC and 03:00 in New York do.
         {daily, "EXDATE:20240105T120000Z,20240106T090000Z", ""},
@@ -392,6 +393,13 @@ TEST(Reader, LeavesOutOnlyTheOccurrencesThatTheFileNames)
         {hourly, "EXDATE;TZID=Europe/Berlin:20240102T000000", ""},
         {"DTSTART;TZID=Europe/Berlin:20240102T220000|RRULE:FREQ=HOURLY;INTERVAL=5", "EXDATE:20240102T210000Z",
          "Skip:[2024-01-02]"},
+        // A series on the PC's clock named on another clock: by the time that the PC's clock then shows, else by
+        // the time written, as a file does that takes its floating times for that clock's.
+        {floating, "EXDATE:20240105T090000Z,20240106T033000Z", "Skip:[2024-01-05,2024-01-06]"},
+        {floating, "EXDATE:20240105T100000Z", ""},
+        {floating, "EXDATE;TZID=Europe/Berlin:20240107T090000", "Skip:[2024-01-07]"},
+        {floating, "END:VEVENT|BEGIN:VEVENT|UID:u|RECURRENCE-ID:20240104T090000Z|DTSTART:20240104T100000",
+         "Skip:[2024-01-04]"},
         // A separately written occurrence leaves out what it names, as EXDATE does.
         {daily,
          "END:VEVENT|BEGIN:VEVENT|UID:u|RECURRENCE-ID;TZID=Europe/Berlin:20240104T090000|DTSTART:20240104T100000Z",

@@ -172,6 +172,22 @@ TEST(Repeat, EndsWithTheLastStartThatUntilAllows)
         "Europe/Berlin");
 }
 
+TEST(Repeat, EndsASeriesOnThePcsClockNoEarlierThanTheTimeThatItsUntilWritesInUtcsForm)
+{
+    // Other readers take the time written, as the format has it; files of its older form write the moment of the
+    // last start on their own clock.
+    const std::pair<std::string_view, std::string_view> ends[] = {
+        {"UTC", "20240405T085959Z"}, {"America/New_York", "20240405T085959Z"}, {"Asia/Kolkata", "20240405T032959Z"}};
+    for (const auto& [pc_zone, before_the_last] : ends) {
+        expect_repeats({{"20240401T090000", "FREQ=DAILY;UNTIL=20240405T090000Z", "Repeat:Daily EndDate:2024-04-05"},
+                        {"20240401T090000", fmt::format("FREQ=DAILY;UNTIL={}", before_the_last),
+                         "Repeat:Daily EndDate:2024-04-04"}},
+                       pc_zone);
+    }
+    expect_repeats({{"20240401T090000", "FREQ=DAILY;UNTIL=20240405T130000Z", "Repeat:Daily EndDate:2024-04-05"}},
+                   "America/New_York");
+}
+
 TEST(Repeat, EndsAnAllDaySeriesOnTheDateThatItsUntilWrites)
 {
     // The dates of an all-day series are the same on every PC, and so is its last: both independent

@@ -52,7 +52,7 @@ import icalendar  # noqa: E402
 import random_repeats as reader  # noqa: E402
 from random_repeats import Start, ical_date, ical_time, wall_of  # noqa: E402
 
-PCS = ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide"]
+PCS = ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"]
 ZONES = ["America/New_York", "Europe/Berlin", "Asia/Kolkata", "Asia/Kathmandu", "Australia/Adelaide",
          "Australia/Sydney"]
 # What a zone's start may have its exclusions and occurrences named in instead.

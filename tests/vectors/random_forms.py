@@ -58,9 +58,9 @@ import random_exceptions as exceptions  # noqa: E402
 import random_repeats as reader  # noqa: E402
 from random_repeats import UTC, Start, ical_time  # noqa: E402
 
-PCS = ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide"]
-ZONES = ["America/New_York", "Europe/Berlin", "Asia/Kolkata", "Australia/Adelaide", "Pacific/Chatham",
-         "Asia/Kathmandu"]
+PCS = ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"]
+ZONES = ["America/New_York", "Europe/Berlin", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe",
+         "Pacific/Chatham", "Asia/Kathmandu"]
 TIMES = [(0, 0), (1, 30), (2, 30), (9, 0), (13, 15), (23, 45)]
 
 # Words of many scripts, and the escapes of the format with what they stand for.

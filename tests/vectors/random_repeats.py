@@ -34,7 +34,7 @@ import zoneinfo
 import icalendar
 from dateutil import rrule
 
-PCS = ["UTC", "America/New_York", "Asia/Kolkata"]
+PCS = ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"]
 ZONES = [
     "America/New_York",
     "Europe/Berlin",

@@ -45,8 +45,9 @@ import random_forms as forms  # noqa: E402
 import random_repeats as reader  # noqa: E402
 from random_repeats import UTC, Start, ical_time  # noqa: E402
 
-PCS = ["UTC", "America/New_York", "Asia/Kolkata"]
-ZONES = ["America/New_York", "Europe/Berlin", "Asia/Kolkata", "Australia/Adelaide", "Asia/Kathmandu"]
+PCS = ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe"]
+ZONES = ["America/New_York", "Europe/Berlin", "Asia/Kolkata", "Australia/Adelaide", "Asia/Kathmandu",
+         "Australia/Lord_Howe"]
 TIMES = [(0, 30), (2, 30), (9, 0), (13, 15), (18, 0), (23, 45)]
 LEADS = ["-PT15M", "-PT1H", "-P1D", "-PT30M"]
 TITLES = ["Standup", "Dentist", "Café", "Review", "Yoga", "Call Ben", "Board", "Lunch"]
@@ -54,7 +55,7 @@ FIRST_FETCH = dt.datetime(2024, 1, 3, 8, 0, tzinfo=UTC)
 
 WINDOWS_IDS = {"America/New_York": "Eastern Standard Time", "Europe/Berlin": "W. Europe Standard Time",
                "Asia/Kolkata": "India Standard Time", "Australia/Adelaide": "Cen. Australia Standard Time",
-               "Asia/Kathmandu": "Nepal Standard Time"}
+               "Asia/Kathmandu": "Nepal Standard Time", "Australia/Lord_Howe": "Lord Howe Standard Time"}
 # Each zone's present rules: (name, offset from, offset to, first onset, rule) for each block.
 ZONE_BLOCKS = {
     "America/New_York": [("DAYLIGHT", "-0500", "-0400", "20070311T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU"),
@@ -65,8 +66,11 @@ ZONE_BLOCKS = {
     "Australia/Adelaide": [("STANDARD", "+1030", "+0930", "20080406T030000", "FREQ=YEARLY;BYMONTH=4;BYDAY=1SU"),
                            ("DAYLIGHT", "+0930", "+1030", "20081005T020000", "FREQ=YEARLY;BYMONTH=10;BYDAY=1SU")],
     "Asia/Kathmandu": [("STANDARD", "+0545", "+0545", "19860101T000000", None)],
+    "Australia/Lord_Howe": [("STANDARD", "+1100", "+1030", "20080406T020000", "FREQ=YEARLY;BYMONTH=4;BYDAY=1SU"),
+                            ("DAYLIGHT", "+1030", "+1100", "20081005T020000", "FREQ=YEARLY;BYMONTH=10;BYDAY=1SU")],
 }
-CHANGES = {**exceptions.CHANGES, "Australia/Adelaide": [(2024, 4, 7), (2024, 10, 6)]}
+CHANGES = {**exceptions.CHANGES, "Australia/Adelaide": [(2024, 4, 7), (2024, 10, 6)],
+           "Australia/Lord_Howe": [(2024, 4, 7), (2024, 10, 6)]}
 
 
 class Override:

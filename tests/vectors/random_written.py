@@ -47,7 +47,7 @@ import random_forms as forms  # noqa: E402
 import random_repeats as reader  # noqa: E402
 import recurring_ical_events  # noqa: E402
 
-ZONES = [None, None, "America/New_York", "Europe/Berlin", "Asia/Kolkata", "Australia/Lord_Howe",
+ZONES = [None, None, "America/New_York", "Europe/Berlin", "Asia/Kolkata", "Australia/Adelaide", "Australia/Lord_Howe",
          "Pacific/Chatham", "America/St_Johns", "UTC"]
 HOURS = [0, 1, 2, 3, 9, 13, 23]
 WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"]

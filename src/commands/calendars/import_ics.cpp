@@ -7,6 +7,8 @@
 #include "commands/context.h"
 #include "commands/editing/item_access.h"
 #include "commands/registry.h"
+#include "core/occurrences.h"
+#include "core/stepping.h"
 #include "desktop/desktop.h"
 #include "ics/component.h"
 #include "ics/reader.h"
@@ -16,8 +18,10 @@
 #include "zones/places.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace tavix::commands {
 namespace {
@@ -98,6 +102,15 @@ std::unordered_map<std::string, store::ItemEntry*> own_uids(store::ItemList& ite
     return uids;
 }
 
+/// Those of them that the user may change: not shared with them to view only.
+std::unordered_map<std::string, store::ItemEntry*>
+changeable_of(store::Store& store, const std::unordered_map<std::string, store::ItemEntry*>& present)
+{
+    auto changeable = present;
+    std::erase_if(changeable, [&](const auto& entry) { return !check_editable(store, *entry.second); });
+    return changeable;
+}
+
 /// How long a series with no end is held against another.
 constexpr auto years_compared = std::chrono::days(50 * 366);
 
@@ -164,13 +177,16 @@ struct HeldSeries {
 using Held = std::unordered_map<std::string, HeldSeries>;
 
 /// The file's series that are here already. The file's items are on the PC's clock as they will be kept.
-Held held_series(const std::unordered_map<std::string, store::ItemEntry*>& present, const ics::ParsedCalendar& calendar)
+Held held_series(const std::unordered_map<std::string, store::ItemEntry*>& present,
+                 const std::unordered_map<std::string, store::ItemEntry*>& changeable,
+                 const ics::ParsedCalendar& calendar)
 {
     Held held;
     const auto add = [&](const core::Item& series) {
         const auto found = series.event->uid ? present.find(*series.event->uid) : present.end();
         if (series.repeats() && found != present.end())
-            held[found->first] = {found->second, repeat_alike(found->second->item, series)};
+            held[found->first] = {found->second,
+                                  changeable.contains(found->first) && repeat_alike(found->second->item, series)};
     };
     std::ranges::for_each(calendar.event_items, add);
     std::ranges::for_each(calendar.series_without_start, add);
@@ -185,6 +201,56 @@ const HeldSeries* held_series_of(const Held& held, std::string_view uid)
             return &found->second;
     }
     return nullptr;
+}
+
+/// The day that a time written apart from its series, in a file without the series, takes out of that series
+/// here: the day of the start that it replaces, on the series' clock, whether or not it left that day out before.
+/// None where the series has no start there, as after it was changed here, or shares that day with another, as a
+/// series leaves out whole days.
+std::optional<Date> day_replaced(const core::Item& series, const ics::TimeApart& apart, zones::Zone pc_zone)
+{
+    if (!series.repeats())
+        return std::nullopt;
+    // Of an all-day series, the date as written; of a timed one, the day of that moment.
+    const bool by_moment = !series.is_all_day() && !apart.is_date;
+    const auto named =
+        by_moment ? apart.instant.transform([&](Instant at) { return series.zone.value_or(pc_zone).clock_at(at); })
+                  : std::optional(DateTime(Date(apart.written)));
+    if (!named)
+        return std::nullopt;
+    const Date day(*named);
+    const auto first =
+        Date(series.due) == day ? std::optional(series.due) : core::step_occurrence(series, DateTime(day) - 1);
+    if (!first || Date(*first) != day || (by_moment && *first != *named))
+        return std::nullopt;
+    const auto next = core::step_occurrence(series, *first);
+    if ((next && Date(*next) == day) || (series.end_date && day > *series.end_date) ||
+        (series.times && core::count_before(series, *first) >= *series.times))
+        return std::nullopt;
+    return day;
+}
+
+/// The days that times written apart take out of the user's own series, by series.
+using DaysTakenOut = std::unordered_map<store::ItemEntry*, std::vector<Date>>;
+
+/// Takes the days out of each series, so that a changed time, which the file holds in an event of its own, doesn't
+/// show twice.
+void take_out(store::ItemList& items, DaysTakenOut& taken_out)
+{
+    for (auto& [entry, days] : taken_out) {
+        auto& skip = entry->item.skip;
+        auto had = skip;
+        std::ranges::sort(had);
+        std::ranges::sort(days);
+        std::vector<Date> fresh;
+        std::ranges::set_difference(days, had, std::back_inserter(fresh));
+        fresh.erase(std::ranges::unique(fresh).begin(), fresh.end());
+        if (fresh.empty())
+            continue;
+        skip.insert(skip.end(), fresh.begin(), fresh.end());
+        std::ranges::sort(skip);
+        items.mark_edited(*entry);
+    }
 }
 
 /// Ties an event on the PC's clock to the PC's present zone, so that it stays put when the user travels.
@@ -210,7 +276,12 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
     if (!parsed)
         return not_imported(parsed.error().text);
     auto& calendar = *parsed;
-    if (calendar.event_items.empty() && calendar.first_time_left_out_count == 0 && calendar.without_start_count == 0)
+    const auto has_no_events = [&] {
+        return calendar.event_items.empty() && calendar.first_time_left_out_count == 0 &&
+               calendar.without_start_count == 0;
+    };
+    const auto cancels = std::ranges::any_of(calendar.times_apart, &ics::TimeApart::cancelled);
+    if (has_no_events() && !cancels)
         return fail(labels::tr("That file has no events in it."));
 
     auto items = context.store.lock_items();
@@ -219,7 +290,8 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
         place_here(item, now.pc_zone);
     for (auto& series : calendar.series_without_start)
         place_here(series, now.pc_zone);
-    const auto held = held_series(present, calendar);
+    const auto changeable = changeable_of(context.store, present);
+    const auto held = held_series(present, changeable, calendar);
     std::vector<core::Item> to_add;
     Counts counts{.simplified = calendar.simplified_count,
                   .first_time_left_out = calendar.first_time_left_out_count,
@@ -232,6 +304,20 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
                   .without_start = calendar.without_start_count,
                   .tasks = calendar.task_count,
                   .cut_short = !ics::ends_whole(text)};
+    // A cancelled time of a series here counts as there already, as the series is.
+    DaysTakenOut taken_out;
+    for (const auto& apart : calendar.times_apart) {
+        const auto found = changeable.find(apart.series_uid);
+        const auto day =
+            found == changeable.end() ? std::nullopt : day_replaced(found->second->item, apart, now.pc_zone);
+        if (day) {
+            taken_out[found->second].push_back(*day);
+            counts.there_already += apart.cancelled ? 1 : 0;
+        }
+    }
+    take_out(items, taken_out);
+    if (has_no_events() && counts.there_already == 0)
+        return fail(labels::tr("That file has no events in it."));
     for (const auto& series : calendar.series_without_start) {
         if (const auto found = held.find(*series.event->uid);
             found != held.end() && found->second.takes_out &&
@@ -252,7 +338,7 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
             continue;
         }
         ++counts.there_already;
-        if (take_out_what_the_file_took_out(found->second->item, item))
+        if (changeable.contains(found->first) && take_out_what_the_file_took_out(found->second->item, item))
             items.mark_edited(*found->second);
     }
     // Pointers into the list hold until it grows.

@@ -254,6 +254,121 @@ TEST(ImportIcs, ShowsEachTimeOnceWhenTheFileComesAgainWithItsSeriesChangedOrEmpt
     }
 }
 
+TEST(ImportIcs, MovesOrCancelsATimeOfASeriesHereWhenAFileWritesThatTimeApartAlone)
+{
+    // A weekly meeting on Mondays at 09:00 in Berlin, then a file with only the change or the cancellation of
+    // one Monday, as a calendar program sends it: the Monday it replaces is no longer shown, whichever clock
+    // names it.
+    const std::string series = "BEGIN:VEVENT\nUID:m\nSUMMARY:Meeting\nDTSTART;TZID=Europe/Berlin:20260309T090000\n"
+                               "RRULE:FREQ=WEEKLY;COUNT=3\nEND:VEVENT\n";
+    const auto apart = [](std::string_view method, std::string_view replaced, std::string_view what) {
+        return fmt::format("BEGIN:VCALENDAR\nMETHOD:{}\nBEGIN:VEVENT\nUID:m\nSEQUENCE:1\nRECURRENCE-ID{}\n{}\n"
+                           "END:VEVENT\nEND:VCALENDAR\n",
+                           method, replaced, what);
+    };
+    const auto moved = [&](std::string_view replaced) {
+        return apart("REQUEST", replaced, "SUMMARY:Moved\nDTSTART;TZID=Europe/Berlin:20260317T150000");
+    };
+    const auto cancelled = [&](std::string_view replaced) { return apart("CANCEL", replaced, "STATUS:CANCELLED"); };
+    const std::string all_day =
+        "BEGIN:VEVENT\nUID:m\nSUMMARY:Bins\nDTSTART;VALUE=DATE:20260309\nRRULE:FREQ=WEEKLY;COUNT=3\nEND:VEVENT\n";
+    const auto moved_day = [&](std::string_view replaced) {
+        return apart("REQUEST", replaced, "SUMMARY:Moved\nDTSTART;VALUE=DATE:20260317");
+    };
+    const std::string one_imported = "1 event imported.";
+    const std::string there_already = "0 events imported, 1 there already.";
+    struct Case {
+        std::string_view why;
+        std::string first;
+        std::string again;
+        std::string summary;
+        std::vector<std::string> starts;
+    };
+    const Case cases[] = {
+        {"moved, named on its own clock",
+         series,
+         moved(";TZID=Europe/Berlin:20260316T090000"),
+         one_imported,
+         {"Meeting 2026-03-09T09:00:00", "Meeting 2026-03-23T09:00:00", "Moved 2026-03-17T15:00:00"}},
+        {"moved, named in UTC",
+         series,
+         moved(":20260316T080000Z"),
+         one_imported,
+         {"Meeting 2026-03-09T09:00:00", "Meeting 2026-03-23T09:00:00", "Moved 2026-03-17T15:00:00"}},
+        // The series here no longer has a time there: the change is added beside it, as before.
+        {"moved, naming no time of the series here",
+         series,
+         moved(";TZID=Europe/Berlin:20260316T100000"),
+         one_imported,
+         {"Meeting 2026-03-09T09:00:00", "Meeting 2026-03-16T09:00:00", "Meeting 2026-03-23T09:00:00",
+          "Moved 2026-03-17T15:00:00"}},
+        {"moved, of a series that isn't here",
+         "BEGIN:VEVENT\nUID:other\nSUMMARY:Other\nDTSTART;TZID=Europe/Berlin:20260316T090000\nEND:VEVENT\n",
+         moved(";TZID=Europe/Berlin:20260316T090000"),
+         one_imported,
+         {"Other 2026-03-16T09:00:00", "Moved 2026-03-17T15:00:00"}},
+        {"cancelled, named on its own clock",
+         series,
+         cancelled(";TZID=Europe/Berlin:20260316T090000"),
+         there_already,
+         {"Meeting 2026-03-09T09:00:00", "Meeting 2026-03-23T09:00:00"}},
+        {"cancelled, named in UTC",
+         series,
+         cancelled(":20260316T080000Z"),
+         there_already,
+         {"Meeting 2026-03-09T09:00:00", "Meeting 2026-03-23T09:00:00"}},
+        // A mail program names the day of an all-day series by its midnight in a zone of its own.
+        {"all day, moved, named by its midnight",
+         all_day,
+         moved_day(";TZID=W. Europe Standard Time:20260316T000000"),
+         one_imported,
+         {"Bins 2026-03-09T00:00:00", "Bins 2026-03-23T00:00:00", "Moved 2026-03-17T00:00:00"}},
+        {"all day, cancelled",
+         all_day,
+         cancelled(";VALUE=DATE:20260316"),
+         there_already,
+         {"Bins 2026-03-09T00:00:00", "Bins 2026-03-23T00:00:00"}},
+    };
+    for (const auto& [why, first, again, summary, starts] : cases) {
+        Rig rig("2026-03-02T12:00:00", "America/New_York");
+        must(rig.call("import_ics_text", {{"name", "x"}, {"text", first}}));
+        EXPECT_EQ(must(rig.call("import_ics_text", {{"name", "x"}, {"text", again}})), summary) << why;
+        EXPECT_EQ(must(rig.call("import_ics_text", {{"name", "x"}, {"text", again}})), there_already) << why;
+        rig.restart();
+        EXPECT_EQ(all_starts(rig), starts) << why;
+    }
+
+    // A cancelled time of no series here changes nothing, as before.
+    Rig rig("2026-03-02T12:00:00", "America/New_York");
+    must(rig.call("import_ics_text", {{"name", "x"}, {"text", series}}));
+    for (const auto* replaced : {";TZID=Europe/Berlin:20260316T100000", ";TZID=Europe/Berlin:20260330T090000"}) {
+        EXPECT_EQ(error_of(rig.call("import_ics_text", {{"name", "x"}, {"text", cancelled(replaced)}})),
+                  "That file has no events in it.")
+            << replaced;
+    }
+    EXPECT_EQ(all_starts(rig).size(), 3U);
+}
+
+TEST(ImportIcs, LeavesASeriesSharedToViewOnlyAsItIs)
+{
+    // Bo's weekly meeting, in a label Bo shares to view only, and the file it came from, changed since.
+    Rig rig("2026-03-02T12:00:00", "Europe/Berlin");
+    must(rig.store().change_sync_state([](store::State& state) {
+        state.shares.push_back({.id = "seen", .owner = "Bo", .mode = "view", .name = "Team"});
+    }));
+    rig.add(R"({"Title":"Meeting","Due":"2026-03-09T09:00:00","Kind":"Event","Uid":"m","Share":"seen",)"
+            R"("Repeat":"Weekly","Times":3,"Zone":"Europe/Berlin"})");
+    const auto before = all_starts(rig);
+    for (const auto* file :
+         {"BEGIN:VEVENT\nUID:m\nSUMMARY:Meeting\nDTSTART;TZID=Europe/Berlin:20260309T090000\n"
+          "RRULE:FREQ=WEEKLY;COUNT=3\nEXDATE;TZID=Europe/Berlin:20260316T090000\nEND:VEVENT\n",
+          "BEGIN:VCALENDAR\nMETHOD:CANCEL\nBEGIN:VEVENT\nUID:m\nRECURRENCE-ID;TZID=Europe/Berlin:20260323T090000\n"
+          "STATUS:CANCELLED\nEND:VEVENT\nEND:VCALENDAR\n"}) {
+        (void)rig.call("import_ics_text", {{"name", "x"}, {"text", file}});
+        EXPECT_EQ(all_starts(rig), before) << file;
+    }
+}
+
 void set_labels(Rig& rig, std::string_view labels)
 {
     must(rig.store().change_settings([&](store::Settings& settings) {
