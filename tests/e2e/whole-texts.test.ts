@@ -234,15 +234,18 @@ test('at twice the text the share dialog shows each choice whole, its second lin
 
 /**
  * The texts of these elements whose marks above or below the letters reach past the nearest box that
- * cuts what stands out of it upwards or downwards. A text's ink is measured in its own font, from the
+ * cuts, without scrolling, what stands out of it upwards or downwards. A text's ink is measured in its own font, from the
  * line's box, where the line's first font puts its baseline.
  */
 const cutMarks = (page: Page, css: string) =>
   page.evaluate((css) => {
     const pen = document.createElement('canvas').getContext('2d')!;
+    // What a box that scrolls hides can be scrolled into view.
     const cutter = (element: Element) => {
-      for (let box: Element | null = element; box; box = box.parentElement)
-        if (getComputedStyle(box).overflowY !== 'visible') return box;
+      for (let box: Element | null = element; box; box = box.parentElement) {
+        const overflow = getComputedStyle(box).overflowY;
+        if (overflow !== 'visible') return /auto|scroll/.test(overflow) ? undefined : box;
+      }
       return undefined;
     };
     return [...document.querySelectorAll<HTMLElement>(css)]
@@ -273,7 +276,13 @@ test.each([
     const app = await startTavix({
       items: [
         { Title: reminder, Due: onDay(0, '23:59') },
-        { Title: event, Kind: 'Event', Due: onDay(0, '00:00'), End: onDay(1, '00:00') },
+        {
+          Title: event,
+          Kind: 'Event',
+          Due: onDay(0, '00:00'),
+          End: onDay(2, '00:00'),
+          AllDay: true,
+        },
       ],
       settings: { Language: language },
     });
@@ -281,8 +290,8 @@ test.each([
     await main.waitForText(reminder);
     expect(await cutMarks(main, '[role="listbox"] .title')).toEqual([]);
     await main.press('w');
-    await main.find('.chip:not(.block, .span) .title');
-    expect(await cutMarks(main, '.chip:not(.block, .span) .title')).toEqual([]);
+    await main.find('.chip.span .title');
+    expect(await cutMarks(main, '.chip:not(.block) .title')).toEqual([]);
 
     await main.invoke('open_settings');
     const settings = await app.window('settings');
