@@ -252,6 +252,7 @@ void ItemMerge::clear_pending(const std::string& id)
     m_dirty.erase(id);
     m_state.fields.erase(id);
     m_state.edited.erase(id);
+    m_state.resealed.erase(id);
     m_state.from.erase(id);
 }
 
@@ -371,20 +372,18 @@ void ItemMerge::fold_into_taken(core::Item& taken, const core::Item& mine)
 /// A device that had not heard that its item moved into or out of a shared label sealed its edit for the label that the
 /// item was in, and the account took it: those who share the item now can't read it, or, once the label is no longer
 /// shared, nobody but the devices that hold its old key. Those texts go again as this device reads them, sealed for
-/// where the item is now, just after the account's stamp, so that no later edit elsewhere gives way to them.
+/// where the item is now, as texts sealed anew: the account takes them without a stamp of their own, so that no edit
+/// made elsewhere gives way to them.
 void ItemMerge::reseal(core::Item& taken, const std::vector<std::string>& keys)
 {
     if (keys.empty())
         return;
-    taken.updated = core::stamp_after(taken.updated);
     m_dirty.insert(*taken.id);
     m_dirty_again.push_back(*taken.id);
-    auto& fields = m_state.fields[*taken.id];
-    auto& edited = m_state.edited[*taken.id];
-    for (const auto& key : keys) {
-        add_once(fields, key);
-        add_once(edited, key);
-    }
+    m_state.fields.try_emplace(*taken.id); // only what it names goes, which may be nothing else
+    auto& resealed = m_state.resealed[*taken.id];
+    for (const auto& key : keys)
+        add_once(resealed, key);
     m_merged.resend = true;
 }
 

@@ -1,12 +1,18 @@
-// An item moved into or out of a shared label on one of its owner's devices while another, away, edits it: the
-// edit went sealed for the label the item was in, and must still read for everyone the item is shared with now.
+// An item moved into or out of a shared label on one of its owner's devices while another, away, edits it: the move
+// seals its texts anew, and the edit went sealed for the label the item was in; the edit must hold, and read for
+// everyone the item is shared with now.
 import { expect } from 'vitest';
 import { shareLabel, stopSharing } from '../../web/src/account/sharing';
 import { subscribeByLink } from '../../web/src/account/subscribing';
 import { it } from './world';
 
-for (const road of ['into', 'out of'] as const) {
-  it(`keeps readable for everyone a rename made away from the server after another device moved the item ${road} a shared label`, async ({
+for (const [road, renamed] of [
+  ['into', 'after'],
+  ['out of', 'after'],
+  ['into', 'before'],
+  ['out of', 'before'],
+] as const) {
+  it(`keeps, readable for everyone, a rename made away from the server ${renamed} another device moved the item ${road} a shared label`, async ({
     world,
   }) => {
     const ann = await world.person('ann');
@@ -23,9 +29,10 @@ for (const road of ['into', 'out of'] as const) {
 
     const moved = road === 'into' ? 'Private' : 'Picnic';
     await laptop.offline();
+    if (renamed === 'before') await laptop.rename(moved, 'Renamed');
     await ann.edit(moved, { label: road === 'into' ? family.Id : 0 });
     await ann.sync();
-    await laptop.rename(moved, 'Renamed');
+    if (renamed === 'after') await laptop.rename(moved, 'Renamed');
     await laptop.online();
 
     const annsTitles = road === 'into' ? ['Picnic', 'Renamed'] : ['Private', 'Renamed'];
