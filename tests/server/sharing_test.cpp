@@ -117,7 +117,7 @@ TEST_F(Sharing, TextsSealedAnewForWhereTheItemIsNowKeepTheStampsOfTheirLastEdit)
     EXPECT_EQ(data(owner)["Title"], "c") << "an edit older than the sealing anew but newer than the rename";
 
     // One that had not heard of the item as it is leaves the account's texts to be sealed anew from them.
-    send(owner, 40, R"("Data":{"Title":"b again","Label":0},"Fields":[],"Resealed":["Title"])");
+    send(owner, 30, R"("Data":{"Title":"b again","Label":0},"Fields":[],"Resealed":["Title"])");
     EXPECT_EQ(data(owner)["Title"], "c");
 }
 
