@@ -1,18 +1,23 @@
-// An item moved into or out of a shared label on one of its owner's devices while another, away, edits it: the move
-// seals its texts anew, and the edit went sealed for the label the item was in; the edit must hold, and read for
-// everyone the item is shared with now.
+// An item moved into or out of a shared label on one of its owner's devices while another edits it: the move seals
+// its texts anew, and the edit went sealed for the label the item was in; the edit must hold, and read for everyone
+// the item is shared with now.
 import { expect } from 'vitest';
 import { shareLabel, stopSharing } from '../../web/src/account/sharing';
 import { subscribeByLink } from '../../web/src/account/subscribing';
 import { it } from './world';
+
+/** When the laptop renames the item: away, after or before the desk moves it; or sent before the desk, away, does. */
+type Rename = 'after' | 'before' | 'sent before';
 
 for (const [road, renamed] of [
   ['into', 'after'],
   ['out of', 'after'],
   ['into', 'before'],
   ['out of', 'before'],
-] as const) {
-  it(`keeps, readable for everyone, a rename made away from the server ${renamed} another device moved the item ${road} a shared label`, async ({
+  ['into', 'sent before'],
+  ['out of', 'sent before'],
+] as [string, Rename][]) {
+  it(`keeps, readable for everyone, a rename ${renamed} another device moved the item ${road} a shared label`, async ({
     world,
   }) => {
     const ann = await world.person('ann');
@@ -28,12 +33,14 @@ for (const [road, renamed] of [
     await laptop.shows('Picnic', 'Private');
 
     const moved = road === 'into' ? 'Private' : 'Picnic';
-    await laptop.offline();
-    if (renamed === 'before') await laptop.rename(moved, 'Renamed');
+    const away = renamed === 'sent before' ? ann : laptop;
+    await away.offline();
+    if (renamed !== 'after') await laptop.rename(moved, 'Renamed');
+    if (renamed === 'sent before') await laptop.sync();
     await ann.edit(moved, { label: road === 'into' ? family.Id : 0 });
-    await ann.sync();
+    if (renamed !== 'sent before') await ann.sync();
     if (renamed === 'after') await laptop.rename(moved, 'Renamed');
-    await laptop.online();
+    await away.online();
 
     const annsTitles = road === 'into' ? ['Picnic', 'Renamed'] : ['Private', 'Renamed'];
     await laptop.shows(...annsTitles);
