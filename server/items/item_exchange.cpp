@@ -25,6 +25,8 @@ constexpr std::string_view checklist_key = "Checklist";
 /// done before them, which go with them.
 constexpr std::string_view history_key = "History";
 constexpr std::array<std::string_view, 2> earlier_keys{"EarlierDone", "EarlierOnTime"};
+/// The keys whose texts travel sealed, under the account's key or that of the share that the item is in.
+constexpr std::array<std::string_view, 5> sealed_texts{"Title", "Description", "Location", "Checklist", "Invite"};
 
 /// How far ahead of the server's clock a device's may run and its stamps still count as they are.
 constexpr std::chrono::milliseconds stamps_ahead = std::chrono::days(7);
@@ -288,6 +290,7 @@ private:
 
         if (rings_past_answer(change, before))
             std::erase_if(keys, [](const auto& key) { return key == "Status" || key == "SnoozeUntil"; });
+        const auto sealed_anew = texts_sealed_anew(change, before, keys);
         take_answer_together(item, change.updated, keys);
         edited = item.merge(change.data, keys, change.updated);
         auto progress_stamp = change.updated;
@@ -300,11 +303,47 @@ private:
         finish_past_its_end(item, progress_stamp);
         if (!replaces(before))
             std::erase_if(edited, [&](const auto& key) { return !change.edited.contains(key); });
+        edited.merge(take_texts_sealed_anew(change, item, sealed_anew));
 
         if (!item.received_from().empty() && item.received_from() != before.received_from() &&
             !may_enter(item, change, std::nullopt))
             item.data.erase("Share");
         return item;
+    }
+
+    /// The texts of an own item that a change carries sealed anew, for those who share the label that the item is in
+    /// now, though the person changed none of them: all those that it doesn't name as changed when it moves the item
+    /// into or out of a shared label, and those that it names as resealed (a device that finds texts sealed for the
+    /// label where an item was sends them again so).
+    KeySet texts_sealed_anew(const Change& change, const StoredItem& before, const KeySet& keys) const
+    {
+        KeySet texts;
+        if (!change.fields || replaces(before) || !before.received_from().empty())
+            return texts;
+        auto after = before;
+        after.merge(change.data, {"Label"}, change.updated);
+        const bool moves = keys.contains("Label") && share_of(before) != share_of(after);
+        for (const auto text : sealed_texts) {
+            std::string key(text);
+            if (change.fields->contains(key) || change.edited.contains(key) || !change.data.contains(key))
+                continue;
+            if (moves || change.resealed.contains(key))
+                texts.insert(std::move(key));
+        }
+        return texts;
+    }
+
+    /// Texts sealed anew are taken without their stamps, so that a text edited on another device before it heard of
+    /// the move still holds. When the sender had not heard of the item as it is, the account's texts stay: the sender
+    /// gets them back, and seals them anew in turn. Gives those taken, to pass on to the share.
+    KeySet take_texts_sealed_anew(const Change& change, StoredItem& item, const KeySet& texts) const
+    {
+        KeySet taken;
+        if (m_heard == 0 || m_unseen.contains(change.id))
+            return taken;
+        for (const auto& key : texts)
+            taken.merge(item.merge(change.data, {key}, item.stamps.of(key)));
+        return taken;
     }
 
     /// Whether the change rings an alert that the person answered on another device, which the sender had not heard

@@ -41,6 +41,9 @@ struct ItemChange {
     std::set<std::string> edited;
     /// The item that this one was split from; empty for most.
     std::string from;
+    /// Texts that go sealed anew for those who may read the item now, though nobody changed them: the account takes
+    /// them without a stamp of their own.
+    std::set<std::string> resealed;
 
     static constexpr auto json_form()
     {
@@ -49,7 +52,7 @@ struct ItemChange {
                                    json::required("Updated", &ItemChange::updated),
                                    json::field("Deleted", &ItemChange::deleted), sparse("Data", &ItemChange::data),
                                    sparse("Fields", &ItemChange::fields), sparse("Edited", &ItemChange::edited),
-                                   sparse("From", &ItemChange::from));
+                                   sparse("From", &ItemChange::from), sparse("Resealed", &ItemChange::resealed));
     }
 };
 

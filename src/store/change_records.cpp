@@ -18,7 +18,7 @@ constexpr auto schedule_keys =
     std::to_array<std::string_view>({"Due", "Repeat", "Interval", "Days", "Nth", "Also", "MonthDay", "Weekend", "Hours",
                                      "EndDate", "Times", "End", "AllDay", "Skip", "Alert", "Zone"});
 
-/// These choose the key that seals the item, so all its texts have to go again.
+/// These choose the key that seals the item's texts.
 constexpr auto sealing_keys = std::to_array<std::string_view>({"Label", "Share"});
 
 bool holds(const auto& keys, std::string_view key)
@@ -46,22 +46,19 @@ void record_edit(Keys& edited, const Keys& changed)
     }
 }
 
-/// Whether the change chooses another key to seal the item with. Between two labels that aren't shared, an own
-/// item stays sealed with the account's key, and only its label goes.
-bool reseals(const State& state, const ItemChange& change)
+/// Whether the change chooses another key to seal the item with in a way that only the whole item can tell: a
+/// received item's share, or the label of one. An own item moved between its labels goes as its keys, its texts sealed
+/// for the label that it is in now: between two labels that aren't shared that is the account's key still, and into
+/// or out of a shared label the server takes the texts sealed anew without taking them for an edit, so that one made
+/// meanwhile on another device stands.
+bool goes_whole(const ItemChange& change)
 {
-    if (!holds_any(*change.fields, sealing_keys))
-        return false;
-    if (holds(*change.fields, "Share") || !change.moved_labels)
-        return true;
-    const auto [from, to] = *change.moved_labels;
-    return std::ranges::any_of(state.shares,
-                               [&](const ShareKey& share) { return share.label == from || share.label == to; });
+    return holds_any(*change.fields, sealing_keys) && (holds(*change.fields, "Share") || !change.moved_labels);
 }
 
-void record_fields(const State& state, KeysById& fields, const ItemChange& change, bool was_dirty)
+void record_fields(KeysById& fields, const ItemChange& change, bool was_dirty)
 {
-    if (!change.fields || reseals(state, change)) {
+    if (!change.fields || goes_whole(change)) {
         fields.erase(change.id);
     } else if (!was_dirty || fields.contains(change.id)) {
         auto& keys = fields[change.id];
@@ -84,9 +81,9 @@ void record_changed(State& state, const std::vector<ItemChange>& changes)
         // An item whose deletion has yet to go is back before the account heard of it: it goes whole, as the
         // account may hold an older copy.
         if (change.fields && change.fields->empty() && deleted.contains(change.id))
-            record_fields(state, state.fields, {.id = change.id}, was_dirty);
+            record_fields(state.fields, {.id = change.id}, was_dirty);
         else
-            record_fields(state, state.fields, change, was_dirty);
+            record_fields(state.fields, change, was_dirty);
         if (!was_dirty)
             state.dirty.push_back(change.id);
         // Further changes before the next sync start from the same place.
@@ -107,6 +104,7 @@ void record_removed(State& state, const std::vector<StampedId>& removed)
         ids.insert(id);
         state.fields.erase(id);
         state.edited.erase(id);
+        state.resealed.erase(id);
         state.from.erase(id);
         state.checklists.erase(id);
         state.deleted.emplace_back(id, stamp);

@@ -16,6 +16,7 @@ void forget_items(State& state)
     state.dirty.clear();
     state.fields.clear();
     state.edited.clear();
+    state.resealed.clear();
     state.from.clear();
     state.checklists.clear();
 }

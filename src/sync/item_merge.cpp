@@ -149,7 +149,7 @@ void ItemMerge::take(core::ItemChange change, Keys& keys)
         remove(change);
     } else {
         const auto opened = keys.open_item(change.data);
-        update(std::move(change), opened);
+        update(std::move(change), opened, keys);
     }
 }
 
@@ -252,6 +252,7 @@ void ItemMerge::clear_pending(const std::string& id)
     m_dirty.erase(id);
     m_state.fields.erase(id);
     m_state.edited.erase(id);
+    m_state.resealed.erase(id);
     m_state.from.erase(id);
 }
 
@@ -277,7 +278,7 @@ void ItemMerge::remove(const core::ItemChange& change)
     }
 }
 
-void ItemMerge::update(core::ItemChange change, const Keys::Opened& opened)
+void ItemMerge::update(core::ItemChange change, const Keys::Opened& opened, const Keys& keys)
 {
     auto item = core::item_from_json(std::move(change.data));
     if (!item) {
@@ -297,12 +298,14 @@ void ItemMerge::update(core::ItemChange change, const Keys::Opened& opened)
         auto mine = std::exchange(*present, std::move(*item));
         if (m_checklists.contains(change.id))
             fold_into_taken(*present, mine);
+        reseal(*present, keys.sealed_otherwise(*present, opened));
         return;
     }
     if (item->share)
         m_merged.new_shared.insert(change.id);
     m_positions.emplace(std::move(change.id), m_merged.items.size());
-    m_merged.items.push_back(std::move(*item));
+    auto& taken = m_merged.items.emplace_back(std::move(*item));
+    reseal(taken, keys.sealed_otherwise(taken, opened));
 }
 
 /// The checklist with the steps of both sides, once `theirs` has come from the account. None when it arrived
@@ -363,6 +366,24 @@ void ItemMerge::fold_into_taken(core::Item& taken, const core::Item& mine)
     m_dirty.insert(*taken.id);
     m_dirty_again.push_back(*taken.id);
     m_state.fields[*taken.id] = m_state.edited[*taken.id] = {std::string(checklist_key)};
+    m_merged.resend = true;
+}
+
+/// A device that had not heard that its item moved into or out of a shared label sealed its edit for the label that the
+/// item was in, and the account took it: those who share the item now can't read it, or, once the label is no longer
+/// shared, nobody but the devices that hold its old key. Those texts go again as this device reads them, sealed for
+/// where the item is now, as texts sealed anew: the account takes them without a stamp of their own, so that no edit
+/// made elsewhere gives way to them.
+void ItemMerge::reseal(core::Item& taken, const std::vector<std::string>& keys)
+{
+    if (keys.empty())
+        return;
+    m_dirty.insert(*taken.id);
+    m_dirty_again.push_back(*taken.id);
+    m_state.fields.try_emplace(*taken.id); // only what it names goes, which may be nothing else
+    auto& resealed = m_state.resealed[*taken.id];
+    for (const auto& key : keys)
+        add_once(resealed, key);
     m_merged.resend = true;
 }
 

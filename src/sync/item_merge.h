@@ -59,11 +59,12 @@ private:
     void clear_pending(const std::string& id);
     std::optional<core::Item> take_out(const std::string& id);
     void remove(const core::ItemChange& change);
-    void update(core::ItemChange change, const Keys::Opened& opened);
+    void update(core::ItemChange change, const Keys::Opened& opened, const Keys& keys);
     std::optional<std::string> merged_checklist(const std::string& id, const core::Item& mine,
                                                 const core::Item& theirs);
     void fold_into_local(core::Item& mine, const core::ItemChange& theirs);
     void fold_into_taken(core::Item& taken, const core::Item& mine);
+    void reseal(core::Item& taken, const std::vector<std::string>& keys);
 
     store::State& m_state;
     const store::Settings& m_settings;

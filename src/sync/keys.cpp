@@ -48,15 +48,32 @@ Keys::Opened Keys::open_item(json::Object& data)
             continue;
         note_if_plain(value->text());
         auto plain = open_text(m_account, value->text());
+        const crypto::Key* by = &m_account;
         opened.own_texts = opened.own_texts && plain;
-        for (auto share = m_shares.begin(); !plain && share != m_shares.end(); ++share)
+        for (auto share = m_shares.begin(); !plain && share != m_shares.end(); ++share) {
             plain = open_text(share->key, value->text());
-        if (plain)
+            by = &share->key;
+        }
+        if (plain) {
             *value = std::move(*plain);
-        else if (is_sealed(value->text()))
+            opened.opened_by.emplace_back(field, by);
+        } else if (is_sealed(value->text()))
             opened.unopened.push_back(field);
     }
     return opened;
+}
+
+std::vector<std::string> Keys::sealed_otherwise(const core::Item& item, const Opened& opened) const
+{
+    std::vector<std::string> keys;
+    if (item.share)
+        return keys;
+    const auto* sealing = key_for(item);
+    for (const auto& [field, by] : opened.opened_by) {
+        if (by != sealing)
+            keys.emplace_back(field);
+    }
+    return keys;
 }
 
 bool Keys::open_name(std::string& name)

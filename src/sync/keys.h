@@ -32,10 +32,17 @@ public:
         /// Whether every text it holds was sealed under this account's own key, which only the person's own devices
         /// have: no member of a share and no server can have written them.
         bool own_texts = true;
+        /// The key that opened each text that opened, by the text's key.
+        std::vector<std::pair<std::string_view, const crypto::Key*>> opened_by;
     };
 
     /// Opens the texts of an item's stored form with whichever key fits.
     Opened open_item(json::Object& data);
+
+    /// The keys of an own item's texts that opened under another key than the one that seals them when it goes: an
+    /// edit sealed for the label that the item was in before another device moved it into or out of a shared label.
+    /// None for an item of a received share.
+    std::vector<std::string> sealed_otherwise(const core::Item& item, const Opened& opened) const;
 
     /// Opens a label's name, which only the account's key seals. False when it stays sealed.
     bool open_name(std::string& name);

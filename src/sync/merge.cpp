@@ -50,6 +50,7 @@ void forget_local_data(store::State& state)
     state.purged.clear();
     state.fields.clear();
     state.edited.clear();
+    state.resealed.clear();
     state.from.clear();
     state.checklists.clear();
     state.labels = state.settings = state.calendars = std::nullopt;

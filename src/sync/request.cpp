@@ -190,6 +190,7 @@ private:
             .fields = keys_of(state.fields, *item.id),
             .edited = keys_of(state.edited, *item.id).value_or(std::set<std::string>()),
             .from = from == state.from.end() ? std::string() : from->second,
+            .resealed = keys_of(state.resealed, *item.id).value_or(std::set<std::string>()),
         };
         m_flight.items.emplace_back(change.id, change.updated);
         m_request.items.push_back(std::move(change));
@@ -241,6 +242,7 @@ void stamp_all(store::ItemList& items, std::int64_t now)
 void mark_all_dirty(store::State& state, const store::ItemList& items)
 {
     state.fields.clear();
+    state.resealed.clear();
     state.dirty.clear();
     for (const auto& entry : items) {
         if (entry.is_own() && entry.item.id)

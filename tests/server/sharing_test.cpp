@@ -115,6 +115,35 @@ TEST_F(Sharing, EditsPassBetweenPeopleButAnswersToAlertsDoNot)
     EXPECT_EQ(data(member)["Status"], "Pending");
 }
 
+TEST_F(Sharing, TextsSealedAnewForWhereTheItemIsNowKeepTheStampsOfTheirLastEdit)
+{
+    share("edit");
+    auto laptop = sign_in("ann@example.org");
+    sync(laptop);
+
+    // The desk moves the item out of the shared label, its texts sealed anew, after the laptop, away, renamed it.
+    sync(owner);
+    send(owner, 30,
+         R"("Data":{"Title":"a anew","Due":"Monday","Label":0,"Status":"Snoozed","SnoozeUntil":"x"},)"
+         R"("Fields":["Label"],"Edited":["Label"])");
+    EXPECT_EQ(data(owner)["Title"], "a anew");
+    EXPECT_EQ(data(member), nullptr);
+    send(laptop, 20, R"("Data":{"Title":"b"},"Fields":["Title"],"Edited":["Title"])");
+    EXPECT_EQ(data(owner)["Title"], "b") << "the rename holds";
+    EXPECT_EQ(data(owner)["Label"], 0);
+
+    // A device that finds the rename sealed for the shared label sends it again, sealed anew.
+    sync(owner);
+    send(owner, 30, R"("Data":{"Title":"b anew","Label":0},"Fields":[],"Resealed":["Title"])");
+    EXPECT_EQ(data(owner)["Title"], "b anew");
+    send(laptop, 25, R"("Data":{"Title":"c"},"Fields":["Title"],"Edited":["Title"])");
+    EXPECT_EQ(data(owner)["Title"], "c") << "an edit older than the sealing anew but newer than the rename";
+
+    // One that had not heard of the item as it is leaves the account's texts to be sealed anew from them.
+    send(owner, 30, R"("Data":{"Title":"b again","Label":0},"Fields":[],"Resealed":["Title"])");
+    EXPECT_EQ(data(owner)["Title"], "c");
+}
+
 TEST_F(Sharing, AStampFarAheadHoldsNoItemAgainstTheOthers)
 {
     share("edit");

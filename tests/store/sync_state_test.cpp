@@ -52,14 +52,18 @@ TEST_F(ChangeRecords, NameTheChangedKeysAndThoseTheUserEdited)
     EXPECT_THAT(state().dirty, ElementsAre("a"));
 }
 
-TEST_F(ChangeRecords, SendAnItemWholeFromAChangeOfLabelOnThatChoosesAnotherKeyToSealIt)
+TEST_F(ChangeRecords, SendAnOwnItemMovedToAnotherLabelAsItsKeysAndOneOfAnotherShareWhole)
 {
     edit([](core::Item& item) { item.title = "one"; });
     edit([](core::Item& item) { item.label = core::LabelId{3}; });
     EXPECT_EQ(state().fields, (KeysById{{"a", {"Title", "Label"}}})) << "neither label is shared";
 
+    // The server takes its texts, sealed anew for the label, without a stamp of their own.
     must(store->change_sync_state([](State& state) { state.shares = {{.id = "s", .label = core::LabelId{4}}}; }));
     edit([](core::Item& item) { item.label = core::LabelId{4}; });
+    EXPECT_EQ(state().fields, (KeysById{{"a", {"Title", "Label"}}})) << "into a shared label";
+
+    edit([](core::Item& item) { item.share = "t"; });
     edit([](core::Item& item) { item.title = "two"; });
     EXPECT_THAT(state().fields, IsEmpty());
     EXPECT_THAT(state().dirty, ElementsAre("a"));
