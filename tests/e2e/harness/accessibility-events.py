@@ -73,6 +73,19 @@ def place_of(accessible):
     return f"{attributes['posinset']} of {attributes.get('setsize', '?')}"
 
 
+def group_read(accessible):
+    """What a screen reader reads before a radio button as the name of its group, or None: the text of
+    the first object that the bus says labels it (so a label of the button's own reads its name twice)."""
+    for relation in accessible.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets():
+            label = relation.getTarget(0)
+            try:
+                return label.queryText().getText(0, -1)
+            except NotImplementedError:
+                return label.name or ''
+    return None
+
+
 def report(event):
     source = event.source
     if event.type.startswith('object:active-descendant-changed'):
@@ -108,6 +121,9 @@ def report(event):
             # button may have no text of its own to ask.
             if (direction := direction_of(source)) is not None:
                 line['direction'] = direction
+        if kind == 'focus' and source.getRole() == pyatspi.ROLE_RADIO_BUTTON:
+            if (group := group_read(source)) is not None:
+                line['group'] = group
         if kind == 'focus' and source.getRole() == pyatspi.ROLE_LIST_BOX:
             # A reader that comes to a list reads the row that the list says is selected, by that
             # row's own state as the bus reports it then.
