@@ -96,7 +96,7 @@ def report(event):
         if not event.detail1 or source.getRole() != pyatspi.ROLE_NOTIFICATION:
             return
         kind = 'notification'
-    elif event.type.startswith('object:state-changed:selected'):
+    elif event.type.startswith(('object:state-changed:selected', 'object:state-changed:checked')):
         # Heard only so that the bus keeps the states that it reports, as it does for a reader.
         return
     elif event.detail1:
@@ -124,6 +124,8 @@ def report(event):
         if kind == 'focus' and source.getRole() == pyatspi.ROLE_RADIO_BUTTON:
             if (group := group_read(source)) is not None:
                 line['group'] = group
+            # A reader says the choice's state as it hears of the focus, by the state the bus tells then.
+            line['checked'] = source.getState().contains(pyatspi.STATE_CHECKED)
         if kind == 'focus' and source.getRole() == pyatspi.ROLE_LIST_BOX:
             # A reader that comes to a list reads the row that the list says is selected, by that
             # row's own state as the bus reports it then.
@@ -309,6 +311,7 @@ pyatspi.Registry.registerEventListener(
     'object:state-changed:focused',
     'object:state-changed:showing',
     'object:state-changed:selected',
+    'object:state-changed:checked',
     'object:active-descendant-changed',
 )
 print('listening', flush=True)
