@@ -83,6 +83,8 @@ def group_read(accessible):
                 return label.queryText().getText(0, -1)
             except NotImplementedError:
                 return label.name or ''
+            except Exception:  # the label may be gone by now, as a reader then reads no group
+                return None
     return None
 
 
