@@ -32,6 +32,23 @@ test('with the keys alone in the Week: the focus stays in the calendar when its 
   await expectFocus(main, 'Today');
 });
 
+test('with the keys alone: the arrows between the views are heard on the view chosen, as chosen', async () => {
+  const app = await startHeard({ items: [{ Title: 'Tea', Due: onDay(0, '20:00') }] });
+  const main = await app.window('main');
+  await tabTo(main, 'List');
+  // From the List each other view takes longer to draw than the focus to move.
+  for (const [key, view] of [
+    ['Right', 'Day'],
+    ['Left', 'List'],
+    ['Left', 'Month'],
+    ['Right', 'List'],
+  ]) {
+    await main.press(key);
+    await expectFocus(main, view);
+    expect({ view, checked: bus.heardFocus()?.checked }).toEqual({ view, checked: true });
+  }
+});
+
 test.for(['This event', 'This and following events'])(
   'with the keys alone in the Week: an occurrence edited through the series question keeps the focus, “%s”',
   async (scope) => {

@@ -141,6 +141,27 @@ test('a delete by keys hands the focus and the selection together to the row in 
   expect(heard).toEqual([]);
 });
 
+test('a row marked done by its own button hands the focus to the row in its place, heard as selected', async () => {
+  const items = ['Dentist', 'Buy soil', 'Call Ben'].map((Title, day) => ({
+    Title,
+    Due: onDay(day + 1, '09:00'),
+  }));
+  const { app, main } = await startOnList(items);
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Dentist/);
+  await tabTo(main, 'Mark Dentist done');
+  const answered = bus.events.length;
+  await main.press('Return');
+  await until('Dentist done', () => stored(app)[0].Status === 'Done');
+  await expectFocus(main, /^Reminders and events: Buy soil/);
+  // What a reader hears of the List from then on is the row in its place, as selected.
+  await until('the row heard', () =>
+    bus.events.findLast(({ kind }) => kind === 'descendant')?.name.startsWith('Buy soil'),
+  );
+  const heard = bus.events.slice(answered).filter(({ kind }) => kind !== 'notification');
+  expect(heard.filter(({ selected }) => selected === false)).toEqual([]);
+});
+
 test("a row tells a screen reader its place among all the List's rows, the headings and the rows not drawn left out", async () => {
   // More rows than the List draws at once, under two headings.
   const items = Array.from({ length: 40 }, (_, index) => ({

@@ -295,6 +295,8 @@ test('with the keys alone: sign up, add, mark done, undo, step through the weeks
   // Once Tab is in the choices, the arrows move the choice.
   await main.press('Down');
   await expectFocus(main, 'This and following reminders');
+  // A reader names a choice once: nothing it holds for the choices' group repeats the choice's name.
+  expect(bus.heardFocus()?.group ?? '').not.toContain('This and following reminders');
   await main.press('Up');
   await expectFocus(main, 'This reminder');
   await main.press('Return');

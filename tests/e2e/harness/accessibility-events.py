@@ -73,6 +73,21 @@ def place_of(accessible):
     return f"{attributes['posinset']} of {attributes.get('setsize', '?')}"
 
 
+def group_read(accessible):
+    """What a screen reader reads before a radio button as the name of its group, or None: the text of
+    the first object that the bus says labels it (so a label of the button's own reads its name twice)."""
+    for relation in accessible.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets():
+            label = relation.getTarget(0)
+            try:
+                return label.queryText().getText(0, -1)
+            except NotImplementedError:
+                return label.name or ''
+            except Exception:  # the label may be gone by now, as a reader then reads no group
+                return None
+    return None
+
+
 def report(event):
     source = event.source
     if event.type.startswith('object:active-descendant-changed'):
@@ -83,7 +98,7 @@ def report(event):
         if not event.detail1 or source.getRole() != pyatspi.ROLE_NOTIFICATION:
             return
         kind = 'notification'
-    elif event.type.startswith('object:state-changed:selected'):
+    elif event.type.startswith(('object:state-changed:selected', 'object:state-changed:checked')):
         # Heard only so that the bus keeps the states that it reports, as it does for a reader.
         return
     elif event.detail1:
@@ -108,6 +123,11 @@ def report(event):
             # button may have no text of its own to ask.
             if (direction := direction_of(source)) is not None:
                 line['direction'] = direction
+        if kind == 'focus' and source.getRole() == pyatspi.ROLE_RADIO_BUTTON:
+            if (group := group_read(source)) is not None:
+                line['group'] = group
+            # A reader says the choice's state as it hears of the focus, by the state the bus tells then.
+            line['checked'] = source.getState().contains(pyatspi.STATE_CHECKED)
         if kind == 'focus' and source.getRole() == pyatspi.ROLE_LIST_BOX:
             # A reader that comes to a list reads the row that the list says is selected, by that
             # row's own state as the bus reports it then.
@@ -293,6 +313,7 @@ pyatspi.Registry.registerEventListener(
     'object:state-changed:focused',
     'object:state-changed:showing',
     'object:state-changed:selected',
+    'object:state-changed:checked',
     'object:active-descendant-changed',
 )
 print('listening', flush=True)

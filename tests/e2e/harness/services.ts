@@ -266,6 +266,10 @@ export interface BusEvent {
   reads?: string;
   /** Of a box that took the focus, where the bus tells it: the way its text runs ("ltr", "rtl"). */
   direction?: string;
+  /** Of a radio button that took the focus: what a screen reader reads before it as its group's name. */
+  group?: string;
+  /** Of a radio button that took the focus: whether the bus told it as checked as it did. */
+  checked?: boolean;
   /**
    * Of an option that became the active one: whether the bus had told that it is selected. Of a
    * list that took the focus with a row selected: the same of that row.
