@@ -308,3 +308,37 @@ test.each(['us', 'de'])(
     ]);
   },
 );
+
+test('the form and the detail window of a long checklist take a time that grows as its steps do', async () => {
+  const sizes = [500, 4000];
+  const checklist = (count: number) =>
+    Array.from({ length: count }, (_, at) => `- [ ] Step ${at + 1}`).join('\n');
+  const app = await startTavix({
+    items: sizes.map((count, at) => ({
+      Title: `Pack ${count}`,
+      Due: onDay(1 + at, '09:00'),
+      Checklist: checklist(count),
+    })),
+  });
+  const main = await app.window('main');
+  const windows = [
+    ['form', 'open_form', { copy: false }, '[data-remove="step"]'],
+    ['detail', 'open_detail', { at: null }, 'input[type="checkbox"]'],
+  ] as const;
+  for (const [window, command, args, step] of windows) {
+    const times: number[] = [];
+    for (const [at, count] of sizes.entries()) {
+      const start = Date.now();
+      await main.invoke(command, { id: at + 1, ...args });
+      const page = await app.page(window);
+      const drawn = () => page.evaluate((css) => document.querySelectorAll(css).length, step);
+      const shown = async () => (await drawn()) >= count && (await page.isVisible());
+      await until(`${count} steps shown in the ${window}`, shown, 100_000);
+      times.push(Date.now() - start);
+      await (await app.window(window)).press('Escape');
+      await page.waitUntilHidden();
+    }
+    // Eight times the steps take at most about eight times as long, with room for a busy machine.
+    expect(times[1], `${window}: ${times.join(' ms and ')} ms`).toBeLessThan(times[0] * 10);
+  }
+}, 240_000);
