@@ -1,3 +1,4 @@
+import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, onTestFinished, test, vi } from 'vitest';
 import { Device, password } from '../account/world';
 import {
@@ -342,3 +343,44 @@ test('the form and the detail window of a long checklist take a time that grows 
     expect(times[1], `${window}: ${times.join(' ms and ')} ms`).toBeLessThan(times[0] * 10);
   }
 }, 240_000);
+
+test('a keystroke in a step of a long checklist shows as soon as in a short one', async () => {
+  const sizes = [100, 4000];
+  const app = await startTavix({
+    items: sizes.map((count, at) => ({
+      Title: `Pack ${count}`,
+      Due: onDay(1 + at, '09:00'),
+      Checklist: Array.from({ length: count }, (_, step) => `- [ ] Step ${step + 1}`).join('\n'),
+    })),
+  });
+  const main = await app.window('main');
+  const medians: number[] = [];
+  for (const [at, count] of sizes.entries()) {
+    await main.invoke('open_form', { id: at + 1, copy: false });
+    const form = await app.window('form');
+    await until(`${count} steps`, () =>
+      form.evaluate((count) => document.querySelectorAll('.step').length === count, count),
+    );
+    // From each key until the frame that shows it has been drawn.
+    await form.evaluate(() => {
+      const taken: number[] = ((globalThis as { taken?: number[] }).taken = []);
+      const boxes = document.querySelectorAll<HTMLInputElement>('.step input:not([type])');
+      const box = boxes[boxes.length - 1];
+      const drawn = (since: number) => () =>
+        setTimeout(() => taken.push(performance.now() - since));
+      box.addEventListener('keydown', ({ timeStamp }) => requestAnimationFrame(drawn(timeStamp)));
+      box.focus();
+    });
+    for (const key of 'abcdefg') {
+      await form.type(key);
+      await sleep(200);
+    }
+    const taken = await form.evaluate(() => (globalThis as { taken?: number[] }).taken ?? []);
+    medians.push(taken.sort((a, b) => a - b)[Math.floor(taken.length / 2)]);
+    await form.press('Escape');
+    await form.waitUntilHidden();
+  }
+  expect(medians[1], `${medians.map(Math.round).join(' ms and ')} ms`).toBeLessThan(
+    Math.max(medians[0], 16) * 4,
+  );
+});
