@@ -326,9 +326,11 @@ test('the form and the detail window of a long checklist take a time that grows 
     ['form', 'open_form', { copy: false }, '[data-remove="step"]'],
     ['detail', 'open_detail', { at: null }, 'input[type="checkbox"]'],
   ] as const;
+  // The short one again after the long one, which its window had then to take away.
+  const openings = [...sizes.entries(), [0, sizes[0]]];
   for (const [window, command, args, step] of windows) {
     const times: number[] = [];
-    for (const [at, count] of sizes.entries()) {
+    for (const [at, count] of openings) {
       const start = Date.now();
       await main.invoke(command, { id: at + 1, ...args });
       const page = await app.page(window);
@@ -340,7 +342,9 @@ test('the form and the detail window of a long checklist take a time that grows 
       await page.waitUntilHidden();
     }
     // Eight times the steps take at most about eight times as long, with room for a busy machine.
-    expect(times[1], `${window}: ${times.join(' ms and ')} ms`).toBeLessThan(times[0] * 10);
+    const told = `${window}: ${times.join(' ms, ')} ms`;
+    expect(times[1], told).toBeLessThan(times[0] * 10);
+    expect(times[2], told).toBeLessThan(times[0] * 4);
   }
 }, 240_000);
 
