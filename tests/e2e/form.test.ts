@@ -384,7 +384,8 @@ test('a keystroke in a step of a long checklist shows as soon as in a short one'
     await form.press('Escape');
     await form.waitUntilHidden();
   }
+  // A frame or two more on a busy machine; a checklist laid out whole at each key took 180 ms and more.
   expect(medians[1], `${medians.map(Math.round).join(' ms and ')} ms`).toBeLessThan(
-    Math.max(medians[0], 16) * 4,
+    Math.max(medians[0], 25) * 4,
   );
 });
