@@ -1,3 +1,4 @@
+import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, onTestFinished, test, vi } from 'vitest';
 import { Device, password } from '../account/world';
 import {
@@ -308,3 +309,83 @@ test.each(['us', 'de'])(
     ]);
   },
 );
+
+test('the form and the detail window of a long checklist take a time that grows as its steps do', async () => {
+  const sizes = [500, 4000];
+  const checklist = (count: number) =>
+    Array.from({ length: count }, (_, at) => `- [ ] Step ${at + 1}`).join('\n');
+  const app = await startTavix({
+    items: sizes.map((count, at) => ({
+      Title: `Pack ${count}`,
+      Due: onDay(1 + at, '09:00'),
+      Checklist: checklist(count),
+    })),
+  });
+  const main = await app.window('main');
+  const windows = [
+    ['form', 'open_form', { copy: false }, '[data-remove="step"]'],
+    ['detail', 'open_detail', { at: null }, 'input[type="checkbox"]'],
+  ] as const;
+  // The short one again after the long one, which its window had then to take away.
+  const openings = [...sizes.entries(), [0, sizes[0]]];
+  for (const [window, command, args, step] of windows) {
+    const times: number[] = [];
+    for (const [at, count] of openings) {
+      const start = Date.now();
+      await main.invoke(command, { id: at + 1, ...args });
+      const page = await app.page(window);
+      const drawn = () => page.evaluate((css) => document.querySelectorAll(css).length, step);
+      const shown = async () => (await drawn()) >= count && (await page.isVisible());
+      await until(`${count} steps shown in the ${window}`, shown, 100_000);
+      times.push(Date.now() - start);
+      await (await app.window(window)).press('Escape');
+      await page.waitUntilHidden();
+    }
+    // Eight times the steps take at most about eight times as long, with room for a busy machine.
+    const told = `${window}: ${times.join(' ms, ')} ms`;
+    expect(times[1], told).toBeLessThan(times[0] * 10);
+    expect(times[2], told).toBeLessThan(times[0] * 4);
+  }
+}, 240_000);
+
+test('a keystroke in a step of a long checklist shows as soon as in a short one', async () => {
+  const sizes = [100, 4000];
+  const app = await startTavix({
+    items: sizes.map((count, at) => ({
+      Title: `Pack ${count}`,
+      Due: onDay(1 + at, '09:00'),
+      Checklist: Array.from({ length: count }, (_, step) => `- [ ] Step ${step + 1}`).join('\n'),
+    })),
+  });
+  const main = await app.window('main');
+  const medians: number[] = [];
+  for (const [at, count] of sizes.entries()) {
+    await main.invoke('open_form', { id: at + 1, copy: false });
+    const form = await app.window('form');
+    await until(`${count} steps`, () =>
+      form.evaluate((count) => document.querySelectorAll('.step').length === count, count),
+    );
+    // From each key until the frame that shows it has been drawn.
+    await form.evaluate(() => {
+      const taken: number[] = ((globalThis as { taken?: number[] }).taken = []);
+      const boxes = document.querySelectorAll<HTMLInputElement>('.step input:not([type])');
+      const box = boxes[boxes.length - 1];
+      const drawn = (since: number) => () =>
+        setTimeout(() => taken.push(performance.now() - since));
+      box.addEventListener('keydown', ({ timeStamp }) => requestAnimationFrame(drawn(timeStamp)));
+      box.focus();
+    });
+    for (const key of 'abcdefg') {
+      await form.type(key);
+      await sleep(200);
+    }
+    const taken = await form.evaluate(() => (globalThis as { taken?: number[] }).taken ?? []);
+    medians.push(taken.sort((a, b) => a - b)[Math.floor(taken.length / 2)]);
+    await form.press('Escape');
+    await form.waitUntilHidden();
+  }
+  // A frame or two more on a busy machine; a checklist laid out whole at each key took 180 ms and more.
+  expect(medians[1], `${medians.map(Math.round).join(' ms and ')} ms`).toBeLessThan(
+    Math.max(medians[0], 25) * 4,
+  );
+});

@@ -42,8 +42,8 @@ export class Form {
   static async open(): Promise<Form> {
     const opened = await backend.formOpen();
     const [view, overlap] = await Promise.all([
-      backend.formView(opened.draft),
-      backend.overlaps(opened.draft, opened.id),
+      backend.formView(withoutSteps(opened.draft)),
+      backend.overlaps(withoutSteps(opened.draft), opened.id),
     ]);
     return new Form(opened, view, overlap);
   }
@@ -61,10 +61,13 @@ export class Form {
     return this.opened.id === null;
   }
 
-  /** Changes whenever the view has to be refreshed, which typing a title or a note never needs. */
+  /**
+   * Changes whenever the view has to be refreshed, which typing a title, a note or a step never
+   * needs.
+   */
   get viewInputs(): string {
     return JSON.stringify([
-      { ...this.draft, title: '', description: '' },
+      { ...withoutSteps(this.draft), title: '', description: '' },
       this.#picker,
       languageCode(),
     ]);
@@ -95,8 +98,8 @@ export class Form {
     const picker = this.#picker;
     try {
       const [view, overlap] = await Promise.all([
-        backend.formView(this.draft, picker?.month, picker?.field),
-        backend.overlaps(this.draft, this.opened.id),
+        backend.formView(withoutSteps(this.draft), picker?.month, picker?.field),
+        backend.overlaps(withoutSteps(this.draft), this.opened.id),
       ]);
       if (isStale()) return;
       this.view = view;
@@ -130,11 +133,11 @@ export class Form {
   }
 
   setRepeat(kind: Repeat): Promise<void> {
-    return this.#take(backend.formRepeat(this.draft, kind));
+    return this.#take(backend.formRepeat(withoutSteps(this.draft), kind));
   }
 
   addDayRule(): Promise<void> {
-    return this.#take(backend.formAddDay(this.draft));
+    return this.#take(backend.formAddDay(withoutSteps(this.draft)));
   }
 
   /** Answers whether the item was saved. While one save runs, another is ignored. */
@@ -176,7 +179,7 @@ export class Form {
       this.draft.toDay = date;
       this.eventEnd.markSetByHand();
     } else if (this.draft.event) {
-      void this.#take(backend.formMove(this.draft, date));
+      void this.#take(backend.formMove(withoutSteps(this.draft), date));
     } else {
       this.draft.picked = date;
     }
@@ -185,15 +188,29 @@ export class Form {
   /** The months on either side, for a finger to swipe to. */
   async #neighbours({ prev, next }: PickerMonth, field: DateField) {
     const monthOf = async (date: string) =>
-      (await backend.formView(this.draft, date, field)).calendar ?? undefined;
+      (await backend.formView(withoutSteps(this.draft), date, field)).calendar ?? undefined;
     const [before, after] = await Promise.all([monthOf(prev), monthOf(next)]);
     return { before, after };
   }
 
-  /** Takes the draft as the program changed it. A step that fails changes nothing. */
+  /**
+   * Takes the draft as the program changed it, all but the checklist, which it was not sent. A step
+   * that fails changes nothing.
+   */
   async #take(changed: Promise<Draft>): Promise<void> {
-    Object.assign(this.draft, await changed.catch(() => null));
+    const taken = await changed.catch(() => null);
+    if (!taken) return;
+    const { checklist: _, ...rest } = taken;
+    Object.assign(this.draft, rest);
   }
+}
+
+/**
+ * The draft as the program's views and steps of the form take it: none of them reads the checklist,
+ * which can be long, and drawing it again for each answer would take a while.
+ */
+function withoutSteps(draft: Draft): Draft {
+  return { ...draft, checklist: [] };
 }
 
 /** What the program words or sets for an opening of the form, apart from its draft. */

@@ -180,6 +180,38 @@ test('an older view that arrives late is dropped', async () => {
   expect(form.view.dateText).toBe('11');
 });
 
+test('a checklist is left out of what the view and the steps ask, and stays as it is drawn', async () => {
+  const socks = { text: 'Socks', done: false };
+  const sent: Draft[] = [];
+  const { form, saved } = await openForm({
+    form_open: () => ({ ...newItem, draft: { ...blank, checklist: [socks] } }),
+    form_view: ({ draft }) => (sent.push(draft), {}),
+    overlaps: ({ draft }) => (sent.push(draft), ''),
+    form_repeat: ({ draft }) => (sent.push(draft), { ...(draft as Draft), repeat: 'Daily' }),
+  });
+  const steps = form.draft.checklist;
+  const inputs = form.viewInputs;
+  steps[0].text = 'Wool socks';
+  steps[0].done = true;
+  steps.push({ text: 'Shirt', done: false });
+  expect(form.viewInputs).toBe(inputs);
+
+  await form.refresh();
+  await form.setRepeat('Daily');
+  expect(form.draft).toMatchObject({ repeat: 'Daily' });
+  expect(form.draft.checklist).toBe(steps);
+  expect(sent.map(({ checklist }) => checklist)).toEqual(sent.map(() => []));
+  await form.save();
+  expect(saved()).toMatchObject([
+    {
+      checklist: [
+        { text: 'Wool socks', done: true },
+        { text: 'Shirt', done: false },
+      ],
+    },
+  ]);
+});
+
 test('a form left open over midnight names its day anew', async () => {
   let today = '2026-12-31';
   const { form } = await openForm({
