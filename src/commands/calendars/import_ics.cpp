@@ -213,20 +213,26 @@ std::optional<Date> day_replaced(const core::Item& series, const ics::TimeApart&
         return std::nullopt;
     // Of an all-day series, the date as written; of a timed one, the day of that moment.
     const bool by_moment = !series.is_all_day() && !apart.is_date;
-    const auto named =
-        by_moment ? apart.instant.transform([&](Instant at) { return series.zone.value_or(pc_zone).clock_at(at); })
-                  : std::optional(DateTime(Date(apart.written)));
-    if (!named)
-        return std::nullopt;
-    const Date day(*named);
-    const auto first =
-        Date(series.due) == day ? std::optional(series.due) : core::step_occurrence(series, DateTime(day) - 1);
-    if (!first || Date(*first) != day || (by_moment && *first != *named))
-        return std::nullopt;
-    const auto next = core::step_occurrence(series, *first);
-    if ((next && Date(*next) == day) || (series.end_date && day > *series.end_date) ||
-        (series.times && core::count_before(series, *first) >= *series.times))
-        return std::nullopt;
+    const auto replaced = [&](DateTime named) -> std::optional<Date> {
+        const Date day(named);
+        const auto first =
+            Date(series.due) == day ? std::optional(series.due) : core::step_occurrence(series, DateTime(day) - 1);
+        if (!first || Date(*first) != day || (by_moment && *first != named))
+            return std::nullopt;
+        const auto next = core::step_occurrence(series, *first);
+        if ((next && Date(*next) == day) || (series.end_date && day > *series.end_date) ||
+            (series.times && core::count_before(series, *first) >= *series.times))
+            return std::nullopt;
+        return day;
+    };
+    if (!by_moment)
+        return replaced(DateTime(Date(apart.written)));
+    const auto named = apart.instant.transform([&](Instant at) { return series.zone.value_or(pc_zone).clock_at(at); });
+    const auto day = named ? replaced(*named) : std::nullopt;
+    // A series on the PC's clock that the moment names at no time of it is named by the time written, as a file's own
+    // series is: some programs write their floating times in UTC's form or in a zone.
+    if (!day && !series.zone && named != apart.written)
+        return replaced(apart.written);
     return day;
 }
 

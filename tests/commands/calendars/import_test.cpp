@@ -349,6 +349,26 @@ TEST(ImportIcs, MovesOrCancelsATimeOfASeriesHereWhenAFileWritesThatTimeApartAlon
     EXPECT_EQ(all_starts(rig).size(), 3U);
 }
 
+TEST(ImportIcs, CancelsATimeOfASeriesHereOnThePcsClockThatAFileNamesInUtcsForm)
+{
+    // A weekly meeting at 09:00 on each PC's clock, and a file whose program writes its floating times in UTC's form.
+    for (const auto* pc_zone : {"America/New_York", "Asia/Kolkata", "UTC"}) {
+        Rig rig("2026-03-02T12:00:00", pc_zone);
+        rig.add(R"({"Title":"Meeting","Due":"2026-03-09T09:00:00","Kind":"Event","Uid":"m","Repeat":"Weekly",)"
+                R"("Times":3})");
+        EXPECT_EQ(
+            must(rig.call("import_ics_text",
+                          {{"name", "x"},
+                           {"text", "BEGIN:VCALENDAR\nMETHOD:CANCEL\nBEGIN:VEVENT\nUID:m\n"
+                                    "RECURRENCE-ID:20260316T090000Z\nSTATUS:CANCELLED\nEND:VEVENT\nEND:VCALENDAR\n"}})),
+            "0 events imported, 1 there already.")
+            << pc_zone;
+        EXPECT_EQ(all_starts(rig),
+                  (std::vector<std::string>{"Meeting 2026-03-09T09:00:00", "Meeting 2026-03-23T09:00:00"}))
+            << pc_zone;
+    }
+}
+
 TEST(ImportIcs, LeavesASeriesSharedToViewOnlyAsItIs)
 {
     // Bo's weekly meeting, in a label Bo shares to view only, and the file it came from, changed since.

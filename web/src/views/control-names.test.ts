@@ -137,7 +137,7 @@ test("each step's box of the form's checklist names its step", () => {
     { text: '', done: false },
     { text: ' ', done: false },
   ];
-  show(Checklist, { form: { draft: { checklist } } as unknown as Form });
+  show(Checklist, { form: { draft: { checklist }, stepsShown: true } as unknown as Form });
   const boxes = [...document.querySelectorAll('input[type="checkbox"]')];
   expect(boxes.map((box) => computeAccessibleName(box))).toEqual([
     'Done: Buy soil',

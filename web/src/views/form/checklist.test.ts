@@ -19,7 +19,7 @@ function showInForm(texts: string[]) {
   const checklist = texts.map((text) => ({ text, done: false }));
   mounted = mount(Checklist, {
     target: element,
-    props: { form: { draft: { checklist } } as unknown as Form },
+    props: { form: { draft: { checklist }, stepsShown: true } as unknown as Form },
   });
   flushSync();
   return { checklist, submitted };

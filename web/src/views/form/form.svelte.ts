@@ -33,6 +33,8 @@ export class Form {
   view: FormView;
   overlap: string;
   error = $state('');
+  /** Whether the checklist is drawn; it leaves the page before the form does. */
+  stepsShown = $state(true);
 
   #picker = $state.raw<OpenPicker | null>(null);
   #refreshes = 0;
@@ -138,6 +140,14 @@ export class Form {
 
   addDayRule(): Promise<void> {
     return this.#take(backend.formAddDay(withoutSteps(this.draft)));
+  }
+
+  /**
+   * Takes the steps out of the page ahead of the form, which is about to go. The draft keeps them:
+   * a save that is still running sends them yet.
+   */
+  leave(): void {
+    this.stepsShown = false;
   }
 
   /** Answers whether the item was saved. While one save runs, another is ignored. */

@@ -212,6 +212,22 @@ test('a checklist is left out of what the view and the steps ask, and stays as i
   ]);
 });
 
+test('a form left for another while its save runs still saves its steps', async () => {
+  const { form, type, saved } = await openForm({
+    form_open: () => ({
+      ...newItem,
+      draft: { ...blank, checklist: [{ text: 'Socks', done: false }] },
+    }),
+    quick_parse: ({ text }) => later(5, reading(text)),
+  });
+  type('Pack');
+  const saving = form.save();
+  form.leave();
+  await saving;
+  expect(saved()).toMatchObject([{ title: 'Pack', checklist: [{ text: 'Socks', done: false }] }]);
+  expect(form.stepsShown).toBe(false);
+});
+
 test('a form left open over midnight names its day anew', async () => {
   let today = '2026-12-31';
   const { form } = await openForm({
