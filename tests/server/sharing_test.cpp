@@ -485,6 +485,34 @@ TEST_F(Sharing, APersonIsOfferedAFewLabelsAnHourHoweverOftenOneIsOfferedAgain)
     EXPECT_EQ(offers(), 1);
 }
 
+// A new key for a label that waits for the person's answer, as when its owner takes someone else off it, leaves it in
+// their list however many they were offered lately.
+TEST_F(Sharing, ANewKeyForALabelOfferedAlreadyKeepsItOffered)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    ASSERT_EQ(offer(owner, 1, SHARE_ID).status, Status::Ok);
+    const auto again = "SSSSSSSSSSSSSSSSSSSSSA";
+    for (int offered = 1; offered < most_offers_an_hour; ++offered) {
+        ASSERT_EQ(offer(stranger, 1, again).status, Status::Ok);
+        post("share", json::Object{{"do", "remove"}, {"id", again}, {"email", "bob@example.org"}}, stranger);
+    }
+    for (const auto* kid : {"second", "third"}) {
+        const auto rekey =
+            json::Object{{"do", "rekey"},
+                         {"id", SHARE_ID},
+                         {"key", "sealed"},
+                         {"kid", kid},
+                         {"link", "l"},
+                         {"meta", value(R"({"Name":"n"})")},
+                         {"wrapped", json::Array{json::Object{{"email", "bob@example.org"}, {"wrapped", kid}}}}};
+        ASSERT_EQ(post("share", rekey, owner).status, Status::Ok);
+        const auto subs = act(member, "list").body["subs"];
+        ASSERT_EQ(subs.as_array()->size(), 1) << kid;
+        EXPECT_EQ(subs.at(0)["wrapped"], kid);
+        EXPECT_EQ(held(), "");
+    }
+}
+
 TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)
 {
     share("edit");
