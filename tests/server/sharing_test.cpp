@@ -430,6 +430,7 @@ TEST_F(Sharing, TheOffersWaitingForOnePersonAreBoundedWhoeverSendsThem)
     EXPECT_EQ(held(), "answers");
     EXPECT_EQ(offers(), most_offers_waiting);
     EXPECT_EQ(sync(member)["Invites"], most_offers_waiting);
+    EXPECT_EQ(sync(owner)["Invites"], 0);
 
     // A new key for a label already offered offers it again in the same place.
     const auto rekey =
@@ -444,18 +445,20 @@ TEST_F(Sharing, TheOffersWaitingForOnePersonAreBoundedWhoeverSendsThem)
     EXPECT_EQ(offers(), most_offers_waiting);
 
     // Declining one makes room, and so does subscribing to one.
-    const auto answer = [&](std::string_view what, std::int64_t number) {
-        return post("share",
-                    json::Object{{"do", what},
-                                 {"id", share_id(number)},
-                                 {"owner", strangers.front().account()},
-                                 {"key", "sealed"},
-                                 {"kid", "k"}},
-                    member)
-            .status;
+    const auto answer_body = [&](std::string_view what, std::int64_t number) {
+        return json::Object{{"do", what},
+                            {"id", share_id(number)},
+                            {"owner", strangers.front().account()},
+                            {"key", "sealed"},
+                            {"kid", "k"}};
     };
-    ASSERT_EQ(answer("leave", 1), Status::Ok);
+    const auto answer = [&](std::string_view what, std::int64_t number) {
+        return post("share", answer_body(what, number), member).status;
+    };
+    EXPECT_TRUE(told("share", answer_body("leave", 1), member).contains(owner.account()))
+        << "the owner's devices hear that they have room to offer it";
     EXPECT_EQ(held(), "");
+    EXPECT_EQ(sync(owner)["Invites"], 1);
     EXPECT_EQ(act(owner, "wrap", R"(,"wrapped":"w")").status, Status::Ok);
     ASSERT_EQ(answer("join", 2), Status::Ok);
     EXPECT_EQ(offer(stranger, 1, share_id(1'000)).status, Status::Ok);
@@ -478,9 +481,11 @@ TEST_F(Sharing, APersonIsOfferedAFewLabelsAnHourHoweverOftenOneIsOfferedAgain)
               "Many labels were offered to them in the last hour: your Tavix offers this one after that.");
     EXPECT_EQ(held(), "hour");
     EXPECT_EQ(offers(), 0);
+    EXPECT_EQ(sync(owner)["Invites"], 0) << "the owner's devices have nobody to offer it to yet";
 
     clock.advance(1h);
     EXPECT_EQ(held(), "");
+    EXPECT_EQ(sync(owner)["Invites"], 1) << "and are told once they have";
     EXPECT_EQ(act(owner, "wrap", R"(,"wrapped":"w")").status, Status::Ok);
     EXPECT_EQ(offers(), 1);
 }
