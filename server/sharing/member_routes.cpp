@@ -63,6 +63,8 @@ Reply join(Call& call)
         share->id, account.email, call.text("key"));
     if (!place || !place->has_joined())
         hand_out_copies(call, *share, account.id);
+    if (place)
+        offer_room_made(call, *place);
     call.signal(account.id);
     // The owner's devices show who has subscribed, and otherwise have nothing to fetch that would tell them.
     call.signal(share->owner);

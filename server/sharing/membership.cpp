@@ -16,6 +16,7 @@ void remove_person(Call& call, const Share& share, const Person& person)
 {
     call.db.run("DELETE FROM people WHERE share = ? AND email = ?", share.id, person.email);
     call.signal(share.owner); // their devices list the share's people
+    offer_room_made(call, person);
     // A listing that was never offered is nowhere on the person's devices, and anyone may make and take back one.
     const auto member = find_account(call, person.email);
     if (!member || (!person.has_joined() && person.wrapped.empty()))

@@ -5,6 +5,7 @@
 #include "server/sharing/share_views.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tavix::server {
 
@@ -109,11 +110,18 @@ Reply rekey(Call& call)
     TRY(store_seals(call, share));
     retire_key(call, share.owner, share.key);
 
+    // An offer that waits for the person's answer stays in their list under the new key, however many they were
+    // offered lately: the bounds keep new offers waiting, and never take back one made. Others held wait with the
+    // owner, whose devices offer them the new key later.
+    std::set<std::string, std::less<>> offered;
+    for (const auto& person : people_of(call, share)) {
+        if (!person.has_joined() && !person.wrapped.empty())
+            offered.insert(person.email);
+    }
     call.db.run("UPDATE people SET wrapped = '', rekey = (key != '') WHERE share = ?", share.id);
     for (const auto& wrap : *wraps) {
-        // Those held wait with the owner, whose devices offer them the new key later.
         const auto person = find_person(call, share.id, normal_email(wrap["email"].text()));
-        if (person && offer_held(call, *person) == NoOffer::None)
+        if (person && (offered.contains(person->email) || offer_held(call, *person) == NoOffer::None))
             store_wrap(call, *person, wrap["wrapped"].text());
     }
     if (call.text("ics").empty())

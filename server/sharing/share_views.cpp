@@ -2,6 +2,8 @@
 
 #include "server/sharing/shares.h"
 
+#include <algorithm>
+
 namespace tavix::server {
 
 namespace {
@@ -122,11 +124,15 @@ std::int64_t waiting_keys(Call& call, const Account& account)
 {
     const auto offered = call.db.number(
         "SELECT count(*) FROM people WHERE email = ? AND wrapped != '' AND (key = '' OR rekey)", account.email);
-    // People listed before they had a key pair get the share key from the owner's devices once they have one.
-    const auto to_wrap = call.db.number(
-        "SELECT count(*) FROM people JOIN shares ON people.share = shares.id JOIN accounts USING (email) "
+    // People listed before they had a key pair get the share key from the owner's devices once they have one, and
+    // those offered too many once they have room: each counts only from then, so that the count grows when the owner's
+    // devices have someone to offer it to, which they hear of by that.
+    const auto listed = call.db.all<Person>(
+        "SELECT people.* FROM people JOIN shares ON people.share = shares.id JOIN accounts USING (email) "
         "WHERE shares.owner = ? AND NOT shares.public AND people.wrapped = '' AND public_key != ''",
         account.id);
+    const auto to_wrap =
+        std::ranges::count_if(listed, [&](const Person& person) { return offer_held(call, person) == NoOffer::None; });
     return offered + to_wrap;
 }
 

@@ -62,6 +62,19 @@ NoOffer offer_held(Call& call, const Person& person)
     return NoOffer::None;
 }
 
+void offer_room_made(Call& call, const Person& person)
+{
+    if (person.has_joined() || person.wrapped.empty() ||
+        call.db.number("SELECT count(*) FROM people WHERE email = ? AND wrapped != '' AND key = ''", person.email) !=
+            most_offers_waiting - 1)
+        return;
+    for (const auto& owner : call.db.all<std::string>(
+             "SELECT DISTINCT owner FROM shares JOIN people ON people.share = shares.id "
+             "WHERE people.email = ? AND people.wrapped = '' AND people.key = '' AND NOT shares.public",
+             person.email))
+        call.signal(owner);
+}
+
 void count_offer(Call& call, const Person& person)
 {
     // Only an account's devices announce offers, and its counts are few enough to keep: one for each account that was

@@ -56,6 +56,10 @@ enum class NoOffer {
 
 NoOffer offer_held(Call& call, const Person& person);
 
+/// Tells the owners of labels held for the person, once their answer to the offer as it was (`person`) made room for
+/// one, so that their devices offer it.
+void offer_room_made(Call& call, const Person& person);
+
 /// Notes the share's key handed to a person who has not subscribed, which their devices announce.
 void count_offer(Call& call, const Person& person);
 

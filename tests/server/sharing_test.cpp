@@ -430,6 +430,7 @@ TEST_F(Sharing, TheOffersWaitingForOnePersonAreBoundedWhoeverSendsThem)
     EXPECT_EQ(held(), "answers");
     EXPECT_EQ(offers(), most_offers_waiting);
     EXPECT_EQ(sync(member)["Invites"], most_offers_waiting);
+    EXPECT_EQ(sync(owner)["Invites"], 0);
 
     // A new key for a label already offered offers it again in the same place.
     const auto rekey =
@@ -444,18 +445,20 @@ TEST_F(Sharing, TheOffersWaitingForOnePersonAreBoundedWhoeverSendsThem)
     EXPECT_EQ(offers(), most_offers_waiting);
 
     // Declining one makes room, and so does subscribing to one.
-    const auto answer = [&](std::string_view what, std::int64_t number) {
-        return post("share",
-                    json::Object{{"do", what},
-                                 {"id", share_id(number)},
-                                 {"owner", strangers.front().account()},
-                                 {"key", "sealed"},
-                                 {"kid", "k"}},
-                    member)
-            .status;
+    const auto answer_body = [&](std::string_view what, std::int64_t number) {
+        return json::Object{{"do", what},
+                            {"id", share_id(number)},
+                            {"owner", strangers.front().account()},
+                            {"key", "sealed"},
+                            {"kid", "k"}};
     };
-    ASSERT_EQ(answer("leave", 1), Status::Ok);
+    const auto answer = [&](std::string_view what, std::int64_t number) {
+        return post("share", answer_body(what, number), member).status;
+    };
+    EXPECT_TRUE(told("share", answer_body("leave", 1), member).contains(owner.account()))
+        << "the owner's devices hear that they have room to offer it";
     EXPECT_EQ(held(), "");
+    EXPECT_EQ(sync(owner)["Invites"], 1);
     EXPECT_EQ(act(owner, "wrap", R"(,"wrapped":"w")").status, Status::Ok);
     ASSERT_EQ(answer("join", 2), Status::Ok);
     EXPECT_EQ(offer(stranger, 1, share_id(1'000)).status, Status::Ok);
@@ -478,11 +481,41 @@ TEST_F(Sharing, APersonIsOfferedAFewLabelsAnHourHoweverOftenOneIsOfferedAgain)
               "Many labels were offered to them in the last hour: your Tavix offers this one after that.");
     EXPECT_EQ(held(), "hour");
     EXPECT_EQ(offers(), 0);
+    EXPECT_EQ(sync(owner)["Invites"], 0) << "the owner's devices have nobody to offer it to yet";
 
     clock.advance(1h);
     EXPECT_EQ(held(), "");
+    EXPECT_EQ(sync(owner)["Invites"], 1) << "and are told once they have";
     EXPECT_EQ(act(owner, "wrap", R"(,"wrapped":"w")").status, Status::Ok);
     EXPECT_EQ(offers(), 1);
+}
+
+// A new key for a label that waits for the person's answer, as when its owner takes someone else off it, leaves it in
+// their list however many they were offered lately.
+TEST_F(Sharing, ANewKeyForALabelOfferedAlreadyKeepsItOffered)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    ASSERT_EQ(offer(owner, 1, SHARE_ID).status, Status::Ok);
+    const auto again = "SSSSSSSSSSSSSSSSSSSSSA";
+    for (int offered = 1; offered < most_offers_an_hour; ++offered) {
+        ASSERT_EQ(offer(stranger, 1, again).status, Status::Ok);
+        post("share", json::Object{{"do", "remove"}, {"id", again}, {"email", "bob@example.org"}}, stranger);
+    }
+    for (const auto* kid : {"second", "third"}) {
+        const auto rekey =
+            json::Object{{"do", "rekey"},
+                         {"id", SHARE_ID},
+                         {"key", "sealed"},
+                         {"kid", kid},
+                         {"link", "l"},
+                         {"meta", value(R"({"Name":"n"})")},
+                         {"wrapped", json::Array{json::Object{{"email", "bob@example.org"}, {"wrapped", kid}}}}};
+        ASSERT_EQ(post("share", rekey, owner).status, Status::Ok);
+        const auto subs = act(member, "list").body["subs"];
+        ASSERT_EQ(subs.as_array()->size(), 1) << kid;
+        EXPECT_EQ(subs.at(0)["wrapped"], kid);
+        EXPECT_EQ(held(), "");
+    }
 }
 
 TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)
