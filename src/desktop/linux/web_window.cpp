@@ -211,6 +211,8 @@ WebWindow::~WebWindow()
     m_system.forget(*this);
     if (m_park_source)
         g_source_remove(m_park_source);
+    if (m_return_source)
+        g_source_remove(m_return_source);
     if (m_accept_focus_source)
         g_source_remove(m_accept_focus_source);
     disconnect(m_window, this);
@@ -384,15 +386,36 @@ void WebWindow::put_on_screen()
     // An alert that rings again after the person minimized it comes back as it first came. Some window
     // managers keep a window minimized that asks to be mapped again, as the toolkit restores one, or to
     // lose its hidden state, which is theirs.
-    if (m_role == WindowRole::Alert && is_minimized()) {
-        gtk_widget_hide(widget());
-        move(m_bounds.origin);
+    // Mapped again before the window manager has handed it back to the root, it may stay minimized,
+    // as the window manager takes the request for one it still holds, or for one it no longer knows.
+    if (m_role == WindowRole::Alert && (is_minimized() || m_return_source)) {
+        if (!m_return_source) {
+            gtk_widget_hide(widget());
+            move(m_bounds.origin);
+        }
+        if (!released_by_manager(gtk_widget_get_window(widget())) && ++m_return_tries <= most_park_tries) {
+            if (!m_return_source)
+                m_return_source = g_timeout_add(20, &WebWindow::put_on_screen_later, this);
+            return;
+        }
+        if (m_return_source)
+            g_source_remove(std::exchange(m_return_source, 0));
+        m_return_tries = 0;
     }
     // And it takes no focus, which the window manager may give it as it maps it.
     if (m_role == WindowRole::Alert && !gtk_widget_get_mapped(widget()))
         map_without_focus();
     gtk_window_deiconify(m_window);
     gtk_widget_show(widget());
+}
+
+gboolean WebWindow::put_on_screen_later(gpointer self)
+{
+    auto* window = static_cast<WebWindow*>(self);
+    window->put_on_screen();
+    window->follow_screen();
+    // Still waiting, it goes on looking; else its source is gone.
+    return window->m_return_source ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 /// A window that asks for no focus as it is mapped (a user time of 0) is still given it by some window
@@ -423,6 +446,10 @@ gboolean WebWindow::accept_focus_later(gpointer self)
 
 void WebWindow::hide()
 {
+    if (m_return_source) {
+        g_source_remove(std::exchange(m_return_source, 0));
+        m_return_tries = 0;
+    }
     if (m_parked || m_park_source)
         return;
     if (parks()) {

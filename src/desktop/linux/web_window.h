@@ -72,6 +72,7 @@ private:
     void on_page_title();
 
     void put_on_screen();
+    static gboolean put_on_screen_later(gpointer self);
     /// Refuses the focus until the window manager has put the window on screen.
     void map_without_focus();
     gboolean on_mapped();
@@ -107,6 +108,10 @@ private:
     /// Parking waits for the window manager to let go of the window.
     guint m_park_source = 0;
     int m_park_tries = 0;
+    /// A minimized alert that rings again waits for the window manager to let go of it before it is
+    /// mapped anew.
+    guint m_return_source = 0;
+    int m_return_tries = 0;
     /// Gives an alert that was mapped refusing the focus the right to take it.
     guint m_accept_focus_source = 0;
     std::unique_ptr<GdkEvent, Releaser<gdk_event_free>> m_last_press;
