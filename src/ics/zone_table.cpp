@@ -257,7 +257,8 @@ const std::vector<zones::Zone>& ZoneTable::named_cities(std::string_view tzid) c
     // A calendar far beyond any real one searches no more names.
     if (tzid.size() > max_named_length || m_matching->rematches >= max_rematches)
         return none;
-    const auto name = text::ascii_lower(tzid);
+    // "Custom/Kuala_Lumpur" names its city as a zone does.
+    const auto name = text::replace_all(text::ascii_lower(tzid), "_", " ");
     // Tried first: the PC's zone, then the zones that stand for a kind of time, then the others.
     const auto rank = [&](zones::Zone zone) {
         if (zone == m_pc_zone)

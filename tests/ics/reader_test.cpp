@@ -659,6 +659,7 @@ TEST(Reader, PlacesADescribedClockInACityThatItsNameGives)
         {"(UTC+03:00) Moscow, St. Petersburg", fixed("+0300"), "Europe/Moscow"},
         {"(UTC+07:00) Bangkok, Hanoi, Jakarta", fixed("+0700"), "Asia/Bangkok"},
         {"(UTC+08:00) Kuala Lumpur, Singapore", fixed("+0800"), "Asia/Kuala_Lumpur"},
+        {"Custom/Kuala_Lumpur", fixed("+0800"), "Asia/Kuala_Lumpur"},
         {"(UTC-05:00) Bogota, Lima, Quito, Rio Branco", fixed("-0500"), "America/Bogota"},
         {"(UTC+10:00) Canberra, Melbourne, Sydney", australian, "Australia/Sydney"},
         {"(UTC+01:00) Brussels, Copenhagen, Madrid, Paris", european, "Europe/Paris"},
