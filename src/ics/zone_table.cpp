@@ -105,11 +105,28 @@ std::string_view region_of(std::string_view tzid)
     return prefix.size() > 1 && prefix.ends_with('/') ? prefix : std::string_view();
 }
 
-/// Where a zone's city, "Tokyo" of "Asia/Tokyo" or "Kuala Lumpur" of "Asia/Kuala_Lumpur", stands in a name
-/// as a word of its own, whatever its case.
-std::optional<std::size_t> city_in(std::string_view lowered_name, std::string_view zone)
+/// A zone of the table and its city, "tokyo" of "Asia/Tokyo" or "kuala lumpur" of "Asia/Kuala_Lumpur", in lower case.
+struct City {
+    std::string name;
+    std::string_view zone;
+};
+
+const std::vector<City>& cities()
 {
-    const auto city = text::replace_all(text::ascii_lower(zone.substr(zone.rfind('/') + 1)), "_", " ");
+    static const auto all = [] {
+        std::vector<City> found;
+        for (const auto& entry : zones::load_zones()) {
+            const auto zone = entry.zone;
+            found.push_back({text::replace_all(text::ascii_lower(zone.substr(zone.rfind('/') + 1)), "_", " "), zone});
+        }
+        return found;
+    }();
+    return all;
+}
+
+/// Where a city stands in a name in lower case as a word of its own.
+std::optional<std::size_t> city_in(std::string_view lowered_name, std::string_view city)
+{
     const auto is_letter = [](char byte) {
         const auto code = static_cast<unsigned char>(byte);
         return std::isalpha(code) != 0 || code >= 0x80;
@@ -266,9 +283,9 @@ const std::vector<zones::Zone>& ZoneTable::named_cities(std::string_view tzid) c
         return std::ranges::find(zones::Zone::references(), zone) != zones::Zone::references().end() ? 1 : 2;
     };
     std::vector<std::tuple<int, std::size_t, zones::Zone>> named;
-    for (const auto& entry : zones::load_zones()) {
-        const auto at = city_in(name, entry.zone);
-        const auto zone = at ? zones::Zone::find(entry.zone) : std::nullopt;
+    for (const auto& city : cities()) {
+        const auto at = city_in(name, city.name);
+        const auto zone = at ? zones::Zone::find(city.zone) : std::nullopt;
         if (zone && std::ranges::none_of(named, [&](const auto& seen) { return std::get<2>(seen) == *zone; }))
             named.emplace_back(rank(*zone), *at, *zone);
     }
