@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 
 namespace tavix::ics {
@@ -127,9 +126,10 @@ const std::vector<City>& cities()
 /// Where a city stands in a name in lower case as a word of its own.
 std::optional<std::size_t> city_in(std::string_view lowered_name, std::string_view city)
 {
+    // Whatever the locale: the bytes of a letter beyond ASCII count too.
     const auto is_letter = [](char byte) {
         const auto code = static_cast<unsigned char>(byte);
-        return std::isalpha(code) != 0 || code >= 0x80;
+        return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || code >= 0x80;
     };
     for (auto at = lowered_name.find(city); at != std::string_view::npos; at = lowered_name.find(city, at + 1)) {
         const auto end = at + city.size();
