@@ -298,12 +298,12 @@ const std::vector<zones::Zone>& ZoneTable::named_cities(std::string_view tzid) c
     return known.emplace(std::string(tzid), std::move(zones)).first->second;
 }
 
-/// A zone whose city the name gives, since the event is there, then the PC's zone when it agrees, since
-/// that is the likeliest, then a zone of the region that the name
-/// begins with, then the zone that stands for a common kind of local time (Paris for Central European
-/// Time, rather than the first such zone in the table's order), then any zone of the table. Within a
-/// region, too, the zone that stands for its kind of time comes first. Before all of them comes a zone
-/// that the same description matched in other years, so that its events share one zone.
+/// A zone whose city the name gives, since the event is there; then a zone that the same description
+/// matched in other years, so that its events share one zone; then the PC's zone when it agrees, since
+/// that is the likeliest, then a zone of the region that the name begins with, then the zone that stands
+/// for a common kind of local time (Paris for Central European Time, rather than the first such zone in
+/// the table's order), then any zone of the table. Within a region, too, the zone that stands for its
+/// kind of time comes first.
 std::optional<zones::Zone> ZoneTable::matching_zone(const Samples& samples, std::string_view tzid) const
 {
     const auto region = region_of(tzid);
