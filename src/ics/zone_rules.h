@@ -146,18 +146,25 @@ private:
         {}
 
         std::map<std::string, std::optional<zones::Zone>, std::less<>> by_name;
-        /// By what is matched, the region that the name begins with, and the years.
+        /// By what is matched, the region that the name begins with and the zones of the cities that it names,
+        /// and the years.
         std::map<std::tuple<std::string, std::string, Years>, std::optional<zones::Zone>> matched;
         std::size_t matches = 0;
         std::size_t rematches = 0;
         /// By what is matched: the zones found for it in any years.
         std::map<std::string, std::vector<zones::Zone>, std::less<>> found;
         std::map<std::pair<std::string, Years>, zones::Zone> series_clocks;
+        /// By TZID: the zones whose cities it names, in the order that they are tried.
+        std::map<std::string, std::vector<zones::Zone>, std::less<>> named_cities;
         std::size_t counted_starts_left;
     };
 
     /// The zone that the TZID names, as `zone_of_tzid` finds it.
     const std::optional<zones::Zone>& named_zone(std::string_view tzid) const;
+
+    /// The zones whose cities a TZID such as "(UTC+09:00) Osaka, Sapporo, Tokyo" names: the PC's zone,
+    /// then the zones that stand for a kind of local time, then the rest, each in the order of the name.
+    const std::vector<zones::Zone>& named_cities(std::string_view tzid) const;
 
     /// A zone of a country whose clock agrees with the samples, or none.
     std::optional<zones::Zone> matching_zone(const Samples& samples, std::string_view tzid) const;

@@ -4,6 +4,8 @@
 #include "ics/zone_rules.h"
 #include "zones/places.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -17,6 +19,8 @@ constexpr std::size_t max_matches = 256;
 constexpr std::size_t max_rematches = 16 * max_matches;
 /// How many starts of counted series a calendar may walk: a thousand series of a hundred starts.
 constexpr std::size_t max_counted_starts = 100'000;
+/// The longest TZID whose words are searched for cities: the names that programs write are far shorter.
+constexpr std::size_t max_named_length = 256;
 
 /// A time on a zone's clock, and the instant that it stands for.
 struct Sample {
@@ -98,6 +102,42 @@ std::string_view region_of(std::string_view tzid)
     const auto region = name.substr(name.starts_with('/') ? 1 : 0);
     const auto prefix = region.substr(0, region.find('/') + 1);
     return prefix.size() > 1 && prefix.ends_with('/') ? prefix : std::string_view();
+}
+
+/// A zone of the table and its city, "tokyo" of "Asia/Tokyo" or "kuala lumpur" of "Asia/Kuala_Lumpur", in lower case.
+struct City {
+    std::string name;
+    std::string_view zone;
+};
+
+const std::vector<City>& cities()
+{
+    static const auto all = [] {
+        std::vector<City> found;
+        for (const auto& entry : zones::load_zones()) {
+            const auto zone = entry.zone;
+            found.push_back({text::replace_all(text::ascii_lower(zone.substr(zone.rfind('/') + 1)), "_", " "), zone});
+        }
+        return found;
+    }();
+    return all;
+}
+
+/// Where a city stands in a name in lower case as a word of its own.
+std::optional<std::size_t> city_in(std::string_view lowered_name, std::string_view city)
+{
+    // Whatever the locale: the bytes of a letter beyond ASCII count too.
+    const auto is_letter = [](char byte) {
+        const auto code = static_cast<unsigned char>(byte);
+        return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || code >= 0x80;
+    };
+    for (auto at = lowered_name.find(city); at != std::string_view::npos; at = lowered_name.find(city, at + 1)) {
+        const auto end = at + city.size();
+        if ((at == 0 || !is_letter(lowered_name[at - 1])) &&
+            (end == lowered_name.size() || !is_letter(lowered_name[end])))
+            return at;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -225,15 +265,53 @@ std::optional<zones::Zone> ZoneTable::series_clock(std::optional<std::string_vie
     return m_matching->series_clocks.emplace(key, clock).first->second;
 }
 
-/// The PC's zone when it agrees, since that is the likeliest, then a zone of the region that the name
-/// begins with, then the zone that stands for a common kind of local time (Paris for Central European
-/// Time, rather than the first such zone in the table's order), then any zone of the table. Within a
-/// region, too, the zone that stands for its kind of time comes first. Before all of them comes a zone
-/// that the same description matched in other years, so that its events share one zone.
+const std::vector<zones::Zone>& ZoneTable::named_cities(std::string_view tzid) const
+{
+    static const std::vector<zones::Zone> none;
+    auto& known = m_matching->named_cities;
+    if (const auto found = known.find(tzid); found != known.end())
+        return found->second;
+    // A calendar far beyond any real one searches no more names.
+    if (tzid.size() > max_named_length || m_matching->rematches >= max_rematches)
+        return none;
+    // "Custom/Kuala_Lumpur" names its city as a zone does.
+    const auto name = text::replace_all(text::ascii_lower(tzid), "_", " ");
+    // Tried first: the PC's zone, then the zones that stand for a kind of time, then the others.
+    const auto rank = [&](zones::Zone zone) {
+        if (zone == m_pc_zone)
+            return 0;
+        return std::ranges::find(zones::Zone::references(), zone) != zones::Zone::references().end() ? 1 : 2;
+    };
+    std::vector<std::tuple<int, std::size_t, zones::Zone>> named;
+    for (const auto& city : cities()) {
+        const auto at = city_in(name, city.name);
+        const auto zone = at ? zones::Zone::find(city.zone) : std::nullopt;
+        if (zone && std::ranges::none_of(named, [&](const auto& seen) { return std::get<2>(seen) == *zone; }))
+            named.emplace_back(rank(*zone), *at, *zone);
+    }
+    std::ranges::sort(named, [](const auto& a, const auto& b) {
+        return std::pair(std::get<0>(a), std::get<1>(a)) < std::pair(std::get<0>(b), std::get<1>(b));
+    });
+    std::vector<zones::Zone> zones;
+    for (const auto& [rank_of, at, zone] : named)
+        zones.push_back(zone);
+    return known.emplace(std::string(tzid), std::move(zones)).first->second;
+}
+
+/// A zone whose city the name gives, since the event is there; then a zone that the same description
+/// matched in other years, so that its events share one zone; then the PC's zone when it agrees, since
+/// that is the likeliest, then a zone of the region that the name begins with, then the zone that stands
+/// for a common kind of local time (Paris for Central European Time, rather than the first such zone in
+/// the table's order), then any zone of the table. Within a region, too, the zone that stands for its
+/// kind of time comes first.
 std::optional<zones::Zone> ZoneTable::matching_zone(const Samples& samples, std::string_view tzid) const
 {
     const auto region = region_of(tzid);
-    const auto key = std::tuple(std::string(samples.key), std::string(region), samples.years);
+    const auto& named = named_cities(tzid);
+    auto names = std::string(region);
+    for (const auto zone : named)
+        names += fmt::format(" {}", zone.name());
+    const auto key = std::tuple(std::string(samples.key), std::move(names), samples.years);
     if (const auto matched = m_matching->matched.find(key); matched != m_matching->matched.end())
         return matched->second;
     // A calendar far beyond any real one keeps its own descriptions for the rest.
@@ -245,6 +323,10 @@ std::optional<zones::Zone> ZoneTable::matching_zone(const Samples& samples, std:
     const auto times = samples.take();
     if (times.empty())
         return m_matching->matched[key] = std::nullopt;
+    for (const auto zone : named) {
+        if (agrees(zone, times))
+            return m_matching->matched[key] = zone;
+    }
     for (const auto zone : found_before) {
         if (agrees(zone, times))
             return m_matching->matched[key] = zone;

@@ -186,6 +186,8 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // in a zone. The independent reader then puts the whole series on that clock.
         {"floating_times_on_other_clocks", and_around_the_world("Australia/Adelaide"),
          "floating_times_on_other_clocks.plain"},
+        // Zones described under the names that mail programs give them: an offset and some cities.
+        {"zones_named_by_cities", and_around_the_world("Asia/Tokyo")},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
@@ -210,6 +212,23 @@ TEST(Producers, PlaceAnOldZoneNameInTheCountryThatItNames)
                                          "Weekly in Pacific/Yap: FM Pacific/Chuuk"))
             << "on a PC in " << pc_zone_name;
     }
+}
+
+TEST(Producers, PlaceAZoneThatTheyDescribeInACityThatItsNameGives)
+{
+    // Where no city of the name keeps the clock, the zone that stands for its kind of time.
+    EXPECT_THAT(
+        import_file("zones_named_by_cities", zones::Zone::find("America/New_York").value()).places,
+        testing::ElementsAre(
+            "Osaka, Sapporo, Tokyo: JP Asia/Tokyo", "Seoul: KR Asia/Seoul",
+            "Beijing, Chongqing, Hong Kong, Urumqi: HK Asia/Hong_Kong", "Kuala Lumpur, Singapore: MY Asia/Kuala_Lumpur",
+            "Bogota, Lima, Quito, Rio Branco: CO America/Bogota", "Moscow, St. Petersburg: RU Europe/Moscow",
+            "Abu Dhabi, Muscat: OM Asia/Muscat", "Nairobi: KE Africa/Nairobi",
+            "Bangkok, Hanoi, Jakarta: TH Asia/Bangkok", "Customized Time Zone: AU Australia/Perth",
+            "Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna: NL Europe/Amsterdam",
+            "Brussels, Copenhagen, Madrid, Paris: FR Europe/Paris",
+            "Dublin, Edinburgh, Lisbon, London: IE Europe/Dublin", "Central Time (US & Canada): US America/Chicago",
+            "Pacific Time (US & Canada): US America/Los_Angeles", "Canberra, Melbourne, Sydney: AU Australia/Sydney"));
 }
 
 TEST(Producers, FollowAUtcSeriesOnUtcsClockOrKeepItsFirstTimeWhereverThePcIs)

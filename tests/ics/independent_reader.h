@@ -86,9 +86,11 @@ inline ReadBack read_back(std::string_view name, const std::vector<std::vector<c
         const auto path = folder / fmt::format("{}.ics", number);
         read.written.push_back(ics::write_calendar("Random", calendars[number], written_at));
         must(files::write(path, read.written.back()));
-        files += fmt::format(" '{}'", path.string());
+        files += fmt::format(" '{}'", path.filename().string());
     }
-    read.theirs = must(json::parse(output_of(fmt::format("{} --file {}{}", script(name), pc_zone.name(), files))));
+    // Named from their folder: a shell takes a command of at most 128 KiB, a few thousand full paths.
+    read.theirs = must(json::parse(output_of(
+        fmt::format("cd '{}' && {} --file {}{}", folder.path().string(), script(name), pc_zone.name(), files))));
     return read;
 }
 

@@ -617,11 +617,11 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         {with_zone("Eastern", american_by_days), "Asia/Bangkok", "Zone:America/New_York"},
         {with_zone("Eastern", american, "20050110"), "Asia/Bangkok", "Due:2005-01-10T09:00:00 Zone:America/New_York"},
         {with_zone("Mitteleuropäische Zeit ", european), "Asia/Bangkok", "Zone:Europe/Paris"},
-        {with_zone("(UTC+01:00) Amsterdam; Berlin", european), "Asia/Bangkok", "Zone:Europe/Paris"},
+        {with_zone("(UTC+01:00) Amsterdam; Berlin", european), "Asia/Bangkok", "Zone:Europe/Amsterdam"},
         // Its colon unquoted, as some programs write it: the value of a time follows the last colon.
         {fmt::format("BEGIN:VTIMEZONE|TZID:{0}|{1}|END:VTIMEZONE|", "(UTC+01:00) Amsterdam\\, Berlin", european) +
              vevent("DTSTART;TZID=(UTC+01:00) Amsterdam, Berlin:20240710T090000"),
-         "Asia/Bangkok", "Due:2024-07-10T09:00:00 Zone:Europe/Paris"},
+         "Asia/Bangkok", "Due:2024-07-10T09:00:00 Zone:Europe/Amsterdam"},
         {with_zone("Custom Zone", european), "America/New_York", "Zone:Europe/Paris"},
         {with_zone("Custom Zone", "BEGIN:STANDARD|DTSTART:19700101T000000|TZOFFSETTO:+0013|END:STANDARD"),
          "Asia/Bangkok", "Due:2024-07-10T15:47:00"},
@@ -632,6 +632,54 @@ TEST(Reader, ResolvesTheZoneNamesThatOtherProgramsWrite)
         const auto read = stored(read_lines(lines, pc_zone), {"Due", "Zone"});
         EXPECT_THAT(read, testing::HasSubstr(expected)) << lines;
         EXPECT_EQ(read.contains("Zone:"), expected.contains("Zone:") || expected.contains("/")) << lines;
+    }
+}
+
+TEST(Reader, PlacesADescribedClockInACityThatItsNameGives)
+{
+    // Mail programs name a zone by its offset and some of its cities. Many zones keep each clock, and
+    // a city of the name is where the event is; one the PC's clock is comes first.
+    const auto fixed = [](std::string_view offset) {
+        return fmt::format("BEGIN:STANDARD|DTSTART:16010101T000000|TZOFFSETFROM:{0}|TZOFFSETTO:{0}|END:STANDARD",
+                           offset);
+    };
+    const auto european = std::string("BEGIN:STANDARD|DTSTART:16010101T030000|TZOFFSETTO:+0100|"
+                                      "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU|END:STANDARD|BEGIN:DAYLIGHT|"
+                                      "DTSTART:16010101T020000|TZOFFSETTO:+0200|RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU|"
+                                      "END:DAYLIGHT");
+    const auto australian =
+        std::string("BEGIN:STANDARD|DTSTART:16010101T030000|TZOFFSETTO:+1000|"
+                    "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU|END:STANDARD|BEGIN:DAYLIGHT|"
+                    "DTSTART:16010101T020000|TZOFFSETTO:+1100|RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU|"
+                    "END:DAYLIGHT");
+    const std::tuple<std::string_view, std::string, std::string_view> zones_of_file[] = {
+        {"(UTC+09:00) Osaka, Sapporo, Tokyo", fixed("+0900"), "Asia/Tokyo"},
+        {"(UTC+09:00) Seoul", fixed("+0900"), "Asia/Seoul"},
+        {"Tokyo", fixed("+0900"), "Asia/Tokyo"},
+        {"(UTC+03:00) Moscow, St. Petersburg", fixed("+0300"), "Europe/Moscow"},
+        {"(UTC+07:00) Bangkok, Hanoi, Jakarta", fixed("+0700"), "Asia/Bangkok"},
+        {"(UTC+08:00) Kuala Lumpur, Singapore", fixed("+0800"), "Asia/Kuala_Lumpur"},
+        {"Custom/Kuala_Lumpur", fixed("+0800"), "Asia/Kuala_Lumpur"},
+        {"(UTC-05:00) Bogota, Lima, Quito, Rio Branco", fixed("-0500"), "America/Bogota"},
+        {"(UTC+10:00) Canberra, Melbourne, Sydney", australian, "Australia/Sydney"},
+        {"(UTC+01:00) Brussels, Copenhagen, Madrid, Paris", european, "Europe/Paris"},
+        {"(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna", european, "Europe/Berlin"},
+        // Nothing of the name is a city, or its city keeps another clock.
+        {"Customized Time Zone", european, "Europe/Berlin"},
+        {"(UTC+04:00) Moscow, Baku", fixed("+0400"), "Asia/Baku"},
+    };
+    std::string lines;
+    for (const auto& [tzid, rules, zone] : zones_of_file)
+        lines += fmt::format("BEGIN:VTIMEZONE|TZID:{}|{}|END:VTIMEZONE|", tzid, rules);
+    for (const auto& [tzid, rules, zone] : zones_of_file)
+        lines += vevent(fmt::format("SUMMARY:{}|DTSTART;TZID=\"{}\":20240710T090000|RRULE:FREQ=WEEKLY", tzid, tzid));
+    const auto calendar = read_lines(lines, "Europe/Berlin");
+    ASSERT_EQ(calendar.event_items.size(), std::size(zones_of_file));
+    for (std::size_t event = 0; event < std::size(zones_of_file); ++event) {
+        const auto& [tzid, rules, zone] = zones_of_file[event];
+        const auto& read = calendar.event_items[event].zone;
+        EXPECT_EQ(read ? read->name() : "", zone) << tzid;
+        EXPECT_EQ(calendar.event_items[event].due, DateTime(2024, 7, 10, 9, 0, 0)) << tzid;
     }
 }
 
