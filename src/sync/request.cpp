@@ -244,7 +244,6 @@ void mark_all_dirty(store::State& state, const store::ItemList& items)
 {
     state.fields.clear();
     state.resealed.clear();
-    state.restored.clear();
     state.dirty.clear();
     for (const auto& entry : items) {
         if (entry.is_own() && entry.item.id)
