@@ -237,11 +237,20 @@ private:
     StoredItem added(const Change& change, const std::optional<StoredItem>& marker) const
     {
         auto item = StoredItem::whole(change.id, change.data, change.updated);
-        if (marker && change.updated < marker->updated && !replaces(item))
-            return *marker;
+        if (marker && change.updated < marker->updated && !replaces(item)) {
+            if (!change.restored)
+                return *marker;
+            // A restore is stamped just after the deletion that it undoes, and a deletion made elsewhere that the
+            // person hadn't heard of when they asked for the item back (or one stamped by a clock ahead) can be
+            // newer: the item stays all the same, as a deletion can be made again and a lost item can't be found.
+            // Its keys keep the restore's stamp, so that a change made elsewhere after the deletion still wins, and
+            // the item the deletion's, so that the deletion sent again by a device that missed its answer is late.
+            item.updated = core::stamp_after(marker->updated);
+        }
         // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile. One
         // that had heard of it can only have put the item back, and a removal for good since doesn't make it unheard.
-        if (marker && is_only_progress(change) && !replaces(item) && missed_deletion(change, *marker))
+        if (marker && is_only_progress(change) && !change.restored && !replaces(item) &&
+            missed_deletion(change, *marker))
             return *marker;
         if (item.received_from().empty() || may_enter(item, change, marker))
             return item;

@@ -44,6 +44,9 @@ struct ItemChange {
     /// Texts that go sealed anew for those who may read the item now, though nobody changed them: the account takes
     /// them without a stamp of their own.
     std::set<std::string> resealed;
+    /// Put back from Recently deleted: the person wants the item kept, so it holds against a deletion made elsewhere
+    /// after the one that it undoes, of which they hadn't heard.
+    bool restored = false;
 
     static constexpr auto json_form()
     {
@@ -52,7 +55,8 @@ struct ItemChange {
                                    json::required("Updated", &ItemChange::updated),
                                    json::field("Deleted", &ItemChange::deleted), sparse("Data", &ItemChange::data),
                                    sparse("Fields", &ItemChange::fields), sparse("Edited", &ItemChange::edited),
-                                   sparse("From", &ItemChange::from), sparse("Resealed", &ItemChange::resealed));
+                                   sparse("From", &ItemChange::from), sparse("Resealed", &ItemChange::resealed),
+                                   sparse("Restored", &ItemChange::restored));
     }
 };
 

@@ -86,6 +86,8 @@ void record_changed(State& state, const std::vector<ItemChange>& changes)
             record_fields(state.fields, change, was_dirty);
         if (!was_dirty)
             state.dirty.push_back(change.id);
+        if (change.restored && !std::ranges::count(state.restored, change.id))
+            state.restored.push_back(change.id);
         // Further changes before the next sync start from the same place.
         if (change.checklist_before) {
             auto& base =
@@ -110,6 +112,7 @@ void record_removed(State& state, const std::vector<StampedId>& removed)
         state.deleted.emplace_back(id, stamp);
     }
     std::erase_if(state.dirty, [&](const std::string& id) { return ids.contains(id); });
+    std::erase_if(state.restored, [&](const std::string& id) { return ids.contains(id); });
 }
 
 } // namespace

@@ -23,6 +23,8 @@ struct ItemChange {
     bool finished_occurrence = false;
     /// The labels that an own item moved from and to.
     std::optional<std::pair<core::LabelId, core::LabelId>> moved_labels;
+    /// The item came back from Recently deleted.
+    bool restored = false;
 };
 
 /// Adds what a commit found to the changes that wait for the next sync.

@@ -172,7 +172,8 @@ ItemChange Ledger::enter(core::Item& item, std::int64_t now, Record*& record)
     const bool goes_as_keys = !removal || restored;
     return {.id = *item.id,
             .fields = goes_as_keys ? std::optional<std::vector<std::string>>(std::in_place) : std::nullopt,
-            .edited = m_edited.contains(*item.id)};
+            .edited = m_edited.contains(*item.id),
+            .restored = restored};
 }
 
 std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std::int64_t now)

@@ -17,6 +17,7 @@ void forget_items(State& state)
     state.fields.clear();
     state.edited.clear();
     state.resealed.clear();
+    state.restored.clear();
     state.from.clear();
     state.checklists.clear();
 }

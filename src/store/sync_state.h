@@ -126,6 +126,8 @@ struct State {
     KeysById edited;
     /// Texts that go sealed anew though nobody changed them (`ItemChange::resealed`).
     KeysById resealed;
+    /// Dirty items put back from Recently deleted, which go as such until an answer tells that the account has them.
+    std::vector<std::string> restored;
     /// For an item of a share, the item that it was made from.
     std::map<std::string, std::string> from;
     /// For a dirty item whose checklist changed, where that change started, so that it merges with one made
@@ -174,7 +176,8 @@ struct State {
             json::sparse("CalendarsUnanswered", &State::calendars_unanswered), field("Synced", &State::synced),
             field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
             field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
-            field("Edited", &State::edited), json::sparse("Resealed", &State::resealed), field("From", &State::from),
+            field("Edited", &State::edited), json::sparse("Resealed", &State::resealed),
+            json::sparse("Restored", &State::restored), field("From", &State::from),
             json::sparse("Checklists", &State::checklists), field("Invites", &State::invites),
             json::sparse("DeviceKey", &State::device_key), json::sparse("AwaitsSignIn", &State::awaits_sign_in),
             json::sparse("Form", &State::form));

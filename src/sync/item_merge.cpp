@@ -227,8 +227,10 @@ bool ItemMerge::keeps_local(const core::ItemChange& change)
         // also when it has the same stamp: two devices whose clocks are behind the item's last stamp both stamp
         // their changes just after it. (What went with the request and came back unchanged is settled by now.)
         const bool merges_later = !change.deleted && m_state.fields.contains(change.id);
+        // The person put it back from Recently deleted before hearing of this deletion: the account keeps it too.
+        const bool restored = change.deleted && std::ranges::count(m_state.restored, change.id) > 0;
         const auto stamp = item->updated.value_or(0);
-        return stamp > change.updated || merges_later;
+        return stamp > change.updated || merges_later || restored;
     }
     const auto deletion = m_deleted.find(change.id);
     return deletion != m_deleted.end() && deletion->second > change.updated;
@@ -253,6 +255,7 @@ void ItemMerge::clear_pending(const std::string& id)
     m_state.fields.erase(id);
     m_state.edited.erase(id);
     m_state.resealed.erase(id);
+    std::erase(m_state.restored, id);
     m_state.from.erase(id);
 }
 

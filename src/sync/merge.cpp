@@ -51,6 +51,7 @@ void forget_local_data(store::State& state)
     state.fields.clear();
     state.edited.clear();
     state.resealed.clear();
+    state.restored.clear();
     state.from.clear();
     state.checklists.clear();
     state.labels = state.settings = state.calendars = std::nullopt;

@@ -191,6 +191,7 @@ private:
             .edited = keys_of(state.edited, *item.id).value_or(std::set<std::string>()),
             .from = from == state.from.end() ? std::string() : from->second,
             .resealed = keys_of(state.resealed, *item.id).value_or(std::set<std::string>()),
+            .restored = std::ranges::count(state.restored, *item.id) > 0,
         };
         m_flight.items.emplace_back(change.id, change.updated);
         m_request.items.push_back(std::move(change));

@@ -3,7 +3,7 @@ import { once } from 'node:events';
 import { expect, vi } from 'vitest';
 import type { ListModel, ListRow } from '../../web/src/bridge';
 import type { Faults } from './faulty-link';
-import { it, type Device } from './world';
+import { it, type Device, type World } from './world';
 
 it('brings a large account to a device whose line carries a few KB a second, a sync taking longer than 30 s', async ({
   world,
@@ -26,17 +26,23 @@ it('brings a large account to a device whose line carries a few KB a second, a s
   expect((await laptop.settings()).syncStatus).toMatch(/^Synced /);
 });
 
+/** Ann's desk, and her laptop behind a bad network, both showing "Jam". */
+async function jamOnBoth(world: World, draft: object = {}) {
+  const desk = await world.person('ann');
+  const link = await world.link();
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', { behind: link });
+  await desk.add('Jam', draft);
+  await laptop.shows('Jam');
+  return { desk, link, laptop };
+}
+
 it.for([
   { repeat: 'None', kept: (row: ListRow) => row.status },
   { repeat: 'Daily', kept: (row: ListRow) => row.at },
 ])(
   'takes back a Done with Undo, though the answer to the Done was lost on the way ($repeat)',
   async ({ repeat, kept }, { world }) => {
-    const desk = await world.person('ann');
-    const link = await world.link();
-    const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', { behind: link });
-    await desk.add('Jam', { repeat });
-    await laptop.shows('Jam');
+    const { desk, link, laptop } = await jamOnBoth(world, { repeat });
     const before = kept(await laptop.row('Jam'));
 
     // The server takes the Done, and its answer never comes.
@@ -60,11 +66,7 @@ it.for([
 it('tells a connection that broke after the request went out from a server it never reached', async ({
   world,
 }) => {
-  const desk = await world.person('ann');
-  const link = await world.link();
-  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', { behind: link });
-  await desk.add('Jam');
-  await laptop.shows('Jam');
+  const { link, laptop } = await jamOnBoth(world);
   const status = async () => {
     await laptop.sync();
     return (await laptop.settings()).syncStatus;
@@ -78,6 +80,33 @@ it('tells a connection that broke after the request went out from a server it ne
   expect(link.resets).toBeGreaterThan(0);
   await link.close();
   expect(await status()).toBe("Couldn't sync: couldn't reach the server");
+});
+
+it('keeps an item restored offline after the answer to its deletion was lost, though another device put it back and deleted it again meanwhile', async ({
+  world,
+}) => {
+  const { desk, link, laptop } = await jamOnBoth(world);
+  // The server takes the deletion, and its answer never comes.
+  link.set({ resetAnswerAfter: 0 });
+  await laptop.delete('Jam');
+  await laptop.sync();
+  expect(link.resets).toBeGreaterThan(0);
+  await laptop.offline();
+  link.heal();
+
+  await desk.shows();
+  const [onDesk] = await desk.invoke<{ id: string }[]>('deleted');
+  await desk.invoke('restore', { id: onDesk!.id });
+  await desk.sync();
+  await desk.delete('Jam');
+  await desk.sync();
+
+  const [onLaptop] = await laptop.invoke<{ id: string }[]>('deleted');
+  await laptop.invoke('restore', { id: onLaptop!.id });
+  await laptop.online();
+  await laptop.shows('Jam');
+  await desk.shows('Jam');
+  expect(await laptop.invoke('deleted')).toEqual([]);
 });
 
 // Each device's road changes every few seconds: slow, lossy, cut in the request or the answer, stalled, gone,

@@ -873,6 +873,39 @@ TEST_F(Devices, KeepWhatADeviceChangedOfflineAfterADeletionThroughARestoreOnAnot
     }
 }
 
+TEST_F(Devices, KeepAnItemRestoredWithoutHearingOfALaterDeletionElsewhere)
+{
+    sign_in_all();
+    const auto restore = [&](Pc& pc, const std::string& id) { must(pc.rig.call("restore", json::Object{{"id", id}})); };
+    const auto deleted_again_elsewhere = [&](const std::string& id) {
+        second.sync();
+        pass(1min);
+        restore(second, id);
+        pass(1min);
+        second.remove(id);
+        second.sync();
+        pass(1min);
+    };
+    for (const std::string id : {"its deletion's answer lost", "restored while the answer was on its way"}) {
+        first.add(id);
+        settle();
+        first.remove(id);
+        if (id == "its deletion's answer lost") {
+            first.sync(Network::DropsAnswer);
+            deleted_again_elsewhere(id);
+            restore(first, id);
+        } else {
+            first.sync();
+            deleted_again_elsewhere(id);
+            // The answer brings the later deletion, which the person hadn't heard of when they restored.
+            first.sync(Network::Works, [&] { restore(first, id); });
+        }
+        settle();
+        for (auto& pc : pcs)
+            EXPECT_TRUE(pc.items().contains(id)) << id;
+    }
+}
+
 TEST_F(Devices, KeepWhatAnotherDeviceDeletedForThirtyDaysFromItsDeletionNotFromItsArrival)
 {
     sign_in_all();
