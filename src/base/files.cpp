@@ -49,7 +49,7 @@ private:
 Result<void> checked(const Path& path, Errno error)
 {
     if (error != 0)
-        return std::unexpected(Error{fmt::format("{}: {}", path.string(), system_words(error)), error});
+        return std::unexpected(system_failure(path, error));
     return {};
 }
 
@@ -216,6 +216,11 @@ std::string system_words(int code)
 {
     const char* words = ::strerrordesc_np(code);
     return words ? words : fmt::format("error {}", code);
+}
+
+Error system_failure(const Path& path, int code)
+{
+    return Error{fmt::format("{}: {}", path.string(), system_words(code)), code};
 }
 
 bool is_out_of_room(const Error& error)

@@ -47,6 +47,9 @@ Result<void> remove(const Path& path);
 /// language of the locale and in its encoding, which need not be UTF-8.
 std::string system_words(int code);
 
+/// A failure of the system about a path, in the form of every other here: "<path>: <the system's words>".
+Error system_failure(const Path& path, int code);
+
 /// Whether a failure here was for want of room: a full disk, a quota or a limit of size.
 bool is_out_of_room(const Error& error);
 

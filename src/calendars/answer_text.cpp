@@ -2,13 +2,14 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "labels/translate.h"
 
-#include <fmt/core.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace tavix::calendars {
 namespace {
@@ -34,7 +35,30 @@ constexpr auto reason_phrases = std::to_array<std::pair<int, std::string_view>>(
     {507, "Insufficient Storage"}, {508, "Loop Detected"}, {510, "Not Extended"},
     {511, "Network Authentication Required"},
 });
+
+// The statuses that calendars' servers give most, whose phrases each language words. Another status keeps its English
+// phrase only in English: set into a sentence of another language it would say nothing to most who read it, so the
+// number stands alone there.
+constexpr auto worded_phrases = std::to_array<std::pair<int, std::string_view>>({
+    {304, "Not Modified|an answer's status"}, {400, "Bad Request|an answer's status"},
+    {401, "Unauthorized|an answer's status"}, {403, "Forbidden|an answer's status"},
+    {404, "Not Found|an answer's status"}, {408, "Request Timeout|an answer's status"},
+    {410, "Gone|an answer's status"}, {429, "Too Many Requests|an answer's status"},
+    {500, "Internal Server Error|an answer's status"}, {502, "Bad Gateway|an answer's status"},
+    {503, "Service Unavailable|an answer's status"}, {504, "Gateway Timeout|an answer's status"},
+});
 // clang-format on
+
+std::optional<std::string_view> phrase_of(int status)
+{
+    if (const auto* found = std::ranges::find(worded_phrases, status, &std::pair<int, std::string_view>::first);
+        found != worded_phrases.end())
+        return labels::tr(found->second);
+    const auto* found = std::ranges::find(reason_phrases, status, &std::pair<int, std::string_view>::first);
+    if (found == reason_phrases.end() || labels::current_language() != Language::English)
+        return std::nullopt;
+    return found->second;
+}
 
 std::string declared_charset(const http::Response& answer)
 {
@@ -76,8 +100,8 @@ const char* other_charset(const http::Response& answer)
 
 std::string status_text(int status)
 {
-    const auto* found = std::ranges::find(reason_phrases, status, &std::pair<int, std::string_view>::first);
-    return fmt::format("{} {}", status, found == reason_phrases.end() ? "<unknown status code>" : found->second);
+    const auto phrase = phrase_of(status);
+    return phrase ? labels::trf("{0} {1}|a status and its phrase", status, *phrase) : std::to_string(status);
 }
 
 std::string body_text(const http::Response& answer, std::string (*as_utf8)(std::string_view))

@@ -7,7 +7,8 @@
 
 namespace tavix::calendars {
 
-/// A status with its standard phrase: "404 Not Found".
+/// A status with its standard phrase in the current language, "404 Not Found", "404 Nicht gefunden"; a number
+/// without a phrase there stands alone.
 std::string status_text(int status);
 
 /// The body decoded by its byte-order mark or the charset of its Content-Type, else as UTF-8 by `as_utf8`.

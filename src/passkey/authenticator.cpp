@@ -3,6 +3,7 @@
 #include "base/crypto.h"
 #include "base/utf8.h"
 #include "desktop/dialogs.h"
+#include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "passkey/webauthn.h"
 
@@ -22,7 +23,7 @@ template <typename T>
 Result<T> with_code(Result<T> result)
 {
     if (!result)
-        return fail("failed:{}", result.error().text);
+        return fail("failed:{}", labels::secrets_reason(result.error()));
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/utf8.h"
+#include "labels/system_texts.h"
+#include "labels/translate.h"
 
 #include <cerrno>
 
@@ -18,7 +20,7 @@ Result<void> keep_earlier_copy(const std::filesystem::path& bad, std::string_vie
     std::error_code error;
     if (!std::filesystem::exists(bad, error)) {
         if (error)
-            return fail("{}: {}", bad.string(), error.message());
+            return std::unexpected(files::system_failure(bad, error.value()));
         return {};
     }
     if (const auto earlier = files::read(bad); earlier && *earlier == bytes)
@@ -30,7 +32,7 @@ Result<void> keep_earlier_copy(const std::filesystem::path& bad, std::string_vie
         if (!error)
             std::filesystem::rename(bad, aside, error);
         if (error)
-            return fail("{}: {}", bad.string(), error.message());
+            return std::unexpected(files::system_failure(bad, error.value()));
         return {};
     }
 }
@@ -118,7 +120,9 @@ Result<void> DataFile::keep_bad_copy(std::string_view bytes, std::string_view re
             fmt::format("unreadable {} ({}), and no .bad copy: {}", m_path.string(), reason, copied.error().text);
         if (complaint != std::exchange(m_last_complaint, complaint))
             log::store.error("{}", complaint);
-        return fail(complaint);
+        // The reader's account of the damage is for the log; the person is told what stands in the way of the copy.
+        return fail(labels::trf("the file is damaged and its copy couldn't be kept: {0}",
+                                labels::Reason{labels::system_text(copied.error())}));
     }
 
     log::store.error("unreadable {}, copied to .bad: {}", m_path.string(), reason);

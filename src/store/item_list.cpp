@@ -26,7 +26,8 @@ Result<void> copy_once(const files::Path& older, const files::Path& path)
         return {};
     const auto bytes = TRY(files::read(older));
     if (const auto copied = files::replace(path, bytes); !copied)
-        return fail("{}: {}", older.string(), copied.error().text);
+        return std::unexpected(
+            Error{fmt::format("{}: {}", older.string(), copied.error().text), copied.error().system_code});
     log::store.info("copied reminders from {}", older.string());
     return {};
 }

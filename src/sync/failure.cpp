@@ -1,7 +1,6 @@
 #include "sync/failure.h"
 
 #include "base/log.h"
-#include "labels/translate.h"
 #include "sync/device_data.h"
 #include "sync/request.h"
 
@@ -88,30 +87,33 @@ bool is_account_deleted(const Failure& failure)
 
 enum class Outcome { Recorded, ToCheck };
 
+/// A sign-out or a lock ends the syncing, so what it records stays until the person acts on it, perhaps after
+/// choosing another language: it is kept in English, which Settings translates when it shows it. A failed attempt
+/// records its text as it is, since the next attempt words it again.
 Outcome record(store::State& state, const Failure& failure, const InFlight& flight)
 {
     switch (meaning(failure)) {
     case signed_out:
         if (is_account_deleted(failure)) {
-            await_sign_in(state, labels::tr("The account was deleted: this device keeps its reminders, events, labels "
-                                            "and calendars. To sync them, sign in to another account or create one."));
+            await_sign_in(state, "The account was deleted: this device keeps its reminders, events, labels and "
+                                 "calendars. To sync them, sign in to another account or create one.");
             // The labels that others shared with it are no longer shared with anyone here.
             std::erase_if(state.shares, &store::ShareKey::is_received);
             break;
         }
         if (is_ahead_of_server(state) && !flight.checks_sign_in)
             return Outcome::ToCheck;
-        await_sign_in(state, labels::tr("Signed out by the server: sign in again."));
+        await_sign_in(state, "Signed out by the server: sign in again.");
         break;
     case signed_out_elsewhere:
-        end_sign_in(state, labels::tr("Signed out from another device: this device's reminders, events, labels and "
-                                      "calendars are removed (your account keeps them)."));
+        end_sign_in(state, "Signed out from another device: this device's reminders, events, labels and calendars are "
+                           "removed (your account keeps them).");
         break;
     case key_changed:
         state.key.reset();
         state.key_id.reset();
         state.reseal = false;
-        state.error = labels::tr("The account's key changed on another device: unlock sync here.");
+        state.error = "The account's key changed on another device: unlock sync here.";
         break;
     default: state.error = failure.text;
     }

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::chrono::seconds request_timeout{30};
 constexpr std::chrono::seconds sign_out_timeout{10};
+constexpr int busy = 503;
 
 std::string api(std::string_view route)
 {
@@ -165,7 +166,11 @@ std::unexpected<Failure> refused(const http::Client& client, int status, std::st
     auto refusal = refusal_in(body);
     if (const auto found = obstacle(client, status, !refusal.empty()))
         return failure(status_text(*found)); // the server gave no status
-    return std::unexpected(Failure{labels::trf("the server answered {0}", status), status, std::move(refusal)});
+    // The server says why when it is too busy to take the request; a gateway's 503 says nothing of the server.
+    auto text = status == busy && !refusal.empty()
+                    ? std::string(labels::tr("the server is busy: try again in a minute"))
+                    : labels::trf("the server answered {0}", status);
+    return std::unexpected(Failure{std::move(text), status, std::move(refusal)});
 }
 
 /// The server took the connection and then reset or closed it without an answer: it was reached, and may have

@@ -120,6 +120,33 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     EXPECT_TRUE(has_no_calendar());
 }
 
+TEST_F(Subscriptions, NameTheServersAnswerInTheWordsOfTheLanguage)
+{
+    // HTTP's phrases are English: another language words those that calendars' servers give most, or the number
+    // stands alone.
+    const struct {
+        std::string language;
+        int status;
+        std::string_view error;
+    } cases[] = {
+        {"en", 404, "Couldn't subscribe: the server answered 404 Not Found."},
+        {"en", 418, "Couldn't subscribe: the server answered 418 I'm a teapot."},
+        {"en", 599, "Couldn't subscribe: the server answered 599."},
+        {"de", 404, "Abonnieren fehlgeschlagen: Der Server antwortete mit 404 Nicht gefunden."},
+        {"de", 503, "Abonnieren fehlgeschlagen: Der Server antwortete mit 503 Dienst nicht verfügbar."},
+        {"de", 418, "Abonnieren fehlgeschlagen: Der Server antwortete mit 418."},
+        {"fr", 410, "Abonnement impossible\u00a0: le serveur a répondu 410 N’existe plus."},
+        {"ja", 403, "登録できませんでした：サーバーが403（アクセス禁止）を返しました。"},
+        {"hi", 401, "सदस्यता नहीं ली जा सकी: सर्वर ने 401 (अनधिकृत) जवाब दिया।"},
+    };
+    for (const auto& [language, status, error] : cases) {
+        SCOPED_TRACE(error);
+        must(rig.call("set_language", json::Object{{"language", language}}));
+        server.serve("/refused", {.status = status});
+        EXPECT_EQ(error_of(subscriptions().subscribe(server.url("/refused"))), error);
+    }
+}
+
 TEST_F(Subscriptions, TryWebcalWithoutTlsButNeverAfterABadCertificateOrAnAnswer)
 {
     WebServer forged(WebServer::Tls::SelfSigned);
@@ -284,7 +311,7 @@ TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
 
     rig.advance(1min);
     subscriptions().refresh_due();
-    EXPECT_EQ(record().error, "the server answered 599 <unknown status code>");
+    EXPECT_EQ(record().error, "the server answered 599");
     EXPECT_EQ(record().synced, before.synced);
     EXPECT_THAT(titles(), ElementsAre("a"));
 

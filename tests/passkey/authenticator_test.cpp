@@ -5,6 +5,7 @@
 #include "desktop/sealed_secrets.h"
 #include "passkey/authenticator.h"
 #include "passkey/site.h"
+#include "support/conventions.h"
 #include "support/results.h"
 #include "support/temp_folder.h"
 
@@ -119,7 +120,11 @@ TEST_F(Passkeys, TakeNoPinWhoseTryCannotBeCounted)
 {
     must(create("ann", {"1111"}));
     must(files::make_folder(folder / "passkeys.tmp" / "in the way"));
-    EXPECT_THAT(error_of(get({"1111"})), testing::StartsWith("failed:"));
+    // The system's reason comes in the person's words, as in every other text of theirs.
+    const test::Conventions german(Language::German);
+    EXPECT_THAT(
+        error_of(get({"1111"})),
+        testing::AllOf(testing::StartsWith("failed:"), testing::EndsWith("passkeys: Das ist ein Ordner, keine Datei")));
 }
 
 TEST_F(Passkeys, OfferEachAccountInTurn)

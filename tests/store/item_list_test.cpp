@@ -1,4 +1,5 @@
 #include "store_fixture.h"
+#include "support/conventions.h"
 
 #include <future>
 #include <optional>
@@ -188,8 +189,11 @@ TEST_F(Load, CopiesTheOlderFileOnceAndTriesAgainAfterAFailure)
     put("older.json", R"([{"Title":"old","Due":"2026-03-01"}])");
     {
         const test::Unwritable fault(store->items_path());
+        const test::Conventions german(Language::German);
         restart(folder / "older.json");
-        EXPECT_TRUE(store->lock_items().refusal());
+        // The system's reason in the person's words, as everywhere else.
+        EXPECT_THAT(store->lock_items().refusal(),
+                    testing::Optional(testing::HasSubstr(": Das ist ein Ordner, keine Datei) ")));
     }
     restart(folder / "older.json");
     EXPECT_THAT(titles(), ElementsAre("old"));

@@ -177,7 +177,9 @@ TEST_F(SettingsInStore, MayBeWrittenOverOnlyOnceTheDamagedFileIsCopied)
     put("settings.json", "damaged");
     {
         const test::Unwritable fault(folder / "settings.json.bad");
-        EXPECT_THAT(error_of(change_theme()), HasSubstr("and no .bad copy"));
+        EXPECT_THAT(error_of(change_theme()),
+                    HasSubstr("(the file is damaged and its copy couldn't be kept: " +
+                              (folder / "settings.json.bad").string() + ": it is a folder, not a file)"));
     }
     must(change_theme());
     EXPECT_EQ(bytes_of("settings.json.bad"), "damaged");

@@ -137,6 +137,71 @@ TEST_F(ServerRequests, EndOrLockTheSignInOnlyWhenTheServerItselfSaysSo)
     }
 }
 
+TEST_F(ServerRequests, SayWhatEndedOrHeldUpTheSyncingInTheLanguageShownNow)
+{
+    // A sign-out or a lock stops the syncing, so its text is still shown after the person chooses another language.
+    const struct {
+        int status;
+        std::string body;
+        std::string_view before; ///< In the language of the moment of the failure, English.
+        std::string_view after;  ///< Once German is chosen.
+    } cases[] = {
+        {401, R"({"error":"Sign in first."})", "Signed out by the server: sign in again.",
+         "Vom Server abgemeldet: Melde dich erneut an."},
+        {401, R"({"error":"The account was deleted."})",
+         "The account was deleted: this device keeps its reminders, events, labels and calendars. To sync them, sign "
+         "in to another account or create one.",
+         "Das Konto wurde gelöscht: Dieses Gerät behält seine Erinnerungen, Termine, Labels und Kalender. Um sie zu "
+         "synchronisieren, melde dich bei einem anderen Konto an oder erstelle eines."},
+        {410, R"({"error":"Signed out."})",
+         "Signed out from another device: this device's reminders, events, labels and calendars are removed (your "
+         "account keeps them).",
+         "Von einem anderen Gerät aus abgemeldet: Die Erinnerungen, Termine, Labels und Kalender dieses Geräts wurden "
+         "entfernt (dein Konto behält sie)."},
+        {423, R"({"error":"The account's key changed."})",
+         "Couldn't sync: The account's key changed on another device: unlock sync here.",
+         "Synchronisierung fehlgeschlagen: Der Schlüssel des Kontos wurde auf einem anderen Gerät geändert: Entsperre "
+         "die Synchronisierung hier."},
+    };
+    for (const auto& [status, body, before, after] : cases) {
+        SCOPED_TRACE(before);
+        test::Rig device;
+        device.sign_in();
+        server.serve("/api/sync", {.status = status, .body = body});
+        Syncer(device.engine().sync_device(), device.context().sync, device.clock(), {}).tick();
+        EXPECT_EQ(must(device.call("settings"))["syncStatus"], before);
+        must(device.call("set_language", R"({"language":"de"})"));
+        EXPECT_EQ(must(device.call("settings"))["syncStatus"], after);
+    }
+}
+
+TEST_F(ServerRequests, SayThatTheServerIsBusyWhenItSaysSo)
+{
+    const auto busy = R"({"error":"The server is busy: try again in a minute."})";
+    const struct {
+        std::string language;
+        std::string body;
+        std::string_view shown;
+    } cases[] = {
+        {"en", busy, "Couldn't sync: the server is busy: try again in a minute"},
+        {"de", busy,
+         "Synchronisierung fehlgeschlagen: Der Server ist ausgelastet: Versuche es in einer Minute noch "
+         "einmal"},
+        {"ja", busy, "同期できませんでした：サーバーが混み合っています。1分ほどしてからもう一度お試しください"},
+        // A gateway in the server's place says nothing of it.
+        {"en", "<html><body>Service Unavailable</body></html>", "Couldn't sync: the server answered 503"},
+    };
+    for (const auto& [language, body, shown] : cases) {
+        SCOPED_TRACE(shown);
+        test::Rig device;
+        device.sign_in();
+        must(device.call("set_language", json::Object{{"language", language}}));
+        server.serve("/api/sync", {.status = 503, .body = body});
+        Syncer(device.engine().sync_device(), device.context().sync, device.clock(), {}).tick();
+        EXPECT_EQ(must(device.call("settings"))["syncStatus"], shown);
+    }
+}
+
 TEST_F(ServerRequests, SayWhenTheProxyInSettingsIsWhatStandsInTheWay)
 {
     const test::HttpProxy open;

@@ -200,6 +200,44 @@ TEST_F(Shell, TheMainWindowTellsWhyItShowsNotThePersonsOwnWhenTheirFileCouldNotB
                 testing::StartsWith("Tavix couldn't read your settings ("));
 }
 
+TEST_F(Shell, TheMainWindowTellsInThePersonsWordsWhyADamagedFileCouldNotBeKeptAside)
+{
+    // The reader's account of the damage and the system's English are for the log.
+    const struct {
+        std::string name;
+        std::string told;
+    } files[] = {
+        {"reminders.json",
+         "Tavix konnte deine Erinnerungen nicht lesen (die Datei ist beschädigt, und ihre Kopie konnte "
+         "nicht angelegt werden: {}.bad: Das ist ein Ordner, keine Datei) und speichert daher keine "
+         "Änderungen, um sie nicht zu überschreiben. Beende Tavix und starte es neu."},
+        {"calendars.json", "Tavix konnte deine abonnierten Kalender nicht lesen (die Datei ist beschädigt, und ihre "
+                           "Kopie konnte nicht angelegt werden: {}.bad: Das ist ein Ordner, keine Datei) und speichert "
+                           "daher keine Änderungen, um sie nicht zu überschreiben. Beende Tavix und starte es neu."},
+    };
+    must(rig.call("set_language", R"({"language":"de"})"));
+    for (const auto& [name, told] : files) {
+        SCOPED_TRACE(name);
+        const auto file = rig.store().items_path().parent_path() / name;
+        rig.restart([&] {
+            must(files::replace(file, "{\"Week"));
+            std::filesystem::create_directories(file.string() + ".bad.tmp/in the way");
+        });
+        rig.take_events();
+        rig.show_main();
+        std::vector<std::string> errors;
+        for (const auto& event : rig.take_events())
+            if (event.name == "error" && event.to == "main")
+                errors.push_back(event.payload);
+        EXPECT_THAT(errors, ElementsAre(json::to_text(fmt::format(fmt::runtime(told), file.string()))));
+        close("main");
+        rig.restart([&] {
+            std::filesystem::remove_all(file.string() + ".bad.tmp");
+            std::filesystem::remove(file);
+        });
+    }
+}
+
 TEST_F(Shell, TheMainWindowTellsAtOnceOfAFileDamagedWhileTavixRuns)
 {
     must(rig.call("set_week_numbers", R"({"on":true})", "settings"));

@@ -83,14 +83,33 @@ Result<Export> read_export(std::string_view text)
     return exported;
 }
 
+/// Which exported item could not be read, in words that let the person find it: its title when it has one, else its
+/// place in the export. Why the reader refused it is the reader's English, for the log.
+std::string unreadable_item_text(const Export& exported, std::size_t index)
+{
+    constexpr std::size_t most_title_characters = 80;
+    const auto* title = exported.items[index]["Title"].as_string();
+    const auto trimmed = title ? text::trim(*title) : std::string_view();
+    if (!trimmed.empty()) {
+        const auto shown = text::shortened(trimmed, most_title_characters);
+        return labels::trf("“{0}”|an item of an export",
+                           shown.size() < trimmed.size() ? fmt::format("{}…", shown) : std::string(shown));
+    }
+    return labels::trf("item {0} of {1}|of an export", labels::count_text(static_cast<std::int64_t>(index + 1)),
+                       labels::count_text(static_cast<std::int64_t>(exported.items.size())));
+}
+
 Result<std::vector<core::Item>> read_items(const Export& exported)
 {
     std::vector<core::Item> items;
     items.reserve(exported.items.size());
-    for (const auto& value : exported.items) {
-        auto item = core::item_from_json(value);
-        if (!item)
-            return fail(labels::trf("That export has an item Tavix can't read ({0}).", item.error().text));
+    for (std::size_t index = 0; index < exported.items.size(); ++index) {
+        auto item = core::item_from_json(exported.items[index]);
+        if (!item) {
+            log::commands.error("import: item {} of the export can't be read: {}", index + 1, item.error().text);
+            return fail(
+                labels::trf("That export has an item Tavix can't read ({0}).", unreadable_item_text(exported, index)));
+        }
         items.push_back(*std::move(item));
     }
     return items;

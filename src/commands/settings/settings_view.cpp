@@ -161,11 +161,11 @@ SyncStatus sync_status(const State& state, const std::optional<Error>& unread, c
     if (unread)
         return {commands::unopened_sign_in_text(*unread), true};
     if (!state.is_signed_in())
-        return {state.error.value_or(""), state.error.has_value()}; // The error says why it was signed out.
+        return {state.error ? std::string(labels::tr(*state.error)) : "", state.error.has_value()}; // Why it ended.
     if (!state.email)
         return {};
     if (state.error)
-        return {labels::trf("Couldn't sync: {0}", labels::Reason{*state.error}), true};
+        return {labels::trf("Couldn't sync: {0}", labels::Reason{labels::tr(*state.error)}), true};
     if (const auto when = state.synced ? labels::instant_text(*state.synced, now) : std::nullopt)
         return {labels::trf("Synced {0}", *when)};
     return {std::string(labels::tr("Not synced yet"))};

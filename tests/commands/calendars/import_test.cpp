@@ -492,9 +492,43 @@ TEST(Import, ChangesNothingWhenItRefuses)
     EXPECT_EQ(import_text(rig, R"({"Tavix":2,"Items":[7]})"),
               "That export comes from a newer Tavix: update this one first.");
     EXPECT_EQ(import_text(rig, R"({"Tavix":1,"Labels":[{"Id":1,"Name":"A"}],"Items":[{"Due":"2026-03-03"},{}]})"),
-              "That export has an item Tavix can't read (a reminder has no Due).");
+              "That export has an item Tavix can't read (item 2 of 2).");
     EXPECT_TRUE(rig.store().lock_items().entries().empty());
     EXPECT_TRUE(rig.store().settings().labels.empty());
+}
+
+TEST(Import, NamesTheItemThatItCantReadInThePersonsWords)
+{
+    // The reader's own account ("invalid type: integer `5`, expected a string") is for the log.
+    const auto export_of = [](std::string_view items) { return fmt::format(R"({{"Tavix":1,"Items":{}}})", items); };
+    std::string many = "[";
+    for (int at = 0; at < 1233; ++at)
+        many += R"({"Title":"a","Due":"2026-03-03"},)";
+    many = export_of(many + "{}]");
+    const struct {
+        std::string language;
+        std::string text;
+        std::string answer;
+    } cases[] = {
+        {"en", export_of(R"([{"Title":"Dentist","Due":"soon"}])"),
+         "That export has an item Tavix can't read (“Dentist”)."},
+        {"de", export_of(R"([{"Title":" Zahnarzt ","Due":"2026-03-03","Status":7}])"),
+         "Dieser Export enthält einen Eintrag, den Tavix nicht lesen kann („Zahnarzt“)."},
+        {"de", export_of(R"([{"Due":"2026-03-03"},{"Title":5,"Due":"2026-03-03"}])"),
+         "Dieser Export enthält einen Eintrag, den Tavix nicht lesen kann (Eintrag 2 von 2)."},
+        {"de", many, "Dieser Export enthält einen Eintrag, den Tavix nicht lesen kann (Eintrag 1.234 von 1.234)."},
+        {"ja", export_of("[7]"), "エクスポートデータにTavixが読み込めない項目があります（1件中1件目）。"},
+        {"fr", export_of(fmt::format(R"([{{"Title":"{}","Due":"x"}}])", std::string(100, 'a'))),
+         fmt::format("Cet export contient un élément que Tavix ne peut pas lire («\u00a0{}…\u00a0»).",
+                     std::string(80, 'a'))},
+    };
+    for (const auto& [language, text, answer] : cases) {
+        SCOPED_TRACE(answer);
+        Rig rig;
+        must(rig.call("set_language", json::Object{{"language", language}}));
+        EXPECT_EQ(import_text(rig, text), answer);
+        EXPECT_TRUE(rig.store().lock_items().entries().empty());
+    }
 }
 
 TEST(ExportFiles, AreSavedAndOpenedThroughTheDialogs)
