@@ -81,6 +81,50 @@ TEST_F(List, SortsBySectionThenByTheTimeOnThePcsClock)
     EXPECT_EQ(pick(list(), {"summary", "badge"}), "8 open  ·  1 done|4");
 }
 
+TEST_F(List, CountsTheDaysAheadThatThePcsClockShows)
+{
+    // Apia's clock went from the end of 29 December 2011 to 31 December, Kiritimati's from 30 December 1994 to
+    // 1 January; São Paulo's from 00:00 to 01:00 on 4 November 2018. A time on the day skipped rings on the next.
+    const struct {
+        const char* zone;
+        const char* now;
+        std::vector<std::pair<const char*, const char*>> dues;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"Pacific/Apia",
+         "2011-12-29T23:59:00",
+         {{"thu", "2011-12-29T09:00"},
+          {"fri", "2011-12-30T09:00"},
+          {"sat", "2011-12-31T09:00"},
+          {"sun", "2011-12-31T09:30"},
+          {"a week", "2012-01-06T09:00"},
+          {"after", "2012-01-07T09:00"}},
+         {"thu|Today", "fri|Tomorrow", "sat|Tomorrow", "sun|Tomorrow", "a week|Next 7 days", "after|Next 30 days"}},
+        {"Pacific/Apia",
+         "2011-12-31T00:00:30",
+         {{"fri", "2011-12-30T09:00"}, {"sat", "2011-12-31T09:00"}},
+         {"fri|Today", "sat|Today"}},
+        {"Pacific/Kiritimati",
+         "1994-12-30T12:00:00",
+         {{"sat", "1994-12-31T08:00"}, {"sun", "1995-01-01T07:00"}},
+         {"sun|Tomorrow", "sat|Tomorrow"}},
+        {"America/Sao_Paulo",
+         "2018-11-03T23:59:59",
+         {{"half past", "2018-11-04T00:30"}, {"one", "2018-11-04T01:00"}},
+         {"one|Tomorrow", "half past|Tomorrow"}},
+        {"UTC",
+         "2011-12-29T23:59:00",
+         {{"fri", "2011-12-30T09:00"}, {"sat", "2011-12-31T09:00"}},
+         {"fri|Tomorrow", "sat|Next 7 days"}},
+    };
+    for (const auto& [zone, now, dues, expected] : cases) {
+        Rig rig(now, zone);
+        for (const auto& [title, due] : dues)
+            rig.add(item(due, fmt::format(R"("Title":"{}")", title)));
+        EXPECT_EQ(pick_each(must(rig.call("list"))["items"], {"title", "section"}), expected) << zone << " " << now;
+    }
+}
+
 TEST_F(List, PutsTheSecondPassThroughAnHourThatThePcsClockRepeatsAfterTheFirst)
 {
     // New York's clocks go back from 02:00 to 01:00 on 1 November 2026: 06:00 UTC is the second 01:00.
