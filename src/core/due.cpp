@@ -197,9 +197,8 @@ std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone p
     return item.status == Status::Snoozed ? item.snooze_until : std::nullopt;
 }
 
-std::optional<double> starts_within_hour(DateTime start, DateTime now)
+std::optional<double> starts_within_hour(std::int64_t seconds)
 {
-    const auto seconds = start - now;
     if (seconds < 1 || seconds > seconds_per_hour) {
         return std::nullopt;
     }

@@ -81,6 +81,6 @@ std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone
 std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone);
 
 /// For a start 1 to 3600 seconds ahead, the share of that last hour that has passed.
-std::optional<double> starts_within_hour(DateTime start, DateTime now);
+std::optional<double> starts_within_hour(std::int64_t seconds);
 
 } // namespace tavix::core

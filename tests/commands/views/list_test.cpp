@@ -125,6 +125,31 @@ TEST_F(List, CountsTheDaysAheadThatThePcsClockShows)
     }
 }
 
+TEST_F(List, CountsTheMinutesToGoInRealTimeAcrossAChangeOfClocks)
+{
+    // Minutes as zoneinfo counts them. São Paulo's 00:00 on 4 November 2018 is skipped and rings as the clock goes on;
+    // New York's clock skips 02:00 to 03:00 on 8 March 2026 and shows 01:00 to 02:00 twice on 1 November; Lord
+    // Howe's goes on from 02:00 to 02:30 on 4 October 2026 and back from 02:00 to 01:30 on 5 April.
+    const struct {
+        const char* zone;
+        const char* now;
+        const char* due;
+        const char* ahead;
+    } cases[] = {
+        {"America/Sao_Paulo", "2018-11-03T23:59:59", "2018-11-04T00:00", "1|In 1 min"},
+        {"America/New_York", "2026-03-08T01:30:00", "2026-03-08T03:10", "40|In 40 min"},
+        {"America/New_York", "2026-11-01T01:50:00", "2026-11-01T02:10", "80|"},
+        {"Australia/Lord_Howe", "2026-10-04T01:50:00", "2026-10-04T02:40", "20|In 20 min"},
+        {"Australia/Lord_Howe", "2026-04-05T01:50:00", "2026-04-05T02:10", "50|In 50 min"},
+        {"Asia/Kolkata", "2026-03-08T10:00:00", "2026-03-08T10:30", "30|In 30 min"},
+    };
+    for (const auto& [zone, now, due, ahead] : cases) {
+        Rig rig(now, zone);
+        rig.add(item(due));
+        EXPECT_EQ(pick(must(rig.call("list"))["items"].at(0), {"ahead", "soonText"}), ahead) << zone << " " << now;
+    }
+}
+
 TEST_F(List, PutsTheSecondPassThroughAnHourThatThePcsClockRepeatsAfterTheFirst)
 {
     // New York's clocks go back from 02:00 to 01:00 on 1 November 2026: 06:00 UTC is the second 01:00.
