@@ -90,7 +90,7 @@ void describe_start(ListRow& row, const Item& item, DateTime start, DateTime now
     row.soon = core::starts_within_hour(seconds_until(item, start, moment));
     if (row.soon)
         row.soon_text = labels::trf("In {0} min", *row.ahead);
-    if (const auto progress = row.ahead ? std::nullopt : core::event_progress(item, now, pc_zone)) {
+    if (const auto progress = row.ahead ? std::nullopt : core::event_progress(item, now, pc_zone, moment.instant)) {
         row.on_now = true;
         row.progress = *progress;
     }
