@@ -176,13 +176,19 @@ std::optional<Span> timed_occurrence(const Item& item, DateTime now, zones::Zone
 
 } // namespace
 
-std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone)
+std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment)
 {
     const auto span = timed_occurrence(item, now, pc_zone);
     if (!span || now < span->start) {
         return std::nullopt;
     }
-    return static_cast<double>(now - span->start) / static_cast<double>(span->seconds());
+    // Its readings are ones the clock shows; one that it shows twice is the first pass, as it began there.
+    const auto clock = item.zone.value_or(pc_zone);
+    const auto start = clock.instant_of(span->start);
+    const auto length = clock.instant_of(span->end) - start;
+    if (length <= Instant::duration::zero())
+        return static_cast<double>(now - span->start) / static_cast<double>(span->seconds());
+    return std::clamp(std::chrono::duration<double>(moment - start) / std::chrono::duration<double>(length), 0.0, 1.0);
 }
 
 std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone)
@@ -197,9 +203,8 @@ std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone p
     return item.status == Status::Snoozed ? item.snooze_until : std::nullopt;
 }
 
-std::optional<double> starts_within_hour(DateTime start, DateTime now)
+std::optional<double> starts_within_hour(std::int64_t seconds)
 {
-    const auto seconds = start - now;
     if (seconds < 1 || seconds > seconds_per_hour) {
         return std::nullopt;
     }

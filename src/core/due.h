@@ -74,13 +74,14 @@ std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zo
 /// (`unended_occurrence`).
 DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone);
 
-/// The share of a timed event's occurrence that has passed, while it runs.
-std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone);
+/// The share of a timed event's occurrence that has passed, while it runs, as real time passes: `now` is a reading of
+/// its clock, whose moment is `moment`.
+std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment);
 
 /// When a pending or snoozed reminder comes up, or a timed event's current or next occurrence starts as it runs.
 std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone);
 
 /// For a start 1 to 3600 seconds ahead, the share of that last hour that has passed.
-std::optional<double> starts_within_hour(DateTime start, DateTime now);
+std::optional<double> starts_within_hour(std::int64_t seconds);
 
 } // namespace tavix::core

@@ -566,6 +566,7 @@ private:
                                           .written = replaced->written,
                                           .is_date = replaced->is_date,
                                           .instant = reader.instant_at(id.value),
+                                          .is_floating = !replaced->is_date && reader.is_floating(replaced->is_utc),
                                           .cancelled = occurrence.cancelled});
     }
 

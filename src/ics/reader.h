@@ -21,6 +21,8 @@ struct TimeApart {
     bool is_date = false;
     /// Where it names an instant: in UTC, a zone, or on the PC's clock for a floating time.
     std::optional<Instant> instant;
+    /// Written on no zone's clock that we know: a reading of whatever clock its series is on.
+    bool is_floating = false;
     /// Cancelled, rather than changed in an event of its own.
     bool cancelled = false;
 };

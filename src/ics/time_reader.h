@@ -51,6 +51,9 @@ public:
     /// zone that we do not know.
     bool is_on_event_clock(bool is_utc) const;
 
+    /// Whether a date-time as written names no zone that we know, nor does its calendar.
+    bool is_floating(bool is_utc) const { return !is_utc && !m_zone && m_rules == nullptr; }
+
     /// The event's clock at a date-time as written. A floating time is on the clock of the zone that
     /// its calendar names; without one it stays as it is, and so does a time that its zone skips.
     DateTime to_event_clock(DateTime written, bool is_utc) const;

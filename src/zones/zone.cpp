@@ -249,6 +249,20 @@ std::optional<Instant> zone_to_utc(Zone zone, DateTime time)
     return zone.instant_of(time);
 }
 
+std::vector<Date> days_skipped(Zone zone, Date from, Date to)
+{
+    std::vector<Date> skipped;
+    if (to <= from + 1)
+        return skipped;
+    for (const auto change : zone.changes(zone.instant_of(DateTime(from + 1)), zone.instant_of(DateTime(to)))) {
+        const Date last_shown(zone.clock_at(change - std::chrono::milliseconds(1)));
+        for (auto day = std::max(last_shown + 1, from + 1); day < std::min(Date(zone.clock_at(change)), to);
+             day = day + 1)
+            skipped.push_back(day);
+    }
+    return skipped;
+}
+
 std::string unicode_zone_id(std::string_view name)
 {
     UErrorCode status = U_ZERO_ERROR;

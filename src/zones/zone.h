@@ -77,6 +77,9 @@ std::optional<Instant> zone_to_utc(Zone zone, DateTime time);
 /// "Asia/Calcutta" for "Asia/Kolkata". Empty for a name that the data does not know.
 std::string unicode_zone_id(std::string_view name);
 
+/// The dates after `from` and before `to` that the zone's clock never shows, as where it went on a whole day.
+std::vector<Date> days_skipped(Zone zone, Date from, Date to);
+
 /// An instant as the UTC clock shows it, and back.
 DateTime utc_clock(Instant instant);
 Instant utc_instant(DateTime time);

@@ -28,8 +28,34 @@ TEST(NextAlert, StaysDueUntilTheEventEnds)
     const auto event = item("2025-03-01T10:00", R"("Kind":"Event","End":"2025-03-01T11:00:00","Alert":15)");
     EXPECT_EQ(next_alert(event, {}, at("2025-03-01T10:30"), utc), event.due);
     EXPECT_FALSE(next_alert(event, {}, at("2025-03-01T11:00"), utc));
-    EXPECT_EQ(event_progress(event, at("2025-03-01T10:15"), utc), 0.25);
-    EXPECT_FALSE(event_progress(event, at("2025-03-01T09:59"), utc));
+    EXPECT_EQ(event_progress(event, at("2025-03-01T10:15"), utc, zones::utc_instant(at("2025-03-01T10:15"))), 0.25);
+    EXPECT_FALSE(event_progress(event, at("2025-03-01T09:59"), utc, zones::utc_instant(at("2025-03-01T09:59"))));
+}
+
+TEST(EventProgress, PassesInRealTimeAcrossAChangeOfClocks)
+{
+    // Shares as zoneinfo counts them. São Paulo's clock went on from 00:00 to 01:00 on 4 November 2018, so 23:30 to
+    // 00:30 runs an hour, to 01:30; New York's shows 01:00 to 02:00 twice on 1 November 2026.
+    const struct {
+        const char* zone;
+        const char* start;
+        const char* end;
+        const char* now_utc;
+        double share;
+    } cases[] = {
+        {"America/Sao_Paulo", "2018-11-03T23:30", "2018-11-04T00:30:00", "2018-11-04T03:10", 2.0 / 3},
+        {"America/New_York", "2026-11-01T00:30", "2026-11-01T02:30:00", "2026-11-01T05:30", 1.0 / 3},
+        {"America/New_York", "2026-11-01T00:30", "2026-11-01T02:30:00", "2026-11-01T06:30", 2.0 / 3},
+        {"Asia/Kolkata", "2026-11-01T10:00", "2026-11-01T11:00:00", "2026-11-01T04:45", 0.25},
+    };
+    for (const auto& [zone, start, end, now_utc, share] : cases) {
+        const auto pc_zone = *zones::Zone::find(zone);
+        const auto event = item(start, fmt::format(R"("Kind":"Event","End":"{}")", end));
+        const auto moment = zones::utc_instant(at(now_utc));
+        const auto progress = event_progress(event, pc_zone.clock_at(moment), pc_zone, moment);
+        ASSERT_TRUE(progress) << zone << " " << now_utc;
+        EXPECT_NEAR(*progress, share, 1e-9) << zone << " " << now_utc;
+    }
 }
 
 TEST(NextAlert, NamesTheOccurrenceWhoseAlertFiredLast)

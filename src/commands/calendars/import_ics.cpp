@@ -227,6 +227,9 @@ std::optional<Date> day_replaced(const core::Item& series, const ics::TimeApart&
     };
     if (!by_moment)
         return replaced(DateTime(Date(apart.written)));
+    // A floating time is a reading of the series' own clock, wherever the PC has been since the series came.
+    if (apart.is_floating)
+        return replaced(apart.written);
     const auto named = apart.instant.transform([&](Instant at) { return series.zone.value_or(pc_zone).clock_at(at); });
     const auto day = named ? replaced(*named) : std::nullopt;
     // A series on the PC's clock that the moment names at no time of it is named by the time written, as a file's own
@@ -259,10 +262,34 @@ void take_out(store::ItemList& items, DaysTakenOut& taken_out)
     }
 }
 
-/// Ties an event on the PC's clock to the PC's present zone, so that it stays put when the user travels.
-void place_here(core::Item& item, zones::Zone pc_zone)
+/// The timed event here that the file's event is, or is a time of: the one with its UID, else its series.
+const core::Item* timed_here(const core::Item& item, const std::unordered_map<std::string, store::ItemEntry*>& present)
 {
-    if (item.zone || pc_zone.name().empty())
+    if (!item.event || !item.event->uid)
+        return nullptr;
+    auto uids = ics::series_uids(*item.event->uid);
+    uids.insert(uids.begin(), *item.event->uid);
+    for (const auto uid : uids) {
+        if (const auto found = present.find(std::string(uid)); found != present.end())
+            return found->second->item.is_all_day() ? nullptr : &found->second->item;
+    }
+    return nullptr;
+}
+
+/// Ties an event on the PC's clock to the PC's present zone, so that it stays put when the user travels. The file's
+/// floating times of an event here keep the clock that it was tied to when it first came instead: the PC may have
+/// moved since, and such a time means the same reading on the same clock.
+void place_here(core::Item& item, zones::Zone pc_zone,
+                const std::unordered_map<std::string, store::ItemEntry*>& present)
+{
+    if (item.zone)
+        return;
+    if (const auto* here = item.is_all_day() ? nullptr : timed_here(item, present)) {
+        item.zone = here->zone;
+        item.country = here->country;
+        return;
+    }
+    if (pc_zone.name().empty())
         return;
     if (!item.is_all_day())
         item.zone = pc_zone;
@@ -293,9 +320,9 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
     auto items = context.store.lock_items();
     const auto present = own_uids(items);
     for (auto& item : calendar.event_items)
-        place_here(item, now.pc_zone);
+        place_here(item, now.pc_zone, present);
     for (auto& series : calendar.series_without_start)
-        place_here(series, now.pc_zone);
+        place_here(series, now.pc_zone, present);
     const auto changeable = changeable_of(context.store, present);
     const auto held = held_series(present, changeable, calendar);
     std::vector<core::Item> to_add;

@@ -20,33 +20,58 @@ bool is_other_timed_event(const store::ItemEntry& entry, std::optional<ItemNumbe
     return entry.item.kind() == core::ItemKind::TimedEvent && entry.number != except;
 }
 
-core::Span on_pc_clock(const core::Item& item, core::Span span, const core::Now& now)
+/// When an occurrence runs: a time that its clock skips is read as late as the clock went on (as its alerts ring), a
+/// time that the clock shows twice is its first pass, and an end that then comes no later stays at the start.
+struct Running {
+    Instant start;
+    Instant end;
+};
+
+Running running(zones::Zone clock, core::Span span)
 {
-    return {core::to_local_time(item, span.start, now), core::to_local_time(item, span.end, now)};
+    const auto start = clock.instant_of(span.start);
+    return {start, std::max(start, clock.instant_of(span.end))};
 }
 
-/// When the draft's first occurrence takes place on the PC's clock; none unless it is an event with a length.
-std::optional<core::Span> timed_span(const Draft& draft, const core::Now& now)
+/// When the draft's first occurrence runs; none unless it is an event with a length.
+std::optional<Running> timed_span(const Draft& draft, const core::Now& now)
 {
     const auto picked = draft.read_start();
     const auto start = draft_start(draft);
     const auto end = draft.read_end();
     if (draft.kind() != core::ItemKind::TimedEvent || !picked || !start || !end || *end <= *picked)
         return std::nullopt;
-    core::Item in_zone;
-    in_zone.zone = draft.known_zone();
-    return on_pc_clock(in_zone, {*start, *start + (*end - *picked)}, now);
+    return running(draft.known_zone().value_or(now.pc_zone), {*start, *start + (*end - *picked)});
+}
+
+/// The item's first occurrence that runs during `own`, if any. The walk starts a little before `own` on the item's
+/// clock and goes a little past it, since a reading of a clock that skips or repeats a stretch can stand that far from
+/// when it runs.
+std::optional<Running> running_during(const core::Item& item, Running own, const core::Now& now)
+{
+    constexpr std::int64_t clocks_apart = 2 * seconds_per_hour;
+    const auto clock = item.zone.value_or(now.pc_zone);
+    const auto first = core::next_occurrence(item, clock.clock_at(own.start) - clocks_apart);
+    if (!first)
+        return std::nullopt;
+    const auto last = clock.clock_at(own.end) + clocks_apart;
+    core::Occurrences walk(item, first->start);
+    for (auto start = walk.next(); start && *start < last; start = walk.next()) {
+        const auto span = running(clock, core::occurrence_span(item, *start));
+        if (span.start < own.end && own.start < span.end && span.start < span.end)
+            return span;
+    }
+    return std::nullopt;
 }
 
 struct Overlap {
-    DateTime start;
-    DateTime end;
+    Running span;
     std::string_view title;
 
-    auto order() const { return std::tie(start, end, title); }
+    auto order() const { return std::tie(span.start, span.end, title); }
 };
 
-/// The form's warning that its event overlaps others; empty when it does not.
+/// The form's warning that its event overlaps others as they run; empty when it does not.
 std::string overlaps(Context& context, const Draft& draft, std::optional<ItemNumber> edited)
 {
     const auto now = context.now();
@@ -59,19 +84,16 @@ std::string overlaps(Context& context, const Draft& draft, std::optional<ItemNum
     for (const auto& entry : items) {
         if (!is_other_timed_event(entry, edited))
             continue;
-        const auto next = core::next_occurrence(entry.item, core::to_item_zone(entry.item, own->start, now));
-        if (!next)
-            continue;
-        const auto [start, end] = on_pc_clock(entry.item, *next, now);
-        if (start < own->end && own->start < end && start < end)
-            found.push_back({start, end, entry.item.title});
+        if (const auto span = running_during(entry.item, *own, now))
+            found.push_back({*span, entry.item.title});
     }
     if (found.empty())
         return {};
 
     const auto first = std::ranges::min(found, {}, &Overlap::order);
-    auto text = labels::trf("Overlaps “{0}” {1} – {2}", first.title, hour_minute_text(time_of(first.start)),
-                            hour_minute_text(time_of(first.end)));
+    const auto on_pc_clock = [&](Instant moment) { return hour_minute_text(time_of(now.pc_zone.clock_at(moment))); };
+    auto text = labels::trf("Overlaps “{0}” {1} – {2}", first.title, on_pc_clock(first.span.start),
+                            on_pc_clock(first.span.end));
     return found.size() == 1 ? text
                              : labels::trf_count(std::ssize(found) - 1, "{0} and {1} more", text, found.size() - 1);
 }

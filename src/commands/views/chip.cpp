@@ -66,13 +66,13 @@ std::string describe_event(Chip& chip, const Occurrence& event, Date day, const 
         if (event.first_day() == day)
             chip.time = hour_minute_text(time_of(event.local.start));
         chip.on_now = event.local.start <= prefs.local_now() && !chip.past;
-        chip.ahead = minutes_ahead(event.at, now);
+        chip.ahead = minutes_ahead(item, event.at, prefs.now());
         const auto span = core::occurrence_span(item, event.at);
         if (const auto running = core::running_span(item, span, prefs.now().pc_zone); running != span) {
             // Where the clock skipped its times, it runs as its alerts ring.
             chip.past = now >= running.end;
             chip.on_now = running.start <= now && !chip.past;
-            chip.ahead = minutes_ahead(running.start, now);
+            chip.ahead = minutes_ahead(item, running.start, prefs.now());
         }
     }
     return chip.when;
@@ -92,7 +92,7 @@ std::string describe_reminder(Chip& chip, const Occurrence& reminder, const View
     chip.unanswered = chip.current && core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant);
     if (const auto start = chip.current ? core::next_start(item, now, prefs.now().pc_zone) : std::optional(reminder.at);
         start && (chip.current || chip.next))
-        chip.ahead = minutes_ahead(comes_at(item, *start, prefs.now().pc_zone), now);
+        chip.ahead = minutes_ahead(item, comes_at(item, *start, prefs.now().pc_zone), prefs.now());
 
     auto line = with_zone(chip.when, reminder, chip, prefs);
     if (chip.current && item.status != Status::Pending) {

@@ -29,11 +29,20 @@ DateTime comes_at(const core::Item& item, DateTime start, zones::Zone pc_zone)
     return item.is_event() ? start : core::due_ring(item, start, pc_zone).time;
 }
 
-std::optional<std::int64_t> minutes_ahead(std::optional<DateTime> start, DateTime now)
+std::int64_t seconds_until(const core::Item& item, DateTime start, const core::Now& now)
 {
-    if (!start || *start <= now)
+    const auto moment = item.zone.value_or(now.pc_zone).instant_of(start);
+    return std::chrono::duration_cast<std::chrono::seconds>(moment -
+                                                            std::chrono::floor<std::chrono::seconds>(now.instant))
+        .count();
+}
+
+std::optional<std::int64_t> minutes_ahead(const core::Item& item, std::optional<DateTime> start, const core::Now& now)
+{
+    const auto seconds = start ? seconds_until(item, *start, now) : 0;
+    if (seconds <= 0)
         return std::nullopt;
-    return (*start - now + seconds_per_minute - 1) / seconds_per_minute;
+    return (seconds + seconds_per_minute - 1) / seconds_per_minute;
 }
 
 std::string note_text(const core::Item& item)

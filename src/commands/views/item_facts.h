@@ -18,8 +18,12 @@ std::optional<DateTime> upcoming_occurrence(const core::Item& item, DateTime now
 /// alert rings then.
 DateTime comes_at(const core::Item& item, DateTime start, zones::Zone pc_zone);
 
-/// The minutes until `start`, rounded up; none unless it lies ahead.
-std::optional<std::int64_t> minutes_ahead(std::optional<DateTime> start, DateTime now);
+/// The whole seconds from now until `start`, a reading of the item's clock, as real time passes, also across a change
+/// of clocks: a reading that the clock skips is as late as it went on, one that it shows twice its first pass.
+std::int64_t seconds_until(const core::Item& item, DateTime start, const core::Now& now);
+
+/// The minutes until `start`, rounded up (`seconds_until`); none unless it lies ahead.
+std::optional<std::int64_t> minutes_ahead(const core::Item& item, std::optional<DateTime> start, const core::Now& now);
 
 /// More of a description than a row, a chip or its tip shows: a page that lays out all of a long one
 /// stalls.

@@ -83,13 +83,14 @@ void describe_state(ListRow& row, const Item& item, DateTime now, const ViewPref
     row.unanswered = core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant);
 }
 
-void describe_start(ListRow& row, const Item& item, DateTime start, DateTime now, zones::Zone pc_zone)
+void describe_start(ListRow& row, const Item& item, DateTime start, DateTime now, const core::Now& moment)
 {
-    row.ahead = minutes_ahead(start, now);
-    row.soon = core::starts_within_hour(start, now);
+    const auto pc_zone = moment.pc_zone;
+    row.ahead = minutes_ahead(item, start, moment);
+    row.soon = core::starts_within_hour(seconds_until(item, start, moment));
     if (row.soon)
         row.soon_text = labels::trf("In {0} min", *row.ahead);
-    if (const auto progress = row.ahead ? std::nullopt : core::event_progress(item, now, pc_zone)) {
+    if (const auto progress = row.ahead ? std::nullopt : core::event_progress(item, now, pc_zone, moment.instant)) {
         row.on_now = true;
         row.progress = *progress;
     }
@@ -108,7 +109,7 @@ ListRow list_row(const RowPlace& place, const ViewPrefs& prefs)
         describe_state(row, item, now, prefs);
     const auto pc_zone = prefs.now().pc_zone;
     if (const auto start = place.upcoming ? place.start : core::next_start(item, now, pc_zone))
-        describe_start(row, item, comes_at(item, *start, pc_zone), now, pc_zone);
+        describe_start(row, item, comes_at(item, *start, pc_zone), now, prefs.now());
 
     row.at = iso_date_time(place.start);
     row.when = labels::span_text(item, place.start);

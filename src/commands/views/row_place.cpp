@@ -36,12 +36,13 @@ RowPlace place_at(const store::ItemEntry& entry, DateTime start, Section earlies
 {
     constexpr std::int64_t ranks_per_section = std::int64_t{1} << 50; // more seconds than any two dates are apart
     const auto local_start = prefs.local_time(entry.item, start);
-    const auto days_ahead = Date(local_start) - prefs.today();
-    const auto section = std::max(section_for(days_ahead), earliest);
     // Ordered by the moment, so that the second pass through an hour that the PC's clock repeats comes after the
-    // first; a reading of a time that the clock skips has the moment at which its alerts ring.
+    // first; a reading of a time that the clock skips has the moment at which its alerts ring, and is on that day.
     const auto& now = prefs.now();
     const auto moment = zones::zone_to_utc(entry.item.zone.value_or(now.pc_zone), start);
+    const auto day = moment && !entry.item.is_all_day() ? Date(now.pc_zone.clock_at(*moment)) : Date(local_start);
+    const auto days_ahead = prefs.days_ahead(day);
+    const auto section = std::max(section_for(days_ahead), earliest);
     const auto ahead = moment ? std::chrono::duration_cast<std::chrono::seconds>(*moment - now.instant).count()
                               : local_start - prefs.local_now();
     const auto rank = std::to_underlying(section) * ranks_per_section + ahead;

@@ -16,12 +16,22 @@ ViewPrefs::ViewPrefs(const core::Now& now, store::Settings settings, std::shared
     , m_sync_state(std::move(sync_state))
     , m_labels(all_labels(m_settings, *m_sync_state))
 {
+    constexpr std::int64_t days_of_sections = 31;
+    m_days_skipped =
+        zones::days_skipped(now.pc_zone, today(),
+                            today() + std::max<std::int64_t>(days_of_sections, m_settings.later_days.value_or(0)) + 2);
     for (const auto& calendar : calendars)
         m_calendars.push_back({calendar.id, calendar.name, calendar.shown_color(), calendar.hidden});
     if (m_settings.online)
         m_home_country = m_settings.online->country;
     else
         m_home_country = zones::zone_country(now.pc_zone.name());
+}
+
+std::int64_t ViewPrefs::days_ahead(Date date) const
+{
+    const auto skipped = std::ranges::lower_bound(m_days_skipped, date) - m_days_skipped.begin();
+    return date - today() - (date > today() ? skipped : 0);
 }
 
 DateTime ViewPrefs::now_for(const core::Item& item) const

@@ -42,6 +42,9 @@ public:
     DateTime local_now() const { return m_local_now; }
     Date today() const { return Date(m_local_now); }
 
+    /// How many days after today the PC's clock shows that date: a day that it skips whole is not counted.
+    std::int64_t days_ahead(Date date) const;
+
     /// Now on the item's clock.
     DateTime now_for(const core::Item& item) const;
 
@@ -75,6 +78,8 @@ private:
 
     core::Now m_now;
     DateTime m_local_now;
+    /// The days that the PC's clock skips whole, from today on as far as the List's sections reach.
+    std::vector<Date> m_days_skipped;
     store::Settings m_settings;
     std::shared_ptr<const store::State> m_sync_state;
     std::vector<store::Label> m_labels;

@@ -369,6 +369,51 @@ TEST(ImportIcs, CancelsATimeOfASeriesHereOnThePcsClockThatAFileNamesInUtcsForm)
     }
 }
 
+TEST(ImportIcs, ReadsAFloatingFileOnTheClockThatItsSeriesWasFirstImportedOnAfterThePcsZoneChanged)
+{
+    // A weekly meeting at 09:00 on no zone's clock, imported before the PC moves to another zone, and then what the
+    // file's program writes of it since.
+    const std::string series = "BEGIN:VEVENT\nUID:m\nSUMMARY:Meeting\nDTSTART:20260309T090000\n"
+                               "DTEND:20260309T100000\nRRULE:FREQ=WEEKLY;COUNT=3\n";
+    const std::string moved = "BEGIN:VEVENT\nUID:m\nRECURRENCE-ID:20260323T090000\nSUMMARY:Moved\n"
+                              "DTSTART:20260324T150000\nDTEND:20260324T160000\nEND:VEVENT\n";
+    const struct {
+        const char* why;
+        std::string file;
+        const char* summary;
+        std::vector<std::string> starts;
+    } cases[] = {
+        {"cancelled alone",
+         "BEGIN:VCALENDAR\nMETHOD:CANCEL\nBEGIN:VEVENT\nUID:m\nRECURRENCE-ID:20260316T090000\nSTATUS:CANCELLED\n"
+         "END:VEVENT\nEND:VCALENDAR\n",
+         "0 events imported, 1 there already.",
+         {"Meeting 2026-03-09T09:00:00", "Meeting 2026-03-23T09:00:00"}},
+        {"moved alone",
+         moved,
+         "1 event imported.",
+         {"Meeting 2026-03-09T09:00:00", "Meeting 2026-03-16T09:00:00", "Moved 2026-03-24T15:00:00"}},
+        {"the whole file again",
+         series + "EXDATE:20260316T090000\nEND:VEVENT\n" + moved,
+         "1 event imported, 1 there already.",
+         {"Meeting 2026-03-09T09:00:00", "Moved 2026-03-24T15:00:00"}},
+    };
+    for (const auto& [from, to] : {std::pair{"America/New_York", "Asia/Kolkata"},
+                                   {"Asia/Kolkata", "America/New_York"},
+                                   {"UTC", "America/New_York"}}) {
+        for (const auto& [why, file, summary, starts] : cases) {
+            Rig rig("2026-03-02T12:00:00", from);
+            must(rig.call("import_ics_text", {{"name", "x"}, {"text", series + "END:VEVENT\n"}}));
+            rig.desktop().session.zone = to;
+            const auto said = rig.call("import_ics_text", {{"name", "x"}, {"text", file}});
+            EXPECT_EQ(said ? std::string(said->text()) : said.error().text, summary)
+                << from << " to " << to << ", " << why;
+            EXPECT_EQ(all_starts(rig), starts) << from << " to " << to << ", " << why;
+            for (const auto& entry : rig.store().lock_items())
+                EXPECT_EQ(entry.item.zone, zones::Zone::find(from)) << entry.item.title << ", " << why;
+        }
+    }
+}
+
 TEST(ImportIcs, LeavesASeriesSharedToViewOnlyAsItIs)
 {
     // Bo's weekly meeting, in a label Bo shares to view only, and the file it came from, changed since.

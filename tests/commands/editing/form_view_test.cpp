@@ -235,6 +235,60 @@ TEST(Overlaps, NamesTheFirstOtherEventOnThePcsClock)
     EXPECT_EQ(warning(R"("id":5)"), "Overlaps “Tea” 15:45 – 17:00");
 }
 
+TEST(Overlaps, ComparesEventsByWhenTheyRunWhereTheClockSkipsOrRepeats)
+{
+    // A time that the clock skips runs as late as the clock went on; a time on the PC's clock that it shows twice is
+    // its first pass. Moments as zoneinfo gives them.
+    struct Case {
+        const char* pc_zone;
+        const char* day;
+        const char* from;
+        const char* to;
+        const char* draft_zone;
+        const char* other;
+        const char* other_end;
+        const char* other_zone;
+        const char* warning;
+    };
+    for (const auto& [pc_zone, day, from, to, draft_zone, other, other_end, other_zone, warning] : {
+             // 02:15 to 02:45 runs from 03:15 to 03:45.
+             Case{"America/New_York", "2026-03-08", "03:20", "03:30", "", "2026-03-08T02:15", "2026-03-08T02:45", "",
+                  "Overlaps “Call” 03:15 – 03:45"},
+             // 01:30 to 02:30 runs an hour, to 03:30.
+             Case{"America/New_York", "2026-03-08", "03:00", "03:10", "", "2026-03-08T01:30", "2026-03-08T02:30", "",
+                  "Overlaps “Call” 01:30 – 03:30"},
+             // 01:30 to 02:00 ends as 02:00 to 02:30 begins, at 03:00.
+             Case{"America/New_York", "2026-03-08", "01:30", "02:00", "", "2026-03-08T02:00", "2026-03-08T02:30", "",
+                  ""},
+             // Lord Howe's clock goes on half an hour: 02:00 to 02:20 runs from 02:30 to 02:50.
+             Case{"Australia/Lord_Howe", "2026-10-04", "02:35", "02:45", "", "2026-10-04T02:00", "2026-10-04T02:20", "",
+                  "Overlaps “Call” 02:30 – 02:50"},
+             // 06:10 to 06:20 in UTC is 01:10 to 01:20 of the second pass, after the first pass's 01:00 to 01:30.
+             Case{"America/New_York", "2026-11-01", "01:00", "01:30", "", "2026-11-01T06:10", "2026-11-01T06:20", "UTC",
+                  ""},
+             Case{"America/New_York", "2026-11-01", "06:10", "06:20", "UTC", "2026-11-01T01:00", "2026-11-01T01:30", "",
+                  ""},
+             // 05:50 to 06:30 in UTC runs from 01:50 of the first pass to 01:30 of the second.
+             Case{"America/New_York", "2026-11-01", "01:40", "01:55", "", "2026-11-01T05:50", "2026-11-01T06:30", "UTC",
+                  "Overlaps “Call” 01:50 – 01:30"},
+             Case{"Asia/Kolkata", "2026-03-08", "12:30", "13:00", "", "2026-03-08T07:20", "2026-03-08T07:30", "UTC",
+                  "Overlaps “Call” 12:50 – 13:00"},
+         }) {
+        FormRig rig(fmt::format("{}T00:00:00", day), pc_zone);
+        const auto zoned = [](std::string_view zone) {
+            return zone.empty() ? std::string("null") : fmt::format(R"("{}")", zone);
+        };
+        rig.add_item(other, fmt::format(R"("Title":"Call","Kind":"Event","End":"{}:00","Zone":{})", other_end,
+                                        zoned(other_zone)));
+        const std::string_view start(from), end(to);
+        const auto draft = rig.draft(fmt::format(
+            R"("event":true,"picked":"{0}","hour":"{1}","minute":"{2}","toDay":"{0}","toHour":"{3}","toMinute":"{4}",)"
+            R"("zone":{5})",
+            day, start.substr(0, 2), start.substr(3), end.substr(0, 2), end.substr(3), zoned(draft_zone)));
+        EXPECT_EQ(must(rig.call_with("overlaps", draft)), std::string(warning)) << pc_zone << " " << day << " " << from;
+    }
+}
+
 TEST(BusyUntil, NamesTheRunningEventThatEndsFirstWithinADay)
 {
     FormRig rig;

@@ -81,6 +81,75 @@ TEST_F(List, SortsBySectionThenByTheTimeOnThePcsClock)
     EXPECT_EQ(pick(list(), {"summary", "badge"}), "8 open  ·  1 done|4");
 }
 
+TEST_F(List, CountsTheDaysAheadThatThePcsClockShows)
+{
+    // Apia's clock went from the end of 29 December 2011 to 31 December, Kiritimati's from 30 December 1994 to
+    // 1 January; São Paulo's from 00:00 to 01:00 on 4 November 2018. A time on the day skipped rings on the next.
+    const struct {
+        const char* zone;
+        const char* now;
+        std::vector<std::pair<const char*, const char*>> dues;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"Pacific/Apia",
+         "2011-12-29T23:59:00",
+         {{"thu", "2011-12-29T09:00"},
+          {"fri", "2011-12-30T09:00"},
+          {"sat", "2011-12-31T09:00"},
+          {"sun", "2011-12-31T09:30"},
+          {"a week", "2012-01-06T09:00"},
+          {"after", "2012-01-07T09:00"}},
+         {"thu|Today", "fri|Tomorrow", "sat|Tomorrow", "sun|Tomorrow", "a week|Next 7 days", "after|Next 30 days"}},
+        {"Pacific/Apia",
+         "2011-12-31T00:00:30",
+         {{"fri", "2011-12-30T09:00"}, {"sat", "2011-12-31T09:00"}},
+         {"fri|Today", "sat|Today"}},
+        {"Pacific/Kiritimati",
+         "1994-12-30T12:00:00",
+         {{"sat", "1994-12-31T08:00"}, {"sun", "1995-01-01T07:00"}},
+         {"sun|Tomorrow", "sat|Tomorrow"}},
+        {"America/Sao_Paulo",
+         "2018-11-03T23:59:59",
+         {{"half past", "2018-11-04T00:30"}, {"one", "2018-11-04T01:00"}},
+         {"one|Tomorrow", "half past|Tomorrow"}},
+        {"UTC",
+         "2011-12-29T23:59:00",
+         {{"fri", "2011-12-30T09:00"}, {"sat", "2011-12-31T09:00"}},
+         {"fri|Tomorrow", "sat|Next 7 days"}},
+    };
+    for (const auto& [zone, now, dues, expected] : cases) {
+        Rig rig(now, zone);
+        for (const auto& [title, due] : dues)
+            rig.add(item(due, fmt::format(R"("Title":"{}")", title)));
+        EXPECT_EQ(pick_each(must(rig.call("list"))["items"], {"title", "section"}), expected) << zone << " " << now;
+    }
+}
+
+TEST_F(List, CountsTheMinutesToGoInRealTimeAcrossAChangeOfClocks)
+{
+    // Minutes as zoneinfo counts them. São Paulo's 00:00 on 4 November 2018 is skipped and rings as the clock goes on;
+    // New York's clock skips 02:00 to 03:00 on 8 March 2026 and shows 01:00 to 02:00 twice on 1 November; Lord
+    // Howe's goes on from 02:00 to 02:30 on 4 October 2026 and back from 02:00 to 01:30 on 5 April.
+    const struct {
+        const char* zone;
+        const char* now;
+        const char* due;
+        const char* ahead;
+    } cases[] = {
+        {"America/Sao_Paulo", "2018-11-03T23:59:59", "2018-11-04T00:00", "1|In 1 min"},
+        {"America/New_York", "2026-03-08T01:30:00", "2026-03-08T03:10", "40|In 40 min"},
+        {"America/New_York", "2026-11-01T01:50:00", "2026-11-01T02:10", "80|"},
+        {"Australia/Lord_Howe", "2026-10-04T01:50:00", "2026-10-04T02:40", "20|In 20 min"},
+        {"Australia/Lord_Howe", "2026-04-05T01:50:00", "2026-04-05T02:10", "50|In 50 min"},
+        {"Asia/Kolkata", "2026-03-08T10:00:00", "2026-03-08T10:30", "30|In 30 min"},
+    };
+    for (const auto& [zone, now, due, ahead] : cases) {
+        Rig rig(now, zone);
+        rig.add(item(due));
+        EXPECT_EQ(pick(must(rig.call("list"))["items"].at(0), {"ahead", "soonText"}), ahead) << zone << " " << now;
+    }
+}
+
 TEST_F(List, PutsTheSecondPassThroughAnHourThatThePcsClockRepeatsAfterTheFirst)
 {
     // New York's clocks go back from 02:00 to 01:00 on 1 November 2026: 06:00 UTC is the second 01:00.
