@@ -233,46 +233,56 @@ test('at twice the text the share dialog shows each choice whole, its second lin
 });
 
 /**
- * The texts of these elements whose marks above or below the letters reach past the nearest box that
- * cuts, without scrolling, what stands out of it upwards or downwards. A text's ink is measured in its own font, from the
- * line's box, where the line's first font puts its baseline.
+ * The texts of these elements whose marks above or below the letters reach past a box that cuts,
+ * without scrolling, what stands out of it upwards or downwards. A text's ink is measured in its own
+ * font, from the line's box, where the line's first font puts its baseline.
  */
-const cutMarks = (page: Page, css: string) =>
-  page.evaluate((css) => {
-    const pen = document.createElement('canvas').getContext('2d')!;
-    // What a box that scrolls hides can be scrolled into view.
-    const cutter = (element: Element) => {
-      for (let box: Element | null = element; box; box = box.parentElement) {
-        const overflow = getComputedStyle(box).overflowY;
-        if (overflow !== 'visible') return /auto|scroll/.test(overflow) ? undefined : box;
-      }
-      return undefined;
-    };
-    return [...document.querySelectorAll<HTMLElement>(css)]
-      .filter((element) => element.checkVisibility({ visibilityProperty: true }))
-      .filter((element) => {
-        const style = getComputedStyle(element);
-        pen.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
-        const ink = pen.measureText(element.textContent!);
-        const text = document.createRange();
-        text.selectNodeContents(element);
-        const line = text.getBoundingClientRect();
-        const top = line.top - Math.max(0, ink.actualBoundingBoxAscent - ink.fontBoundingBoxAscent);
-        const bottom =
-          line.bottom + Math.max(0, ink.actualBoundingBoxDescent - ink.fontBoundingBoxDescent);
-        const box = cutter(element)?.getBoundingClientRect();
-        return box && (top < box.top - 0.5 || bottom > box.bottom + 0.5);
-      })
-      .map((element) => element.textContent!);
-  }, css);
+const cutMarks = (page: Page, css: string, { below = true } = {}) =>
+  page.evaluate(
+    (css, below) => {
+      const pen = document.createElement('canvas').getContext('2d')!;
+      // What a box that scrolls hides can be scrolled into view.
+      const cutters = (element: Element) => {
+        const boxes: Element[] = [];
+        for (let box: Element | null = element; box; box = box.parentElement) {
+          const overflow = getComputedStyle(box).overflowY;
+          if (/auto|scroll/.test(overflow)) break;
+          if (overflow !== 'visible') boxes.push(box);
+        }
+        return boxes;
+      };
+      return [...document.querySelectorAll<HTMLElement>(css)]
+        .filter((element) => element.checkVisibility({ visibilityProperty: true }))
+        .filter((element) => {
+          const style = getComputedStyle(element);
+          pen.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+          const ink = pen.measureText(element.textContent!);
+          const text = document.createRange();
+          text.selectNodeContents(element);
+          const line = text.getBoundingClientRect();
+          const top =
+            line.top - Math.max(0, ink.actualBoundingBoxAscent - ink.fontBoundingBoxAscent);
+          const bottom =
+            line.bottom + Math.max(0, ink.actualBoundingBoxDescent - ink.fontBoundingBoxDescent);
+          return cutters(element).some((cutter) => {
+            const box = cutter.getBoundingClientRect();
+            return top < box.top - 0.5 || (below && bottom > box.bottom + 0.5);
+          });
+        })
+        .map((element) => element.textContent!);
+    },
+    css,
+    below,
+  );
 
 // Each title short enough to show whole, so that its highest and lowest marks are on screen.
 test.each([
-  ['th', 'ตั้งค่านี้', 'กู้คืนที่นี่'],
-  ['hi', 'डॉक्टर से मिलने का समय', 'कृपया प्रिंट करें'],
+  ['th', 'ตั้งค่านี้', 'กู้คืนที่นี่', 'ปู่ที่นี่'],
+  ['hi', 'डॉक्टर से मिलने का समय', 'कृपया प्रिंट करें', 'प्रिंट करें'],
+  ['ar', 'موعد مُهِمٌّ', 'إجازة', 'أُمٌّ'],
 ])(
   'in %s the marks above and below the letters of a text that would be cut at its end show whole',
-  async (language, reminder, event) => {
+  async (language, reminder, event, meeting) => {
     const app = await startTavix({
       items: [
         { Title: reminder, Due: onDay(0, '23:59') },
@@ -283,6 +293,8 @@ test.each([
           End: onDay(2, '00:00'),
           AllDay: true,
         },
+        // A block of time cuts its title at the end of the lines it has room for, and nowhere above.
+        { Title: meeting, Kind: 'Event', Due: onDay(0, '10:00'), End: onDay(0, '11:30') },
       ],
       settings: { Language: language },
     });
@@ -292,6 +304,11 @@ test.each([
     await main.press('w');
     await main.find('.chip.span .title');
     expect(await cutMarks(main, '.chip:not(.block) .title')).toEqual([]);
+    for (const view of ['w', 'd']) {
+      await main.press(view);
+      await main.find('.block .title');
+      expect(await cutMarks(main, '.block .title', { below: false }), view).toEqual([]);
+    }
 
     await main.invoke('open_settings');
     const settings = await app.window('settings');

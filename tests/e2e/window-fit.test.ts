@@ -2,6 +2,7 @@ import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
 import { expectFocus, tabCycle, tabTo } from './harness/focus';
 import { Desktop, onDay, startServer, startTavix, type Page, type Tavix } from './harness/journey';
+import { DesktopSettings } from './harness/services';
 
 /** The share of the screen's height up to which a window grows before its content scrolls. */
 const largestShare = 0.85;
@@ -474,5 +475,31 @@ test.each(['1', '1.25', '2'])(
       /: Erinnerungen und Termine(, \+\d+ weitere)?$/.test(name),
     );
     expect(lists).toHaveLength(4);
+  },
+);
+
+test.each([
+  [100, 200],
+  [200, 100],
+])(
+  'when the desktop turns the text from %s to %s % while the program runs, the main window keeps the least size of the text it has now',
+  async (from, to) => {
+    const desktop = await Desktop.start('1920x1080');
+    const settings = await DesktopSettings.start(desktop, { 'Xft/DPI': (96 * 1024 * from) / 100 });
+    const app = await startTavix({ desktop, items: [{ Title: 'Tea', Due: onDay(1, '09:00') }] });
+    const main = await app.window('main');
+    await main.waitForText('Tea');
+    settings.set({ 'Xft/DPI': (96 * 1024 * to) / 100 });
+    await expect.poll(() => main.evaluate(() => devicePixelRatio)).toBe(to / 100);
+    // Dragged to its smallest.
+    await desktop.run('xdotool', 'windowsize', await desktop.waitForWindow('main'), 100, 100);
+    const least = { width: (440 * to) / 100, height: (420 * to) / 100 };
+    await expect
+      .poll(async () => {
+        const { width, height } = await main.bounds();
+        return { width, height };
+      })
+      .toEqual(least);
+    expect(await main.evaluate(() => [innerWidth, innerHeight])).toEqual([440, 420]);
   },
 );

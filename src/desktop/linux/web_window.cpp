@@ -223,13 +223,8 @@ WebWindow::~WebWindow()
 void WebWindow::apply_role(const WindowOptions& options, std::optional<Size> room)
 {
     if (m_role == WindowRole::Main) {
-        // At large text the least size can be more than the screen holds: the window then stays
-        // within the screen, and its page scrolls.
-        const int unit = toolkit_scale();
-        auto minimum = scaled(options.minimum_size, m_scale / unit);
-        if (room)
-            minimum = {std::min(minimum.width, room->width / unit), std::min(minimum.height, room->height / unit)};
-        gtk_widget_set_size_request(m_page.widget(), minimum.width, minimum.height);
+        m_minimum_size = options.minimum_size;
+        hold_least_size(room);
         m_resize_edges.emplace(m_window, m_page.widget());
         return;
     }
@@ -250,6 +245,17 @@ void WebWindow::apply_role(const WindowOptions& options, std::optional<Size> roo
     gtk_window_set_skip_pager_hint(m_window, TRUE);
     gtk_window_set_type_hint(m_window,
                              m_role == WindowRole::Popup ? GDK_WINDOW_TYPE_HINT_UTILITY : GDK_WINDOW_TYPE_HINT_DIALOG);
+}
+
+/// The least size is the page's, so it follows the text's scale. At large text it can be more than the screen
+/// holds: the window then stays within the screen, and its page scrolls.
+void WebWindow::hold_least_size(std::optional<Size> room)
+{
+    const int unit = toolkit_scale();
+    auto minimum = scaled(m_minimum_size, m_scale / unit);
+    if (room)
+        minimum = {std::min(minimum.width, room->width / unit), std::min(minimum.height, room->height / unit)};
+    gtk_widget_set_size_request(m_page.widget(), minimum.width, minimum.height);
 }
 
 void WebWindow::on_page_title()
@@ -606,7 +612,13 @@ void WebWindow::check_scale()
     const double now = scale();
     if (now == m_scale)
         return;
-    resize(scaled(m_bounds.size, now / std::exchange(m_scale, now)));
+    const double factor = now / std::exchange(m_scale, now);
+    // First, as the least size asked at the old scale would hold the window to it.
+    if (m_role == WindowRole::Main) {
+        const auto monitor = monitor_at(m_bounds);
+        hold_least_size(monitor ? std::optional(monitor->work_area.size) : std::nullopt);
+    }
+    resize(scaled(m_bounds.size, factor));
     m_page.set_scale(now);
     tell_page("window:scale", fmt::format("{}", now));
     m_system.observer().on_scale_changed(*this);

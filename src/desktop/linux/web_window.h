@@ -59,6 +59,7 @@ private:
     GtkWidget* widget() const { return GTK_WIDGET(m_window); }
     double scale() const;
     void apply_role(const WindowOptions& options, std::optional<Size> room);
+    void hold_least_size(std::optional<Size> room);
     void tell_page(std::string name, std::string payload);
     void report_size();
     void on_maximized_changed();
@@ -102,6 +103,8 @@ private:
     /// The size, and whether maximized, as the page last heard them.
     std::pair<Size, bool> m_reported_size;
     double m_scale = 1.0;
+    /// The main window's least size, in the page's pixels.
+    Size m_minimum_size;
     bool m_enabled = true;
     /// Mapped off screen, out of the window manager's hands, so that WebKit keeps its frame painted.
     bool m_parked = false;

@@ -86,6 +86,7 @@ export class Desktop {
   };
   private readonly programs: Running[] = [];
   private display?: Running;
+  private manager?: Running;
 
   static async start(screen = '1280x900', manager: WindowManager = 'openbox'): Promise<Desktop> {
     const desktop = new Desktop();
@@ -177,7 +178,7 @@ export class Desktop {
     const display = (this.display = this.launch(server));
     this.env.DBUS_SESSION_BUS_ADDRESS = await bus.printed(/(unix:\S+)\n/);
     this.env.DISPLAY = `:${await display.printed(/^(\d+)\n/m)}`;
-    this.launch(managers[manager]);
+    this.manager = this.launch(managers[manager]);
     // A window manager says that it manages the screen by naming its own window on the root.
     await until(`${manager} to manage the screen`, async () => {
       const check = await this.run('xprop', '-root', '_NET_SUPPORTING_WM_CHECK');
@@ -232,7 +233,31 @@ export class Desktop {
   }
 
   async waitForWindow(role: string): Promise<string> {
-    return until(`the window "${role}" to be shown`, () => this.visibleWindow(role));
+    return until(`the window "${role}" to be shown`, () => this.visibleWindow(role)).catch(
+      async (error: Error) => {
+        throw new Error(`${error.message}; ${await this.windowsState(role)}`);
+      },
+    );
+  }
+
+  /** Where the windows with this role stand, and whether the window manager still runs, for a failure to tell. */
+  private async windowsState(role: string): Promise<string> {
+    const manager = this.manager?.isRunning
+      ? 'the window manager runs'
+      : `the window manager has ended: ${this.manager?.output.slice(-2000)}`;
+    const tree = await this.run('xwininfo', '-root', '-tree').catch(() => '');
+    const ids = [...tree.matchAll(/^\s*(0x\w+) .*\("[\w.]*tavix" /gm)].map(([, id]) => id!);
+    const ofRole = async (id: string) => ((await this.roleOf(id)) === role ? [id] : []);
+    const found = (await Promise.all(ids.map(ofRole))).flat();
+    const windows = await Promise.all(
+      found.map(async (id) => {
+        const info = await this.run('xwininfo', '-id', id).catch(String);
+        const state = /Map State: (\w+)/.exec(info)?.[1] ?? info;
+        const geometry = /-geometry (\S+)/.exec(info)?.[1];
+        return `${id} ${state} ${geometry}`;
+      }),
+    );
+    return `${manager}; windows with that role: ${windows.join(', ') || 'none'}`;
   }
 
   /** The role of the window that has the focus, or undefined. */

@@ -1,5 +1,6 @@
 import type { GridBlock } from '../../../bridge';
 import { isEditable } from '../item-actions';
+import { marksStackHigh } from './stacked-marks';
 import {
   blockHasRoomForText,
   minutesPerDay,
@@ -17,6 +18,8 @@ export interface BlockShape {
   titleLines: number;
   /** Only its fill and its bar: its lane is too narrow for any letter. */
   bare: boolean;
+  /** Its title's first line starts lower, to leave room for marks stacked high above its letters. */
+  lowered: boolean;
   start: string;
   end: string | undefined;
   /** It began on an earlier day, so its chip has no time. */
@@ -26,6 +29,12 @@ export interface BlockShape {
 }
 
 const lineHeight = 14;
+
+/**
+ * A block lower than this keeps its title where any other has it: lowered, the title would lose the
+ * marks below its letters to the block's foot instead.
+ */
+const roomToLower = lineHeight + 6;
 
 /**
  * Worked out in one go rather than as a value each: a full week draws hundreds of blocks, and each
@@ -49,6 +58,7 @@ export function blockShape(
     tall: height + 2 >= shortestHour,
     titleLines: Math.max(1, Math.floor((height - 2) / lineHeight) - 1),
     bare: !blockHasRoomForText(columnWidth, block.cols),
+    lowered: height >= roomToLower && marksStackHigh(block.chip.title),
     start,
     end,
     continued: block.chip.time === '' && end !== undefined,
