@@ -44,13 +44,18 @@ std::string header_text(std::string_view text)
     return text::join(words, "\n ");
 }
 
-Outcome<void> send(const Call& call, std::string_view to, std::string_view subject, std::string_view text)
+Outcome<void> send(const Call& call, std::string_view to, std::string_view subject, std::string_view text,
+                   Delivery delivery = Delivery::Send)
 {
     const auto message = fmt::format("To: {}\nSubject: {}\nMIME-Version: 1.0\nContent-Type: text/plain; "
                                      "charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n{}\n",
                                      to, header_text(subject), text);
-    const auto written =
-        files::replace(call.config.mail.value() / fmt::format("{}-{}.eml", call.now, random_id()), message);
+    // A rehearsal is written under a hidden name, which no program that sends the folder's mail takes.
+    const auto name = fmt::format("{}{}-{}.eml", delivery == Delivery::Rehearse ? "." : "", call.now, random_id());
+    const auto path = call.config.mail.value() / name;
+    auto written = files::replace(path, message);
+    if (written && delivery == Delivery::Rehearse)
+        written = files::remove(path);
     if (written)
         return {};
     server_log.error("mail: {}", written.error().text);
@@ -104,13 +109,14 @@ Outcome<void> mail_sign_up_code(Call& call, std::string_view to, std::string_vie
                     code));
 }
 
-Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code)
+Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code, Delivery delivery)
 {
     speak_language_of(call);
     return send(call, to, trf("Your Tavix reset code: {0}", code),
                 trf("To set a new password, type this code in Tavix's Forgot your password?: {0}\n\nIt works for an "
                     "hour. If you didn't ask for it, you can ignore this email: your password stays as it is.",
-                    code));
+                    code),
+                delivery);
 }
 
 void mail_notice(Call& call, std::string_view to, Notice notice)

@@ -12,8 +12,13 @@ enum class Notice {
     RecoveryCodeUsed,
 };
 
+/// Whether a mail goes, or is only written and thrown away: what the server answers an address without an account
+/// takes the same steps, and so the same time, as its answer to one with it.
+enum class Delivery { Send, Rehearse };
+
 Outcome<void> mail_sign_up_code(Call& call, std::string_view to, std::string_view code);
-Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code);
+Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code,
+                              Delivery delivery = Delivery::Send);
 
 /// Tells the owner of an account what was just done to it, if mail can be sent.
 void mail_notice(Call& call, std::string_view to, Notice notice);

@@ -667,6 +667,37 @@ TEST_F(Strangers, ResetCodesForAddressesWithoutAnAccountAreAnsweredAlikeAndNotKe
         Status::Ok);
 }
 
+// The answer to a reset code tells nobody whether the address has an account, in its time too: the server takes the
+// same steps for one without, writing its mail as well, which it then throws away. So mail that can't be written is
+// refused alike.
+TEST_F(Strangers, AResetCodeTakesTheSameStepsForAnAddressWithoutAnAccount)
+{
+    server = &mailing;
+    Sender home{"home"};
+    sign_up_from(home, "ann@example.org");
+    mailed_text();
+    const auto emails = {"ann@example.org", "nobody@example.org"};
+    const auto ask = [&](std::string_view email) {
+        return from(Sender{"stranger"}, "resetcode", json::Object{{"email", email}}).answer;
+    };
+
+    for (const auto* email : emails)
+        EXPECT_EQ(ask(email).status, Status::Ok) << email;
+    const auto sent = std::distance(std::filesystem::directory_iterator(mail), {});
+    EXPECT_EQ(sent, 1) << "only the account's mail stays, and nothing beside it";
+    EXPECT_THAT(mailed_text(), ::testing::HasSubstr("To: ann@example.org\n"));
+
+    std::filesystem::remove_all(mail);
+    test::must(files::write(mail, "a file where the mail folder should be"));
+    clock.advance(1min);
+    for (const auto* email : emails) {
+        SCOPED_TRACE(email);
+        const auto refused = ask(email);
+        EXPECT_EQ(refused.status, Status::Failed);
+        EXPECT_EQ(refused.error(), "Couldn't send the email: try again in a few minutes.");
+    }
+}
+
 // Anyone may ask for a code for any address, once a minute each time: a stranger doing so all day would have the
 // server mail that person 1,440 codes a day.
 TEST_F(Strangers, NoStrangerHasOneAddressMailedMoreThanAFewCodesAnHour)
