@@ -128,7 +128,7 @@ Reply Service::post(Call& call, const Request& request) const
     if (access == Access::SignedIn || (access == Access::Either && !request.token.empty()))
         call.session = TRY(authenticate(call, request.token));
 
-    call.body = json::parse(request.body).value_or(nullptr);
+    call.body = json::from_text<json::Value>(request.body, m_config.most_body_values).value_or(nullptr);
     if (route == m_routes.end())
         route = m_routes.find(fmt::format("{}/{}", path, call.text("do")));
     return route == m_routes.end() ? not_found() : route->second.handler(call);
