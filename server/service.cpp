@@ -5,6 +5,7 @@
 #include "server/accounts/accounts.h"
 #include "server/accounts/codes.h"
 #include "server/accounts/key_asks.h"
+#include "server/accounts/mail.h"
 #include "server/accounts/sessions.h"
 #include "server/storage/schema.h"
 
@@ -164,6 +165,12 @@ std::optional<Listener> Service::listener(std::string_view token)
         return Listener{call.session, is_asked(call)};
     });
     return found ? std::optional(*found) : std::nullopt;
+}
+
+void Service::sweep_rehearsals()
+{
+    if (m_config.mail)
+        throw_rehearsals_away(*m_config.mail);
 }
 
 Outcome<std::string> Service::reset_code(std::string_view email)

@@ -50,12 +50,8 @@ Outcome<void> send(const Call& call, std::string_view to, std::string_view subje
     const auto message = fmt::format("To: {}\nSubject: {}\nMIME-Version: 1.0\nContent-Type: text/plain; "
                                      "charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n{}\n",
                                      to, header_text(subject), text);
-    // A rehearsal is written under a hidden name, which no program that sends the folder's mail takes.
     const auto name = fmt::format("{}{}-{}.eml", delivery == Delivery::Rehearse ? "." : "", call.now, random_id());
-    const auto path = call.config.mail.value() / name;
-    auto written = files::replace(path, message);
-    if (written && delivery == Delivery::Rehearse)
-        written = files::remove(path);
+    const auto written = files::replace(call.config.mail.value() / name, message);
     if (written)
         return {};
     server_log.error("mail: {}", written.error().text);
@@ -99,6 +95,15 @@ Wording wording_of(Notice notice)
 }
 
 } // namespace
+
+void throw_rehearsals_away(const files::Path& folder)
+{
+    std::error_code unreadable;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, unreadable)) {
+        if (const auto name = entry.path().filename().string(); name.starts_with('.') && name.ends_with(".eml"))
+            (void)files::remove(entry.path()); // one that stays is taken with the next
+    }
+}
 
 Outcome<void> mail_sign_up_code(Call& call, std::string_view to, std::string_view code)
 {
