@@ -14,6 +14,9 @@ struct Config {
     std::string public_url;                           ///< The address that clients use, without a final slash.
     std::size_t guess_memory = Guesses::most_entries; ///< Subjects of guessing without an account that are kept.
     int sign_ups = 1'000; ///< Sign-ups in ten minutes: codes mailed, or where no mail is sent, accounts made.
+    /// Values that a request's body may hold, as many as the program reads in an answer: each costs the server some
+    /// 60 bytes while it is read, however short, so that 128 MB of zeros would take gigabytes and seconds.
+    std::size_t most_body_values = 8'000'000;
 };
 
 } // namespace tavix::server

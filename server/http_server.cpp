@@ -324,6 +324,16 @@ void hand_over(SoupServer* server, GSocket* socket)
         server_log.error("a connection was dropped: {}", error->message);
 }
 
+/// The mails that were only written are thrown away together, once a minute, so that doing it tells nothing of
+/// which request wrote them.
+constexpr guint rehearsal_sweep_seconds = 60;
+
+gboolean sweep_rehearsals(gpointer service)
+{
+    static_cast<Service*>(service)->sweep_rehearsals();
+    return G_SOURCE_CONTINUE;
+}
+
 gboolean quit(gpointer loop)
 {
     g_main_loop_quit(static_cast<GMainLoop*>(loop));
@@ -350,6 +360,8 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     soup_server_add_handler(server, live_path, on_live_request, &front, nullptr);
     soup_server_add_websocket_handler(server, live_path, nullptr, const_cast<char**>(protocols), on_socket, &front,
                                       nullptr);
+    service.sweep_rehearsals();
+    g_timeout_add_seconds(rehearsal_sweep_seconds, sweep_rehearsals, &service);
     g_unix_signal_add(SIGINT, quit, loop);
     g_unix_signal_add(SIGTERM, quit, loop);
 

@@ -5,6 +5,7 @@
 #include "server/accounts/accounts.h"
 #include "server/accounts/codes.h"
 #include "server/accounts/key_asks.h"
+#include "server/accounts/mail.h"
 #include "server/accounts/sessions.h"
 #include "server/storage/schema.h"
 
@@ -128,7 +129,7 @@ Reply Service::post(Call& call, const Request& request) const
     if (access == Access::SignedIn || (access == Access::Either && !request.token.empty()))
         call.session = TRY(authenticate(call, request.token));
 
-    call.body = json::parse(request.body).value_or(nullptr);
+    call.body = json::from_text<json::Value>(request.body, m_config.most_body_values).value_or(nullptr);
     if (route == m_routes.end())
         route = m_routes.find(fmt::format("{}/{}", path, call.text("do")));
     return route == m_routes.end() ? not_found() : route->second.handler(call);
@@ -164,6 +165,12 @@ std::optional<Listener> Service::listener(std::string_view token)
         return Listener{call.session, is_asked(call)};
     });
     return found ? std::optional(*found) : std::nullopt;
+}
+
+void Service::sweep_rehearsals()
+{
+    if (m_config.mail)
+        throw_rehearsals_away(*m_config.mail);
 }
 
 Outcome<std::string> Service::reset_code(std::string_view email)

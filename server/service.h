@@ -59,6 +59,9 @@ public:
     /// A reset code for the operator to pass on.
     Outcome<std::string> reset_code(std::string_view email);
 
+    /// Throws away the mails that were only written, together, away from any request (see Delivery).
+    void sweep_rehearsals();
+
 private:
     /// Runs `work` in a transaction that is committed unless it refuses.
     template <typename T>

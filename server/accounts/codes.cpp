@@ -29,6 +29,16 @@ std::string random_symbols(std::string_view alphabet, std::size_t count)
     return symbols;
 }
 
+std::string new_reset_code()
+{
+    return random_symbols("23456789ABCDEFGHJKLMNPQRSTUVWXYZ", 12);
+}
+
+std::string grouped_reset_code(std::string_view code)
+{
+    return fmt::format("{}-{}-{}", code.substr(0, 4), code.substr(4, 4), code.substr(8));
+}
+
 } // namespace
 
 void store_code(Call& call, CodeSlot slot, std::string_view code, std::chrono::minutes life, std::string_view payload)
@@ -109,16 +119,17 @@ std::string issue_sign_up_code(Call& call, std::string_view email)
 
 std::string issue_reset_code(Call& call, std::string_view email, std::string_view asker)
 {
-    const auto code = random_symbols("23456789ABCDEFGHJKLMNPQRSTUVWXYZ", 12);
+    const auto code = new_reset_code();
     store_code(call, {Purpose::Reset, email}, code, 1h, asker);
-    return fmt::format("{}-{}-{}", code.substr(0, 4), code.substr(4, 4), code.substr(8));
+    return grouped_reset_code(code);
 }
 
-void note_asked(Call& call, CodeSlot slot)
+std::string note_asked(Call& call, CodeSlot slot)
 {
     // No code hashes to an empty text.
     call.db.run("INSERT OR REPLACE INTO codes VALUES (?, ?, '', ?, ?, ?)", std::to_underlying(slot.purpose),
                 slot.subject, call.asker(), call.now, call.after(pause_between_mails));
+    return grouped_reset_code(new_reset_code());
 }
 
 std::string reset_guesses(Call& call, std::string_view email)

@@ -48,8 +48,9 @@ std::string issue_sign_up_code(Call& call, std::string_view email);
 /// Three groups of four symbols, for `asker` to type (Call::asker), or anyone when that is empty.
 std::string issue_reset_code(Call& call, std::string_view email, std::string_view asker);
 
-/// Keeps the address from asking again within the pause, as a code does, without a code that anyone could use.
-void note_asked(Call& call, CodeSlot slot);
+/// Keeps the address from asking again within the pause, as a code does, without a code that anyone could use. Gives
+/// a text shaped as a reset code, which nothing stores, for the mail that is written and thrown away in its place.
+std::string note_asked(Call& call, CodeSlot slot);
 
 /// The subject under which wrong reset codes for the address are counted. A code that the operator handed out has
 /// counts of its own from its start: strangers cannot make one, and the operator's command runs beside the server,

@@ -44,13 +44,14 @@ std::string header_text(std::string_view text)
     return text::join(words, "\n ");
 }
 
-Outcome<void> send(const Call& call, std::string_view to, std::string_view subject, std::string_view text)
+Outcome<void> send(const Call& call, std::string_view to, std::string_view subject, std::string_view text,
+                   Delivery delivery = Delivery::Send)
 {
     const auto message = fmt::format("To: {}\nSubject: {}\nMIME-Version: 1.0\nContent-Type: text/plain; "
                                      "charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n{}\n",
                                      to, header_text(subject), text);
-    const auto written =
-        files::replace(call.config.mail.value() / fmt::format("{}-{}.eml", call.now, random_id()), message);
+    const auto name = fmt::format("{}{}-{}.eml", delivery == Delivery::Rehearse ? "." : "", call.now, random_id());
+    const auto written = files::replace(call.config.mail.value() / name, message);
     if (written)
         return {};
     server_log.error("mail: {}", written.error().text);
@@ -95,6 +96,15 @@ Wording wording_of(Notice notice)
 
 } // namespace
 
+void throw_rehearsals_away(const files::Path& folder)
+{
+    std::error_code unreadable;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, unreadable)) {
+        if (const auto name = entry.path().filename().string(); name.starts_with('.') && name.ends_with(".eml"))
+            (void)files::remove(entry.path()); // one that stays is taken with the next
+    }
+}
+
 Outcome<void> mail_sign_up_code(Call& call, std::string_view to, std::string_view code)
 {
     speak_language_of(call);
@@ -104,13 +114,14 @@ Outcome<void> mail_sign_up_code(Call& call, std::string_view to, std::string_vie
                     code));
 }
 
-Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code)
+Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code, Delivery delivery)
 {
     speak_language_of(call);
     return send(call, to, trf("Your Tavix reset code: {0}", code),
                 trf("To set a new password, type this code in Tavix's Forgot your password?: {0}\n\nIt works for an "
                     "hour. If you didn't ask for it, you can ignore this email: your password stays as it is.",
-                    code));
+                    code),
+                delivery);
 }
 
 void mail_notice(Call& call, std::string_view to, Notice notice)

@@ -12,8 +12,18 @@ enum class Notice {
     RecoveryCodeUsed,
 };
 
+/// Whether a mail goes, or is only written, to be thrown away later: what the server answers an address without an
+/// account takes the same steps, and so the same time, as its answer to one with it. Its file is written under a
+/// hidden name, which no program that sends the folder's mail takes, and removed later with the others, since
+/// removing it at once would make that answer the slower one.
+enum class Delivery { Send, Rehearse };
+
+/// Removes the files of the mails that were only written.
+void throw_rehearsals_away(const files::Path& folder);
+
 Outcome<void> mail_sign_up_code(Call& call, std::string_view to, std::string_view code);
-Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code);
+Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code,
+                              Delivery delivery = Delivery::Send);
 
 /// Tells the owner of an account what was just done to it, if mail can be sent.
 void mail_notice(Call& call, std::string_view to, Notice notice);

@@ -24,11 +24,11 @@ Reply send_reset_code(Call& call)
     const Mailbox mailbox{.stands = account.has_value(),
                           .is_known = !call.session.id.empty() || (account && is_known_device(call, account->id))};
     TRY(check_pause(call, slot, mailbox));
-    // An address without an account is held to the same pauses, but keeps nothing longer: strangers may name any.
-    if (!account)
-        note_asked(call, slot);
-    else // the code goes to the mailbox of whoever asked from here: their try at it skips the turns of strangers' tries
-        TRY(mail_reset_code(call, email, issue_reset_code(call, email, call.asker())));
+    // An address without an account is held to the same pauses, but keeps nothing longer: strangers may name any. It
+    // takes the same steps, its mail written and thrown away, so that neither the answer nor its time tells which it
+    // is. The code goes to the mailbox of whoever asked from here: their try at it skips the turns of strangers' tries.
+    const auto code = account ? issue_reset_code(call, email, call.asker()) : note_asked(call, slot);
+    TRY(mail_reset_code(call, email, code, account ? Delivery::Send : Delivery::Rehearse));
     count_mail(call, slot, mailbox);
     return {};
 }

@@ -50,7 +50,10 @@ void withdraw_from_shares(Call& call, const Account& account)
         else
             take_back_copies(call, share, account.id);
     }
-    call.db.run("UPDATE people SET wrapped = '', key = '', rekey = 0 WHERE email = ?", account.email);
+    // An account made later for the address is offered them anew.
+    call.db.run(
+        "UPDATE people SET wrapped = '', key = '', rekey = 0, offer = lower(hex(randomblob(16))) WHERE email = ?",
+        account.email);
 }
 
 void signal_share(Call& call, const Share& share)

@@ -50,11 +50,16 @@ Outcome<void> store_seals(Call& call, const Share& share)
     return {};
 }
 
+void set_wrap(Call& call, const Person& person, std::string_view wrapped)
+{
+    call.db.run("UPDATE people SET wrapped = ? WHERE share = ? AND email = ?", wrapped, person.share, person.email);
+}
+
 /// Hands a person the share key under their public key.
 void store_wrap(Call& call, const Person& person, std::string_view wrapped)
 {
     count_offer(call, person);
-    call.db.run("UPDATE people SET wrapped = ? WHERE share = ? AND email = ?", wrapped, person.share, person.email);
+    set_wrap(call, person, wrapped);
     if (const auto account = find_account(call, person.email))
         call.signal(account->id);
     call.signal(call.session.account); // the owner's other devices show the person as offered it now
@@ -111,8 +116,9 @@ Reply rekey(Call& call)
     retire_key(call, share.owner, share.key);
 
     // An offer that waits for the person's answer stays in their list under the new key, however many they were
-    // offered lately: the bounds keep new offers waiting, and never take back one made. Others held wait with the
-    // owner, whose devices offer them the new key later.
+    // offered lately: the bounds keep new offers waiting, and never take back one made. It is the same offer, which
+    // their devices have announced: it counts for nothing more, and they fetch its new key when they subscribe. Others
+    // held wait with the owner, whose devices offer them the new key later.
     std::set<std::string, std::less<>> offered;
     for (const auto& person : people_of(call, share)) {
         if (!person.has_joined() && !person.wrapped.empty())
@@ -121,7 +127,9 @@ Reply rekey(Call& call)
     call.db.run("UPDATE people SET wrapped = '', rekey = (key != '') WHERE share = ?", share.id);
     for (const auto& wrap : *wraps) {
         const auto person = find_person(call, share.id, normal_email(wrap["email"].text()));
-        if (person && (offered.contains(person->email) || offer_held(call, *person) == NoOffer::None))
+        if (person && offered.contains(person->email))
+            set_wrap(call, *person, wrap["wrapped"].text());
+        else if (person && offer_held(call, *person) == NoOffer::None)
             store_wrap(call, *person, wrap["wrapped"].text());
     }
     if (call.text("ics").empty())
@@ -150,7 +158,8 @@ Reply add_person(Call& call)
         return refuse("Give an email.");
     if (email == own_account(call).email)
         return refuse("That's your own email.");
-    if (call.db.run("INSERT OR IGNORE INTO people (share, email) VALUES (?, ?)", share.id, email) > 0)
+    if (call.db.run("INSERT OR IGNORE INTO people (share, email, offer) VALUES (?, ?, ?)", share.id, email,
+                    random_id()) > 0)
         call.signal(share.owner); // the owner's other devices list them
     return share_list(call);
 }

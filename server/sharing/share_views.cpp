@@ -65,6 +65,7 @@ json::Object subscription_record(Call& call, const Person& place)
     };
     add_unless_empty(record, "wrapped", place.wrapped);
     add_unless_empty(record, "key", place.key);
+    add_unless_empty(record, "offer", place.offer);
     return record;
 }
 

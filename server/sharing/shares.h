@@ -34,6 +34,7 @@ struct Share {
 struct Person {
     std::string share, email, wrapped, key;
     bool rekey, alerts;
+    std::string offer; ///< Tells the offer to them from another, since the key that it wraps changes with each re-key.
 
     bool has_joined() const { return !key.empty(); }
 };

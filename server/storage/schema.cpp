@@ -197,6 +197,11 @@ CREATE TABLE deleted_accounts (            -- kept while their devices could sti
     expires INTEGER NOT NULL
 ) STRICT;
 )sql",
+    R"sql(
+-- Marks the offer to each person, the same through re-keys: the key wrapped for them changes with each.
+ALTER TABLE people ADD COLUMN offer TEXT NOT NULL DEFAULT '';
+UPDATE people SET offer = lower(hex(randomblob(16)));
+)sql",
 };
 
 constexpr auto schema_version = static_cast<std::int64_t>(1 + upgrades.size());

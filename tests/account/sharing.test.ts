@@ -323,6 +323,34 @@ it('announces only the newest few of the labels that a stranger offers at once',
   expect((await shareList(account)).subs).toHaveLength(5);
 });
 
+it('announces a label offered once, though its owner re-keys it before the answer', async ({
+  world,
+}) => {
+  const { owner, share } = await family(world, 'view', false);
+  const bob = await world.person('bob');
+  const account = await bob.account();
+  const storage = pageStorage();
+  await shareList(account); // makes Bob's key pair, and Cat's
+  await shareList(await (await world.person('cat')).account());
+  for (const email of ['bob@example.org', 'cat@example.org'])
+    await addPerson(owner, share.id, email);
+  expect(await invitationNotices(account, storage)).toEqual([
+    'ann shares “Family” with you: subscribe in Settings, Labels.',
+  ]);
+
+  const { wrapped } = (await shareList(account)).subs[0];
+  await removePerson(owner, share.id, 'cat@example.org');
+  expect((await shareList(account)).subs[0].wrapped).not.toBe(wrapped);
+  expect(await invitationNotices(account, storage)).toEqual([]);
+  // What a device stored before offers were marked still counts.
+  const [sub] = (await shareList(account)).subs;
+  const older = pageStorage();
+  older.setItem('tavix-invites-seen', JSON.stringify([`${sub.share} ${sub.wrapped}`]));
+  expect(await invitationNotices(account, older)).toEqual([]);
+  await subscribeInvited(account, sub);
+  await bob.shows('Picnic');
+});
+
 it('holds back a label offered to someone whom a stranger offered many, and tells its owner why', async ({
   world,
 }) => {

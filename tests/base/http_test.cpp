@@ -70,11 +70,12 @@ std::jthread trickle(const SilentPort& port, std::size_t bytes)
         const int connection = port.next_connection(5s);
         char head[4096];
         (void)::read(connection, head, sizeof head);
+        // The client may have given up and closed already, which a plain write would answer with SIGPIPE.
         const std::string start = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n";
-        (void)::write(connection, start.data(), start.size());
+        (void)::send(connection, start.data(), start.size(), MSG_NOSIGNAL);
         for (std::size_t sent = 0; sent < bytes && !stop.stop_requested(); ++sent) {
             std::this_thread::sleep_for(200ms);
-            (void)::write(connection, "x", 1);
+            (void)::send(connection, "x", 1, MSG_NOSIGNAL);
         }
         while (!stop.stop_requested())
             std::this_thread::sleep_for(50ms);

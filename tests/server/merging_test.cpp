@@ -21,6 +21,42 @@ TEST_F(Merging, EachKeyTakesItsNewestChange)
     EXPECT_EQ(sync(first)["Items"], json::Array{});
 }
 
+// Each value of a body costs the server far more than its text while it is read, however short: a body of more values
+// than the program reads in an answer is refused unread, and changes nothing.
+TEST_F(Merging, ABodyOfMoreValuesThanTheProgramReadsIsRefusedAndChangesNothing)
+{
+    Service bounded{{.data = folder.path() / "bounded", .public_url = "http://localhost:1", .most_body_values = 60},
+                    clock};
+    const auto post_to = [&](std::string_view route, const std::string& body, std::string_view token = "") {
+        const auto response =
+            bounded.handle({.path = fmt::format("/api/{}", route), .token = token, .body = body}).response;
+        return Answer{response.status, value(response.body)};
+    };
+    const auto made = post_to("signup", fmt::format(R"({{"email":"ann@example.org","key":"{}","keys":{{"kid":"kid",)"
+                                                    R"("wrapped":"w","rwrapped":"r","recovery":"proof"}}}})",
+                                                    verifier("right")));
+    const auto token = made.body["token"].text();
+    const auto sync_with = [&](std::string_view title, int zeros) {
+        std::string junk = "0";
+        for (int zero = 1; zero < zeros; ++zero)
+            junk += ",0";
+        return post_to("sync",
+                       fmt::format(R"({{"Version":0,"Key":"kid","Items":[{{"Id":"{0}","Updated":1,"Data":)"
+                                   R"({{"Title":"{0}"}}}}],"Unknown":[{1}]}})",
+                                   title, junk),
+                       token);
+    };
+
+    const auto refused = sync_with("flood", 60);
+    EXPECT_EQ(refused.status, Status::BadRequest);
+    EXPECT_EQ(refused.error(), "That isn't a sync.");
+    const auto taken = sync_with("kept", 40);
+    ASSERT_EQ(taken.status, Status::Ok) << taken.error();
+    const auto items = post_to("sync", R"({"Version":0,"Key":"kid"})", token).body["Items"];
+    ASSERT_EQ(items.as_array()->size(), 1U) << "only the item of the sync that was taken";
+    EXPECT_EQ(items.at(0)["Id"], "kept");
+}
+
 TEST_F(Merging, AWholeChangeHoldsFromItsOwnStampOn)
 {
     send(first, 20, R"("Data":{"Title":"old key"})");

@@ -85,6 +85,18 @@ protected:
                     from);
     }
 
+    /// A new key for the share, wrapped for Bob.
+    json::Object rekey_for_bob(std::string_view id, std::string_view kid, std::string_view wrapped) const
+    {
+        return {{"do", "rekey"},
+                {"id", id},
+                {"key", "sealed"},
+                {"kid", kid},
+                {"link", "l"},
+                {"meta", value(R"({"Name":"n"})")},
+                {"wrapped", json::Array{json::Object{{"email", "bob@example.org"}, {"wrapped", wrapped}}}}};
+    }
+
     /// The labels offered to Bob or subscribed to.
     std::size_t offers() { return act(member, "list").body["subs"].as_array()->size(); }
 
@@ -433,15 +445,7 @@ TEST_F(Sharing, TheOffersWaitingForOnePersonAreBoundedWhoeverSendsThem)
     EXPECT_EQ(sync(owner)["Invites"], 0);
 
     // A new key for a label already offered offers it again in the same place.
-    const auto rekey =
-        json::Object{{"do", "rekey"},
-                     {"id", share_id(0)},
-                     {"key", "sealed"},
-                     {"kid", "next"},
-                     {"link", "l"},
-                     {"meta", value(R"({"Name":"n"})")},
-                     {"wrapped", json::Array{json::Object{{"email", "bob@example.org"}, {"wrapped", "v"}}}}};
-    ASSERT_EQ(post("share", rekey, strangers.front()).status, Status::Ok);
+    ASSERT_EQ(post("share", rekey_for_bob(share_id(0), "next", "v"), strangers.front()).status, Status::Ok);
     EXPECT_EQ(offers(), most_offers_waiting);
 
     // Declining one makes room, and so does subscribing to one.
@@ -502,20 +506,42 @@ TEST_F(Sharing, ANewKeyForALabelOfferedAlreadyKeepsItOffered)
         post("share", json::Object{{"do", "remove"}, {"id", again}, {"email", "bob@example.org"}}, stranger);
     }
     for (const auto* kid : {"second", "third"}) {
-        const auto rekey =
-            json::Object{{"do", "rekey"},
-                         {"id", SHARE_ID},
-                         {"key", "sealed"},
-                         {"kid", kid},
-                         {"link", "l"},
-                         {"meta", value(R"({"Name":"n"})")},
-                         {"wrapped", json::Array{json::Object{{"email", "bob@example.org"}, {"wrapped", kid}}}}};
-        ASSERT_EQ(post("share", rekey, owner).status, Status::Ok);
+        ASSERT_EQ(post("share", rekey_for_bob(SHARE_ID, kid, kid), owner).status, Status::Ok);
         const auto subs = act(member, "list").body["subs"];
         ASSERT_EQ(subs.as_array()->size(), 1) << kid;
         EXPECT_EQ(subs.at(0)["wrapped"], kid);
         EXPECT_EQ(held(), "");
     }
+}
+
+// The person's devices announce an offer once. A new key for a label that waits for their answer is the same offer, so
+// it keeps its mark, takes nothing of their hour's room and wakes none of their devices, however often its owner
+// re-keys it; listed again after it was taken back, it is a new one.
+TEST_F(Sharing, ANewKeyForALabelOfferedAlreadyIsTheSameOffer)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    ASSERT_EQ(offer(stranger, 1, SHARE_ID).status, Status::Ok);
+    const auto mark = [&] { return std::string(act(member, "list").body["subs"].at(0)["offer"].text()); };
+    const auto first = mark();
+    EXPECT_FALSE(first.empty());
+
+    for (int turn = 0; turn < most_offers_an_hour; ++turn) {
+        const auto kid = fmt::format("key {}", turn);
+        ASSERT_FALSE(told("share", rekey_for_bob(SHARE_ID, kid, kid), stranger).contains(member.account())) << turn;
+    }
+    EXPECT_EQ(act(member, "list").body["subs"].at(0)["wrapped"], fmt::format("key {}", most_offers_an_hour - 1));
+    EXPECT_EQ(mark(), first);
+    EXPECT_EQ(offer(owner, 1, "TTTTTTTTTTTTTTTTTTTTTT").status, Status::Ok) << "the hour's room is as it was";
+
+    for (const auto* step : {"remove", "person"})
+        post("share", json::Object{{"do", step}, {"id", SHARE_ID}, {"email", "bob@example.org"}}, stranger);
+    const auto wrap = json::Object{{"do", "wrap"}, {"id", SHARE_ID}, {"email", "bob@example.org"}, {"wrapped", "w"}};
+    ASSERT_EQ(post("share", wrap, stranger).status, Status::Ok);
+    const auto subs = act(member, "list").body["subs"];
+    const auto again =
+        std::ranges::find(*subs.as_array(), SHARE_ID, [](const auto& sub) { return sub["share"].text(); });
+    ASSERT_NE(again, subs.as_array()->end());
+    EXPECT_NE((*again)["offer"].text(), first);
 }
 
 TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)

@@ -94,13 +94,24 @@ protected:
         sender.token = made.body["token"].text();
     }
 
+    /// The mails that went, which a program that sends them takes: not those only written, under hidden names.
+    std::vector<files::Path> sent_mails() const
+    {
+        std::vector<files::Path> sent;
+        for (const auto& entry : std::filesystem::directory_iterator(mail)) {
+            if (!entry.path().filename().string().starts_with('.'))
+                sent.push_back(entry.path());
+        }
+        return sent;
+    }
+
     /// The code of the mail sent last, which is then read.
     std::string mailed(const RE2& shape)
     {
         std::string code;
-        for (const auto& sent : std::filesystem::directory_iterator(mail)) {
-            RE2::PartialMatch(test::must(files::read(sent.path())), shape, &code);
-            std::filesystem::remove(sent.path());
+        for (const auto& sent : sent_mails()) {
+            RE2::PartialMatch(test::must(files::read(sent)), shape, &code);
+            std::filesystem::remove(sent);
         }
         return code;
     }
@@ -109,9 +120,9 @@ protected:
     std::string mailed_text()
     {
         std::string text;
-        for (const auto& sent : std::filesystem::directory_iterator(mail)) {
-            text += test::must(files::read(sent.path()));
-            std::filesystem::remove(sent.path());
+        for (const auto& sent : sent_mails()) {
+            text += test::must(files::read(sent));
+            std::filesystem::remove(sent);
         }
         return text;
     }
@@ -667,6 +678,39 @@ TEST_F(Strangers, ResetCodesForAddressesWithoutAnAccountAreAnsweredAlikeAndNotKe
         Status::Ok);
 }
 
+// The answer to a reset code tells nobody whether the address has an account, in its time too: the server takes the
+// same steps for one without, writing its mail as well, which it then throws away. So mail that can't be written is
+// refused alike.
+TEST_F(Strangers, AResetCodeTakesTheSameStepsForAnAddressWithoutAnAccount)
+{
+    server = &mailing;
+    Sender home{"home"};
+    sign_up_from(home, "ann@example.org");
+    mailed_text();
+    const auto emails = {"ann@example.org", "nobody@example.org"};
+    const auto ask = [&](std::string_view email) {
+        return from(Sender{"stranger"}, "resetcode", json::Object{{"email", email}}).answer;
+    };
+
+    const auto files = [&] { return std::distance(std::filesystem::directory_iterator(mail), {}); };
+    for (const auto* email : emails)
+        EXPECT_EQ(ask(email).status, Status::Ok) << email;
+    EXPECT_EQ(files(), 2);
+    mailing.sweep_rehearsals();
+    EXPECT_EQ(files(), 1) << "only the account's mail stays";
+    EXPECT_THAT(mailed_text(), ::testing::HasSubstr("To: ann@example.org\n"));
+
+    std::filesystem::remove_all(mail);
+    test::must(files::write(mail, "a file where the mail folder should be"));
+    clock.advance(1min);
+    for (const auto* email : emails) {
+        SCOPED_TRACE(email);
+        const auto refused = ask(email);
+        EXPECT_EQ(refused.status, Status::Failed);
+        EXPECT_EQ(refused.error(), "Couldn't send the email: try again in a few minutes.");
+    }
+}
+
 // Anyone may ask for a code for any address, once a minute each time: a stranger doing so all day would have the
 // server mail that person 1,440 codes a day.
 TEST_F(Strangers, NoStrangerHasOneAddressMailedMoreThanAFewCodesAnHour)
@@ -675,13 +719,13 @@ TEST_F(Strangers, NoStrangerHasOneAddressMailedMoreThanAFewCodesAnHour)
     Sender home{"home"};
     sign_up_from(home, "ann@example.org");
     mailed_text();
-    const auto mails = [&] { return std::ranges::distance(std::filesystem::directory_iterator(mail)); };
+    const auto mails = [&] { return sent_mails().size(); };
 
     struct Case {
         const char* what;
         const char* route;
         const char* email;
-        int mailed; // in two hours of asking
+        std::size_t mailed; // in two hours of asking
     };
     for (const auto& [what, route, email, mailed] : {
              Case{"a sign-up code for an address without an account", "signup", "ben@example.org", 10},

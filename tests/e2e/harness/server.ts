@@ -59,7 +59,9 @@ export class SyncServer {
 
   private filesIn(name: string): string[] {
     const folder = join(this.folder, name);
+    // Hidden files are mails only written, which the server throws away.
     return readdirSync(folder)
+      .filter((file) => !file.startsWith('.'))
       .sort()
       .map((file) => readFileSync(join(folder, file), 'utf8'));
   }

@@ -235,6 +235,11 @@ export interface SubRecord {
   joined: boolean;
   /** The share key wrapped to this account's public key. */
   wrapped?: Base64;
+  /**
+   * Marks the offer: the same through the owner's re-keys, which change `wrapped`, and new when the
+   * owner lists this account again. Older servers send none.
+   */
+  offer?: string;
   /** This account's copy of the share key, sealed with its account key, once joined. */
   key?: Wrapped;
   /** The share has a new key, which waits in `wrapped`. */

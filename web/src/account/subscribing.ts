@@ -73,8 +73,9 @@ const mostInvitationNotices = 3;
 
 /**
  * A notice for each label newly offered to this account, the newest few of them; each offer is
- * announced once. An offer is known by its share and the key wrapped for it, so a label offered again
- * after its owner took the account off its list is announced again.
+ * announced once. An offer is known by its share and the server's mark for it, so a label offered
+ * again after its owner took the account off its list is announced again, and one that its owner
+ * re-keyed meanwhile is not. From an older server, which marks none, by the key wrapped for it.
  */
 export async function invitationNotices(
   account: Account,
@@ -82,10 +83,13 @@ export async function invitationNotices(
 ): Promise<string[]> {
   const { subs } = await shareList(account);
   const stored = attempt(() => parseObject(storage.getItem(seenInvitationsKey) ?? ''));
-  const offerOf = (sub: SubRecord) => `${sub.share} ${sub.wrapped ?? ''}`;
-  // An entry that is the share alone was stored before offers were told apart.
+  const offerOf = (sub: SubRecord) => `${sub.share} ${sub.offer ?? sub.wrapped ?? ''}`;
+  // Entries of the share alone, or of its wrapped key, were stored before offers were marked.
   const wasSeen = (sub: SubRecord) =>
-    Array.isArray(stored) && (stored.includes(offerOf(sub)) || stored.includes(sub.share));
+    Array.isArray(stored) &&
+    [offerOf(sub), `${sub.share} ${sub.wrapped ?? ''}`, sub.share].some((entry) =>
+      stored.includes(entry),
+    );
 
   const fresh = subs.filter((sub) => !sub.joined && sub.wrapped && !wasSeen(sub));
   const seen = [...subs.filter(wasSeen), ...fresh].map(offerOf);
