@@ -310,9 +310,16 @@ describe('each section of Settings names each control apart', () => {
       expect(computeAccessibleDescription(defaultName!)).toBe(
         'What reminders and events without a label of their own have',
       );
-      // "Its colour" under the pointer says the name again.
-      const swatch = document.querySelector('button[aria-label="Work\'s colour"]');
-      expect(computeAccessibleDescription(swatch!)).toBe('');
+      // Each swatch is read with the colour that it shows, not its tip ("Its colour") that says
+      // the name again.
+      const swatches = ["Default's colour", "Work's colour", "Home's colour"].map((name) =>
+        document.querySelector(`button[aria-label="${name}"]`)!,
+      );
+      expect(swatches.map((swatch) => computeAccessibleDescription(swatch))).toEqual([
+        'Accent',
+        'Teal',
+        'Pink',
+      ]);
     }
     // A snooze's minutes are read with the row they belong to and with their unit.
     if (current === 'notifications') {
