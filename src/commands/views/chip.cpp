@@ -120,6 +120,7 @@ Chip chip_of(const Occurrence& occurrence, Date day, const ViewPrefs& prefs)
         .repeat_sentence = item.repeats() ? row_repeat_sentence(item) : std::string(),
         .calendar = look.calendar,
         .color = look.color,
+        .label = look.label,
         .tint = look.tint,
         .flag = prefs.flag_text(item),
         .view_only = share != nullptr && share->is_view_only(),

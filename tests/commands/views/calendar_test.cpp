@@ -331,6 +331,8 @@ TEST_F(CalendarGrid, ATipTellsWhatTheChipHasNoRoomFor)
                             "Every year on 10 March\nHome\n\nHi|false|true"));
     // A screen reader is told of the series too, which the tip shows only to the pointer.
     EXPECT_THAT(march_chips({"repeatSentence"}), ElementsAre("10: ", "10: Every year on 10 March"));
+    // And of the label, which the chip shows by its colour.
+    EXPECT_THAT(march_chips({"label"}), ElementsAre("10: Work", "10: "));
     add("2026-03-11T09:00", R"("Title":"Read","Description":")" + std::string(5000, 'x') + R"(")");
     EXPECT_EQ(march_chips({"tip"}).back(), "11: Read\nWed 11 Mar 2026   09:00\n\n" + std::string(1000, 'x') + "…");
     // Nor is an emoji cut from its skin tone.

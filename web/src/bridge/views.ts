@@ -117,6 +117,8 @@ export interface Chip extends Occurrence {
   span: boolean;
   /** How its series repeats ("Every day"); empty for an item that doesn't. */
   repeatSentence: string;
+  /** The label's name, which the chip shows by its colour; empty for the built-in one. */
+  label: string;
 }
 
 /** A timed event in a day's column; `from` and `to` are minutes after midnight. */

@@ -127,3 +127,16 @@ test('a control put back in its place keeps the focus', async () => {
   expect(document.activeElement).toBe(button);
   expect(button.isConnected).toBe(true);
 });
+
+test('of many controls renamed at once, the one with the focus goes back first and the rest once it is drawn', async () => {
+  const page = tracked(
+    '<button id="one">Old</button><button id="two">Old</button><button id="three">Old</button>',
+  );
+  document.querySelector<HTMLElement>('#two')!.focus();
+  for (const button of document.querySelectorAll('button')) button.textContent = 'New';
+  await settle();
+  expect(page.replaced()).toEqual(['two']);
+  expect(document.activeElement?.id).toBe('two');
+  await new Promise((done) => setTimeout(done, 150));
+  expect(page.replaced().sort()).toEqual(['one', 'three', 'two']);
+});

@@ -6,6 +6,7 @@
  * it again, and is heard by its new name. A description is told the same way.
  */
 
+import { drawn } from './frames';
 import { putBackInPlace } from './put-back';
 
 /** Elements whose name is their text, unless they have a label of their own: by tag, and by role. */
@@ -90,8 +91,14 @@ function changes(record: MutationRecord): boolean {
   return true;
 }
 
-/** Puts each element back where it is, outermost first, and gives the focus back to what had it. */
-function putBack(elements: Set<Element>): void {
+/**
+ * Puts each element back where it is, outermost first, and gives the focus back to what had it. A
+ * reader works through what the engine tells it in order, a few hundredths of a second for each
+ * element put back, and a change of language renames dozens in every window: so the element that
+ * holds the focus goes back first, and the rest once the engine has told of that focus (`later`),
+ * which the person then hears at once rather than after all the others.
+ */
+function putBack(elements: Set<Element>, later: (rest: Set<Element>) => void): void {
   const focused = document.activeElement;
   const outermost = [...elements].filter((element) => {
     if (!element.isConnected) return false;
@@ -100,9 +107,12 @@ function putBack(elements: Set<Element>): void {
       if (elements.has(around)) return false;
     return true;
   });
-  putBackInPlace(outermost);
+  const first = outermost.find((element) => element.contains(focused));
+  putBackInPlace(first && outermost.length > 1 ? [first] : outermost);
   if (focused instanceof HTMLElement && focused !== document.activeElement && focused.isConnected)
     focused.focus({ preventScroll: true });
+  if (first && outermost.length > 1)
+    later(new Set(outermost.filter((element) => element !== first)));
 }
 
 /** Keeps what a screen reader holds of the page's names as the page shows them. */
@@ -127,10 +137,13 @@ export function keepNamesFresh(root: Node = document.body): () => void {
     // What came in this very turn is new to the engine still.
     for (const element of renamed) if (within(element, added)) renamed.delete(element);
     if (renamed.size === 0) return;
-    putBack(renamed);
-    // Putting back is no change of name.
-    observer.takeRecords();
+    putBackUnheard(renamed);
   });
+  // Putting back is no change of name.
+  const putBackUnheard = (elements: Set<Element>) => {
+    putBack(elements, (rest) => void drawn().then(() => putBackUnheard(rest)));
+    observer.takeRecords();
+  };
   observer.observe(root, {
     subtree: true,
     childList: true,

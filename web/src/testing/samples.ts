@@ -61,6 +61,7 @@ export function chip(fields: Partial<Chip> = {}): Chip {
     tint: false,
     span: false,
     repeatSentence: '',
+    label: '',
     ...fields,
   };
 }

@@ -247,7 +247,8 @@ describe('each section of Settings names each control apart', () => {
     eventBadge: { Now: true, ToCome: true, Ahead: 1, AllDay: true, Leave: [], Calendars: [] },
     reminderAgain: { Every: 5, Times: 10 },
     eventAgain: { Every: 5, Times: 10 },
-    reminderButtons: { Left: 'Done', Right: 'Dismiss', Snooze: 10 },
+    // Both rows of notification buttons offer a snooze, each of its own length.
+    reminderButtons: { Left: 'Done', Right: 'Snooze', Snooze: 10 },
     eventButtons: { Left: 'Dismiss', Right: 'Snooze', Snooze: 10 },
     summary: { On: true, At: 300 },
     proxy: '',
@@ -309,9 +310,25 @@ describe('each section of Settings names each control apart', () => {
       expect(computeAccessibleDescription(defaultName!)).toBe(
         'What reminders and events without a label of their own have',
       );
-      // "Its colour" under the pointer says the name again.
-      const swatch = document.querySelector('button[aria-label="Work\'s colour"]');
-      expect(computeAccessibleDescription(swatch!)).toBe('');
+      // Each swatch is read with the colour that it shows, not its tip ("Its colour") that says
+      // the name again.
+      const swatches = ["Default's colour", "Work's colour", "Home's colour"].map((name) =>
+        document.querySelector(`button[aria-label="${name}"]`)!,
+      );
+      expect(swatches.map((swatch) => computeAccessibleDescription(swatch))).toEqual([
+        'Accent',
+        'Teal',
+        'Pink',
+      ]);
+    }
+    // A snooze's minutes are read with the row they belong to and with their unit.
+    if (current === 'notifications') {
+      const snoozes = [...document.querySelectorAll('input[aria-valuenow="10"]')];
+      expect(snoozes.map((box) => computeAccessibleName(box))).toEqual([
+        'Reminder notification buttons: Snooze for',
+        'Event notification buttons: Snooze for',
+      ]);
+      expect(snoozes[0]!.getAttribute('aria-valuetext')).toBe('10 minutes');
     }
   });
 });

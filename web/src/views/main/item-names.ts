@@ -37,6 +37,7 @@ export function chipName(chip: Chip): string {
     chip.when || chip.time,
     chip.repeatSentence,
     statusText(state),
+    chip.label && translate('Label: {0}', chip.label),
     chip.calendar && translate('From {0}', chip.calendar),
     chip.note,
   ]);
