@@ -118,3 +118,13 @@ test('closing once its answer has drawn anew the button that opened it gives the
   await vi.advanceTimersByTimeAsync(focusSettling);
   expect(focused()).toBe('Turn off…');
 });
+
+test('a dialog taken away before its words are said says nothing and leaves nothing behind', async () => {
+  const other = mount(SteppedDialog, { target: document.body }) as unknown as Steps;
+  flushSync();
+  await other.show();
+  calls.length = 0;
+  await unmount(other as never);
+  await vi.advanceTimersByTimeAsync(focusSettling);
+  expect(said()).toEqual([]);
+});
