@@ -165,6 +165,14 @@ std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zo
     return std::nullopt;
 }
 
+std::optional<Span> unended_occurrence_at(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment)
+{
+    auto span = unended_occurrence(item, now, pc_zone);
+    while (span && item.kind() == ItemKind::TimedEvent && running_moments(item, *span, pc_zone).end <= moment)
+        span = unended_occurrence(item, running_span(item, *span, pc_zone).end, pc_zone);
+    return span;
+}
+
 DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone)
 {
     const auto span = item.is_event() ? unended_occurrence(item, now, pc_zone) : std::nullopt;
@@ -186,7 +194,8 @@ std::optional<Span> timed_occurrence(const Item& item, DateTime now, zones::Zone
 
 std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment)
 {
-    const auto span = item.kind() == ItemKind::TimedEvent ? unended_occurrence(item, now, pc_zone) : std::nullopt;
+    const auto span =
+        item.kind() == ItemKind::TimedEvent ? unended_occurrence_at(item, now, pc_zone, moment) : std::nullopt;
     if (!span)
         return std::nullopt;
     // By moments: where the clock goes back, a reading before its start can be after it, one before its end after it.

@@ -78,6 +78,10 @@ Moments running_moments(const Item& item, Span span, zones::Zone pc_zone);
 /// (`running_span`), so that one whose times the clock skipped can still be on or to come.
 std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zone pc_zone);
 
+/// As `unended_occurrence`, also where the clock shows its times twice: `now` is a reading of the item's clock whose
+/// moment is `moment`, and an occurrence over by the moment gives way to the next, though its reading is unended.
+std::optional<Span> unended_occurrence_at(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment);
+
 /// The start of the occurrence that the List shows: `occurrence_start`, but an event's current or next as it runs
 /// (`unended_occurrence`).
 DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone);

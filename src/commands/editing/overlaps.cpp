@@ -113,7 +113,7 @@ std::optional<Busy> busy_until_at(const store::ItemList& items, ItemNumber excep
         if (!is_other_timed_event(entry, except))
             continue;
         const auto item_now = core::now_in_zone(entry.item.zone, now);
-        const auto current = core::unended_occurrence(entry.item, item_now, now.pc_zone);
+        const auto current = core::unended_occurrence_at(entry.item, item_now, now.pc_zone, now.instant);
         if (!current)
             continue;
         // One in the hour that the clock skipped runs as its alerts ring; one in an hour that it repeats is on or over
