@@ -65,16 +65,22 @@ bool BadgeClock::event_counts(const Item& item)
         return false;
     }
     const auto item_now = reading_of(item).now;
-    // Nothing starts before the first occurrence, so a series that begins beyond the days counted needs no walk.
-    if (item.due > item_now && !(m_events.to_come && is_near(item, item.due, m_events.ahead))) {
+    // Nothing starts before the first occurrence, so a series that begins beyond the days counted needs no walk. Its
+    // reading can lie ahead though it has begun, in an hour that the clock shows twice.
+    const auto first_ahead =
+        item.due > item_now && item.zone.value_or(m_now.pc_zone).instant_of(item.due) > m_now.instant;
+    if (first_ahead && !(m_events.to_come && is_near(item, item.due, m_events.ahead))) {
         return false;
     }
-    const auto occurrence = unended_occurrence(item, item_now, m_now.pc_zone);
+    const auto occurrence = unended_occurrence_at(item, item_now, m_now.pc_zone, m_now.instant);
     if (!occurrence) {
         return false;
     }
+    // On now by the moment, which a reading in an hour that the clock shows twice does not tell.
     const auto span = running_span(item, *occurrence, m_now.pc_zone);
-    return span.start <= item_now ? m_events.now : m_events.to_come && is_near(item, span.start, m_events.ahead);
+    return running_moments(item, *occurrence, m_now.pc_zone).start <= m_now.instant
+               ? m_events.now
+               : m_events.to_come && is_near(item, span.start, m_events.ahead);
 }
 
 bool BadgeClock::is_near(const Item& item, DateTime start, std::uint32_t days)

@@ -140,6 +140,14 @@ Span running_span(const Item& item, Span span, zones::Zone pc_zone)
     return {.start = start, .end = std::max(start, due_ring(item, span.end, pc_zone).time)};
 }
 
+Moments running_moments(const Item& item, Span span, zones::Zone pc_zone)
+{
+    const auto running = running_span(item, span, pc_zone);
+    const auto clock = item.zone.value_or(pc_zone);
+    const auto start = clock.instant_of(running.start);
+    return {.start = start, .end = std::max(start, clock.instant_of(running.end))};
+}
+
 std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zone pc_zone)
 {
     if (item.kind() != ItemKind::TimedEvent)
@@ -155,6 +163,14 @@ std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zo
             return span;
     }
     return std::nullopt;
+}
+
+std::optional<Span> unended_occurrence_at(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment)
+{
+    auto span = unended_occurrence(item, now, pc_zone);
+    while (span && item.kind() == ItemKind::TimedEvent && running_moments(item, *span, pc_zone).end <= moment)
+        span = unended_occurrence(item, running_span(item, *span, pc_zone).end, pc_zone);
+    return span;
 }
 
 DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone)
@@ -178,17 +194,15 @@ std::optional<Span> timed_occurrence(const Item& item, DateTime now, zones::Zone
 
 std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment)
 {
-    const auto span = timed_occurrence(item, now, pc_zone);
-    if (!span || now < span->start) {
+    const auto span =
+        item.kind() == ItemKind::TimedEvent ? unended_occurrence_at(item, now, pc_zone, moment) : std::nullopt;
+    if (!span)
         return std::nullopt;
-    }
-    // Its readings are ones the clock shows; one that it shows twice is the first pass, as it began there.
-    const auto clock = item.zone.value_or(pc_zone);
-    const auto start = clock.instant_of(span->start);
-    const auto length = clock.instant_of(span->end) - start;
-    if (length <= Instant::duration::zero())
-        return static_cast<double>(now - span->start) / static_cast<double>(span->seconds());
-    return std::clamp(std::chrono::duration<double>(moment - start) / std::chrono::duration<double>(length), 0.0, 1.0);
+    // By moments: where the clock goes back, a reading before its start can be after it, one before its end after it.
+    const auto [start, end] = running_moments(item, *span, pc_zone);
+    if (moment < start || moment >= end)
+        return std::nullopt;
+    return std::chrono::duration<double>(moment - start) / std::chrono::duration<double>(end - start);
 }
 
 std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone)

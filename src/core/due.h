@@ -66,9 +66,21 @@ bool is_due_now(const Item& item, DateTime now, zones::Zone pc_zone, Instant mom
 /// as the clock went on (as `due_ring` reads it), and an end that then reads no later stays at the start.
 Span running_span(const Item& item, Span span, zones::Zone pc_zone);
 
+/// The moments at which an occurrence `span` starts and ends as it runs (`running_span`): a reading that its clock
+/// shows twice is its first pass. Whether it is on or over is told by these, not by readings, which repeat.
+struct Moments {
+    Instant start;
+    Instant end;
+};
+Moments running_moments(const Item& item, Span span, zones::Zone pc_zone);
+
 /// An event's current or next occurrence, as its clock reads it: the first that has not ended at `now` as it runs
 /// (`running_span`), so that one whose times the clock skipped can still be on or to come.
 std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zone pc_zone);
+
+/// As `unended_occurrence`, also where the clock shows its times twice: `now` is a reading of the item's clock whose
+/// moment is `moment`, and an occurrence over by the moment gives way to the next, though its reading is unended.
+std::optional<Span> unended_occurrence_at(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment);
 
 /// The start of the occurrence that the List shows: `occurrence_start`, but an event's current or next as it runs
 /// (`unended_occurrence`).

@@ -150,6 +150,24 @@ TEST(Badge, CountsAnEventAtTimesThatTheClockSkipsUntilItHasRun)
     }
 }
 
+TEST(Badge, CountsAnEventOnNowByTheMomentWhereTheClockShowsItsTimesTwice)
+{
+    // Moments as zoneinfo reads them. New York's clocks go back from 02:00 to 01:00 on 1 November 2026. At 06:10 UTC,
+    // the second 01:10, the event from the first 01:30 (05:30 UTC) to 02:30 (07:30 UTC) is on, and one that ended at
+    // the first 01:15 (05:15 UTC) is over, also as a series whose next time is tomorrow.
+    const Now now{.instant = zones::utc_instant(at("2026-11-01T06:10")),
+                  .pc_zone = zones::Zone::of_pc("America/New_York")};
+    const auto daily = item("2026-11-01T00:30", R"("Kind":"Event","End":"2026-11-01T01:15:00","Repeat":"Daily")");
+    const std::tuple<core::Item, bool> cases[] = {
+        {item("2026-11-01T01:30", R"("Kind":"Event","End":"2026-11-01T02:30:00")"), true},
+        {item("2026-11-01T00:30", R"("Kind":"Event","End":"2026-11-01T01:15:00")"), false},
+        {daily, false},
+    };
+    for (const auto& [event, counts] : cases)
+        EXPECT_EQ(BadgeClock(now, {}, {.to_come = false}).counts(event), counts) << event.due;
+    EXPECT_TRUE(BadgeClock(now, {}, {.now = false, .ahead = 2}).counts(daily));
+}
+
 TEST(Badge, TodayEndsAtThePcsMidnightOnEachItemsClock)
 {
     const auto now = now_at("2025-03-01T12:00", "Europe/Berlin");

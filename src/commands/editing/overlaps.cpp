@@ -108,21 +108,22 @@ std::optional<Busy> busy_until(Context& context, ItemNumber except)
 std::optional<Busy> busy_until_at(const store::ItemList& items, ItemNumber except, const core::Now& now)
 {
     std::optional<Busy> busy;
-    auto earliest_end = core::local_now(now) + seconds_per_day;
+    auto earliest_end = now.instant + std::chrono::days(1);
     for (const auto& entry : items) {
         if (!is_other_timed_event(entry, except))
             continue;
         const auto item_now = core::now_in_zone(entry.item.zone, now);
-        const auto current = core::unended_occurrence(entry.item, item_now, now.pc_zone);
+        const auto current = core::unended_occurrence_at(entry.item, item_now, now.pc_zone, now.instant);
         if (!current)
             continue;
-        // One in the hour that the clock skipped runs as its alerts ring.
-        const auto running = core::running_span(entry.item, *current, now.pc_zone);
-        if (running.start > item_now)
+        // One in the hour that the clock skipped runs as its alerts ring; one in an hour that it repeats is on or over
+        // by the moment.
+        const auto running = core::running_moments(entry.item, *current, now.pc_zone);
+        if (running.start > now.instant || running.end <= now.instant)
             continue;
-        if (const auto end = core::to_local_time(entry.item, running.end, now); end < earliest_end) {
-            earliest_end = end;
-            busy = Busy{entry.item.title, hour_minute_text(time_of(end))};
+        if (running.end < earliest_end) {
+            earliest_end = running.end;
+            busy = Busy{entry.item.title, hour_minute_text(time_of(now.pc_zone.clock_at(running.end)))};
         }
     }
     return busy;

@@ -65,15 +65,12 @@ std::string describe_event(Chip& chip, const Occurrence& event, Date day, const 
     if (!item.is_all_day()) {
         if (event.first_day() == day)
             chip.time = hour_minute_text(time_of(event.local.start));
-        chip.on_now = event.local.start <= prefs.local_now() && !chip.past;
-        chip.ahead = minutes_ahead(item, event.at, prefs.now());
+        // As it runs: where the clock skipped its times, as its alerts ring; where it shows them twice, by moments.
         const auto span = core::occurrence_span(item, event.at);
-        if (const auto running = core::running_span(item, span, prefs.now().pc_zone); running != span) {
-            // Where the clock skipped its times, it runs as its alerts ring.
-            chip.past = now >= running.end;
-            chip.on_now = running.start <= now && !chip.past;
-            chip.ahead = minutes_ahead(item, running.start, prefs.now());
-        }
+        const auto moments = core::running_moments(item, span, prefs.now().pc_zone);
+        chip.past = prefs.now().instant >= moments.end;
+        chip.on_now = moments.start <= prefs.now().instant && !chip.past;
+        chip.ahead = minutes_ahead(item, core::running_span(item, span, prefs.now().pc_zone).start, prefs.now());
     }
     return chip.when;
 }

@@ -307,5 +307,17 @@ TEST(BusyUntil, NamesAnEventThatRunsInTheHourTheClockSkipped)
     EXPECT_EQ(must(rig.call("busy_until", R"({"id":9})")), parsed(R"({"title":"Tea","at":"03:45"})"));
 }
 
+TEST(BusyUntil, NamesTheEventRunningInAnHourThatTheClockRepeats)
+{
+    // Moments as zoneinfo reads them. New York's clocks go back from 02:00 to 01:00 on 1 November 2026. At 06:10 UTC,
+    // the second 01:10, the event from the first 01:30 (05:30 UTC) to 02:30 (07:30 UTC) runs, and the one that ended
+    // at the first 01:15 (05:15 UTC) is over.
+    FormRig rig("2026-11-01T00:00:00", "America/New_York");
+    rig.add_item("2026-11-01T01:30", R"("Title":"running","Kind":"Event","End":"2026-11-01T02:30:00")");
+    rig.add_item("2026-11-01T00:30", R"("Title":"ended","Kind":"Event","End":"2026-11-01T01:15:00")");
+    rig.clock().set(zones::utc_instant(at("2026-11-01T06:10")));
+    EXPECT_EQ(must(rig.call("busy_until", R"({"id":9})")), parsed(R"({"title":"running","at":"02:30"})"));
+}
+
 } // namespace
 } // namespace tavix::test

@@ -286,6 +286,36 @@ TEST_F(CalendarGrid, AnEventAtATimeThatTheClockSkipsRunsFromWhenItsAlertRings)
     }
 }
 
+TEST_F(CalendarGrid, AnEventIsOnNowAsItRunsInAnHourThatThePcsClockRepeats)
+{
+    // Moments as zoneinfo reads them. New York's clocks go back from 02:00 to 01:00 on 1 November 2026. The event
+    // from the first 01:30 (05:30 UTC) to 02:30 (07:30 UTC) runs at the second 01:10 (06:10 UTC); the one that ended
+    // at the first 01:15 (05:15 UTC) is past. Kolkata's 11:00 to 12:00 is 05:30 to 06:30 UTC, the first 01:30 to the
+    // second.
+    Rig rig("2026-11-01T00:00:00", "America/New_York");
+    const auto event = [&](const char* title, const char* start, const char* end, std::string_view zone = {}) {
+        rig.add(item(start, fmt::format(R"("Title":"{}","Kind":"Event","End":"{}"{})", title, end, zone)));
+    };
+    event("running", "2026-11-01T01:30", "2026-11-01T02:30:00");
+    event("ended", "2026-11-01T00:30", "2026-11-01T01:15:00");
+    event("in Kolkata", "2026-11-01T11:00", "2026-11-01T12:00:00", R"(,"Zone":"Asia/Kolkata")");
+    const struct {
+        const char* utc;
+        std::vector<std::string> chips;
+    } cases[] = {
+        {"2026-11-01T06:10", {"ended|true|false", "running|false|true", "in Kolkata|false|true"}},
+        {"2026-11-01T05:10", {"ended|false|true", "running|false|false", "in Kolkata|false|false"}},
+    };
+    for (const auto& [utc, expected] : cases) {
+        rig.clock().set(zones::utc_instant(at(utc)));
+        const auto month = must(rig.call("calendar", json::Object{{"view", "month"}, {"day", "2026-11-01"}}));
+        std::vector<std::string> chips;
+        for (const auto& day : *month["days"].as_array())
+            std::ranges::copy(pick_each(day["chips"], {"title", "past", "onNow"}), std::back_inserter(chips));
+        EXPECT_THAT(chips, testing::UnorderedElementsAreArray(expected)) << utc;
+    }
+}
+
 TEST_F(CalendarGrid, AnEventAtATimeThatTheClockSkipsIsUnansweredWhileItsAlertIsUp)
 {
     // New York's 02:30 to 02:45 on 8 March 2026 runs from 07:30 to 07:45 UTC; its alert rang at the start.

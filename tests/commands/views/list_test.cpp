@@ -274,6 +274,19 @@ TEST_F(List, AnEventAtATimeThatTheClockSkipsRunsFromWhenItsAlertRings)
                                     "daily|2026-03-08T02:30:00|true|0.8|"));
 }
 
+TEST_F(List, AnEventIsOnNowAsItRunsInAnHourThatThePcsClockRepeats)
+{
+    // Moments as zoneinfo reads them. New York's clocks go back from 02:00 to 01:00 on 1 November 2026. At 06:10 UTC,
+    // the second 01:10, the event from the first 01:30 (05:30 UTC) to 02:30 (07:30 UTC) has run 40 minutes of 120, and
+    // the one that ended at the first 01:15 (05:15 UTC) is over.
+    Rig rig("2026-11-01T00:00:00", "America/New_York");
+    rig.add(item("2026-11-01T01:30", R"("Title":"running","Kind":"Event","End":"2026-11-01T02:30:00")"));
+    rig.add(item("2026-11-01T00:30", R"("Title":"ended","Kind":"Event","End":"2026-11-01T01:15:00")"));
+    rig.clock().set(zones::utc_instant(at("2026-11-01T06:10")));
+    EXPECT_THAT(pick_each(must(rig.call("list"))["items"], {"title", "onNow", "progress", "ahead"}),
+                testing::UnorderedElementsAre("running|true|0.3333333333333333|null", "ended|false|0.0|null"));
+}
+
 TEST_F(List, AnEventAtATimeThatTheClockSkipsSaysItsAlertRangWhileItRuns)
 {
     // New York, 8 March 2026: the 02:30 alert of an event from 02:30 to 02:45 rings at 03:30, and it runs to 03:45.
