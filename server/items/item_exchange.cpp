@@ -180,6 +180,10 @@ public:
             after.stamps.answered = next_version(m_call, m_account);
             after.stamps.answered_by = m_call.session.id;
         }
+        if (change.restored && after.is_live() && !(before && before->is_live())) {
+            after.stamps.restored = change.updated;
+            after.stamps.restored_by = m_call.session.id;
+        }
         if (!after.is_live())
             after.stamps.buried =
                 before && !before->is_live() ? before->stamps.buried : next_version(m_call, m_account);
@@ -238,7 +242,7 @@ private:
     {
         auto item = StoredItem::whole(change.id, change.data, change.updated);
         if (marker && change.updated < marker->updated && !replaces(item)) {
-            if (!change.restored)
+            if (!change.restored || took_before(change, *marker))
                 return *marker;
             // A restore is stamped just after the deletion that it undoes, and a deletion made elsewhere that the
             // person hadn't heard of when they asked for the item back (or one stamped by a clock ahead) can be
@@ -259,6 +263,13 @@ private:
         else
             item.data.erase("Share"); // its author's work is not lost: it becomes their own
         return item;
+    }
+
+    /// Whether the account took this restore before the deletion that it meets now: the sender sends it again, its
+    /// answer lost, and the deletion was made with the item back.
+    bool took_before(const Change& change, const StoredItem& marker) const
+    {
+        return marker.stamps.restored_by == m_call.session.id && change.updated <= marker.stamps.restored;
     }
 
     bool missed_deletion(const Change& change, const StoredItem& marker) const

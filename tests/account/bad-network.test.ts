@@ -109,6 +109,32 @@ it('keeps an item restored offline after the answer to its deletion was lost, th
   expect(await laptop.invoke('deleted')).toEqual([]);
 });
 
+it('lets a deletion made with the restored item in view stand, though the answer to the restore was lost', async ({
+  world,
+}) => {
+  const { desk, link, laptop } = await jamOnBoth(world);
+  await laptop.delete('Jam');
+  await laptop.sync();
+  await desk.shows();
+  // The server takes the restore, and its answer never comes.
+  const [entry] = await laptop.invoke<{ id: string }[]>('deleted');
+  link.set({ resetAnswerAfter: 0 });
+  await laptop.invoke('restore', { id: entry!.id });
+  await laptop.sync();
+  expect(link.resets).toBeGreaterThan(0);
+  await laptop.offline();
+  link.heal();
+
+  await desk.shows('Jam');
+  await desk.delete('Jam');
+  await desk.sync();
+
+  await laptop.online();
+  await laptop.shows();
+  await desk.sync();
+  await desk.shows();
+});
+
 // Each device's road changes every few seconds: slow, lossy, cut in the request or the answer, stalled, gone,
 // or a network's sign-in page.
 const roads: Partial<Faults>[] = [

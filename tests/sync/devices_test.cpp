@@ -906,6 +906,26 @@ TEST_F(Devices, KeepAnItemRestoredWithoutHearingOfALaterDeletionElsewhere)
     }
 }
 
+TEST_F(Devices, LetADeletionMadeWithTheRestoredItemInViewStandThoughTheRestoreMissedItsAnswer)
+{
+    sign_in_all();
+    first.add("Tea");
+    settle();
+    first.remove("Tea");
+    settle();
+    must(first.rig.call("restore", json::Object{{"id", "Tea"}}));
+    first.sync(Network::DropsAnswer);
+    pass(1min);
+    second.sync();
+    ASSERT_TRUE(second.items().contains("Tea"));
+    second.remove("Tea");
+    second.sync();
+    pass(1min);
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_FALSE(pc.items().contains("Tea"));
+}
+
 TEST_F(Devices, KeepWhatAnotherDeviceDeletedForThirtyDaysFromItsDeletionNotFromItsArrival)
 {
     sign_in_all();
