@@ -248,8 +248,9 @@ private:
             // person hadn't heard of when they asked for the item back (or one stamped by a clock ahead) can be
             // newer: the item stays all the same, as a deletion can be made again and a lost item can't be found.
             // Its keys keep the restore's stamp, so that a change made elsewhere after the deletion still wins, and
-            // the item the deletion's, so that the deletion sent again by a device that missed its answer is late.
-            item.updated = core::stamp_after(marker->updated);
+            // the item comes two steps after the deletion, as a restore of it would: the deletion sent again by a
+            // device that missed its answer is late, and so is its removal for good, made one step after it.
+            item.updated = core::stamp_after(core::stamp_after(marker->updated));
         }
         // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile. One
         // that had heard of it can only have put the item back, and a removal for good since doesn't make it unheard.

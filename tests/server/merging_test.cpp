@@ -288,6 +288,21 @@ TEST_F(Merging, ARestoreHoldsOnlyAgainstADeletionMadeBeforeItReachedTheAccount)
     }
 }
 
+// A restore that holds against a deletion it hadn't heard of comes after that deletion as its own restore would, two
+// steps: the removal for good of that deletion, made one step after it by a device that hadn't heard of the restore,
+// is older.
+TEST_F(Merging, ARestoreHeldAgainstALaterDeletionHoldsAgainstItsRemovalForGood)
+{
+    send(first, 10, R"("Data":{"Title":"Tea"})");
+    sync(second);
+    send(first, 20, R"("Deleted":true)");
+    send(second, 30, R"("Deleted":true)");
+    send(first, 22, R"("Data":{"Title":"Tea"},"Fields":[],"Restored":true)");
+    send(second, 31, R"("Deleted":true,"Data":{"Purged":true})");
+
+    EXPECT_EQ(data(second), value(R"({"Title":"Tea"})"));
+}
+
 // A Done that the other device heard of and took back on purpose is no longer an answer to hold to: the older answer
 // arriving late goes by its stamp.
 TEST_F(Merging, AnAnswerArrivingAfterAnotherDeviceTookBackItsOwnDoneGoesByItsStamp)

@@ -906,6 +906,30 @@ TEST_F(Devices, KeepAnItemRestoredWithoutHearingOfALaterDeletionElsewhere)
     }
 }
 
+TEST_F(Devices, KeepAnItemRestoredWithoutHearingOfALaterDeletionThoughThatDeletionIsRemovedForGood)
+{
+    sign_in_all();
+    first.add("Tea");
+    settle();
+    first.remove("Tea");
+    first.sync(Network::DropsAnswer);
+    second.sync();
+    pass(1min);
+    must(second.rig.call("restore", json::Object{{"id", "Tea"}}));
+    pass(1min);
+    second.remove("Tea");
+    second.sync();
+    pass(1min);
+    must(first.rig.call("restore", json::Object{{"id", "Tea"}}));
+    first.sync();
+    // Before hearing of the restore.
+    must(second.rig.call("forget", json::Object{{"id", "Tea"}}));
+    second.sync();
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_TRUE(pc.items().contains("Tea"));
+}
+
 TEST_F(Devices, LetADeletionMadeWithTheRestoredItemInViewStandThoughTheRestoreMissedItsAnswer)
 {
     sign_in_all();
