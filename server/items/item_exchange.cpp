@@ -180,6 +180,10 @@ public:
             after.stamps.answered = next_version(m_call, m_account);
             after.stamps.answered_by = m_call.session.id;
         }
+        if (change.restored && after.is_live() && !(before && before->is_live())) {
+            after.stamps.restored = change.updated;
+            after.stamps.restored_by = m_call.session.id;
+        }
         if (!after.is_live())
             after.stamps.buried =
                 before && !before->is_live() ? before->stamps.buried : next_version(m_call, m_account);
@@ -238,14 +242,15 @@ private:
     {
         auto item = StoredItem::whole(change.id, change.data, change.updated);
         if (marker && change.updated < marker->updated && !replaces(item)) {
-            if (!change.restored)
+            if (!change.restored || took_before(change, *marker))
                 return *marker;
             // A restore is stamped just after the deletion that it undoes, and a deletion made elsewhere that the
             // person hadn't heard of when they asked for the item back (or one stamped by a clock ahead) can be
             // newer: the item stays all the same, as a deletion can be made again and a lost item can't be found.
             // Its keys keep the restore's stamp, so that a change made elsewhere after the deletion still wins, and
-            // the item the deletion's, so that the deletion sent again by a device that missed its answer is late.
-            item.updated = core::stamp_after(marker->updated);
+            // the item comes two steps after the deletion, as a restore of it would: the deletion sent again by a
+            // device that missed its answer is late, and so is its removal for good, made one step after it.
+            item.updated = core::stamp_after(core::stamp_after(marker->updated));
         }
         // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile. One
         // that had heard of it can only have put the item back, and a removal for good since doesn't make it unheard.
@@ -259,6 +264,13 @@ private:
         else
             item.data.erase("Share"); // its author's work is not lost: it becomes their own
         return item;
+    }
+
+    /// Whether the account took this restore before the deletion that it meets now: the sender sends it again, its
+    /// answer lost, and the deletion was made with the item back.
+    bool took_before(const Change& change, const StoredItem& marker) const
+    {
+        return marker.stamps.restored_by == m_call.session.id && change.updated <= marker.stamps.restored;
     }
 
     bool missed_deletion(const Change& change, const StoredItem& marker) const

@@ -64,7 +64,7 @@ void StoredItem::bury(State how, std::int64_t stamp)
     state = how;
     updated = std::max(updated, stamp);
     data = received_from().empty() ? json::Object{} : json::Object{{"Share", received_from()}};
-    stamps = {};
+    stamps = {.restored = stamps.restored, .restored_by = std::move(stamps.restored_by)};
 }
 
 } // namespace tavix::server

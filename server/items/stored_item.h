@@ -25,6 +25,11 @@ struct Stamps {
     std::int64_t buried = 0;
     /// The session that gave that answer: it has heard of it, though the answer to its request was lost on the way.
     std::string answered_by;
+    /// The stamp of the latest restore that put the item back, and the session that sent it, kept through its
+    /// deletions: a deletion made after it was made with the item back, and the same restore sent again because its
+    /// answer was lost doesn't undo that.
+    std::int64_t restored = 0;
+    std::string restored_by;
 
     std::int64_t of(const std::string& key) const;
 
@@ -34,7 +39,9 @@ struct Stamps {
     {
         return json::record("Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
                             json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried),
-                            json::sparse("AnsweredBy", &Stamps::answered_by));
+                            json::sparse("AnsweredBy", &Stamps::answered_by),
+                            json::sparse("Restored", &Stamps::restored),
+                            json::sparse("RestoredBy", &Stamps::restored_by));
     }
 };
 

@@ -82,31 +82,64 @@ it('tells a connection that broke after the request went out from a server it ne
   expect(await status()).toBe("Couldn't sync: couldn't reach the server");
 });
 
-it('keeps an item restored offline after the answer to its deletion was lost, though another device put it back and deleted it again meanwhile', async ({
+it.for([{ forgotten: false }, { forgotten: true }])(
+  'keeps an item restored offline after the answer to its deletion was lost, though another device put it back and deleted it again meanwhile (removed there for good before hearing of the restore: $forgotten)',
+  async ({ forgotten }, { world }) => {
+    const { desk, link, laptop } = await jamOnBoth(world);
+    // The server takes the deletion, and its answer never comes.
+    link.set({ resetAnswerAfter: 0 });
+    await laptop.delete('Jam');
+    await laptop.sync();
+    expect(link.resets).toBeGreaterThan(0);
+    await laptop.offline();
+    link.heal();
+
+    await desk.shows();
+    const [onDesk] = await desk.invoke<{ id: string }[]>('deleted');
+    await desk.invoke('restore', { id: onDesk!.id });
+    await desk.sync();
+    await desk.delete('Jam');
+    await desk.sync();
+    if (forgotten) await desk.offline();
+
+    const [onLaptop] = await laptop.invoke<{ id: string }[]>('deleted');
+    await laptop.invoke('restore', { id: onLaptop!.id });
+    await laptop.online();
+    await laptop.sync();
+    if (forgotten) {
+      await desk.invoke('forget', { id: onDesk!.id });
+      await desk.online();
+    }
+    await laptop.shows('Jam');
+    await desk.shows('Jam');
+    expect(await laptop.invoke('deleted')).toEqual([]);
+  },
+);
+
+it('lets a deletion made with the restored item in view stand, though the answer to the restore was lost', async ({
   world,
 }) => {
   const { desk, link, laptop } = await jamOnBoth(world);
-  // The server takes the deletion, and its answer never comes.
-  link.set({ resetAnswerAfter: 0 });
   await laptop.delete('Jam');
+  await laptop.sync();
+  await desk.shows();
+  // The server takes the restore, and its answer never comes.
+  const [entry] = await laptop.invoke<{ id: string }[]>('deleted');
+  link.set({ resetAnswerAfter: 0 });
+  await laptop.invoke('restore', { id: entry!.id });
   await laptop.sync();
   expect(link.resets).toBeGreaterThan(0);
   await laptop.offline();
   link.heal();
 
-  await desk.shows();
-  const [onDesk] = await desk.invoke<{ id: string }[]>('deleted');
-  await desk.invoke('restore', { id: onDesk!.id });
-  await desk.sync();
+  await desk.shows('Jam');
   await desk.delete('Jam');
   await desk.sync();
 
-  const [onLaptop] = await laptop.invoke<{ id: string }[]>('deleted');
-  await laptop.invoke('restore', { id: onLaptop!.id });
   await laptop.online();
-  await laptop.shows('Jam');
-  await desk.shows('Jam');
-  expect(await laptop.invoke('deleted')).toEqual([]);
+  await laptop.shows();
+  await desk.sync();
+  await desk.shows();
 });
 
 // Each device's road changes every few seconds: slow, lossy, cut in the request or the answer, stalled, gone,

@@ -295,6 +295,50 @@ TEST_F(Merging, AnItemPutBackAndSnoozedHoldsAgainstARemovalForGoodOfTheDeletionI
     EXPECT_EQ(data(second)["Status"], "Snoozed");
 }
 
+// A restore holds against a deletion made elsewhere that its device hadn't heard of, but not against one made after
+// the account took it: sent again because its answer was lost, it would undo a deletion made on purpose by a device
+// that had the restored item.
+TEST_F(Merging, ARestoreHoldsOnlyAgainstADeletionMadeBeforeItReachedTheAccount)
+{
+    const char* const restore = R"("Data":{"Title":"Tea"},"Fields":[],"Restored":true)";
+    std::int64_t at = 0;
+    for (const bool taken_before : {false, true}) {
+        send(first, at + 10, R"("Data":{"Title":"Tea"})");
+        sync(second);
+        send(first, at + 20, R"("Deleted":true)");
+        sync(second);
+        const auto heard = first.version;
+        if (taken_before) {
+            send(first, at + 22, restore);
+            first.version = heard; // its answer never came
+            sync(second);
+        } else { // the other device puts it back, and deletes it again
+            send(second, at + 22, restore);
+        }
+        send(second, at + 30, R"("Deleted":true)");
+        send(first, at + 22, restore);
+
+        EXPECT_EQ(data(second), taken_before ? json::Value() : value(R"({"Title":"Tea"})")) << taken_before;
+        EXPECT_EQ(data(first), data(second));
+        at += 100;
+    }
+}
+
+// A restore that holds against a deletion it hadn't heard of comes after that deletion as its own restore would, two
+// steps: the removal for good of that deletion, made one step after it by a device that hadn't heard of the restore,
+// is older.
+TEST_F(Merging, ARestoreHeldAgainstALaterDeletionHoldsAgainstItsRemovalForGood)
+{
+    send(first, 10, R"("Data":{"Title":"Tea"})");
+    sync(second);
+    send(first, 20, R"("Deleted":true)");
+    send(second, 30, R"("Deleted":true)");
+    send(first, 22, R"("Data":{"Title":"Tea"},"Fields":[],"Restored":true)");
+    send(second, 31, R"("Deleted":true,"Data":{"Purged":true})");
+
+    EXPECT_EQ(data(second), value(R"({"Title":"Tea"})"));
+}
+
 // A Done that the other device heard of and took back on purpose is no longer an answer to hold to: the older answer
 // arriving late goes by its stamp.
 TEST_F(Merging, AnAnswerArrivingAfterAnotherDeviceTookBackItsOwnDoneGoesByItsStamp)

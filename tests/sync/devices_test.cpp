@@ -906,6 +906,50 @@ TEST_F(Devices, KeepAnItemRestoredWithoutHearingOfALaterDeletionElsewhere)
     }
 }
 
+TEST_F(Devices, KeepAnItemRestoredWithoutHearingOfALaterDeletionThoughThatDeletionIsRemovedForGood)
+{
+    sign_in_all();
+    first.add("Tea");
+    settle();
+    first.remove("Tea");
+    first.sync(Network::DropsAnswer);
+    second.sync();
+    pass(1min);
+    must(second.rig.call("restore", json::Object{{"id", "Tea"}}));
+    pass(1min);
+    second.remove("Tea");
+    second.sync();
+    pass(1min);
+    must(first.rig.call("restore", json::Object{{"id", "Tea"}}));
+    first.sync();
+    // Before hearing of the restore.
+    must(second.rig.call("forget", json::Object{{"id", "Tea"}}));
+    second.sync();
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_TRUE(pc.items().contains("Tea"));
+}
+
+TEST_F(Devices, LetADeletionMadeWithTheRestoredItemInViewStandThoughTheRestoreMissedItsAnswer)
+{
+    sign_in_all();
+    first.add("Tea");
+    settle();
+    first.remove("Tea");
+    settle();
+    must(first.rig.call("restore", json::Object{{"id", "Tea"}}));
+    first.sync(Network::DropsAnswer);
+    pass(1min);
+    second.sync();
+    ASSERT_TRUE(second.items().contains("Tea"));
+    second.remove("Tea");
+    second.sync();
+    pass(1min);
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_FALSE(pc.items().contains("Tea"));
+}
+
 TEST_F(Devices, KeepWhatAnotherDeviceDeletedForThirtyDaysFromItsDeletionNotFromItsArrival)
 {
     sign_in_all();
