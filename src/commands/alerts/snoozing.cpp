@@ -10,6 +10,7 @@
 #include "core/occurrences.h"
 #include "labels/date_texts.h"
 #include "labels/translate.h"
+#include "zones/zone.h"
 
 // A snooze is worked out on the PC's clock, and put on the item's only when it is stored.
 namespace tavix::commands {
@@ -52,7 +53,10 @@ Result<Snooze> read_choice(Context& context, const Choice& choice)
         const auto time = parse_hour_minute(choice.hour, choice.minute);
         if (!time)
             return fail(tr("Enter a time like 14:30."));
-        return Snooze{base, at_time(Date(base) + (*time > time_of(base) ? 0 : 1), *time)};
+        // A time that the clock skips is read as late as the clock went on, as a due time is: past a day that the
+        // zone skips whole, that is the same time on the next day that the clock shows.
+        const auto end = at_time(Date(base) + (*time > time_of(base) ? 0 : 1), *time);
+        return Snooze{base, pc_zone.clock_at(pc_zone.instant_of(end))};
     }
     const auto amount = TRY(parse_span_amount(choice.amount));
     const std::int64_t minutes = amount * (choice.mode == "days"    ? minutes_per_day

@@ -678,6 +678,40 @@ TEST(Alerts, SnoozedForMinutesOrHoursRingThatLongAfterTheMomentTheyWereTaken)
     }
 }
 
+TEST(Alerts, SnoozedUntilATimeThatTheClockSkipsRingAsLateAsTheClockWentOn)
+{
+    // As a due time is read: New York's 02:30 on 8 March 2026 is 03:30, São Paulo's 00:30 on 4 November 2018 is
+    // 01:30, Lord Howe's 02:15 on 4 October 2026 is 02:45, and Samoa, whose clock went from 29 December 2011 to
+    // the 31st, shows 09:00 next on the 31st. The moments are python3-dateutil's.
+    struct Case {
+        std::string_view pc, taken, hour, minute, hint, ring;
+    };
+    const Case cases[] = {
+        {"America/New_York", "2026-03-08T01:00:00", "02", "30", "Alerts again at 03:30:00", "2026-03-08T07:30:00"},
+        {"America/Sao_Paulo", "2018-11-03T23:00:00", "00", "30", "Alerts again tomorrow at 01:30:00",
+         "2018-11-04T03:30:00"},
+        {"Australia/Lord_Howe", "2026-10-04T01:00:00", "02", "15", "Alerts again at 02:45:00", "2026-10-03T15:45:00"},
+        {"Pacific/Apia", "2011-12-29T23:30:00", "09", "00", "Alerts again Sat 31 Dec at 09:00:00",
+         "2011-12-30T19:00:00"},
+    };
+    for (const auto& each : cases) {
+        AlertRig rig{std::string(each.taken), std::string(each.pc)};
+        rig.add_item(std::string(each.taken).substr(0, 16), "");
+        EXPECT_EQ(rig.tick(), 1);
+        const auto snooze = fmt::format(R"({{"mode":"until","amount":"","hour":"{}","minute":"{}","before":false}})",
+                                        each.hour, each.minute);
+        EXPECT_EQ(must(rig.answer("snooze_hint", snooze)), each.hint) << each.pc;
+        must(rig.answer("alert_snooze", snooze));
+        std::vector<std::string> popped;
+        for (int minute = 0; minute < 10 * 60; ++minute) {
+            rig.advance(1min);
+            if (rig.tick() > 0)
+                popped.push_back(iso_date_time(zones::utc_clock(rig.clock().now())));
+        }
+        EXPECT_EQ(popped, std::vector<std::string>{std::string(each.ring)}) << each.pc;
+    }
+}
+
 /// An item added on a PC in `pc` whose clock shows `from`, and the moments at which it pops, as dateutil
 /// reads the zones.
 struct AroundAChange {
