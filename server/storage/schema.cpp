@@ -197,6 +197,10 @@ CREATE TABLE deleted_accounts (            -- kept while their devices could sti
     expires INTEGER NOT NULL
 ) STRICT;
 )sql",
+    R"sql(
+-- Its owner took someone off it, and none of the owner's devices has given it a new key since.
+ALTER TABLE shares ADD COLUMN rekey_due INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 constexpr auto schema_version = static_cast<std::int64_t>(1 + upgrades.size());

@@ -108,7 +108,8 @@ TEST_F(Accounts, TheFilesHoldNoSecretThatSignsIn)
 TEST_F(Accounts, TheDataOfTheVersionBeforeDeviceKeysStillSignsIn)
 {
     Database(folder.path() / "tavix.db")
-        .script("DROP TABLE known_devices; DROP TABLE deleted_accounts; PRAGMA user_version = 1");
+        .script("DROP TABLE known_devices; DROP TABLE deleted_accounts; ALTER TABLE shares DROP COLUMN rekey_due; "
+                "PRAGMA user_version = 1");
     Service reopened{{.data = folder.path(), .public_url = "http://localhost:1"}, clock};
     const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
     const auto handled = reopened.handle(
