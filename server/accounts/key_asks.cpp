@@ -100,6 +100,10 @@ Reply get(Call& call)
 Reply answer(Call& call)
 {
     const auto ask = TRY(named_ask(call));
+    // The same answer again is this device's own, sent anew after its first answer was lost on the way back.
+    const bool again = ask.approver == call.session.id && ask.b == call.text("b") && ask.nb == call.text("nb");
+    if (again)
+        return {};
     if (!ask.approver.empty())
         return refuse("Another of your devices is approving it.", Status::Conflict);
     if (ask.asker == call.session.id || call.text("b").empty() || call.text("nb").empty())

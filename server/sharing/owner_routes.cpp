@@ -36,6 +36,14 @@ Outcome<Person> listed_person(Call& call, const Share& share)
     return *person;
 }
 
+/// The owner's device gives the share a new key once it hears that they are off, in this answer or, when that was
+/// lost, in a later list, so that what they kept of the key opens nothing new.
+void take_off(Call& call, const Share& share, const Person& person)
+{
+    remove_person(call, share, person);
+    call.db.run("UPDATE shares SET rekey_due = 1 WHERE id = ?", share.id);
+}
+
 /// Stores what the body has sealed: the owner's copy of the key, the link and the label's name.
 Outcome<void> store_seals(Call& call, const Share& share)
 {
@@ -91,7 +99,7 @@ Reply share_label(Call& call)
         TRY(check_change(call, *existing, label));
         for (const auto& person : people_of(call, *existing)) {
             if (existing->is_public && !is_public && person.has_joined())
-                remove_person(call, *existing, person);
+                take_off(call, *existing, person);
         }
         call.db.run("UPDATE shares SET public = ?, mode = ? WHERE id = ?", is_public, mode, id);
     } else if (call.db.run("INSERT OR IGNORE INTO shares (id, owner, label, public, mode, key, kid, link, name, color) "
@@ -114,6 +122,7 @@ Reply rekey(Call& call)
         return refuse(malformed);
     TRY(store_seals(call, share));
     retire_key(call, share.owner, share.key);
+    call.db.run("UPDATE shares SET rekey_due = 0 WHERE id = ?", share.id);
 
     // An offer that waits for the person's answer stays in their list under the new key, however many they were
     // offered lately: the bounds keep new offers waiting, and never take back one made. It is the same offer, which
@@ -188,7 +197,7 @@ Reply wrap(Call& call)
 Reply remove(Call& call)
 {
     const auto share = TRY(own_share(call));
-    remove_person(call, share, TRY(listed_person(call, share)));
+    take_off(call, share, TRY(listed_person(call, share)));
     return share_list(call);
 }
 

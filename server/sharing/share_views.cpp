@@ -52,6 +52,8 @@ json::Object share_record(Call& call, const Share& share)
         {"key", share.key}, {"link", share.link},   {"meta", share.meta()},      {"people", std::move(people)},
     };
     add_unless_empty(record, "icsLink", share.feed_link);
+    if (share.rekey_due)
+        record["rekey"] = true;
     return record;
 }
 

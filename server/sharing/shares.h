@@ -20,6 +20,8 @@ struct Share {
     std::string mode; ///< "view", "edit" or "add".
     std::string key, kid, link, name, color;
     std::string feed_hash, feed_key, feed_link;
+    /// Someone was taken off it, who may still hold its key, and its owner's devices are yet to give it a new one.
+    bool rekey_due;
 
     bool lets_members_edit() const { return mode != "view"; }
     bool lets_members_add() const { return mode == "add"; }

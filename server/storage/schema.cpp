@@ -201,6 +201,8 @@ CREATE TABLE deleted_accounts (            -- kept while their devices could sti
 -- Marks the offer to each person, the same through re-keys: the key wrapped for them changes with each.
 ALTER TABLE people ADD COLUMN offer TEXT NOT NULL DEFAULT '';
 UPDATE people SET offer = lower(hex(randomblob(16)));
+-- Its owner took someone off it, and none of the owner's devices has given it a new key since.
+ALTER TABLE shares ADD COLUMN rekey_due INTEGER NOT NULL DEFAULT 0;
 )sql",
 };
 

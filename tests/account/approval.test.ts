@@ -1,9 +1,15 @@
 import { expect, vi } from 'vitest';
-import { answerAsk, askAnotherDevice, cancelAsk, getAsk } from '../../web/src/account/approval';
+import {
+  answerAsk,
+  askAnotherDevice,
+  cancelAsk,
+  getAsk,
+  makeHalf,
+} from '../../web/src/account/approval';
 import type { Account } from '../../web/src/account/client';
 import { makeKeyPair } from '../../web/src/account/key-agreement';
 import { startLiveConnection } from '../../web/src/account/live-connection';
-import { it, newPassword, type World } from './world';
+import { it, newPassword, type PC, type World } from './world';
 
 const ann = 'ann@example.org';
 const never = new AbortController().signal;
@@ -12,8 +18,8 @@ const never = new AbortController().signal;
  * One device has the key; the other set a new password with a reset code, which signed the first out, and asks
  * for it once the first is signed in again.
  */
-async function asking(world: World, tamper = (account: Account) => account) {
-  const holder = await world.person('ann');
+async function asking(world: World, tamper = (account: Account) => account, pc: PC = {}) {
+  const holder = await world.person('ann', pc);
   await holder.add('Behind the key');
   const locked = world.device('NEW');
   await locked.reset(ann, world.server.resetCode(ann));
@@ -76,6 +82,20 @@ it('hands the key to a locked device that shows the same code', async ({ world }
   const third = world.device();
   await third.signIn(ann, newPassword);
   expect((await third.settings()).key).toBe(account.key);
+});
+
+it('approves on a second press when the answer to the first was lost', async ({ world }) => {
+  const link = await world.link();
+  const { account, ask, shownCode, outcome } = await asking(world, undefined, { behind: link });
+  const half = await makeHalf();
+  link.set({ resetAnswerAfter: 0 });
+  await expect(answerAsk(account, ask, never, half)).rejects.toThrow();
+  link.heal();
+
+  const answered = await answerAsk(account, ask, never, half);
+  expect(await shownCode()).toBe(answered.code);
+  await answered.send(account);
+  expect(await outcome).toBe('unlocked');
 });
 
 it('tells the new device that it was declined, and shows the ask to nobody else', async ({

@@ -23,7 +23,7 @@ import {
   subscribeInvited,
 } from '../../web/src/account/subscribing';
 import { personStatus } from '../../web/src/account/ui/share-texts';
-import { it, type Device, type World } from './world';
+import { it, type Device, type PC, type World } from './world';
 
 function pageStorage() {
   const kept = new Map<string, string>();
@@ -45,8 +45,8 @@ function watchNotices(device: Device): string[] {
 }
 
 /** Ann shares the label "Family", which has one item; another item of hers is not in it. */
-async function family(world: World, mode: ShareMode, isPublic = true) {
-  const ann = await world.person('ann');
+async function family(world: World, mode: ShareMode, isPublic = true, pc: PC = {}) {
+  const ann = await world.person('ann', pc);
   const label = await ann.addLabel('Family');
   await ann.add('Picnic', { label: label.Id });
   await ann.add('Private');
@@ -264,6 +264,26 @@ it('re-keys when a person is removed: they get nothing new, the others stay', as
   const newcomer = await world.person('kim');
   await subscribeByLink(await newcomer.account(), rekeyed.url);
   await newcomer.shows('Picnic, still', 'Surprise party');
+});
+
+it('re-keys a label whose person was removed though the answer to the removal was lost', async ({
+  world,
+}) => {
+  const link = await world.link();
+  const { ann, owner, share } = await family(world, 'edit', true, { behind: link });
+  // Eve reaches the server as Ann does, since the link names the address that Ann's device uses.
+  const eve = await world.person('eve', { behind: link });
+  await subscribeByLink(await eve.account(), share.url);
+  await eve.shows('Picnic');
+
+  link.set({ resetAnswerAfter: 0 });
+  await expect(removePerson(owner, share.id, 'eve@example.org')).rejects.toThrow();
+  link.heal();
+  // The next look at the labels' shares, as Settings takes, gives the label its new key.
+  const [rekeyed] = (await shareList(await ann.account())).shares;
+  expect(rekeyed.url).not.toBe(share.url);
+  await eve.shows();
+  await expect(subscribeByLink(await eve.account(), share.url)).rejects.toThrow('out of date');
 });
 
 it('admits only the people added, once their key is there to wrap to', async ({ world }) => {

@@ -109,6 +109,7 @@ TEST_F(Accounts, TheDataOfTheVersionBeforeDeviceKeysStillSignsIn)
 {
     Database(folder.path() / "tavix.db")
         .script("DROP TABLE known_devices; DROP TABLE deleted_accounts; ALTER TABLE people DROP COLUMN offer; "
+                "ALTER TABLE shares DROP COLUMN rekey_due; "
                 "PRAGMA user_version = 1");
     Service reopened{{.data = folder.path(), .public_url = "http://localhost:1"}, clock};
     const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");

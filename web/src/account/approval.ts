@@ -86,8 +86,9 @@ export async function answerAsk(
   account: Account,
   { id, pledge }: KeyAsk,
   signal: AbortSignal,
+  b?: OwnHalf,
 ): Promise<AnsweredAsk> {
-  const b = await makeHalf();
+  b ??= await makeHalf();
   const answer = { b: toBase64(b.publicKey), nb: toBase64(b.nonce) };
   await callSignedIn(account, 'keyask', { do: 'answer', id, ...answer });
 
@@ -137,7 +138,11 @@ async function passKey(own: CryptoKey, other: Half, a: Half, b: Half): Promise<C
   return agreeOnLock(own, other.publicKey, salt, derivationLabels.approvalPass);
 }
 
-async function makeHalf() {
+/** A half with its private key, which only its own device holds. */
+export type OwnHalf = Awaited<ReturnType<typeof makeHalf>>;
+
+/** The approving device's half, kept for its ask so that pressing Approve again gives the same. */
+export async function makeHalf() {
   return { ...(await makeKeyPair('ephemeral')), nonce: randomBytes(16) };
 }
 

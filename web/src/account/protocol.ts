@@ -224,6 +224,8 @@ export interface ShareRecord {
   icsLink?: Wrapped;
   meta: ShareMeta;
   people: SharePerson[];
+  /** Someone was taken off it and it has no new key yet: the answer that would have brought one was lost. */
+  rekey?: boolean;
 }
 
 /** A share offered to this account, or joined by it. */

@@ -14,6 +14,7 @@ import { failedWith } from './failure';
 import type { ShareListAnswer, ShareRecord, SubRecord } from './protocol';
 import { openText, openWithKey, sealWithKey } from './sealing';
 import { idOnlyLink, readShareLink } from './share-link';
+import { rekeyShare } from './sharing';
 
 export interface Share extends ShareRecord {
   /** The link to hand out; empty without the account key. */
@@ -40,6 +41,7 @@ export function fetchShares(account: Account): Promise<ShareListAnswer> {
 export async function shareList(account: Account, changed?: ShareListAnswer): Promise<ShareList> {
   if (changed) await account.program.askSync('both');
   let list = changed ?? (await fetchShares(account));
+  if (account.key && (await rekeyWhereDue(account, list.shares))) list = await fetchShares(account);
 
   const privateKey = account.key ? await sharePrivateKey(account, list) : undefined;
   if (privateKey) {
@@ -54,6 +56,23 @@ export async function shareList(account: Account, changed?: ShareListAnswer): Pr
     shares: await Promise.all(list.shares.map((share) => openShare(account, share))),
     subs: await Promise.all(list.subs.map((sub) => openSubscription(account, sub, privateKey))),
   };
+}
+
+/**
+ * Gives a new key to each share whose owner took someone off it, where the device that did so never
+ * heard back: until then, what they kept of the key opens whatever is added.
+ */
+async function rekeyWhereDue(account: Account, shares: ShareRecord[]): Promise<boolean> {
+  let given = false;
+  for (const share of shares.filter((share) => share.rekey)) {
+    // One that fails stays due on the server, for the next look.
+    given =
+      (await rekeyShare(account, share).then(
+        () => true,
+        () => false,
+      )) || given;
+  }
+  return given;
 }
 
 /** The private key of the account's pair, which the first device to need it makes. */

@@ -1,7 +1,14 @@
 // The approving device's side of device approval, as the user walks through it.
 import { backend } from '../../bridge';
 import { translate } from '../../shell';
-import { answerAsk, cancelAsk, getAsk, type AnsweredAsk } from '../approval';
+import {
+  answerAsk,
+  cancelAsk,
+  getAsk,
+  makeHalf,
+  type AnsweredAsk,
+  type OwnHalf,
+} from '../approval';
 import { accountOf, type Account } from '../client';
 import { deviceText } from '../devices';
 import { failureText, ignore } from '../failure';
@@ -30,7 +37,14 @@ export class ApprovalPrompt {
   error = $state('');
 
   readonly #view: ApprovalView;
-  #shown?: { account: Account; ask: KeyAsk; abort: AbortController; wrongCodes: number };
+  #shown?: {
+    account: Account;
+    ask: KeyAsk;
+    abort: AbortController;
+    wrongCodes: number;
+    /** This device's half, the same at each press, since the server may have taken one whose answer was lost. */
+    half?: OwnHalf;
+  };
   #answered?: AnsweredAsk;
   #checking = false;
   #checkAgain = false;
@@ -63,7 +77,8 @@ export class ApprovalPrompt {
     this.state = 'wait';
     this.error = '';
     try {
-      const answered = await answerAsk(account, ask, abort.signal);
+      this.#shown.half ??= await makeHalf();
+      const answered = await answerAsk(account, ask, abort.signal, this.#shown.half);
       if (abort.signal.aborted) return;
       this.#answered = answered;
       this.state = 'code';

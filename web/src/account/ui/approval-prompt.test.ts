@@ -1,13 +1,13 @@
 import { expect, it, vi } from 'vitest';
 import { fakeHost } from '../../testing/fake-host';
-import { scripted, scriptedServer } from '../../testing/scripted';
+import { Reply, scripted, scriptedServer } from '../../testing/scripted';
 import { pledgeOf } from '../approval';
 import { toBase64 } from '../bytes';
 import { makeKeyPair } from '../key-agreement';
 import { ApprovalPrompt } from './approval-prompt.svelte';
 
 /** A device with this key, on which an ask and the note of a reset are waiting. */
-async function asked(key: string) {
+async function asked(key: string, answered = (): unknown => ({})) {
   const half = { ...(await makeKeyPair('ephemeral')), nonce: new Uint8Array(16) };
   const origin = { agent: 'Tavix/1.1.0', name: 'NEW', country: 'XX', at: 0 };
   const revealed = { a: toBase64(half.publicKey), na: toBase64(half.nonce) };
@@ -15,14 +15,17 @@ async function asked(key: string) {
   const { invoke, calls } = scripted({
     settings: () => ({ server: scriptedServer, token: 'user.secret', key }),
     times: () => ['today'],
-    '/keyask': () => ({ ask, notes: [origin] }),
+    '/keyask': ({ do: step }) => (step === 'answer' ? answered() : { ask, notes: [origin] }),
   });
   fakeHost(({ command, args }) => invoke(command, args));
 
   const view = { open: vi.fn(), close: vi.fn(), warn: vi.fn() };
   const prompt = new ApprovalPrompt(view);
   await prompt.check();
-  return { prompt, view, sent: () => calls.map(({ fields }) => fields.do).filter(Boolean) };
+  const sent = () => calls.map(({ fields }) => fields.do).filter(Boolean);
+  const answers = () =>
+    calls.filter(({ fields }) => fields.do === 'answer').map(({ fields }) => fields.b);
+  return { prompt, view, sent, answers };
 }
 
 it('tells a locked device of the reset, but does not ask it to approve', async () => {
@@ -43,6 +46,19 @@ it('sends nothing for a wrong code, and cancels the ask at the third', async () 
   await prompt.submitCode();
   expect(view.close).toHaveBeenCalled();
   await vi.waitFor(() => expect(sent()).toEqual(['get', 'answer', 'get', 'cancel']));
+});
+
+it('answers again with the same half after an answer that went unheard', async () => {
+  let lost = true;
+  const lose = () => (lost ? ((lost = false), new Reply(502, 'Bad Gateway')) : {});
+  const { prompt, answers } = await asked(btoa('the key'), lose);
+  await prompt.approve();
+  expect(prompt.state).toBe('ask');
+  await prompt.approve();
+  expect(prompt.state).toBe('code');
+  const [first, second] = answers();
+  expect(first).toBeTruthy();
+  expect(second).toBe(first);
 });
 
 it('tells a flood of reset notes in a few notices, the newest on top, and looks once more for asks told meanwhile', async () => {
