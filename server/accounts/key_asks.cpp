@@ -151,6 +151,10 @@ void note_reset(Call& call, const std::string& account)
 {
     call.db.run("INSERT INTO reset_notes SELECT id, ?, ?, ? FROM sessions WHERE account = ? AND id != ? AND NOT ended",
                 call.now, call.device.name, call.device.agent, account, call.session.id);
+    call.db.run("DELETE FROM reset_notes WHERE reader IN (SELECT id FROM sessions WHERE account = ?1) AND rowid NOT IN "
+                "(SELECT kept.rowid FROM reset_notes AS kept WHERE kept.reader = reset_notes.reader "
+                "ORDER BY kept.made DESC, kept.rowid DESC LIMIT ?2)",
+                account, most_reset_notes);
     call.signal(account, Signal::key_ask);
 }
 

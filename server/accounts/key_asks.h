@@ -9,6 +9,10 @@ namespace tavix::server {
 /// Whether another device's ask, or the note of a reset, waits for the sender.
 bool is_asked(Call& call);
 
+/// A device shows the newest three notes of resets that it has yet to read, so each keeps the newest few: a device that
+/// is away while new passwords are set again and again elsewhere doesn't gather them without end.
+inline constexpr std::int64_t most_reset_notes = 20;
+
 /// Leaves each other device of the account a note that the sender reset its password.
 void note_reset(Call& call, const std::string& account);
 

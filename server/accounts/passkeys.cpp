@@ -12,6 +12,9 @@ namespace {
 constexpr std::chrono::minutes challenge_life{5};
 constexpr auto malformed = "That isn't a passkey's answer.";
 
+/// Far more than the places one person signs in from, so that adding passkeys again and again doesn't fill the disk.
+constexpr std::int64_t most_passkeys = 100;
+
 struct Passkey {
     std::string id, account, public_key, site, aaguid, device;
     std::int64_t made, counter, used;
@@ -26,6 +29,13 @@ std::string site_of(const Call& call)
 std::string bytes(const Call& call, std::string_view key)
 {
     return base64::decode_url(call.text(key)).value_or("");
+}
+
+Outcome<void> check_passkey_room(Call& call)
+{
+    if (call.db.number("SELECT count(*) FROM passkeys WHERE account = ?", call.session.account) >= most_passkeys)
+        return refuse("This account keeps 100 passkeys already: remove one to add another.", Status::Conflict);
+    return {};
 }
 
 std::string new_challenge()
@@ -122,6 +132,7 @@ Reply list(Call& call)
 Reply begin(Call& call)
 {
     const auto account = TRY(confirm_password(call));
+    TRY(check_passkey_room(call));
     const auto challenge = new_challenge();
     store_code(call, {Purpose::PasskeyCreation, call.session.id}, challenge, challenge_life);
 
@@ -146,6 +157,7 @@ Reply add(Call& call)
         return refuse(malformed);
     if (!redeem_code(call, {Purpose::PasskeyCreation, call.session.id}, *challenge))
         return refuse("That ran out: add the passkey again.", Status::Forbidden);
+    TRY(check_passkey_room(call));
 
     const auto added =
         call.db.run("INSERT OR IGNORE INTO passkeys (id, account, public_key, site, aaguid, device, made, counter) "

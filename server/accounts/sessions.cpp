@@ -36,9 +36,14 @@ json::Array devices_of(Call& call, std::string_view account)
     return devices;
 }
 
+/// `ended` holds when it was ended (a mark of an older server holds 1), so that the oldest marks are the ones to go.
 void end_session(Call& call, const std::string& account, std::string_view id)
 {
-    call.db.run("UPDATE sessions SET ended = 1 WHERE account = ? AND id = ? AND id != ?", account, id, call.session.id);
+    call.db.run("UPDATE sessions SET ended = ? WHERE account = ? AND id = ? AND id != ? AND NOT ended", call.now,
+                account, id, call.session.id);
+    call.db.run("DELETE FROM sessions WHERE account = ?1 AND ended AND id NOT IN "
+                "(SELECT id FROM sessions WHERE account = ?1 AND ended ORDER BY ended DESC, rowid DESC LIMIT ?2)",
+                account, most_ended_sessions);
     call.signal(account);
 }
 
@@ -167,9 +172,13 @@ Response sign_in(Call& call, const Account& account, json::Object answer)
                 call.after(longest_silence));
     // However it signed in, by a new account, a reset or a passkey, its device key is then known to the account.
     // A device that signs in again goes on from the version that it was last given, which is kept.
+    const auto key = call.own_device_key();
     call.db.run("INSERT INTO known_devices (account, key_hash, seen, heard) VALUES (?, ?, ?, 0) "
                 "ON CONFLICT DO UPDATE SET seen = excluded.seen",
-                account.id, call.own_device_key(), call.now);
+                account.id, key, call.now);
+    call.db.run("DELETE FROM known_devices WHERE account = ?1 AND key_hash NOT IN (SELECT key_hash FROM known_devices "
+                "WHERE account = ?1 ORDER BY key_hash = ?2 DESC, seen DESC, rowid DESC LIMIT ?3)",
+                account.id, key, most_known_devices);
     answer["token"] = token;
     answer["name"] = account.name;
     answer["keys"] = account.keys();

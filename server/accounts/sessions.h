@@ -6,6 +6,12 @@ namespace tavix::server {
 
 inline constexpr std::int64_t most_devices = 10;
 
+/// A device signed out from another learns it whenever it comes back, however late, and removes what it holds; a
+/// device once given a session is known for 90 days. An account keeps the newest of each, far more than one person
+/// signs out or signs in with, so that signing in and out again and again doesn't keep its rows for ever.
+inline constexpr std::int64_t most_ended_sessions = 100;
+inline constexpr std::int64_t most_known_devices = 100;
+
 /// The device that the token signs in.
 Outcome<Session> authenticate(Call& call, std::string_view token);
 

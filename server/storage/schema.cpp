@@ -35,7 +35,7 @@ CREATE TABLE sessions (
     made       INTEGER NOT NULL,
     seen       INTEGER NOT NULL,
     expires    INTEGER NOT NULL,
-    ended      INTEGER NOT NULL DEFAULT 0     -- by another device; kept so that this one learns of it
+    ended      INTEGER NOT NULL DEFAULT 0     -- when another device ended it; kept so that this one learns of it
 ) STRICT;
 
 CREATE TABLE codes (

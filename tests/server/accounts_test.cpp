@@ -1,3 +1,4 @@
+#include "server/accounts/sessions.h"
 #include "server/storage/database.h"
 #include "server_rig.h"
 
@@ -62,6 +63,29 @@ TEST_F(Accounts, AtTheDeviceLimitATicketSignsOneOut)
     EXPECT_EQ(status_of({std::string(post("replace", request).body["token"].text())}), Status::Ok);
     EXPECT_EQ(status_of(ann), Status::SignedOutElsewhere);
     EXPECT_EQ(post("replace", request).status, Status::Forbidden);
+}
+
+// Signing in and signing that device out again, round after round, keeps only the newest of what it leaves: the
+// marks that tell a device it was signed out from another, and the devices that the account knows.
+TEST_F(Accounts, KeepsTheNewestDevicesSignedOutAndKnownWhateverTheRounds)
+{
+    constexpr int rounds = 130;
+    std::vector<Client> ended;
+    for (int round = 0; round < rounds; ++round) {
+        ended.push_back(sign_in(email));
+        const auto here = post("sessions", json::Object{{"do", "list"}}, ended.back()).body.at(0)["id"];
+        ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", here}}, ann).status, Status::Ok);
+        clock.advance(1s);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        const auto told = round < rounds - most_ended_sessions ? Status::SignedOut : Status::SignedOutElsewhere;
+        EXPECT_EQ(status_of(ended[round]), told) << round;
+    }
+    EXPECT_EQ(status_of(ann), Status::Ok);
+
+    Database database(folder.path() / "tavix.db");
+    EXPECT_EQ(database.number("SELECT count(*) FROM sessions"), most_ended_sessions + 1);
+    EXPECT_EQ(database.number("SELECT count(*) FROM known_devices"), most_known_devices);
 }
 
 TEST_F(Accounts, ADeviceThatIsSilentForNinetyDaysIsSignedOut)

@@ -1,4 +1,5 @@
 #include "base/http.h"
+#include "server/accounts/key_asks.h"
 #include "server/guesses.h"
 #include "server/storage/database.h"
 #include "server_rig.h"
@@ -268,6 +269,26 @@ TEST_F(Strangers, AResetSignsEveryOtherDeviceOut)
             EXPECT_EQ(post("profile", json::Object{}, fresh).status, Status::Ok);
         }
     }
+}
+
+// A device may be away while new passwords are set again and again, a minute apart, from another.
+TEST_F(Strangers, ADeviceKeepsTheNewestNotesOfNewPasswordsThatItHasYetToRead)
+{
+    constexpr auto email = "ann@example.org";
+    const auto away = sign_up(email);
+    const auto resetting = sign_in(email);
+    const auto first = clock.now_ms();
+    for (int reset = 0; reset < 30; ++reset) {
+        ASSERT_EQ(post("newpassword", new_password(service, "newpassword", email), resetting).status, Status::Ok);
+        clock.advance(1min);
+    }
+    std::vector<std::int64_t> times;
+    const auto read = post("keyask", json::Object{{"do", "get"}}, away);
+    for (const auto& note : *read.body["notes"].as_array())
+        times.push_back(note["at"].as_int().value());
+    ASSERT_EQ(std::ssize(times), most_reset_notes);
+    EXPECT_EQ(std::ranges::min(times), first + (30 - most_reset_notes) * 60'000);
+    EXPECT_EQ(std::ranges::max(times), first + 29 * 60'000);
 }
 
 TEST_F(Strangers, TheMailAfterANewPasswordTellsWhichDevicesStaySignedIn)

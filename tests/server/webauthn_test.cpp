@@ -75,27 +75,45 @@ TEST(RelyingParty, TakesAPasskeyOnlyForItsSiteWithAVerifiedUser)
         EXPECT_EQ(verify(assertion, credential->public_key, checked_site), std::nullopt) << what;
 }
 
-class PasskeySignIn : public ServerRig {};
+class PasskeySignIn : public ServerRig {
+protected:
+    static constexpr std::string_view here = "localhost";
+
+    static std::string client_data_for(std::string_view type, std::string_view challenge)
+    {
+        return fmt::format(
+            R"({{"type":"webauthn.{}","challenge":"{}","origin":"http://localhost","crossOrigin":false}})", type,
+            challenge);
+    }
+
+    Answer begin_passkey(const Client& client)
+    {
+        return post("passkeys", json::Object{{"do", "begin"}, {"key", verifier("right")}}, client);
+    }
+
+    Answer add_passkey(const Client& client, const Answer& begun, std::string_view id, const passkey::SigningKey& key)
+    {
+        const auto made = passkey::webauthn::attestation_object(here, std::string(id), key.public_point());
+        return post(
+            "passkeys",
+            json::Object{{"do", "add"},
+                         {"clientData", base64::encode_url(client_data_for("create", begun.body["challenge"].text()))},
+                         {"attestation", base64::encode_url(made)}},
+            client);
+    }
+
+    Answer add_passkey(const Client& client, std::string_view id, const passkey::SigningKey& key)
+    {
+        return add_passkey(client, begin_passkey(client), id, key);
+    }
+};
 
 TEST_F(PasskeySignIn, KeepsNothingForAChallengeAndTakesEachAnswerOnce)
 {
     using namespace std::chrono_literals;
-    constexpr std::string_view here = "localhost";
     const auto key = passkey::SigningKey::generate();
-    const auto client_data_for = [](std::string_view type, std::string_view challenge) {
-        return fmt::format(
-            R"({{"type":"webauthn.{}","challenge":"{}","origin":"http://localhost","crossOrigin":false}})", type,
-            challenge);
-    };
     const auto ann = sign_up("ann@example.org");
-    const auto begun = post("passkeys", json::Object{{"do", "begin"}, {"key", verifier("right")}}, ann);
-    const auto made = passkey::webauthn::attestation_object(here, "credential", key.public_point());
-    const auto added =
-        post("passkeys",
-             json::Object{{"do", "add"},
-                          {"clientData", base64::encode_url(client_data_for("create", begun.body["challenge"].text()))},
-                          {"attestation", base64::encode_url(made)}},
-             ann);
+    const auto added = add_passkey(ann, "credential", key);
     ASSERT_EQ(added.status, Status::Ok) << added.error();
 
     const auto codes = [&] { return Database(folder.path() / "tavix.db").number("SELECT count(*) FROM codes"); };
@@ -133,6 +151,27 @@ TEST_F(PasskeySignIn, KeepsNothingForAChallengeAndTakesEachAnswerOnce)
     EXPECT_EQ(answer(challenges[1]).status, Status::Ok);
     clock.advance(5min);
     EXPECT_EQ(answer(challenges[2]).status, Status::Forbidden) << "run out";
+}
+
+TEST_F(PasskeySignIn, AnAccountKeepsAHundredPasskeysAtMost)
+{
+    const auto key = passkey::SigningKey::generate();
+    const auto ann = sign_up("ann@example.org");
+    const auto other = sign_in("ann@example.org");
+    for (int added = 0; added < 99; ++added)
+        ASSERT_EQ(add_passkey(ann, fmt::format("credential {}", added), key).status, Status::Ok);
+    const auto begun_before = begin_passkey(other);
+    ASSERT_EQ(add_passkey(ann, "the hundredth", key).status, Status::Ok);
+
+    // Asked for beyond the limit, or asked for before it was reached on another device.
+    for (const auto& refused : {begin_passkey(ann), add_passkey(other, begun_before, "one too many", key)}) {
+        EXPECT_EQ(refused.status, Status::Conflict);
+        EXPECT_EQ(refused.error(), "This account keeps 100 passkeys already: remove one to add another.");
+    }
+    EXPECT_EQ(std::ssize(*post("passkeys", json::Object{{"do", "list"}}, ann).body.as_array()), 100);
+
+    post("passkeys", json::Object{{"do", "remove"}, {"id", base64::encode_url("credential 0")}}, ann);
+    EXPECT_EQ(add_passkey(ann, "in its place", key).status, Status::Ok);
 }
 
 } // namespace
