@@ -116,8 +116,9 @@ std::optional<DateTime> fired_start(const Item& item, DateTime fired, zones::Zon
 bool alert_passed_before_start(const Item& item, DateTime now, Instant moment, zones::Zone pc_zone)
 {
     const auto start =
-        item.is_event() ? unended_occurrence(item, now, pc_zone).transform([](const Span& span) { return span.start; })
-                        : item.due;
+        item.is_event()
+            ? unended_occurrence_at(item, now, pc_zone, moment).transform([](const Span& span) { return span.start; })
+            : item.due;
     // A start that the clock skips is still to come until it rings.
     return start && !due_ring(item, *start, pc_zone).has_come(now, moment) &&
            std::ranges::any_of(item.alerts, [&](AlertOffset alert) {
@@ -130,7 +131,7 @@ bool is_due_now(const Item& item, DateTime now, zones::Zone pc_zone, Instant mom
     if (item.status == Status::Due) {
         return true;
     }
-    const auto start = item.is_event() ? std::nullopt : next_start(item, now, pc_zone);
+    const auto start = item.is_event() ? std::nullopt : next_start(item, now, pc_zone, moment);
     return start && due_ring(item, *start, pc_zone).has_come(now, moment);
 }
 
@@ -148,7 +149,11 @@ Moments running_moments(const Item& item, Span span, zones::Zone pc_zone)
     return {.start = start, .end = std::max(start, clock.instant_of(running.end))};
 }
 
-std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zone pc_zone)
+namespace {
+
+/// The first occurrence that has not ended at the reading `now` as it runs. Where the clock shows its times twice, this
+/// can be one that is over by the moment: `unended_occurrence_at` tells.
+std::optional<Span> unended_by_reading(const Item& item, DateTime now, zones::Zone pc_zone)
 {
     if (item.kind() != ItemKind::TimedEvent)
         return next_occurrence(item, now);
@@ -165,32 +170,21 @@ std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zo
     return std::nullopt;
 }
 
+} // namespace
+
 std::optional<Span> unended_occurrence_at(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment)
 {
-    auto span = unended_occurrence(item, now, pc_zone);
+    auto span = unended_by_reading(item, now, pc_zone);
     while (span && item.kind() == ItemKind::TimedEvent && running_moments(item, *span, pc_zone).end <= moment)
-        span = unended_occurrence(item, running_span(item, *span, pc_zone).end, pc_zone);
+        span = unended_by_reading(item, running_span(item, *span, pc_zone).end, pc_zone);
     return span;
 }
 
-DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone)
+DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment)
 {
-    const auto span = item.is_event() ? unended_occurrence(item, now, pc_zone) : std::nullopt;
+    const auto span = item.is_event() ? unended_occurrence_at(item, now, pc_zone, moment) : std::nullopt;
     return span ? span->start : occurrence_start(item, now);
 }
-
-namespace {
-
-/// A timed event's current or next occurrence as it runs.
-std::optional<Span> timed_occurrence(const Item& item, DateTime now, zones::Zone pc_zone)
-{
-    if (item.kind() != ItemKind::TimedEvent)
-        return std::nullopt;
-    const auto span = unended_occurrence(item, now, pc_zone);
-    return span ? std::optional(running_span(item, *span, pc_zone)) : std::nullopt;
-}
-
-} // namespace
 
 std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment)
 {
@@ -205,11 +199,12 @@ std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone
     return std::chrono::duration<double>(moment - start) / std::chrono::duration<double>(end - start);
 }
 
-std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone)
+std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment)
 {
     if (item.is_event()) {
-        const auto span = timed_occurrence(item, now, pc_zone);
-        return span ? std::optional(span->start) : std::nullopt;
+        const auto span =
+            item.kind() == ItemKind::TimedEvent ? unended_occurrence_at(item, now, pc_zone, moment) : std::nullopt;
+        return span ? std::optional(running_span(item, *span, pc_zone).start) : std::nullopt;
     }
     if (item.status == Status::Pending) {
         return item.due;

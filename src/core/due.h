@@ -74,24 +74,23 @@ struct Moments {
 };
 Moments running_moments(const Item& item, Span span, zones::Zone pc_zone);
 
-/// An event's current or next occurrence, as its clock reads it: the first that has not ended at `now` as it runs
-/// (`running_span`), so that one whose times the clock skipped can still be on or to come.
-std::optional<Span> unended_occurrence(const Item& item, DateTime now, zones::Zone pc_zone);
-
-/// As `unended_occurrence`, also where the clock shows its times twice: `now` is a reading of the item's clock whose
-/// moment is `moment`, and an occurrence over by the moment gives way to the next, though its reading is unended.
+/// An event's current or next occurrence at `now`, a reading of the item's clock whose moment is `moment`: the first
+/// that has not ended as it runs (`running_span`), so that one whose times the clock skipped can still be on or to
+/// come. Where the clock shows its times twice, one over by the moment gives way to the next, though its reading is
+/// unended. Every choice of which occurrence is on or next goes by this, never by the reading alone.
 std::optional<Span> unended_occurrence_at(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment);
 
 /// The start of the occurrence that the List shows: `occurrence_start`, but an event's current or next as it runs
-/// (`unended_occurrence`).
-DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone);
+/// (`unended_occurrence_at`).
+DateTime listed_start(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment);
 
 /// The share of a timed event's occurrence that has passed, while it runs, as real time passes: `now` is a reading of
 /// its clock, whose moment is `moment`.
 std::optional<double> event_progress(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment);
 
-/// When a pending or snoozed reminder comes up, or a timed event's current or next occurrence starts as it runs.
-std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone);
+/// When a pending or snoozed reminder comes up, or a timed event's current or next occurrence (`unended_occurrence_at`)
+/// starts as it runs.
+std::optional<DateTime> next_start(const Item& item, DateTime now, zones::Zone pc_zone, Instant moment);
 
 /// For a start 1 to 3600 seconds ahead, the share of that last hour that has passed.
 std::optional<double> starts_within_hour(std::int64_t seconds);

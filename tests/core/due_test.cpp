@@ -168,6 +168,37 @@ TEST(Badge, CountsAnEventOnNowByTheMomentWhereTheClockShowsItsTimesTwice)
     EXPECT_TRUE(BadgeClock(now, {}, {.now = false, .ahead = 2}).counts(daily));
 }
 
+TEST(ListedStart, IsTheOccurrenceStillToRunOrRunningByTheMoment)
+{
+    // Moments as zoneinfo reads them. New York shows 01:00 to 02:00 twice on 1 November 2026: 05:10 UTC is the first
+    // 01:10, 06:10 UTC the second, when the occurrence that ended at the first 01:15 (05:15 UTC) is over. Lord Howe
+    // shows 01:30 to 02:00 twice on 5 April 2026: 14:35 UTC is the first 01:35, 15:05 UTC the second, after the end at
+    // the first 01:40 (14:40 UTC). Kolkata's clock is not changed: 01:15 there is 19:45 UTC.
+    const struct {
+        const char* zone;
+        const char* start;
+        const char* end;
+        const char* now_utc;
+        const char* shown;
+    } cases[] = {
+        {"America/New_York", "2026-11-01T00:30", "2026-11-01T01:15:00", "2026-11-01T05:10", "2026-11-01T00:30"},
+        {"America/New_York", "2026-11-01T00:30", "2026-11-01T01:15:00", "2026-11-01T06:10", "2026-11-02T00:30"},
+        {"America/New_York", "2026-10-31T01:00", "2026-10-31T01:15:00", "2026-11-01T06:10", "2026-11-02T01:00"},
+        {"Australia/Lord_Howe", "2026-04-05T01:00", "2026-04-05T01:40:00", "2026-04-04T14:35", "2026-04-05T01:00"},
+        {"Australia/Lord_Howe", "2026-04-05T01:00", "2026-04-05T01:40:00", "2026-04-04T15:05", "2026-04-06T01:00"},
+        {"Asia/Kolkata", "2026-11-01T00:30", "2026-11-01T01:15:00", "2026-10-31T19:40", "2026-11-01T00:30"},
+        {"Asia/Kolkata", "2026-11-01T00:30", "2026-11-01T01:15:00", "2026-10-31T19:50", "2026-11-02T00:30"},
+    };
+    for (const auto& [zone, start, end, now_utc, shown] : cases) {
+        const auto pc_zone = *zones::Zone::find(zone);
+        const auto moment = zones::utc_instant(at(now_utc));
+        const auto now = pc_zone.clock_at(moment);
+        const auto daily = item(start, fmt::format(R"("Kind":"Event","End":"{}","Repeat":"Daily")", end));
+        EXPECT_EQ(listed_start(daily, now, pc_zone, moment), at(shown)) << zone << " " << now_utc;
+        EXPECT_EQ(next_start(daily, now, pc_zone, moment), at(shown)) << zone << " " << now_utc;
+    }
+}
+
 TEST(Badge, TodayEndsAtThePcsMidnightOnEachItemsClock)
 {
     const auto now = now_at("2025-03-01T12:00", "Europe/Berlin");

@@ -101,7 +101,7 @@ Result<SendResult> send(Context& context, ItemNumber number, const std::optional
     auto items = context.store.lock_items();
     const auto& item = TRY(find_item(items, number))->item;
     const auto start =
-        at ? TRY(parse_at(*at)) : core::listed_start(item, core::now_in_zone(item.zone, now), now.pc_zone);
+        at ? TRY(parse_at(*at)) : core::listed_start(item, core::now_in_zone(item.zone, now), now.pc_zone, now.instant);
 
     SendResult result{
         .title = item.title,

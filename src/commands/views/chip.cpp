@@ -44,9 +44,9 @@ std::string tip_text(const Item& item, const Chip& chip, std::string_view time_l
     return tip;
 }
 
-bool is_next_occurrence(const Occurrence& event, DateTime now, zones::Zone pc_zone)
+bool is_next_occurrence(const Occurrence& event, DateTime now, const core::Now& moment)
 {
-    const auto next = core::unended_occurrence(event.item(), now, pc_zone);
+    const auto next = core::unended_occurrence_at(event.item(), now, moment.pc_zone, moment.instant);
     return next && next->start == event.at;
 }
 
@@ -61,7 +61,7 @@ std::string describe_event(Chip& chip, const Occurrence& event, Date day, const 
     chip.when = with_zone(labels::span_text(item, event.at), event, chip, prefs);
     chip.past = prefs.local_now() >= event.local.end;
     chip.unanswered = core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant) &&
-                      is_next_occurrence(event, now, prefs.now().pc_zone);
+                      is_next_occurrence(event, now, prefs.now());
     if (!item.is_all_day()) {
         if (event.first_day() == day)
             chip.time = hour_minute_text(time_of(event.local.start));
@@ -87,7 +87,8 @@ std::string describe_reminder(Chip& chip, const Occurrence& reminder, const View
     chip.when = labels::full_time_text(reminder.at);
     chip.past = !chip.current && reminder.at < now;
     chip.unanswered = chip.current && core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant);
-    if (const auto start = chip.current ? core::next_start(item, now, prefs.now().pc_zone) : std::optional(reminder.at);
+    if (const auto start = chip.current ? core::next_start(item, now, prefs.now().pc_zone, prefs.now().instant)
+                                        : std::optional(reminder.at);
         start && (chip.current || chip.next))
         chip.ahead = minutes_ahead(item, comes_at(item, *start, prefs.now().pc_zone), prefs.now());
 

@@ -19,15 +19,15 @@ namespace {
 using core::Item;
 
 /// Whether an event's last alert was for its current or next occurrence, not for one that is over.
-bool alerted_for_next(const Item& event, DateTime fired, DateTime now, zones::Zone pc_zone)
+bool alerted_for_next(const Item& event, DateTime fired, DateTime now, const core::Now& moment)
 {
-    const auto next = core::unended_occurrence(event, now, pc_zone);
-    return next && core::fired_start(event, fired, pc_zone) == next->start;
+    const auto next = core::unended_occurrence_at(event, now, moment.pc_zone, moment.instant);
+    return next && core::fired_start(event, fired, moment.pc_zone) == next->start;
 }
 
 std::string alerted_text(const Item& item, DateTime now, const ViewPrefs& prefs)
 {
-    if (!item.fired || (item.is_event() && !alerted_for_next(item, *item.fired, now, prefs.now().pc_zone)))
+    if (!item.fired || (item.is_event() && !alerted_for_next(item, *item.fired, now, prefs.now())))
         return {};
     // A mark in the hour that the clock skipped rang as the clock went on.
     const auto fired = prefs.local_time(item, core::due_ring(item, *item.fired, prefs.now().pc_zone).time);
@@ -108,7 +108,7 @@ ListRow list_row(const RowPlace& place, const ViewPrefs& prefs)
     if (!place.upcoming)
         describe_state(row, item, now, prefs);
     const auto pc_zone = prefs.now().pc_zone;
-    if (const auto start = place.upcoming ? place.start : core::next_start(item, now, pc_zone))
+    if (const auto start = place.upcoming ? place.start : core::next_start(item, now, pc_zone, prefs.now().instant))
         describe_start(row, item, comes_at(item, *start, pc_zone), now, prefs.now());
 
     row.at = iso_date_time(place.start);

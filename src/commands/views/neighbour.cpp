@@ -23,7 +23,7 @@ Mark shown_mark(const Occurrence& occurrence, const ViewPrefs& prefs)
     const auto& item = occurrence.item();
     if (item.repeat != core::Repeat::Hourly)
         return {occurrence.entry, occurrence.at};
-    const auto at = core::listed_start(item, prefs.now_for(item), prefs.now().pc_zone);
+    const auto at = core::listed_start(item, prefs.now_for(item), prefs.now().pc_zone, prefs.now().instant);
     const auto day = Date(prefs.local_time(item, at));
     const bool that_day = occurrence.first_day() <= day && day <= occurrence.last_day();
     return {occurrence.entry, that_day ? at : occurrence.at};
@@ -49,7 +49,8 @@ std::vector<Mark> new_marks(Entries entries, Month month, std::set<Mark>& seen, 
 bool counts(const Mark& mark, const ViewPrefs& prefs)
 {
     const auto& item = mark.first->item;
-    return !item.repeats() || mark.second == core::listed_start(item, prefs.now_for(item), prefs.now().pc_zone);
+    return !item.repeats() ||
+           mark.second == core::listed_start(item, prefs.now_for(item), prefs.now().pc_zone, prefs.now().instant);
 }
 
 } // namespace

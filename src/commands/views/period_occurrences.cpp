@@ -36,7 +36,9 @@ public:
         if (own.start >= m_to || (!item.repeats() && own.end < m_from))
             return;
         const bool limited = item.repeats() && is_next_only(item, m_prefs.settings().events_next_only);
-        const auto limit = limited ? core::listed_start(item, m_prefs.now_for(item), m_prefs.now().pc_zone) : m_to;
+        const auto limit =
+            limited ? core::listed_start(item, m_prefs.now_for(item), m_prefs.now().pc_zone, m_prefs.now().instant)
+                    : m_to;
 
         const bool once_a_day = m_once_a_day && item.repeat == core::Repeat::Hourly;
         std::optional<Occurrence> last_kept;

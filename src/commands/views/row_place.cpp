@@ -61,7 +61,7 @@ RowPlace event_place(const store::ItemEntry& entry, const ViewPrefs& prefs)
 {
     const auto& item = entry.item;
     const auto now = prefs.now_for(item);
-    const auto next = core::unended_occurrence(item, now, prefs.now().pc_zone);
+    const auto next = core::unended_occurrence_at(item, now, prefs.now().pc_zone, prefs.now().instant);
     const auto start_of_today = now - time_of(prefs.local_now()).second_of_day();
     const bool reaches_today = next || core::next_occurrence(item, start_of_today);
 

@@ -63,6 +63,16 @@ TEST(Send, GivesTheOccurrenceThatRunsInTheHourTheClockSkipped)
     EXPECT_EQ(must(rig.call("send", R"({"id":1})"))["start"], "2026-03-08T07:30:00Z");
 }
 
+TEST(Send, GivesTheComingOccurrenceByTheMomentWhereTheClockShowsItsTimesTwice)
+{
+    // At 06:10 UTC, New York's second 01:10 on 1 November 2026, the time that ended at the first 01:15 (05:15 UTC) is
+    // over: the next is 00:30 on 2 November, 05:30 UTC.
+    Rig rig("2026-11-01T01:10:00", "America/New_York");
+    rig.add(R"({"Kind":"Event","Due":"2026-10-31T00:30:00","End":"2026-10-31T01:15:00","Repeat":"Daily"})");
+    rig.clock().set(zones::utc_instant(DateTime(2026, 11, 1, 6, 10, 0)));
+    EXPECT_EQ(must(rig.call("send", R"({"id":1})"))["start"], "2026-11-02T05:30:00Z");
+}
+
 TEST(Send, NamesTheFileWithoutCuttingWhatShowsAsOneCharacter)
 {
     // Sixty characters at most, here where the sixtieth begins one that goes on past it.

@@ -333,6 +333,22 @@ TEST_F(CalendarGrid, ASeriesShownToItsNextTimeKeepsToTheOneRunningInTheHourTheCl
     EXPECT_THAT(march_chips({"onNow"}), ElementsAre("7: false", "8: true"));
 }
 
+TEST_F(CalendarGrid, ASeriesShownToItsNextTimeGoesOnToItWhereTheClockShowsItsTimesTwice)
+{
+    // At 06:10 UTC, New York's second 01:10 on 1 November 2026, the time that ended at the first 01:15 (05:15 UTC) is
+    // past and the next is tomorrow's.
+    Rig rig("2026-11-01T00:00:00", "America/New_York");
+    rig.add(item("2026-10-31T00:30", R"("Kind":"Event","End":"2026-10-31T01:15:00","Repeat":"Daily","NextOnly":true)"));
+    rig.clock().set(zones::utc_instant(at("2026-11-01T06:10")));
+    const auto month = must(rig.call("calendar", json::Object{{"view", "month"}, {"day", "2026-11-01"}}));
+    std::vector<std::string> chips;
+    for (const auto& day : *month["days"].as_array()) {
+        for (const auto& chip : pick_each(day["chips"], {"past", "onNow"}))
+            chips.push_back(fmt::format("{}: {}", pick(day, {"day"}), chip));
+    }
+    EXPECT_THAT(chips, ElementsAre("1: true|false", "2: false|false"));
+}
+
 TEST_F(CalendarGrid, MissedTimesStopAtTheCount)
 {
     add("2026-03-03T09:00", R"("Status":"Overdue","Repeat":"Daily","Times":1)");

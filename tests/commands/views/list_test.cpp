@@ -287,6 +287,38 @@ TEST_F(List, AnEventIsOnNowAsItRunsInAnHourThatThePcsClockRepeats)
                 testing::UnorderedElementsAre("running|true|0.3333333333333333|null", "ended|false|0.0|null"));
 }
 
+TEST_F(List, ShowsTheOccurrenceOfASeriesStillToRunByTheMomentWhereTheClockShowsItsTimesTwice)
+{
+    // Moments as zoneinfo reads them. At 06:10 UTC, New York's second 01:10 on 1 November 2026, the daily occurrence
+    // that ended at the first 01:15 (05:15 UTC) is over; at 15:05 UTC, Lord Howe's second 01:35 on 5 April 2026, the
+    // one that ended at the first 01:40 (14:40 UTC). Kolkata's clock is not changed: at 19:40 UTC it reads 01:10. The
+    // alert that rang at that day's start is said only while its occurrence is the one shown.
+    const struct {
+        const char* zone;
+        const char* start;
+        const char* end;
+        const char* now_utc;
+        const char* row;
+    } cases[] = {
+        {"America/New_York", "2026-11-01T00:30", "2026-11-01T01:15:00", "2026-11-01T06:10",
+         "2026-11-02T00:30:00|false|"},
+        {"America/New_York", "2026-11-01T00:30", "2026-11-01T01:15:00", "2026-11-01T05:10",
+         "2026-11-01T00:30:00|true|Alerted at 00:30"},
+        {"Australia/Lord_Howe", "2026-04-05T01:00", "2026-04-05T01:40:00", "2026-04-04T15:05",
+         "2026-04-06T01:00:00|false|"},
+        {"Asia/Kolkata", "2026-11-01T00:30", "2026-11-01T01:15:00", "2026-10-31T19:40",
+         "2026-11-01T00:30:00|true|Alerted at 00:30"},
+    };
+    for (const auto& [zone, start, end, now_utc, row] : cases) {
+        Rig rig("2026-01-01T00:00:00", zone);
+        rig.add(item(
+            start, fmt::format(R"("Kind":"Event","End":"{}","Repeat":"Daily","Alert":0,"Fired":"{}:00")", end, start)));
+        rig.clock().set(zones::utc_instant(at(now_utc)));
+        EXPECT_THAT(pick_each(must(rig.call("list"))["items"], {"at", "onNow", "alerted"}), testing::ElementsAre(row))
+            << zone << " " << now_utc;
+    }
+}
+
 TEST_F(List, AnEventAtATimeThatTheClockSkipsSaysItsAlertRangWhileItRuns)
 {
     // New York, 8 March 2026: the 02:30 alert of an event from 02:30 to 02:45 rings at 03:30, and it runs to 03:45.
