@@ -177,6 +177,10 @@ test('with the keys alone in Recently deleted: showing the rest, restoring one a
   await tabTo(settings, 'Delete all…', true);
   await settings.press('Return');
   await expectFocus(settings, 'Cancel');
+  // The question is heard with its count, not only what going ahead does.
+  expect(heardDescription()).toBe(
+    'Delete all 11 for good? Gone for good, here and on your other devices.',
+  );
   await settings.press('Tab');
   await settings.press('Return');
   await expectFocus(settings, 'Recently deleted');
