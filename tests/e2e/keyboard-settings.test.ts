@@ -141,3 +141,47 @@ test("with the keys alone in Settings: a setting's hint is heard at its control,
   await expectFocus(settings, 'Language');
   await hintHeard();
 });
+
+test('with the keys alone in Recently deleted: showing the rest, restoring one and emptying it keep the focus among the rows', async () => {
+  const items = Array.from({ length: 12 }, (_, index) => ({
+    Title: `Task ${index + 1}`,
+    Due: onDay(1, '09:00'),
+  }));
+  const app = await startHeard({ items });
+  await (await app.page('main')).invoke('delete', { ids: items.map((_, index) => index + 1) });
+  const settings = await settingsSectionByKeys(app, 'Recently deleted');
+  const restores = () =>
+    settings.evaluate(() =>
+      [...document.querySelectorAll('button[aria-label^="Restore “"]')].map((button) =>
+        button.getAttribute('aria-label'),
+      ),
+    );
+  const first = await restores();
+  await tabTo(settings, 'Show 2 more');
+  await settings.press('Return');
+  // The link goes: the focus goes on to the first row that it brought.
+  const [brought, next] = (await restores()).slice(first.length);
+  await expectFocus(settings, brought!);
+  const heard = bus.events.length;
+  await settings.press('Return');
+  await until('the restore heard', () =>
+    bus.events
+      .slice(heard)
+      .some(
+        ({ kind, name }) =>
+          kind === 'notification' &&
+          name.startsWith(`${brought!.replace('Restore ', '')} restored`),
+      ),
+  );
+  await expectFocus(settings, next!);
+  await tabTo(settings, 'Delete all…', true);
+  await settings.press('Return');
+  await expectFocus(settings, 'Cancel');
+  // The question is heard with its count, not only what going ahead does.
+  expect(heardDescription()).toBe(
+    'Delete all 11 for good? Gone for good, here and on your other devices.',
+  );
+  await settings.press('Tab');
+  await settings.press('Return');
+  await expectFocus(settings, 'Recently deleted');
+});

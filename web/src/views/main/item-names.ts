@@ -30,13 +30,21 @@ export function rowName(row: ListRow): string {
   ]);
 }
 
+/**
+ * An event's state is whether it is on now, which the eye reads from the line of now across its
+ * block; a reminder's is that of its current time unless pending.
+ */
+function chipState(chip: Chip): string {
+  if (chip.event) return chip.onNow ? translate('On now') : '';
+  return chip.current && chip.status !== 'Pending' ? statusText(chip.status) : '';
+}
+
 export function chipName(chip: Chip): string {
-  const state = chip.event || !chip.current || chip.status === 'Pending' ? '' : chip.status;
   return sentence([
     `${chip.flag} ${chip.title}`,
     chip.when || chip.time,
     chip.repeatSentence,
-    statusText(state),
+    chipState(chip),
     chip.label && translate('Label: {0}', chip.label),
     chip.calendar && translate('From {0}', chip.calendar),
     chip.note,

@@ -95,3 +95,14 @@ test('a file that could not be read is told of, not shown as empty, until it rea
   expect(document.body.textContent).toContain('Call Ben');
   expect(document.body.textContent).not.toContain(unread);
 });
+
+test('the question of deleting all is heard at its buttons with its count', async () => {
+  const { press } = await open({ deleted: () => ['Call Ben', 'Buy soil'].map(item) });
+  await press('Delete all…');
+  const cancel = document.activeElement!;
+  expect(cancel.textContent?.trim()).toBe('Cancel');
+  const description = document.getElementById(cancel.getAttribute('aria-describedby')!);
+  expect(description?.textContent).toBe(
+    'Delete all 2 for good? Gone for good, here and on your other devices.',
+  );
+});

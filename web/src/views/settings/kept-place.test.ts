@@ -63,3 +63,12 @@ test("with nothing left, the focus goes to the side bar's button of the section"
   await press('Delete all');
   expect(document.activeElement).toBe(bar);
 });
+
+test('showing the rest hands the focus to the first row it brings, as its link goes', async () => {
+  hidePage();
+  items = Array.from({ length: 12 }, (_, index) => item(`Task ${index + 1}`));
+  showPage(DeletedSection);
+  await settle();
+  await press('Show 2 more');
+  expect(focused()).toBe('Restore “Task 11”');
+});

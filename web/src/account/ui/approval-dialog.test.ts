@@ -1,0 +1,70 @@
+// @vitest-environment jsdom
+import '../../testing/webview';
+import { mount, unmount } from 'svelte';
+import { afterEach, expect, test } from 'vitest';
+import { fakeHost } from '../../testing/fake-host';
+import { settle } from '../../testing/mounting';
+import { scripted, scriptedServer } from '../../testing/scripted';
+import { pledgeOf } from '../approval';
+import { toBase64 } from '../bytes';
+import { makeKeyPair } from '../key-agreement';
+import { focusSettling, sayAlerts } from '../../shell/spoken-alerts';
+import ApprovalDialog from './ApprovalDialog.svelte';
+
+Element.prototype.checkVisibility ??= function (this: Element) {
+  return !this.closest('dialog:not([open])');
+};
+HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
+  this.open = true;
+};
+
+let stops: (() => void)[] = [];
+afterEach(() => {
+  stops.forEach((stop) => stop());
+  stops = [];
+  document.body.replaceChildren();
+});
+
+const waitForTheFocus = () => new Promise((done) => setTimeout(done, focusSettling * 2));
+
+test('once approved, the wait for the new device is heard once, with what the dialog shows', async () => {
+  const half = { ...(await makeKeyPair('ephemeral')), nonce: new Uint8Array(16) };
+  const ask = {
+    agent: 'Tavix/1.1.0',
+    name: 'NEW',
+    country: 'XX',
+    at: 0,
+    a: toBase64(half.publicKey),
+    na: toBase64(half.nonce),
+    id: 'ask',
+    pledge: await pledgeOf(half),
+  };
+  const { invoke } = scripted({
+    settings: () => ({ server: scriptedServer, token: 'user.secret', key: btoa('the key') }),
+    times: ({ ms }) => (ms as number[]).map(() => 'today'),
+    // The new device has not answered yet.
+    '/keyask': ({ do: step }) => (step === 'answer' ? new Promise(() => {}) : { ask }),
+  });
+  const said: string[] = [];
+  fakeHost(({ command, args }) =>
+    command === 'plugin:announce' ? void said.push(String(args.text)) : invoke(command, args),
+  );
+  // As every window of the program has it: its alerts and statuses said as they come.
+  stops.push(sayAlerts((text) => said.push(text)));
+  const dialog = mount(ApprovalDialog, { target: document.body, props: { notify: () => {} } });
+  stops.push(() => void unmount(dialog));
+  await dialog.check();
+  await settle();
+  await waitForTheFocus();
+  said.length = 0;
+  const approve = [...document.querySelectorAll('button')].find(
+    (button) => button.textContent?.trim() === 'Approve',
+  )!;
+  approve.focus();
+  approve.click();
+  await settle();
+  await waitForTheFocus();
+  expect(said).toEqual([
+    expect.stringMatching(/^Approve a new device\? .* Waiting for the new device…$/),
+  ]);
+});
