@@ -47,7 +47,8 @@ protected:
     }
 
     /// Sends each request but its last byte on a connection of its own, then all the last bytes together, and
-    /// waits up to `patience` for each answer.
+    /// waits up to `patience` for each answer. A request that couldn't be sent, as to a server stopped meanwhile, has
+    /// no answer (status 0), which the caller's checks tell.
     std::vector<Answer> at_once(const std::vector<std::string>& requests, std::chrono::seconds patience = 10s) const
     {
         std::vector<int> sockets;
@@ -55,7 +56,7 @@ protected:
             sockets.push_back(connect_to(port()));
             const timeval waits{.tv_sec = patience.count(), .tv_usec = 0};
             ::setsockopt(sockets.back(), SOL_SOCKET, SO_RCVTIMEO, &waits, sizeof waits);
-            EXPECT_EQ(::send(sockets.back(), sent.data(), sent.size() - 1, MSG_NOSIGNAL), std::ssize(sent) - 1);
+            ::send(sockets.back(), sent.data(), sent.size() - 1, MSG_NOSIGNAL);
         }
         if (sockets.size() > 1)
             std::this_thread::sleep_for(200ms);
