@@ -174,6 +174,15 @@ test('with the keys alone in Recently deleted: showing the rest, restoring one a
       ),
   );
   await expectFocus(settings, next!);
+  // One item's question tells what going ahead does too, and Cancel gives the focus back.
+  const forGood = `Delete ${next!.replace('Restore ', '')} for good`;
+  await settings.press('Tab');
+  await expectFocus(settings, forGood);
+  await settings.press('Return');
+  await expectFocus(settings, 'Cancel');
+  expect(heardDescription()).toBe('Gone for good, here and on your other devices.');
+  await settings.press('Return');
+  await expectFocus(settings, forGood);
   await tabTo(settings, 'Delete all…', true);
   await settings.press('Return');
   await expectFocus(settings, 'Cancel');

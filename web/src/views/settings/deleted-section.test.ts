@@ -96,13 +96,18 @@ test('a file that could not be read is told of, not shown as empty, until it rea
   expect(document.body.textContent).not.toContain(unread);
 });
 
-test('the question of deleting all is heard at its buttons with its count', async () => {
+test.each([
+  ['Delete all…', 'Delete all 2 for good? Gone for good, here and on your other devices.'],
+  ['Delete “Call Ben” for good', 'Gone for good, here and on your other devices.'],
+])('what %s does is heard at both buttons of its question', async (asker, heard) => {
   const { press } = await open({ deleted: () => ['Call Ben', 'Buy soil'].map(item) });
-  await press('Delete all…');
+  await press(asker);
   const cancel = document.activeElement!;
   expect(cancel.textContent?.trim()).toBe('Cancel');
-  const description = document.getElementById(cancel.getAttribute('aria-describedby')!);
-  expect(description?.textContent).toBe(
-    'Delete all 2 for good? Gone for good, here and on your other devices.',
-  );
+  const buttons = [cancel, cancel.nextElementSibling!];
+  expect(
+    buttons.map(
+      (button) => document.getElementById(button.getAttribute('aria-describedby')!)?.textContent,
+    ),
+  ).toEqual([heard, heard]);
 });
