@@ -50,15 +50,29 @@ export class Stage {
    * what did not change. Answers whether there were any.
    */
   empty(shown: Period | null): boolean {
+    const unwanted = this.#unwanted(shown);
+    for (const slot of unwanted) Object.assign(slot, { source: null, period: null, whole: true });
+    return unwanted.length > 0;
+  }
+
+  /**
+   * Takes the items away from the periods that slots out of sight draw though nothing wants them, and
+   * keeps their days, which a period drawn over them keeps too. Answers whether there were any.
+   */
+  strip(shown: Period | null): boolean {
+    const unwanted = this.#unwanted(shown).filter((slot) => slot.whole);
+    for (const slot of unwanted) slot.whole = false;
+    return unwanted.length > 0;
+  }
+
+  #unwanted(shown: Period | null): StageSlot[] {
     const near = shown ? [shown.grid.prev, shown.grid.next] : [];
-    const unwanted = this.slots.filter(
+    return this.slots.filter(
       ({ period, side }) =>
         period &&
         side === null &&
         !period.grid.days.some(({ date, other }) => !other && near.includes(date)),
     );
-    for (const slot of unwanted) Object.assign(slot, { source: null, period: null, whole: true });
-    return unwanted.length > 0;
   }
 
   /** Draws the items of the periods beside the one on screen; answers whether there were any. */

@@ -201,3 +201,36 @@ test('the stage tells when it draws a period beside, anew or with its items, and
   expect(stage.completeBeside()).toBe(true);
   expect(stage.completeBeside()).toBe(false);
 });
+
+test('a step leaves the period behind it with its days alone, and the next beside is drawn over them whole', () => {
+  const stage = new Stage();
+  const [before, shown, after, far] = [week(1), week(8), week(15), week(22)];
+  stage.arrange(shown, [
+    { side: -1, period: before },
+    { side: 1, period: after },
+  ]);
+  const shape = () =>
+    stage.slots.map(({ period, side, whole }) => [period?.grid.title, side, whole]);
+  expect(stage.strip(shown)).toBe(false);
+
+  stage.arrange(after, [{ side: -1, period: shown }]);
+  expect(stage.strip(after)).toBe(true);
+  expect(stage.strip(after)).toBe(false);
+  expect(shape()).toEqual([
+    ['week 8', -1, true],
+    ['week 1', null, false],
+    ['week 15', 0, true],
+    [undefined, null, true],
+  ]);
+
+  stage.arrange(after, [
+    { side: -1, period: shown },
+    { side: 1, period: far },
+  ]);
+  expect(shape()).toEqual([
+    ['week 8', -1, true],
+    ['week 22', 1, true],
+    ['week 15', 0, true],
+    [undefined, null, true],
+  ]);
+});
