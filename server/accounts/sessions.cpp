@@ -151,7 +151,7 @@ void note_deleted_account(Call& call, const std::string& account)
 
 void sign_everyone_out(Call& call, const std::string& account)
 {
-    call.db.run("DELETE FROM sessions WHERE account = ?", account);
+    call.db.run("DELETE FROM sessions WHERE account = ? AND NOT ended", account);
     call.db.run("DELETE FROM codes WHERE purpose = ? AND subject = ?", std::to_underlying(Purpose::Ticket), account);
     call.signal(account);
 }

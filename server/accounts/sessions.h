@@ -28,7 +28,7 @@ void note_version_heard(Call& call, const std::string& account, std::int64_t ver
 void note_deleted_account(Call& call, const std::string& account);
 
 /// Ends every session of the account, and any sign-in that waits for a device to be signed out. The devices
-/// keep what they hold, and sign in again.
+/// keep what they hold, and sign in again; one that was signed out from another is still told so, and removes it.
 void sign_everyone_out(Call& call, const std::string& account);
 
 /// Signs the sender in, and adds the token and the account's name and key to `answer`. At the limit of

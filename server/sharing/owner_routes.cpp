@@ -97,11 +97,14 @@ Reply share_label(Call& call)
     const bool is_public = call.flag("public");
     if (const auto existing = find_share(call, id)) {
         TRY(check_change(call, *existing, label));
+        const bool closes = existing->is_public && !is_public;
         for (const auto& person : people_of(call, *existing)) {
-            if (existing->is_public && !is_public && person.has_joined())
+            if (closes && person.has_joined())
                 take_off(call, *existing, person);
         }
-        call.db.run("UPDATE shares SET public = ?, mode = ? WHERE id = ?", is_public, mode, id);
+        // Its key was in a link that anyone could have seen, whether or not they subscribed.
+        call.db.run("UPDATE shares SET public = ?, mode = ?, rekey_due = rekey_due OR ? WHERE id = ?", is_public, mode,
+                    closes, id);
     } else if (call.db.run("INSERT OR IGNORE INTO shares (id, owner, label, public, mode, key, kid, link, name, color) "
                            "VALUES (?, ?, ?, ?, ?, '', '', '', '', '')",
                            id, call.session.account, label, is_public, mode) == 0) {

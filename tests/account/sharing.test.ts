@@ -5,6 +5,7 @@ import type { FormState } from '../../web/src/bridge';
 import { callSignedIn, type Account } from '../../web/src/account/client';
 import { startLiveConnection } from '../../web/src/account/live-connection';
 import type { ShareMode, SharePerson } from '../../web/src/account/protocol';
+import { openWithKey } from '../../web/src/account/sealing';
 import { shareList } from '../../web/src/account/share-list';
 import { noteRelabelled, passOnLooks } from '../../web/src/account/share-looks';
 import {
@@ -284,6 +285,21 @@ it('re-keys a label whose person was removed though the answer to the removal wa
   expect(rekeyed.url).not.toBe(share.url);
   await eve.shows();
   await expect(subscribeByLink(await eve.account(), share.url)).rejects.toThrow('out of date');
+});
+
+it('re-keys a public label made one for chosen people though nobody subscribed and the answer was lost', async ({
+  world,
+}) => {
+  const link = await world.link();
+  const { ann, owner, label, share } = await family(world, 'view', true, { behind: link });
+  link.set({ resetAnswerAfter: 0 });
+  await expect(shareLabel(owner, label, { public: false, mode: 'view' }, share)).rejects.toThrow();
+  link.heal();
+  const account = await ann.account();
+  const [closed] = (await shareList(account)).shares;
+  expect(closed.public).toBe(false);
+  const opened = (sealed: string) => openWithKey(account.key, sealed);
+  expect(await opened(closed.key)).not.toBe(await opened(share.key));
 });
 
 it('admits only the people added, once their key is there to wrap to', async ({ world }) => {

@@ -51,6 +51,23 @@ TEST_F(Accounts, AResetCodeWorksOnceAndForAnHour)
     EXPECT_EQ(try_sign_in(email, "new").status, Status::Ok);
 }
 
+// A reset signs the devices in out, and they keep what they hold; one signed out from another before, perhaps the one
+// that was stolen, still learns that when it comes back, and removes what it holds.
+TEST_F(Accounts, AResetKeepsTheMarkOfADeviceSignedOutFromAnother)
+{
+    const auto stolen = sign_in(email);
+    const auto kept = sign_in(email);
+    const auto stolen_id = post("sessions", json::Object{{"do", "list"}}, stolen).body.at(0)["id"];
+    ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", stolen_id}}, ann).status, Status::Ok);
+
+    const auto code = test::must(service.reset_code(email));
+    ASSERT_EQ(post("reset", json::Object{{"email", email}, {"code", code}, {"key", verifier("new")}}).status,
+              Status::Ok);
+    EXPECT_EQ(status_of(stolen), Status::SignedOutElsewhere);
+    EXPECT_EQ(status_of(kept), Status::SignedOut);
+    EXPECT_EQ(status_of(ann), Status::SignedOut);
+}
+
 TEST_F(Accounts, AtTheDeviceLimitATicketSignsOneOut)
 {
     const auto own_id = post("sessions", json::Object{{"do", "list"}}, ann).body.at(0)["id"];

@@ -544,6 +544,29 @@ TEST_F(Sharing, ANewKeyForALabelOfferedAlreadyIsTheSameOffer)
     EXPECT_NE((*again)["offer"].text(), first);
 }
 
+// Until one of the owner's devices gives it a new key, the owner's list says that it is due one: what was taken off
+// may still hold the old key, and a public share's key was in a link that anyone could have seen.
+TEST_F(Sharing, ALabelIsDueANewKeyOnceSomeoneIsTakenOffOrItStopsBeingPublic)
+{
+    const auto due = [&] { return act(owner, "list").body["shares"].at(0)["rekey"]; };
+    for (const auto* step : {"remove", "private", "private, nobody subscribed"}) {
+        act(owner, "stop");
+        ASSERT_EQ(act(owner, "share", R"(,"public":true,"mode":"view")").status, Status::Ok);
+        if (std::string_view(step) != "private, nobody subscribed") {
+            ASSERT_EQ(act(member, "join").status, Status::Ok);
+        }
+        EXPECT_EQ(due(), nullptr) << step;
+
+        const bool takes_off = std::string_view(step) == "remove";
+        ASSERT_EQ(
+            act(owner, takes_off ? "remove" : "share", takes_off ? "" : R"(,"public":false,"mode":"view")").status,
+            Status::Ok);
+        EXPECT_EQ(due(), true) << step;
+        ASSERT_EQ(act(owner, "rekey", R"(,"kid":"next key","wrapped":[])").status, Status::Ok);
+        EXPECT_EQ(due(), nullptr) << step;
+    }
+}
+
 TEST_F(Sharing, ARemovedPersonLosesTheItemsAndGetsNothingNew)
 {
     share("edit");
