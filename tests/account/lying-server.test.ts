@@ -104,11 +104,12 @@ it("keeps this device's items as they were when a server serves another account'
     );
     expect(await laptop.titles()).toEqual(['Dentist']);
 
-    // The first copy of the item that the laptop got, served again in place of the later one.
+    // The first copy of the item that the laptop got, served again in place of the later one. The desk's
+    // sync wakes the laptop, which may take it and send its own again before its sync asked here.
     laptopProxy.rewrite = (answer) => void (answer.Items = [first]);
+    const sentBefore = laptopProxy.sent.length;
     await desk.rename('Dentist at 9', 'Dentist at 10');
     await desk.sync();
-    const sentBefore = laptopProxy.sent.length;
     await laptop.sync();
     expect(await laptop.titles()).toEqual(['Dentist']);
     // It keeps its copy and sends it again, which the server, holding a later one, doesn't take.
