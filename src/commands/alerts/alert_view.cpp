@@ -108,7 +108,8 @@ Result<AlertView> alert(Context& context, const Caller& caller)
     const auto moment = start_moment(item, start, now);
     if (upcoming_start(item, now)) {
         const auto local = moment ? now.pc_zone.clock_at(*moment) : core::to_local_time(item, start, now);
-        view.start = day_and_time_text(local, core::today(now));
+        // It stands inside the line "Before its start ({0})", where today and tomorrow are written small.
+        view.start = labels::day_at_time(local, core::today(now));
     } else if (item.kind() == core::ItemKind::TimedEvent) {
         const bool first_minute =
             moment ? now.instant < *moment + std::chrono::minutes(1) : item_now < start + seconds_per_minute;

@@ -166,7 +166,8 @@ Result<string> snooze_past(Context& context, const Caller& caller, std::optional
     const auto next = core::next_unskipped(item, item_now);
     if (!next || on_item_clock(item, snooze->end, now, snooze->end_moment) < *next)
         return "";
-    return day_and_time_text(*next, Date(item_now));
+    // It stands inside the question "…, after its next time ({1}), …".
+    return labels::day_at_time(*next, Date(item_now));
 }
 
 Result<void> alert_snooze(Context& context, const Caller& caller, const string& mode, const string& amount,

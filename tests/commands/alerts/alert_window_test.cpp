@@ -17,9 +17,17 @@ TEST(AlertWindow, ShowsTheOccurrenceThatAlerts)
     rig.add_item("2026-03-02T21:10", R"("Repeat":"Daily","Alert":10,"Zone":"Asia/Tokyo","Country":"JP")");
     EXPECT_EQ(rig.tick(), 2);
     EXPECT_TRUE(has(must(rig.answer("alert")), R"("when":"Mon 2 Mar 2026   12:10 – 13:00   ·   Hall","event":true,
-        "next":"This is the last one","start":"Today at 12:10","starting":"","snoozeHour":"13","busy":null)"));
+        "next":"This is the last one","start":"today at 12:10","starting":"","snoozeHour":"13","busy":null)"));
     EXPECT_TRUE(has(must(rig.call("alert", "{}", "alert-2")), R"("early":true,"next":"Next: Tomorrow at 21:10",
         "when":"Mon 2 Mar 2026   21:10   🇯🇵 Tokyo · 12:10 here   ·   repeats every day")"));
+    // The start stands inside "Before its start ({0})", the next time on a line of its own.
+    const auto speak = [&](std::string_view code) {
+        must(rig.store().change_settings([&](store::Settings& settings) { settings.language = std::string(code); }));
+    };
+    speak("de");
+    EXPECT_TRUE(has(must(rig.answer("alert")), R"("next":"Dies ist das letzte Mal","start":"heute um 12:10")"));
+    EXPECT_EQ(must(rig.call("alert", "{}", "alert-2"))["next"], "Nächstes Mal: Morgen um 21:10");
+    speak("en");
 
     rig.tick_at("12:10:59");
     EXPECT_TRUE(has(must(rig.answer("alert")), R"("start":"","starting":"Starting now")"));
@@ -58,10 +66,10 @@ TEST(AlertWindow, SaysWhenAnEventThatStartsInTheHourTheClockSkippedBegins)
         std::string_view pc, due, members, early, start, begins;
     };
     const Case cases[] = {
-        {"America/New_York", "2026-03-08T02:30", "", "2026-03-08T07:15", "Today at 03:30", "2026-03-08T07:30"},
-        {"UTC", "2026-03-08T02:30", R"(,"Zone":"America/New_York")", "2026-03-08T07:15", "Today at 07:30",
+        {"America/New_York", "2026-03-08T02:30", "", "2026-03-08T07:15", "today at 03:30", "2026-03-08T07:30"},
+        {"UTC", "2026-03-08T02:30", R"(,"Zone":"America/New_York")", "2026-03-08T07:15", "today at 07:30",
          "2026-03-08T07:30"},
-        {"Australia/Lord_Howe", "2026-10-04T02:15", "", "2026-10-03T15:35", "Today at 02:45", "2026-10-03T15:45"},
+        {"Australia/Lord_Howe", "2026-10-04T02:15", "", "2026-10-03T15:35", "today at 02:45", "2026-10-03T15:45"},
     };
     for (const auto& each : cases) {
         AlertRig rig("2026-03-01T00:00:00", std::string(each.pc));
@@ -215,7 +223,7 @@ TEST_F(AlertingReminder, SaysWhenASnoozeWouldEnd)
     must(rig.store().change_settings([](store::Settings& settings) { settings.snooze_from = "Minute"; }));
     EXPECT_EQ(must(rig.answer("snooze_hint", choice("hours", "1"))), "Alerts again at 15:20:00");
 
-    EXPECT_EQ(must(rig.call("snooze_past", choice("until", "", "9"))), "Tomorrow at 09:00");
+    EXPECT_EQ(must(rig.call("snooze_past", choice("until", "", "9"))), "tomorrow at 09:00");
     EXPECT_EQ(must(rig.call("snooze_past", choice("until", "", "8"))), "");
     EXPECT_EQ(must(rig.call("snooze_shift", R"({"hour":"23","minute":"50","by":15})")), parsed(R"(["00","05"])"));
 }

@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
-import { afterEach, expect, test } from 'vitest';
+import { afterEach, expect, onTestFinished, test } from 'vitest';
+import { useLanguage } from '../../shell';
+import { languageOf } from '../../testing/languages';
 import { fakeCommands, type FakeCommands } from '../../testing/fake-commands';
 import { hidePage, settle, showPage } from '../../testing/mounting';
 import { deletedItem as item } from '../../testing/samples';
@@ -110,4 +112,14 @@ test.each([
       (button) => document.getElementById(button.getAttribute('aria-describedby')!)?.textContent,
     ),
   ).toEqual([heard, heard]);
+});
+
+test('in German the counts of many deleted items are grouped as German writes them', async () => {
+  useLanguage(languageOf('de'));
+  onTestFinished(() => useLanguage({ code: 'en', texts: {} }));
+  const titles = Array.from({ length: 1502 }, (_, index) => `Item ${index}`);
+  const { press } = await open({ deleted: () => titles.map(item) });
+  expect(document.body.textContent).toContain('1.492 weitere anzeigen');
+  await press('Alle löschen…');
+  expect(document.body.textContent).toContain('Alle (1.502) endgültig löschen?');
 });

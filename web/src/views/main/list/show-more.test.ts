@@ -1,0 +1,42 @@
+// @vitest-environment jsdom
+import '../../../testing/webview';
+import { flushSync, mount, unmount } from 'svelte';
+import { afterEach, beforeAll, expect, test } from 'vitest';
+import { useLanguage } from '../../../shell';
+import { quietActions } from '../../../testing/actions';
+import { fakeHost } from '../../../testing/fake-host';
+import { languageOf } from '../../../testing/languages';
+import { listRow } from '../../../testing/samples';
+import List from './List.svelte';
+
+beforeAll(() => void fakeHost());
+
+let mounted: Record<string, unknown> | undefined;
+afterEach(() => {
+  if (mounted) void unmount(mounted);
+  useLanguage({ code: 'en', texts: {} });
+  document.body.replaceChildren();
+});
+
+test.each([
+  ['en', 'Show 1,502 more'],
+  ['de', '1.502 weitere anzeigen'],
+  ['fr', 'Afficher 1\u202f502 de plus'],
+])(
+  'in %s the rows held back behind a button are counted as the language groups a count',
+  (code, text) => {
+    useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
+    const items = Array.from({ length: 1502 }, (_, index) =>
+      listRow({ id: index + 1, title: `Old task ${index}`, section: 'Done', beyond: true }),
+    );
+    mounted = mount(List, {
+      target: document.body,
+      props: { items, labels: [], apart: false, actions: quietActions(), menu() {} },
+    });
+    flushSync();
+    const buttons = [...document.querySelectorAll('button')].map((button) =>
+      button.textContent?.trim(),
+    );
+    expect(buttons).toContain(text);
+  },
+);
