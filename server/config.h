@@ -12,7 +12,7 @@ struct Config {
     files::Path data;                                 ///< The folder of the database and the server's key.
     std::optional<files::Path> mail;                  ///< Where each e-mail becomes a file; without it none is sent.
     std::string public_url;                           ///< The address that clients use, without a final slash.
-    std::size_t guess_memory = Guesses::most_entries; ///< Subjects of guessing without an account that are kept.
+    std::size_t guess_memory = Guesses::most_entries; ///< Subjects that anyone may name whose counts are kept.
     int sign_ups = 1'000; ///< Sign-ups in ten minutes: codes mailed, or where no mail is sent, accounts made.
     /// Values that a request's body may hold, as many as the program reads in an answer: each costs the server some
     /// 60 bytes while it is read, however short, so that 128 MB of zeros would take gigabytes and seconds.

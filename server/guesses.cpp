@@ -1,6 +1,7 @@
 #include "server/guesses.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace tavix::server {
@@ -16,12 +17,13 @@ std::string pair_key(const std::string& subject, const std::string& guesser)
 
 Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, std::int64_t now, std::int64_t turn)
 {
-    auto& entries = table(secret.stands);
-    if (secret.stands && guesser.known) {
-        const auto* const own = find(entries, pair_key(secret.subject, guesser.id), now);
+    if (guesser.known) {
+        const auto* const own = find(m_owned, pair_key(secret.subject, guesser.id), now);
         return own && own->wrong >= most_per_device ? Verdict{Refuse{}} : Check{};
     }
-    auto* const all = find(entries, secret.subject, now);
+    auto* all = m_tries.find(secret.subject, now);
+    if (!all && m_tries.floor.live_wrong(now) >= paced_after)
+        all = &m_tries.entry(secret.subject, now);
     if (!all || all->wrong < paced_after)
         return Check{};
     std::erase_if(all->given, [&](std::int64_t given) { return given + pace_ms <= now; });
@@ -42,74 +44,124 @@ Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, st
 
 void Guesses::add_wrong(const Secret& secret, const Guesser& guesser, std::int64_t now)
 {
-    auto& entries = table(secret.stands);
-    count_wrong(entries, secret.subject, now);
-    if (secret.stands && guesser.known)
-        count_wrong(entries, pair_key(secret.subject, guesser.id), now);
+    count_wrong(m_tries.entry(secret.subject, now), now);
+    if (guesser.known)
+        count_wrong(owned(pair_key(secret.subject, guesser.id), now), now);
 }
 
 int Guesses::count(const std::string& subject, std::int64_t now, Kept kept)
 {
-    const auto* const found = find(table(kept == Kept::Always), subject, now);
+    if (kept == Kept::Bounded)
+        return m_counts.wrong(subject, now);
+    const auto* const found = find(m_owned, subject, now);
     return found ? found->wrong : 0;
 }
 
 void Guesses::add(const std::string& subject, std::int64_t now, Kept kept, std::int64_t window)
 {
-    count_wrong(table(kept == Kept::Always), subject, now, window);
+    count_wrong(kept == Kept::Bounded ? m_counts.entry(subject, now) : owned(subject, now), now, window);
 }
 
-void Guesses::count_wrong(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now,
-                          std::int64_t window)
+void Guesses::count_wrong(Entry& counted, std::int64_t now, std::int64_t window)
 {
-    auto& counted = entry(entries, key, now);
     if (counted.wrong++ == 0) {
         counted.opened = now;
         counted.window = window;
     }
 }
 
-Guesses::Entry* Guesses::find(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now)
+Guesses::Entry* Guesses::find(Entries& entries, const std::string& key, std::int64_t now)
 {
     const auto found = entries.find(key);
     if (found == entries.end())
         return nullptr;
     auto& entry = found->second;
-    if (entry.wrong != 0 && now - entry.opened >= entry.window)
-        entry.wrong = 0;
+    entry.wrong = entry.live_wrong(now);
     return &entry;
 }
 
-/// Forgets what no longer counts and, when that is not enough, the tenth that was touched longest ago.
-void Guesses::make_room(std::map<std::string, Entry>& entries, std::int64_t now)
+/// The entries that only accounts' own devices make are as many as the accounts, codes and devices that they guard,
+/// so they only ever shed what no longer counts, each time that they have doubled.
+Guesses::Entry& Guesses::owned(const std::string& key, std::int64_t now)
 {
-    std::erase_if(entries, [&](const auto& item) { return item.second.is_spent(now); });
-    if (entries.size() < m_most_others)
-        return;
-    std::vector<std::int64_t> times;
-    times.reserve(entries.size());
-    for (const auto& [key, entry] : entries)
-        times.push_back(entry.touched);
-    const auto cut = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 10);
-    std::ranges::nth_element(times, cut);
-    std::erase_if(entries, [&](const auto& item) { return item.second.touched <= *cut; });
-}
-
-/// The entries of secrets that stand are as many as the accounts, codes and devices that they guard, so they
-/// only ever shed what no longer counts, each time that they have doubled.
-Guesses::Entry& Guesses::entry(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now)
-{
-    if (auto* const found = find(entries, key, now)) {
+    if (auto* const found = find(m_owned, key, now)) {
         found->touched = now;
         return *found;
     }
-    if (&entries == &m_others && entries.size() >= m_most_others)
-        make_room(entries, now);
-    if (&entries == &m_standing && entries.size() >= m_standing_sweep) {
-        std::erase_if(entries, [&](const auto& item) { return item.second.is_spent(now); });
-        m_standing_sweep = std::max(most_entries, 2 * entries.size());
+    if (m_owned.size() >= m_owned_sweep) {
+        std::erase_if(m_owned, [&](const auto& item) { return item.second.is_spent(now); });
+        m_owned_sweep = std::max(most_entries, 2 * m_owned.size());
     }
-    return entries[key] = {.touched = now};
+    return m_owned[key] = {.touched = now};
+}
+
+Guesses::Entry* Guesses::Table::find(const std::string& key, std::int64_t now)
+{
+    return Guesses::find(entries, key, now);
+}
+
+int Guesses::Table::wrong(const std::string& key, std::int64_t now)
+{
+    const auto* const found = find(key, now);
+    return found ? found->wrong : floor.live_wrong(now);
+}
+
+/// A subject that the table lacks may have made way for others, so it starts where the most that made way stood.
+Guesses::Entry& Guesses::Table::entry(const std::string& key, std::int64_t now)
+{
+    if (auto* const found = find(key, now)) {
+        found->touched = now;
+        return *found;
+    }
+    if (entries.size() >= most)
+        make_room(now);
+    auto& made = entries[key];
+    made = {.touched = now};
+    if (floor.is_live(now)) {
+        made.opened = floor.opened;
+        made.window = floor.window;
+        made.wrong = floor.wrong;
+    }
+    made.next_turn = floor.next_turn;
+    return made;
+}
+
+/// Forgets what no longer counts and, when that is not enough, the tenth that holds the fewest wrong tries, those
+/// touched longest ago first among equals, raising the floor to what they held.
+void Guesses::Table::make_room(std::int64_t now)
+{
+    std::erase_if(entries, [&](const auto& item) { return item.second.is_spent(now); });
+    if (entries.size() < most)
+        return;
+    using Rank = std::tuple<int, std::int64_t, Entries::iterator>;
+    std::vector<Rank> ranks;
+    ranks.reserve(entries.size());
+    for (auto item = entries.begin(); item != entries.end(); ++item)
+        ranks.emplace_back(item->second.live_wrong(now), item->second.touched, item);
+    const auto cut = ranks.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, ranks.size() / 10));
+    std::ranges::nth_element(ranks, cut, [](const Rank& one, const Rank& other) {
+        return std::tie(std::get<0>(one), std::get<1>(one)) < std::tie(std::get<0>(other), std::get<1>(other));
+    });
+    for (auto rank = ranks.begin(); rank != cut; ++rank) {
+        raise_floor(std::get<2>(*rank)->second, now);
+        entries.erase(std::get<2>(*rank));
+    }
+}
+
+void Guesses::Table::raise_floor(const Entry& gone, std::int64_t now)
+{
+    floor.next_turn = std::max(floor.next_turn, gone.next_turn);
+    if (!gone.is_live(now))
+        return;
+    if (!floor.is_live(now)) {
+        floor.opened = gone.opened;
+        floor.window = gone.window;
+        floor.wrong = gone.wrong;
+        return;
+    }
+    const auto ends = std::max(floor.opened + floor.window, gone.opened + gone.window);
+    floor.wrong = std::max(floor.wrong, gone.wrong);
+    floor.window = ends - floor.opened;
 }
 
 } // namespace tavix::server

@@ -16,10 +16,13 @@ namespace tavix::server {
 /// was given a session of the account, or that asked for the reset code) skips the turns and has a count of its own,
 /// which shuts only it out. Nothing else that a request says of itself tells one sender from another.
 ///
-/// The counts of a secret that stands (an account's, or a live code's) are kept apart from those of addresses
-/// that have neither, and are never forgotten before their time, so that no number of requests can wipe them.
-/// The others, and the plain counts, keep at most `most_others`, forgetting the oldest first. It lives in
-/// memory, since a refused request's transaction is rolled back.
+/// Tries at whatever anyone may name (an address, with an account or not), and the plain counts kept `Bounded`, are
+/// kept alike, in tables of at most `most_subjects` each: when one is full, the tenth with the fewest counts make
+/// way, and the most that they held, with its end and its next turn, is where every subject that the table lacks
+/// starts. So a flood of new subjects lowers no count, and forgets nothing that would tell an account's address from
+/// another. The counts that only an account's own devices make, and plain counts kept `Always`, are few, and go only
+/// once spent.
+/// It lives in memory, since a refused request's transaction is rolled back.
 class Guesses {
 public:
     static constexpr std::int64_t window_ms = 10 * 60 * 1000;
@@ -27,19 +30,19 @@ public:
     static constexpr int paced_after = 10;     ///< Wrong tries from all senders in a window, before turns.
     static constexpr std::int64_t pace_ms = 60 * 1000;
     static constexpr std::int64_t longest_wait_ms = 20 * 1000; ///< Shorter than a client waits for an answer.
-    static constexpr std::size_t most_entries = 20'000;
+    static constexpr std::size_t most_entries = 100'000;
     /// Tries held for their turn at once. Each holds its connection meanwhile, and strangers who time their tries at
     /// many addresses could otherwise hold every connection that the server has room for.
     static constexpr std::size_t most_waiting = 64;
 
-    explicit Guesses(std::size_t most_others = most_entries)
-        : m_most_others(most_others)
+    explicit Guesses(std::size_t most_subjects = most_entries)
+        : m_tries{.most = most_subjects}
+        , m_counts{.most = most_subjects}
     {}
 
     /// What a try is at.
     struct Secret {
         std::string subject;
-        bool stands = true; ///< False for an address that has no account, or no code, to guess.
     };
 
     /// Who tries.
@@ -62,16 +65,16 @@ public:
 
     void add_wrong(const Secret& secret, const Guesser& guesser, std::int64_t now);
 
-    /// Whether a plain count may make room for others, or is one that no flood may wipe.
-    enum class Kept { WhileThereIsRoom, Always };
+    /// Whether a plain count is of a subject that anyone may name, kept in a bounded table, or one of the few that
+    /// only accounts make (or one for all), kept whole.
+    enum class Kept { Bounded, Always };
 
     /// A plain count per subject, for limits that are not about secrets. It starts again once `window` has passed
     /// since its first.
-    int count(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom);
-    void add(const std::string& subject, std::int64_t now, Kept kept = Kept::WhileThereIsRoom,
-             std::int64_t window = window_ms);
+    int count(const std::string& subject, std::int64_t now, Kept kept = Kept::Bounded);
+    void add(const std::string& subject, std::int64_t now, Kept kept = Kept::Bounded, std::int64_t window = window_ms);
 
-    std::size_t size() const { return m_standing.size() + m_others.size(); }
+    std::size_t size() const { return m_tries.entries.size() + m_counts.entries.size() + m_owned.size(); }
 
 private:
     struct Entry {
@@ -82,23 +85,35 @@ private:
         std::vector<std::int64_t> given; ///< The turns that tries held for them were given in the last minute.
         std::int64_t touched = 0;
 
-        bool is_spent(std::int64_t now) const { return (wrong == 0 || now - opened >= window) && next_turn <= now; }
+        bool is_live(std::int64_t now) const { return wrong != 0 && now - opened < window; }
+        int live_wrong(std::int64_t now) const { return is_live(now) ? wrong : 0; }
+        bool is_spent(std::int64_t now) const { return !is_live(now) && next_turn <= now; }
     };
 
-    /// The entries of a secret that stands, or the others.
-    std::map<std::string, Entry>& table(bool stands) { return stands ? m_standing : m_others; }
+    using Entries = std::map<std::string, Entry>;
 
-    Entry* find(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now);
-    Entry& entry(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now);
-    void count_wrong(std::map<std::string, Entry>& entries, const std::string& key, std::int64_t now,
-                     std::int64_t window = window_ms);
-    void make_room(std::map<std::string, Entry>& entries, std::int64_t now);
+    /// Counts of subjects that anyone may name, at most `most` of them.
+    struct Table {
+        Entries entries;
+        std::size_t most;
+        Entry floor; ///< The most that the entries which made way held, which those that it lacks start from.
 
-    std::map<std::string, Entry> m_standing; ///< By subject, and by subject, a line feed and known device.
-    std::map<std::string, Entry> m_others;
-    std::size_t m_most_others;
-    std::size_t m_standing_sweep = most_entries; ///< The size at which spent entries of `m_standing` go.
-    std::multiset<std::int64_t> m_waits;         ///< The turns of the tries that are held for them.
+        Entry* find(const std::string& key, std::int64_t now);
+        Entry& entry(const std::string& key, std::int64_t now);
+        int wrong(const std::string& key, std::int64_t now);
+        void make_room(std::int64_t now);
+        void raise_floor(const Entry& gone, std::int64_t now);
+    };
+
+    static Entry* find(Entries& entries, const std::string& key, std::int64_t now);
+    Entry& owned(const std::string& key, std::int64_t now);
+    static void count_wrong(Entry& counted, std::int64_t now, std::int64_t window = window_ms);
+
+    Table m_tries;   ///< By the subject of a secret.
+    Table m_counts;  ///< Plain counts kept `Bounded`.
+    Entries m_owned; ///< By subject, a line feed and known device; and plain counts kept `Always`.
+    std::size_t m_owned_sweep = most_entries; ///< The size at which spent entries of `m_owned` go.
+    std::multiset<std::int64_t> m_waits;      ///< The turns of the tries that are held for them.
 };
 
 } // namespace tavix::server

@@ -64,7 +64,7 @@ Outcome<void> check_recovery_code(Call& call, std::string_view email, const std:
 {
     const auto proof = hash_of(call.text("proof"));
     return call.guess(
-        {recovery_guesses(email), account.has_value()}, account && is_known_device(call, account->id),
+        {recovery_guesses(email)}, account && is_known_device(call, account->id),
         [&] { return account && crypto::equal_secrets(proof, account->recovery_hash); },
         "That recovery code isn't right for this email.");
 }

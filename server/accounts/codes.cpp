@@ -91,8 +91,11 @@ std::string mails_to(CodeSlot slot)
 
 Guesses::Kept kept_for(Mailbox mailbox)
 {
-    // The mails that stand are few: as many as the accounts, and the sign-ups that the server lets begin.
-    return mailbox.stands ? Guesses::Kept::Always : Guesses::Kept::WhileThereIsRoom;
+    // The mails of addresses with an account are few (as many as the accounts, and the sign-ups that the server lets
+    // begin) and kept whole, so that no flood of asks gets a person mailed more. The others go in the bounded table,
+    // which lowers none of them: were the accounts' counts there too, enough asks at addresses without one would
+    // hold every account's codes for an hour.
+    return mailbox.stands ? Guesses::Kept::Always : Guesses::Kept::Bounded;
 }
 
 Outcome<void> check_pause(Call& call, CodeSlot slot, Mailbox mailbox)

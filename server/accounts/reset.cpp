@@ -43,8 +43,7 @@ Outcome<Account> check_reset_code(Call& call, const std::string& email)
     const CodeSlot slot{Purpose::Reset, email};
     const bool is_known = account && (is_known_device(call, account->id) || asked_for(call, slot));
     TRY(call.guess(
-        {reset_guesses(call, email), account.has_value()}, is_known,
-        [&] { return account && is_slot_code(call, slot, code); },
+        {reset_guesses(call, email)}, is_known, [&] { return account && is_slot_code(call, slot, code); },
         "That reset code isn't right for this email, or it was used or ran out."));
     return *account;
 }

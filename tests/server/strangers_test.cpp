@@ -447,6 +447,43 @@ TEST_F(Strangers, CheckedGuessesUnderAFloodStayAtTheQuietPace)
     }
 }
 
+TEST_F(Strangers, AFloodOfMadeUpAddressesTellsNoAccountFromAnAddressWithout)
+{
+    server = &mailing;
+    Sender ann{"ann"};
+    sign_up_from(ann, "ann@example.org");
+    int floods = 0;
+    const auto asks_after_a_flood = [&](std::string_view email, std::string_view route, int asks) {
+        const auto ask = [&](std::string_view at) {
+            if (route == "resetcode")
+                clock.advance(61s); // past the pause between two codes
+            return from(Sender{fmt::format("stranger {}", at)}, route, password(at, "wrong")).answer;
+        };
+        for (int asked = 0; asked < asks; ++asked)
+            ask(email);
+        ++floods;
+        for (int junk = 0; junk <= static_cast<int>(kept); ++junk) {
+            from(Sender{fmt::format("junk {}", junk)}, route,
+                 password(fmt::format("{}.{}@example.net", floods, junk), "x"));
+        }
+        mailed_text();
+        return ask(email);
+    };
+    struct Case {
+        std::string_view route;
+        int asks; ///< Enough that the next one is held back.
+    };
+    for (const auto& [route, asks] : {Case{"signin", Guesses::paced_after + 1}, Case{"resetcode", 5}}) {
+        SCOPED_TRACE(route);
+        const auto at_account = asks_after_a_flood("ann@example.org", route, asks);
+        const auto at_stranger = asks_after_a_flood("nobody@example.org", route, asks);
+        EXPECT_EQ(at_account.status, Status::TooOften) << at_account.error();
+        EXPECT_EQ(at_stranger.status, Status::TooOften) << at_stranger.error();
+        EXPECT_EQ(at_stranger.error(), at_account.error());
+        clock.advance(2h);
+    }
+}
+
 TEST_F(Strangers, StrangersTakeTurnsAndAKnownDeviceSkipsThem)
 {
     server = &mailing;
@@ -851,18 +888,31 @@ TEST(Guesses, HoldsFewTriesForTheirTurnsAtOnce)
     EXPECT_EQ(held_at(2 * minute - 10'000), Guesses::most_waiting);
 }
 
-TEST(Guesses, KeepsABoundedNumberOfSubjectsThatDoNotStand)
+TEST(Guesses, MakeRoomForNewSubjectsWithoutLoweringAnyCount)
 {
     constexpr std::size_t kept = 1'000;
     Guesses guesses(kept);
     const Guesses::Secret owners{"password ann@example.org"};
     for (int guess = 0; guess < Guesses::paced_after; ++guess)
         guesses.add_wrong(owners, {}, 0);
+    const auto made_up = [](int subject) { return Guesses::Secret{fmt::format("password {}@example.net", subject)}; };
     for (int subject = 0; subject < 3 * static_cast<int>(kept); ++subject)
-        guesses.add_wrong({fmt::format("password {}@example.org", subject), false}, {}, 0);
+        guesses.add_wrong(made_up(subject), {}, 0);
     EXPECT_LE(guesses.size(), kept + 1);
     EXPECT_TRUE(std::holds_alternative<Guesses::Check>(guesses.admit(owners, {}, 0)));
     EXPECT_TRUE(std::holds_alternative<Guesses::Refuse>(guesses.admit(owners, {}, 0))); // the next turn is far off
+
+    // Once every subject held is paced, one that made way starts where they stood, and all decay alike.
+    for (int subject = 0; subject < 2 * static_cast<int>(kept); ++subject) {
+        for (int guess = 0; guess < Guesses::paced_after; ++guess)
+            guesses.add_wrong(made_up(subject), {}, 1);
+        guesses.admit(made_up(subject), {}, 1);
+    }
+    EXPECT_LE(guesses.size(), kept + 1);
+    EXPECT_TRUE(std::holds_alternative<Guesses::Refuse>(guesses.admit(made_up(0), {}, 2)));
+    EXPECT_TRUE(std::holds_alternative<Guesses::Refuse>(guesses.admit({"password new@example.net"}, {}, 2)));
+    EXPECT_TRUE(std::holds_alternative<Guesses::Check>(guesses.admit(made_up(0), {}, Guesses::window_ms + 2)));
+    EXPECT_EQ(guesses.count("mails new@example.net", 2), 0);
 }
 
 } // namespace
