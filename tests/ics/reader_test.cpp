@@ -17,7 +17,7 @@ TEST(Reader, UnfoldsLinesAndForgivesTheirFaults)
         {"\xEF\xBB\xBF\xEF\xBB\xBF"
          "BEGIN:VEVENT\nDTSTART:20240310|SUMMARY:ab\n cd|\tef|  gh\nEND:VEVENT",
          "Title:abcdef gh"},
-        {" begin:vevent|\xC2\xA0|dtstart:20240310|no colon|summary: a\\, b\\;\\nc\\|END:VTODO", "Title:a, b;\\nc"},
+        {" begin:vevent|\xC2\xA0|dtstart:20240310|no colon|summary: a\\, b\\;\\nc\\|END:VTODO", "Title:a, b;\\nc\\\\"},
         {"END:X|BEGIN:VEVENT|DTSTART:20240310|SUMMARY;ALTREP=\"cid:x;y\":a:b", "Title:a:b"},
         {"BEGIN:VEVENT|DTSTART:20240310|SUMMARY:  ", "Title:(No title)"},
         {"BEGIN:VEVENT\rDTSTART:20240310\rSUMMARY:ab\r cd\r\rEND:VEVENT", "Title:abcd"},
@@ -28,6 +28,24 @@ TEST(Reader, UnfoldsLinesAndForgivesTheirFaults)
     };
     for (const auto& [lines, expected] : cases)
         EXPECT_EQ(stored(read_lines(lines), {"Title"}), expected) << lines;
+}
+
+TEST(Reader, KeepsABackslashThatEscapesNothingAsATextsOwn)
+{
+    // A program that writes a note without escaping it leaves paths such as "C:\\Users" in it.
+    const Case cases[] = {
+        {"C:\\Users\\Anna\\Plans.txt", "C:\\Users\\Anna\\Plans.txt"},
+        {"tab\\there \\2nd \\ end\\", "tab\\there \\2nd \\ end\\"},
+        {"\\\u00E9t\u00E9", "\\\u00E9t\u00E9"},
+        {"a\\\\b\\;c\\,d\\ne\\Nf", "a\\b;c,d\ne\nf"},
+        {"\\\"quoted\\\" \\: \\.", "\"quoted\" : ."},
+        {"split \\\r\n ,escape", "split ,escape"},
+    };
+    for (const auto& [value, expected] : cases) {
+        const auto document =
+            must(ics::Document::parse(fmt::format("BEGIN:VEVENT\r\nDESCRIPTION:{}\r\nEND:VEVENT\r\n", value)));
+        EXPECT_EQ(ics::text_value(document.root().children.front(), "DESCRIPTION"), expected) << value;
+    }
 }
 
 TEST(Reader, KeepsTheEventsAfterAComponentThatIsNotClosed)
