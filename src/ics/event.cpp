@@ -34,7 +34,7 @@ std::optional<zones::Zone> floating_zone(const Property& start, const ZoneTable&
     if (!table.calendar_zone())
         return std::nullopt;
     const auto value = text::trim(start.value);
-    const bool is_floating = !is_utc_stamp(value) && !parse_date_stamp(value) && find_param(start, "VALUE") != "DATE";
+    const bool is_floating = !is_utc_stamp(value) && !parse_date_stamp(value);
     return is_floating ? table.calendar_zone() : std::nullopt;
 }
 
