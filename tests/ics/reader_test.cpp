@@ -275,6 +275,8 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
         {alerts(hour, {"TRIGGER;RELATED=END:-PT75M", "ACTION:AUDIO|TRIGGER;VALUE=DATE-TIME:20240310T083000Z",
                        "ACTION:EMAIL|TRIGGER;related=end;value=duration:-PT2H", "TRIGGER;VALUE=DATE:20240310"}),
          "Alert:[15,30,60]"},
+        // A time or a duration by its form, whatever VALUE says.
+        {alerts(hour, {"TRIGGER:20240310T081500", "TRIGGER;VALUE=DATE-TIME:-PT20M"}), "Alert:[20,45]"},
         {alerts("DTSTART:20240310T090000|DURATION:PT0S", {"TRIGGER;RELATED=END:-PT5M"}), "Alert:5"},
         {alerts("DTSTART:20240310T090000", {"TRIGGER;RELATED=END:-PT5M", "TRIGGER;RELATED=NEITHER:-PT9M"}), "Alert:5"},
         // A time of its own rings once: not for every occurrence of a series, nor further ahead than any alert.
