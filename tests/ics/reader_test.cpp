@@ -118,6 +118,18 @@ TEST(Reader, ReadsTheEventsOfEveryCalendarInAFile)
                                              "Title:C Due:2024-03-12T09:00:00 Zone:Africa/Lagos"));
 }
 
+TEST(Reader, ReadsTheEventsThatAFileHasOutsideItsCalendars)
+{
+    // As a program that adds events to the end of a file writes them.
+    const auto calendar = read_lines(vevent("UID:a|DTSTART:20240310T090000Z|SUMMARY:Before") + "BEGIN:VCALENDAR|" +
+                                     vevent("UID:b|DTSTART:20240311T090000Z|SUMMARY:Inside") + "END:VCALENDAR|" +
+                                     vevent("UID:c|DTSTART:20240312T090000Z|SUMMARY:After"));
+    std::vector<std::string> events;
+    for (const auto& item : calendar.event_items)
+        events.push_back(stored(item, {"Title"}));
+    EXPECT_THAT(events, testing::UnorderedElementsAre("Title:Before", "Title:Inside", "Title:After"));
+}
+
 TEST(Reader, RefusesWhatNoRealCalendarComesNear)
 {
     std::string nested;
