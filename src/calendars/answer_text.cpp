@@ -71,7 +71,7 @@ std::string declared_charset(const http::Response& answer)
 }
 
 /// ICU's name for the body's charset; null for UTF-8 and for one that it does not know.
-const char* other_charset(const http::Response& answer)
+const char* other_charset(const http::Response& answer, bool (*is_utf8)(std::string_view))
 {
     if (answer.body.starts_with("\xFF\xFE") || answer.body.starts_with("\xFE\xFF"))
         return "UTF-16";
@@ -84,7 +84,7 @@ const char* other_charset(const http::Response& answer)
         return body[0] == '\0' ? "UTF-16BE" : "UTF-16LE";
     // Many servers name a charset of their own for every text they send. Bytes of another charset are hardly ever
     // UTF-8 too, and UTF-8 is what calendars are written in.
-    if (utf8::is_valid(body))
+    if (is_utf8(body))
         return nullptr;
 
     // Only names from ICU's own table go on to it: it would take any other for that of a file.
@@ -104,9 +104,10 @@ std::string status_text(int status)
     return phrase ? labels::trf("{0} {1}|a status and its phrase", status, *phrase) : std::to_string(status);
 }
 
-std::string body_text(const http::Response& answer, std::string (*as_utf8)(std::string_view))
+std::string body_text(const http::Response& answer, std::string (*as_utf8)(std::string_view),
+                      bool (*is_utf8)(std::string_view))
 {
-    const char* const charset = other_charset(answer);
+    const char* const charset = other_charset(answer, is_utf8);
     if (!charset)
         return as_utf8(answer.body);
 

@@ -149,7 +149,8 @@ Result<std::optional<Download>> download(store::Store& store, std::string_view t
     if (!answer.is_success())
         return fail(labels::trf("the server answered {0}", status_text(answer.status)));
 
-    auto text = body_text(answer, ics::calendar_text);
+    // Folding counts octets, so a fold may fall inside a character of a calendar in UTF-8.
+    auto text = body_text(answer, ics::calendar_text, ics::is_utf8_calendar);
     if (!looks_like_a_calendar(text))
         return fail(is_page(text) ? page_text : labels::tr("that address doesn't give a calendar (.ics)"));
     if (!ics::ends_whole(text))

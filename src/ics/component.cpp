@@ -241,6 +241,25 @@ bool is_continuation(char byte)
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+/// The bytes with each fold that falls inside a UTF-8 character joined.
+std::string with_split_characters_joined(std::string_view bytes)
+{
+    std::string joined;
+    joined.reserve(bytes.size());
+    const auto line_end = line_end_of(bytes);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const auto rest = bytes.substr(at);
+        const auto end = line_end_size(rest, line_end);
+        const auto fold = end + 1;
+        if (end != 0 && rest.size() > fold && (rest[end] == ' ' || rest[end] == '\t') && is_continuation(rest[fold])) {
+            at += end;
+            continue;
+        }
+        joined += bytes[at];
+    }
+    return joined;
+}
+
 } // namespace
 
 bool ends_whole(std::string_view text)
@@ -256,6 +275,11 @@ bool ends_whole(std::string_view text)
     return !open;
 }
 
+bool is_utf8_calendar(std::string_view bytes)
+{
+    return utf8::is_valid(bytes) || utf8::is_valid(with_split_characters_joined(bytes));
+}
+
 std::string calendar_text(std::string_view bytes)
 {
     // Some programs of the PC write their files in UTF-16, which its byte-order mark tells.
@@ -264,21 +288,8 @@ std::string calendar_text(std::string_view bytes)
         icu::UnicodeString(bytes.data(), static_cast<std::int32_t>(bytes.size()), "UTF-16").toUTF8String(decoded);
         return decoded;
     }
-    std::string joined;
-    joined.reserve(bytes.size());
-    const auto line_end = line_end_of(bytes);
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        const auto rest = bytes.substr(at);
-        const auto end = line_end_size(rest, line_end);
-        const auto fold = end + 1;
-        if (end != 0 && rest.size() > fold && (rest[end] == ' ' || rest[end] == '\t') && is_continuation(rest[fold])) {
-            at += end;
-            continue;
-        }
-        joined += bytes[at];
-    }
     // Bytes that are not UTF-8 were most likely written by a program that keeps its text in Latin-1.
-    return utf8::repaired_as_windows_1252(joined);
+    return utf8::repaired_as_windows_1252(with_split_characters_joined(bytes));
 }
 
 Result<Document> Document::parse(std::string_view text)

@@ -31,6 +31,9 @@ struct Component {
 /// U+FFFD.
 std::string calendar_text(std::string_view bytes);
 
+/// Whether a calendar file's bytes are UTF-8 once the folds that fall inside a character are joined.
+bool is_utf8_calendar(std::string_view bytes);
+
 /// Whether the last calendar that the text begins is ended too. A server that stopped half-way, a download broken
 /// off or a file copied while it was being written gives the first part of a calendar as if it were all of it.
 bool ends_whole(std::string_view text);

@@ -34,7 +34,7 @@ std::optional<zones::Zone> floating_zone(const Property& start, const ZoneTable&
     if (!table.calendar_zone())
         return std::nullopt;
     const auto value = text::trim(start.value);
-    const bool is_floating = !is_utc_stamp(value) && !parse_date_stamp(value) && find_param(start, "VALUE") != "DATE";
+    const bool is_floating = !is_utc_stamp(value) && !parse_date_stamp(value);
     return is_floating ? table.calendar_zone() : std::nullopt;
 }
 
@@ -282,8 +282,10 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
     if (!trigger || (action && is_value(action->value, "NONE")))
         return std::nullopt;
 
-    const auto type = find_param(*trigger, "VALUE");
-    if (is_value(type, "DATE-TIME")) {
+    // The value's own form tells a time from a duration: some programs leave VALUE=DATE-TIME out of a
+    // time, or give it to a duration, and other readers take each as what it is.
+    const auto duration = parse_duration_parts(trigger->value);
+    if (!duration) {
         const auto reader = base.times.reader(*trigger);
         const auto at = base.repeats() ? std::nullopt : reader.parse_when(trigger->value);
         if (!at || at->is_date)
@@ -293,9 +295,6 @@ std::optional<Trigger> read_trigger(const Component& valarm, const AlarmBase& ba
         return measured_from_start({.offset = at->local - base.start.local, .at_a_time = true, .instant = instant},
                                    base);
     }
-    const auto duration = type && !is_value(type, "DURATION") ? std::nullopt : parse_duration_parts(trigger->value);
-    if (!duration)
-        return std::nullopt;
     const auto related = find_param(*trigger, "RELATED");
     const bool from_end = is_value(related, "END");
     if (related && !from_end && !is_value(related, "START"))

@@ -23,15 +23,19 @@ namespace {
 constexpr std::int64_t min_refresh_minutes = 15;
 
 /// Some programs write several calendars into one file, one after the other; a text made only of
-/// events is read like a calendar.
+/// events is read like a calendar, and so are the events of a file that stand outside its calendars, as
+/// a program that adds events to the end of a file writes them.
 std::vector<const Component*> calendars_of(const Component& root)
 {
     std::vector<const Component*> calendars;
+    bool outside = false;
     for (const auto& child : root.children) {
         if (child.name == "VCALENDAR")
             calendars.push_back(&child);
+        else
+            outside = true;
     }
-    if (calendars.empty())
+    if (outside || calendars.empty())
         calendars.push_back(&root);
     return calendars;
 }

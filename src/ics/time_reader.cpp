@@ -59,7 +59,6 @@ std::int64_t written_year(std::string_view value)
 
 TimeReader::TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock, Years years)
     : m_event_clock(event_clock)
-    , m_dates_only(find_param(property, "VALUE") == "DATE")
 {
     const auto tzid = tzid_of(property);
     if (!tzid) {
@@ -75,9 +74,6 @@ std::optional<When> TimeReader::parse_when(std::string_view value) const
     value = text::trim(value);
     if (const auto date = parse_date_stamp(value))
         return When{.local = *date, .written = *date, .is_date = true};
-    if (m_dates_only)
-        return std::nullopt;
-
     const bool is_utc = is_utc_stamp(value);
     const auto written = parse_time_stamp(without_utc_mark(value));
     if (!written)

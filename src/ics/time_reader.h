@@ -36,7 +36,8 @@ public:
     /// calendar describes.
     TimeReader(const Property& property, const ZoneTable& table, zones::Zone event_clock, Years years);
 
-    /// None for a value that does not read.
+    /// None for a value that does not read. The value's own form tells a date from a date-time: some
+    /// programs write a date-time with VALUE=DATE, and other readers take it as the time that it is.
     std::optional<When> parse_when(std::string_view value) const;
 
     /// The instant of a date-time value. A floating time whose calendar names no zone is on the event's
@@ -62,7 +63,6 @@ private:
     std::optional<Instant> instant_of(DateTime written) const;
 
     zones::Zone m_event_clock;
-    bool m_dates_only;
     std::optional<zones::Zone> m_zone;
     const ZoneRules* m_rules = nullptr;
 };

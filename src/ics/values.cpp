@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 
+#include <cctype>
 #include <cstdint>
 #include <limits>
 
@@ -10,17 +11,30 @@ namespace {
 
 constexpr std::int64_t max_duration_seconds = std::numeric_limits<std::int64_t>::max() / 1000;
 
+/// Whether a backslash before `c` escapes it. The calendar format escapes "\\", ";" and "," and writes a line
+/// break as "\\n"; some programs escape other marks too, such as ":" and '"'. Before a letter, a digit, a blank,
+/// a character beyond ASCII or the end of the value a backslash escapes nothing: it is one of the text, which a
+/// program wrote unescaped, as in a path "C:\\Users\\Anna".
+bool is_escaped(char c)
+{
+    return c == 'n' || c == 'N' || std::ispunct(static_cast<unsigned char>(c)) != 0;
+}
+
 std::string unescape(std::string_view value)
 {
     std::string plain;
     plain.reserve(value.size());
-    while (!value.empty()) {
-        plain += text::take_until(value, '\\');
-        if (value.empty())
-            break;
+    for (auto backslash = value.find('\\'); backslash != std::string_view::npos; backslash = value.find('\\')) {
+        plain += value.substr(0, backslash);
+        value.remove_prefix(backslash + 1);
+        if (value.empty() || !is_escaped(value.front())) {
+            plain += '\\';
+            continue;
+        }
         plain += value.front() == 'n' || value.front() == 'N' ? '\n' : value.front();
         value.remove_prefix(1);
     }
+    plain += value;
     return plain;
 }
 

@@ -188,6 +188,8 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
          "floating_times_on_other_clocks.plain"},
         // Zones described under the names that mail programs give them: an offset and some cities.
         {"zones_named_by_cities", and_around_the_world("Asia/Tokyo")},
+        // Dates and times whose VALUE says the other kind, which every reader takes by their form.
+        {"values_against_their_forms", around_the_world},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {

@@ -284,11 +284,20 @@ TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
 
 TEST_F(Subscriptions, JoinACharacterThatAFoldSplits)
 {
-    subscribe_to({.status = 200,
-                  .body =
-                      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Caf\xC3\r\n \xA9 \xF0\x9F\r\n\t\x8D\xB0\r\n"
-                      "DTSTART:20260302T150000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"});
+    // Also where the server names a charset of its own for every text, as many do.
+    const http::Response page{
+        .status = 200,
+        .body = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Caf\xC3\r\n \xA9 \xF0\x9F\r\n\t\x8D\xB0\r\n"
+                "DTSTART:20260302T150000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"};
+    subscribe_to(page);
     EXPECT_THAT(titles(), ElementsAre("Café 🍰"));
+    for (const auto* charset : {"iso-8859-1", "windows-1252"}) {
+        auto named = page;
+        named.headers = {{"content-type", fmt::format("text/calendar; charset={}", charset)}};
+        named.body = text::replace_all(page.body, "Caf", charset);
+        must(refresh_to(named));
+        EXPECT_THAT(titles(), ElementsAre(fmt::format("{}é 🍰", charset)));
+    }
 }
 
 TEST_F(Subscriptions, ReadACalendarWrittenInLowerCaseAgainAfterARestart)

@@ -17,7 +17,7 @@ TEST(Reader, UnfoldsLinesAndForgivesTheirFaults)
         {"\xEF\xBB\xBF\xEF\xBB\xBF"
          "BEGIN:VEVENT\nDTSTART:20240310|SUMMARY:ab\n cd|\tef|  gh\nEND:VEVENT",
          "Title:abcdef gh"},
-        {" begin:vevent|\xC2\xA0|dtstart:20240310|no colon|summary: a\\, b\\;\\nc\\|END:VTODO", "Title:a, b;\\nc"},
+        {" begin:vevent|\xC2\xA0|dtstart:20240310|no colon|summary: a\\, b\\;\\nc\\|END:VTODO", "Title:a, b;\\nc\\\\"},
         {"END:X|BEGIN:VEVENT|DTSTART:20240310|SUMMARY;ALTREP=\"cid:x;y\":a:b", "Title:a:b"},
         {"BEGIN:VEVENT|DTSTART:20240310|SUMMARY:  ", "Title:(No title)"},
         {"BEGIN:VEVENT\rDTSTART:20240310\rSUMMARY:ab\r cd\r\rEND:VEVENT", "Title:abcd"},
@@ -28,6 +28,24 @@ TEST(Reader, UnfoldsLinesAndForgivesTheirFaults)
     };
     for (const auto& [lines, expected] : cases)
         EXPECT_EQ(stored(read_lines(lines), {"Title"}), expected) << lines;
+}
+
+TEST(Reader, KeepsABackslashThatEscapesNothingAsATextsOwn)
+{
+    // A program that writes a note without escaping it leaves paths such as "C:\\Users" in it.
+    const Case cases[] = {
+        {"C:\\Users\\Anna\\Plans.txt", "C:\\Users\\Anna\\Plans.txt"},
+        {"tab\\there \\2nd \\ end\\", "tab\\there \\2nd \\ end\\"},
+        {"\\\u00E9t\u00E9", "\\\u00E9t\u00E9"},
+        {"a\\\\b\\;c\\,d\\ne\\Nf", "a\\b;c,d\ne\nf"},
+        {"\\\"quoted\\\" \\: \\.", "\"quoted\" : ."},
+        {"split \\\r\n ,escape", "split ,escape"},
+    };
+    for (const auto& [value, expected] : cases) {
+        const auto document =
+            must(ics::Document::parse(fmt::format("BEGIN:VEVENT\r\nDESCRIPTION:{}\r\nEND:VEVENT\r\n", value)));
+        EXPECT_EQ(ics::text_value(document.root().children.front(), "DESCRIPTION"), expected) << value;
+    }
 }
 
 TEST(Reader, KeepsTheEventsAfterAComponentThatIsNotClosed)
@@ -100,6 +118,18 @@ TEST(Reader, ReadsTheEventsOfEveryCalendarInAFile)
                                              "Title:C Due:2024-03-12T09:00:00 Zone:Africa/Lagos"));
 }
 
+TEST(Reader, ReadsTheEventsThatAFileHasOutsideItsCalendars)
+{
+    // As a program that adds events to the end of a file writes them.
+    const auto calendar = read_lines(vevent("UID:a|DTSTART:20240310T090000Z|SUMMARY:Before") + "BEGIN:VCALENDAR|" +
+                                     vevent("UID:b|DTSTART:20240311T090000Z|SUMMARY:Inside") + "END:VCALENDAR|" +
+                                     vevent("UID:c|DTSTART:20240312T090000Z|SUMMARY:After"));
+    std::vector<std::string> events;
+    for (const auto& item : calendar.event_items)
+        events.push_back(stored(item, {"Title"}));
+    EXPECT_THAT(events, testing::UnorderedElementsAre("Title:Before", "Title:Inside", "Title:After"));
+}
+
 TEST(Reader, RefusesWhatNoRealCalendarComesNear)
 {
     std::string nested;
@@ -168,7 +198,10 @@ TEST(Reader, PlacesStartsAndEnds)
         {"DTSTART;TZID=/etc/localtime:20240310T090000", "Due:2024-03-10T09:00:00"},
         {"DTSTART;tzid=\"/x/20070129_1/America/New_York\":20240310T010000|DTEND:20240310T093000Z",
          "Due:2024-03-10T01:00:00 End:2024-03-10T05:30:00 Zone:America/New_York Country:US"},
-        {"DTSTART;VALUE=DATE:20240310T000000", "dropped"},
+        {"DTSTART;VALUE=DATE:20240310T000000|DTEND;VALUE=DATE:20240311T000000",
+         "Due:2024-03-10T00:00:00 End:2024-03-11T00:00:00"},
+        {"DTSTART;VALUE=DATE:20240310T090000Z", "Due:2024-03-10T16:00:00"},
+        {"DTSTART;VALUE=DATE-TIME:20240310", "Due:2024-03-10T00:00:00 AllDay:true"},
         {"DTSTART:20240310T0930", "dropped"},
         {"DTSTART:20230229", "dropped"},
         {"DTSTART:99991231T230000Z", "dropped"},
@@ -254,6 +287,8 @@ TEST(Reader, KeepsEveryAlarmThatRingsAtOrBeforeTheStartInAlertOrder)
         {alerts(hour, {"TRIGGER;RELATED=END:-PT75M", "ACTION:AUDIO|TRIGGER;VALUE=DATE-TIME:20240310T083000Z",
                        "ACTION:EMAIL|TRIGGER;related=end;value=duration:-PT2H", "TRIGGER;VALUE=DATE:20240310"}),
          "Alert:[15,30,60]"},
+        // A time or a duration by its form, whatever VALUE says.
+        {alerts(hour, {"TRIGGER:20240310T081500", "TRIGGER;VALUE=DATE-TIME:-PT20M"}), "Alert:[20,45]"},
         {alerts("DTSTART:20240310T090000|DURATION:PT0S", {"TRIGGER;RELATED=END:-PT5M"}), "Alert:5"},
         {alerts("DTSTART:20240310T090000", {"TRIGGER;RELATED=END:-PT5M", "TRIGGER;RELATED=NEITHER:-PT9M"}), "Alert:5"},
         // A time of its own rings once: not for every occurrence of a series, nor further ahead than any alert.
