@@ -315,3 +315,67 @@ test.each([
     expect(await cutMarks(settings, 'header .ellipsis')).toEqual([]);
   },
 );
+
+// A title cut short ends in "…", which says that there is more; only in a lane too narrow for that to
+// leave letters enough to read does it fade out instead.
+test.each(['1', '2'])(
+  'at a text scale of %s in the Day of the narrowest window, a title cut short fades out only where its lane is narrow',
+  async (scale) => {
+    const long = 'Quarterly planning review with the regional sales team and their managers';
+    const crowded = Array.from({ length: 7 }, (_, index) => ({
+      Title: `Meeting number ${index + 1}`,
+      Kind: 'Event',
+      Due: onDay(1, '14:00'),
+      End: onDay(1, '15:00'),
+    }));
+    const app = await startTavix({
+      desktop: await Desktop.start('1366x768'),
+      items: [
+        {
+          Title: long,
+          Kind: 'Event',
+          Due: onDay(1, '00:00'),
+          End: onDay(1, '00:00'),
+          AllDay: true,
+        },
+        {
+          Title: `Trip: ${long}`,
+          Kind: 'Event',
+          Due: onDay(0, '00:00'),
+          End: onDay(2, '00:00'),
+          AllDay: true,
+        },
+        { Title: `Call: ${long}`, Kind: 'Event', Due: onDay(1, '10:00'), End: onDay(1, '10:15') },
+        { Title: `Send: ${long}`, Due: onDay(1, '11:00') },
+        ...crowded,
+      ],
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const main = await app.window('main');
+    await app.desktop.run('xdotool', 'windowsize', await app.desktop.waitForWindow('main'), 10, 10);
+    await expect.poll(() => main.evaluate(() => innerWidth)).toBe(440);
+    await main.press('d');
+    await main.click('button[aria-label="Next"]');
+    await main.find('.block .title');
+    const ends = await main.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('.chip .text')]
+        .filter((text) => {
+          const { left, right } = text.getBoundingClientRect();
+          return left >= 0 && right <= innerWidth;
+        })
+        .filter(
+          (text) =>
+            text.scrollWidth > text.clientWidth + 1 ||
+            text.querySelector('.title')!.scrollWidth >
+              text.querySelector('.title')!.clientWidth + 1,
+        )
+        .map((text) => ({
+          title: text.querySelector('.title')!.textContent!.trim().slice(0, 12),
+          wide: text.closest('.chip')!.getBoundingClientRect().width >= 80,
+          fades: getComputedStyle(text).maskImage !== 'none',
+        })),
+    );
+    expect(ends.filter(({ wide }) => wide)).toHaveLength(4);
+    expect(ends.filter(({ wide, fades }) => wide === fades)).toEqual([]);
+  },
+);
