@@ -316,6 +316,32 @@ test.each([
   },
 );
 
+/**
+ * The texts of these elements in view that are cut short at their end, each with whether it ends in
+ * "…" or fades out.
+ */
+const endsCutShort = (page: Page, css: string) =>
+  page.evaluate(
+    (css) =>
+      [...document.querySelectorAll<HTMLElement>(css)]
+        .filter((text) => {
+          const { left, right, height } = text.getBoundingClientRect();
+          return height > 0 && left >= 0 && right <= innerWidth;
+        })
+        .filter((text) =>
+          [text, text.querySelector('.title')!].some(
+            (box) => box.scrollWidth > box.clientWidth + 1,
+          ),
+        )
+        .map((text) => ({
+          title: text.querySelector('.title')!.textContent!.trim().slice(0, 12),
+          end: getComputedStyle(text).maskImage === 'none' ? 'ellipsis' : 'fade',
+        })),
+    css,
+  );
+const ellipsis = (title: string) => ({ title, end: 'ellipsis' });
+const faded = ({ Title }: { Title: string }) => ({ title: Title.slice(0, 12), end: 'fade' });
+
 // A title cut short ends in "…", which says that there is more; only in a lane too narrow for that to
 // leave letters enough to read does it fade out instead.
 test.each(['1', '2'])(
@@ -357,25 +383,17 @@ test.each(['1', '2'])(
     await main.press('d');
     await main.click('button[aria-label="Next"]');
     await main.find('.block .title');
-    const ends = await main.evaluate(() =>
-      [...document.querySelectorAll<HTMLElement>('.chip .text')]
-        .filter((text) => {
-          const { left, right } = text.getBoundingClientRect();
-          return left >= 0 && right <= innerWidth;
-        })
-        .filter(
-          (text) =>
-            text.scrollWidth > text.clientWidth + 1 ||
-            text.querySelector('.title')!.scrollWidth >
-              text.querySelector('.title')!.clientWidth + 1,
-        )
-        .map((text) => ({
-          title: text.querySelector('.title')!.textContent!.trim().slice(0, 12),
-          wide: text.closest('.chip')!.getBoundingClientRect().width >= 80,
-          fades: getComputedStyle(text).maskImage !== 'none',
-        })),
+    expect(await endsCutShort(main, '.chip .text')).toEqual([
+      ...['Quarterly pl', 'Trip: Quarte', 'Call: Quarte', 'Send: Quarte'].map(ellipsis),
+      ...crowded.map(faded),
+    ]);
+
+    // A day's list in the Month has room for an ellipsis in any window.
+    await main.press('m');
+    await main.click(`.cell[data-date="${onDay(1, '00:00').slice(0, 10)}"] button[aria-expanded]`);
+    await main.find('.day-list .chip');
+    expect(await endsCutShort(main, '.day-list .chip .text')).toEqual(
+      ['Trip: Quarte', 'Quarterly pl', 'Call: Quarte', 'Send: Quarte'].map(ellipsis),
     );
-    expect(ends.filter(({ wide }) => wide)).toHaveLength(4);
-    expect(ends.filter(({ wide, fades }) => wide === fades)).toEqual([]);
   },
 );
