@@ -315,3 +315,85 @@ test.each([
     expect(await cutMarks(settings, 'header .ellipsis')).toEqual([]);
   },
 );
+
+/**
+ * The texts of these elements in view that are cut short at their end, each with whether it ends in
+ * "…" or fades out.
+ */
+const endsCutShort = (page: Page, css: string) =>
+  page.evaluate(
+    (css) =>
+      [...document.querySelectorAll<HTMLElement>(css)]
+        .filter((text) => {
+          const { left, right, height } = text.getBoundingClientRect();
+          return height > 0 && left >= 0 && right <= innerWidth;
+        })
+        .filter((text) =>
+          [text, text.querySelector('.title')!].some(
+            (box) => box.scrollWidth > box.clientWidth + 1,
+          ),
+        )
+        .map((text) => ({
+          title: text.querySelector('.title')!.textContent!.trim().slice(0, 12),
+          end: getComputedStyle(text).maskImage === 'none' ? 'ellipsis' : 'fade',
+        })),
+    css,
+  );
+const ellipsis = (title: string) => ({ title, end: 'ellipsis' });
+const faded = ({ Title }: { Title: string }) => ({ title: Title.slice(0, 12), end: 'fade' });
+
+// A title cut short ends in "…", which says that there is more; only in a lane too narrow for that to
+// leave letters enough to read does it fade out instead.
+test.each(['1', '2'])(
+  'at a text scale of %s in the Day of the narrowest window, a title cut short fades out only where its lane is narrow',
+  async (scale) => {
+    const long = 'Quarterly planning review with the regional sales team and their managers';
+    const crowded = Array.from({ length: 7 }, (_, index) => ({
+      Title: `Meeting number ${index + 1}`,
+      Kind: 'Event',
+      Due: onDay(1, '14:00'),
+      End: onDay(1, '15:00'),
+    }));
+    const app = await startTavix({
+      desktop: await Desktop.start('1366x768'),
+      items: [
+        {
+          Title: long,
+          Kind: 'Event',
+          Due: onDay(1, '00:00'),
+          End: onDay(1, '00:00'),
+          AllDay: true,
+        },
+        {
+          Title: `Trip: ${long}`,
+          Kind: 'Event',
+          Due: onDay(0, '00:00'),
+          End: onDay(2, '00:00'),
+          AllDay: true,
+        },
+        { Title: `Call: ${long}`, Kind: 'Event', Due: onDay(1, '10:00'), End: onDay(1, '10:15') },
+        { Title: `Send: ${long}`, Due: onDay(1, '11:00') },
+        ...crowded,
+      ],
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const main = await app.window('main');
+    await app.desktop.run('xdotool', 'windowsize', await app.desktop.waitForWindow('main'), 10, 10);
+    await expect.poll(() => main.evaluate(() => innerWidth)).toBe(440);
+    await main.press('d');
+    await main.click('button[aria-label="Next"]');
+    await main.find('.block .title');
+    expect(await endsCutShort(main, '.chip .text')).toEqual([
+      ...['Quarterly pl', 'Trip: Quarte', 'Call: Quarte', 'Send: Quarte'].map(ellipsis),
+      ...crowded.map(faded),
+    ]);
+
+    // A day's list in the Month has room for an ellipsis in any window.
+    await main.press('m');
+    await main.click(`.cell[data-date="${onDay(1, '00:00').slice(0, 10)}"] button[aria-expanded]`);
+    await main.find('.day-list .chip');
+    expect(await endsCutShort(main, '.day-list .chip .text')).toEqual(
+      ['Trip: Quarte', 'Quarterly pl', 'Call: Quarte', 'Send: Quarte'].map(ellipsis),
+    );
+  },
+);

@@ -503,3 +503,26 @@ test.each([
     expect(await main.evaluate(() => [innerWidth, innerHeight])).toEqual([440, 420]);
   },
 );
+
+test('at 200 % text, a main window on a screen made smaller while the program runs comes whole onto it', async () => {
+  const desktop = await Desktop.start('1920x1080');
+  const app = await startTavix({
+    desktop,
+    items: [{ Title: 'Tea', Due: onDay(1, '09:00') }],
+    env: { GDK_DPI_SCALE: '2' },
+  });
+  const main = await app.window('main');
+  await main.waitForText('Tea');
+  const id = await desktop.waitForWindow('main');
+  // Xvfb has one output, whose mode can be changed to a smaller one made for it.
+  const small = ['small', 0, 1366, 0, 0, 0, 768, 0, 0, 0];
+  await desktop.run('xrandr', '--newmode', ...small);
+  await desktop.run('xrandr', '--addmode', 'screen', 'small');
+  await desktop.run('xrandr', '--output', 'screen', '--mode', 'small');
+  await expect
+    .poll(async () => {
+      const { x, y, width, height } = await desktop.bounds(id);
+      return { left: x >= 0, top: y >= 0, right: x + width <= 1366, bottom: y + height <= 768 };
+    })
+    .toEqual({ left: true, top: true, right: true, bottom: true });
+});

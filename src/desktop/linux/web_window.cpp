@@ -543,6 +543,12 @@ void WebWindow::move(Point origin)
 
 void WebWindow::resize(Size size)
 {
+    // First, as a least size asked at another scale, or for a larger monitor than the one the window is
+    // held to now, would keep the window from the size asked.
+    if (m_role == WindowRole::Main) {
+        const auto monitor = monitor_at(m_bounds);
+        hold_least_size(monitor ? std::optional(monitor->work_area.size) : std::nullopt);
+    }
     const int unit = toolkit_scale();
     GtkAllocation area{0, 0, std::max(1, (size.width + unit - 1) / unit), std::max(1, (size.height + unit - 1) / unit)};
     m_bounds.size = {area.width * unit, area.height * unit};
@@ -613,11 +619,6 @@ void WebWindow::check_scale()
     if (now == m_scale)
         return;
     const double factor = now / std::exchange(m_scale, now);
-    // First, as the least size asked at the old scale would hold the window to it.
-    if (m_role == WindowRole::Main) {
-        const auto monitor = monitor_at(m_bounds);
-        hold_least_size(monitor ? std::optional(monitor->work_area.size) : std::nullopt);
-    }
     resize(scaled(m_bounds.size, factor));
     m_page.set_scale(now);
     tell_page("window:scale", fmt::format("{}", now));

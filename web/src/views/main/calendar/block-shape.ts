@@ -3,6 +3,7 @@ import { isEditable } from '../item-actions';
 import { marksStackHigh } from './stacked-marks';
 import {
   blockHasRoomForText,
+  laneHasRoomForEllipsis,
   minutesPerDay,
   shortestHour,
   type HourRows,
@@ -18,6 +19,8 @@ export interface BlockShape {
   titleLines: number;
   /** Only its fill and its bar: its lane is too narrow for any letter. */
   bare: boolean;
+  /** Its lane is wide enough for its title, cut short, to end in "…". */
+  roomy: boolean;
   /** Its title's first line starts lower, to leave room for marks stacked high above its letters. */
   lowered: boolean;
   start: string;
@@ -58,6 +61,7 @@ export function blockShape(
     tall: height + 2 >= shortestHour,
     titleLines: Math.max(1, Math.floor((height - 2) / lineHeight) - 1),
     bare: !blockHasRoomForText(columnWidth, block.cols),
+    roomy: laneHasRoomForEllipsis(columnWidth / block.cols),
     lowered: height >= roomToLower && marksStackHigh(block.chip.title),
     start,
     end,

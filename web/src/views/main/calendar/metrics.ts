@@ -32,6 +32,17 @@ export function blockHasRoomForText(columnWidth: number, lanes: number): boolean
   return columnWidth === 0 || columnWidth / lanes >= narrowestLaneWithText;
 }
 
+/**
+ * A text cut short in a lane at least this wide keeps letters enough beside an ellipsis. Every
+ * column of a week in a window narrow enough to fade texts out is narrower.
+ */
+const narrowestLaneWithEllipsis = 72;
+
+/** Whether a text cut short in a lane of this width may end in "…" rather than fade out. */
+export function laneHasRoomForEllipsis(width: number): boolean {
+  return width >= narrowestLaneWithEllipsis;
+}
+
 export function chipKey({ id, at }: Pick<Chip, 'id' | 'at'>): string {
   return `${id} ${at}`;
 }
