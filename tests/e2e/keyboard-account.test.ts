@@ -75,6 +75,24 @@ test('a screen reader hears an error as it shows, the focus staying where it is'
   await expectFocus(main, 'Password');
 });
 
+test('Enter with a box of the sign-in still empty goes to that box, and the empty address says so', async () => {
+  const app = await startHeard({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  const heard = bus.events.length;
+  await main.press('Return');
+  const error = 'Type your email first.';
+  await main.waitForText(error);
+  const told = await until('the missing address heard', () =>
+    bus.events.slice(heard).find(({ kind }) => kind === 'notification'),
+  );
+  expect(told).toMatchObject({ name: error, window: 'Tavix' });
+  await expectFocus(main, 'Email');
+  await main.type('ann@example.org');
+  await main.press('Return');
+  await expectFocus(main, 'Password');
+});
+
 test('devices signed out from the profile by keys: the question takes the focus in its row, and the focus goes on after each answer', async () => {
   const server = await startServer({ mail: false });
   const app = await startHeard({ server });
