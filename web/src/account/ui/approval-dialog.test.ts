@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
 import { mount, unmount } from 'svelte';
-import { afterEach, expect, test } from 'vitest';
+import { afterEach, expect, test, vi } from 'vitest';
 import { fakeHost } from '../../testing/fake-host';
 import { settle } from '../../testing/mounting';
 import { scripted, scriptedServer } from '../../testing/scripted';
@@ -27,7 +27,8 @@ afterEach(() => {
 
 const waitForTheFocus = () => new Promise((done) => setTimeout(done, focusSettling * 2));
 
-test('once approved, the wait for the new device is heard once, with what the dialog shows', async () => {
+/** The dialog on a device with the key, asked by a new device whose answer to Approve is `answered`. */
+async function openAsked(answered: () => unknown) {
   const half = { ...(await makeKeyPair('ephemeral')), nonce: new Uint8Array(16) };
   const ask = {
     agent: 'Tavix/1.1.0',
@@ -42,8 +43,7 @@ test('once approved, the wait for the new device is heard once, with what the di
   const { invoke } = scripted({
     settings: () => ({ server: scriptedServer, token: 'user.secret', key: btoa('the key') }),
     times: ({ ms }) => (ms as number[]).map(() => 'today'),
-    // The new device has not answered yet.
-    '/keyask': ({ do: step }) => (step === 'answer' ? new Promise(() => {}) : { ask }),
+    '/keyask': ({ do: step }) => (step === 'answer' ? answered() : { ask }),
   });
   const said: string[] = [];
   fakeHost(({ command, args }) =>
@@ -57,14 +57,39 @@ test('once approved, the wait for the new device is heard once, with what the di
   await settle();
   await waitForTheFocus();
   said.length = 0;
-  const approve = [...document.querySelectorAll('button')].find(
-    (button) => button.textContent?.trim() === 'Approve',
-  )!;
-  approve.focus();
-  approve.click();
+  return said;
+}
+
+const button = (name: string) =>
+  [...document.querySelectorAll('button')].find((found) => found.textContent?.trim() === name)!;
+
+async function press(name: string): Promise<void> {
+  button(name).focus();
+  button(name).click();
   await settle();
   await waitForTheFocus();
+}
+
+test('once approved, the wait for the new device is heard once, with what the dialog shows', async () => {
+  // The new device has not answered yet.
+  const said = await openAsked(() => new Promise(() => {}));
+  await press('Approve');
   expect(said).toEqual([
     expect.stringMatching(/^Approve a new device\? .* Waiting for the new device…$/),
   ]);
+});
+
+test('each wrong code is heard, the second as the first', async () => {
+  const said = await openAsked(() => ({}));
+  await press('Approve');
+  said.length = 0;
+  await vi.waitFor(() => expect(document.querySelector('dialog input')).not.toBeNull());
+  const box = document.querySelector<HTMLInputElement>('dialog input')!;
+  for (const typed of ['111111', '222222']) {
+    box.value = typed;
+    box.dispatchEvent(new InputEvent('input', { bubbles: true }));
+    await settle();
+    await press('Approve');
+  }
+  expect(said).toEqual(Array(2).fill("That isn't the code the new device shows."));
 });
