@@ -75,18 +75,19 @@ test('a screen reader hears an error as it shows, the focus staying where it is'
   await expectFocus(main, 'Password');
 });
 
-test('Enter with a box of the sign-in still empty goes to that box, and the empty address says so', async () => {
+test('Enter with a box of the sign-in still empty goes to that box, and the empty address says so at each press', async () => {
   const app = await startHeard({ server: await startServer({ mail: false }) });
   const main = await app.window('main');
   await expectFocus(main, 'Email');
   const heard = bus.events.length;
-  await main.press('Return');
   const error = 'Type your email first.';
-  await main.waitForText(error);
-  const told = await until('the missing address heard', () =>
-    bus.events.slice(heard).find(({ kind }) => kind === 'notification'),
-  );
-  expect(told).toMatchObject({ name: error, window: 'Tavix' });
+  const told = () => bus.events.slice(heard).filter(({ kind }) => kind === 'notification');
+  // Each press is heard, the second as the first.
+  for (const times of [1, 2]) {
+    await main.press('Return');
+    await until('the missing address heard', () => told().length === times);
+  }
+  expect(told()).toMatchObject([error, error].map((name) => ({ name, window: 'Tavix' })));
   await expectFocus(main, 'Email');
   await main.type('ann@example.org');
   await main.press('Return');

@@ -120,15 +120,14 @@ export class SignInForm {
     if (!this.canSubmit) {
       const missing = this.missingBox;
       const noAddress = translate('Type your email first.');
-      if (missing === 'email') this.activity.error = noAddress;
-      else if (this.activity.error === noAddress) this.activity.error = '';
       if (missing) this.#page.focusBox(missing);
+      if (missing === 'email') return this.activity.refuse(noAddress);
+      if (this.activity.error === noAddress) this.activity.error = '';
       return;
     }
     if (this.pending) return this.#finishPending(this.password);
     if (this.mode !== 'in' && this.password !== this.passwordAgain) {
-      this.activity.error = translate('The password and its repeat differ.');
-      return;
+      return this.activity.refuse(translate('The password and its repeat differ.'));
     }
     return this.step ? this.#run() : this.start('password');
   }
