@@ -9,6 +9,7 @@ import { pledgeOf } from '../approval';
 import { toBase64 } from '../bytes';
 import { makeKeyPair } from '../key-agreement';
 import { focusSettling, sayAlerts } from '../../shell/spoken-alerts';
+import { typingPause } from '../../shell/typing-pause';
 import ApprovalDialog from './ApprovalDialog.svelte';
 
 Element.prototype.checkVisibility ??= function (this: Element) {
@@ -28,7 +29,7 @@ afterEach(() => {
 const waitForTheFocus = () => new Promise((done) => setTimeout(done, focusSettling * 2));
 
 /** The dialog on a device with the key, asked by a new device whose answer to Approve is `answered`. */
-async function openAsked(answered: () => unknown) {
+async function openAsked(answered: () => unknown, whileTyping = false) {
   const half = { ...(await makeKeyPair('ephemeral')), nonce: new Uint8Array(16) };
   const ask = {
     agent: 'Tavix/1.1.0',
@@ -53,8 +54,10 @@ async function openAsked(answered: () => unknown) {
   stops.push(sayAlerts((text) => said.push(text)));
   const dialog = mount(ApprovalDialog, { target: document.body, props: { notify: () => {} } });
   stops.push(() => void unmount(dialog));
+  if (whileTyping) dispatchEvent(new KeyboardEvent('keydown', { key: ' ' }));
   await dialog.check();
   await settle();
+  if (whileTyping) return said;
   await waitForTheFocus();
   said.length = 0;
   return said;
@@ -92,4 +95,13 @@ test('each wrong code is heard, the second as the first', async () => {
     await press('Approve');
   }
   expect(said).toEqual(Array(2).fill("That isn't the code the new device shows."));
+});
+
+test('an ask that comes while the person types waits for the typing to pause', async () => {
+  await openAsked(() => ({}), true);
+  // A key came just before: the focus is not taken from under the person's fingers.
+  expect(document.querySelector('dialog')?.open).toBe(false);
+  await new Promise((done) => setTimeout(done, typingPause));
+  await settle();
+  expect(document.querySelector('dialog')?.open).toBe(true);
 });
