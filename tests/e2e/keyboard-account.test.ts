@@ -2,7 +2,8 @@ import { expect, onTestFinished, test } from 'vitest';
 import { Device } from '../account/world';
 import { expectFocus as expectSeen, tabTo } from './harness/focus';
 import { password, bus, expectFocus, startHeard } from './harness/heard';
-import { startServer, until } from './harness/journey';
+import { Desktop, onDay, startServer, startTavix, until } from './harness/journey';
+import { AccessibilityBus } from './harness/services';
 import { signUpAndSync } from './harness/sign-up';
 
 // Signing up and in by keys alone, as a screen reader hears it.
@@ -75,6 +76,25 @@ test('a screen reader hears an error as it shows, the focus staying where it is'
   await expectFocus(main, 'Password');
 });
 
+test('Enter with a box of the sign-in still empty goes to that box, and the empty address says so at each press', async () => {
+  const app = await startHeard({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  const heard = bus.events.length;
+  const error = 'Type your email first.';
+  const told = () => bus.events.slice(heard).filter(({ kind }) => kind === 'notification');
+  // Each press is heard, the second as the first.
+  for (const times of [1, 2]) {
+    await main.press('Return');
+    await until('the missing address heard', () => told().length === times);
+  }
+  expect(told()).toMatchObject([error, error].map((name) => ({ name, window: 'Tavix' })));
+  await expectFocus(main, 'Email');
+  await main.type('ann@example.org');
+  await main.press('Return');
+  await expectFocus(main, 'Password');
+});
+
 test('devices signed out from the profile by keys: the question takes the focus in its row, and the focus goes on after each answer', async () => {
   const server = await startServer({ mail: false });
   const app = await startHeard({ server });
@@ -123,4 +143,84 @@ test('devices signed out from the profile by keys: the question takes the focus 
   await profile.press('Return');
   await until('the phone gone', async () => !(await profile.text('main')).includes('Phone'));
   await expectFocus(profile, /^More for /);
+});
+
+test('a new device approved by keys on another that was typing: neither loses its place, and each wrong code is heard', async () => {
+  const server = await startServer({ mail: false });
+  const tea = { Title: 'Tea with Marguerite', Due: onDay(1, '16:00') };
+  const app = await startHeard({ server, items: [tea] });
+  const approver = await signUpAndSync(app, 'ann@example.org', password);
+  const newPassword = 'another staple entirely';
+
+  // The new device, on a desktop of its own, set a new password with a reset code.
+  const desktop = await Desktop.start();
+  const asking = await AccessibilityBus.start(desktop);
+  const laptop = await startTavix({
+    server,
+    desktop,
+    env: { COMPUTERNAME: 'LAPTOP', ...AccessibilityBus.env },
+  });
+  onTestFinished(() => laptop.stop());
+  const locked = await laptop.window('main');
+  await locked.click({ text: 'Forgot your password?' });
+  const boxes = {
+    email: 'ann@example.org',
+    code: server.resetCode('ann@example.org'),
+    password: newPassword,
+    'password-again': newPassword,
+  };
+  for (const [name, text] of Object.entries(boxes))
+    await locked.fill(`input[name="${name}"]`, text);
+  await locked.press('Return');
+  await locked.waitForText('Sync is locked on this device');
+  await locked.invoke('open_settings');
+  const settings = await laptop.window('settings');
+  await settings.click({ text: 'Sync', within: 'nav' });
+  await settings.fill({ text: 'Password', is: 'input' }, newPassword);
+  await settings.press('Return');
+  await settings.waitForText("Your password doesn't open the account's key");
+  await approver.waitForText('Signed out by the server: sign in again.');
+  await approver.fill('input[name="email"]', 'ann@example.org');
+  await approver.fill('input[name="password"]', newPassword);
+  await approver.press('Return');
+  await approver.click({ text: 'Sign in', within: 'dialog[open]' });
+  await approver.waitForText(tea.Title);
+
+  // Asking, the new device hands the focus to the step's Cancel.
+  await tabTo(settings, 'Ask another device');
+  await settings.press('Return');
+  await expectSeen(settings, 'Cancel');
+  await until('its Cancel heard', () => asking.heardFocus()?.name === 'Cancel');
+
+  // The question waits until the person searching on the other device stops typing.
+  await approver.press('ctrl+f');
+  const typing = Date.now();
+  while (Date.now() - typing < 4000) await approver.type('call mum ');
+  await approver.waitForText('(LAPTOP) asked');
+  const searched = await approver.evaluate(
+    () => document.querySelector<HTMLInputElement>('input[type="search"]')?.value,
+  );
+  expect(searched).toMatch(/^(call mum )+$/);
+  await expectFocus(approver, 'Decline');
+
+  await approver.press('Tab');
+  await approver.press('Return');
+  await expectFocus(approver, 'The code the new device shows');
+  const code = await until(
+    'the code',
+    async () => (await settings.text()).match(/\d{3} \d{3}/)?.[0],
+  );
+  const wrong = "That isn't the code the new device shows.";
+  const refusals = () =>
+    bus.events.filter(({ kind, name }) => kind === 'notification' && name === wrong);
+  for (const times of [1, 2]) {
+    await approver.type(code === '000 000' ? '111111' : '000000');
+    await approver.press('Return');
+    await until(`refusal ${times} heard`, () => refusals().length === times);
+    await approver.press('ctrl+a', 'BackSpace');
+  }
+  await approver.type(code.replace(' ', ''));
+  await approver.press('Return');
+  await expectFocus(approver, 'OK');
+  await locked.waitForText(tea.Title);
 });

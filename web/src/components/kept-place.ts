@@ -13,7 +13,8 @@ export const nameOf = (control: Element) =>
  * is answered or its item restored: the engine leaves the focus on nothing, a screen reader says
  * nothing, and the next Tab starts again at the top of the window. Taken from the focused control
  * before the change, it gives the focus back afterwards, unless the person has put it somewhere:
- * to the control named `name` in the row's place, or else the first control of that row, of the
+ * to the control named `name`, nearest the row's place first (a step that took a button's place may
+ * have had more or fewer rows around it), or else the first control of that row, of the
  * rows after it, of those before it, then the first other one around the rows, and last the
  * control that tells where in the window the person is (a side bar's current section).
  */
@@ -30,10 +31,10 @@ export function keptPlace(control: Element, name?: string): () => Promise<void> 
         found.checkVisibility(),
       );
     const all = [...rows.children];
-    const inPlace = shown(all[index]);
+    const inOrder = [...all.slice(index), ...all.slice(0, index).reverse()].flatMap(shown);
     const next =
-      inPlace.find((found) => name !== undefined && nameOf(found) === name) ??
-      [...all.slice(index), ...all.slice(0, index).reverse()].flatMap(shown)[0] ??
+      inOrder.find((found) => name !== undefined && nameOf(found) === name) ??
+      inOrder[0] ??
       shown(around ?? undefined).find((found) => !rows.contains(found));
     (next ?? document.querySelector<HTMLElement>('[aria-current="page"]'))?.focus();
   };

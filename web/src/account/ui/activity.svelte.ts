@@ -6,6 +6,16 @@ export class Activity {
   busy = $state(false);
   error = $state('');
 
+  /**
+   * Shows why the form can't go ahead. The same words again would change nothing on the page, and
+   * so be neither seen nor heard: the line goes first, and each refusal shows as a new one.
+   */
+  async refuse(text: string): Promise<void> {
+    this.error = '';
+    await tick();
+    this.error = text;
+  }
+
   /** Says whether the work went through; a failure's text is left in `error`. */
   async run(work: () => Promise<unknown>): Promise<boolean> {
     if (this.busy) return false;

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
 import { mount, unmount } from 'svelte';
-import { afterEach, expect, test } from 'vitest';
+import { afterEach, expect, test, vi } from 'vitest';
 import { fakeHost } from '../../testing/fake-host';
 import { settle } from '../../testing/mounting';
 import { scripted, scriptedServer } from '../../testing/scripted';
@@ -9,6 +9,7 @@ import { pledgeOf } from '../approval';
 import { toBase64 } from '../bytes';
 import { makeKeyPair } from '../key-agreement';
 import { focusSettling, sayAlerts } from '../../shell/spoken-alerts';
+import { typingPause } from '../../shell/typing-pause';
 import ApprovalDialog from './ApprovalDialog.svelte';
 
 Element.prototype.checkVisibility ??= function (this: Element) {
@@ -27,7 +28,8 @@ afterEach(() => {
 
 const waitForTheFocus = () => new Promise((done) => setTimeout(done, focusSettling * 2));
 
-test('once approved, the wait for the new device is heard once, with what the dialog shows', async () => {
+/** The dialog on a device with the key, asked by a new device whose answer to Approve is `answered`. */
+async function openAsked(answered: () => unknown, whileTyping = false) {
   const half = { ...(await makeKeyPair('ephemeral')), nonce: new Uint8Array(16) };
   const ask = {
     agent: 'Tavix/1.1.0',
@@ -42,8 +44,7 @@ test('once approved, the wait for the new device is heard once, with what the di
   const { invoke } = scripted({
     settings: () => ({ server: scriptedServer, token: 'user.secret', key: btoa('the key') }),
     times: ({ ms }) => (ms as number[]).map(() => 'today'),
-    // The new device has not answered yet.
-    '/keyask': ({ do: step }) => (step === 'answer' ? new Promise(() => {}) : { ask }),
+    '/keyask': ({ do: step }) => (step === 'answer' ? answered() : { ask }),
   });
   const said: string[] = [];
   fakeHost(({ command, args }) =>
@@ -53,18 +54,54 @@ test('once approved, the wait for the new device is heard once, with what the di
   stops.push(sayAlerts((text) => said.push(text)));
   const dialog = mount(ApprovalDialog, { target: document.body, props: { notify: () => {} } });
   stops.push(() => void unmount(dialog));
+  if (whileTyping) dispatchEvent(new KeyboardEvent('keydown', { key: ' ' }));
   await dialog.check();
   await settle();
+  if (whileTyping) return said;
   await waitForTheFocus();
   said.length = 0;
-  const approve = [...document.querySelectorAll('button')].find(
-    (button) => button.textContent?.trim() === 'Approve',
-  )!;
-  approve.focus();
-  approve.click();
+  return said;
+}
+
+const button = (name: string) =>
+  [...document.querySelectorAll('button')].find((found) => found.textContent?.trim() === name)!;
+
+async function press(name: string): Promise<void> {
+  button(name).focus();
+  button(name).click();
   await settle();
   await waitForTheFocus();
+}
+
+test('once approved, the wait for the new device is heard once, with what the dialog shows', async () => {
+  // The new device has not answered yet.
+  const said = await openAsked(() => new Promise(() => {}));
+  await press('Approve');
   expect(said).toEqual([
     expect.stringMatching(/^Approve a new device\? .* Waiting for the new device…$/),
   ]);
+});
+
+test('each wrong code is heard, the second as the first', async () => {
+  const said = await openAsked(() => ({}));
+  await press('Approve');
+  said.length = 0;
+  await vi.waitFor(() => expect(document.querySelector('dialog input')).not.toBeNull());
+  const box = document.querySelector<HTMLInputElement>('dialog input')!;
+  for (const typed of ['111111', '222222']) {
+    box.value = typed;
+    box.dispatchEvent(new InputEvent('input', { bubbles: true }));
+    await settle();
+    await press('Approve');
+  }
+  expect(said).toEqual(Array(2).fill("That isn't the code the new device shows."));
+});
+
+test('an ask that comes while the person types waits for the typing to pause', async () => {
+  await openAsked(() => ({}), true);
+  // A key came just before: the focus is not taken from under the person's fingers.
+  expect(document.querySelector('dialog')?.open).toBe(false);
+  await new Promise((done) => setTimeout(done, typingPause));
+  await settle();
+  expect(document.querySelector('dialog')?.open).toBe(true);
 });

@@ -1,4 +1,5 @@
 // The approving device's side of device approval, as the user walks through it.
+import { tick } from 'svelte';
 import { backend } from '../../bridge';
 import { translate } from '../../shell';
 import {
@@ -90,6 +91,11 @@ export class ApprovalPrompt {
   }
 
   async submitCode(): Promise<void> {
+    if (!this.#shown || !this.#answered) return;
+    // A second refusal in the same words would change nothing on the page, and so be neither seen
+    // nor heard: the line goes first, and each refusal shows as a new one.
+    this.error = '';
+    await tick();
     if (!this.#shown || !this.#answered) return;
     if (!sameDigits(this.typed, this.#answered.code))
       return this.#refuseCode(++this.#shown.wrongCodes);

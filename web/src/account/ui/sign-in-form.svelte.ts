@@ -20,7 +20,12 @@ export interface SignInPage {
   showRecoveryCode(code?: string): void;
   spendCaptcha(): void;
   focus(field: 'first' | 'email' | 'password' | 'secondCode'): void;
+  /** Brings the focus to a box that the step still needs, wherever the focus is in the page. */
+  focusBox(box: Box): void;
 }
+
+/** The boxes that a step may need filled, in the page's order. */
+export type Box = 'name' | 'email' | 'code' | 'password' | 'passwordAgain' | 'secondCode';
 
 const plainServer: ConfigAnswer = { mail: false, turnstile: '' };
 
@@ -94,12 +99,35 @@ export class SignInForm {
     if (mode !== 'in') void this.#loadConfig();
   }
 
+  /** The first box that keeps the step from going ahead, if a box does. */
+  get missingBox(): Box | undefined {
+    if (this.activity.busy) return undefined;
+    if (this.step) return isSixDigits(this.secondCode) ? undefined : 'secondCode';
+    if (this.pending) return this.password ? undefined : 'password';
+    const needed: [Box, boolean][] = [
+      ['name', this.mode === 'create' && !this.name.trim()],
+      ['email', !this.email.trim()],
+      ['code', this.mode === 'reset' && !this.code.trim()],
+      ['password', !this.password],
+      ['passwordAgain', this.mode !== 'in' && !this.passwordAgain],
+    ];
+    return needed.find(([, empty]) => empty)?.[0];
+  }
+
   async submit(): Promise<void> {
-    if (!this.canSubmit) return;
+    // Enter in a box while another is still empty goes there, so that something is heard; the
+    // address, which every way of signing in starts from, also says that it is missing.
+    if (!this.canSubmit) {
+      const missing = this.missingBox;
+      const noAddress = translate('Type your email first.');
+      if (missing) this.#page.focusBox(missing);
+      if (missing === 'email') return this.activity.refuse(noAddress);
+      if (this.activity.error === noAddress) this.activity.error = '';
+      return;
+    }
     if (this.pending) return this.#finishPending(this.password);
     if (this.mode !== 'in' && this.password !== this.passwordAgain) {
-      this.activity.error = translate('The password and its repeat differ.');
-      return;
+      return this.activity.refuse(translate('The password and its repeat differ.'));
     }
     return this.step ? this.#run() : this.start('password');
   }

@@ -27,6 +27,7 @@ function page(script: Script, ownData?: How) {
     showRecoveryCode: vi.fn(),
     spendCaptcha: () => (form.captcha = ''),
     focus: vi.fn(),
+    focusBox: vi.fn(),
   };
   const form = new SignInForm(view);
   const type = () =>
@@ -97,4 +98,36 @@ it('spends a captcha token on each request of a sign-up with an e-mailed code', 
   await form.submit();
   expect(sent('/signup').map(({ turnstile }) => turnstile)).toEqual(['first', 'second', '']);
   expect(view.showRecoveryCode).toHaveBeenCalledWith(expect.stringMatching(/^[\w-]{29}$/));
+});
+
+it.each<[string, Partial<SignInForm>, string | undefined, string]>([
+  ['signing in with nothing typed', {}, 'email', 'Type your email first.'],
+  ['signing in without a password', { email: 'ann@example.org' }, 'password', ''],
+  ['signing up without a name', { mode: 'create', email: 'ann@example.org' }, 'name', ''],
+  [
+    'signing up without the repeat',
+    { mode: 'create', name: 'Ann', email: 'ann@example.org', password: 'x' },
+    'passwordAgain',
+    '',
+  ],
+  [
+    'a reset without its code',
+    { mode: 'reset', email: 'ann@example.org', password: 'x', passwordAgain: 'x' },
+    'code',
+    '',
+  ],
+  [
+    'a half-typed second code',
+    { email: 'ann@example.org', password: 'x', step: 'twostep', secondCode: '123' },
+    'secondCode',
+    '',
+  ],
+])('Enter in %s goes to the box still needed', async (_, typed, box, error) => {
+  const { form, view, sent } = page({});
+  form.activity.error = 'Type your email first.';
+  Object.assign(form, typed);
+  await form.submit();
+  expect(view.focusBox.mock.calls).toEqual(box ? [[box]] : []);
+  expect(form.activity.error).toBe(error);
+  expect(sent('/signin')).toEqual([]);
 });

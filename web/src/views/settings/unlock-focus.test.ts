@@ -1,0 +1,81 @@
+// @vitest-environment jsdom
+import '../../testing/webview';
+import { afterEach, beforeEach, expect, test, vi } from 'vitest';
+import type { SettingsView } from '../../bridge';
+import { fakeCommands } from '../../testing/fake-commands';
+import { hidePage, settle, showPage } from '../../testing/mounting';
+import Sections from './Sections.svelte';
+import { Settings } from './settings.svelte';
+
+// Each way of unlocking a device that a reset left locked takes the place of the button that chose it:
+// the focus goes to the step's own button, and back to the one that chose it once the step goes,
+// so that a person at a screen reader hears where they are, and the next Tab doesn't start at the top.
+
+const asking = vi.hoisted(() => ({ refuse: (_reason: string) => {} }));
+
+vi.mock('../../account', async (original) => ({
+  ...(await original<typeof import('../../account')>()),
+  isLockedByReset: () => true,
+  askAnotherDevice: (_account: unknown, _password: string, _show: unknown, signal: AbortSignal) =>
+    new Promise<void>((_, reject) => {
+      asking.refuse = (reason) => reject(new Error(reason));
+      signal.addEventListener('abort', () => reject(new Error('aborted')));
+    }),
+}));
+
+Element.prototype.checkVisibility ??= () => true;
+
+beforeEach(async () => {
+  const view = { own: [], ownLabels: {}, account: 'ann@example.org', token: 't', key: '' };
+  fakeCommands({ settings: () => view });
+  const settings = new Settings(view as unknown as SettingsView, [], async () => undefined);
+  showPage(Sections, { settings, current: 'sync', shares: null });
+  await settle();
+  const box = document.querySelector<HTMLInputElement>('input[type="password"]')!;
+  box.value = 'another staple entirely';
+  box.dispatchEvent(new InputEvent('input', { bubbles: true }));
+  await settle();
+});
+afterEach(hidePage);
+
+const nameOf = (element: Element | null) =>
+  element?.getAttribute('aria-label') ?? element?.textContent?.trim();
+
+function press(name: string): Promise<void> {
+  const button = [...document.querySelectorAll('button')].find((found) => nameOf(found) === name);
+  if (!button) throw new Error(`no button "${name}"`);
+  button.focus();
+  button.click();
+  return settle();
+}
+
+const description = (element: Element | null) =>
+  (element?.getAttribute('aria-describedby') ?? '')
+    .split(' ')
+    .map((id) => document.getElementById(id)?.textContent?.trim())
+    .join(' ');
+
+test.each([
+  ['starting a new key', 'Start a new key…', 'Cancel'],
+  ['asking another device', 'Ask another device', 'Cancel'],
+  ['using the recovery code', 'Use the recovery code…', 'Recovery code'],
+])('%s gives the focus to its step, and Cancel gives it back', async (_, chosen, step) => {
+  await press(chosen);
+  expect(nameOf(document.activeElement)).toBe(step);
+  await press('Cancel');
+  expect(nameOf(document.activeElement)).toBe(chosen);
+});
+
+test('the question of a new key is heard with what going ahead does', async () => {
+  await press('Start a new key…');
+  expect(description(document.activeElement)).toContain("what's only on the server is lost");
+});
+
+test('an ask that fails gives the focus back to the button that asked', async () => {
+  await press('Ask another device');
+  asking.refuse('Another device declined it.');
+  await settle();
+  await settle();
+  expect(document.body.textContent).toContain('Another device declined it.');
+  expect(nameOf(document.activeElement)).toBe('Ask another device');
+});
