@@ -396,6 +396,35 @@ TEST(Alerts, KeepTheMomentOfASnoozeWhenThePcTravels)
     }
 }
 
+TEST(Alerts, ComeBackInRealTimeAfterThePcsZoneChangesWhileTheyAreUpOrSnoozed)
+{
+    // A persistent alert pops at 10:00 and comes back twice, five real minutes apart, whichever clock the PC
+    // moves to meanwhile; one snoozed for ten minutes comes back twice after its snooze ends.
+    for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"Asia/Kolkata", "America/New_York"},
+             {"America/New_York", "Asia/Kolkata"},
+             {"UTC", "Asia/Kolkata"},
+         }) {
+        for (const bool snoozed : {false, true}) {
+            AlertRig rig("2026-03-02T10:00:00", std::string(from));
+            rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+            EXPECT_EQ(rig.tick(), 1);
+            if (snoozed)
+                must(rig.answer("alert_snooze",
+                                R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+            rig.advance(2min);
+            rig.desktop().session.zone = std::string(to);
+            std::vector<int> pops;
+            for (int minute = 2; minute <= 14 * 60; ++minute, rig.advance(1min)) {
+                if (rig.tick() > 0)
+                    pops.push_back(minute);
+            }
+            const auto expected = snoozed ? std::vector{10, 15, 20} : std::vector{5, 10};
+            EXPECT_EQ(pops, expected) << from << " to " << to << (snoozed ? ", snoozed" : "");
+        }
+    }
+}
+
 TEST(Alerts, OfASnoozeStillComeAfterAnEditThatLeavesTheTimeAlone)
 {
     struct Case {
