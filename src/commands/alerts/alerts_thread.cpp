@@ -62,8 +62,8 @@ private:
 
 /// A snooze ends at a moment, which a person who travels keeps: when the PC's zone changes, the snoozes of the
 /// items without a zone of their own, kept as readings of the PC's clock, are read again on the new one. So are the
-/// marks of when a reminder's alert came up, from which its repeats count in real minutes; an event's stay, as its
-/// first mark names the occurrence shown, on a clock that its floating times follow. Gives whether any moved.
+/// marks of a reminder whose alert is up or snoozed, from which its repeats count in real minutes; an event's stay,
+/// as its first mark names the occurrence shown, on a clock that its floating times follow. Gives whether any moved.
 bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to)
 {
     const auto read_again = [&](std::optional<DateTime>& time) {
@@ -78,10 +78,15 @@ bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to
         auto& item = entry.item;
         if (item.zone || !entry.is_own())
             continue;
-        bool changed = false;
-        if (item.status == core::Status::Snoozed)
-            changed |= read_again(item.snooze_until);
-        if (!item.is_event() && (item.status == core::Status::Snoozed || item.status == core::Status::Due)) {
+        const bool up = !item.is_event() && item.status == core::Status::Due;
+        if (item.status != core::Status::Snoozed && !up)
+            continue;
+        auto& back = entry.moments.back_from_snooze;
+        const bool came_back = back && item.snooze_until == back->snooze_until;
+        bool changed = read_again(item.snooze_until);
+        if (came_back)
+            back->snooze_until = *item.snooze_until;
+        if (!item.is_event()) {
             changed |= read_again(item.alerted);
             changed |= read_again(item.fired);
         }
@@ -133,9 +138,9 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         }
         if (auto before = catch_up(item, clock))
             look.caught_up.insert_or_assign(entry.number, *before);
-        if ((quiet && !item.loud) || !alert_is_due(item, clock, entry.snooze_moment))
+        if ((quiet && !item.loud) || !alert_is_due(entry, clock))
             continue;
-        raise_alert(item, clock);
+        raise_alert(entry, clock);
         if (entry.is_own())
             items.mark_alerted(entry);
         raised.push_back(&entry);
