@@ -73,18 +73,21 @@ std::optional<DateTime> skipped_start(const Item& event, const ClockReading& clo
     return std::nullopt;
 }
 
-/// A persistent alert comes back every few minutes, a number of times after it first came up or its snooze ended.
-/// The minutes are real time, so the clock going on does not bring it back early. While a clock that was turned
-/// back repeats a stretch, the later time stands, as for all marks.
-bool comes_back(const Item& item, const ClockReading& clock)
+/// A persistent alert comes back every few minutes, a number of times after it first came up or came up again once
+/// its snooze ended. The minutes are real time, so the clock going on does not bring it back early. While a clock
+/// that was turned back repeats a stretch, the later time stands, as for all marks.
+bool comes_back(const store::ItemEntry& entry, const ClockReading& clock)
 {
+    const auto& item = entry.item;
     if (!item.persistent || !item.alerted)
         return false;
     const auto again = within_limits(item.again.value_or(store::default_again(item)));
     const auto later = [&](DateTime from, std::int64_t minutes) {
         return std::max(from + minutes * seconds_per_minute, core::minutes_earlier(from, -minutes, clock.zone));
     };
-    const auto first = std::max(item.snooze_until, item.fired).value_or(*item.alerted);
+    auto first = std::max(item.snooze_until, item.fired).value_or(*item.alerted);
+    if (const auto& back = entry.moments.back_from_snooze; back && item.snooze_until == back->snooze_until)
+        first = std::max(first, clock.zone.clock_at(back->at));
     const auto next = later(*item.alerted, again.every);
     // Each return is a moment late; the half interval keeps that from costing the last one.
     const auto last = later(first, std::int64_t{again.times} * again.every) + again.every * seconds_per_minute / 2;
@@ -186,24 +189,28 @@ bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockRead
     return changed;
 }
 
-bool alert_is_due(const Item& item, const ClockReading& clock, std::optional<Instant> snooze_moment)
+bool alert_is_due(const store::ItemEntry& entry, const ClockReading& clock)
 {
+    const auto& item = entry.item;
     const auto now = clock.now;
     switch (item.status) {
     case Status::Pending:
         if (item.is_event())
             return core::next_alert(item, item.alerted, now, clock.zone, clock.instant) || skipped_start(item, clock);
         return due_has_come(item, item.due, clock) || alerts_between(item, item.due, item.alerted, clock);
-    case Status::Due: return comes_back(item, clock) || later_occurrence_alert(item, clock);
-    case Status::Snoozed: return snooze_has_ended(item, clock, snooze_moment);
+    case Status::Due: return comes_back(entry, clock) || later_occurrence_alert(item, clock);
+    case Status::Snoozed: return snooze_has_ended(item, clock, entry.moments.snooze_end);
     case Status::Done:
     case Status::Overdue: return false;
     }
     std::unreachable();
 }
 
-void raise_alert(Item& item, const ClockReading& clock)
+void raise_alert(store::ItemEntry& entry, const ClockReading& clock)
 {
+    auto& item = entry.item;
+    if (item.status == Status::Snoozed && item.snooze_until)
+        entry.moments.back_from_snooze = {.snooze_until = *item.snooze_until, .at = clock.instant};
     const auto later = item.status == Status::Due || item.status == Status::Snoozed
                            ? later_occurrence_alert(item, clock)
                            : std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/item.h"
+#include "store/item_entry.h"
 #include "zones/zone.h"
 
 #include <optional>
@@ -48,12 +49,11 @@ std::optional<CaughtUp> catch_up(core::Item& item, const ClockReading& clock);
 /// and a catch-up that it made is undone while the item stands where it left it. Gives whether the item changed.
 bool forget_a_clock_ahead(core::Item& item, const CaughtUp* caught_up, const ClockReading& clock);
 
-/// Whether the item's alert is to come up now, for the first time or again. `snooze_moment` is when its snooze
-/// ends, if that is known.
-bool alert_is_due(const core::Item& item, const ClockReading& clock, std::optional<Instant> snooze_moment = {});
+/// Whether the entry's alert is to come up now, for the first time or again.
+bool alert_is_due(const store::ItemEntry& entry, const ClockReading& clock);
 
-/// Notes that the item's alert has come up.
-void raise_alert(core::Item& item, const ClockReading& clock);
+/// Notes that the entry's alert has come up.
+void raise_alert(store::ItemEntry& entry, const ClockReading& clock);
 
 /// Notes that the item's alerts until now have been dealt with, and gives the time noted. While a clock
 /// that was turned back repeats a stretch, the later time stands, or its alerts would come twice.

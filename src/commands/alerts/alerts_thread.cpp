@@ -61,21 +61,38 @@ private:
 };
 
 /// A snooze ends at a moment, which a person who travels keeps: when the PC's zone changes, the snoozes of the
-/// items without a zone of their own, kept as readings of the PC's clock, are read again on the new one.
-/// Gives whether any moved.
-bool keep_snooze_moments(store::ItemList& items, zones::Zone from, zones::Zone to)
+/// items without a zone of their own, kept as readings of the PC's clock, are read again on the new one. So are the
+/// marks of a reminder whose alert is up or snoozed, from which its repeats count in real minutes; an event's stay,
+/// as its first mark names the occurrence shown, on a clock that its floating times follow. Gives whether any moved.
+bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to)
 {
+    const auto read_again = [&](std::optional<DateTime>& time) {
+        const auto moment = time ? zones::zone_to_utc(from, *time) : std::nullopt;
+        if (!moment || to.clock_at(*moment) == *time)
+            return false;
+        time = to.clock_at(*moment);
+        return true;
+    };
     bool moved = false;
     for (auto& entry : items) {
         auto& item = entry.item;
-        if (item.zone || item.status != core::Status::Snoozed || !item.snooze_until || !entry.is_own())
+        if (item.zone || !entry.is_own())
             continue;
-        const auto moment = zones::zone_to_utc(from, *item.snooze_until);
-        if (!moment || to.clock_at(*moment) == *item.snooze_until)
+        const bool up = !item.is_event() && item.status == core::Status::Due;
+        if (item.status != core::Status::Snoozed && !up)
             continue;
-        item.snooze_until = to.clock_at(*moment);
-        items.mark_alerted(entry);
-        moved = true;
+        auto& back = entry.moments.back_from_snooze;
+        const bool came_back = back && item.snooze_until == back->snooze_until;
+        bool changed = read_again(item.snooze_until);
+        if (came_back)
+            back->snooze_until = *item.snooze_until;
+        if (!item.is_event()) {
+            changed |= read_again(item.alerted);
+            changed |= read_again(item.fired);
+        }
+        if (changed)
+            items.mark_alerted(entry);
+        moved |= changed;
     }
     return moved;
 }
@@ -121,9 +138,9 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         }
         if (auto before = catch_up(item, clock))
             look.caught_up.insert_or_assign(entry.number, *before);
-        if ((quiet && !item.loud) || !alert_is_due(item, clock, entry.snooze_moment))
+        if ((quiet && !item.loud) || !alert_is_due(entry, clock))
             continue;
-        raise_alert(item, clock);
+        raise_alert(entry, clock);
         if (entry.is_own())
             items.mark_alerted(entry);
         raised.push_back(&entry);
@@ -273,10 +290,10 @@ void AlertsThread::pop_alerts()
         queue_unanswered_alerts(store, items);
 
     const auto now = m_context.now();
-    bool snoozes_moved = false;
+    bool marks_moved = false;
     if (const auto before = std::exchange(m_pc_zone, now.pc_zone); before && *before != now.pc_zone) {
         log::lib.info("zone: {} after {}", now.pc_zone.name(), before->name());
-        snoozes_moved = keep_snooze_moments(items, *before, now.pc_zone);
+        marks_moved = keep_alert_moments(items, *before, now.pc_zone);
     }
 
     Look look{.caught_up = m_caught_up, .clock_put_back = std::exchange(m_clock_put_back, false)};
@@ -292,7 +309,7 @@ void AlertsThread::pop_alerts()
         if (entry->item.status != core::Status::Due)
             m_context.windows.destroy(windows::alert_label(entry->number));
     }
-    if (!to_show.empty() || snoozes_moved || !look.put_right.empty()) {
+    if (!to_show.empty() || marks_moved || !look.put_right.empty()) {
         // A full disk must not cost an alert. The marks stay in memory, and the next commit writes them.
         if (const auto saved = items.commit(); !saved)
             log::commands.error("{}", saved.error().text);

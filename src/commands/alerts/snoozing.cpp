@@ -109,7 +109,7 @@ void put_off(store::ItemEntry& entry, DateTime target, const core::Now& now, std
     auto& item = entry.item;
     note_alerted(item, core::now_in_zone(item.zone, now));
     item.snooze_until = on_item_clock(item, target, now, moment);
-    entry.snooze_moment = moment;
+    entry.moments.snooze_end = moment;
     item.status = core::Status::Snoozed;
     log::commands.info("snooze: {} until {}", item.title, iso_date_time(*item.snooze_until));
 }

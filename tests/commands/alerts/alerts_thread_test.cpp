@@ -40,6 +40,36 @@ TEST(Alerts, ComeBackAsOftenAsAskedAndAgainAfterASnooze)
     EXPECT_EQ(pops_in_half_an_hour(), 3);
 }
 
+TEST(Alerts, ComeBackAsOftenAsAskedAfterASnoozeThatEndedUnseen)
+{
+    // Snoozed at 10:00 until 10:10; the snooze ends while the PC sleeps, is locked or the program is closed. Its
+    // alert comes up as soon as it can, at 14:00, and then twice more, five minutes apart.
+    const std::function<void(AlertRig&)> away[] = {
+        [](AlertRig& rig) { rig.set_now("2026-03-02T14:00:00"); },
+        [](AlertRig& rig) {
+            rig.desktop().session.locked = true;
+            for (; rig.clock().now() < zones::utc_instant(at("2026-03-02T14:00")); rig.advance(1min))
+                EXPECT_EQ(rig.tick(), 0);
+            rig.desktop().session.locked = false;
+        },
+        [](AlertRig& rig) { rig.restart([&] { rig.clock().set(zones::utc_instant(at("2026-03-02T14:00"))); }); },
+    };
+    for (int road = 0; road < std::ssize(away); ++road) {
+        AlertRig rig("2026-03-02T10:00:00");
+        rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+        EXPECT_EQ(rig.tick(), 1);
+        must(rig.answer("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+        away[road](rig);
+        std::vector<int> pops;
+        for (int minute = 0; minute <= 60; ++minute, rig.advance(1min)) {
+            if (rig.tick() > 0) {
+                pops.push_back(minute);
+            }
+        }
+        EXPECT_EQ(pops, (std::vector{0, 5, 10})) << "road " << road;
+    }
+}
+
 TEST(Alerts, WaitWhileTheSessionIsLockedUnlessToldNotTo)
 {
     AlertRig rig;
@@ -393,6 +423,42 @@ TEST(Alerts, KeepTheMomentOfASnoozeWhenThePcTravels)
         rig.advance(1min);
         EXPECT_EQ(rig.tick(), 1) << to;
         EXPECT_EQ(rig.tick(), 0) << to;
+    }
+}
+
+TEST(Alerts, ComeBackInRealTimeAfterThePcsZoneChangesWhileTheyAreUpOrSnoozed)
+{
+    // A persistent alert pops at 10:00 and comes back twice, five real minutes apart, whichever clock the PC
+    // moves to meanwhile; one snoozed for ten minutes comes back twice after its snooze ends, the PC moving while it
+    // is snoozed or after it came up again.
+    struct Case {
+        bool snoozed;
+        int moves_at;
+        std::vector<int> pops;
+    };
+    const Case cases[] = {{false, 2, {5, 10}}, {true, 2, {10, 15, 20}}, {true, 12, {10, 15, 20}}};
+    for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"Asia/Kolkata", "America/New_York"},
+             {"America/New_York", "Asia/Kolkata"},
+             {"UTC", "Asia/Kolkata"},
+         }) {
+        for (const auto& each : cases) {
+            AlertRig rig("2026-03-02T10:00:00", std::string(from));
+            rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+            EXPECT_EQ(rig.tick(), 1);
+            if (each.snoozed)
+                must(rig.answer("alert_snooze",
+                                R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+            std::vector<int> pops;
+            for (int minute = 1; minute <= 14 * 60; ++minute) {
+                rig.advance(1min);
+                if (minute == each.moves_at)
+                    rig.desktop().session.zone = std::string(to);
+                if (rig.tick() > 0)
+                    pops.push_back(minute);
+            }
+            EXPECT_EQ(pops, each.pops) << from << " to " << to << ", moved at minute " << each.moves_at;
+        }
     }
 }
 
