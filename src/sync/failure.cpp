@@ -122,6 +122,7 @@ Outcome record(store::State& state, const Failure& failure, const InFlight& flig
                                : "Signed out from another device: this device's reminders, events, labels and "
                                  "calendars are removed. Your account keeps them, but changes made here that hadn't "
                                  "synced may not have reached it.");
+        state.removes_data = true;
         break;
     case key_changed:
         state.key.reset();
@@ -135,6 +136,18 @@ Outcome record(store::State& state, const Failure& failure, const InFlight& flig
 }
 
 } // namespace
+
+void remove_device_data(const Device& device, store::ItemList& items)
+{
+    if (const auto deleted = delete_device_data(device.store, items, device.events, device.windows.close_alert);
+        !deleted) {
+        log::commands.error("sync: signed out by the server, but nothing deleted: {}", deleted.error().text);
+        return;
+    }
+    (void)device.store.change_sync_state([](store::State& state) { state.removes_data = false; });
+    if (device.forget_undo)
+        device.forget_undo();
+}
 
 void catch_up_with_server_behind(const Device& device, store::ItemList& items, Controls& controls)
 {
@@ -181,13 +194,8 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
             !dropped)
             log::commands.error("sync: the items that others shared stay: {}", dropped.error().text);
     }
-    if (status == signed_out_elsewhere) {
-        if (const auto deleted = delete_device_data(device.store, items, device.events, device.windows.close_alert);
-            !deleted)
-            log::commands.error("sync: signed out by the server, but nothing deleted: {}", deleted.error().text);
-        if (device.forget_undo)
-            device.forget_undo();
-    }
+    if (status == signed_out_elsewhere)
+        remove_device_data(device, items);
 
     device.events.emit("sync");
     if (is_signed_out)

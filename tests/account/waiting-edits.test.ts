@@ -1,5 +1,7 @@
 // A device holding edits it hasn't sent, or whose answer it never heard, while its account changes elsewhere: a new
 // password, a reset, another account signing in on it, or the device removed from the account.
+import { mkdirSync, readFileSync, rmdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { expect, vi } from 'vitest';
 import { sessionsCall } from '../../web/src/account/devices';
 import { changePassword } from '../../web/src/account/profile';
@@ -41,6 +43,21 @@ async function editsWaiting(world: World, waiting: Waiting) {
   }
   expect((await laptop.settings()).unsent).toBeGreaterThan(0);
   return devices;
+}
+
+/** Signs out, from `device`, the other device of its account. */
+async function signOutTheOther(device: Device): Promise<void> {
+  const account = await device.account();
+  const other = (await sessionsCall(account)).find((listed) => !listed.here)!;
+  await sessionsCall(account, { do: 'out', id: other.id });
+}
+
+/** Syncs until the server has signed the device out. */
+async function signedOut(device: Device): Promise<void> {
+  await vi.waitUntil(async () => {
+    await device.program.askSync('both');
+    return !(await device.settings()).token;
+  }, 20_000);
 }
 
 async function agree(devices: Device[], ...titles: string[]): Promise<void> {
@@ -97,10 +114,7 @@ it.for<Waiting>(['offline', 'answer lost'])(
     await cleo.add('Cleo task');
     await desk.reset(ann, world.server.resetCode(ann));
     await laptop.online();
-    await vi.waitUntil(async () => {
-      await laptop.program.askSync('both');
-      return !(await laptop.settings()).token;
-    }, 20_000);
+    await signedOut(laptop);
     await signInOrUp(await laptop.account(), {
       email: 'cleo@example.org',
       password,
@@ -117,9 +131,7 @@ it.for<Waiting>(['offline', 'answer lost'])(
   'removes the data of a device removed from the account while its edits waited, and says so (%s)',
   async (waiting, { world }) => {
     const { desk, laptop } = await editsWaiting(world, waiting);
-    const account = await desk.account();
-    const other = (await sessionsCall(account)).find((device) => !device.here)!;
-    await sessionsCall(account, { do: 'out', id: other.id });
+    await signOutTheOther(desk);
     await laptop.online();
     await laptop.shows();
     expect(await laptop.settings()).toMatchObject({
@@ -131,5 +143,103 @@ it.for<Waiting>(['offline', 'answer lost'])(
     expect(await desk.titles()).toEqual(
       waiting === 'offline' ? ['Bread', 'Jam'] : ['Jam jars', 'Milk'],
     );
+  },
+);
+
+it('removes the data of a device removed from the account at its next start, when the removal failed', async ({
+  world,
+}) => {
+  const { desk, laptop } = await annsDevices(world);
+  // A folder where the copy of the items goes makes keeping that copy, and so the removal, fail.
+  const obstacle = join(laptop.dataFolder, 'reminders.json.bak.tmp');
+  mkdirSync(obstacle);
+  await signOutTheOther(desk);
+  await signedOut(laptop);
+  expect(await laptop.titles()).toEqual(['Bread', 'Jam']);
+
+  rmdirSync(obstacle);
+  await laptop.restart();
+  await vi.waitFor(async () => expect(await laptop.titles()).toEqual([]), { timeout: 20_000 });
+  expect(readFileSync(join(laptop.dataFolder, 'reminders.json.bak'), 'utf8')).toContain('Bread');
+});
+
+/** The alert windows that a device has open, and how many it has made since this was called. */
+function alertWindows(device: Device) {
+  const windows = { open: new Set<string>(), made: 0 };
+  device.events.on('desktop', (what: string, window: string) => {
+    if (!window.startsWith('alert-')) return;
+    if (what === 'created') (windows.made++, windows.open.add(window));
+    if (what === 'destroyed') windows.open.delete(window);
+  });
+  return windows;
+}
+
+interface AlertRoad {
+  road: 'another account replaces its data' | 'removed from the account' | 'password changed';
+  /** Whether the laptop answers the alert while it is offline. */
+  answered: boolean;
+}
+
+it.for<AlertRoad>([
+  { road: 'another account replaces its data', answered: false },
+  { road: 'removed from the account', answered: true },
+  { road: 'password changed', answered: true },
+])(
+  'rings an alert once on each device that should, and takes it away where its item goes: $road, answered offline: $answered',
+  { timeout: 240_000 },
+  async ({ road, answered }, { world }) => {
+    const desk = await world.person('ann');
+    const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+    const cleo = road === 'another account replaces its data' ? await world.person('cleo') : null;
+    const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
+    const onCleo = cleo && alertWindows(cleo);
+    const due = new Date(Math.ceil((Date.now() + 40_000) / 60_000) * 60_000);
+    const at = due.toISOString();
+    await desk.add('Tea', {
+      picked: at.slice(0, 10),
+      toDay: at.slice(0, 10),
+      hour: at.slice(11, 13),
+      minute: at.slice(14, 16),
+    });
+    await laptop.shows('Tea');
+    await laptop.offline();
+    await vi.waitFor(() => expect([onLaptop.open.size, onDesk.open.size]).toEqual([1, 1]), {
+      timeout: due.getTime() - Date.now() + 60_000,
+    });
+    if (answered) await laptop.invokeFrom([...onLaptop.open][0]!, 'alert_dismiss');
+
+    if (road === 'password changed') {
+      await changePassword(await desk.account(), password, newPassword);
+      await laptop.online();
+      await vi.waitFor(
+        async () => {
+          await laptop.sync();
+          await desk.sync();
+          expect([onLaptop.open.size, onDesk.open.size]).toEqual([0, 0]);
+        },
+        { timeout: 20_000, interval: 500 },
+      );
+    } else if (road === 'removed from the account') {
+      await signOutTheOther(desk);
+      await laptop.online();
+      await laptop.shows();
+      await desk.sync();
+      // The laptop's answer never reached the account, so the desk's alert stays for the person to answer.
+      expect([onLaptop.open.size, onDesk.open.size]).toEqual([0, 1]);
+    } else {
+      await desk.reset(ann, world.server.resetCode(ann));
+      await laptop.online();
+      await signedOut(laptop);
+      expect(onLaptop.open.size).toBe(1);
+      await signInOrUp(await laptop.account(), {
+        email: 'cleo@example.org',
+        password,
+        how: 'device',
+      });
+      await agree([cleo!, laptop]);
+      expect(onLaptop.open.size).toBe(0);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 5_000));
+    expect([onLaptop.made, onDesk.made, onCleo?.made ?? 0]).toEqual([1, 1, 0]);
   },
 );

@@ -737,6 +737,34 @@ TEST_F(Refusal, With410RemovesTheDataUnlessItComesTooLate)
     EXPECT_TRUE(must(files::read(copy)).contains("precious"));
 }
 
+TEST_F(Refusal, With410RemovesTheDataAtTheNextStartWhenTheRemovalFailed)
+{
+    add("precious");
+    const auto copy = files::with_suffix(store().items_path(), ".bak");
+    {
+        const test::Unwritable fault(copy);
+        refuse(410);
+    }
+    EXPECT_FALSE(state().is_signed_in());
+    EXPECT_THAT(titles(), ElementsAre("precious"));
+
+    restart();
+    tick();
+    EXPECT_THAT(titles(), IsEmpty());
+    EXPECT_TRUE(must(files::read(copy)).contains("precious"));
+    EXPECT_FALSE(state().removes_data);
+    EXPECT_EQ(must(rig.call("settings"))["syncStatus"],
+              "Signed out from another device: this device's reminders, events, labels and calendars are removed. Your "
+              "account keeps them, but changes made here that hadn't synced may not have reached it.");
+
+    // Made once: the copies of the data are not replaced by those of the emptied files.
+    must(store().change_sync_state([](store::State& state) { state.removes_data = true; }));
+    restart();
+    tick();
+    EXPECT_TRUE(must(files::read(copy)).contains("precious"));
+    EXPECT_FALSE(state().removes_data);
+}
+
 TEST_F(Refusal, ClosesTheAlertsOfTheDataThatGoesWithASignOut)
 {
     for (const auto* road : {"410", "sign_out"}) {
