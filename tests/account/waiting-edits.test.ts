@@ -85,6 +85,25 @@ it.for<Waiting>(['offline', 'answer lost'])(
   },
 );
 
+it('takes a new password again when the answer to the change was lost', async ({ world }) => {
+  const desk = await world.person('ann');
+  const link = await world.link();
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', { behind: link });
+  // The server makes the change, and its answer never comes.
+  link.set({ resetAnswerAfter: 0 });
+  await expect(changePassword(await laptop.account(), password, newPassword)).rejects.toThrow();
+  expect(link.resets).toBeGreaterThan(0);
+  link.heal();
+  await changePassword(await laptop.account(), password, newPassword);
+  await expect(world.device().signIn(ann, password)).rejects.toThrow(
+    "That email and password don't match.",
+  );
+  // The new password opens the account's key on a new device.
+  const phone = world.device('PHONE');
+  await phone.signIn(ann, newPassword);
+  expect((await phone.settings()).key).toBe((await desk.settings()).key);
+});
+
 it.for<Waiting>(['offline', 'answer lost'])(
   'keeps the edits a device holds while the password is reset on another, once it signs in again (%s)',
   async (waiting, { world }) => {
