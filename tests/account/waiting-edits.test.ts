@@ -146,6 +146,27 @@ it.for<Waiting>(['offline', 'answer lost'])(
   },
 );
 
+// A sync asked for meanwhile (here, by the test) must not turn the replacement into a merge.
+it("leaves none of the last account's labels on a device whose data another account's replaces, nor sends them", async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+  await laptop.addLabel('Garden');
+  await laptop.sync();
+  await desk.sync();
+  const cleo = await world.person('cleo');
+  await cleo.add('Cleo task');
+  await cleo.sync();
+  await desk.reset(ann, world.server.resetCode(ann));
+  await signedOut(laptop);
+  await signInOrUp(await laptop.account(), { email: 'cleo@example.org', password, how: 'device' });
+  for (let round = 0; round < 2; round++) for (const device of [laptop, cleo]) await device.sync();
+  expect(await laptop.titles()).toEqual(['Cleo task']);
+  for (const device of [laptop, cleo])
+    expect((await device.offeredLabels()).map((label) => label.Name)).toEqual(['Default']);
+});
+
 it.for<Waiting>(['offline', 'answer lost'])(
   'removes the data of a device removed from the account while its edits waited, and says so (%s)',
   async (waiting, { world }) => {
