@@ -51,13 +51,25 @@ Account account_by_id(Call& call, std::string_view id)
 
 Outcome<Account> confirm_password(Call& call, std::string_view body_key)
 {
+    return confirm_either_password(call, body_key, {}).first;
+}
+
+std::pair<Outcome<Account>, bool> confirm_either_password(Call& call, std::string_view body_key,
+                                                          std::string_view other_key)
+{
     const auto verifier = call.text(body_key);
     if (verifier.empty())
-        return refuse("Give your password.");
+        return {refuse("Give your password."), false};
     auto account = own_account(call);
-    const auto is_right = [&] { return crypto::equal_secrets(hash_of(verifier), account.verifier_hash); };
-    TRY(call.guess({"confirm " + account.id}, true, is_right, "That isn't your password."));
-    return account;
+    const auto is = [&](std::string_view given) {
+        return !given.empty() && crypto::equal_secrets(hash_of(given), account.verifier_hash);
+    };
+    const bool is_other = !is(verifier) && !other_key.empty() && is(call.text(other_key));
+    if (const auto guessed = call.guess(
+            {"confirm " + account.id}, true, [&] { return is(verifier) || is_other; }, "That isn't your password.");
+        !guessed)
+        return {std::unexpected(guessed.error()), false};
+    return {std::move(account), is_other};
 }
 
 Outcome<void> check_recovery_code(Call& call, std::string_view email, const std::optional<Account>& account)

@@ -50,6 +50,10 @@ inline Account own_account(Call& call)
 
 /// The sender's account, once the verifier under this key of the body has proved to be its own.
 Outcome<Account> confirm_password(Call& call, std::string_view body_key = "key");
+/// The same, where the password in `other_key` may stand in for it; the second is whether it did. Wrong tries are
+/// counted alike.
+std::pair<Outcome<Account>, bool> confirm_either_password(Call& call, std::string_view body_key,
+                                                          std::string_view other_key);
 
 /// Checks the proof of the recovery code in the body, which the address's account may lack.
 Outcome<void> check_recovery_code(Call& call, std::string_view email, const std::optional<Account>& account);

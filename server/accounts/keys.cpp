@@ -49,7 +49,11 @@ Reply change_password(Call& call)
 {
     if (call.text("old").empty() || !is_verifier(call.text("key")))
         return refuse("Give your password and the new one.");
-    const auto account = TRY(confirm_password(call, "old"));
+    // The same change sent again, after an answer that never came, finds the new password set already: it is done.
+    auto [confirmed, is_set_already] = confirm_either_password(call, "old", "key");
+    const auto account = TRY(std::move(confirmed));
+    if (is_set_already)
+        return {};
     const KeyBundle keys(call.body);
     if (keys.wrapped.empty())
         return refuse(

@@ -140,6 +140,9 @@ struct State {
     std::optional<std::string> device_key;
     /// Signed out by the server, with everything that had yet to go kept for this account's next sign-in here.
     bool awaits_sign_in = false;
+    /// Signed out from another device, whose data here has yet to be removed: the removal failed or was cut short,
+    /// and is made again when the program next starts.
+    bool removes_data = false;
     /// The form in which the files here were last saved, kept only in the file: `current_form` when by this
     /// version. An earlier one leaves the key out when it saves, as it leaves out every key that it doesn't know,
     /// items' keys among them.
@@ -180,7 +183,7 @@ struct State {
             json::sparse("Restored", &State::restored), field("From", &State::from),
             json::sparse("Checklists", &State::checklists), field("Invites", &State::invites),
             json::sparse("DeviceKey", &State::device_key), json::sparse("AwaitsSignIn", &State::awaits_sign_in),
-            json::sparse("Form", &State::form));
+            json::sparse("RemovesData", &State::removes_data), json::sparse("Form", &State::form));
     }
 };
 

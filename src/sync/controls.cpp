@@ -25,7 +25,11 @@ Controls::Controls(const Clock& clock)
 void Controls::ask(How how)
 {
     const std::scoped_lock lock(m_mutex);
-    m_ask = how;
+    // A replacement that the person chose is made with the sync asked for meanwhile, by them or by the program (a
+    // page that read new shares, a sync that failed): taken for an ordinary one, it would merge the data that they
+    // chose to replace, perhaps another account's, into this one.
+    if (how != How::Both || m_ask.value_or(How::Both) == How::Both)
+        m_ask = how;
     m_asked.raise();
 }
 

@@ -34,7 +34,8 @@ class Controls {
 public:
     explicit Controls(const Clock& clock);
 
-    /// Asks for a sync, also while automatic sync is off. Only the last ask counts.
+    /// Asks for a sync, also while automatic sync is off. The last ask counts, but an ordinary one leaves a
+    /// replacement that is still to be made in place.
     void ask(How how);
     /// Asks for an ordinary sync, unless automatic sync is off.
     void wake() { m_asked.raise(); }

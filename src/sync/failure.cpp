@@ -87,10 +87,19 @@ bool is_account_deleted(const Failure& failure)
 
 enum class Outcome { Recorded, ToCheck };
 
+/// Whether the device had changes of its own that the account may not have heard of when its sign-in ended.
+enum class Unsent : bool { None, Some };
+
+Unsent unsent_at(store::Store& store)
+{
+    const auto settings = store.settings();
+    return unsent_changes(store, settings, *store.sync_state()) > 0 ? Unsent::Some : Unsent::None;
+}
+
 /// A sign-out or a lock ends the syncing, so what it records stays until the person acts on it, perhaps after
 /// choosing another language: it is kept in English, which Settings translates when it shows it. A failed attempt
 /// records its text as it is, since the next attempt words it again.
-Outcome record(store::State& state, const Failure& failure, const InFlight& flight)
+Outcome record(store::State& state, const Failure& failure, const InFlight& flight, Unsent unsent)
 {
     switch (meaning(failure)) {
     case signed_out:
@@ -106,8 +115,14 @@ Outcome record(store::State& state, const Failure& failure, const InFlight& flig
         await_sign_in(state, "Signed out by the server: sign in again.");
         break;
     case signed_out_elsewhere:
-        end_sign_in(state, "Signed out from another device: this device's reminders, events, labels and calendars are "
-                           "removed (your account keeps them).");
+        // The account keeps what reached it; what may not have goes with the data here, so the person is told.
+        end_sign_in(state, unsent == Unsent::None
+                               ? "Signed out from another device: this device's reminders, events, labels and "
+                                 "calendars are removed (your account keeps them)."
+                               : "Signed out from another device: this device's reminders, events, labels and "
+                                 "calendars are removed. Your account keeps them, but changes made here that hadn't "
+                                 "synced may not have reached it.");
+        state.removes_data = true;
         break;
     case key_changed:
         state.key.reset();
@@ -121,6 +136,18 @@ Outcome record(store::State& state, const Failure& failure, const InFlight& flig
 }
 
 } // namespace
+
+void remove_device_data(const Device& device, store::ItemList& items)
+{
+    if (const auto deleted = delete_device_data(device.store, items, device.events, device.windows.close_alert);
+        !deleted) {
+        log::commands.error("sync: signed out by the server, but nothing deleted: {}", deleted.error().text);
+        return;
+    }
+    (void)device.store.change_sync_state([](store::State& state) { state.removes_data = false; });
+    if (device.forget_undo)
+        device.forget_undo();
+}
 
 void catch_up_with_server_behind(const Device& device, store::ItemList& items, Controls& controls)
 {
@@ -144,7 +171,9 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
 {
     const auto mode = flight.mode;
     auto outcome = Outcome::Recorded;
-    (void)device.store.change_sync_state([&](store::State& state) { outcome = record(state, failure, flight); });
+    const auto unsent = meaning(failure) == signed_out_elsewhere ? unsent_at(device.store) : Unsent::None;
+    (void)device.store.change_sync_state(
+        [&](store::State& state) { outcome = record(state, failure, flight, unsent); });
     if (outcome == Outcome::ToCheck) {
         log::commands.info("sync: refused as if the server were behind this device; asking whether it signed out");
         controls.check_sign_in(flight.token);
@@ -165,13 +194,8 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
             !dropped)
             log::commands.error("sync: the items that others shared stay: {}", dropped.error().text);
     }
-    if (status == signed_out_elsewhere) {
-        if (const auto deleted = delete_device_data(device.store, items, device.events, device.windows.close_alert);
-            !deleted)
-            log::commands.error("sync: signed out by the server, but nothing deleted: {}", deleted.error().text);
-        if (device.forget_undo)
-            device.forget_undo();
-    }
+    if (status == signed_out_elsewhere)
+        remove_device_data(device, items);
 
     device.events.emit("sync");
     if (is_signed_out)

@@ -16,6 +16,10 @@ namespace tavix::sync {
 void handle_sync_failure(const Device& device, store::ItemList& items, Controls& controls, const Failure& failure,
                          const InFlight& flight);
 
+/// Removes the data of a device signed out from another, and notes in the sync state that it is done. A removal
+/// that fails is logged and left noted, to be made again at the next start.
+void remove_device_data(const Device& device, store::ItemList& items);
+
 /// The sign-in holds, so the server that refused this device's version is behind it: everything goes again.
 void catch_up_with_server_behind(const Device& device, store::ItemList& items, Controls& controls);
 

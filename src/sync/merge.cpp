@@ -398,7 +398,10 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
                                 keys, merged.kept_own_texts);
     if (merged.kept_own_texts)
         log::sync.warn("sync: texts that no key of this device opens came in place of its own, which it kept");
-    if (!merged.labels && merged.items.changed && !settings.labels.empty())
+    if (!merged.labels && replaces_device && !settings.labels.empty())
+        // An account without labels has none to give: this device's, perhaps another account's, would go to it.
+        merged.labels = ReceivedLabels{};
+    else if (!merged.labels && merged.items.changed && !settings.labels.empty())
         merged.labels = unchanged_labels(next, settings.labels);
     bool resend_settings = false;
     // A request that carried no settings had them as last agreed.
@@ -414,6 +417,8 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
         take_folded(std::move(answer.calendars), flight.calendars, flight.calendars_stamps, flight.version == 0,
                     next.calendars, next.calendars_updated, next.calendars_unanswered, resend_calendars,
                     [&](const auto&... sides) { return fold_calendars(sides..., places); });
+    if (!merged.calendars && replaces_device && !calendars.empty())
+        merged.calendars.emplace();
 
     const bool rekeyed = is_received_share_rekeyed(shares_before, next.shares);
     next.version = rekeyed ? 0 : answer.version;

@@ -251,6 +251,14 @@ void mark_all_dirty(store::State& state, const store::ItemList& items)
     }
 }
 
+std::size_t unsent_changes(store::Store& store, const store::Settings& settings, const store::State& state)
+{
+    const auto calendars = store::write_calendar_list(store::shared_calendars(store.lock_calendars().records()));
+    return state.dirty.size() + state.deleted.size() +
+           (json::to_text(settings.labels) != state.labels.value_or("[]") ? 1 : 0) +
+           (calendars != state.calendars.value_or("[]") ? 1 : 0);
+}
+
 std::optional<Outgoing> compose_sign_in_check(store::Store& store)
 {
     const auto state = store.sync_state();

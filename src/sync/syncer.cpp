@@ -51,6 +51,8 @@ Syncer::Syncer(Device device, Controls& controls, const Clock& clock, Transport 
 
 void Syncer::tick()
 {
+    if (!m_looked_for_removal)
+        finish_removal_left_unmade();
     // A hold sends nothing, and leaves what asks for a sync raised: what changed meanwhile goes as soon as the
     // hold ends, whatever the interval, and a timed pull that fell due during it comes at once.
     if (m_controls.is_held())
@@ -66,6 +68,25 @@ void Syncer::tick()
     const bool settings_changed = m_device.store.settings_changed().take();
     if (data_changed || settings_changed)
         attempt(Pull::IfNeeded);
+}
+
+/// Another device signed this one out, and its data stayed: the program ended during the removal, or the removal
+/// failed. It is made once a run, so that a removal that keeps failing doesn't fill the log. Where nothing is left to
+/// remove, the copies kept before the first try stay as they are.
+void Syncer::finish_removal_left_unmade()
+{
+    m_looked_for_removal = true;
+    auto items = m_device.store.lock_items();
+    if (!m_device.store.sync_state()->removes_data)
+        return;
+    const bool has_data = !items.entries().empty() || !m_device.store.settings().labels.empty() ||
+                          !m_device.store.lock_calendars().records().empty();
+    if (has_data) {
+        log::commands.info("sync: removing this device's data, as another device signed it out");
+        remove_device_data(m_device, items);
+    } else {
+        (void)m_device.store.change_sync_state([](store::State& state) { state.removes_data = false; });
+    }
 }
 
 std::chrono::seconds Syncer::interval()

@@ -30,6 +30,7 @@ public:
     void tick();
 
 private:
+    void finish_removal_left_unmade();
     std::chrono::seconds interval();
     void attempt(Pull pull);
     std::optional<Outgoing> compose(Pull pull);
@@ -45,6 +46,8 @@ private:
 
     std::optional<SteadyTime> m_last_pull;
     bool m_last_attempt_failed = false;
+    /// Whether this run has looked for a removal of this device's data left unmade by the last.
+    bool m_looked_for_removal = false;
 
     /// The failure last written to the log, when, and how many like it came since without being written. A device
     /// offline tries every 15 seconds, every 2 while an alert is up: each in the log would fill it within days, and

@@ -40,6 +40,11 @@ export class Headless {
     this.#running = this.#start();
   }
 
+  /** Where it keeps its data files. */
+  get dataFolder(): string {
+    return join(this.#env.APPDATA!, 'com.pelko.tavix');
+  }
+
   /** Calls a command as a page would; a failure rejects with its text. */
   readonly invoke = <Answer = null>(command: string, args: object = {}): Promise<Answer> =>
     this.invokeFrom('main', command, args);

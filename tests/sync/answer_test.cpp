@@ -651,6 +651,31 @@ TEST_F(UndoAfter, AnotherAccountSignedInBringsBackNothingOfTheLastOne)
     EXPECT_THAT(titles(), IsEmpty()) << "neither Bo's item nor one of the account that the server signed out";
 }
 
+TEST_F(ScriptedDevice, ReplacedWithAnAccountThatHasNoLabelsOrCalendarsKeepsNoneOfItsOwn)
+{
+    const auto none = R"(,"Labels":{"Updated":1,"Data":[]},"Calendars":{"Updated":1,"Data":[]})";
+    for (const auto* documents : {"", none}) {
+        SCOPED_TRACE(documents);
+        change_settings([](auto& settings) { settings.labels = {{core::LabelId{1}, "Garden"}}; });
+        {
+            auto calendars = store().lock_calendars();
+            calendars.records().push_back({.id = core::CalendarId{1}, .name = "Ann's rota", .url = "https://a/1"});
+            must(calendars.save());
+        }
+        refuse(401);
+        sign_in("another", "cy@example.com", "device");
+        sync(fmt::format(R"({{"Version":1{}}})", documents));
+        EXPECT_THAT(store().settings().labels, IsEmpty());
+        EXPECT_THAT(store().lock_calendars().records(), IsEmpty());
+        // Nor does the next request take them to that account.
+        sync();
+        for (const auto* document : {"Labels", "Calendars"}) {
+            const auto* sent = requests.back()[document]["Data"].as_array();
+            EXPECT_TRUE(!sent || sent->empty()) << json::to_text(requests.back());
+        }
+    }
+}
+
 TEST_F(UndoAfter, TheSameAccountSignedInAgainBringsBackBoth)
 {
     refuse(401);
@@ -735,6 +760,34 @@ TEST_F(Refusal, With410RemovesTheDataUnlessItComesTooLate)
     EXPECT_FALSE(state().is_signed_in());
     EXPECT_THAT(titles(), IsEmpty());
     EXPECT_TRUE(must(files::read(copy)).contains("precious"));
+}
+
+TEST_F(Refusal, With410RemovesTheDataAtTheNextStartWhenTheRemovalFailed)
+{
+    add("precious");
+    const auto copy = files::with_suffix(store().items_path(), ".bak");
+    {
+        const test::Unwritable fault(copy);
+        refuse(410);
+    }
+    EXPECT_FALSE(state().is_signed_in());
+    EXPECT_THAT(titles(), ElementsAre("precious"));
+
+    restart();
+    tick();
+    EXPECT_THAT(titles(), IsEmpty());
+    EXPECT_TRUE(must(files::read(copy)).contains("precious"));
+    EXPECT_FALSE(state().removes_data);
+    EXPECT_EQ(must(rig.call("settings"))["syncStatus"],
+              "Signed out from another device: this device's reminders, events, labels and calendars are removed. Your "
+              "account keeps them, but changes made here that hadn't synced may not have reached it.");
+
+    // Made once: the copies of the data are not replaced by those of the emptied files.
+    must(store().change_sync_state([](store::State& state) { state.removes_data = true; }));
+    restart();
+    tick();
+    EXPECT_TRUE(must(files::read(copy)).contains("precious"));
+    EXPECT_FALSE(state().removes_data);
 }
 
 TEST_F(Refusal, ClosesTheAlertsOfTheDataThatGoesWithASignOut)

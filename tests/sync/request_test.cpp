@@ -52,6 +52,23 @@ TEST_F(Gate, SendsOnlyAsksWhileAutomaticSyncIsOff)
     EXPECT_EQ(seconds_to_next_request(), 1);
 }
 
+TEST_F(Gate, KeepsAReplacementAskedUntilItIsMadeThoughAnOrdinarySyncIsAskedMeanwhile)
+{
+    const struct {
+        std::vector<How> asked;
+        How taken;
+    } cases[] = {
+        {{How::Device, How::Both}, How::Device},    {{How::Account, How::Both, How::Both}, How::Account},
+        {{How::Account, How::Device}, How::Device}, {{How::Device, How::Account}, How::Account},
+        {{How::Both, How::Device}, How::Device},
+    };
+    for (const auto& [asked, taken] : cases) {
+        for (const auto how : asked)
+            controls().ask(how);
+        EXPECT_EQ(controls().take_ask(), taken);
+    }
+}
+
 TEST_F(Gate, HoldsAnAskForFiveMinutesAtMost)
 {
     must(rig.call("hold_sync", R"({"ms":600000})"));

@@ -145,6 +145,7 @@ TEST_F(ServerRequests, SayWhatEndedOrHeldUpTheSyncingInTheLanguageShownNow)
         std::string body;
         std::string_view before; ///< In the language of the moment of the failure, English.
         std::string_view after;  ///< Once German is chosen.
+        bool unsent = false;     ///< The device holds an item it hasn't sent.
     } cases[] = {
         {401, R"({"error":"Sign in first."})", "Signed out by the server: sign in again.",
          "Vom Server abgemeldet: Melde dich erneut an."},
@@ -158,15 +159,24 @@ TEST_F(ServerRequests, SayWhatEndedOrHeldUpTheSyncingInTheLanguageShownNow)
          "account keeps them).",
          "Von einem anderen Gerät aus abgemeldet: Die Erinnerungen, Termine, Labels und Kalender dieses Geräts wurden "
          "entfernt (dein Konto behält sie)."},
+        {410, R"({"error":"Signed out."})",
+         "Signed out from another device: this device's reminders, events, labels and calendars are removed. Your "
+         "account keeps them, but changes made here that hadn't synced may not have reached it.",
+         "Von einem anderen Gerät aus abgemeldet: Die Erinnerungen, Termine, Labels und Kalender dieses Geräts wurden "
+         "entfernt. Dein Konto behält sie, aber Änderungen, die hier noch nicht synchronisiert waren, haben es "
+         "vielleicht nicht erreicht.",
+         true},
         {423, R"({"error":"The account's key changed."})",
          "Couldn't sync: The account's key changed on another device: unlock sync here.",
          "Synchronisierung fehlgeschlagen: Der Schlüssel des Kontos wurde auf einem anderen Gerät geändert: Entsperre "
          "die Synchronisierung hier."},
     };
-    for (const auto& [status, body, before, after] : cases) {
+    for (const auto& [status, body, before, after, unsent] : cases) {
         SCOPED_TRACE(before);
         test::Rig device;
         device.sign_in();
+        if (unsent)
+            device.add(R"({"Title":"Dentist","Due":"2026-03-03T09:00:00"})");
         server.serve("/api/sync", {.status = status, .body = body});
         Syncer(device.engine().sync_device(), device.context().sync, device.clock(), {}).tick();
         EXPECT_EQ(must(device.call("settings"))["syncStatus"], before);

@@ -18,6 +18,7 @@
 #include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
+#include "sync/request.h"
 #include "zones/places.h"
 
 #include <algorithm>
@@ -171,15 +172,6 @@ SyncStatus sync_status(const State& state, const std::optional<Error>& unread, c
     return {std::string(labels::tr("Not synced yet"))};
 }
 
-/// Each changed item counts, and so does each of the lists of labels and of calendars.
-std::size_t unsent_changes(store::Store& store, const Settings& settings, const State& state)
-{
-    const auto calendars = store::write_calendar_list(store::shared_calendars(store.lock_calendars().records()));
-    return state.dirty.size() + state.deleted.size() +
-           (json::to_text(settings.labels) != state.labels.value_or("[]") ? 1 : 0) +
-           (calendars != state.calendars.value_or("[]") ? 1 : 0);
-}
-
 void write_sync(Writer& view, Context& context, const Settings& settings, const State& state)
 {
     const auto status = sync_status(state, context.store.sync_state_unread(), context.now());
@@ -193,7 +185,7 @@ void write_sync(Writer& view, Context& context, const Settings& settings, const 
     write_member(view, "keyId", state.key_id.value_or(""));
     const auto own_items = std::ranges::count_if(context.store.share_items().entries(), &store::ItemEntry::is_own);
     write_member(view, "items", own_items);
-    write_member(view, "unsent", unsent_changes(context.store, settings, state));
+    write_member(view, "unsent", sync::unsent_changes(context.store, settings, state));
 }
 
 RawAnswer settings_view(Context& context)

@@ -1,0 +1,285 @@
+// A device holding edits it hasn't sent, or whose answer it never heard, while its account changes elsewhere: a new
+// password, a reset, another account signing in on it, or the device removed from the account.
+import { mkdirSync, readFileSync, rmdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { expect, vi } from 'vitest';
+import { sessionsCall } from '../../web/src/account/devices';
+import { changePassword } from '../../web/src/account/profile';
+import { signInOrUp } from '../../web/src/account/sign-in';
+import { unlockSync } from '../../web/src/account/unlock';
+import { it, newPassword, password, type Device, type World } from './world';
+
+const ann = 'ann@example.org';
+
+/** How the laptop's edits wait: offline, or sent and taken with the answer lost, the program killed then. */
+type Waiting = 'offline' | 'answer lost';
+
+/** Ann's desk, and her laptop behind a link that can cut answers, both showing "Jam" and "Bread". */
+async function annsDevices(world: World) {
+  const desk = await world.person('ann');
+  const link = await world.link();
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', { behind: link });
+  await desk.add('Jam');
+  await desk.add('Bread');
+  await laptop.shows('Bread', 'Jam');
+  return { desk, link, laptop };
+}
+
+/** The laptop renames "Jam", deletes "Bread" and adds "Milk", which wait as `waiting` says. */
+async function editsWaiting(world: World, waiting: Waiting) {
+  const devices = await annsDevices(world);
+  const { laptop, link } = devices;
+  if (waiting === 'offline') await laptop.offline();
+  else link.set({ resetAnswerAfter: 0 });
+  await laptop.rename('Jam', 'Jam jars');
+  await laptop.delete('Bread');
+  await laptop.add('Milk');
+  if (waiting === 'answer lost') {
+    await laptop.sync();
+    expect(link.resets).toBeGreaterThan(0);
+    await laptop.crash();
+    await laptop.offline();
+    link.heal();
+  }
+  expect((await laptop.settings()).unsent).toBeGreaterThan(0);
+  return devices;
+}
+
+/** Signs out, from `device`, the other device of its account. */
+async function signOutTheOther(device: Device): Promise<void> {
+  const account = await device.account();
+  const other = (await sessionsCall(account)).find((listed) => !listed.here)!;
+  await sessionsCall(account, { do: 'out', id: other.id });
+}
+
+/** Syncs until the server has signed the device out. */
+async function signedOut(device: Device): Promise<void> {
+  await vi.waitUntil(async () => {
+    await device.program.askSync('both');
+    return !(await device.settings()).token;
+  }, 20_000);
+}
+
+async function agree(devices: Device[], ...titles: string[]): Promise<void> {
+  await vi.waitFor(
+    async () => {
+      for (const device of devices) await device.sync();
+      for (const device of devices) {
+        expect(await device.titles()).toEqual(titles.sort());
+        expect(await device.settings()).toMatchObject({ unsent: 0 });
+      }
+    },
+    { timeout: 60_000, interval: 500 },
+  );
+}
+
+it.for<Waiting>(['offline', 'answer lost'])(
+  'keeps the edits a device holds while the password is changed on another (%s)',
+  async (waiting, { world }) => {
+    const { desk, laptop } = await editsWaiting(world, waiting);
+    await changePassword(await desk.account(), password, newPassword);
+    await laptop.online();
+    await agree([desk, laptop], 'Jam jars', 'Milk');
+    expect(await laptop.settings()).toMatchObject({ account: ann, syncStatus: /^Synced / });
+    expect(await desk.invoke('deleted')).toHaveLength(1);
+  },
+);
+
+it('takes a new password again when the answer to the change was lost', async ({ world }) => {
+  const desk = await world.person('ann');
+  const link = await world.link();
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', { behind: link });
+  // The server makes the change, and its answer never comes.
+  link.set({ resetAnswerAfter: 0 });
+  await expect(changePassword(await laptop.account(), password, newPassword)).rejects.toThrow();
+  expect(link.resets).toBeGreaterThan(0);
+  link.heal();
+  await changePassword(await laptop.account(), password, newPassword);
+  await expect(world.device().signIn(ann, password)).rejects.toThrow(
+    "That email and password don't match.",
+  );
+  // The new password opens the account's key on a new device.
+  const phone = world.device('PHONE');
+  await phone.signIn(ann, newPassword);
+  expect((await phone.settings()).key).toBe((await desk.settings()).key);
+});
+
+it.for<Waiting>(['offline', 'answer lost'])(
+  'keeps the edits a device holds while the password is reset on another, once it signs in again (%s)',
+  async (waiting, { world }) => {
+    const { desk, laptop } = await editsWaiting(world, waiting);
+    await desk.reset(ann, world.server.resetCode(ann));
+    await laptop.online();
+    await vi.waitFor(
+      async () => {
+        await laptop.program.askSync('both');
+        expect((await laptop.settings()).syncStatus).toBe(
+          'Signed out by the server: sign in again.',
+        );
+      },
+      { timeout: 20_000, interval: 300 },
+    );
+    await laptop.signIn(ann, newPassword);
+    await unlockSync(await desk.account(), newPassword).catch(() => {});
+    await agree([desk, laptop], 'Jam jars', 'Milk');
+  },
+);
+
+it.for<Waiting>(['offline', 'answer lost'])(
+  'sends nothing of the last account from a device signed out by the server and signed in to another, whose data replaces its own (%s)',
+  async (waiting, { world }) => {
+    const { desk, laptop } = await editsWaiting(world, waiting);
+    const cleo = await world.person('cleo');
+    await cleo.add('Cleo task');
+    await desk.reset(ann, world.server.resetCode(ann));
+    await laptop.online();
+    await signedOut(laptop);
+    await signInOrUp(await laptop.account(), {
+      email: 'cleo@example.org',
+      password,
+      how: 'device',
+    });
+    await agree([cleo, laptop], 'Cleo task');
+    expect(await laptop.invoke('deleted')).toEqual([]);
+    // Ann's account has what reached it; the laptop's lost answer brought it the laptop's edits.
+    await agree([desk], ...(waiting === 'offline' ? ['Bread', 'Jam'] : ['Jam jars', 'Milk']));
+  },
+);
+
+// A sync asked for meanwhile (here, by the test) must not turn the replacement into a merge.
+it("leaves none of the last account's labels on a device whose data another account's replaces, nor sends them", async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+  await laptop.addLabel('Garden');
+  await laptop.sync();
+  await desk.sync();
+  const cleo = await world.person('cleo');
+  await cleo.add('Cleo task');
+  await cleo.sync();
+  await desk.reset(ann, world.server.resetCode(ann));
+  await signedOut(laptop);
+  await signInOrUp(await laptop.account(), { email: 'cleo@example.org', password, how: 'device' });
+  for (let round = 0; round < 2; round++) for (const device of [laptop, cleo]) await device.sync();
+  expect(await laptop.titles()).toEqual(['Cleo task']);
+  for (const device of [laptop, cleo])
+    expect((await device.offeredLabels()).map((label) => label.Name)).toEqual(['Default']);
+});
+
+it.for<Waiting>(['offline', 'answer lost'])(
+  'removes the data of a device removed from the account while its edits waited, and says so (%s)',
+  async (waiting, { world }) => {
+    const { desk, laptop } = await editsWaiting(world, waiting);
+    await signOutTheOther(desk);
+    await laptop.online();
+    await laptop.shows();
+    expect(await laptop.settings()).toMatchObject({
+      syncStatus:
+        "Signed out from another device: this device's reminders, events, labels and calendars are removed. Your account keeps them, but changes made here that hadn't synced may not have reached it.",
+      unsent: 0,
+    });
+    await desk.sync();
+    expect(await desk.titles()).toEqual(
+      waiting === 'offline' ? ['Bread', 'Jam'] : ['Jam jars', 'Milk'],
+    );
+  },
+);
+
+it('removes the data of a device removed from the account at its next start, when the removal failed', async ({
+  world,
+}) => {
+  const { desk, laptop } = await annsDevices(world);
+  // A folder where the copy of the items goes makes keeping that copy, and so the removal, fail.
+  const obstacle = join(laptop.dataFolder, 'reminders.json.bak.tmp');
+  mkdirSync(obstacle);
+  await signOutTheOther(desk);
+  await signedOut(laptop);
+  expect(await laptop.titles()).toEqual(['Bread', 'Jam']);
+
+  rmdirSync(obstacle);
+  await laptop.restart();
+  await vi.waitFor(async () => expect(await laptop.titles()).toEqual([]), { timeout: 20_000 });
+  expect(readFileSync(join(laptop.dataFolder, 'reminders.json.bak'), 'utf8')).toContain('Bread');
+});
+
+/** The alert windows that a device has open, and how many it has made since this was called. */
+function alertWindows(device: Device) {
+  const windows = { open: new Set<string>(), made: 0 };
+  device.events.on('desktop', (what: string, window: string) => {
+    if (!window.startsWith('alert-')) return;
+    if (what === 'created') (windows.made++, windows.open.add(window));
+    if (what === 'destroyed') windows.open.delete(window);
+  });
+  return windows;
+}
+
+interface AlertRoad {
+  road: 'another account replaces its data' | 'removed from the account' | 'password changed';
+  /** Whether the laptop answers the alert while it is offline. */
+  answered: boolean;
+}
+
+it.for<AlertRoad>([
+  { road: 'another account replaces its data', answered: false },
+  { road: 'removed from the account', answered: true },
+  { road: 'password changed', answered: true },
+])(
+  'rings an alert once on each device that should, and takes it away where its item goes: $road, answered offline: $answered',
+  { timeout: 240_000 },
+  async ({ road, answered }, { world }) => {
+    const desk = await world.person('ann');
+    const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+    const cleo = road === 'another account replaces its data' ? await world.person('cleo') : null;
+    const [onDesk, onLaptop] = [alertWindows(desk), alertWindows(laptop)];
+    const onCleo = cleo && alertWindows(cleo);
+    const due = new Date(Math.ceil((Date.now() + 40_000) / 60_000) * 60_000);
+    const at = due.toISOString();
+    await desk.add('Tea', {
+      picked: at.slice(0, 10),
+      toDay: at.slice(0, 10),
+      hour: at.slice(11, 13),
+      minute: at.slice(14, 16),
+    });
+    await laptop.shows('Tea');
+    await laptop.offline();
+    await vi.waitFor(() => expect([onLaptop.open.size, onDesk.open.size]).toEqual([1, 1]), {
+      timeout: due.getTime() - Date.now() + 60_000,
+    });
+    if (answered) await laptop.invokeFrom([...onLaptop.open][0]!, 'alert_dismiss');
+
+    if (road === 'password changed') {
+      await changePassword(await desk.account(), password, newPassword);
+      await laptop.online();
+      await vi.waitFor(
+        async () => {
+          await laptop.sync();
+          await desk.sync();
+          expect([onLaptop.open.size, onDesk.open.size]).toEqual([0, 0]);
+        },
+        { timeout: 20_000, interval: 500 },
+      );
+    } else if (road === 'removed from the account') {
+      await signOutTheOther(desk);
+      await laptop.online();
+      await laptop.shows();
+      await desk.sync();
+      // The laptop's answer never reached the account, so the desk's alert stays for the person to answer.
+      expect([onLaptop.open.size, onDesk.open.size]).toEqual([0, 1]);
+    } else {
+      await desk.reset(ann, world.server.resetCode(ann));
+      await laptop.online();
+      await signedOut(laptop);
+      expect(onLaptop.open.size).toBe(1);
+      await signInOrUp(await laptop.account(), {
+        email: 'cleo@example.org',
+        password,
+        how: 'device',
+      });
+      await agree([cleo!, laptop]);
+      expect(onLaptop.open.size).toBe(0);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 5_000));
+    expect([onLaptop.made, onDesk.made, onCleo?.made ?? 0]).toEqual([1, 1, 0]);
+  },
+);
