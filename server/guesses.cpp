@@ -136,19 +136,21 @@ void Guesses::Table::start_from_floor(Entry& counted, std::int64_t now)
     counted.window = floor.steps.front().end - now;
 }
 
-/// Forgets what no longer counts and, when that is not enough, the tenth that holds the fewest wrong tries, those
-/// touched longest ago first among equals, raising the floor to what they held.
+/// Forgets what no longer counts and, when that leaves room for less than a tenth, makes way for those that hold the
+/// fewest wrong tries, those touched longest ago first among equals, raising the floor to what they held. Each time
+/// goes through the whole table, so each leaves room for a tenth.
 void Guesses::Table::make_room(std::int64_t now)
 {
     std::erase_if(entries, [&](const auto& item) { return item.second.is_spent(now); });
-    if (entries.size() < most)
+    const auto room = std::max<std::size_t>(1, most / 10);
+    if (entries.size() + room <= most)
         return;
     using Rank = std::tuple<int, std::int64_t, Entries::iterator>;
     std::vector<Rank> ranks;
     ranks.reserve(entries.size());
     for (auto item = entries.begin(); item != entries.end(); ++item)
         ranks.emplace_back(item->second.live_wrong(now), item->second.touched, item);
-    const auto cut = ranks.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, ranks.size() / 10));
+    const auto cut = ranks.begin() + static_cast<std::ptrdiff_t>(entries.size() + room - most);
     std::ranges::nth_element(ranks, cut, [](const Rank& one, const Rank& other) {
         return std::tie(std::get<0>(one), std::get<1>(one)) < std::tie(std::get<0>(other), std::get<1>(other));
     });

@@ -915,6 +915,18 @@ TEST(Guesses, MakeRoomForNewSubjectsWithoutLoweringAnyCount)
     EXPECT_EQ(guesses.count("mails new@example.net", 2), 0);
 }
 
+// Making room goes through the whole table, so each time it leaves room for a tenth more: a flood whose counts run
+// out one at a time would otherwise have every new subject go through it.
+TEST(Guesses, MakingRoomLeavesRoomForATenth)
+{
+    constexpr std::size_t kept = 100;
+    Guesses guesses(kept);
+    for (int subject = 0; subject < static_cast<int>(kept); ++subject)
+        guesses.add_wrong({fmt::format("password {}@example.net", subject)}, {}, subject);
+    guesses.add_wrong({"password new@example.net"}, {}, Guesses::window_ms); // the first has just run out
+    EXPECT_LE(guesses.size(), kept - kept / 10 + 1);
+}
+
 // What made way counts for as long as each of those counts would have, and no longer: a count that ran out is not
 // kept up by another that made way later, with fewer tries and a window still open.
 TEST(Guesses, SubjectsThatMadeWayCountOnlyWhileTheirWindowsLast)
