@@ -22,7 +22,7 @@ Guesses::Verdict Guesses::admit(const Secret& secret, const Guesser& guesser, st
         return own && own->wrong >= most_per_device ? Verdict{Refuse{}} : Check{};
     }
     auto* all = m_tries.find(secret.subject, now);
-    if (!all && m_tries.floor.live_wrong(now) >= paced_after)
+    if (!all && m_tries.floor.wrong(now) >= paced_after)
         all = &m_tries.entry(secret.subject, now);
     if (!all || all->wrong < paced_after)
         return Check{};
@@ -95,18 +95,22 @@ Guesses::Entry& Guesses::owned(const std::string& key, std::int64_t now)
     return m_owned[key] = {.touched = now};
 }
 
+/// A subject that counts from the floor goes on to what it holds next once the count that it took runs out.
 Guesses::Entry* Guesses::Table::find(const std::string& key, std::int64_t now)
 {
-    return Guesses::find(entries, key, now);
+    auto* const found = Guesses::find(entries, key, now);
+    if (found && found->born && found->wrong == 0)
+        start_from_floor(*found, now);
+    return found;
 }
 
 int Guesses::Table::wrong(const std::string& key, std::int64_t now)
 {
     const auto* const found = find(key, now);
-    return found ? found->wrong : floor.live_wrong(now);
+    return found ? found->wrong : floor.wrong(now);
 }
 
-/// A subject that the table lacks may have made way for others, so it starts where the most that made way stood.
+/// A subject that the table lacks may have made way for others, so it starts where the floor stands.
 Guesses::Entry& Guesses::Table::entry(const std::string& key, std::int64_t now)
 {
     if (auto* const found = find(key, now)) {
@@ -115,30 +119,38 @@ Guesses::Entry& Guesses::Table::entry(const std::string& key, std::int64_t now)
     }
     if (entries.size() >= most)
         make_room(now);
-    auto& made = entries[key];
-    made = {.touched = now};
-    if (floor.is_live(now)) {
-        made.opened = floor.opened;
-        made.window = floor.window;
-        made.wrong = floor.wrong;
-    }
-    made.next_turn = floor.next_turn;
+    auto& made = entries[key] = {.next_turn = floor.next_turn, .touched = now};
+    start_from_floor(made, now);
     return made;
 }
 
-/// Forgets what no longer counts and, when that is not enough, the tenth that holds the fewest wrong tries, those
-/// touched longest ago first among equals, raising the floor to what they held.
+/// Takes the most that the floor holds, until that count ends.
+void Guesses::Table::start_from_floor(Entry& counted, std::int64_t now)
+{
+    const auto wrong = floor.wrong(now);
+    counted.born = wrong != 0; // once the floor is spent, so is all that made way before
+    if (!counted.born)
+        return;
+    counted.wrong = wrong;
+    counted.opened = now;
+    counted.window = floor.steps.front().end - now;
+}
+
+/// Forgets what no longer counts and, when that leaves room for less than a tenth, makes way for those that hold the
+/// fewest wrong tries, those touched longest ago first among equals, raising the floor to what they held. Each time
+/// goes through the whole table, so each leaves room for a tenth.
 void Guesses::Table::make_room(std::int64_t now)
 {
     std::erase_if(entries, [&](const auto& item) { return item.second.is_spent(now); });
-    if (entries.size() < most)
+    const auto room = std::max<std::size_t>(1, most / 10);
+    if (entries.size() + room <= most)
         return;
     using Rank = std::tuple<int, std::int64_t, Entries::iterator>;
     std::vector<Rank> ranks;
     ranks.reserve(entries.size());
     for (auto item = entries.begin(); item != entries.end(); ++item)
         ranks.emplace_back(item->second.live_wrong(now), item->second.touched, item);
-    const auto cut = ranks.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, ranks.size() / 10));
+    const auto cut = ranks.begin() + static_cast<std::ptrdiff_t>(entries.size() + room - most);
     std::ranges::nth_element(ranks, cut, [](const Rank& one, const Rank& other) {
         return std::tie(std::get<0>(one), std::get<1>(one)) < std::tie(std::get<0>(other), std::get<1>(other));
     });
@@ -151,17 +163,28 @@ void Guesses::Table::make_room(std::int64_t now)
 void Guesses::Table::raise_floor(const Entry& gone, std::int64_t now)
 {
     floor.next_turn = std::max(floor.next_turn, gone.next_turn);
-    if (!gone.is_live(now))
+    if (gone.is_live(now))
+        floor.raise(gone.wrong, gone.opened + gone.window);
+}
+
+int Guesses::Floor::wrong(std::int64_t now)
+{
+    const auto ended = std::ranges::find_if(steps, [&](const Step& step) { return step.end > now; });
+    steps.erase(steps.begin(), ended);
+    return steps.empty() ? 0 : steps.front().wrong;
+}
+
+void Guesses::Floor::raise(int wrong, std::int64_t end)
+{
+    const auto by_end = [](const Step& step) { return step.end; };
+    const auto as_late = std::ranges::lower_bound(steps, end, {}, by_end);
+    if (as_late != steps.end() && as_late->wrong >= wrong)
         return;
-    if (!floor.is_live(now)) {
-        floor.opened = gone.opened;
-        floor.window = gone.window;
-        floor.wrong = gone.wrong;
-        return;
-    }
-    const auto ends = std::max(floor.opened + floor.window, gone.opened + gone.window);
-    floor.wrong = std::max(floor.wrong, gone.wrong);
-    floor.window = ends - floor.opened;
+    const auto later = std::ranges::upper_bound(steps, end, {}, by_end);
+    auto lower = later;
+    while (lower != steps.begin() && std::prev(lower)->wrong <= wrong)
+        --lower;
+    steps.insert(steps.erase(lower, later), Step{wrong, end});
 }
 
 } // namespace tavix::server

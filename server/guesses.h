@@ -18,11 +18,11 @@ namespace tavix::server {
 ///
 /// Tries at whatever anyone may name (an address, with an account or not), and the plain counts kept `Bounded`, are
 /// kept alike, in tables of at most `most_subjects` each: when one is full, the tenth with the fewest counts make
-/// way, and the most that they held, with its end and its next turn, is where every subject that the table lacks
-/// starts. So a flood of new subjects lowers no count, and forgets nothing that would tell an account's address from
-/// another. The counts that only an account's own devices make, and plain counts kept `Always`, are few, and go only
-/// once spent.
-/// It lives in memory, since a refused request's transaction is rolled back.
+/// way, and every subject that the table lacks starts from the most that one of them still holds, until that count
+/// ends, and from their latest next turn. So a flood of new subjects lowers no count, keeps none past its window,
+/// and forgets nothing that would tell an account's address from another. The counts that only an account's own devices
+/// make, and plain counts kept `Always`, are few, and go only once spent. It lives in memory, since a refused request's
+/// transaction is rolled back.
 class Guesses {
 public:
     static constexpr std::int64_t window_ms = 10 * 60 * 1000;
@@ -84,6 +84,7 @@ private:
         std::int64_t next_turn = 0;      ///< When the next paced try may be checked.
         std::vector<std::int64_t> given; ///< The turns that tries held for them were given in the last minute.
         std::int64_t touched = 0;
+        bool born = false; ///< Made while the floor held a count, which it took.
 
         bool is_live(std::int64_t now) const { return wrong != 0 && now - opened < window; }
         int live_wrong(std::int64_t now) const { return is_live(now) ? wrong : 0; }
@@ -92,15 +93,31 @@ private:
 
     using Entries = std::map<std::string, Entry>;
 
+    /// What the subjects that made way still hold: for any time, the most that one of them holds then. Each count
+    /// is kept with its own end, so that none outlasts its window by another's; those that another holds as high
+    /// until as late go, which leaves them as many as the distinct counts.
+    struct Floor {
+        struct Step {
+            int wrong;
+            std::int64_t end;
+        };
+        std::vector<Step> steps; ///< By end, so with fewer wrong tries from one to the next.
+        std::int64_t next_turn = 0;
+
+        int wrong(std::int64_t now);
+        void raise(int wrong, std::int64_t end);
+    };
+
     /// Counts of subjects that anyone may name, at most `most` of them.
     struct Table {
         Entries entries;
         std::size_t most;
-        Entry floor; ///< The most that the entries which made way held, which those that it lacks start from.
+        Floor floor; ///< Where the subjects that it lacks stand, since any may have made way for others.
 
         Entry* find(const std::string& key, std::int64_t now);
         Entry& entry(const std::string& key, std::int64_t now);
         int wrong(const std::string& key, std::int64_t now);
+        void start_from_floor(Entry& counted, std::int64_t now);
         void make_room(std::int64_t now);
         void raise_floor(const Entry& gone, std::int64_t now);
     };

@@ -16,6 +16,7 @@
 #include <ranges>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavix::ics {
 namespace {
@@ -656,11 +657,21 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
     std::deque<ZoneTable> tables;
     EventCollector collector(parsed, pc_zone);
     TaskCounter tasks;
+    // What stands outside the calendars is read last. A copy of one of their events there, as a program that
+    // writes a file's end twice leaves, whole or broken off, is not the event's: the calendar's own copy holds.
+    std::unordered_set<std::string> uids_inside;
     for (const auto* calendar : calendars) {
         const auto& table = tables.empty() ? tables.emplace_back(*calendar, pc_zone, core::today(now).year())
                                            : tables.emplace_back(*calendar, tables.front());
         const bool cancelled = cancels_its_events(*calendar);
+        const bool is_outside = calendar == &document.root();
         for (const auto& child : calendar->children) {
+            if (const auto uid = text_value(child, "UID")) {
+                if (is_outside && uids_inside.contains(*uid))
+                    continue;
+                if (!is_outside)
+                    uids_inside.insert(*uid);
+            }
             if (child.name == "VTODO")
                 tasks.add(child, cancelled || is_cancelled(child));
             if (child.name != "VEVENT")

@@ -128,6 +128,16 @@ TEST(Reader, ReadsTheEventsThatAFileHasOutsideItsCalendars)
     for (const auto& item : calendar.event_items)
         events.push_back(stored(item, {"Title"}));
     EXPECT_THAT(events, testing::UnorderedElementsAre("Title:Before", "Title:Inside", "Title:After"));
+
+    // A copy of one of the calendar's events after its end, whole or broken off, changes nothing of it.
+    const auto inside = "BEGIN:VCALENDAR|" +
+                        vevent("UID:a|DTSTART:20240311T090000Z|RRULE:FREQ=WEEKLY|SUMMARY:Standup") + "END:VCALENDAR|";
+    for (const auto& copy : {vevent("UID:a|DTSTART:20240311T090000Z|SUMMARY:Standup"),
+                             std::string("BEGIN:VEVENT|UID:a|DTSTART:20240311T090000Z|SUMMARY:Stand")}) {
+        const auto read = read_lines(inside + copy);
+        ASSERT_EQ(read.event_items.size(), 1U) << copy;
+        EXPECT_EQ(stored(read.event_items.front(), {"Uid", "Title", "Repeat"}), "Uid:a Title:Standup Repeat:Weekly");
+    }
 }
 
 TEST(Reader, RefusesWhatNoRealCalendarComesNear)

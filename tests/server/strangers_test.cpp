@@ -915,5 +915,58 @@ TEST(Guesses, MakeRoomForNewSubjectsWithoutLoweringAnyCount)
     EXPECT_EQ(guesses.count("mails new@example.net", 2), 0);
 }
 
+// Making room goes through the whole table, so each time it leaves room for a tenth more: a flood whose counts run
+// out one at a time would otherwise have every new subject go through it.
+TEST(Guesses, MakingRoomLeavesRoomForATenth)
+{
+    constexpr std::size_t kept = 100;
+    Guesses guesses(kept);
+    for (int subject = 0; subject < static_cast<int>(kept); ++subject)
+        guesses.add_wrong({fmt::format("password {}@example.net", subject)}, {}, subject);
+    guesses.add_wrong({"password new@example.net"}, {}, Guesses::window_ms); // the first has just run out
+    EXPECT_LE(guesses.size(), kept - kept / 10 + 1);
+}
+
+// What made way counts for as long as each of those counts would have, and no longer: a count that ran out is not
+// kept up by another that made way later, with fewer tries and a window still open.
+TEST(Guesses, SubjectsThatMadeWayCountOnlyWhileTheirWindowsLast)
+{
+    constexpr std::int64_t minute = 60'000;
+    constexpr std::size_t kept = 10;
+    Guesses guesses(kept);
+    const auto subject = [](std::string_view name) {
+        return Guesses::Secret{fmt::format("password {}@example.net", name)};
+    };
+    const auto is_paced = [&](const Guesses::Secret& secret, std::int64_t now) {
+        return !std::holds_alternative<Guesses::Check>(guesses.admit(secret, {}, now)) ||
+               !std::holds_alternative<Guesses::Check>(guesses.admit(secret, {}, now));
+    };
+    const auto add_wrong = [&](const Guesses::Secret& secret, int tries, std::int64_t now) {
+        for (int guess = 0; guess < tries; ++guess)
+            guesses.add_wrong(secret, {}, now);
+    };
+    for (int heavy = 0; heavy < static_cast<int>(kept) - 1; ++heavy)
+        add_wrong(subject(fmt::format("heavy{}", heavy)), Guesses::paced_after, 0);
+    add_wrong(subject("light"), 1, 9 * minute); // makes way first, its window open until minute 19
+    add_wrong(subject("later"), Guesses::paced_after, 9 * minute);
+    add_wrong(subject("last"), 1, 9 * minute); // a heavy one, paced until minute 10, makes way
+
+    EXPECT_TRUE(is_paced(subject("new"), 9 * minute + 1));
+    EXPECT_FALSE(is_paced(subject("newer"), 12 * minute));
+    EXPECT_FALSE(is_paced(subject("last"), 20 * minute));
+
+    // A subject that the table lacks holds, at each time, the most that one which made way still holds then.
+    for (int many = 0; many < static_cast<int>(kept) - 1; ++many) {
+        for (int ask = 0; ask < 5; ++ask)
+            guesses.add(fmt::format("many {}", many), 0);
+    }
+    guesses.add("one", 9 * minute);
+    for (int ask = 0; ask < 5; ++ask)
+        guesses.add("five", 9 * minute);
+    guesses.add("six", 9 * minute);
+    for (const auto& [at, held] : {std::pair{9 * minute + 1, 5}, {12 * minute, 1}, {19 * minute, 0}})
+        EXPECT_EQ(guesses.count("new", at), held) << at;
+}
+
 } // namespace
 } // namespace tavix::server
