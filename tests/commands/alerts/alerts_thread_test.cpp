@@ -333,6 +333,27 @@ TEST(Alerts, ComeOnTimeAfterAClockDaysAheadIsPutRight)
     }
 }
 
+TEST(Alerts, ComeBackAsOftenAsAskedAfterAClockDaysAheadThatTheySnoozedOnIsPutRight)
+{
+    // Rung at 10:00 on 5 March by a wrong clock, snoozed for ten minutes and up again at 10:10; the clock is then
+    // put right to 10:12 on 2 March. The alert is up again for its own time, which has come, and comes back twice.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        AlertRig rig("2026-03-05T10:00:00", zone);
+        rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+        EXPECT_EQ(rig.tick(), 1);
+        must(rig.answer("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+        rig.advance(10min);
+        EXPECT_EQ(rig.tick(), 1);
+        rig.set_now("2026-03-02T10:12:00");
+        std::vector<int> pops;
+        for (int minute = 0; minute <= 60; ++minute, rig.advance(1min)) {
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+        }
+        EXPECT_EQ(pops, (std::vector{0, 5, 10})) << zone;
+    }
+}
+
 TEST(Alerts, KeepTheirAnswersWhenAClockDaysBehindIsPutRight)
 {
     // Rung and answered on 2 March; the PC then starts by a clock that shows 27 February, put right later.
