@@ -272,19 +272,12 @@ test('a snooze keeps its moment when the PC travels to another zone while Tavix 
       SnoozeUntil: '2026-03-02T10:00:40',
     },
   ];
-  // The PC's zone is a link, as the system's own is: pointing it elsewhere is how a running program hears of travel.
-  const { engine, home, stored } = headless('travel', items, '2026-03-02T04:30:00Z', (home) => {
-    symlinkSync('/usr/share/zoneinfo/Asia/Kolkata', join(home, 'localtime'));
-    return `:${join(home, 'localtime')}`;
-  });
-  const zone = join(home, 'localtime');
+  const { engine, home, stored } = headless('travel', items, '2026-03-02T04:30:00Z', inKolkata);
 
   // The first minute's "changed" comes after the first look at the items, made on Kolkata's clock.
   await engine.printed(/"event":"changed"/);
   expect(engine.output).not.toContain('alert-1');
-  symlinkSync('/usr/share/zoneinfo/America/New_York', `${zone}.new`);
-  renameSync(`${zone}.new`, zone);
-  await engine.printed(/zone: America\/New_York after Asia\/Kolkata/);
+  await travelToNewYork(engine, home);
 
   await until('the snooze to be read on the new clock', () => {
     expect(stored<{ SnoozeUntil?: string }>()[0].SnoozeUntil).toBe('2026-03-01T23:30:40');
@@ -294,6 +287,51 @@ test('a snooze keeps its moment when the PC travels to another zone while Tavix 
   const popped = () => engine.output.includes('"desktop":"created","window":"alert-1"');
   await until('the alert at the end of the snooze', popped, 60_000);
 });
+
+test('a snooze that the new clock ends in the second pass of an hour it shows twice rings in that pass', async () => {
+  // New York's clocks go back from 02:00 to 01:00 at 06:00 UTC on 1 November 2026. Snoozed in Kolkata until 11:45:40
+  // (06:15:40 UTC, the second 01:15:40 in New York) and 10:45:50 (05:15:50 UTC, the first 01:15:50); the program
+  // starts at 05:15:20 UTC and the PC then travels to New York, whose first 01:15:40 is an hour early for the first.
+  const snoozed = (Title: string, SnoozeUntil: string) => ({
+    Title,
+    Due: '2026-11-01T10:30:00',
+    Status: 'Snoozed',
+    SnoozeUntil,
+    Alerted: '2026-11-01T10:30:00',
+  });
+  const items = [snoozed('Tea', '2026-11-01T11:45:40'), snoozed('Walk', '2026-11-01T10:45:50')];
+  const { engine, home, stored } = headless('fold', items, '2026-11-01T05:15:20Z', inKolkata);
+
+  await engine.printed(/"event":"changed"/);
+  await travelToNewYork(engine, home);
+  await until('the snoozes to be read on the new clock', () => {
+    expect(stored<{ SnoozeUntil?: string }>().map((item) => item.SnoozeUntil)).toEqual([
+      '2026-11-01T01:15:40',
+      '2026-11-01T01:15:50',
+    ]);
+    return true;
+  });
+  await until(
+    "the alert at the end of the first pass's snooze",
+    () => engine.output.includes('"window":"alert-2"'),
+    60_000,
+  );
+  await sleep(2000);
+  expect(engine.output).not.toContain('"window":"alert-1"');
+});
+
+/** The PC's zone is a link, as the system's own is: pointing it elsewhere is how a running program hears of travel. */
+function inKolkata(home: string): string {
+  symlinkSync('/usr/share/zoneinfo/Asia/Kolkata', join(home, 'localtime'));
+  return `:${join(home, 'localtime')}`;
+}
+
+async function travelToNewYork(engine: Running, home: string) {
+  const zone = join(home, 'localtime');
+  symlinkSync('/usr/share/zoneinfo/America/New_York', `${zone}.new`);
+  renameSync(`${zone}.new`, zone);
+  await engine.printed(/zone: America\/New_York after Asia\/Kolkata/);
+}
 
 /** When the program logged the first line that `line` matches, by the stamp of the log (the machine's own clock). */
 function loggedAt(output: string, line: RegExp): number {

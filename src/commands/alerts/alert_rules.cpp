@@ -182,6 +182,12 @@ bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockRead
         item.alerted.reset();
         changed = true;
     }
+    // The end of a snooze that is over is where the alert's repeats count from: one that the clock put days on would
+    // bring it back every few minutes until then.
+    if ((item.status == Status::Due || item.status == Status::Pending) && ahead(item.snooze_until)) {
+        item.snooze_until.reset();
+        changed = true;
+    }
     if (item.status != Status::Due && ahead(item.alerted)) {
         item.alerted.reset();
         changed = true;

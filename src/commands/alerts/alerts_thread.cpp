@@ -8,6 +8,7 @@
 #include "commands/editing/alert_defaults.h"
 #include "commands/editing/series.h"
 #include "commands/shell/badge_count.h"
+#include "core/due.h"
 #include "desktop/desktop.h"
 #include "store/store.h"
 #include "sync/controls.h"
@@ -63,15 +64,20 @@ private:
 /// A snooze ends at a moment, which a person who travels keeps: when the PC's zone changes, the snoozes of the
 /// items without a zone of their own, kept as readings of the PC's clock, are read again on the new one. So are the
 /// marks of a reminder whose alert is up or snoozed, from which its repeats count in real minutes; an event's stay,
-/// as its first mark names the occurrence shown, on a clock that its floating times follow. Gives whether any moved.
-bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to)
+/// as its first mark names the occurrence shown, on a clock that its floating times follow. Each keeps the moment
+/// that it meant where the old clock showed its reading twice: a mark the last time by `now`, a snooze's end the
+/// moment that it was given for, which is kept for the new reading, as the new clock may show that twice too.
+/// Gives whether any moved.
+bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to, Instant now)
 {
-    const auto read_again = [&](std::optional<DateTime>& time) {
-        const auto moment = time ? zones::zone_to_utc(from, *time) : std::nullopt;
-        if (!moment || to.clock_at(*moment) == *time)
+    const auto read_again = [&](std::optional<DateTime>& time, std::optional<Instant> moment) {
+        if (!time || !moment || to.clock_at(*moment) == *time)
             return false;
         time = to.clock_at(*moment);
         return true;
+    };
+    const auto mark_moment = [&](std::optional<DateTime> mark) {
+        return mark ? core::mark_moment(from, *mark, now) : std::nullopt;
     };
     bool moved = false;
     for (auto& entry : items) {
@@ -81,14 +87,19 @@ bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to
         const bool up = !item.is_event() && item.status == core::Status::Due;
         if (item.status != core::Status::Snoozed && !up)
             continue;
-        auto& back = entry.moments.back_from_snooze;
-        const bool came_back = back && item.snooze_until == back->snooze_until;
-        bool changed = read_again(item.snooze_until);
+        auto& moments = entry.moments;
+        const bool came_back = moments.back_from_snooze && item.snooze_until == moments.back_from_snooze->snooze_until;
+        if (item.snooze_until) {
+            const auto& end = moments.snooze_end;
+            if (!end || from.clock_at(*end) != *item.snooze_until)
+                moments.snooze_end = zones::zone_to_utc(from, *item.snooze_until);
+        }
+        bool changed = read_again(item.snooze_until, moments.snooze_end);
         if (came_back)
-            back->snooze_until = *item.snooze_until;
+            moments.back_from_snooze->snooze_until = *item.snooze_until;
         if (!item.is_event()) {
-            changed |= read_again(item.alerted);
-            changed |= read_again(item.fired);
+            changed |= read_again(item.alerted, mark_moment(item.alerted));
+            changed |= read_again(item.fired, mark_moment(item.fired));
         }
         if (changed)
             items.mark_alerted(entry);
@@ -293,7 +304,7 @@ void AlertsThread::pop_alerts()
     bool marks_moved = false;
     if (const auto before = std::exchange(m_pc_zone, now.pc_zone); before && *before != now.pc_zone) {
         log::lib.info("zone: {} after {}", now.pc_zone.name(), before->name());
-        marks_moved = keep_alert_moments(items, *before, now.pc_zone);
+        marks_moved = keep_alert_moments(items, *before, now.pc_zone, now.instant);
     }
 
     Look look{.caught_up = m_caught_up, .clock_put_back = std::exchange(m_clock_put_back, false)};

@@ -333,6 +333,27 @@ TEST(Alerts, ComeOnTimeAfterAClockDaysAheadIsPutRight)
     }
 }
 
+TEST(Alerts, ComeBackAsOftenAsAskedAfterAClockDaysAheadThatTheySnoozedOnIsPutRight)
+{
+    // Rung at 10:00 on 5 March by a wrong clock, snoozed for ten minutes and up again at 10:10; the clock is then
+    // put right to 10:12 on 2 March. The alert is up again for its own time, which has come, and comes back twice.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        AlertRig rig("2026-03-05T10:00:00", zone);
+        rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+        EXPECT_EQ(rig.tick(), 1);
+        must(rig.answer("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+        rig.advance(10min);
+        EXPECT_EQ(rig.tick(), 1);
+        rig.set_now("2026-03-02T10:12:00");
+        std::vector<int> pops;
+        for (int minute = 0; minute <= 60; ++minute, rig.advance(1min)) {
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+        }
+        EXPECT_EQ(pops, (std::vector{0, 5, 10})) << zone;
+    }
+}
+
 TEST(Alerts, KeepTheirAnswersWhenAClockDaysBehindIsPutRight)
 {
     // Rung and answered on 2 March; the PC then starts by a clock that shows 27 February, put right later.
@@ -459,6 +480,63 @@ TEST(Alerts, ComeBackInRealTimeAfterThePcsZoneChangesWhileTheyAreUpOrSnoozed)
             }
             EXPECT_EQ(pops, each.pops) << from << " to " << to << ", moved at minute " << each.moves_at;
         }
+    }
+}
+
+TEST(Alerts, KeepTheirMomentsWhenThePcTravelsAroundAnHourThatItsClockShowsTwice)
+{
+    // New York shows 01:00 to 02:00 twice on 1 November 2026: 05:00 to 06:00 UTC, then 06:00 to 07:00. Each alert
+    // rings at `start` (a UTC moment) and the PC moves `moves_at` minutes later; the minutes of its rings count from
+    // `start`, their moments python3-dateutil's.
+    struct Case {
+        std::string_view from, to, start, due, members, snooze;
+        int moves_at;
+        std::vector<int> pops;
+    };
+    const Case cases[] = {
+        // Snoozed at 00:45 for 90 minutes, to the second 01:15 (06:15 UTC).
+        {"America/New_York",
+         "Asia/Kolkata",
+         "2026-11-01T04:45",
+         "2026-11-01T00:45",
+         "",
+         R"("mode":"minutes","amount":"90")",
+         45,
+         {0, 90}},
+        // Up again at the second 01:10 after an hour's snooze, then twice more five minutes apart.
+        {"America/New_York",
+         "Asia/Kolkata",
+         "2026-11-01T05:10",
+         "2026-11-01T01:10",
+         R"("Persistent":true,"Again":{"Every":5,"Times":2})",
+         R"("mode":"hours","amount":"1")",
+         62,
+         {0, 60, 65, 70}},
+        // Snoozed until 11:45 in Kolkata (06:15 UTC), which New York reads as its second 01:15.
+        {"Asia/Kolkata",
+         "America/New_York",
+         "2026-11-01T04:30",
+         "2026-11-01T09:00",
+         R"("Status":"Snoozed","SnoozeUntil":"2026-11-01T11:45:00","Alerted":"2026-11-01T09:00:00")",
+         "",
+         5,
+         {105}},
+    };
+    for (const auto& each : cases) {
+        AlertRig rig("2026-11-01T00:00:00", std::string(each.from));
+        rig.clock().set(zones::utc_instant(at(std::string(each.start))));
+        rig.add_item(std::string(each.due), each.members);
+        std::vector<int> pops;
+        for (int minute = 0; minute <= 3 * 60; ++minute, rig.advance(1min)) {
+            if (minute == each.moves_at)
+                rig.desktop().session.zone = std::string(each.to);
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+            if (minute == 0 && !each.snooze.empty())
+                must(rig.answer("alert_snooze",
+                                fmt::format(R"({{{},"hour":"","minute":"","before":false}})", each.snooze)));
+        }
+        EXPECT_EQ(pops, each.pops) << each.from << " to " << each.to << " from " << each.start;
     }
 }
 
