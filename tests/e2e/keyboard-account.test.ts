@@ -76,7 +76,7 @@ test('a screen reader hears an error as it shows, the focus staying where it is'
   await expectFocus(main, 'Password');
 });
 
-test('Enter with a box of the sign-in still empty goes to that box, and the empty address says so at each press', async () => {
+test('Enter with a box of the sign-in still empty goes to that box, and the empty address says so at each press, a key held down once', async () => {
   const app = await startHeard({ server: await startServer({ mail: false }) });
   const main = await app.window('main');
   await expectFocus(main, 'Email');
@@ -89,6 +89,11 @@ test('Enter with a box of the sign-in still empty goes to that box, and the empt
     await until('the missing address heard', () => told().length === times);
   }
   expect(told()).toMatchObject([error, error].map((name) => ({ name, window: 'Tavix' })));
+  // A key held down repeats: it is still one press, heard once.
+  await main.hold('Return', 1500);
+  await until('the held press heard', () => told().length === 3);
+  await new Promise((done) => setTimeout(done, 500));
+  expect(told()).toHaveLength(3);
   await expectFocus(main, 'Email');
   await main.type('ann@example.org');
   await main.press('Return');
@@ -213,9 +218,10 @@ test('a new device approved by keys on another that was typing: neither loses it
   const wrong = "That isn't the code the new device shows.";
   const refusals = () =>
     bus.events.filter(({ kind, name }) => kind === 'notification' && name === wrong);
+  // The second held down, as its repeats are no more codes typed.
   for (const times of [1, 2]) {
     await approver.type(code === '000 000' ? '111111' : '000000');
-    await approver.press('Return');
+    await approver.hold('Return', times === 2 ? 1500 : undefined);
     await until(`refusal ${times} heard`, () => refusals().length === times);
     await approver.press('ctrl+a', 'BackSpace');
   }

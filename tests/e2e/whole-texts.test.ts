@@ -7,6 +7,7 @@ import {
   startTavix,
   type Page,
   type Tavix,
+  until,
 } from './harness/journey';
 import { signUpAndSync } from './harness/sign-up';
 
@@ -387,6 +388,17 @@ test.each(['1', '2'])(
       ...['Quarterly pl', 'Trip: Quarte', 'Call: Quarte', 'Send: Quarte'].map(ellipsis),
       ...crowded.map(faded),
     ]);
+
+    // Held and moved, a block's ghost ends as the block does.
+    const call = await main.find({ text: `Call: ${long}`, is: '.title', within: '.block' });
+    await app.desktop.run('xdotool', 'mousemove', call.x, call.y, 'mousedown', 1, 'sleep', 0.2);
+    for (const step of [10, 30, 50])
+      await app.desktop.run('xdotool', 'mousemove', call.x, call.y + step, 'sleep', 0.05);
+    const ghost = () => main.evaluate(() => document.querySelector('.block.ghost') !== null);
+    await until('the ghost of the block', ghost);
+    expect(await endsCutShort(main, '.block.ghost .text')).toEqual([ellipsis('Call: Quarte')]);
+    await main.press('Escape');
+    await app.desktop.run('xdotool', 'mouseup', 1);
 
     // A day's list in the Month has room for an ellipsis in any window.
     await main.press('m');

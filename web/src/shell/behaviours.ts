@@ -215,12 +215,24 @@ function doubleClickOnce(event: MouseEvent): void {
   event.stopImmediatePropagation();
 }
 
+/**
+ * Enter held down in a box submits its form once, as a desktop program's default button takes one
+ * press: the presses that the key repeats would send a code again until it counted as wrong too
+ * often, or say the same refusal again and again.
+ */
+function submitOnce(event: KeyboardEvent): void {
+  const { target } = event;
+  if (event.key !== 'Enter' || !event.repeat) return;
+  if (target instanceof HTMLInputElement && target.form) event.preventDefault();
+}
+
 export function installBehaviours(): void {
   const marks = document.documentElement.classList;
 
   // Before any other handler hears the keys.
   keepKeysThatEndAComposition();
   followAltGr();
+  addEventListener('keydown', submitOnce, true);
   addEventListener('contextmenu', dropEnginesMenuOfKey, true);
   addEventListener('pointerdown', () => (menuOpened = false), true);
   addEventListener('contextmenu', (event) => {

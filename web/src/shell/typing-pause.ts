@@ -14,14 +14,14 @@ addEventListener('keydown', () => (lastKey = Date.now()), true);
 
 /**
  * Resolves at once when no key came lately, else once none has come for a moment from now on: the
- * work that brought the page may have held keys back, which come only now.
+ * work that brought the page may have held keys back, which come only now. Says whether it waited.
  */
-export async function typingPaused(): Promise<void> {
+export async function typingPaused(): Promise<boolean> {
   const from = Date.now();
-  if (from - lastKey > typingLately) return;
+  if (from - lastKey > typingLately) return false;
   for (;;) {
     const wait = Math.max(from, lastKey) + typingPause - Date.now();
-    if (wait <= 0) return;
+    if (wait <= 0) return true;
     await new Promise((resolve) => setTimeout(resolve, wait));
   }
 }

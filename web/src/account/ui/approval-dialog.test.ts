@@ -28,8 +28,11 @@ afterEach(() => {
 
 const waitForTheFocus = () => new Promise((done) => setTimeout(done, focusSettling * 2));
 
-/** The dialog on a device with the key, asked by a new device whose answer to Approve is `answered`. */
-async function openAsked(answered: () => unknown, whileTyping = false) {
+/**
+ * The dialog on a device with the key, asked by a new device whose answer to Approve is `answered`,
+ * for as long as `asks` says.
+ */
+async function openAsked(answered: () => unknown, whileTyping = false, asks = () => true) {
   const half = { ...(await makeKeyPair('ephemeral')), nonce: new Uint8Array(16) };
   const ask = {
     agent: 'Tavix/1.1.0',
@@ -44,7 +47,7 @@ async function openAsked(answered: () => unknown, whileTyping = false) {
   const { invoke } = scripted({
     settings: () => ({ server: scriptedServer, token: 'user.secret', key: btoa('the key') }),
     times: ({ ms }) => (ms as number[]).map(() => 'today'),
-    '/keyask': ({ do: step }) => (step === 'answer' ? answered() : { ask }),
+    '/keyask': ({ do: step }) => (step === 'answer' ? answered() : asks() ? { ask } : {}),
   });
   const said: string[] = [];
   fakeHost(({ command, args }) =>
@@ -54,10 +57,14 @@ async function openAsked(answered: () => unknown, whileTyping = false) {
   stops.push(sayAlerts((text) => said.push(text)));
   const dialog = mount(ApprovalDialog, { target: document.body, props: { notify: () => {} } });
   stops.push(() => void unmount(dialog));
-  if (whileTyping) dispatchEvent(new KeyboardEvent('keydown', { key: ' ' }));
+  if (whileTyping) {
+    dispatchEvent(new KeyboardEvent('keydown', { key: ' ' }));
+    void dialog.check();
+    await settle();
+    return said;
+  }
   await dialog.check();
   await settle();
-  if (whileTyping) return said;
   await waitForTheFocus();
   said.length = 0;
   return said;
@@ -97,11 +104,21 @@ test('each wrong code is heard, the second as the first', async () => {
   expect(said).toEqual(Array(2).fill("That isn't the code the new device shows."));
 });
 
-test('an ask that comes while the person types waits for the typing to pause', async () => {
-  await openAsked(() => ({}), true);
+test.each([
+  ['opens once the typing pauses', true],
+  ['is not opened once another device answered it or the new device stopped asking', false],
+])('an ask that comes while the person types %s', async (_, stillAsked) => {
+  let asks = true;
+  await openAsked(
+    () => ({}),
+    true,
+    () => asks,
+  );
   // A key came just before: the focus is not taken from under the person's fingers.
   expect(document.querySelector('dialog')?.open).toBe(false);
+  asks = stillAsked;
   await new Promise((done) => setTimeout(done, typingPause));
   await settle();
-  expect(document.querySelector('dialog')?.open).toBe(true);
+  await new Promise((done) => setTimeout(done, 50));
+  expect(document.querySelector('dialog')?.open).toBe(stillAsked);
 });

@@ -18,6 +18,11 @@ import { sameDigits } from '../typed-codes';
 
 /** What the prompt needs of the dialog that shows it. */
 export interface ApprovalView {
+  /**
+   * Waits while the person types: the ask comes whenever the other device makes it, and keys typed
+   * meanwhile would go on into the dialog, where a space or Enter declines it. Says whether it waited.
+   */
+  typingPaused(): Promise<boolean>;
   open(): void;
   close(): void;
   /** Shows a failure notice in the window. */
@@ -117,11 +122,12 @@ export class ApprovalPrompt {
   }
 
   async #look(): Promise<void> {
-    const account = accountOf(await backend.settings());
-    if (!account.token) return;
-    const { ask, notes = [] } = await getAsk(account);
-    await this.#tellOfResets(notes);
-    if (!ask || !account.key || this.#shown) return;
+    let { account, ask } = await this.#waitingAsk();
+    const asked = () => ask && account.key && !this.#shown;
+    // Another device may have answered it while the person typed, or the new device stopped or
+    // asked anew: the ask shown is the one that waits now.
+    if (asked() && (await this.#view.typingPaused())) ({ account, ask } = await this.#waitingAsk());
+    if (!ask || !asked()) return;
 
     const [when] = await backend.times([ask.at]);
     this.#shown = { account, ask, abort: new AbortController(), wrongCodes: 0 };
@@ -129,6 +135,15 @@ export class ApprovalPrompt {
     this.asker = translate('{0} asked {1}', deviceText(ask), when);
     this.typed = this.error = '';
     this.#view.open();
+  }
+
+  /** The ask that waits for this device, if any, once any reset is told. */
+  async #waitingAsk(): Promise<{ account: Account; ask?: KeyAsk | null }> {
+    const account = accountOf(await backend.settings());
+    if (!account.token) return { account };
+    const { ask, notes = [] } = await getAsk(account);
+    await this.#tellOfResets(notes);
+    return { account, ask };
   }
 
   async #tellOfResets(notes: readonly ResetNote[]): Promise<void> {

@@ -19,7 +19,7 @@ async function asked(key: string, answered = (): unknown => ({})) {
   });
   fakeHost(({ command, args }) => invoke(command, args));
 
-  const view = { open: vi.fn(), close: vi.fn(), warn: vi.fn() };
+  const view = { typingPaused: async () => false, open: vi.fn(), close: vi.fn(), warn: vi.fn() };
   const prompt = new ApprovalPrompt(view);
   await prompt.check();
   const sent = () => calls.map(({ fields }) => fields.do).filter(Boolean);
@@ -74,7 +74,7 @@ it('tells a flood of reset notes in a few notices, the newest on top, and looks 
     '/keyask': () => ({ notes }),
   });
   fakeHost(({ command, args }) => invoke(command, args));
-  const view = { open: vi.fn(), close: vi.fn(), warn: vi.fn() };
+  const view = { typingPaused: async () => false, open: vi.fn(), close: vi.fn(), warn: vi.fn() };
   const prompt = new ApprovalPrompt(view);
 
   await Promise.all(Array.from({ length: 1000 }, () => prompt.check()));

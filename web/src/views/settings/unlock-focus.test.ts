@@ -79,3 +79,15 @@ test('an ask that fails gives the focus back to the button that asked', async ()
   expect(document.body.textContent).toContain('Another device declined it.');
   expect(nameOf(document.activeElement)).toBe('Ask another device');
 });
+
+test('a new key chosen before the password is typed says, where the focus goes, that the password comes first', async () => {
+  const box = document.querySelector<HTMLInputElement>('input[type="password"]')!;
+  box.value = '';
+  box.dispatchEvent(new InputEvent('input', { bubbles: true }));
+  await settle();
+  await press('Start a new key…');
+  const first = "Type your password above first: this device keeps the account's key under it.";
+  expect(document.body.textContent).toContain(first);
+  expect(description(document.activeElement)).toContain(first);
+  expect(description(box)).toBe(first);
+});

@@ -60,7 +60,8 @@ export function blockShape(
     },
     tall: height + 2 >= shortestHour,
     titleLines: Math.max(1, Math.floor((height - 2) / lineHeight) - 1),
-    bare: !blockHasRoomForText(columnWidth, block.cols),
+    // The ghost of a block being dragged spans its column, and shows what is dragged whatever its width.
+    bare: !ghost && !blockHasRoomForText(columnWidth, block.cols),
     roomy: laneHasRoomForEllipsis(columnWidth / block.cols),
     lowered: height >= roomToLower && marksStackHigh(block.chip.title),
     start,
