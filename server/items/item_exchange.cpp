@@ -179,6 +179,7 @@ public:
         if (after.is_live() && answered_past(after.data, before && before->is_live() ? before->data : json::Object{})) {
             after.stamps.answered = next_version(m_call, m_account);
             after.stamps.answered_by = m_call.session.id;
+            after.stamps.answered_on = m_call.device_key_hash();
         }
         if (change.restored && after.is_live() && !(before && before->is_live())) {
             after.stamps.restored = change.updated;
@@ -273,6 +274,14 @@ private:
         return marker.stamps.restored_by == m_call.session.id && change.updated <= marker.stamps.restored;
     }
 
+    /// Whether this device gave the item's last answer: in this session, or in an earlier one that the server ended
+    /// while the answer to its request was on its way.
+    bool answered_here(const Stamps& stamps) const
+    {
+        return stamps.answered_by == m_call.session.id ||
+               (!stamps.answered_on.empty() && stamps.answered_on == m_call.device_key_hash());
+    }
+
     bool missed_deletion(const Change& change, const StoredItem& marker) const
     {
         if (marker.stamps.buried == 0) // stored before the deletion's version was kept
@@ -306,7 +315,7 @@ private:
         // Done stays done, and the series stays where the other device moved it. The sender's own answer it knows,
         // though it may not have heard that it arrived, and may take back with Undo.
         if (change.fields && !replaces(before) && m_heard > 0 && before.stamps.answered > m_heard &&
-            before.stamps.answered_by != m_call.session.id && answered_past(before.data, change.data))
+            !answered_here(before.stamps) && answered_past(before.data, change.data))
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
         if (rings_past_answer(change, before))

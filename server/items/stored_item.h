@@ -25,6 +25,8 @@ struct Stamps {
     std::int64_t buried = 0;
     /// The session that gave that answer: it has heard of it, though the answer to its request was lost on the way.
     std::string answered_by;
+    /// The device that gave it, by its key: the same device signed in again has heard of its answer too.
+    std::string answered_on;
     /// The stamp of the latest restore that put the item back, and the session that sent it, kept through its
     /// deletions: a deletion made after it was made with the item back, and the same restore sent again because its
     /// answer was lost doesn't undo that.
@@ -37,11 +39,11 @@ struct Stamps {
 
     static constexpr auto json_form()
     {
-        return json::record("Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
-                            json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried),
-                            json::sparse("AnsweredBy", &Stamps::answered_by),
-                            json::sparse("Restored", &Stamps::restored),
-                            json::sparse("RestoredBy", &Stamps::restored_by));
+        return json::record(
+            "Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
+            json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried),
+            json::sparse("AnsweredBy", &Stamps::answered_by), json::sparse("AnsweredOn", &Stamps::answered_on),
+            json::sparse("Restored", &Stamps::restored), json::sparse("RestoredBy", &Stamps::restored_by));
     }
 };
 

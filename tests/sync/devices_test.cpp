@@ -1086,6 +1086,25 @@ TEST_F(Devices, KeepWhatAnotherDeviceChangedWhenTheServerSignsThisOneOutJustAfte
     }
 }
 
+TEST_F(Devices, KeepTheUndoOfADoneWhoseAnswerWasLostBeforeTheServerSignedTheDeviceOut)
+{
+    for (auto& pc : pcs)
+        pc.sign_in_by_itself(server);
+    first.add("call");
+    settle();
+    complete(first, "call");
+    first.sync(Network::DropsAnswer);
+    sign_out_by_the_server(first);
+    pass(1s);
+    first.change("call", [](core::Item& item) { item.status = core::Status::Pending; });
+    first.sync();
+    ASSERT_TRUE(first.store().sync_state()->awaits_sign_in);
+    first.sign_in_by_itself(server);
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_EQ(pc.items()["call"].status, core::Status::Pending);
+}
+
 TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPast)
 {
     auto& newcomer = pcs[2];
