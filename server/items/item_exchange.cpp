@@ -184,6 +184,8 @@ public:
         if (change.restored && after.is_live() && !(before && before->is_live())) {
             after.stamps.restored = change.updated;
             after.stamps.restored_by = m_call.session.id;
+            after.stamps.restored_in = next_version(m_call, m_account);
+            after.stamps.restored_on = m_call.device_key_hash();
         }
         if (!after.is_live())
             after.stamps.buried =
@@ -234,7 +236,7 @@ private:
     {
         auto item = before.value_or(StoredItem{.id = change.id});
         const bool is_late = change.updated < item.updated && !replaces(item);
-        if (!is_late && !is_view_only(item))
+        if (!is_late && !is_view_only(item) && !missed_restore(item))
             item.bury(state_asked_by(change), change.updated);
         return item;
     }
@@ -280,6 +282,17 @@ private:
     {
         return stamps.answered_by == m_call.session.id ||
                (!stamps.answered_on.empty() && stamps.answered_on == m_call.device_key_hash());
+    }
+
+    /// Whether the item was put back from Recently deleted on another device since the sender last heard: its
+    /// deletion was made of the copy from before, and the item stays, as a restore holds against a deletion that its
+    /// device had not heard of when the two meet the other way round.
+    bool missed_restore(const StoredItem& item) const
+    {
+        const auto& stamps = item.stamps;
+        return item.is_live() && !replaces(item) && m_heard > 0 && stamps.restored_in > m_heard &&
+               stamps.restored_by != m_call.session.id &&
+               (stamps.restored_on.empty() || stamps.restored_on != m_call.device_key_hash());
     }
 
     bool missed_deletion(const Change& change, const StoredItem& marker) const

@@ -32,6 +32,10 @@ struct Stamps {
     /// answer was lost doesn't undo that.
     std::int64_t restored = 0;
     std::string restored_by;
+    /// The account's version at which that restore was stored, and the device that sent it, by its key: a deletion
+    /// from another device that had not heard of the restore was made of the copy before it, and gives way to it.
+    std::int64_t restored_in = 0;
+    std::string restored_on;
 
     std::int64_t of(const std::string& key) const;
 
@@ -43,7 +47,8 @@ struct Stamps {
             "Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
             json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried),
             json::sparse("AnsweredBy", &Stamps::answered_by), json::sparse("AnsweredOn", &Stamps::answered_on),
-            json::sparse("Restored", &Stamps::restored), json::sparse("RestoredBy", &Stamps::restored_by));
+            json::sparse("Restored", &Stamps::restored), json::sparse("RestoredBy", &Stamps::restored_by),
+            json::sparse("RestoredIn", &Stamps::restored_in), json::sparse("RestoredOn", &Stamps::restored_on));
     }
 };
 

@@ -930,6 +930,36 @@ TEST_F(Devices, KeepAnItemRestoredWithoutHearingOfALaterDeletionThoughThatDeleti
         EXPECT_TRUE(pc.items().contains("Tea"));
 }
 
+TEST_F(Devices, KeepAnItemRestoredThoughADeviceThatHadNotHeardOfTheRestoreDeletesItAfterwards)
+{
+    sign_in_all();
+    const auto call = [](Pc& pc, const char* command, const std::string& id) {
+        must(pc.rig.call(command, json::Object{{"id", id}}));
+    };
+    for (const std::string id : {"deleted again", "deleted again and removed for good"}) {
+        first.add(id);
+        settle();
+        first.remove(id);
+        settle();
+        // Offline, the second device puts it back and deletes it again; the first puts it back meanwhile.
+        pass(1min);
+        call(second, "restore", id);
+        pass(1min);
+        call(first, "restore", id);
+        first.sync();
+        pass(1min);
+        second.remove(id);
+        if (id == "deleted again and removed for good") {
+            pass(1min);
+            call(second, "forget", id);
+        }
+        second.sync();
+        settle();
+        for (auto& pc : pcs)
+            EXPECT_TRUE(pc.items().contains(id)) << id;
+    }
+}
+
 TEST_F(Devices, LetADeletionMadeWithTheRestoredItemInViewStandThoughTheRestoreMissedItsAnswer)
 {
     sign_in_all();
