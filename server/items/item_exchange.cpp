@@ -179,10 +179,13 @@ public:
         if (after.is_live() && answered_past(after.data, before && before->is_live() ? before->data : json::Object{})) {
             after.stamps.answered = next_version(m_call, m_account);
             after.stamps.answered_by = m_call.session.id;
+            after.stamps.answered_on = m_call.device_key_hash();
         }
         if (change.restored && after.is_live() && !(before && before->is_live())) {
             after.stamps.restored = change.updated;
             after.stamps.restored_by = m_call.session.id;
+            after.stamps.restored_in = next_version(m_call, m_account);
+            after.stamps.restored_on = m_call.device_key_hash();
         }
         if (!after.is_live())
             after.stamps.buried =
@@ -233,7 +236,7 @@ private:
     {
         auto item = before.value_or(StoredItem{.id = change.id});
         const bool is_late = change.updated < item.updated && !replaces(item);
-        if (!is_late && !is_view_only(item))
+        if (!is_late && !is_view_only(item) && !missed_restore(item))
             item.bury(state_asked_by(change), change.updated);
         return item;
     }
@@ -273,6 +276,25 @@ private:
         return marker.stamps.restored_by == m_call.session.id && change.updated <= marker.stamps.restored;
     }
 
+    /// Whether this device gave the item's last answer: in this session, or in an earlier one that the server ended
+    /// while the answer to its request was on its way.
+    bool answered_here(const Stamps& stamps) const
+    {
+        return stamps.answered_by == m_call.session.id ||
+               (!stamps.answered_on.empty() && stamps.answered_on == m_call.device_key_hash());
+    }
+
+    /// Whether the item was put back from Recently deleted on another device since the sender last heard: its
+    /// deletion was made of the copy from before, and the item stays, as a restore holds against a deletion that its
+    /// device had not heard of when the two meet the other way round.
+    bool missed_restore(const StoredItem& item) const
+    {
+        const auto& stamps = item.stamps;
+        return item.is_live() && !replaces(item) && m_heard > 0 && stamps.restored_in > m_heard &&
+               stamps.restored_by != m_call.session.id &&
+               (stamps.restored_on.empty() || stamps.restored_on != m_call.device_key_hash());
+    }
+
     bool missed_deletion(const Change& change, const StoredItem& marker) const
     {
         if (marker.stamps.buried == 0) // stored before the deletion's version was kept
@@ -306,7 +328,7 @@ private:
         // Done stays done, and the series stays where the other device moved it. The sender's own answer it knows,
         // though it may not have heard that it arrived, and may take back with Undo.
         if (change.fields && !replaces(before) && m_heard > 0 && before.stamps.answered > m_heard &&
-            before.stamps.answered_by != m_call.session.id && answered_past(before.data, change.data))
+            !answered_here(before.stamps) && answered_past(before.data, change.data))
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
         if (rings_past_answer(change, before))

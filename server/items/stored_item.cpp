@@ -64,7 +64,10 @@ void StoredItem::bury(State how, std::int64_t stamp)
     state = how;
     updated = std::max(updated, stamp);
     data = received_from().empty() ? json::Object{} : json::Object{{"Share", received_from()}};
-    stamps = {.restored = stamps.restored, .restored_by = std::move(stamps.restored_by)};
+    stamps = {.restored = stamps.restored,
+              .restored_by = std::move(stamps.restored_by),
+              .restored_in = stamps.restored_in,
+              .restored_on = std::move(stamps.restored_on)};
 }
 
 } // namespace tavix::server

@@ -25,11 +25,17 @@ struct Stamps {
     std::int64_t buried = 0;
     /// The session that gave that answer: it has heard of it, though the answer to its request was lost on the way.
     std::string answered_by;
+    /// The device that gave it, by its key: the same device signed in again has heard of its answer too.
+    std::string answered_on;
     /// The stamp of the latest restore that put the item back, and the session that sent it, kept through its
     /// deletions: a deletion made after it was made with the item back, and the same restore sent again because its
     /// answer was lost doesn't undo that.
     std::int64_t restored = 0;
     std::string restored_by;
+    /// The account's version at which that restore was stored, and the device that sent it, by its key: a deletion
+    /// from another device that had not heard of the restore was made of the copy before it, and gives way to it.
+    std::int64_t restored_in = 0;
+    std::string restored_on;
 
     std::int64_t of(const std::string& key) const;
 
@@ -37,11 +43,12 @@ struct Stamps {
 
     static constexpr auto json_form()
     {
-        return json::record("Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
-                            json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried),
-                            json::sparse("AnsweredBy", &Stamps::answered_by),
-                            json::sparse("Restored", &Stamps::restored),
-                            json::sparse("RestoredBy", &Stamps::restored_by));
+        return json::record(
+            "Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
+            json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried),
+            json::sparse("AnsweredBy", &Stamps::answered_by), json::sparse("AnsweredOn", &Stamps::answered_on),
+            json::sparse("Restored", &Stamps::restored), json::sparse("RestoredBy", &Stamps::restored_by),
+            json::sparse("RestoredIn", &Stamps::restored_in), json::sparse("RestoredOn", &Stamps::restored_on));
     }
 };
 

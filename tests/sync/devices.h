@@ -35,6 +35,9 @@ public:
         auto [url, body] = server.sign_in_request();
         const auto answer =
             must(rig.call("server_post", json::Object{{"url", url}, {"body", body}, {"token", nullptr}}));
+        // The server's answer dates itself by the real clock: the device goes on by the one the test keeps for it.
+        if (server_time)
+            store().note_server_time(server_time->now());
         set_account(std::string(must(json::parse((*answer.as_array())[1].text()))["token"].text()));
     }
 

@@ -930,6 +930,36 @@ TEST_F(Devices, KeepAnItemRestoredWithoutHearingOfALaterDeletionThoughThatDeleti
         EXPECT_TRUE(pc.items().contains("Tea"));
 }
 
+TEST_F(Devices, KeepAnItemRestoredThoughADeviceThatHadNotHeardOfTheRestoreDeletesItAfterwards)
+{
+    sign_in_all();
+    const auto call = [](Pc& pc, const char* command, const std::string& id) {
+        must(pc.rig.call(command, json::Object{{"id", id}}));
+    };
+    for (const std::string id : {"deleted again", "deleted again and removed for good"}) {
+        first.add(id);
+        settle();
+        first.remove(id);
+        settle();
+        // Offline, the second device puts it back and deletes it again; the first puts it back meanwhile.
+        pass(1min);
+        call(second, "restore", id);
+        pass(1min);
+        call(first, "restore", id);
+        first.sync();
+        pass(1min);
+        second.remove(id);
+        if (id == "deleted again and removed for good") {
+            pass(1min);
+            call(second, "forget", id);
+        }
+        second.sync();
+        settle();
+        for (auto& pc : pcs)
+            EXPECT_TRUE(pc.items().contains(id)) << id;
+    }
+}
+
 TEST_F(Devices, LetADeletionMadeWithTheRestoredItemInViewStandThoughTheRestoreMissedItsAnswer)
 {
     sign_in_all();
@@ -1084,6 +1114,25 @@ TEST_F(Devices, KeepWhatAnotherDeviceChangedWhenTheServerSignsThisOneOutJustAfte
         EXPECT_EQ(pc.items()["kept"].title, "changed while signed out");
         EXPECT_EQ(pc.items()["kept"].zone, zones::Zone::find("America/New_York"));
     }
+}
+
+TEST_F(Devices, KeepTheUndoOfADoneWhoseAnswerWasLostBeforeTheServerSignedTheDeviceOut)
+{
+    for (auto& pc : pcs)
+        pc.sign_in_by_itself(server);
+    first.add("call");
+    settle();
+    complete(first, "call");
+    first.sync(Network::DropsAnswer);
+    sign_out_by_the_server(first);
+    pass(1s);
+    first.change("call", [](core::Item& item) { item.status = core::Status::Pending; });
+    first.sync();
+    ASSERT_TRUE(first.store().sync_state()->awaits_sign_in);
+    first.sign_in_by_itself(server);
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_EQ(pc.items()["call"].status, core::Status::Pending);
 }
 
 TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPast)

@@ -64,7 +64,9 @@ protected:
         // The devices' clocks differ by minutes.
         for (std::size_t device = 0; device < pcs.size(); ++device)
             pcs[device].rig.clock().advance(std::chrono::minutes{3 * device});
-        sign_in_all();
+        // Each signs in as the program does, which keeps the key that the server gives the device.
+        for (auto& pc : pcs)
+            pc.sign_in_by_itself(server);
     }
 
     std::size_t below(std::size_t limit) { return random() % limit; }
@@ -472,7 +474,7 @@ protected:
             return;
         case 11:
             if (!signed_in || pc.store().sync_state()->awaits_sign_in)
-                return pc.sign_in(server);
+                return pc.sign_in_by_itself(server);
             return;
         case 12: // a reset of the password signs every device out
             if (below(4) == 0) {
@@ -500,7 +502,7 @@ protected:
             pc.sync();
             pc.sync();
             if (pc.store().sync_state()->awaits_sign_in || !pc.store().sync_state()->token)
-                pc.sign_in(server);
+                pc.sign_in_by_itself(server);
         }
         settle();
         settle();
@@ -590,9 +592,9 @@ std::vector<unsigned> seeds()
         std::iota(all.begin(), all.end(), first);
         return all;
     }
-    return {1,  2,  3,  4,  5,  6,  7,  8,  9,   10,  11,  12,  13,  14,  15,  16,  17,  21,
-            22, 24, 25, 26, 29, 31, 32, 34, 36,  37,  39,  46,  48,  49,  52,  56,  57,  59,
-            60, 61, 63, 64, 69, 80, 93, 99, 114, 118, 164, 176, 202, 216, 236, 342, 759, 1377};
+    return {1,  2,  3,  4,  5,  6,  7,   8,   9,   10,  11,  12,  13,  14,  15,  16,   17,   21,   22,
+            24, 25, 26, 29, 31, 32, 34,  36,  37,  39,  46,  48,  49,  52,  56,  57,   59,   60,   61,
+            63, 64, 69, 80, 93, 99, 114, 118, 164, 176, 202, 216, 236, 342, 759, 1377, 2790, 2927, 3078};
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Walk, testing::ValuesIn(seeds()));
