@@ -246,6 +246,7 @@ it('removes the data of a device removed from the account at its next start, whe
   await signOutTheOther(desk);
   await signedOut(laptop);
   expect(await laptop.titles()).toEqual(['Bread', 'Jam']);
+  expect((await laptop.settings()).syncStatus).toContain("couldn't be removed");
 
   rmdirSync(obstacle);
   await laptop.restart();

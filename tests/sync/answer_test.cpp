@@ -772,6 +772,9 @@ TEST_F(Refusal, With410RemovesTheDataAtTheNextStartWhenTheRemovalFailed)
     }
     EXPECT_FALSE(state().is_signed_in());
     EXPECT_THAT(titles(), ElementsAre("precious"));
+    EXPECT_THAT(must(rig.call("settings"))["syncStatus"].text(),
+                StartsWith("Signed out from another device, but this device's reminders, events, labels and "
+                           "calendars couldn't be removed."));
 
     restart();
     tick();
