@@ -793,6 +793,19 @@ TEST_F(Refusal, With410RemovesTheDataAtTheNextStartWhenTheRemovalFailed)
     EXPECT_FALSE(state().removes_data);
 }
 
+TEST_F(Refusal, RemovesNothingAtStartFromADeviceThatIsSignedIn)
+{
+    // As a sync.json edited by hand or put together from two may say: the data here is that sign-in's, and emptied
+    // it would go to its account as if deleted.
+    add("precious");
+    must(store().change_sync_state([](store::State& state) { state.removes_data = true; }));
+    restart();
+    tick();
+    EXPECT_THAT(titles(), ElementsAre("precious"));
+    EXPECT_FALSE(state().removes_data);
+    EXPECT_TRUE(state().is_signed_in());
+}
+
 TEST_F(Refusal, ClosesTheAlertsOfTheDataThatGoesWithASignOut)
 {
     for (const auto* road : {"410", "sign_out"}) {
