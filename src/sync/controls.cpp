@@ -42,7 +42,9 @@ std::optional<How> Controls::take_ask()
 void Controls::give_back(How how)
 {
     const std::scoped_lock lock(m_mutex);
-    if (!m_ask)
+    // A replacement that failed still waits to be made, as when it was asked: only a newer replacement takes its
+    // place.
+    if (!m_ask || (how != How::Both && *m_ask == How::Both))
         m_ask = how;
 }
 

@@ -44,7 +44,7 @@ public:
 
     /// Takes the ask that waits, leaving none.
     std::optional<How> take_ask();
-    /// Puts an ask that failed back, unless a newer one waits.
+    /// Puts an ask that failed back, unless a newer one waits that it would have left in place.
     void give_back(How how);
 
     /// With automatic sync off, only an ask leads to a request.

@@ -72,16 +72,18 @@ void Syncer::tick()
 
 /// Another device signed this one out, and its data stayed: the program ended during the removal, or the removal
 /// failed. It is made once a run, so that a removal that keeps failing doesn't fill the log. Where nothing is left to
-/// remove, the copies kept before the first try stay as they are.
+/// remove, the copies kept before the first try stay as they are; where a sign-in holds (a file edited or put
+/// together by hand), the data is that sign-in's, and emptied would go to its account as deleted.
 void Syncer::finish_removal_left_unmade()
 {
     m_looked_for_removal = true;
     auto items = m_device.store.lock_items();
-    if (!m_device.store.sync_state()->removes_data)
+    const auto state = m_device.store.sync_state();
+    if (!state->removes_data)
         return;
     const bool has_data = !items.entries().empty() || !m_device.store.settings().labels.empty() ||
                           !m_device.store.lock_calendars().records().empty();
-    if (has_data) {
+    if (has_data && !state->is_signed_in()) {
         log::commands.info("sync: removing this device's data, as another device signed it out");
         remove_device_data(m_device, items);
     } else {

@@ -1,12 +1,15 @@
 // A device holding edits it hasn't sent, or whose answer it never heard, while its account changes elsewhere: a new
 // password, a reset, another account signing in on it, or the device removed from the account.
+import { once } from 'node:events';
 import { mkdirSync, readFileSync, rmdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, vi } from 'vitest';
 import { sessionsCall } from '../../web/src/account/devices';
+import type { How } from '../../web/src/bridge/account';
 import { changePassword } from '../../web/src/account/profile';
 import { signInOrUp } from '../../web/src/account/sign-in';
 import { unlockSync } from '../../web/src/account/unlock';
+import type { FaultyLink } from './faulty-link';
 import { it, newPassword, password, type Device, type World } from './world';
 
 const ann = 'ann@example.org';
@@ -167,6 +170,53 @@ it("leaves none of the last account's labels on a device whose data another acco
     expect((await device.offeredLabels()).map((label) => label.Name)).toEqual(['Default']);
 });
 
+/** Brings the device online behind the link, and asks for a sync `how` once its first request has reached the server. */
+async function askWhileASyncGoes(link: FaultyLink, device: Device, how: How): Promise<void> {
+  const sent = link.requests.length;
+  await device.online();
+  await vi.waitUntil(
+    () => link.requests.slice(sent).some((line) => line.endsWith('/api/sync')),
+    5_000,
+  );
+  await device.program.askSync(how);
+}
+
+// The ordinary sync asked while the replacement went, as a page that read new shares does, must not take its place.
+it('replaces the device with the account once its answer comes, though the first was lost', async ({
+  world,
+}) => {
+  const { desk, link, laptop } = await annsDevices(world);
+  await laptop.offline();
+  await laptop.add('Scribble');
+  await laptop.program.askSync('device');
+  link.set({ latencyMs: 1_500, resetAnswerAfter: 0 });
+  const failed = once(laptop.events, 'sync');
+  await askWhileASyncGoes(link, laptop, 'both');
+  await failed;
+  expect(link.resets).toBeGreaterThan(0);
+  link.heal();
+  await laptop.shows('Bread', 'Jam');
+  await desk.sync();
+  expect(await desk.titles()).toEqual(['Bread', 'Jam']);
+});
+
+// The replacement was asked while the request that the server refused went: the next sign-in chose a merge.
+it('makes the sync that a sign-in chose, not a replacement asked as the device was signed out from another', async ({
+  world,
+}) => {
+  const { desk, link, laptop } = await annsDevices(world);
+  await laptop.offline();
+  await signOutTheOther(desk);
+  link.set({ latencyMs: 1_500 });
+  await askWhileASyncGoes(link, laptop, 'account');
+  await vi.waitUntil(async () => !(await laptop.settings()).token, 10_000);
+  link.heal();
+  await signInOrUp(await laptop.account(), { email: ann, password, how: 'both' });
+  await laptop.shows('Bread', 'Jam');
+  await desk.sync();
+  expect(await desk.titles()).toEqual(['Bread', 'Jam']);
+});
+
 it.for<Waiting>(['offline', 'answer lost'])(
   'removes the data of a device removed from the account while its edits waited, and says so (%s)',
   async (waiting, { world }) => {
@@ -196,6 +246,7 @@ it('removes the data of a device removed from the account at its next start, whe
   await signOutTheOther(desk);
   await signedOut(laptop);
   expect(await laptop.titles()).toEqual(['Bread', 'Jam']);
+  expect((await laptop.settings()).syncStatus).toContain("couldn't be removed");
 
   rmdirSync(obstacle);
   await laptop.restart();

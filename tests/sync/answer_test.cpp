@@ -772,6 +772,9 @@ TEST_F(Refusal, With410RemovesTheDataAtTheNextStartWhenTheRemovalFailed)
     }
     EXPECT_FALSE(state().is_signed_in());
     EXPECT_THAT(titles(), ElementsAre("precious"));
+    EXPECT_THAT(must(rig.call("settings"))["syncStatus"].text(),
+                StartsWith("Signed out from another device, but this device's reminders, events, labels and "
+                           "calendars couldn't be removed."));
 
     restart();
     tick();
@@ -788,6 +791,19 @@ TEST_F(Refusal, With410RemovesTheDataAtTheNextStartWhenTheRemovalFailed)
     tick();
     EXPECT_TRUE(must(files::read(copy)).contains("precious"));
     EXPECT_FALSE(state().removes_data);
+}
+
+TEST_F(Refusal, RemovesNothingAtStartFromADeviceThatIsSignedIn)
+{
+    // As a sync.json edited by hand or put together from two may say: the data here is that sign-in's, and emptied
+    // it would go to its account as if deleted.
+    add("precious");
+    must(store().change_sync_state([](store::State& state) { state.removes_data = true; }));
+    restart();
+    tick();
+    EXPECT_THAT(titles(), ElementsAre("precious"));
+    EXPECT_FALSE(state().removes_data);
+    EXPECT_TRUE(state().is_signed_in());
 }
 
 TEST_F(Refusal, ClosesTheAlertsOfTheDataThatGoesWithASignOut)

@@ -69,6 +69,24 @@ TEST_F(Gate, KeepsAReplacementAskedUntilItIsMadeThoughAnOrdinarySyncIsAskedMeanw
     }
 }
 
+TEST_F(Gate, MakesAFailedReplacementAgainThoughAnOrdinarySyncWasAskedWhileItWent)
+{
+    must(rig.call("ask_sync", R"({"how":"account"})"));
+    meanwhile = [this] { controls().ask(How::Both); };
+    refuse(500);
+    sync();
+    EXPECT_EQ(requests.back()["Replace"].as_bool(), true) << json::to_text(requests.back());
+}
+
+TEST_F(Gate, ASignInMakesTheSyncItChoseNotAReplacementAskedBeforeTheServerSignedTheDeviceOut)
+{
+    meanwhile = [this] { must(rig.call("ask_sync", R"({"how":"account"})")); };
+    refuse(401);
+    sign_in("again");
+    sync();
+    EXPECT_NE(requests.back()["Replace"].as_bool(), true) << json::to_text(requests.back());
+}
+
 TEST_F(Gate, HoldsAnAskForFiveMinutesAtMost)
 {
     must(rig.call("hold_sync", R"({"ms":600000})"));

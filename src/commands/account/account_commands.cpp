@@ -135,6 +135,9 @@ Result<void> set_account(Context& context, const std::string& email, const std::
         sign_in(state, email, name, token, items, continuity(state, email, how, key, key_id));
         store_key(state, key, key_id, reseal);
     }));
+    // The way chosen at this sign-in is the one made: a replacement asked before the server ended the last sign-in
+    // would now throw away what the person chose to keep.
+    (void)context.sync.take_ask();
     context.sync.ask(how);
     context.store.local_changes().raise();
     log::commands.info("sync: signed in ({})", sync::log_name(how));
