@@ -514,6 +514,8 @@ std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property
                 clock ? read_event(vevent, dtstart, table, EventClock{*clock, std::nullopt}, pc_zone, years)
                       : std::nullopt)
             event->on_series_clock = on_clock->item;
+        if (event && !event->item.zone && !event->item.is_all_day())
+            event->names_moments_on_pc_clock = !TimeReader(dtstart, table, pc_zone, years).is_floating(is_utc);
         return event;
     }
     const auto clock = table.series_clock(tzid, is_utc, years);

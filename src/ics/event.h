@@ -41,6 +41,9 @@ struct ParsedEvent {
     /// The zones of the calendar that holds the event, which its times name.
     const ZoneTable* zones = nullptr;
     bool cancelled = false;
+    /// Its times name moments, in UTC or a zone of no country, that it keeps on the PC's clock: their readings hold
+    /// on the PC's present zone alone.
+    bool names_moments_on_pc_clock = false;
     /// Which revision of the event this is: the higher SEQUENCE, then the later stamp, is the newer.
     std::int32_t sequence = 0;
     std::optional<DateTime> revised;

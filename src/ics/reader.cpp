@@ -578,6 +578,8 @@ private:
     void add_occurrence(ParsedEvent event)
     {
         event.item.event->uid = event.uid + "/" + time_stamp(*event.recurrence);
+        if (event.names_moments_on_pc_clock)
+            m_calendar.moments_on_pc_clock.insert(*event.item.event->uid);
         m_calendar.event_items.push_back(as_single(std::move(event.item)));
     }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tavix::ics {
@@ -38,6 +39,9 @@ struct ParsedCalendar {
     std::vector<core::Item> series_without_start;
     /// The times written apart from series that the file does not have, changed or cancelled.
     std::vector<TimeApart> times_apart;
+    /// The UIDs of the separately written times of series that name moments, in UTC or a zone of no country, which
+    /// they keep on the PC's clock: their readings hold on the PC's present zone alone.
+    std::unordered_set<std::string> moments_on_pc_clock;
     /// How many series have a rule that we cannot follow, and are kept as their first time.
     std::size_t simplified_count = 0;
     /// How many series have a rule that we cannot follow and a first start that the file leaves out,

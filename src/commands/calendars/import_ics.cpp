@@ -12,6 +12,7 @@
 #include "desktop/desktop.h"
 #include "ics/component.h"
 #include "ics/reader.h"
+#include "ics/stamps.h"
 #include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "store/store.h"
@@ -19,8 +20,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tavix::commands {
@@ -278,13 +281,16 @@ const core::Item* timed_here(const core::Item& item, const std::unordered_map<st
 
 /// Ties an event on the PC's clock to the PC's present zone, so that it stays put when the user travels. The file's
 /// floating times of an event here keep the clock that it was tied to when it first came instead: the PC may have
-/// moved since, and such a time means the same reading on the same clock.
+/// moved since, and such a time means the same reading on the same clock. A time that names a moment was read on the
+/// PC's clock, and keeps that moment whatever clock the event here keeps.
 void place_here(core::Item& item, zones::Zone pc_zone,
-                const std::unordered_map<std::string, store::ItemEntry*>& present)
+                const std::unordered_map<std::string, store::ItemEntry*>& present,
+                const std::unordered_set<std::string>& moments_on_pc_clock)
 {
     if (item.zone)
         return;
-    if (const auto* here = item.is_all_day() ? nullptr : timed_here(item, present)) {
+    const bool names_moment = item.event && item.event->uid && moments_on_pc_clock.contains(*item.event->uid);
+    if (const auto* here = item.is_all_day() || names_moment ? nullptr : timed_here(item, present)) {
         item.zone = here->zone;
         item.country = here->country;
         return;
@@ -294,6 +300,36 @@ void place_here(core::Item& item, zones::Zone pc_zone,
     if (!item.is_all_day())
         item.zone = pc_zone;
     item.country = zones::zone_country(pc_zone.name());
+}
+
+/// A separately written time of a series, by the series' UID and the moment of the start that it replaces.
+using ReplacedMoment = std::pair<std::string, Instant>;
+
+/// The moment that a timed event's UID names as the start it replaces in its series, on the event's own clock.
+std::optional<ReplacedMoment> replaced_moment(const core::Item& item, zones::Zone pc_zone)
+{
+    if (!item.event || !item.event->uid || item.is_all_day())
+        return std::nullopt;
+    const std::string_view uid = *item.event->uid;
+    const auto slash = uid.rfind('/');
+    const auto written = slash == std::string_view::npos ? std::nullopt : ics::parse_time_stamp(uid.substr(slash + 1));
+    const auto at = written ? zones::zone_to_utc(item.zone.value_or(pc_zone), *written) : std::nullopt;
+    if (!at)
+        return std::nullopt;
+    return ReplacedMoment{std::string(uid.substr(0, slash)), *at};
+}
+
+/// The times of series here that were written apart, by the moments that they replace: a file may name the same
+/// time of a series in UTC once and as a floating time the next, or the PC may have moved since.
+std::set<ReplacedMoment> replaced_moments(const std::unordered_map<std::string, store::ItemEntry*>& present,
+                                          zones::Zone pc_zone)
+{
+    std::set<ReplacedMoment> moments;
+    for (const auto& [uid, entry] : present) {
+        if (auto moment = replaced_moment(entry->item, pc_zone))
+            moments.insert(std::move(*moment));
+    }
+    return moments;
 }
 
 /// What the reader says of a calendar it can't read is a part of a sentence.
@@ -320,9 +356,10 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
     auto items = context.store.lock_items();
     const auto present = own_uids(items);
     for (auto& item : calendar.event_items)
-        place_here(item, now.pc_zone, present);
+        place_here(item, now.pc_zone, present, calendar.moments_on_pc_clock);
     for (auto& series : calendar.series_without_start)
-        place_here(series, now.pc_zone, present);
+        place_here(series, now.pc_zone, present, calendar.moments_on_pc_clock);
+    const auto moments_here = replaced_moments(present, now.pc_zone);
     const auto changeable = changeable_of(context.store, present);
     const auto held = held_series(present, changeable, calendar);
     std::vector<core::Item> to_add;
@@ -359,6 +396,11 @@ Result<std::string> import_ics_text(Context& context, const std::string& name, c
     }
     for (auto& item : calendar.event_items) {
         const auto found = item.event->uid ? present.find(*item.event->uid) : present.end();
+        if (const auto moment = found == present.end() ? replaced_moment(item, now.pc_zone) : std::nullopt;
+            moment && moments_here.contains(*moment)) {
+            ++counts.there_already;
+            continue;
+        }
         if (found == present.end()) {
             // A time of a series that is here, moved apart or going on from there as the file changed it, is
             // the file's only where the series here takes what the file took out of it; otherwise that time

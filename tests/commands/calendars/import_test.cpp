@@ -414,6 +414,58 @@ TEST(ImportIcs, ReadsAFloatingFileOnTheClockThatItsSeriesWasFirstImportedOnAfter
     }
 }
 
+/// The moments of every event of the list, with its title, in order.
+std::vector<std::string> all_moments(Rig& rig, zones::Zone pc_zone)
+{
+    std::vector<std::string> moments;
+    for (const auto& entry : rig.store().lock_items()) {
+        core::Occurrences walk(entry.item, entry.item.due);
+        for (auto start = walk.next(); start; start = walk.next()) {
+            const auto at = zones::zone_to_utc(entry.item.zone.value_or(pc_zone), *start);
+            moments.push_back(
+                fmt::format("{} {}Z", entry.item.title, at ? iso_date_time(zones::utc_clock(*at)) : "none"));
+        }
+    }
+    std::ranges::sort(moments);
+    return moments;
+}
+
+TEST(ImportIcs, KeepsTheMomentOfATimeMovedApartWhenTheFileComesAgainInAnyFormOrOnAnyPc)
+{
+    // Weekly at 00:30 UTC, then one time moved an hour later, as the file writes it in UTC, and then what comes of
+    // the same file again: written in floating times, which read on the clock that the series here keeps, or on a
+    // PC that has moved since.
+    const auto file = [](std::string_view utc, bool moved) {
+        auto text = fmt::format("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:w\nSUMMARY:Weekly\nDTSTART:20241103T003000{0}\n"
+                                "RRULE:FREQ=WEEKLY;COUNT=3\nEND:VEVENT\n",
+                                utc);
+        if (moved)
+            text += fmt::format("BEGIN:VEVENT\nUID:w\nSUMMARY:Moved\nRECURRENCE-ID:20241110T003000{0}\n"
+                                "DTSTART:20241110T013000{0}\nEND:VEVENT\n",
+                                utc);
+        return text + "END:VCALENDAR\n";
+    };
+    const std::vector<std::string> moments{"Moved 2024-11-10T01:30:00Z", "Weekly 2024-11-03T00:30:00Z",
+                                           "Weekly 2024-11-17T00:30:00Z"};
+    for (const auto* pc : {"America/New_York", "Asia/Kolkata", "UTC"}) {
+        for (const auto& [why, then_on, again] : {std::tuple{"in floating times", pc, file("", true)},
+                                                  {"on a PC moved to Kolkata", "Asia/Kolkata", file("Z", true)},
+                                                  {"on a PC moved to New York", "America/New_York", file("Z", true)}}) {
+            Rig rig("2024-01-03T08:00:00", pc);
+            must(rig.call("import_ics_text", {{"name", "x"}, {"text", file("Z", false)}}));
+            EXPECT_EQ(must(rig.call("import_ics_text", {{"name", "x"}, {"text", file("Z", true)}})),
+                      "1 event imported, 1 there already.")
+                << pc;
+            EXPECT_EQ(all_moments(rig, zones::Zone::find(pc).value()), moments) << pc;
+            rig.desktop().session.zone = then_on;
+            EXPECT_EQ(must(rig.call("import_ics_text", {{"name", "x"}, {"text", again}})),
+                      "0 events imported, 2 there already.")
+                << pc << ", " << why;
+            EXPECT_EQ(all_moments(rig, zones::Zone::find(then_on).value()), moments) << pc << ", " << why;
+        }
+    }
+}
+
 TEST(ImportIcs, LeavesASeriesSharedToViewOnlyAsItIs)
 {
     // Bo's weekly meeting, in a label Bo shares to view only, and the file it came from, changed since.
