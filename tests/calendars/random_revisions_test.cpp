@@ -383,19 +383,35 @@ void walk_import(const json::Value& walk, zones::Zone pc_zone)
     }
 }
 
-TEST(RandomRevisions, FollowACalendarThatAnotherProgramKeepsChangingAsIndependentReadersReadEachRevision)
+json::Value walks_of(int seed, int count)
 {
-    const auto seed = number_or("TAVIX_REVISIONS_SEED", 1);
-    const auto count = number_or("TAVIX_REVISIONS_COUNT", 12);
-    const auto table = must(json::parse(output_of(fmt::format("{} {} {}", script(revisions_script), seed, count))));
-    ASSERT_EQ(table.as_array()->size(), static_cast<std::size_t>(count));
+    auto table = must(json::parse(output_of(fmt::format("{} {} {}", script(revisions_script), seed, count))));
+    EXPECT_EQ(table.as_array()->size(), static_cast<std::size_t>(count));
+    return table;
+}
+
+void walk_on_every_pc(const json::Value& walk)
+{
     for (const auto* pc : pcs) {
         const auto pc_zone = zones::Zone::find(pc).value();
-        for (const auto& walk : *table.as_array()) {
-            walk_subscription(walk, pc_zone);
-            walk_import(walk, pc_zone);
-        }
+        walk_subscription(walk, pc_zone);
+        walk_import(walk, pc_zone);
     }
+}
+
+TEST(RandomRevisions, FollowACalendarThatAnotherProgramKeepsChangingAsIndependentReadersReadEachRevision)
+{
+    const auto table = walks_of(number_or("TAVIX_REVISIONS_SEED", 1), number_or("TAVIX_REVISIONS_COUNT", 12));
+    for (const auto& walk : *table.as_array())
+        walk_on_every_pc(walk);
+}
+
+TEST(RandomRevisions, EndAFloatingSeriesWhoseUntilStayedInUtcsFormAtTheTimeWrittenWestOfUtc)
+{
+    // A daily 23:45 in UTC, cut by UNTIL, then made floating with its end left in UTC's form: on a PC in New York
+    // its last time is the evening of the day written, a moment after the one that UNTIL names.
+    const auto table = walks_of(9590, 23);
+    walk_on_every_pc(table.as_array()->back());
 }
 
 } // namespace
