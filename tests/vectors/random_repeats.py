@@ -236,11 +236,11 @@ class Series:
 
     The rule is expanded on wall times, where the format defines it, never on fixed offsets. DTSTART is
     always the first occurrence and counts as one towards COUNT. UNTIL is inclusive and compared as an
-    instant (a floating series' end in UTC's form as its later reading); a date bounds the whole of its day. EXDATE and RECURRENCE-ID are matched by instant, RDATE
-    adds its starts whatever the rule's end. A yearly rule's days of the month without months of its own are
-    in the month of DTSTART, as libical and Tavix read it; dateutil takes every month of the year.
-    (The format leaves that open: what a rule does not say comes from DTSTART, and BYMONTHDAY expands
-    a year.)"""
+    instant (a floating series' end in UTC's form as its later reading); a date bounds the whole of its
+    day. EXDATE and RECURRENCE-ID are matched by instant, RDATE adds its starts whatever the rule's end.
+    A yearly rule's days of the month without months of its own are in the month of DTSTART, as libical
+    and Tavix read it; dateutil takes every month of the year. (The format leaves that open: what a rule
+    does not say comes from DTSTART, and BYMONTHDAY expands a year.)"""
 
     def __init__(self, events, pc):
         """The events that share a UID."""
