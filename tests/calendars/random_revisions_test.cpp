@@ -13,8 +13,8 @@
 // One calendar over time, as another program rewrites it after its owner edits it: random_revisions.py beside the
 // table makes the revisions and works out what each of them holds. After each revision, by a subscription's
 // refresh and by importing the file again, what we hold must be what the independent readers find in that
-// revision alone; and the alerts must ring as the revision in force says, each once, and a snoozed one come back
-// while its event is there.
+// revision alone; and the alerts must ring as the revision in force says (but for a 29 February that we say a
+// series is kept without), each once, and a snoozed one come back while its event is there.
 
 namespace tavix::test {
 namespace {
@@ -89,6 +89,8 @@ struct Rings {
     std::map<Instant, std::multiset<std::string>> at;
     /// Titles whose alarms fall at a time that the clock shows twice, which may ring at either reading.
     std::set<std::string> unsure;
+    /// By the moment, the titles of occurrences on a 29 February that we keep a series without, which need not ring.
+    std::map<Instant, std::multiset<std::string>> may;
     std::vector<Alarm> alarms;
 };
 
@@ -100,10 +102,11 @@ Instant moment_of(std::string_view time, zones::Zone pc_zone)
     return instant_of(std::string(time));
 }
 
-Rings rings_of(const std::vector<std::string>& rows, zones::Zone pc_zone)
+Rings rings_of(const std::vector<std::string>& rows, zones::Zone pc_zone, const Kept& kept)
 {
     Rings rings;
     for (const auto& row : rows) {
+        const bool lost = !kept.without_leap_days.empty() && kept.on_leap_day(row);
         const auto fields = fields_of(row);
         const auto& title = fields.at(1);
         const auto times = text::split(fields.at(0), ' ');
@@ -115,7 +118,7 @@ Rings rings_of(const std::vector<std::string>& rows, zones::Zone pc_zone)
                 continue;
             }
             const auto moment = instant_of(std::string(alarm));
-            rings.at[moment].insert(title);
+            (lost ? rings.may : rings.at)[moment].insert(title);
             rings.alarms.push_back({title, moment_of(times.at(0), pc_zone), moment_of(times.at(1), pc_zone), moment});
         }
     }
@@ -227,8 +230,10 @@ void follow_alerts(Rig& rig, Person& person, const Revision& revision, const Rin
                    Instant until, const std::string& why)
 {
     std::set<Instant> moments;
-    for (auto ring = rings.at.upper_bound(from); ring != rings.at.end() && ring->first < until; ++ring)
-        moments.insert(ring->first);
+    for (const auto* some : {&rings.at, &rings.may}) {
+        for (auto ring = some->upper_bound(from); ring != some->end() && ring->first < until; ++ring)
+            moments.insert(ring->first);
+    }
     const auto pc_zone = zones::Zone::find(rig.desktop().session.zone_name()).value();
     while (true) {
         const auto snooze = person.snoozes.upper_bound(from);
@@ -244,8 +249,10 @@ void follow_alerts(Rig& rig, Person& person, const Revision& revision, const Rin
         const auto found = rings.at.find(when);
         auto expected = found == rings.at.end() ? std::multiset<std::string>() : found->second;
         std::erase_if(expected, [&](const std::string& title) { return rings.unsure.contains(title); });
+        const auto may = rings.may.find(when);
         for (const auto& alert : rung) {
             EXPECT_TRUE(expected.contains(alert.title) || rings.unsure.contains(alert.title) ||
+                        (may != rings.may.end() && may->second.contains(alert.title)) ||
                         returns_from_a_snooze(alert, snoozed, revision, pc_zone))
                 << alert.title << " rang at " << utc_text(when) << "\n"
                 << why;
@@ -291,8 +298,9 @@ void walk_subscription(const json::Value& walk, zones::Zone pc_zone)
         if (number > 0) {
             const auto& before = revisions[number - 1];
             person.revision = &before;
-            const auto rings = rings_of(before.rows(pc), pc_zone);
-            const bool checked = !kept_of_text(before.bytes, pc_zone, before.at).refused;
+            const auto kept_before = kept_of_text(before.bytes, pc_zone, before.at);
+            const auto rings = rings_of(before.rows(pc), pc_zone, kept_before);
+            const bool checked = !kept_before.refused;
             follow_alerts(rig, person, before, rings, checked, before.at, revision.at, why);
             for (const auto& alarm : rings.alarms) {
                 if (alarm.rings > before.at && alarm.rings < revision.at)
@@ -315,7 +323,7 @@ void walk_subscription(const json::Value& walk, zones::Zone pc_zone)
         const auto kept = kept_of_text(revision.bytes, pc_zone, revision.at);
         expect_the_same(occurrences_held(rig, pc_zone), theirs, kept, "refreshed to " + why);
 
-        const auto rings = rings_of(theirs, pc_zone);
+        const auto rings = rings_of(theirs, pc_zone, kept);
         const auto [rung, snoozed] = tick(rig, person, revision.at);
         if (!kept.refused)
             expect_rings_as_it_comes(rung, snoozed, revision, rings, rung_before, pc_zone, why);
@@ -326,8 +334,9 @@ void walk_subscription(const json::Value& walk, zones::Zone pc_zone)
     }
     const auto& last = revisions.back();
     person.revision = &last;
-    follow_alerts(rig, person, last, rings_of(last.rows(pc), pc_zone),
-                  !kept_of_text(last.bytes, pc_zone, last.at).refused, last.at, last.at + followed_after,
+    const auto kept_last = kept_of_text(last.bytes, pc_zone, last.at);
+    follow_alerts(rig, person, last, rings_of(last.rows(pc), pc_zone, kept_last), !kept_last.refused, last.at,
+                  last.at + followed_after,
                   fmt::format("{}, the last revision, on a PC in {}\n{}", walk["name"].text(), pc, last.bytes));
 }
 
@@ -383,19 +392,42 @@ void walk_import(const json::Value& walk, zones::Zone pc_zone)
     }
 }
 
-TEST(RandomRevisions, FollowACalendarThatAnotherProgramKeepsChangingAsIndependentReadersReadEachRevision)
+json::Value walks_of(int seed, int count)
 {
-    const auto seed = number_or("TAVIX_REVISIONS_SEED", 1);
-    const auto count = number_or("TAVIX_REVISIONS_COUNT", 12);
-    const auto table = must(json::parse(output_of(fmt::format("{} {} {}", script(revisions_script), seed, count))));
-    ASSERT_EQ(table.as_array()->size(), static_cast<std::size_t>(count));
+    auto table = must(json::parse(output_of(fmt::format("{} {} {}", script(revisions_script), seed, count))));
+    EXPECT_EQ(table.as_array()->size(), static_cast<std::size_t>(count));
+    return table;
+}
+
+void walk_on_every_pc(const json::Value& walk)
+{
     for (const auto* pc : pcs) {
         const auto pc_zone = zones::Zone::find(pc).value();
-        for (const auto& walk : *table.as_array()) {
-            walk_subscription(walk, pc_zone);
-            walk_import(walk, pc_zone);
-        }
+        walk_subscription(walk, pc_zone);
+        walk_import(walk, pc_zone);
     }
+}
+
+TEST(RandomRevisions, FollowACalendarThatAnotherProgramKeepsChangingAsIndependentReadersReadEachRevision)
+{
+    const auto table = walks_of(number_or("TAVIX_REVISIONS_SEED", 1), number_or("TAVIX_REVISIONS_COUNT", 12));
+    for (const auto& walk : *table.as_array())
+        walk_on_every_pc(walk);
+}
+
+TEST(RandomRevisions, RingNoAlertForA29FebruaryThatAMonthlySeriesIsKeptWithout)
+{
+    // An all-day series on the 29th of every month, whose alert of 29 February 2024 we say that we cannot keep.
+    const auto table = walks_of(9591, 6);
+    walk_on_every_pc(table.as_array()->back());
+}
+
+TEST(RandomRevisions, EndAFloatingSeriesWhoseUntilStayedInUtcsFormAtTheTimeWrittenWestOfUtc)
+{
+    // A daily 23:45 in UTC, cut by UNTIL, then made floating with its end left in UTC's form: on a PC in New York
+    // its last time is the evening of the day written, a moment after the one that UNTIL names.
+    const auto table = walks_of(9590, 23);
+    walk_on_every_pc(table.as_array()->back());
 }
 
 } // namespace

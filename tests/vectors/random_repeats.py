@@ -236,11 +236,11 @@ class Series:
 
     The rule is expanded on wall times, where the format defines it, never on fixed offsets. DTSTART is
     always the first occurrence and counts as one towards COUNT. UNTIL is inclusive and compared as an
-    instant; a date bounds the whole of its day. EXDATE and RECURRENCE-ID are matched by instant, RDATE
-    adds its starts whatever the rule's end. A yearly rule's days of the month without months of its own are
-    in the month of DTSTART, as libical and Tavix read it; dateutil takes every month of the year.
-    (The format leaves that open: what a rule does not say comes from DTSTART, and BYMONTHDAY expands
-    a year.)"""
+    instant (a floating series' end in UTC's form as its later reading); a date bounds the whole of its
+    day. EXDATE and RECURRENCE-ID are matched by instant, RDATE adds its starts whatever the rule's end.
+    A yearly rule's days of the month without months of its own are in the month of DTSTART, as libical
+    and Tavix read it; dateutil takes every month of the year. (The format leaves that open: what a rule
+    does not say comes from DTSTART, and BYMONTHDAY expands a year.)"""
 
     def __init__(self, events, pc):
         """The events that share a UID."""
@@ -298,6 +298,12 @@ class Series:
         wall = dt.datetime.strptime(until.rstrip("Z"), "%Y%m%dT%H%M%S")
         if self.start.kind == "date":
             return dt.datetime.combine(wall.date(), dt.time())
+        if self.start.kind == "floating" and until.endswith("Z"):
+            # Against the format, which writes a floating series' end floating too. Both independent readers
+            # take the time as written on the PC's clock; files of the format's older form, which wrote every
+            # end in UTC, name the moment of the last start on their writer's clock. The series ends at the
+            # later of the two, as Tavix ends it, so that neither reading's last time is lost.
+            return max(self.instant(wall), self.instant(wall, True))
         return self.instant(wall, until.endswith("Z"))
 
     def occurrences(self):
