@@ -2,13 +2,21 @@ import { expect, test } from 'vitest';
 import { expectFocus, focusIn, tabTo } from './harness/focus';
 import { onDay, startTavix, type Page } from './harness/journey';
 
+/**
+ * Dentist, today at 11:00, its alert already dismissed: at any hour of the day no alert window comes up over the
+ * main window and takes the clicks and keys meant for it.
+ */
+const dentist = {
+  Title: 'Dentist',
+  Due: onDay(0, '11:00'),
+  Status: 'Overdue',
+  Alerted: onDay(0, '11:00'),
+};
+
 /** The main window with two reminders in the List, Dentist first. */
 async function startWithTwoRows(): Promise<Page> {
   const app = await startTavix({
-    items: [
-      { Title: 'Dentist', Due: onDay(0, '11:00') },
-      { Title: 'Buy soil', Due: onDay(1, '09:00') },
-    ],
+    items: [dentist, { Title: 'Buy soil', Due: onDay(1, '09:00') }],
   });
   const main = await app.window('main');
   await main.waitForText('Dentist');
@@ -59,7 +67,7 @@ test.each(['Menu', 'shift+F10'])(
   'in Arabic %s opens the menu of the focused row or chip, as the window is laid out from the right',
   async (key) => {
     const app = await startTavix({
-      items: [{ Title: 'Dentist', Due: onDay(0, '11:00') }],
+      items: [dentist],
       settings: { Language: 'ar' },
     });
     const main = await app.window('main');
