@@ -204,6 +204,11 @@ UPDATE people SET offer = lower(hex(randomblob(16)));
 -- Its owner took someone off it, and none of the owner's devices has given it a new key since.
 ALTER TABLE shares ADD COLUMN rekey_due INTEGER NOT NULL DEFAULT 0;
 )sql",
+    R"sql(
+-- The hash of the device key that signed the session in, which ending it makes a stranger again. None was kept for a
+-- session made before.
+ALTER TABLE sessions ADD COLUMN key_hash TEXT NOT NULL DEFAULT '';
+)sql",
 };
 
 constexpr auto schema_version = static_cast<std::int64_t>(1 + upgrades.size());

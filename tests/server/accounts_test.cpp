@@ -83,7 +83,8 @@ TEST_F(Accounts, AtTheDeviceLimitATicketSignsOneOut)
 }
 
 // Signing in and signing that device out again, round after round, keeps only the newest of what it leaves: the
-// marks that tell a device it was signed out from another, and the devices that the account knows.
+// marks that tell a device it was signed out from another, and the devices that the account knows (those that
+// signed themselves out; one signed out from another is known no more).
 TEST_F(Accounts, KeepsTheNewestDevicesSignedOutAndKnownWhateverTheRounds)
 {
     constexpr int rounds = 130;
@@ -92,6 +93,7 @@ TEST_F(Accounts, KeepsTheNewestDevicesSignedOutAndKnownWhateverTheRounds)
         ended.push_back(sign_in(email));
         const auto here = post("sessions", json::Object{{"do", "list"}}, ended.back()).body.at(0)["id"];
         ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", here}}, ann).status, Status::Ok);
+        ASSERT_EQ(post("signout", json::Object{}, sign_in(email)).status, Status::Ok);
         clock.advance(1s);
     }
     for (int round = 0; round < rounds; ++round) {
@@ -150,7 +152,7 @@ TEST_F(Accounts, TheDataOfTheVersionBeforeDeviceKeysStillSignsIn)
 {
     Database(folder.path() / "tavix.db")
         .script("DROP TABLE known_devices; DROP TABLE deleted_accounts; ALTER TABLE people DROP COLUMN offer; "
-                "ALTER TABLE shares DROP COLUMN rekey_due; "
+                "ALTER TABLE shares DROP COLUMN rekey_due; ALTER TABLE sessions DROP COLUMN key_hash; "
                 "PRAGMA user_version = 1");
     Service reopened{{.data = folder.path(), .public_url = "http://localhost:1"}, clock};
     const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
