@@ -38,7 +38,8 @@ json::Array devices_of(Call& call, std::string_view account)
 
 /// `ended` holds when it was ended (a mark of an older server holds 1), so that the oldest marks are the ones to go.
 /// A device signed out from another is no longer the person's, as a stolen one isn't: its key is a stranger's again,
-/// unless it holds another session of the account, until it signs in.
+/// unless it holds another session of the account, until it signs in; and an approval that it asked for or was giving,
+/// which it can no longer finish, goes, so that no other device is asked to approve it or is held back by it.
 void end_session(Call& call, const std::string& account, std::string_view id)
 {
     const auto key = call.db.one<std::string>(
@@ -49,6 +50,8 @@ void end_session(Call& call, const std::string& account, std::string_view id)
                     "(SELECT 1 FROM sessions WHERE account = ?1 AND key_hash = ?2 AND NOT ended)",
                     account, *key);
     }
+    if (key && call.db.run("DELETE FROM key_asks WHERE account = ?1 AND ?2 IN (asker, approver)", account, id) > 0)
+        call.signal(account, Signal::key_ask);
     call.db.run("DELETE FROM sessions WHERE account = ?1 AND ended AND id NOT IN "
                 "(SELECT id FROM sessions WHERE account = ?1 AND ended ORDER BY ended DESC, rowid DESC LIMIT ?2)",
                 account, most_ended_sessions);
