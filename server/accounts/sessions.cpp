@@ -37,10 +37,21 @@ json::Array devices_of(Call& call, std::string_view account)
 }
 
 /// `ended` holds when it was ended (a mark of an older server holds 1), so that the oldest marks are the ones to go.
+/// A device signed out from another is no longer the person's, as a stolen one isn't: its key is a stranger's again,
+/// unless it holds another session of the account, until it signs in; and an approval that it asked for or was giving,
+/// which it can no longer finish, goes, so that no other device is asked to approve it or is held back by it.
 void end_session(Call& call, const std::string& account, std::string_view id)
 {
-    call.db.run("UPDATE sessions SET ended = ? WHERE account = ? AND id = ? AND id != ? AND NOT ended", call.now,
-                account, id, call.session.id);
+    const auto key = call.db.one<std::string>(
+        "UPDATE sessions SET ended = ? WHERE account = ? AND id = ? AND id != ? AND NOT ended RETURNING key_hash",
+        call.now, account, id, call.session.id);
+    if (key && !key->empty()) {
+        call.db.run("DELETE FROM known_devices WHERE account = ?1 AND key_hash = ?2 AND NOT EXISTS "
+                    "(SELECT 1 FROM sessions WHERE account = ?1 AND key_hash = ?2 AND NOT ended)",
+                    account, *key);
+    }
+    if (key && call.db.run("DELETE FROM key_asks WHERE account = ?1 AND ?2 IN (asker, approver)", account, id) > 0)
+        call.signal(account, Signal::key_ask);
     call.db.run("DELETE FROM sessions WHERE account = ?1 AND ended AND id NOT IN "
                 "(SELECT id FROM sessions WHERE account = ?1 AND ended ORDER BY ended DESC, rowid DESC LIMIT ?2)",
                 account, most_ended_sessions);
@@ -165,14 +176,14 @@ Response sign_in(Call& call, const Account& account, json::Object answer)
                 Status::Conflict};
     }
 
-    const auto token = fmt::format("{}.{}{}", account.id, random_id(), random_id());
-    call.db.run("INSERT INTO sessions (id, account, token_hash, name, agent, made, seen, expires) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                random_id(), account.id, hash_of(token), call.device.name, call.device.agent, call.now, call.now,
-                call.after(longest_silence));
     // However it signed in, by a new account, a reset or a passkey, its device key is then known to the account.
     // A device that signs in again goes on from the version that it was last given, which is kept.
     const auto key = call.own_device_key();
+    const auto token = fmt::format("{}.{}{}", account.id, random_id(), random_id());
+    call.db.run("INSERT INTO sessions (id, account, token_hash, name, agent, made, seen, expires, key_hash) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                random_id(), account.id, hash_of(token), call.device.name, call.device.agent, call.now, call.now,
+                call.after(longest_silence), key);
     call.db.run("INSERT INTO known_devices (account, key_hash, seen, heard) VALUES (?, ?, ?, 0) "
                 "ON CONFLICT DO UPDATE SET seen = excluded.seen",
                 account.id, key, call.now);

@@ -85,7 +85,8 @@ void count_offer(Call& call, const Person& person)
 
 std::vector<Person> places_of(Call& call, const Account& account)
 {
-    return call.db.all<Person>("SELECT * FROM people WHERE email = ? ORDER BY rowid", account.email);
+    return call.db.all<Person>("SELECT * FROM people WHERE email = ? AND (wrapped != '' OR key != '') ORDER BY rowid",
+                               account.email);
 }
 
 std::vector<std::string> holders_of(Call& call, const Share& share)

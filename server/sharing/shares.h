@@ -66,7 +66,7 @@ void offer_room_made(Call& call, const Person& person);
 /// Notes the share's key handed to a person who has not subscribed, which their devices announce.
 void count_offer(Call& call, const Person& person);
 
-/// The account's places in other people's shares.
+/// The account's places in other people's shares: those offered to it or subscribed to, not listings alone.
 std::vector<Person> places_of(Call& call, const Account& account);
 
 /// The accounts that hold the share's items: the owner and those who have joined.

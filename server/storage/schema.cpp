@@ -204,13 +204,20 @@ UPDATE people SET offer = lower(hex(randomblob(16)));
 -- Its owner took someone off it, and none of the owner's devices has given it a new key since.
 ALTER TABLE shares ADD COLUMN rekey_due INTEGER NOT NULL DEFAULT 0;
 )sql",
+    R"sql(
+-- The hash of the device key that signed the session in, which ending it makes a stranger again. None was kept for a
+-- session made before.
+ALTER TABLE sessions ADD COLUMN key_hash TEXT NOT NULL DEFAULT '';
+)sql",
 };
 
 constexpr auto schema_version = static_cast<std::int64_t>(1 + upgrades.size());
 
-/// Every request first sweeps out what has run out (a session taking its notes and asks with it), and every sign-in
-/// lists the account's sessions: without these, each would read whole tables, and a stranger who asks for codes or
-/// makes accounts by the thousand would slow every request down with them. They change nothing that is stored, so a
+/// Every request first sweeps out what has run out (a session taking its notes and asks with it), every sign-in
+/// lists the account's sessions, and every sync and list of shares reads the labels offered to the person: without
+/// these, each would read whole tables, and a stranger who asks for codes or makes accounts by the thousand, or lists
+/// someone's address on labels by the hundred thousand (which anyone may do, offering none), would slow every request
+/// down with them. They change nothing that is stored, so a
 /// server of any version may find them, and they are made at each start rather than by an upgrade.
 constexpr auto lookup_indexes = R"sql(
 CREATE INDEX IF NOT EXISTS sessions_by_account ON sessions (account);
@@ -223,6 +230,7 @@ CREATE INDEX IF NOT EXISTS reset_notes_by_reader ON reset_notes (reader);
 CREATE INDEX IF NOT EXISTS invitations_by_expiry ON invitations (expires);
 CREATE INDEX IF NOT EXISTS exports_by_expiry ON exports (expires);
 CREATE INDEX IF NOT EXISTS deleted_accounts_by_expiry ON deleted_accounts (expires);
+CREATE INDEX IF NOT EXISTS people_offered_or_joined ON people (email) WHERE wrapped != '' OR key != '';
 )sql";
 
 /// How long a device stays known without signing in or syncing.

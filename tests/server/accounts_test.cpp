@@ -82,8 +82,33 @@ TEST_F(Accounts, AtTheDeviceLimitATicketSignsOneOut)
     EXPECT_EQ(post("replace", request).status, Status::Forbidden);
 }
 
+// An approval that a device signed out from another asked for, or was giving, can never end: another device is not
+// asked to approve a device that the person has just signed out, nor held back by one that no longer may approve.
+TEST_F(Accounts, ADeviceSignedOutFromAnotherTakesItsApprovalWithIt)
+{
+    for (const auto* const signed_out : {"asker", "approver"}) {
+        SCOPED_TRACE(signed_out);
+        const auto asker = sign_in(email);
+        const auto approver = sign_in(email);
+        const auto ask = post("keyask", json::Object{{"do", "ask"}, {"pledge", "p"}}, asker).body["id"];
+        const auto answer = [&](const Client& from) {
+            return post("keyask", json::Object{{"do", "answer"}, {"id", ask}, {"b", "b"}, {"nb", "n"}}, from).status;
+        };
+        const bool is_asker = signed_out == std::string_view("asker");
+        if (!is_asker) {
+            ASSERT_EQ(answer(approver), Status::Ok);
+        }
+
+        const auto id = post("sessions", json::Object{{"do", "list"}}, is_asker ? asker : approver).body.at(0)["id"];
+        ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", id}}, ann).status, Status::Ok);
+        EXPECT_EQ(post("keyask", json::Object{{"do", "get"}}, ann).body["ask"], nullptr);
+        EXPECT_EQ(answer(ann), Status::NotFound);
+    }
+}
+
 // Signing in and signing that device out again, round after round, keeps only the newest of what it leaves: the
-// marks that tell a device it was signed out from another, and the devices that the account knows.
+// marks that tell a device it was signed out from another, and the devices that the account knows (those that
+// signed themselves out; one signed out from another is known no more).
 TEST_F(Accounts, KeepsTheNewestDevicesSignedOutAndKnownWhateverTheRounds)
 {
     constexpr int rounds = 130;
@@ -92,6 +117,7 @@ TEST_F(Accounts, KeepsTheNewestDevicesSignedOutAndKnownWhateverTheRounds)
         ended.push_back(sign_in(email));
         const auto here = post("sessions", json::Object{{"do", "list"}}, ended.back()).body.at(0)["id"];
         ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", here}}, ann).status, Status::Ok);
+        ASSERT_EQ(post("signout", json::Object{}, sign_in(email)).status, Status::Ok);
         clock.advance(1s);
     }
     for (int round = 0; round < rounds; ++round) {
@@ -150,7 +176,7 @@ TEST_F(Accounts, TheDataOfTheVersionBeforeDeviceKeysStillSignsIn)
 {
     Database(folder.path() / "tavix.db")
         .script("DROP TABLE known_devices; DROP TABLE deleted_accounts; ALTER TABLE people DROP COLUMN offer; "
-                "ALTER TABLE shares DROP COLUMN rekey_due; "
+                "ALTER TABLE shares DROP COLUMN rekey_due; ALTER TABLE sessions DROP COLUMN key_hash; "
                 "PRAGMA user_version = 1");
     Service reopened{{.data = folder.path(), .public_url = "http://localhost:1"}, clock};
     const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");

@@ -1,6 +1,7 @@
 #include "server/sharing/calendar_labels.h"
 #include "server/sharing/membership.h"
 #include "server/sharing/shares.h"
+#include "server/storage/database.h"
 #include "server_rig.h"
 
 namespace tavix::server {
@@ -468,6 +469,38 @@ TEST_F(Sharing, TheOffersWaitingForOnePersonAreBoundedWhoeverSendsThem)
     EXPECT_EQ(offer(stranger, 1, share_id(1'000)).status, Status::Ok);
     EXPECT_EQ(offer(stranger, 2, share_id(1'001)).status, Status::Conflict);
     EXPECT_EQ(offers(), most_offers_waiting + 1) << "the one subscribed to and those waiting";
+}
+
+// Anyone may list an address on labels of theirs, as many as they like, offering it none: the listed person's syncs and
+// shares are read without them, or every one would take longer with each listing (and the server answers one request
+// at a time, so everyone else would wait too).
+TEST_F(Sharing, ListingsThatOfferNothingCostThePersonNothing)
+{
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    ASSERT_EQ(offer(owner, 1, SHARE_ID).status, Status::Ok);
+    constexpr int listings = 100'000;
+    Database(folder.path() / "tavix.db")
+        .run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?2) "
+             "INSERT INTO shares (id, owner, label, public, mode, key, kid, link, name, color) "
+             "SELECT printf('%022d', i), ?1, i, 0, 'view', 'k', 'k', 'l', 'n', '' FROM n",
+             stranger.account(), listings);
+    Database(folder.path() / "tavix.db")
+        .run("INSERT INTO people (share, email, offer) SELECT id, 'bob@example.org', id FROM shares WHERE owner = ?",
+             stranger.account());
+
+    const auto quickest = [&](Client& client) {
+        auto best = std::chrono::steady_clock::duration::max();
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            sync(client);
+            act(client, "list");
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+        }
+        return best;
+    };
+    EXPECT_LT(quickest(member), 3 * quickest(owner) + 10ms);
+    EXPECT_EQ(offers(), 1);
+    EXPECT_EQ(sync(member)["Invites"], 1);
 }
 
 // Each offer is announced on the person's devices, a label offered again after it was taken back too.

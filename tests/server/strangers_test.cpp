@@ -627,6 +627,47 @@ TEST_F(Strangers, OnlyAKeyThatThisServerGaveMakesADeviceKnown)
     EXPECT_FALSE(bytes.contains(home_key.substr(0, 22)));
 }
 
+// A device that the person signed out from another, say a laptop that was stolen, is no longer theirs: it keeps none
+// of what a known device may do until it signs in again.
+TEST_F(Strangers, ADeviceSignedOutFromAnotherIsAStrangerUntilItSignsInAgain)
+{
+    server = &mailing;
+    constexpr auto email = "ann@example.org";
+    Sender home{"home"};
+    sign_up_from(home, email);
+    Sender laptop{"laptop"};
+    ASSERT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok);
+    const auto devices = from(home, "sessions", json::Object{{"do", "list"}}).answer.body;
+    for (const auto& device : *devices.as_array()) {
+        if (device["name"] == "laptop") {
+            ASSERT_EQ(from(home, "sessions", json::Object{{"do", "out"}, {"id", device["id"]}}).answer.status,
+                      Status::Ok);
+        }
+    }
+    const auto strangers_try = [&] {
+        for (int stranger = 0; stranger < 12; ++stranger)
+            from(Sender{fmt::format("stranger {}", stranger)}, "signin", password(email, "wrong"));
+    };
+
+    // It has the person mailed no more reset codes than a stranger could, each of which replaces the last.
+    clock.advance(1h); // the sign-up's code counts no more
+    int mailed = 0;
+    for (int minute = 0; minute < 60; ++minute, clock.advance(1min))
+        mailed += from(laptop, "resetcode", json::Object{{"email", email}}).answer.status == Status::Ok;
+    EXPECT_EQ(mailed, 5);
+
+    // It takes its turn among strangers, while the devices still signed in skip them.
+    strangers_try();
+    EXPECT_EQ(sign_in_from(laptop, email, "right").status, Status::TooOften);
+    EXPECT_EQ(sign_in_from(home, email, "right").status, Status::Ok);
+
+    // Signed in again, it is the account's once more.
+    clock.advance(10min);
+    EXPECT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok);
+    strangers_try();
+    EXPECT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok);
+}
+
 TEST_F(Strangers, SignUpsOfMadeUpAddressesCostNoMoreMailsOrAccountsThanTheLimit)
 {
     for (const bool mails : {true, false}) {
