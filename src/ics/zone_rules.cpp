@@ -164,6 +164,14 @@ bool ZoneRules::is_one_set_of_rules() const
            });
 }
 
+bool ZoneRules::begins_within(Years years) const
+{
+    if (!m_earliest_onset)
+        return false;
+    const auto year = m_earliest_onset->time.year();
+    return year >= years.first && year <= years.last && m_earliest_onset->offset != m_before_earliest;
+}
+
 std::vector<DateTime> ZoneRules::changes_in(std::int64_t year) const
 {
     std::vector<DateTime> changes;

@@ -41,6 +41,10 @@ public:
     /// the first offset, makes it a description of those years alone.
     bool is_one_set_of_rules() const;
 
+    /// Whether its earliest onset falls in those years and changes the offset: the first change of a
+    /// description cut down to the times of some events, rather than the date from which its rules run.
+    bool begins_within(Years years) const;
+
     /// The same for any two descriptions that say the same, however they are named.
     const std::string& key() const { return m_key; }
 

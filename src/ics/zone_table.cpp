@@ -53,6 +53,29 @@ std::vector<Sample> samples_of(const ZoneRules& rules, Years years)
     return samples;
 }
 
+/// The samples of a description that dates its changes, from an hour before the first change of
+/// offset that it makes in those years to an hour after the last: none when it makes none there.
+std::vector<Sample> samples_within_changes(const ZoneRules& rules, Years years)
+{
+    std::optional<DateTime> first;
+    std::optional<DateTime> last;
+    for (auto year = years.first; year <= years.last; ++year) {
+        for (const auto change : rules.changes_in(year)) {
+            if (rules.offset_at(change - seconds_per_hour) == rules.offset_at(change + seconds_per_hour))
+                continue;
+            first = std::min(first.value_or(change), change);
+            last = std::max(last.value_or(change), change);
+        }
+    }
+    if (!first)
+        return {};
+    auto samples = samples_of(rules, years);
+    std::erase_if(samples, [&](const Sample& sample) {
+        return sample.local < *first - seconds_per_hour || sample.local > *last + seconds_per_hour;
+    });
+    return samples;
+}
+
 /// The same of a zone of the database.
 std::vector<Sample> samples_of(zones::Zone zone, Years years)
 {
@@ -239,14 +262,23 @@ std::size_t ZoneTable::take_counted_starts(std::size_t wanted) const
 
 /// Descriptions that mail programs write from the year 1601 may give only the present rules, which
 /// then fit no zone in the years of an older series. One that dates its changes is exact for the years
-/// that it covers, and held against those alone.
+/// that it covers, and held against those alone. Calendar servers cut such a description down to the
+/// changes around the times of their events, some to a single change in those years, so that past its
+/// last change there, or before its first, it need not keep the clock of any zone: it is then held
+/// against the stretch between them.
 std::optional<zones::Zone> ZoneTable::described_zone(const Own& own, std::string_view tzid, Years years) const
 {
     const auto over = [&](Years matched) {
         return Samples{own.rules.key(), matched, [&own, matched] { return samples_of(own.rules, matched); }};
     };
     auto zone = matching_zone(over(years), tzid);
-    if (!zone && years.first < m_this_year && own.rules.is_one_set_of_rules())
+    const bool one_set = own.rules.is_one_set_of_rules();
+    if (!zone && (!one_set || own.rules.begins_within(years))) {
+        const auto within_changes = own.rules.key() + " within its changes";
+        zone = matching_zone(
+            Samples{within_changes, years, [&own, years] { return samples_within_changes(own.rules, years); }}, tzid);
+    }
+    if (!zone && one_set && years.first < m_this_year)
         zone = matching_zone(over({m_this_year, m_this_year + years.last - years.first}), tzid);
     return zone;
 }

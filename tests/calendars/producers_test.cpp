@@ -190,6 +190,10 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         {"zones_named_by_cities", and_around_the_world("Asia/Tokyo")},
         // Dates and times whose VALUE says the other kind, which every reader takes by their form.
         {"values_against_their_forms", around_the_world},
+        // Zones described by a calendar server only from their changes around the times of the events,
+        // so that past the last of them in the series' last year they keep no zone's clock. The
+        // independent reader takes the offset after a description's only change for the times before it.
+        {"zones_cut_to_their_events", around_the_world, "zones_cut_to_their_events.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {

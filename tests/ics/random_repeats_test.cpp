@@ -100,9 +100,12 @@ Ours our_occurrences(std::span<const core::Item> items, zones::Zone pc_zone, boo
                 continue;
             }
             const auto instant = zones::zone_to_utc(zone, *start).value();
+            // Written, an occurrence whose start the clock skips lasts its length in real time from
+            // the time that it is moved to, where we keep its end on the clock.
+            const auto skipped = zone.clock_at(instant) != span.start;
+            const auto end = as_written && skipped ? std::string("~") : utc_text(zone, span.end);
             if (instant >= window_start && instant < window_end)
-                ours.occurrences.push_back(
-                    titled(fmt::format("{} {}", utc_text(zone, span.start), utc_text(zone, span.end))));
+                ours.occurrences.push_back(titled(fmt::format("{} {}", utc_text(zone, span.start), end)));
         }
     }
     std::ranges::sort(ours.occurrences);
@@ -144,6 +147,21 @@ void without_ends_over_changes(std::vector<std::string>& ours, const std::vector
             occurrence = start + " ~" + title;
     }
     std::ranges::sort(ours);
+}
+
+/// Leaves out the reader's ends where ours are unsure ("~").
+void without_unsure_ends(const std::vector<std::string>& ours, std::vector<std::string>& expected)
+{
+    for (const auto& occurrence : ours) {
+        const auto start = occurrence.substr(0, occurrence.find(' ') + 1);
+        if (!occurrence.substr(start.size()).starts_with('~'))
+            continue;
+        for (auto& theirs : expected) {
+            if (theirs.starts_with(start))
+                theirs = start + "~" + theirs.substr(std::min(theirs.find(' ', start.size()), theirs.size()));
+        }
+    }
+    std::ranges::sort(expected);
 }
 
 /// Leaves out the reader's alarms where ours are unsure ("~"): all of an occurrence's (" alarms ~"), or
@@ -252,6 +270,7 @@ void expect_the_same_when_written(const std::vector<std::vector<core::Item>>& al
         std::erase_if(ours.occurrences, is_before);
         auto expected = texts_of((*theirs.as_array())[series]["pcs"][pc]);
         std::erase_if(expected, is_before);
+        without_unsure_ends(ours.occurrences, expected);
         without_unsure_alarms(ours.occurrences, expected);
         expect_the_same(ours, expected, fmt::format("written on a PC in {}\n{}", pc, written[series]));
     }

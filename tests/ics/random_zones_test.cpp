@@ -803,6 +803,12 @@ TEST(RandomZones, KeepTheTimesOfTheCasesThatOnceCameOutWrong)
                      "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-2SU|END:DAYLIGHT|BEGIN:STANDARD|DTSTART:19701018T020000|"
                      "TZOFFSETFROM:-0200|TZOFFSETTO:-0300|RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-2SU|END:STANDARD",
                      event_of("DTSTART;TZID=Custom:20250325T090000|DTEND;TZID=Custom:20250325T100000", ":-P1D"))},
+        {"a series in one offset that dates its onsets, which change nothing",
+         calendar_of("BEGIN:STANDARD|DTSTART:20380101T010000|TZOFFSETFROM:+1030|TZOFFSETTO:+1030|END:STANDARD|"
+                     "BEGIN:STANDARD|DTSTART:20500101T010000|TZOFFSETFROM:+1030|TZOFFSETTO:+1030|END:STANDARD",
+                     event_of("DTSTART;TZID=Custom:20380216T223000|DTEND;TZID=Custom:20380217T010000|"
+                              "RRULE:FREQ=DAILY;INTERVAL=3;COUNT=30",
+                              ":-P4D"))},
         {"a monthly series on the 1st, which is the last day of the month before on the clock kept",
          calendar_of(one_offset, event_of("DTSTART;TZID=Custom:20250601T083000|DTEND;TZID=Custom:20250601T093000|"
                                           "RRULE:FREQ=MONTHLY;COUNT=8"))},

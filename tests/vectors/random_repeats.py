@@ -456,6 +456,9 @@ CASES = [
     # make an hour longer than the others.
     ("monthly for 25 hours from the night the clocks go back", "DTSTART;TZID=Australia/Sydney:20240407T000000",
      "FREQ=MONTHLY;COUNT=12", ["DURATION:PT1500M"]),
+    # Written back by us as its occurrences, from a start that the clock skips.
+    ("on three weekdays from a start that the clocks going on skip", "DTSTART;TZID=America/New_York:20250309T023000",
+     "FREQ=WEEKLY;BYDAY=TH,MO,WE;COUNT=30", ["DURATION:PT60M"]),
     # Where python3-recurring-ical-events goes wrong.
     ("a count whose start is not the rule's", "DTSTART;TZID=Europe/London:20250223T000000",
      "FREQ=MONTHLY;BYMONTHDAY=13;COUNT=19", ["DURATION:PT30M"]),
