@@ -59,6 +59,8 @@ Reply get(Call& call, std::string_view path)
 {
     if (path == "/invite")
         return guest_file("index.html");
+    if (path == "/invite/texts.json")
+        return guest_texts();
     const auto steps = text::split(path, '/');
     if (steps.size() == 3 && path.starts_with("/invite/"))
         return guest_file(steps[2]);

@@ -16,6 +16,42 @@ const answerButtons = [...document.querySelectorAll('.answers button')];
 /** The page's texts in the language of who invites; they come with the event. */
 let texts = {};
 
+function speak(lang) {
+  document.documentElement.lang = lang;
+  document.documentElement.dir = lang === 'ar' ? 'rtl' : 'ltr';
+}
+
+/**
+ * The first of the browser's languages that Tavix speaks, near enough: a Chinese in traditional
+ * script (Taiwan, Hong Kong, Macau) takes Tavix's traditional Chinese, any Portuguese the Brazilian.
+ */
+function browserLanguage(codes) {
+  for (const tag of navigator.languages ?? [navigator.language]) {
+    const wanted = String(tag).toLowerCase();
+    const exact = codes.find((code) => code.toLowerCase() === wanted);
+    if (exact) return exact;
+    const [primary, ...rest] = wanted.split('-');
+    if (primary === 'zh') {
+      return rest.some((part) => ['hant', 'tw', 'hk', 'mo'].includes(part)) ? 'zh-TW' : 'zh-CN';
+    }
+    const near = codes.find((code) => code.toLowerCase().split('-')[0] === primary);
+    if (near) return near;
+  }
+  return 'en';
+}
+
+/** Without an event, nothing says the inviter's language: the guest is told in their own. */
+async function learnGuestLanguage() {
+  try {
+    const languages = await (await fetch('/invite/texts.json')).json();
+    const lang = browserLanguage(Object.keys(languages));
+    texts = languages[lang] ?? {};
+    speak(lang);
+  } catch {
+    // Unreachable, the server leaves the page in English.
+  }
+}
+
 function translate(key, value = '') {
   return String(texts[key] ?? key).replace('{0}', () => value);
 }
@@ -107,8 +143,7 @@ function whenText({ start, end, allDay, lang }) {
 
 function showEvent(event) {
   texts = event.texts ?? {};
-  document.documentElement.lang = event.lang;
-  document.documentElement.dir = event.lang === 'ar' ? 'rtl' : 'ltr';
+  speak(event.lang);
   document.title = event.title;
 
   for (const labelled of document.querySelectorAll('[data-text]')) {
@@ -178,7 +213,8 @@ for (const button of answerButtons) {
 }
 addEventListener('hashchange', () => location.reload());
 
-openInvitation().then((problem) => {
-  element('problem').textContent = problem ?? '';
+openInvitation().then(async (problem) => {
+  if (problem) await learnGuestLanguage();
+  element('problem').textContent = problem ? translate(problem) : '';
   element('problem').hidden = !problem;
 });

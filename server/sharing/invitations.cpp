@@ -1,6 +1,9 @@
 // Invitations by link. The event and the answers are sealed with a key that only the link carries.
 
+#include "labels/translate.h"
 #include "server/routes.h"
+
+#include <array>
 
 namespace tavix::server {
 
@@ -12,6 +15,14 @@ constexpr std::chrono::days kept_after_end{30};
 constexpr std::size_t longest_reply = 2000;
 constexpr std::int64_t most_replies = 500;
 constexpr int most_replies_at_once = 60;
+
+/// Until the event comes, with the inviter's language and its texts, the page can only speak the guest's own.
+constexpr std::array<std::string_view, 4> texts_before_the_event{
+    "This invitation has ended, or its link was stopped.",
+    "That link's end, from # on, doesn't open it: copy it whole.",
+    "Couldn't reach the server: check the connection.",
+    "The server is busy: try again in a minute.",
+};
 
 Reply invite(Call& call)
 {
@@ -73,6 +84,21 @@ Reply guest(Call& call)
 }
 
 } // namespace
+
+Reply guest_texts()
+{
+    const auto spoken = labels::current_language();
+    json::Object languages;
+    for (const auto code : language_codes) {
+        labels::set_current_language(*language_from_code(code));
+        json::Object texts;
+        for (const auto key : texts_before_the_event)
+            texts[key] = labels::tr(key);
+        languages[code] = std::move(texts);
+    }
+    labels::set_current_language(spoken);
+    return languages;
+}
 
 Routes invitation_routes()
 {

@@ -150,7 +150,7 @@ std::string repeat_sentence(const Item& item)
     case Repeat::None:
     case Repeat::Weekdays: break;
     }
-    return text::lower(repeat_kind_text(item.repeat));
+    return lowercase_first(std::string(repeat_kind_text(item.repeat)));
 }
 
 std::string repeat_end_text(const Item& item, Count count)

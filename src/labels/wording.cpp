@@ -88,4 +88,11 @@ std::string capitalize_first(std::string text)
     return text;
 }
 
+std::string lowercase_first(std::string text)
+{
+    const auto first = utf8::prefix(text, 1);
+    text.replace(0, first.size(), tavix::text::lower(first));
+    return text;
+}
+
 } // namespace tavix::labels

@@ -29,4 +29,8 @@ std::string ordinal(int number, Gender gender = Gender::Masculine, OrdinalPlace 
 /// Sentences are built from pieces in lower case; this starts one.
 std::string capitalize_first(std::string text);
 
+/// A text written to stand first ("Every weekday") as a piece of a sentence: only its first letter is made small,
+/// since the rest is written as the language writes it inside one ("jeden Werktag").
+std::string lowercase_first(std::string text);
+
 } // namespace tavix::labels

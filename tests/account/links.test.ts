@@ -44,12 +44,13 @@ it('carries an export to another account, until its link is deleted', async ({ w
   await expect(fetchExportLink(open.url)).rejects.toThrow('That link has run out');
 });
 
-/** Opens the guest page as the server serves it, in a browser with storage of its own. */
-async function visit(url: string) {
+/** Opens the guest page as the server serves it, in a browser with storage of its own that prefers these languages. */
+async function visit(url: string, languages = ['en-US', 'en']) {
   const served = async (path: string) => (await fetch(new URL(path, url))).text();
   const { window } = new JSDOM(await served(url), { url, runScripts: 'outside-only' });
   const { document } = window;
   Object.defineProperty(window, 'crypto', { value: crypto });
+  Object.defineProperty(window.navigator, 'languages', { value: languages });
   Object.assign(window, {
     TextEncoder,
     TextDecoder,
@@ -119,6 +120,43 @@ it('invites guests by a link, and reads their sealed answers', async ({ world })
   expect((await visit(url)).text('problem')).toBe(
     'This invitation has ended, or its link was stopped.',
   );
+});
+
+it('tells a guest whose link opens no event why in their own language', async ({ world }) => {
+  const ann = await world.person('ann');
+  await ann.add('Picnic', { event: true });
+  const event = await ann.invoke<Sendable>('send', { id: (await ann.row('Picnic')).id, at: null });
+  const account = await ann.account();
+  const { url, link } = await publishInvitation(
+    account,
+    invitedEvent(event, 'Ann'),
+    event.expires,
+    '',
+  );
+  const cut = "That link's end, from # on, doesn't open it: copy it whole.";
+  expect((await visit(url.slice(0, -4), ['ja-JP'])).text('problem')).toBe(
+    languageOf('ja').texts[cut],
+  );
+
+  await stopInvitation(account, link);
+  const ended = 'This invitation has ended, or its link was stopped.';
+  const browsers: [string[], string][] = [
+    [['de-AT', 'en'], 'de'],
+    [['nl-NL', 'fr-CA'], 'fr'],
+    [['pt-PT'], 'pt-BR'],
+    [['zh-HK'], 'zh-TW'],
+    [['zh'], 'zh-CN'],
+    [['ar-EG'], 'ar'],
+    [['nl-NL'], 'en'],
+  ];
+  for (const [languages, code] of browsers) {
+    const guest = await visit(url, languages);
+    expect(guest.text('problem'), languages.join()).toBe(
+      code === 'en' ? ended : languageOf(code).texts[ended],
+    );
+    expect(guest.document.documentElement.lang).toBe(code);
+  }
+  expect((await visit(url, ['ar'])).document.documentElement.dir).toBe('rtl');
 });
 
 it.sequential(

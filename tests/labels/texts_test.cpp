@@ -351,7 +351,8 @@ TEST(RepeatTexts, GiveATagAndASentence)
 
     const Conventions german(Language::German);
     EXPECT_EQ(repeat_tag(item("2026-03-15", R"("Repeat":"Monthly","Nth":[15,"Day"])")), "am 15.");
-    EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden werktag");
+    // A kind's name stands in a sentence with only its first letter made small: German nouns keep their capital.
+    EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden Werktag");
 }
 
 TEST(RepeatTexts, WordTheUsualRulesAsDocumented)
