@@ -45,37 +45,40 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterTheyWereHeldBack)
     // Up at 10:00, to come back twice five minutes apart, left up or snoozed for ten minutes at 10:01, and held back
     // until 14:00: the PC sleeps, the session is locked or the program is closed. At 14:00 the alert comes up as soon
     // as it can and then back twice, though the program restarts between (at 14:02, and its window comes back then).
-    const std::function<void(AlertRig&)> away[] = {
-        [](AlertRig& rig) { rig.set_now("2026-03-02T14:00:00"); },
-        [](AlertRig& rig) {
+    const std::function<void(AlertRig&, Instant)> away[] = {
+        [](AlertRig& rig, Instant back) { rig.clock().set(back); },
+        [](AlertRig& rig, Instant back) {
             rig.desktop().session.locked = true;
-            for (; rig.clock().now() < zones::utc_instant(at("2026-03-02T14:00")); rig.advance(1min))
+            for (; rig.clock().now() < back; rig.advance(1min))
                 EXPECT_EQ(rig.tick(), 0);
             rig.desktop().session.locked = false;
         },
-        [](AlertRig& rig) { rig.restart([&] { rig.clock().set(zones::utc_instant(at("2026-03-02T14:00"))); }); },
+        [](AlertRig& rig, Instant back) { rig.restart([&] { rig.clock().set(back); }); },
     };
-    for (const bool snoozed : {false, true}) {
-        for (const bool restarts : {false, true}) {
-            for (int road = 0; road < std::ssize(away); ++road) {
-                AlertRig rig("2026-03-02T10:00:00");
-                rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
-                EXPECT_EQ(rig.tick(), 1);
-                rig.advance(1min);
-                EXPECT_EQ(rig.tick(), 0);
-                if (snoozed)
-                    must(rig.answer("alert_snooze",
-                                    R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
-                away[road](rig);
-                std::vector<int> pops;
-                for (int minute = 0; minute <= 60; ++minute, rig.advance(1min)) {
-                    if (restarts && minute == 2)
-                        rig.restart();
-                    if (rig.tick() > 0)
-                        pops.push_back(minute);
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        const auto back = *zones::zone_to_utc(*zones::Zone::find(zone), at("2026-03-02T14:00"));
+        for (const bool snoozed : {false, true}) {
+            for (const bool restarts : {false, true}) {
+                for (int road = 0; road < std::ssize(away); ++road) {
+                    AlertRig rig("2026-03-02T10:00:00", zone);
+                    rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+                    EXPECT_EQ(rig.tick(), 1);
+                    rig.advance(1min);
+                    EXPECT_EQ(rig.tick(), 0);
+                    if (snoozed)
+                        must(rig.answer("alert_snooze",
+                                        R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+                    away[road](rig, back);
+                    std::vector<int> pops;
+                    for (int minute = 0; minute <= 60; ++minute, rig.advance(1min)) {
+                        if (restarts && minute == 2)
+                            rig.restart();
+                        if (rig.tick() > 0)
+                            pops.push_back(minute);
+                    }
+                    EXPECT_EQ(pops, (restarts ? std::vector{0, 2, 5, 10} : std::vector{0, 5, 10}))
+                        << zone << road << snoozed << restarts;
                 }
-                EXPECT_EQ(pops, (restarts ? std::vector{0, 2, 5, 10} : std::vector{0, 5, 10}))
-                    << road << snoozed << restarts;
             }
         }
     }
