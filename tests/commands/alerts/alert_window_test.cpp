@@ -82,6 +82,15 @@ TEST(AlertWindow, TellsTheNextTimeAsItComesWhereTheClockSkipsIt)
         EXPECT_EQ(rig.tick(), 1) << each.members;
         EXPECT_EQ(must(rig.answer("alert"))["next"], each.next) << each.pc << each.members;
     }
+
+    // Snoozed at 03:20 on 7 March until 03:00 the next day, it doesn't sleep through that day's time, which comes at
+    // 03:30; for 24 hours, it does.
+    AlertRig rig("2026-03-07T02:30:00", "America/New_York");
+    rig.add_item("2026-03-07T02:30", R"("Repeat":"Daily")");
+    rig.tick();
+    rig.set_now("2026-03-07T03:20:00");
+    EXPECT_EQ(must(rig.answer("snooze_past", choice("until", "", "3"))), "");
+    EXPECT_EQ(must(rig.answer("snooze_past", choice("hours", "24"))), "tomorrow at 03:30");
 }
 
 TEST(AlertWindow, SaysWhenAnEventThatStartsInTheHourTheClockSkippedBegins)
