@@ -32,6 +32,16 @@ struct AlertMoments {
         Instant at;
     };
     std::optional<BackFromSnooze> back_from_snooze;
+
+    /// When a persistent alert last came up and since when its returns are counted, as moments of real time: a clock
+    /// set back while the alert is up leaves its marks ahead as readings, so that nothing answered rings again, but
+    /// it doesn't hold back the returns. It stands while `Alerted` still reads `alerted`.
+    struct Returns {
+        DateTime alerted;
+        Instant up;
+        Instant counted_from;
+    };
+    std::optional<Returns> returns;
 };
 
 /// One element of the item list.

@@ -73,25 +73,48 @@ std::optional<DateTime> skipped_start(const Item& event, const ClockReading& clo
     return std::nullopt;
 }
 
-/// A persistent alert comes back every few minutes, a number of times after it first came up or came up again once
-/// its snooze ended. The minutes are real time, so the clock going on does not bring it back early. While a clock
-/// that was turned back repeats a stretch, the later time stands, as for all marks.
-bool comes_back(const store::ItemEntry& entry, const ClockReading& clock)
+/// Whether an alert that is up is to come back now, and whether that return is a whole interval late or more, held
+/// back by a sleep, a locked session, quiet hours or the program being closed; and since when its returns count.
+struct Return {
+    bool due = false;
+    bool late = false;
+    Instant counted_from{};
+};
+
+/// A persistent alert comes back every few minutes, a number of times after it first came up, came up again once its
+/// snooze ended, or came up late. The minutes are real time, so the clock going on does not bring it back early, nor
+/// does the clock set back hold it back. After a restart only its marks tell, and while a clock that was turned back
+/// repeats a stretch, the later time stands, as for all marks.
+Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
 {
     const auto& item = entry.item;
     if (!item.persistent || !item.alerted)
-        return false;
+        return {};
     const auto again = within_limits(item.again.value_or(store::default_again(item)));
+    const std::chrono::milliseconds every = std::chrono::minutes(again.every);
+    // Each return is a moment late; the half interval keeps that from costing the last one.
+    const auto limit = every * again.times + every / 2;
+    if (const auto& returns = entry.moments.returns; returns && returns->alerted == *item.alerted) {
+        const auto next = returns->up + every;
+        return {.due = next <= clock.instant && next <= returns->counted_from + limit,
+                .late = next + every <= clock.instant,
+                .counted_from = returns->counted_from};
+    }
     const auto later = [&](DateTime from, std::int64_t minutes) {
         return std::max(from + minutes * seconds_per_minute, core::minutes_earlier(from, -minutes, clock.zone));
     };
     auto first = std::max(item.snooze_until, item.fired).value_or(*item.alerted);
-    if (const auto& back = entry.moments.back_from_snooze; back && item.snooze_until == back->snooze_until)
-        first = std::max(first, clock.zone.clock_at(back->at));
+    auto first_moment = core::mark_moment(clock.zone, first, clock.instant).value_or(clock.instant);
+    if (const auto& back = entry.moments.back_from_snooze;
+        back && item.snooze_until == back->snooze_until && clock.zone.clock_at(back->at) > first) {
+        first = clock.zone.clock_at(back->at);
+        first_moment = back->at;
+    }
     const auto next = later(*item.alerted, again.every);
-    // Each return is a moment late; the half interval keeps that from costing the last one.
     const auto last = later(first, std::int64_t{again.times} * again.every) + again.every * seconds_per_minute / 2;
-    return next <= clock.now && next <= last;
+    return {.due = next <= clock.now && next <= last,
+            .late = later(next, again.every) <= clock.now,
+            .counted_from = first_moment};
 }
 
 /// An event's window stays up until it is answered, but its next occurrence is another appointment: its alert rings
@@ -204,7 +227,7 @@ bool alert_is_due(const store::ItemEntry& entry, const ClockReading& clock)
         if (item.is_event())
             return core::next_alert(item, item.alerted, now, clock.zone, clock.instant) || skipped_start(item, clock);
         return due_has_come(item, item.due, clock) || alerts_between(item, item.due, item.alerted, clock);
-    case Status::Due: return comes_back(entry, clock) || later_occurrence_alert(item, clock);
+    case Status::Due: return next_return(entry, clock).due || later_occurrence_alert(item, clock);
     case Status::Snoozed: return snooze_has_ended(item, clock, entry.moments.snooze_end);
     case Status::Done:
     case Status::Overdue: return false;
@@ -215,22 +238,28 @@ bool alert_is_due(const store::ItemEntry& entry, const ClockReading& clock)
 void raise_alert(store::ItemEntry& entry, const ClockReading& clock)
 {
     auto& item = entry.item;
-    if (item.status == Status::Snoozed && item.snooze_until)
+    const bool snoozed = item.status == Status::Snoozed;
+    if (snoozed && item.snooze_until)
         entry.moments.back_from_snooze = {.snooze_until = *item.snooze_until, .at = clock.instant};
-    const auto later = item.status == Status::Due || item.status == Status::Snoozed
-                           ? later_occurrence_alert(item, clock)
-                           : std::nullopt;
+    const auto later = item.status == Status::Due || snoozed ? later_occurrence_alert(item, clock) : std::nullopt;
+    const auto back = item.status == Status::Due && !later ? std::optional(next_return(entry, clock)) : std::nullopt;
     if (later) {
         item.fired = later;
         item.snooze_until.reset();
     } else if (item.status == Status::Pending) {
         item.fired = skipped_start(item, clock).value_or(clock.now);
+    } else if ((snoozed || (back && back->late)) && !item.is_event()) {
+        // Its returns count from now, as a reminder's `Fired` keeps over a restart; an event's names the occurrence.
+        item.fired = clock.now;
     }
     // A mark of the first pass through a repeated stretch, later on the clock, is earlier than now.
     if (item.alerted && core::mark_moment(clock.zone, *item.alerted, clock.instant) < clock.instant)
         item.alerted = clock.now;
     note_alerted(item, clock.now);
     item.status = Status::Due;
+    entry.moments.returns = {.alerted = *item.alerted,
+                             .up = clock.instant,
+                             .counted_from = back && !back->late ? back->counted_from : clock.instant};
 }
 
 DateTime note_alerted(Item& item, DateTime now)

@@ -68,7 +68,8 @@ std::string when_text(const core::Item& item, DateTime start, const ViewPrefs& p
     return when;
 }
 
-std::string next_text(const core::Item& item, DateTime start, DateTime now)
+/// The next time is told as its clock will show it: one that the clock skips comes as late as it went on.
+std::string next_text(const core::Item& item, DateTime start, DateTime now, zones::Zone pc_zone)
 {
     if (!item.repeats())
         return {};
@@ -77,7 +78,7 @@ std::string next_text(const core::Item& item, DateTime start, DateTime now)
         next = core::Occurrences(item, start + 1).next();
     else if (const auto after_done = core::next_after_done(item, now))
         next = after_done->due;
-    return next ? day_and_time_text(*next, Date(now), "Next: {0} at {1}")
+    return next ? day_and_time_text(core::due_ring(item, *next, pc_zone).time, Date(now), "Next: {0} at {1}")
                 : std::string(labels::tr("This is the last one"));
 }
 
@@ -95,7 +96,7 @@ Result<AlertView> alert(Context& context, const Caller& caller)
                    .description = item.description,
                    .location = item.event ? item.event->location : "",
                    .when = when_text(item, comes_at(item, start, now.pc_zone), view_prefs(context.store, now)),
-                   .next = next_text(item, start, item_now),
+                   .next = next_text(item, start, item_now, now.pc_zone),
                    .snooze_hour = two_digits(in_an_hour.hour()),
                    .snooze_minute = two_digits(in_an_hour.minute()),
                    .event = item.is_event(),

@@ -108,6 +108,18 @@ bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to
     return moved;
 }
 
+/// The clock set back while alerts are up moves the moments of their returns back with it, so they still come in real
+/// minutes, though their marks stay ahead.
+void keep_returns_in_real_time(store::ItemList& items, std::chrono::milliseconds set_back)
+{
+    for (auto& entry : items) {
+        if (auto& returns = entry.moments.returns) {
+            returns->up -= set_back;
+            returns->counted_from -= set_back;
+        }
+    }
+}
+
 /// What one look at the items did besides raising alerts.
 struct Look {
     /// Where the repeating reminders that the alerts thread moves on stood before.
@@ -272,6 +284,8 @@ bool AlertsThread::waits_for_sync()
     const bool slept = jump > std::chrono::milliseconds(std::chrono::minutes(1)).count();
     if (jump < -longest_clock_change * 1000)
         m_clock_put_back = true;
+    if (jump < -std::chrono::milliseconds(std::chrono::minutes(1)).count())
+        m_set_back += std::chrono::milliseconds(-jump);
     m_last_cycle = {steady, wall};
     if (starts || slept)
         m_sync_wait = {m_context.clock.steady(), m_context.sync.pulls()};
@@ -306,6 +320,9 @@ void AlertsThread::pop_alerts()
         log::lib.info("zone: {} after {}", now.pc_zone.name(), before->name());
         marks_moved = keep_alert_moments(items, *before, now.pc_zone, now.instant);
     }
+
+    if (const auto set_back = std::exchange(m_set_back, {}); set_back > std::chrono::milliseconds::zero())
+        keep_returns_in_real_time(items, set_back);
 
     Look look{.caught_up = m_caught_up, .clock_put_back = std::exchange(m_clock_put_back, false)};
     const bool quiet = is_quiet(store, now);

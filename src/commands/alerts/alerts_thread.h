@@ -57,6 +57,8 @@ private:
     CaughtUpItems m_caught_up;
     /// The clock was put back by more than a day since the last look at the items.
     bool m_clock_put_back = false;
+    /// How far the clock was set back since the last look at the items.
+    std::chrono::milliseconds m_set_back{};
 };
 
 } // namespace tavix::commands

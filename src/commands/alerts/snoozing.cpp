@@ -7,6 +7,7 @@
 #include "commands/editing/draft.h"
 #include "commands/editing/item_access.h"
 #include "commands/registry.h"
+#include "core/due.h"
 #include "core/occurrences.h"
 #include "labels/date_texts.h"
 #include "labels/translate.h"
@@ -164,10 +165,14 @@ Result<string> snooze_past(Context& context, const Caller& caller, std::optional
     if (item.is_event() || core::is_last_occurrence(item, item_now))
         return "";
     const auto next = core::next_unskipped(item, item_now);
-    if (!next || on_item_clock(item, snooze->end, now, snooze->end_moment) < *next)
+    if (!next)
+        return "";
+    // A next time that the clock skips comes as late as it went on.
+    const auto comes = core::due_ring(item, *next, now.pc_zone).time;
+    if (on_item_clock(item, snooze->end, now, snooze->end_moment) < comes)
         return "";
     // It stands inside the question "…, after its next time ({1}), …".
-    return labels::day_at_time(*next, Date(item_now));
+    return labels::day_at_time(comes, Date(item_now));
 }
 
 Result<void> alert_snooze(Context& context, const Caller& caller, const string& mode, const string& amount,

@@ -58,6 +58,41 @@ TEST(AlertWindow, ShowsTheDayOfAnEventThatBeganInTheHourTheClockSkipped)
     }
 }
 
+TEST(AlertWindow, TellsTheNextTimeAsItComesWhereTheClockSkipsIt)
+{
+    // Read as zoneinfo reads a time in a gap: on New York's clock 02:30 on 8 March 2026 comes as 03:30, on Lord
+    // Howe's 02:15 on 4 October as 02:45; an hourly series' 02:30 and 03:30 are then one moment.
+    struct Case {
+        std::string_view pc, due, members, next;
+    };
+    const Case cases[] = {
+        {"America/New_York", "2026-03-07T02:30", R"("Repeat":"Daily")", "Next: Tomorrow at 03:30"},
+        {"America/New_York", "2026-03-08T01:30", R"("Repeat":"Hourly")", "Next: Today at 03:30"},
+        {"America/New_York", "2026-03-07T02:30", R"("Kind":"Event","Repeat":"Daily","Alert":0)",
+         "Next: Tomorrow at 03:30"},
+        {"UTC", "2026-03-07T02:30", R"("Repeat":"Daily","Zone":"America/New_York")", "Next: Tomorrow at 03:30"},
+        {"Australia/Lord_Howe", "2026-10-03T02:15", R"("Repeat":"Daily")", "Next: Tomorrow at 02:45"},
+        {"America/New_York", "2026-03-09T02:30", R"("Repeat":"Daily")", "Next: Tomorrow at 02:30"},
+    };
+    for (const auto& each : cases) {
+        const auto due = std::string(each.due) + ":00";
+        const bool zoned = each.members.find("Zone") != std::string_view::npos;
+        AlertRig rig(zoned ? "2026-03-07T07:30:00" : due, std::string(each.pc));
+        rig.add_item(std::string(each.due), std::string(each.members));
+        EXPECT_EQ(rig.tick(), 1) << each.members;
+        EXPECT_EQ(must(rig.answer("alert"))["next"], each.next) << each.pc << each.members;
+    }
+
+    // Snoozed at 03:20 on 7 March until 03:00 the next day, it doesn't sleep through that day's time, which comes at
+    // 03:30; for 24 hours, it does.
+    AlertRig rig("2026-03-07T02:30:00", "America/New_York");
+    rig.add_item("2026-03-07T02:30", R"("Repeat":"Daily")");
+    rig.tick();
+    rig.set_now("2026-03-07T03:20:00");
+    EXPECT_EQ(must(rig.answer("snooze_past", choice("until", "", "3"))), "");
+    EXPECT_EQ(must(rig.answer("snooze_past", choice("hours", "24"))), "tomorrow at 03:30");
+}
+
 TEST(AlertWindow, SaysWhenAnEventThatStartsInTheHourTheClockSkippedBegins)
 {
     // Such a start is read an hour on (half an hour on Lord Howe), as python3-dateutil reads it, which is when

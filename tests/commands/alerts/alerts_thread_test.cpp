@@ -40,33 +40,74 @@ TEST(Alerts, ComeBackAsOftenAsAskedAndAgainAfterASnooze)
     EXPECT_EQ(pops_in_half_an_hour(), 3);
 }
 
-TEST(Alerts, ComeBackAsOftenAsAskedAfterASnoozeThatEndedUnseen)
+TEST(Alerts, ComeBackAsOftenAsAskedAfterTheyWereHeldBack)
 {
-    // Snoozed at 10:00 until 10:10; the snooze ends while the PC sleeps, is locked or the program is closed. Its
-    // alert comes up as soon as it can, at 14:00, and then twice more, five minutes apart.
-    const std::function<void(AlertRig&)> away[] = {
-        [](AlertRig& rig) { rig.set_now("2026-03-02T14:00:00"); },
-        [](AlertRig& rig) {
+    // Up at 10:00, to come back twice five minutes apart, left up or snoozed for ten minutes at 10:01, and held back
+    // until 14:00: the PC sleeps, the session is locked or the program is closed. At 14:00 the alert comes up as soon
+    // as it can and then back twice, though the program restarts between (at 14:02, and its window comes back then).
+    const std::function<void(AlertRig&, Instant)> away[] = {
+        [](AlertRig& rig, Instant back) { rig.clock().set(back); },
+        [](AlertRig& rig, Instant back) {
             rig.desktop().session.locked = true;
-            for (; rig.clock().now() < zones::utc_instant(at("2026-03-02T14:00")); rig.advance(1min))
+            for (; rig.clock().now() < back; rig.advance(1min))
                 EXPECT_EQ(rig.tick(), 0);
             rig.desktop().session.locked = false;
         },
-        [](AlertRig& rig) { rig.restart([&] { rig.clock().set(zones::utc_instant(at("2026-03-02T14:00"))); }); },
+        [](AlertRig& rig, Instant back) { rig.restart([&] { rig.clock().set(back); }); },
     };
-    for (int road = 0; road < std::ssize(away); ++road) {
-        AlertRig rig("2026-03-02T10:00:00");
-        rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
-        EXPECT_EQ(rig.tick(), 1);
-        must(rig.answer("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
-        away[road](rig);
-        std::vector<int> pops;
-        for (int minute = 0; minute <= 60; ++minute, rig.advance(1min)) {
-            if (rig.tick() > 0) {
-                pops.push_back(minute);
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        const auto back = *zones::zone_to_utc(*zones::Zone::find(zone), at("2026-03-02T14:00"));
+        for (const bool snoozed : {false, true}) {
+            for (const bool restarts : {false, true}) {
+                for (int road = 0; road < std::ssize(away); ++road) {
+                    AlertRig rig("2026-03-02T10:00:00", zone);
+                    rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+                    EXPECT_EQ(rig.tick(), 1);
+                    rig.advance(1min);
+                    EXPECT_EQ(rig.tick(), 0);
+                    if (snoozed)
+                        must(rig.answer("alert_snooze",
+                                        R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+                    away[road](rig, back);
+                    std::vector<int> pops;
+                    for (int minute = 0; minute <= 60; ++minute, rig.advance(1min)) {
+                        if (restarts && minute == 2)
+                            rig.restart();
+                        if (rig.tick() > 0)
+                            pops.push_back(minute);
+                    }
+                    EXPECT_EQ(pops, (restarts ? std::vector{0, 2, 5, 10} : std::vector{0, 5, 10}))
+                        << zone << road << snoozed << restarts;
+                }
             }
         }
-        EXPECT_EQ(pops, (std::vector{0, 5, 10})) << "road " << road;
+    }
+}
+
+TEST(Alerts, ComeBackInRealMinutesAfterTheClockIsSetBackWhileTheyAreUp)
+{
+    // Up at 10:00 and back at 10:05; at 10:07 the clock is set back an hour. Its last return comes five real
+    // minutes after the one before, at 09:10, not at 10:10 an hour later; an alert that the clock brings again
+    // doesn't ring again, answered or not.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        AlertRig rig("2026-03-02T10:00:00", zone);
+        rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+        rig.add_item("2026-03-02T10:30", R"("Alert":30)");
+        std::vector<int> pops;
+        for (int minute = 0; minute <= 6; ++minute, rig.advance(1min)) {
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+        }
+        EXPECT_EQ(pops, (std::vector{0, 5})) << zone;
+        must(rig.call("alert_dismiss", "{}", "alert-2"));
+        rig.set_now("2026-03-02T09:07:00");
+        pops.clear();
+        for (int minute = 0; minute <= 85; ++minute, rig.advance(1min)) {
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+        }
+        // At 10:30, the second item's own time.
+        EXPECT_EQ(pops, (std::vector{3, 83})) << zone;
     }
 }
 
