@@ -258,6 +258,16 @@ void WebWindow::hold_least_size(std::optional<Size> room)
     gtk_widget_set_size_request(m_page.widget(), minimum.width, minimum.height);
 }
 
+/// A least size held to a small monitor would stay lowered on a larger one: after the window is moved
+/// there, or once the monitor it stands on grows or comes back.
+void WebWindow::hold_least_size_to_its_monitor()
+{
+    if (m_role != WindowRole::Main)
+        return;
+    const auto monitor = monitor_at(m_bounds);
+    hold_least_size(monitor ? std::optional(monitor->work_area.size) : std::nullopt);
+}
+
 void WebWindow::on_page_title()
 {
     const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(m_page.widget()));
@@ -545,10 +555,7 @@ void WebWindow::resize(Size size)
 {
     // First, as a least size asked at another scale, or for a larger monitor than the one the window is
     // held to now, would keep the window from the size asked.
-    if (m_role == WindowRole::Main) {
-        const auto monitor = monitor_at(m_bounds);
-        hold_least_size(monitor ? std::optional(monitor->work_area.size) : std::nullopt);
-    }
+    hold_least_size_to_its_monitor();
     const int unit = toolkit_scale();
     GtkAllocation area{0, 0, std::max(1, (size.width + unit - 1) / unit), std::max(1, (size.height + unit - 1) / unit)};
     m_bounds.size = {area.width * unit, area.height * unit};
@@ -650,8 +657,10 @@ gboolean WebWindow::on_configure()
     // Only the main window gets its size from the user. For the others a report can only be older
     // than the size last asked for.
     const Size size{gdk_window_get_width(surface) * unit, gdk_window_get_height(surface) * unit};
-    if (m_role == WindowRole::Main)
+    if (m_role == WindowRole::Main) {
         m_bounds.size = size;
+        hold_least_size_to_its_monitor();
+    }
     report_size();
     m_system.observer().on_moved_or_resized(*this);
     return FALSE;
