@@ -258,8 +258,9 @@ void WebWindow::hold_least_size(std::optional<Size> room)
     gtk_widget_set_size_request(m_page.widget(), minimum.width, minimum.height);
 }
 
-/// A least size held to a small monitor would stay lowered on a larger one: after the window is moved
-/// there, or once the monitor it stands on grows or comes back.
+/// A least size held to a small monitor would stay lowered once the monitor the window stands on grows
+/// or comes back. It is not held anew as the window is dragged from monitor to monitor, which would grow
+/// it on the way and leave it hanging off a smaller one.
 void WebWindow::hold_least_size_to_its_monitor()
 {
     if (m_role != WindowRole::Main)
@@ -657,10 +658,8 @@ gboolean WebWindow::on_configure()
     // Only the main window gets its size from the user. For the others a report can only be older
     // than the size last asked for.
     const Size size{gdk_window_get_width(surface) * unit, gdk_window_get_height(surface) * unit};
-    if (m_role == WindowRole::Main) {
+    if (m_role == WindowRole::Main)
         m_bounds.size = size;
-        hold_least_size_to_its_monitor();
-    }
     report_size();
     m_system.observer().on_moved_or_resized(*this);
     return FALSE;

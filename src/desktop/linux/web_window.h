@@ -54,7 +54,7 @@ public:
 
     /// Tells the page and the observer when the window's scale is no longer what it was.
     void check_scale();
-    /// Holds the main window's least size to the monitor it stands on now.
+    /// Holds the main window's least size to the work area of the monitor it stands on now.
     void hold_least_size_to_its_monitor();
 
 private:
