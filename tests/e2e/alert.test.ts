@@ -537,3 +537,39 @@ test.each([
     }
   },
 );
+
+test.each([
+  ['1366x768', '2', 'en', 0],
+  ['1366x768', '2', 'de', 3],
+  ['1280x720', '1.25', 'ar', 12],
+])(
+  'on a %s screen at %s times the text, in %s, an alert’s title and note (%s lines) that scroll inside themselves show whole lines',
+  async (screen, scale, Language, lines) => {
+    const title =
+      'Annual general meeting of the allotment society, with the elections of its board and the reports of its treasurer and secretary';
+    const app = await startTavix({
+      desktop: await Desktop.start(screen),
+      settings: { Language },
+      items: [
+        {
+          Title: title,
+          Due: inMinutes(-1),
+          ...(lines && { Description: 'Bring last year’s minutes.\n'.repeat(lines) }),
+        },
+      ],
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const alert = await app.window('alert-1');
+    const shown = () =>
+      alert.evaluate(() =>
+        [...document.querySelectorAll<HTMLElement>('h1, .description')]
+          .filter((text) => text.scrollHeight - text.clientHeight > 1)
+          .map((text) => {
+            const lines =
+              text.getBoundingClientRect().height / parseFloat(getComputedStyle(text).lineHeight);
+            return `${text.localName}: ${Math.abs(lines - Math.round(lines)) < 0.02 ? 'whole' : lines.toFixed(2)}`;
+          }),
+      );
+    await expect.poll(shown).toEqual(lines ? ['h1: whole', 'p: whole'] : ['h1: whole']);
+  },
+);

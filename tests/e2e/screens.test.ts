@@ -127,3 +127,22 @@ test('the main window maximized on a monitor that is then unplugged is restored 
     return restored.width === 560 && liesOn('1280x720+0+0', restored);
   });
 });
+
+test('at double text, the main window’s least size held to a small monitor comes back as a larger monitor takes its place', async () => {
+  const desktop = await Desktop.withMonitors('1366x768');
+  const app = await startTavix({ desktop, env: { GDK_DPI_SCALE: '2' } });
+  await app.window('main');
+  const id = await desktop.waitForWindow('main');
+  const leastSize = async () =>
+    /minimum size: (\d+ by \d+)/.exec(
+      await desktop.run('xprop', '-id', id, 'WM_NORMAL_HINTS'),
+    )?.[1];
+  // 440 × 420 at twice the text, held within the smaller monitor.
+  await until(
+    'the least size held to the small monitor',
+    async () => (await leastSize()) === '880 by 768',
+  );
+
+  await desktop.setMonitors('1920x1080');
+  await until('the least size whole again', async () => (await leastSize()) === '880 by 840');
+});

@@ -258,6 +258,17 @@ void WebWindow::hold_least_size(std::optional<Size> room)
     gtk_widget_set_size_request(m_page.widget(), minimum.width, minimum.height);
 }
 
+/// A least size held to a small monitor would stay lowered once the monitor the window stands on grows
+/// or comes back. It is not held anew as the window is dragged from monitor to monitor, which would grow
+/// it on the way and leave it hanging off a smaller one.
+void WebWindow::hold_least_size_to_its_monitor()
+{
+    if (m_role != WindowRole::Main)
+        return;
+    const auto monitor = monitor_at(m_bounds);
+    hold_least_size(monitor ? std::optional(monitor->work_area.size) : std::nullopt);
+}
+
 void WebWindow::on_page_title()
 {
     const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(m_page.widget()));
@@ -545,10 +556,7 @@ void WebWindow::resize(Size size)
 {
     // First, as a least size asked at another scale, or for a larger monitor than the one the window is
     // held to now, would keep the window from the size asked.
-    if (m_role == WindowRole::Main) {
-        const auto monitor = monitor_at(m_bounds);
-        hold_least_size(monitor ? std::optional(monitor->work_area.size) : std::nullopt);
-    }
+    hold_least_size_to_its_monitor();
     const int unit = toolkit_scale();
     GtkAllocation area{0, 0, std::max(1, (size.width + unit - 1) / unit), std::max(1, (size.height + unit - 1) / unit)};
     m_bounds.size = {area.width * unit, area.height * unit};

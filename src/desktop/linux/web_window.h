@@ -54,6 +54,8 @@ public:
 
     /// Tells the page and the observer when the window's scale is no longer what it was.
     void check_scale();
+    /// Holds the main window's least size to the work area of the monitor it stands on now.
+    void hold_least_size_to_its_monitor();
 
 private:
     GtkWidget* widget() const { return GTK_WIDGET(m_window); }

@@ -12,6 +12,7 @@ WebWindows::WebWindows(MainLoop& loop, Events& events, WebContext& web_context, 
     , m_web_context(web_context)
     , m_color_scheme(bus, [this] { on_display_changed(); })
     , m_sound(loop)
+    , m_work_areas([this] { on_work_area_changed(); })
 {
     events.listen([this](const Event& event) { m_loop.post([this, event] { deliver(event); }); });
     connect<&WebWindows::on_display_changed>(gdk_screen_get_default(), "monitors-changed", this);
@@ -95,11 +96,21 @@ void WebWindows::on_display_changed()
     // A hidden window keeps its old scale, by which the program knows to make it again.
     for (auto* window : m_windows) {
         window->repark();
-        if (window->is_visible())
+        if (window->is_visible()) {
             window->check_scale();
+            window->hold_least_size_to_its_monitor();
+        }
     }
     if (m_observer)
         m_observer->on_display_changed();
+}
+
+void WebWindows::on_work_area_changed()
+{
+    for (auto* window : m_windows) {
+        if (window->is_visible())
+            window->hold_least_size_to_its_monitor();
+    }
 }
 
 } // namespace tavix::desktop

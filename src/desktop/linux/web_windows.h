@@ -4,6 +4,7 @@
 #include "desktop/linux/alert_sound.h"
 #include "desktop/linux/color_scheme.h"
 #include "desktop/linux/web_context.h"
+#include "desktop/linux/work_area_watch.h"
 #include "desktop/main_loop.h"
 #include "desktop/window_system.h"
 
@@ -48,11 +49,13 @@ private:
     void deliver(const Event& event);
     void repaint_grounds();
     void on_display_changed();
+    void on_work_area_changed();
 
     MainLoop& m_loop;
     WebContext& m_web_context;
     ColorScheme m_color_scheme;
     AlertSound m_sound;
+    WorkAreaWatch m_work_areas;
     WindowObserver* m_observer = nullptr;
     std::vector<WebWindow*> m_windows;
 };
