@@ -1,6 +1,7 @@
-import { test } from 'vitest';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { expect, test } from 'vitest';
 import { tabTo } from './harness/focus';
-import { stored, expectFocus, startHeard, quickAdd } from './harness/heard';
+import { bus, stored, expectFocus, startHeard, quickAdd } from './harness/heard';
 import { until } from './harness/journey';
 
 // The form and quick add, by keys alone, as a screen reader hears them.
@@ -59,4 +60,47 @@ test('with the keys alone in the form: a row added or removed leaves the focus i
   await tabTo(form, 'Remove day 2');
   await form.press('Return');
   await expectFocus(form, 'Add a day');
+});
+
+test("with the keys alone in the form: the repeat's sentence is heard as its own rows change it, once", async () => {
+  const app = await startHeard();
+  const main = await app.window('main');
+  await main.press('ctrl+n');
+  const form = await app.window('form');
+  await form.type('Swim');
+  const heard = bus.events.length;
+  const said = () =>
+    bus.events
+      .slice(heard)
+      .filter(({ kind }) => kind === 'notification')
+      .map(({ name }) => name);
+  const shown = () =>
+    form.evaluate(() =>
+      [...document.querySelectorAll('p')].map((line) => line.textContent?.trim()).join('\n'),
+    );
+
+  await tabTo(form, 'Repeat');
+  await form.press('Return');
+  const popup = await app.window('popup');
+  await popup.press('End', 'Up', 'Up');
+  await expectFocus(popup, 'Every week');
+  await popup.press('Return');
+  await expectFocus(form, 'Repeat');
+  const today = (weekday: 'long' | 'short') =>
+    new Date().toLocaleDateString('en', { weekday, timeZone: 'UTC' });
+  await until('the weekly sentence heard', () => said().length === 1);
+  expect(said()).toEqual([`Every ${today('long')}`]);
+  expect((await shown()).split('\n')).toContain(said()[0]);
+
+  // A day more, and the interval typed: each new sentence once, as the changes pause.
+  await tabTo(form, today('short') === 'Mon' ? 'Tue' : 'Mon');
+  await form.press('space');
+  await until('the sentence of two days heard', () => said().length === 2);
+  await tabTo(form, 'Every', true);
+  await form.type('3');
+  await until('the sentence of every three weeks heard', () => said().length === 3);
+  await sleep(1500);
+  expect(said()).toHaveLength(3);
+  expect(said()[2]).toMatch(/^Every 3 weeks on /);
+  expect((await shown()).split('\n')).toContain(said()[2]);
 });
