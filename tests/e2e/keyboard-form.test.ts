@@ -6,6 +6,15 @@ import { until } from './harness/journey';
 
 // The form and quick add, by keys alone, as a screen reader hears them.
 
+/** A new reminder's form, opened by keys, its title typed. */
+async function newSwim() {
+  const app = await startHeard();
+  await (await app.window('main')).press('ctrl+n');
+  const form = await app.window('form');
+  await form.type('Swim');
+  return { app, form };
+}
+
 test('what quick add read is heard once, as the typing pauses', async () => {
   const app = await startHeard();
   const main = await app.window('main');
@@ -14,11 +23,7 @@ test('what quick add read is heard once, as the typing pauses', async () => {
 });
 
 test('with the keys alone in the form: a row added or removed leaves the focus in its list', async () => {
-  const app = await startHeard();
-  const main = await app.window('main');
-  await main.press('ctrl+n');
-  const form = await app.window('form');
-  await form.type('Swim');
+  const { app, form } = await newSwim();
   // A new alert is heard as the focus goes to it.
   await tabTo(form, 'Add an alert');
   await form.press('Return');
@@ -63,11 +68,7 @@ test('with the keys alone in the form: a row added or removed leaves the focus i
 });
 
 test("with the keys alone in the form: the repeat's sentence is heard as its own rows change it, once", async () => {
-  const app = await startHeard();
-  const main = await app.window('main');
-  await main.press('ctrl+n');
-  const form = await app.window('form');
-  await form.type('Swim');
+  const { app, form } = await newSwim();
   const heard = bus.events.length;
   const said = () =>
     bus.events
@@ -103,4 +104,26 @@ test("with the keys alone in the form: the repeat's sentence is heard as its own
   expect(said()).toHaveLength(3);
   expect(said()[2]).toMatch(/^Every 3 weeks on /);
   expect((await shown()).split('\n')).toContain(said()[2]);
+});
+
+test('with the keys alone in the form: a time zone is found by typing in its pop-up, the letters left to the box', async () => {
+  const { app, form } = await newSwim();
+  await tabTo(form, 'Time zone');
+  await form.press('Return');
+  const popup = await app.window('popup');
+  await expectFocus(popup, 'Find');
+  // A reader takes letters as its own keys once the bus names an option as the one in hand: until an
+  // arrow chooses one, the box is.
+  const opened = bus.events.length;
+  await popup.type('Tokyo');
+  await until('Tokyo found', async () => (await popup.text('[role="listbox"]')).startsWith('🇯🇵'));
+  expect(bus.events.slice(opened).filter(({ kind }) => kind === 'descendant')).toEqual([]);
+  const heard = bus.events.length;
+  await popup.press('Down', 'Up');
+  await until('the option heard', () =>
+    bus.events.slice(heard).some(({ kind, name }) => kind === 'descendant' && /Tokyo/.test(name)),
+  );
+  await popup.press('Return');
+  await expectFocus(form, 'Time zone');
+  expect(await form.text('[role="combobox"][aria-label="Time zone"]')).toMatch(/Tokyo/);
 });
