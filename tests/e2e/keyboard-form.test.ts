@@ -127,3 +127,24 @@ test('with the keys alone in the form: a time zone is found by typing in its pop
   await expectFocus(form, 'Time zone');
   expect(await form.text('[role="combobox"][aria-label="Time zone"]')).toMatch(/Tokyo/);
 });
+
+test('with the keys alone in the form: a refusal is heard at each Save, in the same words too', async () => {
+  const app = await startHeard();
+  await (await app.window('main')).press('ctrl+n');
+  const form = await app.window('form');
+  const refusal = 'Type what you want to be reminded about.';
+  const heard = () =>
+    bus.events.filter(({ kind, name }) => kind === 'notification' && name === refusal).length;
+  await form.press('Return');
+  await until('the refusal heard', () => heard() === 1);
+  // Enter from another box, after a change there or none: the focus goes back to the title, and the
+  // refusal is said again.
+  for (const typed of ['1', '']) {
+    const before = heard();
+    await tabTo(form, 'Hour');
+    if (typed) await form.type(typed);
+    await form.press('Return');
+    await expectFocus(form, 'Remind me to');
+    await until('the refusal heard again', () => heard() === before + 1);
+  }
+});
