@@ -53,7 +53,7 @@ test.each<[string, [string, boolean][], string[]]>([
   expect(said).toEqual(heard);
 });
 
-test('a sentence that the focused choice reads whole is not said over it, and a rule taken away says nothing after', () => {
+test('a sentence that the focused choice reads whole is not said over it, nor one that comes after the form went, nor after the rule was taken away', () => {
   const said: string[] = [];
   const rule = new SpokenRule('Every week', (text) => said.push(text));
   focus('Repeat');
@@ -61,6 +61,11 @@ test('a sentence that the focused choice reads whole is not said over it, and a 
   vi.advanceTimersByTime(readingPause);
   expect(said).toEqual([]);
   rule.follow('Every 2 days', true);
+  const away = vi.spyOn(document, 'hasFocus').mockReturnValue(false);
+  vi.advanceTimersByTime(readingPause);
+  away.mockRestore();
+  expect(said).toEqual([]);
+  rule.follow('Every 3 days', true);
   rule.stop();
   vi.advanceTimersByTime(readingPause);
   expect(said).toEqual([]);

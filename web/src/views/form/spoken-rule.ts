@@ -28,8 +28,9 @@ export class SpokenRule {
     if (!sentence || sentence === this.#said) return;
     this.#timer = setTimeout(() => {
       this.#said = sentence;
-      // A choice that says it whole already ("Every day") is heard as the focus comes back to it.
-      if (!focusReading().includes(sentence)) this.#say(sentence);
+      // A choice that says it whole already ("Every day") is heard as the focus comes back to it,
+      // and a form saved or closed meanwhile says nothing after it.
+      if (document.hasFocus() && !focusReading().includes(sentence)) this.#say(sentence);
     }, readingPause);
   }
 
