@@ -126,6 +126,25 @@ test("with the keys alone in the Week: a day's reminders and events are reached 
   expect(held.filter((name) => byTime.includes(name))).toEqual(byTime);
 });
 
+test("with the keys alone in the Week: a day's heading keeps its place as the week changes", async () => {
+  const today = new Date().toISOString().slice(0, 10);
+  const app = await startHeard({ settings: { Start: 'Week' } });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await expectFocus(main, 'Today');
+  await tabTo(main, dayName(today));
+  // The arrows and T change the week; the focus stays on the same day of the week in it.
+  for (const [key, by] of [
+    ['Right', 7],
+    ['Right', 14],
+    ['Left', 7],
+    ['t', 0],
+  ] as const) {
+    await main.press(key);
+    await expectFocus(main, dayName(daysOn(today, by)));
+  }
+});
+
 test('with the keys alone in the Month: every day is reached by the arrows, heard by its date and what it holds', async () => {
   const today = new Date().toISOString().slice(0, 10);
   const app = await startHeard({

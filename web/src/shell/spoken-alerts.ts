@@ -74,7 +74,7 @@ function regionsIn(element: Element): Element[] {
 const spaced = (text: string | null | undefined) => (text ?? '').replace(/\s+/g, ' ').trim();
 
 /** What a screen reader reads of the focused control: its name and its description, roughly. */
-function focusReading(): string {
+export function focusReading(): string {
   const focused = document.activeElement;
   if (!(focused instanceof HTMLElement) || focused === document.body) return '';
   const referred = ['aria-labelledby', 'aria-describedby'].flatMap((attribute) =>

@@ -33,6 +33,11 @@ export class Form {
   view: FormView;
   overlap: string;
   error = $state('');
+  /**
+   * Counts the saves refused: each shows its reason on a line of its own, so that a reason in the
+   * same words as the last is seen and heard anew.
+   */
+  refusals = $state(0);
   /** Whether the checklist is drawn; it leaves the page before the form does. */
   stepsShown = $state(true);
 
@@ -164,6 +169,7 @@ export class Form {
       return true;
     } catch (error) {
       this.error = errorText(error);
+      this.refusals++;
       await this.#leaveGoneLabel();
       this.#saving = false;
       return false;
