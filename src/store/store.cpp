@@ -184,8 +184,11 @@ void Store::record_changes(std::vector<ItemChange> changes, const std::vector<co
         deletions.emplace_back(*item.id, *item.updated);
 
     m_state.record([this, changes = std::move(changes), deletions = std::move(deletions)](State& state) {
-        if (!state.notes_changes())
+        if (!state.notes_changes()) {
+            if (state.removes_data)
+                record_made_since_removal(state, changes, deletions);
             return;
+        }
         record_item_changes(state, changes, deletions);
         m_local_changes.raise();
     });

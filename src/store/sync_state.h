@@ -143,6 +143,8 @@ struct State {
     /// Signed out from another device, whose data here has yet to be removed: the removal failed or was cut short,
     /// and is made again when the program next starts.
     bool removes_data = false;
+    /// While `removes_data` holds, the items made here since: no data of the account's, which the removal leaves.
+    std::vector<std::string> made_since_removal;
     /// The form in which the files here were last saved, kept only in the file: `current_form` when by this
     /// version. An earlier one leaves the key out when it saves, as it leaves out every key that it doesn't know,
     /// items' keys among them.
@@ -183,7 +185,8 @@ struct State {
             json::sparse("Restored", &State::restored), field("From", &State::from),
             json::sparse("Checklists", &State::checklists), field("Invites", &State::invites),
             json::sparse("DeviceKey", &State::device_key), json::sparse("AwaitsSignIn", &State::awaits_sign_in),
-            json::sparse("RemovesData", &State::removes_data), json::sparse("Form", &State::form));
+            json::sparse("RemovesData", &State::removes_data),
+            json::sparse("MadeSinceRemoval", &State::made_since_removal), json::sparse("Form", &State::form));
     }
 };
 

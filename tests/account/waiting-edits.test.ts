@@ -289,11 +289,21 @@ it('removes the data of a device removed from the account at its next start, whe
   await signedOut(laptop);
   expect(await laptop.titles()).toEqual(['Bread', 'Jam']);
   expect((await laptop.settings()).syncStatus).toContain("couldn't be removed");
+  // Made here meanwhile, "Milk" is no data of the account's, and stays; "Jam", though edited here, goes.
+  await laptop.add('Milk');
+  await laptop.rename('Jam', 'Jam jars');
+  await laptop.add('Tea');
+  await laptop.delete('Tea');
 
   rmdirSync(obstacle);
   await laptop.restart();
-  await vi.waitFor(async () => expect(await laptop.titles()).toEqual([]), { timeout: 20_000 });
+  await vi.waitFor(async () => expect(await laptop.titles()).toEqual(['Milk']), {
+    timeout: 20_000,
+  });
   expect(readFileSync(join(laptop.dataFolder, 'reminders.json.bak'), 'utf8')).toContain('Bread');
+  expect((await laptop.settings()).syncStatus).not.toContain("couldn't be removed");
+  await laptop.restart();
+  expect(await laptop.titles()).toEqual(['Milk']);
 });
 
 /** The alert windows that a device has open, and how many it has made since this was called. */
