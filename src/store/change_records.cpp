@@ -113,6 +113,8 @@ void record_removed(State& state, const std::vector<StampedId>& removed)
     }
     std::erase_if(state.dirty, [&](const std::string& id) { return ids.contains(id); });
     std::erase_if(state.restored, [&](const std::string& id) { return ids.contains(id); });
+    std::erase_if(state.splits,
+                  [&](const auto& split) { return ids.contains(split.first) || ids.contains(split.second.next); });
 }
 
 } // namespace
