@@ -6,7 +6,7 @@
 namespace tavix::server {
 
 /// Stored by number.
-enum class Purpose { SignUp, Reset, Ticket, PasskeyCreation, PasskeySignIn };
+enum class Purpose { SignUp, Reset, Ticket, PasskeyCreation, PasskeySignIn, UsedReset };
 
 struct CodeSlot {
     Purpose purpose;

@@ -33,25 +33,49 @@ Reply send_reset_code(Call& call)
     return {};
 }
 
-/// The account whose reset code the body gives, with a new password. The code stays until it is used.
-Outcome<Account> check_reset_code(Call& call, const std::string& email)
+/// A reset code used stays known this long, so that the same reset sent again finds itself done.
+constexpr std::chrono::minutes used_reset_life{60};
+
+/// The account that a reset is for, and whether this very reset was made already.
+struct ResetAsk {
+    Account account;
+    bool is_made = false;
+};
+
+/// The account whose reset code the body gives, with a new password. The code stays until it is used. The same reset
+/// sent again, after an answer that never came, finds its code used for the password that it sets: that is no wrong
+/// try, and changes nothing more.
+Outcome<ResetAsk> check_reset_code(Call& call, const std::string& email)
 {
     const auto code = normal_code(call.text("code"));
     if (email.empty() || code.empty() || !is_verifier(call.text("key")))
         return refuse("Give the reset code and a new password.");
     const auto account = find_account(call, email);
     const CodeSlot slot{Purpose::Reset, email};
-    const bool is_known = account && (is_known_device(call, account->id) || asked_for(call, slot));
-    TRY(call.guess(
-        {reset_guesses(call, email)}, is_known, [&] { return account && is_slot_code(call, slot, code); },
-        "That reset code isn't right for this email, or it was used or ran out."));
-    return *account;
+    const CodeSlot used{Purpose::UsedReset, email};
+    const bool is_known =
+        account && (is_known_device(call, account->id) || asked_for(call, slot) || asked_for(call, used));
+    bool is_made = false;
+    const auto is_right = [&] {
+        if (!account)
+            return false;
+        if (is_slot_code(call, slot, code))
+            return true;
+        is_made =
+            is_slot_code(call, used, code) && crypto::equal_secrets(hash_of(call.text("key")), account->verifier_hash);
+        return is_made;
+    };
+    TRY(call.guess({reset_guesses(call, email)}, is_known, is_right,
+                   "That reset code isn't right for this email, or it was used or ran out."));
+    return ResetAsk{*account, is_made};
 }
 
 /// Uses the reset code up for the new password.
 void set_password(Call& call, const Account& account, Notice notice)
 {
-    redeem_code(call, {Purpose::Reset, account.email}, normal_code(call.text("code")));
+    const auto code = normal_code(call.text("code"));
+    const auto asker = redeem_code(call, {Purpose::Reset, account.email}, code);
+    store_code(call, {Purpose::UsedReset, account.email}, code, used_reset_life, asker.value_or(""));
     set_verifier(call, account, call.text("key"));
     mail_notice(call, account.email, notice);
 }
@@ -61,9 +85,12 @@ void set_password(Call& call, const Account& account, Notice notice)
 /// wrapped under the old password until a device that holds it signs in again and wraps it anew.
 Reply reset(Call& call)
 {
-    const auto account = TRY(check_reset_code(call, normal_email(call.text("email"))));
+    const auto [account, is_made] = TRY(check_reset_code(call, normal_email(call.text("email"))));
     if (!TRY(passes_two_step(call, account.id)))
         return json::Object{{"twostep", true}};
+    // Made already, it signs out nobody who has signed in with the new password since.
+    if (is_made)
+        return sign_in(call, account);
     set_password(call, account, Notice::PasswordReset);
     sign_everyone_out(call, account.id);
     return sign_in(call, account);
@@ -73,8 +100,10 @@ Reply reset(Call& call)
 /// signed in.
 Reply reset_while_signed_in(Call& call)
 {
-    const auto account = TRY(check_reset_code(call, own_account(call).email));
+    const auto [account, is_made] = TRY(check_reset_code(call, own_account(call).email));
     TRY(check_second_step(call, account));
+    if (is_made)
+        return {};
     set_password(call, account, Notice::PasswordSetWithCode);
     note_reset(call, account.id);
     if (const KeyBundle keys(call.body["keys"]); !keys.wrapped.empty()) {

@@ -113,6 +113,8 @@ void record_removed(State& state, const std::vector<StampedId>& removed)
     }
     std::erase_if(state.dirty, [&](const std::string& id) { return ids.contains(id); });
     std::erase_if(state.restored, [&](const std::string& id) { return ids.contains(id); });
+    std::erase_if(state.splits,
+                  [&](const auto& split) { return ids.contains(split.first) || ids.contains(split.second.next); });
 }
 
 } // namespace
@@ -121,6 +123,22 @@ void record_item_changes(State& state, const std::vector<ItemChange>& changes, c
 {
     record_changed(state, changes);
     record_removed(state, removed);
+}
+
+void record_made_since_removal(State& state, const std::vector<ItemChange>& changes,
+                               const std::vector<StampedId>& removed)
+{
+    auto& made = state.made_since_removal;
+    for (const auto& change : changes) {
+        // One put back from Recently deleted is the account's.
+        const bool is_new = change.fields && change.fields->empty() && !change.restored;
+        if (is_new && !std::ranges::count(made, change.id))
+            made.push_back(change.id);
+    }
+    std::unordered_set<std::string_view> gone;
+    for (const auto& [id, stamp] : removed)
+        gone.insert(id);
+    std::erase_if(made, [&](const std::string& id) { return gone.contains(id); });
 }
 
 } // namespace tavix::store

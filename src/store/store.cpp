@@ -20,6 +20,7 @@ void forget_items(State& state)
     state.restored.clear();
     state.from.clear();
     state.checklists.clear();
+    state.splits.clear();
 }
 
 void forget_settings(State& state)
@@ -88,6 +89,18 @@ void Store::record_item_origin(core::Item& item, const std::optional<std::string
     if (!item.id)
         item.id = crypto::random_uuid();
     m_state.record([id = *item.id, origin = *origin](State& state) { state.from[id] = origin; });
+}
+
+void Store::record_split(const core::Item& series, core::Item& next, std::int64_t days)
+{
+    if (!series.id)
+        return;
+    if (!next.id)
+        next.id = crypto::random_uuid();
+    m_state.record([id = *series.id, split = Split{.next = *next.id, .days = days}](State& state) {
+        if (state.notes_changes())
+            state.splits[id] = split;
+    });
 }
 
 DataFile Store::noted_file(std::filesystem::path path, std::function<void(DataFile::Taken)> also,
@@ -184,8 +197,11 @@ void Store::record_changes(std::vector<ItemChange> changes, const std::vector<co
         deletions.emplace_back(*item.id, *item.updated);
 
     m_state.record([this, changes = std::move(changes), deletions = std::move(deletions)](State& state) {
-        if (!state.notes_changes())
+        if (!state.notes_changes()) {
+            if (state.removes_data)
+                record_made_since_removal(state, changes, deletions);
             return;
+        }
         record_item_changes(state, changes, deletions);
         m_local_changes.raise();
     });

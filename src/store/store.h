@@ -127,6 +127,10 @@ public:
     /// Gives `item` an id when it has none.
     void record_item_origin(core::Item& item, const std::optional<std::string>& origin);
 
+    /// Notes for sync that `next` goes on from where this device split `series`, its dates moved by `days`. Gives
+    /// `next` an id when it has none.
+    void record_split(const core::Item& series, core::Item& next, std::int64_t days);
+
     /// How often a data file was found damaged and set aside in this run. Each time, the sync state
     /// forgets what it knew of that file, so that the account's data comes back.
     unsigned files_set_aside() const { return m_files_set_aside; }

@@ -74,6 +74,21 @@ struct ChecklistBase {
     }
 };
 
+/// A series that an edit of "this and following" made here split: the series that goes on from the split, and how
+/// many days its dates moved. A device that hadn't heard of the split may still leave out a date after it.
+struct Split {
+    std::string next;
+    std::int64_t days = 0;
+
+    bool operator==(const Split&) const = default;
+
+    static constexpr auto json_form()
+    {
+        using json::field;
+        return json::record("Split", field("Next", &Split::next), json::sparse("Days", &Split::days));
+    }
+};
+
 /// What `State::form` is when this version saved the files. One more with each key that an earlier version would
 /// leave out of them.
 inline constexpr std::uint32_t current_form = 1;
@@ -143,6 +158,10 @@ struct State {
     /// Signed out from another device, whose data here has yet to be removed: the removal failed or was cut short,
     /// and is made again when the program next starts.
     bool removes_data = false;
+    /// While `removes_data` holds, the items made here since: no data of the account's, which the removal leaves.
+    std::vector<std::string> made_since_removal;
+    /// By the id of the series split here: the series that goes on from it. Kept on this device alone.
+    std::map<std::string, Split> splits;
     /// The form in which the files here were last saved, kept only in the file: `current_form` when by this
     /// version. An earlier one leaves the key out when it saves, as it leaves out every key that it doesn't know,
     /// items' keys among them.
@@ -183,7 +202,9 @@ struct State {
             json::sparse("Restored", &State::restored), field("From", &State::from),
             json::sparse("Checklists", &State::checklists), field("Invites", &State::invites),
             json::sparse("DeviceKey", &State::device_key), json::sparse("AwaitsSignIn", &State::awaits_sign_in),
-            json::sparse("RemovesData", &State::removes_data), json::sparse("Form", &State::form));
+            json::sparse("RemovesData", &State::removes_data),
+            json::sparse("MadeSinceRemoval", &State::made_since_removal), json::sparse("Splits", &State::splits),
+            json::sparse("Form", &State::form));
     }
 };
 

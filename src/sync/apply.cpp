@@ -94,6 +94,8 @@ public:
         if (m_replaced_device)
             (void)files::remove(m_store.deleted_path());
         update_recently_deleted();
+        if (const auto carried = carry_skips_past_splits(); !carried)
+            log::commands.error("sync: {}", carried.error().text);
         auto relabelled = relabel_items();
         if (m_merged.needs_another_sync)
             m_store.local_changes().raise();
@@ -298,6 +300,36 @@ private:
             return;
         if (const auto forgotten = deleted.forget(m_merged.items.purged); !forgotten)
             log::sync.error("recently deleted: {}", forgotten.error().text);
+    }
+
+    /// A date that a device which hadn't heard of a split here left out of the series after the split is left out
+    /// of the series that goes on from it too, moved as its dates were: else an occurrence moved on its own would
+    /// show twice, and one deleted would come back. A reminder counts what is left without it, as when it was left
+    /// out here.
+    Result<void> carry_skips_past_splits()
+    {
+        const auto state = m_store.sync_state();
+        const auto now = m_device.now();
+        bool carried = false;
+        for (const auto& [id, split] : state->splits) {
+            const auto* series = m_items.find_by_id(id);
+            auto* next = m_items.find_by_id(split.next);
+            if (!series || !next || !series->item.end_date)
+                continue;
+            auto& item = next->item;
+            for (auto date : series->item.skip) {
+                if (date <= *series->item.end_date)
+                    continue;
+                date += split.days;
+                if (std::ranges::count(item.skip, date))
+                    continue;
+                item.skip.push_back(date);
+                if (!item.is_event() && item.times > 1 && date > Date(core::now_in_zone(item.zone, now)))
+                    --*item.times;
+                carried = true;
+            }
+        }
+        return carried ? m_items.commit() : Result<void>{};
     }
 
     Result<void> relabel_items()

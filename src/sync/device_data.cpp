@@ -30,6 +30,11 @@ void delete_calendars(store::Store& store)
 
 } // namespace
 
+bool is_made_since_removal(const store::State& state, const core::Item& item)
+{
+    return item.id && std::ranges::count(state.made_since_removal, *item.id) > 0;
+}
+
 Result<void> keep_copies(const store::Store& store)
 {
     for (const auto& path : {store.items_path(), store.settings_path(), store.calendars_path(), store.deleted_path()}) {
@@ -50,7 +55,18 @@ Result<void> delete_device_data(store::Store& store, store::ItemList& items, con
     TRY(store.change_settings([](store::Settings& settings) { settings.labels.clear(); }));
     delete_calendars(store);
 
-    const auto removed = std::exchange(items.entries(), {});
+    // What was made here after another device signed this one out is no data of the account's: it stays, as the
+    // person's own, in no label.
+    const auto state = store.sync_state();
+    auto removed = std::exchange(items.entries(), {});
+    const auto kept = std::ranges::stable_partition(
+        removed, [&](const store::ItemEntry& entry) { return is_made_since_removal(*state, entry.item); });
+    items.entries().assign(std::make_move_iterator(removed.begin()), std::make_move_iterator(kept.begin()));
+    removed.erase(removed.begin(), kept.begin());
+    for (auto& entry : items.entries()) {
+        entry.item.label = core::default_label;
+        entry.item.share.reset();
+    }
     log::commands.info("sync: this device's reminders, events, labels and calendars deleted");
     events.emit("calendars");
     auto committed = items.commit();

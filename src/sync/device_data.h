@@ -11,8 +11,12 @@ namespace tavix::sync {
 /// removed or replaced. A file that does not exist is skipped; one that cannot be read is a failure.
 Result<void> keep_copies(const store::Store& store);
 
+/// Whether the item was made here while a removal of this device's data waited, and so is no data of the account's.
+bool is_made_since_removal(const store::State& state, const core::Item& item);
+
 /// Removes this device's items, labels, subscribed calendars and recently deleted items, after keeping copies, and
-/// closes their alerts. The device must be signed out first, or the removal would reach the account.
+/// closes their alerts; items made here while the removal waited stay, in no label. The device must be signed out
+/// first, or the removal would reach the account.
 Result<void> delete_device_data(store::Store& store, store::ItemList& items, const desktop::Events& events,
                                 const std::function<void(ItemNumber)>& close_alert);
 

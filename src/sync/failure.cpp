@@ -144,7 +144,10 @@ void remove_device_data(const Device& device, store::ItemList& items)
         log::commands.error("sync: signed out by the server, but nothing deleted: {}", deleted.error().text);
         return;
     }
-    (void)device.store.change_sync_state([](store::State& state) { state.removes_data = false; });
+    (void)device.store.change_sync_state([](store::State& state) {
+        state.removes_data = false;
+        state.made_since_removal.clear();
+    });
     if (device.forget_undo)
         device.forget_undo();
 }

@@ -54,6 +54,7 @@ void forget_local_data(store::State& state)
     state.restored.clear();
     state.from.clear();
     state.checklists.clear();
+    state.splits.clear();
     state.labels = state.settings = state.calendars = std::nullopt;
     state.labels_unanswered.clear();
     state.settings_unanswered.clear();

@@ -5,6 +5,7 @@
 #include "labels/system_texts.h"
 #include "labels/translate.h"
 #include "sync/apply.h"
+#include "sync/device_data.h"
 #include "sync/failure.h"
 
 #include <fmt/format.h>
@@ -81,13 +82,20 @@ void Syncer::finish_removal_left_unmade()
     const auto state = m_device.store.sync_state();
     if (!state->removes_data)
         return;
-    const bool has_data = !items.entries().empty() || !m_device.store.settings().labels.empty() ||
+    const bool has_data = std::ranges::any_of(items.entries(),
+                                              [&](const store::ItemEntry& entry) {
+                                                  return !is_made_since_removal(*state, entry.item);
+                                              }) ||
+                          !m_device.store.settings().labels.empty() ||
                           !m_device.store.lock_calendars().records().empty();
     if (has_data && !state->is_signed_in()) {
         log::commands.info("sync: removing this device's data, as another device signed it out");
         remove_device_data(m_device, items);
     } else {
-        (void)m_device.store.change_sync_state([](store::State& state) { state.removes_data = false; });
+        (void)m_device.store.change_sync_state([](store::State& state) {
+            state.removes_data = false;
+            state.made_since_removal.clear();
+        });
     }
 }
 

@@ -6,8 +6,8 @@ import { join } from 'node:path';
 import { expect, vi } from 'vitest';
 import { sessionsCall } from '../../web/src/account/devices';
 import type { How } from '../../web/src/bridge/account';
-import { changePassword } from '../../web/src/account/profile';
-import { signInOrUp } from '../../web/src/account/sign-in';
+import { changePassword, setPasswordWithCode } from '../../web/src/account/profile';
+import { resetPassword, signInOrUp } from '../../web/src/account/sign-in';
 import { unlockSync } from '../../web/src/account/unlock';
 import type { FaultyLink } from './faulty-link';
 import { it, newPassword, password, type Device, type World } from './world';
@@ -105,6 +105,48 @@ it('takes a new password again when the answer to the change was lost', async ({
   const phone = world.device('PHONE');
   await phone.signIn(ann, newPassword);
   expect((await phone.settings()).key).toBe((await desk.settings()).key);
+});
+
+it('takes a reset again when its answer was lost, signing out nobody who signed in since', async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const link = await world.link();
+  const laptop = world.device('LAPTOP', { behind: link });
+  const code = world.server.resetCode(ann);
+  // The server makes the reset, and its answer never comes.
+  link.set({ resetAnswerAfter: 0 });
+  await expect(laptop.reset(ann, code)).rejects.toThrow();
+  expect(link.resets).toBeGreaterThan(0);
+  link.heal();
+  // Signed out by the reset, the desk signs in with the new password before the laptop tries again.
+  await desk.signIn(ann, newPassword);
+  await laptop.reset(ann, code);
+  expect((await laptop.settings()).account).toBe(ann);
+  await desk.sync();
+  expect(await desk.settings()).toMatchObject({ account: ann, syncFailed: false });
+  // The code used sets no other password.
+  const other = { email: ann, password: 'yet another fine password', how: 'both' } as const;
+  await expect(resetPassword(await world.device().account(), other, code)).rejects.toThrow(
+    "That reset code isn't right",
+  );
+  await expect(world.device().signIn(ann, other.password)).rejects.toThrow(
+    "That email and password don't match.",
+  );
+});
+
+it('takes a new password set with a reset code again when its answer was lost', async ({
+  world,
+}) => {
+  await world.person('ann');
+  const link = await world.link();
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', { behind: link });
+  const code = world.server.resetCode(ann);
+  link.set({ resetAnswerAfter: 0 });
+  await expect(setPasswordWithCode(await laptop.account(), code, newPassword)).rejects.toThrow();
+  link.heal();
+  await setPasswordWithCode(await laptop.account(), code, newPassword);
+  await world.device('PHONE').signIn(ann, newPassword);
 });
 
 it.for<Waiting>(['offline', 'answer lost'])(
@@ -247,11 +289,21 @@ it('removes the data of a device removed from the account at its next start, whe
   await signedOut(laptop);
   expect(await laptop.titles()).toEqual(['Bread', 'Jam']);
   expect((await laptop.settings()).syncStatus).toContain("couldn't be removed");
+  // Made here meanwhile, "Milk" is no data of the account's, and stays; "Jam", though edited here, goes.
+  await laptop.add('Milk');
+  await laptop.rename('Jam', 'Jam jars');
+  await laptop.add('Tea');
+  await laptop.delete('Tea');
 
   rmdirSync(obstacle);
   await laptop.restart();
-  await vi.waitFor(async () => expect(await laptop.titles()).toEqual([]), { timeout: 20_000 });
+  await vi.waitFor(async () => expect(await laptop.titles()).toEqual(['Milk']), {
+    timeout: 20_000,
+  });
   expect(readFileSync(join(laptop.dataFolder, 'reminders.json.bak'), 'utf8')).toContain('Bread');
+  expect((await laptop.settings()).syncStatus).not.toContain("couldn't be removed");
+  await laptop.restart();
+  expect(await laptop.titles()).toEqual(['Milk']);
 });
 
 /** The alert windows that a device has open, and how many it has made since this was called. */

@@ -36,10 +36,11 @@ TEST_F(Accounts, WrongPasswordsCloseTheDoorForAWhile)
     EXPECT_EQ(try_sign_in(" ANN@example.org").status, Status::Ok);
 }
 
+// Sent again with the password it set, as after an answer that never came, a used code only signs in.
 TEST_F(Accounts, AResetCodeWorksOnceAndForAnHour)
 {
-    const auto reset = [&](const std::string& code) {
-        return post("reset", json::Object{{"email", email}, {"code", code}, {"key", verifier("new")}}).status;
+    const auto reset = [&](const std::string& code, const std::string& password = "new") {
+        return post("reset", json::Object{{"email", email}, {"code", code}, {"key", verifier(password)}}).status;
     };
     const auto old_code = test::must(service.reset_code(email));
     clock.advance(1h);
@@ -47,8 +48,12 @@ TEST_F(Accounts, AResetCodeWorksOnceAndForAnHour)
 
     const auto code = test::must(service.reset_code(email));
     EXPECT_EQ(reset(code), Status::Ok);
-    EXPECT_EQ(reset(code), Status::Forbidden);
+    EXPECT_EQ(reset(code, "other"), Status::Forbidden);
+    EXPECT_EQ(reset(code), Status::Ok);
     EXPECT_EQ(try_sign_in(email, "new").status, Status::Ok);
+    EXPECT_NE(try_sign_in(email, "other").status, Status::Ok);
+    clock.advance(1h);
+    EXPECT_EQ(reset(code), Status::Forbidden);
 }
 
 // A reset signs the devices in out, and they keep what they hold; one signed out from another before, perhaps the one

@@ -793,6 +793,33 @@ TEST_F(Refusal, With410RemovesTheDataAtTheNextStartWhenTheRemovalFailed)
     EXPECT_FALSE(state().removes_data);
 }
 
+// What the person made here while the removal waited is no data of the account's; what came from the account goes,
+// though edited or put back from Recently deleted meanwhile.
+TEST_F(Refusal, LeavesAtTheNextStartOnlyTheItemsMadeHereWhileTheRemovalWaited)
+{
+    sign_in("token");
+    add("precious");
+    add("deleted");
+    must(rig.call("delete", R"({"ids":[2]})"));
+    {
+        const test::Unwritable fault(files::with_suffix(store().items_path(), ".bak"));
+        refuse(410);
+    }
+    ASSERT_TRUE(state().removes_data);
+    must(rig.call("restore", R"({"id":"deleted"})"));
+    retitle("precious", "edited");
+    add("mine");
+    add("gone");
+    remove("gone");
+    EXPECT_THAT(state().made_since_removal, ElementsAre("mine"));
+
+    restart();
+    tick();
+    EXPECT_THAT(titles(), ElementsAre("mine"));
+    EXPECT_FALSE(state().removes_data);
+    EXPECT_THAT(state().made_since_removal, IsEmpty());
+}
+
 TEST_F(Refusal, RemovesNothingAtStartFromADeviceThatIsSignedIn)
 {
     // As a sync.json edited by hand or put together from two may say: the data here is that sign-in's, and emptied

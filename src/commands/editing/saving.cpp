@@ -175,6 +175,7 @@ Result<store::ItemEntry*> write_item(Context& context, store::ItemList& items, C
         std::ranges::copy_if(entry.item.skip, std::back_inserter(following),
                              [&](Date date) { return date >= Date(*target.at); });
         std::ranges::move(moved_skips(std::move(following), days), std::back_inserter(item.skip));
+        context.store.record_split(entry.item, item, days);
     }
     keep_snooze(item, entry.item, *target.at, context.now());
     core::keep_week_start(entry.item);

@@ -164,8 +164,8 @@ SyncStatus sync_status(const State& state, const std::optional<Error>& unread, c
     // A removal that failed is made again at the next start, and so is never said to be done before it is.
     if (!state.is_signed_in() && state.removes_data)
         return {std::string(labels::tr("Signed out from another device, but this device's reminders, events, labels "
-                                       "and calendars couldn't be removed. They are removed when Tavix next starts, "
-                                       "with anything added here meanwhile.")),
+                                       "and calendars couldn't be removed. They are removed when Tavix next starts; "
+                                       "reminders and events added here meanwhile stay.")),
                 true};
     if (!state.is_signed_in())
         return {state.error ? std::string(labels::tr(*state.error)) : "", state.error.has_value()}; // Why it ended.
