@@ -295,6 +295,16 @@ private:
                (stamps.restored_on.empty() || stamps.restored_on != m_call.device_key_hash());
     }
 
+    /// Whether the change is a restore of an item that was put back since the sender last heard, by this device (the
+    /// answer lost) or by another, and the sender changed it since. A restore of an item whose deletion went without
+    /// an answer goes whole until an answer comes, at the stamp of the device's last change of it.
+    bool restores_again(const Change& change, const StoredItem& before) const
+    {
+        const auto& stamps = before.stamps;
+        return change.restored && !change.fields && !replaces(before) && m_heard > 0 && stamps.restored_in > m_heard &&
+               change.updated > stamps.restored;
+    }
+
     bool missed_deletion(const Change& change, const StoredItem& marker) const
     {
         if (marker.stamps.buried == 0) // stored before the deletion's version was kept
@@ -331,6 +341,15 @@ private:
             !answered_here(before.stamps) && answered_past(before.data, change.data))
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
+        // The item is back already: of the sender's copy, only what it changed since and the keys that nobody has
+        // changed since the item came back go, so that a change made elsewhere meanwhile stands.
+        const bool restore_again = restores_again(change, before);
+        if (restore_again) {
+            std::erase_if(keys, [&](const auto& key) {
+                return !change.edited.contains(key) && before.stamps.of(key) > before.stamps.restored;
+            });
+        }
+
         if (rings_past_answer(change, before))
             std::erase_if(keys, [](const auto& key) { return key == "Status" || key == "SnoozeUntil"; });
         const auto sealed_anew = texts_sealed_anew(change, before, keys);
@@ -341,7 +360,7 @@ private:
             progress_stamp = std::max(change.updated, before.updated);
             item.merge(change.data, settled_keys(change, keys), progress_stamp);
         }
-        if (!change.fields && !is_view_only(before))
+        if (!change.fields && !is_view_only(before) && !restore_again)
             item.cover(change.updated);
         finish_past_its_end(item, progress_stamp);
         if (!replaces(before))

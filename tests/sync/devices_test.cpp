@@ -960,6 +960,42 @@ TEST_F(Devices, KeepAnItemRestoredThoughADeviceThatHadNotHeardOfTheRestoreDelete
     }
 }
 
+TEST_F(Devices, KeepAChangeMadeElsewhereAfterARestoreThatTheRestoringDeviceEditsBeforeHearingOfIt)
+{
+    sign_in_all();
+    const auto restore = [](Pc& pc, const std::string& id) { must(pc.rig.call("restore", json::Object{{"id", id}})); };
+    for (const std::string id : {"its answer lost", "restored elsewhere too"}) {
+        first.add(id);
+        settle();
+        // The deletion reaches the account, its answer lost: a restore goes whole then, until an answer comes.
+        first.remove(id);
+        first.sync(Network::DropsAnswer);
+        pass(1min);
+        if (id == "its answer lost") {
+            restore(first, id);
+            first.sync(Network::DropsAnswer);
+        } else {
+            second.sync();
+            restore(second, id);
+            second.sync();
+            restore(first, id);
+        }
+        pass(1min);
+        second.sync();
+        ASSERT_TRUE(second.items().contains(id));
+        second.edit(id, [](core::Item& item) { item.due += 86'400; });
+        second.sync();
+        const auto moved = second.items()[id].due;
+        pass(1min);
+        first.edit(id, [](core::Item& item) { item.title = "Dentist at noon"; });
+        settle();
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.items()[id].due, moved) << id;
+            EXPECT_EQ(pc.items()[id].title, "Dentist at noon") << id;
+        }
+    }
+}
+
 TEST_F(Devices, LetADeletionMadeWithTheRestoredItemInViewStandThoughTheRestoreMissedItsAnswer)
 {
     sign_in_all();
