@@ -260,6 +260,14 @@ private:
         if (marker && is_only_progress(change) && !change.restored && !replaces(item) &&
             missed_deletion(change, *marker))
             return *marker;
+        // An edit made without having heard of the deletion brings the item back as the sender's copy, of which only
+        // the keys it names were changed after the deletion: the rest holds no later than the deletion, so that a
+        // change made to them since (on a device that put the item back) still wins, whichever comes in first.
+        if (marker && change.fields && !change.restored && !replaces(item) && marker->updated < change.updated) {
+            item.stamps.whole = marker->updated;
+            for (const auto& key : *change.fields)
+                item.stamps.by_key[key] = change.updated;
+        }
         if (item.received_from().empty() || may_enter(item, change, marker))
             return item;
         if (marker && marker->received_from() == item.received_from())

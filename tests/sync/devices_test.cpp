@@ -996,6 +996,29 @@ TEST_F(Devices, KeepAChangeMadeElsewhereAfterARestoreThatTheRestoringDeviceEdits
     }
 }
 
+TEST_F(Devices, KeepTheLabelGivenToARestoredItemThoughAnEditUnheardOfItsDeletionBroughtItBackFirst)
+{
+    sign_in_all();
+    const auto sport = first.add_label("Sport");
+    first.add("Gym");
+    settle();
+    first.remove("Gym");
+    first.sync();
+    pass(1min);
+    must(first.rig.call("restore", json::Object{{"id", "Gym"}}));
+    first.edit("Gym", [&](core::Item& item) { item.label = sport; });
+    pass(1min);
+    // Never told of the deletion, the second device renames it, and its change reaches the account first.
+    second.edit("Gym", [](core::Item& item) { item.title = "Gym at six"; });
+    second.sync();
+    first.sync();
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.label_name(pc.items()["Gym"].label), "Sport");
+        EXPECT_EQ(pc.items()["Gym"].title, "Gym at six");
+    }
+}
+
 TEST_F(Devices, LetADeletionMadeWithTheRestoredItemInViewStandThoughTheRestoreMissedItsAnswer)
 {
     sign_in_all();
