@@ -304,12 +304,13 @@ private:
     }
 
     /// Whether the change is a restore of an item that was put back since the sender last heard, by this device (the
-    /// answer lost) or by another, and the sender changed it since. A restore of an item whose deletion went without
-    /// an answer goes whole until an answer comes, at the stamp of the device's last change of it.
+    /// answer lost, also to its first sync) or by another, and the sender changed it since. A restore of an item whose
+    /// deletion went without an answer goes whole until an answer comes, at the stamp of the device's last change of
+    /// it.
     bool restores_again(const Change& change, const StoredItem& before) const
     {
         const auto& stamps = before.stamps;
-        return change.restored && !change.fields && !replaces(before) && m_heard > 0 && stamps.restored_in > m_heard &&
+        return change.restored && !change.fields && !replaces(before) && stamps.restored_in > m_heard &&
                change.updated > stamps.restored;
     }
 
