@@ -1019,6 +1019,26 @@ TEST_F(Devices, KeepTheLabelGivenToARestoredItemThoughAnEditUnheardOfItsDeletion
     }
 }
 
+TEST_F(Devices, AgreeOnAnItemPutBackElsewhereThatThisDeviceRemovedForGoodWhileItsRequestWasOut)
+{
+    sign_in_all();
+    first.add("Tea");
+    settle();
+    second.remove("Tea");
+    second.sync();
+    pass(1min);
+    must(second.rig.call("restore", json::Object{{"id", "Tea"}}));
+    second.sync();
+    pass(1min);
+    // Not yet told of either, the person deletes it here: the restore holds, and the answer brings the item back,
+    // while they remove it for good from Recently deleted.
+    first.remove("Tea");
+    first.sync(Network::Works, [&] { must(first.rig.call("forget", json::Object{{"id", "Tea"}})); });
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_TRUE(pc.items().contains("Tea"));
+}
+
 TEST_F(Devices, LetADeletionMadeWithTheRestoredItemInViewStandThoughTheRestoreMissedItsAnswer)
 {
     sign_in_all();
