@@ -260,6 +260,14 @@ private:
         if (marker && is_only_progress(change) && !change.restored && !replaces(item) &&
             missed_deletion(change, *marker))
             return *marker;
+        // An edit made without having heard of the deletion brings the item back as the sender's copy, of which only
+        // the keys it names were changed after the deletion: the rest holds no later than the deletion, so that a
+        // change made to them since (on a device that put the item back) still wins, whichever comes in first.
+        if (marker && change.fields && !change.restored && !replaces(item) && marker->updated < change.updated) {
+            item.stamps.whole = marker->updated;
+            for (const auto& key : *change.fields)
+                item.stamps.by_key[key] = change.updated;
+        }
         if (item.received_from().empty() || may_enter(item, change, marker))
             return item;
         if (marker && marker->received_from() == item.received_from())
@@ -293,6 +301,17 @@ private:
         return item.is_live() && !replaces(item) && m_heard > 0 && stamps.restored_in > m_heard &&
                stamps.restored_by != m_call.session.id &&
                (stamps.restored_on.empty() || stamps.restored_on != m_call.device_key_hash());
+    }
+
+    /// Whether the change is a restore of an item that was put back since the sender last heard, by this device (the
+    /// answer lost, also to its first sync) or by another, and the sender changed it since. A restore of an item whose
+    /// deletion went without an answer goes whole until an answer comes, at the stamp of the device's last change of
+    /// it.
+    bool restores_again(const Change& change, const StoredItem& before) const
+    {
+        const auto& stamps = before.stamps;
+        return change.restored && !change.fields && !replaces(before) && stamps.restored_in > m_heard &&
+               change.updated > stamps.restored;
     }
 
     bool missed_deletion(const Change& change, const StoredItem& marker) const
@@ -331,6 +350,15 @@ private:
             !answered_here(before.stamps) && answered_past(before.data, change.data))
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
+        // The item is back already: of the sender's copy, only what it changed since and the keys that nobody has
+        // changed since the item came back go, so that a change made elsewhere meanwhile stands.
+        const bool restore_again = restores_again(change, before);
+        if (restore_again) {
+            std::erase_if(keys, [&](const auto& key) {
+                return !change.edited.contains(key) && before.stamps.of(key) > before.stamps.restored;
+            });
+        }
+
         if (rings_past_answer(change, before))
             std::erase_if(keys, [](const auto& key) { return key == "Status" || key == "SnoozeUntil"; });
         const auto sealed_anew = texts_sealed_anew(change, before, keys);
@@ -341,7 +369,7 @@ private:
             progress_stamp = std::max(change.updated, before.updated);
             item.merge(change.data, settled_keys(change, keys), progress_stamp);
         }
-        if (!change.fields && !is_view_only(before))
+        if (!change.fields && !is_view_only(before) && !restore_again)
             item.cover(change.updated);
         finish_past_its_end(item, progress_stamp);
         if (!replaces(before))

@@ -144,6 +144,10 @@ void ItemMerge::take(core::ItemChange change, Keys& keys)
     }
     clear_pending(change.id);
     m_deleted.erase(change.id);
+    // Back from another device's restore, which holds against a deletion here that hadn't heard of it: a removal for
+    // good of it from Recently deleted made meanwhile would take it from the others and leave it here.
+    if (!is_removal)
+        std::erase_if(m_state.purged, [&](const store::StampedId& purge) { return purge.first == change.id; });
     m_merged.changed = true;
     if (is_removal) {
         remove(change);

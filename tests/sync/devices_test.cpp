@@ -960,6 +960,85 @@ TEST_F(Devices, KeepAnItemRestoredThoughADeviceThatHadNotHeardOfTheRestoreDelete
     }
 }
 
+TEST_F(Devices, KeepAChangeMadeElsewhereAfterARestoreThatTheRestoringDeviceEditsBeforeHearingOfIt)
+{
+    sign_in_all();
+    const auto restore = [](Pc& pc, const std::string& id) { must(pc.rig.call("restore", json::Object{{"id", id}})); };
+    for (const std::string id : {"its answer lost", "restored elsewhere too"}) {
+        first.add(id);
+        settle();
+        // The deletion reaches the account, its answer lost: a restore goes whole then, until an answer comes.
+        first.remove(id);
+        first.sync(Network::DropsAnswer);
+        pass(1min);
+        if (id == "its answer lost") {
+            restore(first, id);
+            first.sync(Network::DropsAnswer);
+        } else {
+            second.sync();
+            restore(second, id);
+            second.sync();
+            restore(first, id);
+        }
+        pass(1min);
+        second.sync();
+        ASSERT_TRUE(second.items().contains(id));
+        second.edit(id, [](core::Item& item) { item.due += 86'400; });
+        second.sync();
+        const auto moved = second.items()[id].due;
+        pass(1min);
+        first.edit(id, [](core::Item& item) { item.title = "Dentist at noon"; });
+        settle();
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.items()[id].due, moved) << id;
+            EXPECT_EQ(pc.items()[id].title, "Dentist at noon") << id;
+        }
+    }
+}
+
+TEST_F(Devices, KeepTheLabelGivenToARestoredItemThoughAnEditUnheardOfItsDeletionBroughtItBackFirst)
+{
+    sign_in_all();
+    const auto sport = first.add_label("Sport");
+    first.add("Gym");
+    settle();
+    first.remove("Gym");
+    first.sync();
+    pass(1min);
+    must(first.rig.call("restore", json::Object{{"id", "Gym"}}));
+    first.edit("Gym", [&](core::Item& item) { item.label = sport; });
+    pass(1min);
+    // Never told of the deletion, the second device renames it, and its change reaches the account first.
+    second.edit("Gym", [](core::Item& item) { item.title = "Gym at six"; });
+    second.sync();
+    first.sync();
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.label_name(pc.items()["Gym"].label), "Sport");
+        EXPECT_EQ(pc.items()["Gym"].title, "Gym at six");
+    }
+}
+
+TEST_F(Devices, AgreeOnAnItemPutBackElsewhereThatThisDeviceRemovedForGoodWhileItsRequestWasOut)
+{
+    sign_in_all();
+    first.add("Tea");
+    settle();
+    second.remove("Tea");
+    second.sync();
+    pass(1min);
+    must(second.rig.call("restore", json::Object{{"id", "Tea"}}));
+    second.sync();
+    pass(1min);
+    // Not yet told of either, the person deletes it here: the restore holds, and the answer brings the item back,
+    // while they remove it for good from Recently deleted.
+    first.remove("Tea");
+    first.sync(Network::Works, [&] { must(first.rig.call("forget", json::Object{{"id", "Tea"}})); });
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_TRUE(pc.items().contains("Tea"));
+}
+
 TEST_F(Devices, LetADeletionMadeWithTheRestoredItemInViewStandThoughTheRestoreMissedItsAnswer)
 {
     sign_in_all();

@@ -348,6 +348,12 @@ protected:
         }
         // The series' time and skips are changed by more than one key: only agreement is checked of them.
         tracked[id].loose.insert({Key::Time, Key::Status, Key::Snooze});
+        // A move of an all-day series that another device's edit gave a zone takes the zone off, as the form does.
+        const auto after = pc.items()[id];
+        for (const auto key : all_keys) {
+            if (!tracked[id].loose.contains(key) && value_of(pc, item, key) != value_of(pc, after, key))
+                note_write(device, id, key);
+        }
     }
 
     void import(std::size_t device)
@@ -592,9 +598,10 @@ std::vector<unsigned> seeds()
         std::iota(all.begin(), all.end(), first);
         return all;
     }
-    return {1,  2,  3,  4,  5,  6,  7,   8,   9,   10,  11,  12,  13,  14,  15,  16,   17,   21,   22,
-            24, 25, 26, 29, 31, 32, 34,  36,  37,  39,  46,  48,  49,  52,  56,  57,   59,   60,   61,
-            63, 64, 69, 80, 93, 99, 114, 118, 164, 176, 202, 216, 236, 342, 759, 1377, 2790, 2927, 3078};
+    return {1,   2,   3,   4,   5,   6,    7,    8,    9,    10,   11,   12,   13,    14,    15,   16,
+            17,  21,  22,  24,  25,  26,   29,   31,   32,   34,   36,   37,   39,    46,    48,   49,
+            52,  56,  57,  59,  60,  61,   63,   64,   69,   80,   93,   99,   114,   118,   164,  176,
+            202, 216, 236, 342, 759, 1377, 2790, 2927, 3078, 3675, 4241, 4247, 11353, 12643, 12645};
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Walk, testing::ValuesIn(seeds()));
