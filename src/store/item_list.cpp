@@ -235,8 +235,9 @@ Result<void> ItemList::install(std::vector<core::Item> merged)
         const auto known = item.id ? former.extract(*item.id) : decltype(former)::node_type();
         if (item.id && (!known || known.mapped()->item != item))
             m_contents.ledger.replace(item);
+        // What the alert knows of moments stays: each part of it holds only while the marks it was taken with do.
         if (known)
-            entries().emplace_back(std::move(item), std::nullopt, known.mapped()->number);
+            entries().emplace_back(std::move(item), std::nullopt, known.mapped()->number, known.mapped()->moments);
         else
             add(std::move(item));
     }

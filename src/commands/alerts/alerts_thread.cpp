@@ -108,14 +108,15 @@ bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to
     return moved;
 }
 
-/// The clock set back while alerts are up moves the moments of their returns back with it, so they still come in real
-/// minutes, though their marks stay ahead.
-void keep_returns_in_real_time(store::ItemList& items, std::chrono::milliseconds set_back)
+/// The clock set while alerts are up moves the moments of their returns with it, so they still come in real minutes:
+/// set back, though their marks stay ahead; set forward, as the person heard them all along, where after a sleep they
+/// count again.
+void keep_returns_in_real_time(store::ItemList& items, std::chrono::milliseconds set_by)
 {
     for (auto& entry : items) {
         if (auto& returns = entry.moments.returns) {
-            returns->up -= set_back;
-            returns->counted_from -= set_back;
+            returns->up += set_by;
+            returns->counted_from += set_by;
         }
     }
 }
@@ -276,17 +277,21 @@ bool AlertsThread::alerts_wait()
 /// been answered on another device meanwhile: popping it up before the next sync would ring it a second time.
 bool AlertsThread::waits_for_sync()
 {
-    const auto steady = m_context.clock.steady().time_since_epoch().count();
-    const auto wall = m_context.clock.now_ms();
+    const Cycle cycle{.steady = m_context.clock.steady().time_since_epoch().count(),
+                      .since_boot = m_context.clock.since_boot().count(),
+                      .wall = m_context.clock.now_ms()};
     const bool starts = !m_last_cycle;
-    // How far the wall clock went on beyond the steady one: a sleep, or the clock set forward or back.
-    const auto jump = starts ? 0 : (wall - m_last_cycle->second) - (steady - m_last_cycle->first);
-    const bool slept = jump > std::chrono::milliseconds(std::chrono::minutes(1)).count();
+    // How far the wall clock went on beyond the steady one: a sleep, or the clock set forward or back; and beyond the
+    // time since the PC started, which goes on in a sleep: the clock set.
+    const auto jump = starts ? 0 : (cycle.wall - m_last_cycle->wall) - (cycle.steady - m_last_cycle->steady);
+    const auto set = starts ? 0 : (cycle.wall - m_last_cycle->wall) - (cycle.since_boot - m_last_cycle->since_boot);
+    constexpr auto minute = std::chrono::milliseconds(std::chrono::minutes(1)).count();
+    const bool slept = jump > minute;
     if (jump < -longest_clock_change * 1000)
         m_clock_put_back = true;
-    if (jump < -std::chrono::milliseconds(std::chrono::minutes(1)).count())
-        m_set_back += std::chrono::milliseconds(-jump);
-    m_last_cycle = {steady, wall};
+    if (set > minute || set < -minute)
+        m_clock_set += std::chrono::milliseconds(set);
+    m_last_cycle = cycle;
     if (starts || slept)
         m_sync_wait = {m_context.clock.steady(), m_context.sync.pulls()};
     // The sync thread pulls as it starts, and after a sleep only at its next turn.
@@ -321,8 +326,8 @@ void AlertsThread::pop_alerts()
         marks_moved = keep_alert_moments(items, *before, now.pc_zone, now.instant);
     }
 
-    if (const auto set_back = std::exchange(m_set_back, {}); set_back > std::chrono::milliseconds::zero())
-        keep_returns_in_real_time(items, set_back);
+    if (const auto set_by = std::exchange(m_clock_set, {}); set_by != std::chrono::milliseconds::zero())
+        keep_returns_in_real_time(items, set_by);
 
     Look look{.caught_up = m_caught_up, .clock_put_back = std::exchange(m_clock_put_back, false)};
     const bool quiet = is_quiet(store, now);

@@ -44,8 +44,13 @@ private:
     Context& m_context;
     bool m_waiting = false;
     bool m_has_popped = false;
-    /// When the last cycle ran, by both clocks, in milliseconds.
-    std::optional<std::pair<std::int64_t, std::int64_t>> m_last_cycle;
+    /// When the last cycle ran, by each clock, in milliseconds.
+    struct Cycle {
+        std::int64_t steady = 0;
+        std::int64_t since_boot = 0;
+        std::int64_t wall = 0;
+    };
+    std::optional<Cycle> m_last_cycle;
     /// Since when alerts wait for a sync, and how many pulls had ended by then.
     std::optional<std::pair<SteadyTime, std::uint64_t>> m_sync_wait;
     std::optional<DateTime> m_announced_minute;
@@ -57,8 +62,8 @@ private:
     CaughtUpItems m_caught_up;
     /// The clock was put back by more than a day since the last look at the items.
     bool m_clock_put_back = false;
-    /// How far the clock was set back since the last look at the items.
-    std::chrono::milliseconds m_set_back{};
+    /// How far the clock was set, forward or back, since the last look at the items.
+    std::chrono::milliseconds m_clock_set{};
 };
 
 } // namespace tavix::commands

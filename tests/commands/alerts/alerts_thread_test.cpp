@@ -46,7 +46,7 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterTheyWereHeldBack)
     // until 14:00: the PC sleeps, the session is locked or the program is closed. At 14:00 the alert comes up as soon
     // as it can and then back twice, though the program restarts between (at 14:02, and its window comes back then).
     const std::function<void(AlertRig&, Instant)> away[] = {
-        [](AlertRig& rig, Instant back) { rig.clock().set(back); },
+        [](AlertRig& rig, Instant back) { rig.clock().sleep_until(back); },
         [](AlertRig& rig, Instant back) {
             rig.desktop().session.locked = true;
             for (; rig.clock().now() < back; rig.advance(1min))
@@ -108,6 +108,56 @@ TEST(Alerts, ComeBackInRealMinutesAfterTheClockIsSetBackWhileTheyAreUp)
         }
         // At 10:30, the second item's own time.
         EXPECT_EQ(pops, (std::vector{3, 83})) << zone;
+    }
+}
+
+TEST(Alerts, KeepWhatTheyKnowOfMomentsWhenASyncBringsChangesFromElsewhere)
+{
+    // Up at 10:00, back at 10:05, and the clock set back an hour at 10:07; then another device renames another item,
+    // and the sync takes that in. The alert's last return still comes five real minutes after the one before.
+    AlertRig rig("2026-03-02T10:00:00");
+    rig.add_item("2026-03-02T10:00", R"("Id":"a","Persistent":true,"Again":{"Every":5,"Times":2})");
+    rig.add_item("2026-03-03T10:00", R"("Id":"b")");
+    std::vector<int> pops;
+    for (int minute = 0; minute <= 6; ++minute, rig.advance(1min)) {
+        if (rig.tick() > 0)
+            pops.push_back(minute);
+    }
+    EXPECT_EQ(pops, (std::vector{0, 5}));
+    rig.set_now("2026-03-02T09:07:00");
+    EXPECT_EQ(rig.tick(), 0);
+    auto merged = rig.items();
+    merged.at(1).title = "Jam";
+    must(rig.store().lock_items().install(std::move(merged)));
+    pops.clear();
+    for (int minute = 0; minute <= 70; ++minute, rig.advance(1min)) {
+        if (rig.tick() > 0)
+            pops.push_back(minute);
+    }
+    EXPECT_EQ(pops, (std::vector{3}));
+}
+
+TEST(Alerts, ComeBackInRealMinutesAfterTheClockIsSetForwardWhileTheyAreUp)
+{
+    // Up at 10:00 and back at 10:05; at 10:07 a person sets the clock an hour forward, and the PC doesn't sleep. The
+    // alert was heard all along: its last return comes five real minutes after the one before, at 11:10, and its
+    // count doesn't start again as after a sleep.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        AlertRig rig("2026-03-02T10:00:00", zone);
+        rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+        std::vector<int> pops;
+        for (int minute = 0; minute <= 6; ++minute, rig.advance(1min)) {
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+        }
+        EXPECT_EQ(pops, (std::vector{0, 5})) << zone;
+        rig.set_now("2026-03-02T11:07:00");
+        pops.clear();
+        for (int minute = 0; minute <= 30; ++minute, rig.advance(1min)) {
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+        }
+        EXPECT_EQ(pops, (std::vector{3})) << zone;
     }
 }
 
