@@ -143,6 +143,17 @@ test('the alerts that show as the window comes on screen are said then, though s
   expect(await settled()).toEqual(['Signed out by the server.', 'Signed out by the server.']);
 });
 
+test('an alert that comes as the window comes on screen, before its focus has settled, is said once', async () => {
+  dispatchEvent(new Event(onScreen));
+  await vi.advanceTimersByTimeAsync(focusSettling / 2);
+  form().insertAdjacentHTML(
+    'beforeend',
+    '<p role="alert">Type what you want to be reminded about.</p>',
+  );
+  await vi.advanceTimersByTimeAsync(focusSettling);
+  expect(await settled()).toEqual(['Type what you want to be reminded about.']);
+});
+
 test.each([
   [
     'a question, by its heading and its text',

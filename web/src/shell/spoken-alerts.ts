@@ -149,22 +149,20 @@ export function sayAlerts(say: (text: string) => void, root: Element = document.
     attributeFilter: ['aria-label', 'role', 'hidden'],
   });
   // A window out of sight says nothing: what alerts show as it comes on screen is said then, after
-  // the focus that it tells of.
-  let shownTimer: ReturnType<typeof setTimeout> | undefined;
+  // the focus that it tells of. They wait with those that come meanwhile, so that one that comes as
+  // the window does is said once.
   const sayShowing = () => {
-    clearTimeout(shownTimer);
-    shownTimer = setTimeout(() => {
-      for (const alert of root.querySelectorAll(alerts)) {
-        const wording = alert.checkVisibility() ? wordingOf(alert) : '';
-        if (wording) say(wording);
-      }
-    }, focusSettling);
+    for (const alert of root.querySelectorAll(alerts)) {
+      said.delete(alert);
+      waiting.add(alert);
+    }
+    clearTimeout(timer);
+    timer = setTimeout(tell, focusSettling);
   };
   addEventListener(onScreen, sayShowing);
   return () => {
     observer.disconnect();
     clearTimeout(timer);
-    clearTimeout(shownTimer);
     removeEventListener(onScreen, sayShowing);
   };
 }
