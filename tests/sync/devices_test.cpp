@@ -812,6 +812,48 @@ TEST_F(Devices, LeaveNothingToRestoreOfASplitThatWasUndone)
     }
 }
 
+TEST_F(Devices, CarryADateDeletedElsewhereOverASplitOnceAndNotAgainAfterTheNewSeriesMoves)
+{
+    sign_in_all();
+    first.add("series");
+    first.change("series", [](core::Item& item) { item.repeat = core::Repeat::Daily; });
+    settle();
+    const auto due = first.items()["series"].due;
+    const auto number_of = [&](Pc& pc, const std::string& id) {
+        return pc.store().lock_items().find_by_id(id)->number;
+    };
+
+    // The first device moves the series from its fourth day on half an hour later; the second, that hasn't heard of
+    // it, deletes the sixth day.
+    server.kill();
+    must(first.rig.call("move_item", json::Object{{"id", number_of(first, "series").value},
+                                                  {"at", iso_date_time(due + 3 * 86'400)},
+                                                  {"by", 30},
+                                                  {"scope", "Following"},
+                                                  {"grow", false}}));
+    pass(1s);
+    must(second.rig.call("delete_occurrence", json::Object{{"id", number_of(second, "series").value},
+                                                           {"at", iso_date_time(due + 5 * 86'400)},
+                                                           {"scope", "This"}}));
+    come_back_online();
+    const auto ids = first.ids();
+    ASSERT_EQ(ids.size(), 2U);
+    const auto next = ids[0] == "series" ? ids[1] : ids[0];
+    EXPECT_THAT(first.items()[next].skip, ElementsAre(Date(due) + 5));
+
+    // The new series then moves a day later, its deleted day with it: the sixth day is an occurrence again.
+    pass(1s);
+    const auto moved_from = first.items()[next].due;
+    must(first.rig.call("move_item", json::Object{{"id", number_of(first, next).value},
+                                                  {"at", iso_date_time(moved_from)},
+                                                  {"by", 24 * 60},
+                                                  {"scope", "All"},
+                                                  {"grow", false}}));
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_THAT(pc.items()[next].skip, ElementsAre(Date(due) + 6));
+}
+
 TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
 {
     sign_in_all();
