@@ -1,5 +1,6 @@
 #include "store/store.h"
 
+#include "base/civil_text.h"
 #include "base/crypto.h"
 
 #include <algorithm>
@@ -98,8 +99,20 @@ void Store::record_split(const core::Item& series, core::Item& next, std::int64_
     if (!next.id)
         next.id = crypto::random_uuid();
     m_state.record([id = *series.id, split = Split{.next = *next.id, .days = days}](State& state) {
-        if (state.notes_changes())
-            state.splits[id] = split;
+        if (!state.notes_changes())
+            return;
+        // Split again, before where it was split first: what goes on from the split now ends where that split
+        // began, and so goes on to the series split off then, whose dates moved by the difference.
+        if (const auto earlier = state.splits.find(id); earlier != state.splits.end()) {
+            auto on = earlier->second;
+            on.days -= split.days;
+            for (auto& date : on.carried) {
+                if (const auto parsed = parse_date(date))
+                    date = iso_date(*parsed + split.days);
+            }
+            state.splits.insert_or_assign(split.next, std::move(on));
+        }
+        state.splits.insert_or_assign(id, split);
     });
 }
 

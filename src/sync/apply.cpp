@@ -313,31 +313,38 @@ private:
         const auto state = m_store.sync_state();
         const auto now = m_device.now();
         std::map<std::string, std::vector<std::string>> past_ends;
-        bool carried = false;
-        for (const auto& [id, split] : state->splits) {
-            const auto* series = m_items.find_by_id(id);
-            auto* next = m_items.find_by_id(split.next);
-            if (!series || !next || !series->item.end_date)
-                continue;
-            auto& item = next->item;
-            std::vector<std::string> past_end;
-            for (auto date : series->item.skip) {
-                if (date <= *series->item.end_date)
+        const auto carry_once = [&] {
+            bool carried = false;
+            for (const auto& [id, split] : state->splits) {
+                const auto* series = m_items.find_by_id(id);
+                auto* next = m_items.find_by_id(split.next);
+                if (!series || !next || !series->item.end_date)
                     continue;
-                past_end.push_back(iso_date(date));
-                if (std::ranges::count(split.carried, past_end.back()))
-                    continue;
-                date += split.days;
-                if (std::ranges::count(item.skip, date))
-                    continue;
-                item.skip.push_back(date);
-                if (!item.is_event() && item.times > 1 && date > Date(core::now_in_zone(item.zone, now)))
-                    --*item.times;
-                carried = true;
+                auto& item = next->item;
+                std::vector<std::string> past_end;
+                for (auto date : series->item.skip) {
+                    if (date <= *series->item.end_date)
+                        continue;
+                    past_end.push_back(iso_date(date));
+                    if (std::ranges::count(split.carried, past_end.back()))
+                        continue;
+                    date += split.days;
+                    if (std::ranges::count(item.skip, date))
+                        continue;
+                    item.skip.push_back(date);
+                    if (!item.is_event() && item.times > 1 && date > Date(core::now_in_zone(item.zone, now)))
+                        --*item.times;
+                    carried = true;
+                }
+                if (past_end != split.carried)
+                    past_ends.insert_or_assign(id, std::move(past_end));
             }
-            if (past_end != split.carried)
-                past_ends.emplace(id, std::move(past_end));
-        }
+            return carried;
+        };
+        // A series split again goes on to the next one, and a date may pass along each.
+        bool carried = false;
+        for (std::size_t pass = 0; pass <= state->splits.size() && carry_once(); ++pass)
+            carried = true;
         if (carried)
             TRY(m_items.commit());
         if (past_ends.empty())

@@ -814,27 +814,14 @@ TEST_F(Devices, LeaveNothingToRestoreOfASplitThatWasUndone)
 
 TEST_F(Devices, CarryADateDeletedElsewhereOverASplitOnceAndNotAgainAfterTheNewSeriesMoves)
 {
-    sign_in_all();
-    first.add("series");
-    first.change("series", [](core::Item& item) { item.repeat = core::Repeat::Daily; });
-    settle();
-    const auto due = first.items()["series"].due;
-    const auto number_of = [&](Pc& pc, const std::string& id) {
-        return pc.store().lock_items().find_by_id(id)->number;
-    };
+    const auto due = add_daily_series_everywhere();
 
     // The first device moves the series from its fourth day on half an hour later; the second, that hasn't heard of
     // it, deletes the sixth day.
     server.kill();
-    must(first.rig.call("move_item", json::Object{{"id", number_of(first, "series").value},
-                                                  {"at", iso_date_time(due + 3 * 86'400)},
-                                                  {"by", 30},
-                                                  {"scope", "Following"},
-                                                  {"grow", false}}));
+    first.move("series", due + 3 * 86'400, 30, "Following");
     pass(1s);
-    must(second.rig.call("delete_occurrence", json::Object{{"id", number_of(second, "series").value},
-                                                           {"at", iso_date_time(due + 5 * 86'400)},
-                                                           {"scope", "This"}}));
+    second.delete_occurrence("series", due + 5 * 86'400);
     come_back_online();
     const auto ids = first.ids();
     ASSERT_EQ(ids.size(), 2U);
@@ -843,15 +830,32 @@ TEST_F(Devices, CarryADateDeletedElsewhereOverASplitOnceAndNotAgainAfterTheNewSe
 
     // The new series then moves a day later, its deleted day with it: the sixth day is an occurrence again.
     pass(1s);
-    const auto moved_from = first.items()[next].due;
-    must(first.rig.call("move_item", json::Object{{"id", number_of(first, next).value},
-                                                  {"at", iso_date_time(moved_from)},
-                                                  {"by", 24 * 60},
-                                                  {"scope", "All"},
-                                                  {"grow", false}}));
+    first.move(next, first.items()[next].due, 24 * 60, "All");
     settle();
     for (auto& pc : pcs)
         EXPECT_THAT(pc.items()[next].skip, ElementsAre(Date(due) + 6));
+}
+
+TEST_F(Devices, CarryADateDeletedElsewhereToTheSeriesThatHasItThoughTheSeriesWasSplitAgainBeforeIt)
+{
+    const auto due = add_daily_series_everywhere();
+
+    // The first device splits the series on its seventh day, then again on its fourth; the second, that has heard
+    // of neither, deletes the ninth day.
+    server.kill();
+    first.move("series", due + 6 * 86'400, 30, "Following");
+    pass(1s);
+    first.move("series", due + 3 * 86'400, 60, "Following");
+    pass(1s);
+    second.delete_occurrence("series", due + 8 * 86'400);
+    come_back_online();
+    for (auto& pc : pcs) {
+        std::map<Date, std::vector<Date>> skips;
+        for (const auto& [id, item] : pc.items())
+            skips[Date(item.due)] = item.skip;
+        ASSERT_EQ(skips.size(), 3U);
+        EXPECT_THAT(skips[Date(due) + 6], ElementsAre(Date(due) + 8));
+    }
 }
 
 TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
