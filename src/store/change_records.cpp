@@ -125,20 +125,15 @@ void record_item_changes(State& state, const std::vector<ItemChange>& changes, c
     record_removed(state, removed);
 }
 
-void record_made_since_removal(State& state, const std::vector<ItemChange>& changes,
-                               const std::vector<StampedId>& removed)
+void record_made_since_removal(State& state, const std::vector<ItemChange>& changes)
 {
     auto& made = state.made_since_removal;
     for (const auto& change : changes) {
-        // One put back from Recently deleted is the account's.
+        // One put back from Recently deleted is the account's, unless made here meanwhile: a deletion keeps it listed.
         const bool is_new = change.fields && change.fields->empty() && !change.restored;
         if (is_new && !std::ranges::count(made, change.id))
             made.push_back(change.id);
     }
-    std::unordered_set<std::string_view> gone;
-    for (const auto& [id, stamp] : removed)
-        gone.insert(id);
-    std::erase_if(made, [&](const std::string& id) { return gone.contains(id); });
 }
 
 } // namespace tavix::store

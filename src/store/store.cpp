@@ -212,7 +212,7 @@ void Store::record_changes(std::vector<ItemChange> changes, const std::vector<co
     m_state.record([this, changes = std::move(changes), deletions = std::move(deletions)](State& state) {
         if (!state.notes_changes()) {
             if (state.removes_data)
-                record_made_since_removal(state, changes, deletions);
+                record_made_since_removal(state, changes);
             return;
         }
         record_item_changes(state, changes, deletions);
