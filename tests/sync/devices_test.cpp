@@ -840,21 +840,42 @@ TEST_F(Devices, CarryADateDeletedElsewhereToTheSeriesThatHasItThoughTheSeriesWas
 {
     const auto due = add_daily_series_everywhere();
 
-    // The first device splits the series on its seventh day, then again on its fourth; the second, that has heard
-    // of neither, deletes the ninth day.
-    server.kill();
-    first.move("series", due + 6 * 86'400, 30, "Following");
-    pass(1s);
-    first.move("series", due + 3 * 86'400, 60, "Following");
-    pass(1s);
-    second.delete_occurrence("series", due + 8 * 86'400);
-    come_back_online();
-    for (auto& pc : pcs) {
-        std::map<Date, std::vector<Date>> skips;
-        for (const auto& [id, item] : pc.items())
-            skips[Date(item.due)] = item.skip;
-        ASSERT_EQ(skips.size(), 3U);
-        EXPECT_THAT(skips[Date(due) + 6], ElementsAre(Date(due) + 8));
+    // The first device splits the series on its seventh day, then again on its fourth, which it undoes or not; the
+    // second, that has heard of none of it, deletes the ninth day.
+    for (const bool undone : {false, true}) {
+        SCOPED_TRACE(undone ? "undone" : "split");
+        server.kill();
+        first.move("series", due + 6 * 86'400, 30, "Following");
+        pass(1s);
+        std::ignore = first.rig.take_events();
+        first.move("series", due + 3 * 86'400, 60, "Following");
+        pass(1s);
+        if (undone) {
+            for (const auto& event : first.rig.take_events()) {
+                if (event.name == "undoable")
+                    must(first.rig.call("undo", json::Object{{"id", must(json::parse(event.payload))["id"]}}));
+            }
+            pass(1s);
+        }
+        second.delete_occurrence("series", due + 8 * 86'400);
+        come_back_online();
+        for (auto& pc : pcs) {
+            std::map<Date, std::vector<Date>> skips;
+            for (const auto& [id, item] : pc.items())
+                skips[Date(item.due)] = item.skip;
+            ASSERT_EQ(skips.size(), undone ? 2U : 3U);
+            EXPECT_THAT(skips[Date(due) + 6], ElementsAre(Date(due) + 8));
+        }
+        // The next round starts again from the whole series.
+        for (const auto& [id, item] : first.items()) {
+            if (id != "series")
+                first.remove(id);
+        }
+        first.edit("series", [](core::Item& item) {
+            item.end_date.reset();
+            item.skip.clear();
+        });
+        settle();
     }
 }
 
