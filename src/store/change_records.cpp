@@ -1,5 +1,7 @@
 #include "store/change_records.h"
 
+#include "base/civil_text.h"
+
 #include <algorithm>
 #include <array>
 #include <unordered_set>
@@ -99,6 +101,27 @@ void record_changed(State& state, const std::vector<ItemChange>& changes)
     std::erase_if(state.deleted, [&](const StampedId& deletion) { return changed.contains(deletion.first); });
 }
 
+/// A series split again goes on to what its second split made, and that to what the first made. With the second's
+/// gone (its split undone, or the series deleted), the series goes on to the first's again.
+void relink_splits(std::map<std::string, Split>& splits, const std::unordered_set<std::string_view>& removed)
+{
+    for (auto& [id, split] : splits) {
+        if (removed.contains(id))
+            continue;
+        auto on = splits.find(split.next);
+        for (std::size_t step = 0; step < splits.size() && removed.contains(split.next) && on != splits.end();
+             ++step, on = splits.find(split.next)) {
+            const auto days = split.days;
+            split = on->second;
+            split.days += days;
+            for (auto& date : split.carried) {
+                if (const auto parsed = parse_date(date))
+                    date = iso_date(*parsed - days);
+            }
+        }
+    }
+}
+
 void record_removed(State& state, const std::vector<StampedId>& removed)
 {
     std::unordered_set<std::string_view> ids;
@@ -113,6 +136,7 @@ void record_removed(State& state, const std::vector<StampedId>& removed)
     }
     std::erase_if(state.dirty, [&](const std::string& id) { return ids.contains(id); });
     std::erase_if(state.restored, [&](const std::string& id) { return ids.contains(id); });
+    relink_splits(state.splits, ids);
     std::erase_if(state.splits,
                   [&](const auto& split) { return ids.contains(split.first) || ids.contains(split.second.next); });
 }
@@ -125,20 +149,15 @@ void record_item_changes(State& state, const std::vector<ItemChange>& changes, c
     record_removed(state, removed);
 }
 
-void record_made_since_removal(State& state, const std::vector<ItemChange>& changes,
-                               const std::vector<StampedId>& removed)
+void record_made_since_removal(State& state, const std::vector<ItemChange>& changes)
 {
     auto& made = state.made_since_removal;
     for (const auto& change : changes) {
-        // One put back from Recently deleted is the account's.
+        // One put back from Recently deleted is the account's, unless made here meanwhile: a deletion keeps it listed.
         const bool is_new = change.fields && change.fields->empty() && !change.restored;
         if (is_new && !std::ranges::count(made, change.id))
             made.push_back(change.id);
     }
-    std::unordered_set<std::string_view> gone;
-    for (const auto& [id, stamp] : removed)
-        gone.insert(id);
-    std::erase_if(made, [&](const std::string& id) { return gone.contains(id); });
 }
 
 } // namespace tavix::store

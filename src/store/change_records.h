@@ -31,7 +31,6 @@ struct ItemChange {
 void record_item_changes(State& state, const std::vector<ItemChange>& changes, const std::vector<StampedId>& removed);
 
 /// While a removal of this device's data waits, notes the items made here meanwhile, which it leaves.
-void record_made_since_removal(State& state, const std::vector<ItemChange>& changes,
-                               const std::vector<StampedId>& removed);
+void record_made_since_removal(State& state, const std::vector<ItemChange>& changes);
 
 } // namespace tavix::store

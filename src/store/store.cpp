@@ -1,5 +1,6 @@
 #include "store/store.h"
 
+#include "base/civil_text.h"
 #include "base/crypto.h"
 
 #include <algorithm>
@@ -98,8 +99,20 @@ void Store::record_split(const core::Item& series, core::Item& next, std::int64_
     if (!next.id)
         next.id = crypto::random_uuid();
     m_state.record([id = *series.id, split = Split{.next = *next.id, .days = days}](State& state) {
-        if (state.notes_changes())
-            state.splits[id] = split;
+        if (!state.notes_changes())
+            return;
+        // Split again, before where it was split first: what goes on from the split now ends where that split
+        // began, and so goes on to the series split off then, whose dates moved by the difference.
+        if (const auto earlier = state.splits.find(id); earlier != state.splits.end()) {
+            auto on = earlier->second;
+            on.days -= split.days;
+            for (auto& date : on.carried) {
+                if (const auto parsed = parse_date(date))
+                    date = iso_date(*parsed + split.days);
+            }
+            state.splits.insert_or_assign(split.next, std::move(on));
+        }
+        state.splits.insert_or_assign(id, split);
     });
 }
 
@@ -199,7 +212,7 @@ void Store::record_changes(std::vector<ItemChange> changes, const std::vector<co
     m_state.record([this, changes = std::move(changes), deletions = std::move(deletions)](State& state) {
         if (!state.notes_changes()) {
             if (state.removes_data)
-                record_made_since_removal(state, changes, deletions);
+                record_made_since_removal(state, changes);
             return;
         }
         record_item_changes(state, changes, deletions);

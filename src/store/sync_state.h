@@ -79,13 +79,17 @@ struct ChecklistBase {
 struct Split {
     std::string next;
     std::int64_t days = 0;
+    /// The dates of the split series, after the split, already left out of the next one ("2027-01-31"). Each is
+    /// carried once: the next series may move, or have one back, since.
+    std::vector<std::string> carried;
 
     bool operator==(const Split&) const = default;
 
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("Split", field("Next", &Split::next), json::sparse("Days", &Split::days));
+        return json::record("Split", field("Next", &Split::next), json::sparse("Days", &Split::days),
+                            json::sparse("Carried", &Split::carried));
     }
 };
 

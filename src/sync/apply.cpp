@@ -1,5 +1,6 @@
 #include "sync/apply.h"
 
+#include "base/civil_text.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
@@ -14,6 +15,7 @@
 #include "windows/labels.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -305,31 +307,55 @@ private:
     /// A date that a device which hadn't heard of a split here left out of the series after the split is left out
     /// of the series that goes on from it too, moved as its dates were: else an occurrence moved on its own would
     /// show twice, and one deleted would come back. A reminder counts what is left without it, as when it was left
-    /// out here.
+    /// out here. Each date is carried once, so that the next series moved since, or given a date back, keeps that.
     Result<void> carry_skips_past_splits()
     {
         const auto state = m_store.sync_state();
         const auto now = m_device.now();
-        bool carried = false;
-        for (const auto& [id, split] : state->splits) {
-            const auto* series = m_items.find_by_id(id);
-            auto* next = m_items.find_by_id(split.next);
-            if (!series || !next || !series->item.end_date)
-                continue;
-            auto& item = next->item;
-            for (auto date : series->item.skip) {
-                if (date <= *series->item.end_date)
+        std::map<std::string, std::vector<std::string>> past_ends;
+        const auto carry_once = [&] {
+            bool carried = false;
+            for (const auto& [id, split] : state->splits) {
+                const auto* series = m_items.find_by_id(id);
+                auto* next = m_items.find_by_id(split.next);
+                if (!series || !next || !series->item.end_date)
                     continue;
-                date += split.days;
-                if (std::ranges::count(item.skip, date))
-                    continue;
-                item.skip.push_back(date);
-                if (!item.is_event() && item.times > 1 && date > Date(core::now_in_zone(item.zone, now)))
-                    --*item.times;
-                carried = true;
+                auto& item = next->item;
+                std::vector<std::string> past_end;
+                for (auto date : series->item.skip) {
+                    if (date <= *series->item.end_date)
+                        continue;
+                    past_end.push_back(iso_date(date));
+                    if (std::ranges::count(split.carried, past_end.back()))
+                        continue;
+                    date += split.days;
+                    if (std::ranges::count(item.skip, date))
+                        continue;
+                    item.skip.push_back(date);
+                    if (!item.is_event() && item.times > 1 && date > Date(core::now_in_zone(item.zone, now)))
+                        --*item.times;
+                    carried = true;
+                }
+                if (past_end != split.carried)
+                    past_ends.insert_or_assign(id, std::move(past_end));
             }
-        }
-        return carried ? m_items.commit() : Result<void>{};
+            return carried;
+        };
+        // A series split again goes on to the next one, and a date may pass along each.
+        bool carried = false;
+        for (std::size_t pass = 0; pass <= state->splits.size() && carry_once(); ++pass)
+            carried = true;
+        if (carried)
+            TRY(m_items.commit());
+        if (past_ends.empty())
+            return {};
+        // Only once the items hold them: a date that a failed save left uncarried is carried at the next sync.
+        return m_store.change_sync_state([&](store::State& state) {
+            for (auto& [id, past_end] : past_ends) {
+                if (const auto split = state.splits.find(id); split != state.splits.end())
+                    split->second.carried = std::move(past_end);
+            }
+        });
     }
 
     Result<void> relabel_items()

@@ -793,8 +793,8 @@ TEST_F(Refusal, With410RemovesTheDataAtTheNextStartWhenTheRemovalFailed)
     EXPECT_FALSE(state().removes_data);
 }
 
-// What the person made here while the removal waited is no data of the account's; what came from the account goes,
-// though edited or put back from Recently deleted meanwhile.
+// What the person made here while the removal waited is no data of the account's, though deleted and put back
+// meanwhile; what came from the account goes, though edited or put back from Recently deleted meanwhile.
 TEST_F(Refusal, LeavesAtTheNextStartOnlyTheItemsMadeHereWhileTheRemovalWaited)
 {
     sign_in("token");
@@ -811,11 +811,13 @@ TEST_F(Refusal, LeavesAtTheNextStartOnlyTheItemsMadeHereWhileTheRemovalWaited)
     add("mine");
     add("gone");
     remove("gone");
-    EXPECT_THAT(state().made_since_removal, ElementsAre("mine"));
+    add("back");
+    remove("back");
+    must(rig.call("restore", R"({"id":"back"})"));
 
     restart();
     tick();
-    EXPECT_THAT(titles(), ElementsAre("mine"));
+    EXPECT_THAT(titles(), testing::UnorderedElementsAre("mine", "back"));
     EXPECT_FALSE(state().removes_data);
     EXPECT_THAT(state().made_since_removal, IsEmpty());
 }

@@ -101,6 +101,23 @@ public:
         must(items.commit());
     }
 
+    /// Moves an occurrence of an item by some minutes, as a drag does, with the scope's occurrences.
+    void move(const std::string& id, DateTime at, int minutes, std::string_view scope)
+    {
+        const auto number = store().lock_items().find_by_id(id)->number;
+        must(rig.call(
+            "move_item",
+            json::Object{
+                {"id", number.value}, {"at", iso_date_time(at)}, {"by", minutes}, {"scope", scope}, {"grow", false}}));
+    }
+
+    void delete_occurrence(const std::string& id, DateTime at)
+    {
+        const auto number = store().lock_items().find_by_id(id)->number;
+        must(rig.call("delete_occurrence",
+                      json::Object{{"id", number.value}, {"at", iso_date_time(at)}, {"scope", "This"}}));
+    }
+
     void remove(const std::string& id)
     {
         auto items = store().lock_items();
@@ -192,6 +209,16 @@ protected:
             pc->sync();
         }
         settle();
+    }
+
+    /// Signs every device in to a daily series "series", and answers when its first occurrence is due.
+    DateTime add_daily_series_everywhere()
+    {
+        sign_in_all();
+        first.add("series");
+        first.change("series", [](core::Item& item) { item.repeat = core::Repeat::Daily; });
+        settle();
+        return first.items()["series"].due;
     }
 
     /// Adds a weekly series with these steps on every device, and answers when its first occurrence is due.

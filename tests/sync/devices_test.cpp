@@ -812,6 +812,73 @@ TEST_F(Devices, LeaveNothingToRestoreOfASplitThatWasUndone)
     }
 }
 
+TEST_F(Devices, CarryADateDeletedElsewhereOverASplitOnceAndNotAgainAfterTheNewSeriesMoves)
+{
+    const auto due = add_daily_series_everywhere();
+
+    // The first device moves the series from its fourth day on half an hour later; the second, that hasn't heard of
+    // it, deletes the sixth day.
+    server.kill();
+    first.move("series", due + 3 * 86'400, 30, "Following");
+    pass(1s);
+    second.delete_occurrence("series", due + 5 * 86'400);
+    come_back_online();
+    const auto ids = first.ids();
+    ASSERT_EQ(ids.size(), 2U);
+    const auto next = ids[0] == "series" ? ids[1] : ids[0];
+    EXPECT_THAT(first.items()[next].skip, ElementsAre(Date(due) + 5));
+
+    // The new series then moves a day later, its deleted day with it: the sixth day is an occurrence again.
+    pass(1s);
+    first.move(next, first.items()[next].due, 24 * 60, "All");
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_THAT(pc.items()[next].skip, ElementsAre(Date(due) + 6));
+}
+
+TEST_F(Devices, CarryADateDeletedElsewhereToTheSeriesThatHasItThoughTheSeriesWasSplitAgainBeforeIt)
+{
+    const auto due = add_daily_series_everywhere();
+
+    // The first device splits the series on its seventh day, then again on its fourth, which it undoes or not; the
+    // second, that has heard of none of it, deletes the ninth day.
+    for (const bool undone : {false, true}) {
+        SCOPED_TRACE(undone ? "undone" : "split");
+        server.kill();
+        first.move("series", due + 6 * 86'400, 30, "Following");
+        pass(1s);
+        std::ignore = first.rig.take_events();
+        first.move("series", due + 3 * 86'400, 60, "Following");
+        pass(1s);
+        if (undone) {
+            for (const auto& event : first.rig.take_events()) {
+                if (event.name == "undoable")
+                    must(first.rig.call("undo", json::Object{{"id", must(json::parse(event.payload))["id"]}}));
+            }
+            pass(1s);
+        }
+        second.delete_occurrence("series", due + 8 * 86'400);
+        come_back_online();
+        for (auto& pc : pcs) {
+            std::map<Date, std::vector<Date>> skips;
+            for (const auto& [id, item] : pc.items())
+                skips[Date(item.due)] = item.skip;
+            ASSERT_EQ(skips.size(), undone ? 2U : 3U);
+            EXPECT_THAT(skips[Date(due) + 6], ElementsAre(Date(due) + 8));
+        }
+        // The next round starts again from the whole series.
+        for (const auto& [id, item] : first.items()) {
+            if (id != "series")
+                first.remove(id);
+        }
+        first.edit("series", [](core::Item& item) {
+            item.end_date.reset();
+            item.skip.clear();
+        });
+        settle();
+    }
+}
+
 TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
 {
     sign_in_all();
