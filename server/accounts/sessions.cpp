@@ -39,13 +39,15 @@ json::Array devices_of(Call& call, std::string_view account)
 /// `ended` holds when it was ended (a mark of an older server holds 1), so that the oldest marks are the ones to go.
 /// A device signed out from another is no longer the person's, as a stolen one isn't: its key is a stranger's again,
 /// unless it holds another session of the account, until it signs in; and an approval that it asked for or was giving,
-/// which it can no longer finish, goes, so that no other device is asked to approve it or is held back by it.
+/// which it can no longer finish, goes, so that no other device is asked to approve it or is held back by it. The
+/// sender's own key stays known: a session that it ends with its own key is one it left behind, say by a sign-in whose
+/// answer never came, and that it signs out here or makes room with at the device limit.
 void end_session(Call& call, const std::string& account, std::string_view id)
 {
     const auto key = call.db.one<std::string>(
         "UPDATE sessions SET ended = ? WHERE account = ? AND id = ? AND id != ? AND NOT ended RETURNING key_hash",
         call.now, account, id, call.session.id);
-    if (key && !key->empty()) {
+    if (key && !key->empty() && *key != call.device_key_hash()) {
         call.db.run("DELETE FROM known_devices WHERE account = ?1 AND key_hash = ?2 AND NOT EXISTS "
                     "(SELECT 1 FROM sessions WHERE account = ?1 AND key_hash = ?2 AND NOT ended)",
                     account, *key);
