@@ -36,12 +36,19 @@ json::Array devices_of(Call& call, std::string_view account)
     return devices;
 }
 
+/// An approval that the session asked for or was giving, which it can no longer finish, goes, so that no other device
+/// is asked to approve it or is held back by it.
+void drop_approvals_of(Call& call, const std::string& account, std::string_view id)
+{
+    if (call.db.run("DELETE FROM key_asks WHERE account = ?1 AND ?2 IN (asker, approver)", account, id) > 0)
+        call.signal(account, Signal::key_ask);
+}
+
 /// `ended` holds when it was ended (a mark of an older server holds 1), so that the oldest marks are the ones to go.
 /// A device signed out from another is no longer the person's, as a stolen one isn't: its key is a stranger's again,
-/// unless it holds another session of the account, until it signs in; and an approval that it asked for or was giving,
-/// which it can no longer finish, goes, so that no other device is asked to approve it or is held back by it. The
-/// sender's own key stays known: a session that it ends with its own key is one it left behind, say by a sign-in whose
-/// answer never came, and that it signs out here or makes room with at the device limit.
+/// unless it holds another session of the account, until it signs in; and its approvals go. The sender's own key stays
+/// known: a session that it ends with its own key is one it left behind, say by a sign-in whose answer never came, and
+/// that it signs out here or makes room with at the device limit.
 void end_session(Call& call, const std::string& account, std::string_view id)
 {
     const auto key = call.db.one<std::string>(
@@ -52,8 +59,8 @@ void end_session(Call& call, const std::string& account, std::string_view id)
                     "(SELECT 1 FROM sessions WHERE account = ?1 AND key_hash = ?2 AND NOT ended)",
                     account, *key);
     }
-    if (key && call.db.run("DELETE FROM key_asks WHERE account = ?1 AND ?2 IN (asker, approver)", account, id) > 0)
-        call.signal(account, Signal::key_ask);
+    if (key)
+        drop_approvals_of(call, account, id);
     call.db.run("DELETE FROM sessions WHERE account = ?1 AND ended AND id NOT IN "
                 "(SELECT id FROM sessions WHERE account = ?1 AND ended ORDER BY ended DESC, rowid DESC LIMIT ?2)",
                 account, most_ended_sessions);
@@ -72,6 +79,7 @@ Reply replace_device(Call& call)
 
 Reply sign_out(Call& call)
 {
+    drop_approvals_of(call, call.session.account, call.session.id);
     call.db.run("DELETE FROM sessions WHERE id = ?", call.session.id);
     call.signal(call.session.account);
     return {};

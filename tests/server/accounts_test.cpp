@@ -130,27 +130,36 @@ TEST_F(Accounts, ADeviceThatTakesThePlaceOfItsOwnSessionAtTheLimitStaysKnown)
     EXPECT_EQ(sync_laptop(version, replaced.body["token"].text()).status, Status::Ok);
 }
 
-// An approval that a device signed out from another asked for, or was giving, can never end: another device is not
-// asked to approve a device that the person has just signed out, nor held back by one that no longer may approve.
-TEST_F(Accounts, ADeviceSignedOutFromAnotherTakesItsApprovalWithIt)
+// An approval that a device signed out, from another or by itself, asked for or was giving can never end: another
+// device is not asked to approve a device that the person has just signed out, nor held back by one that no longer
+// may approve.
+TEST_F(Accounts, ADeviceSignedOutTakesItsApprovalWithIt)
 {
     for (const auto* const signed_out : {"asker", "approver"}) {
-        SCOPED_TRACE(signed_out);
-        const auto asker = sign_in(email);
-        const auto approver = sign_in(email);
-        const auto ask = post("keyask", json::Object{{"do", "ask"}, {"pledge", "p"}}, asker).body["id"];
-        const auto answer = [&](const Client& from) {
-            return post("keyask", json::Object{{"do", "answer"}, {"id", ask}, {"b", "b"}, {"nb", "n"}}, from).status;
-        };
-        const bool is_asker = signed_out == std::string_view("asker");
-        if (!is_asker) {
-            ASSERT_EQ(answer(approver), Status::Ok);
-        }
+        for (const bool by_itself : {false, true}) {
+            SCOPED_TRACE(fmt::format("{}{}", signed_out, by_itself ? " by itself" : ""));
+            const auto asker = sign_in(email);
+            const auto approver = sign_in(email);
+            const auto ask = post("keyask", json::Object{{"do", "ask"}, {"pledge", "p"}}, asker).body["id"];
+            const auto answer = [&](const Client& from) {
+                return post("keyask", json::Object{{"do", "answer"}, {"id", ask}, {"b", "b"}, {"nb", "n"}}, from)
+                    .status;
+            };
+            const bool is_asker = signed_out == std::string_view("asker");
+            if (!is_asker) {
+                ASSERT_EQ(answer(approver), Status::Ok);
+            }
 
-        const auto id = post("sessions", json::Object{{"do", "list"}}, is_asker ? asker : approver).body.at(0)["id"];
-        ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", id}}, ann).status, Status::Ok);
-        EXPECT_EQ(post("keyask", json::Object{{"do", "get"}}, ann).body["ask"], nullptr);
-        EXPECT_EQ(answer(ann), Status::NotFound);
+            const auto& leaving = is_asker ? asker : approver;
+            if (by_itself) {
+                ASSERT_EQ(post("signout", json::Object{}, leaving).status, Status::Ok);
+            } else {
+                const auto id = post("sessions", json::Object{{"do", "list"}}, leaving).body.at(0)["id"];
+                ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", id}}, ann).status, Status::Ok);
+            }
+            EXPECT_EQ(post("keyask", json::Object{{"do", "get"}}, ann).body["ask"], nullptr);
+            EXPECT_EQ(answer(ann), Status::NotFound);
+        }
     }
 }
 
