@@ -133,9 +133,13 @@ Outcome<Session> authenticate(Call& call, std::string_view token)
     if (call.now - row->seen >= seen_precision.count()) {
         call.db.run("UPDATE sessions SET seen = ?, expires = ? WHERE id = ?", call.now, call.after(longest_silence),
                     row->id);
-        if (const auto key = call.device_key_hash(); !key.empty())
+        // A session made before the server kept which key signed it in takes the key that it is used with, so
+        // that ending it makes that device a stranger too.
+        if (const auto key = call.device_key_hash(); !key.empty()) {
             call.db.run("UPDATE known_devices SET seen = ? WHERE account = ? AND key_hash = ?", call.now, row->account,
                         key);
+            call.db.run("UPDATE sessions SET key_hash = ? WHERE id = ? AND key_hash = ''", key, row->id);
+        }
     }
     return Session{row->id, row->account};
 }
