@@ -46,20 +46,25 @@ void drop_approvals_of(Call& call, const std::string& account, std::string_view 
 
 /// `ended` holds when it was ended (a mark of an older server holds 1), so that the oldest marks are the ones to go.
 /// A device signed out from another is no longer the person's, as a stolen one isn't: its key is a stranger's again,
-/// unless it holds another session of the account, until it signs in; and its approvals go. The sender's own key stays
+/// unless it holds a later session of the account, until it signs in; and its approvals go. The sender's own key stays
 /// known: a session that it ends with its own key is one it left behind, say by a sign-in whose answer never came, and
 /// that it signs out here or makes room with at the device limit.
 void end_session(Call& call, const std::string& account, std::string_view id)
 {
-    const auto key = call.db.one<std::string>(
-        "UPDATE sessions SET ended = ? WHERE account = ? AND id = ? AND id != ? AND NOT ended RETURNING key_hash",
-        call.now, account, id, call.session.id);
-    if (key && !key->empty() && *key != call.device_key_hash()) {
+    struct Ended {
+        std::string key;
+        std::int64_t row;
+    };
+    const auto ended = call.db.one<Ended>("UPDATE sessions SET ended = ? WHERE account = ? AND id = ? AND id != ? "
+                                          "AND NOT ended RETURNING key_hash, rowid",
+                                          call.now, account, id, call.session.id);
+    // A device holds the newest session that it signed in with: one made before is one it left behind.
+    if (ended && !ended->key.empty() && ended->key != call.device_key_hash()) {
         call.db.run("DELETE FROM known_devices WHERE account = ?1 AND key_hash = ?2 AND NOT EXISTS "
-                    "(SELECT 1 FROM sessions WHERE account = ?1 AND key_hash = ?2 AND NOT ended)",
-                    account, *key);
+                    "(SELECT 1 FROM sessions WHERE account = ?1 AND key_hash = ?2 AND NOT ended AND rowid > ?3)",
+                    account, ended->key, ended->row);
     }
-    if (key)
+    if (ended)
         drop_approvals_of(call, account, id);
     call.db.run("DELETE FROM sessions WHERE account = ?1 AND ended AND id NOT IN "
                 "(SELECT id FROM sessions WHERE account = ?1 AND ended ORDER BY ended DESC, rowid DESC LIMIT ?2)",

@@ -680,6 +680,36 @@ TEST_F(Strangers, ADeviceSignedOutFromAnotherIsAStrangerUntilItSignsInAgain)
     }
 }
 
+// A device holds one session of an account, the newest it signed in with: an older one is left behind, say by a
+// sign-in whose answer never came. Signing out the one it holds makes it a stranger though the other lasts; signing
+// out the one it left keeps it known.
+TEST_F(Strangers, ADeviceIsKnownByTheNewestSessionThatItSignedInWith)
+{
+    server = &mailing;
+    for (const bool newest : {true, false}) {
+        SCOPED_TRACE(newest ? "the newest signed out" : "the older signed out");
+        const auto email = newest ? "ann@example.org" : "bea@example.org";
+        Sender home{"home"};
+        sign_up_from(home, email);
+        Sender laptop{"laptop"};
+        ASSERT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok); // its answer is lost
+        clock.advance(1s);
+        ASSERT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok);
+        json::Value chosen;
+        const auto devices = from(home, "sessions", json::Object{{"do", "list"}}).answer.body;
+        for (const auto& device : *devices.as_array()) {
+            const bool later = chosen.is_null() || device["made"].as_int() > chosen["made"].as_int();
+            if (device["name"] == "laptop" && (chosen.is_null() || later == newest))
+                chosen = device;
+        }
+        ASSERT_EQ(from(home, "sessions", json::Object{{"do", "out"}, {"id", chosen["id"]}}).answer.status, Status::Ok);
+
+        for (int stranger = 0; stranger < 12; ++stranger)
+            from(Sender{fmt::format("stranger {}", stranger)}, "signin", password(email, "wrong"));
+        EXPECT_EQ(sign_in_from(laptop, email, "right").status, newest ? Status::TooOften : Status::Ok);
+    }
+}
+
 TEST_F(Strangers, SignUpsOfMadeUpAddressesCostNoMoreMailsOrAccountsThanTheLimit)
 {
     for (const bool mails : {true, false}) {
