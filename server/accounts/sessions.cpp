@@ -36,22 +36,36 @@ json::Array devices_of(Call& call, std::string_view account)
     return devices;
 }
 
+/// An approval that the session asked for or was giving, which it can no longer finish, goes, so that no other device
+/// is asked to approve it or is held back by it.
+void drop_approvals_of(Call& call, const std::string& account, std::string_view id)
+{
+    if (call.db.run("DELETE FROM key_asks WHERE account = ?1 AND ?2 IN (asker, approver)", account, id) > 0)
+        call.signal(account, Signal::key_ask);
+}
+
 /// `ended` holds when it was ended (a mark of an older server holds 1), so that the oldest marks are the ones to go.
 /// A device signed out from another is no longer the person's, as a stolen one isn't: its key is a stranger's again,
-/// unless it holds another session of the account, until it signs in; and an approval that it asked for or was giving,
-/// which it can no longer finish, goes, so that no other device is asked to approve it or is held back by it.
+/// unless it holds a later session of the account, until it signs in; and its approvals go. The sender's own key stays
+/// known: a session that it ends with its own key is one it left behind, say by a sign-in whose answer never came, and
+/// that it signs out here or makes room with at the device limit.
 void end_session(Call& call, const std::string& account, std::string_view id)
 {
-    const auto key = call.db.one<std::string>(
-        "UPDATE sessions SET ended = ? WHERE account = ? AND id = ? AND id != ? AND NOT ended RETURNING key_hash",
-        call.now, account, id, call.session.id);
-    if (key && !key->empty()) {
+    struct Ended {
+        std::string key;
+        std::int64_t row;
+    };
+    const auto ended = call.db.one<Ended>("UPDATE sessions SET ended = ? WHERE account = ? AND id = ? AND id != ? "
+                                          "AND NOT ended RETURNING key_hash, rowid",
+                                          call.now, account, id, call.session.id);
+    // A device holds the newest session that it signed in with: one made before is one it left behind.
+    if (ended && !ended->key.empty() && ended->key != call.device_key_hash()) {
         call.db.run("DELETE FROM known_devices WHERE account = ?1 AND key_hash = ?2 AND NOT EXISTS "
-                    "(SELECT 1 FROM sessions WHERE account = ?1 AND key_hash = ?2 AND NOT ended)",
-                    account, *key);
+                    "(SELECT 1 FROM sessions WHERE account = ?1 AND key_hash = ?2 AND NOT ended AND rowid > ?3)",
+                    account, ended->key, ended->row);
     }
-    if (key && call.db.run("DELETE FROM key_asks WHERE account = ?1 AND ?2 IN (asker, approver)", account, id) > 0)
-        call.signal(account, Signal::key_ask);
+    if (ended)
+        drop_approvals_of(call, account, id);
     call.db.run("DELETE FROM sessions WHERE account = ?1 AND ended AND id NOT IN "
                 "(SELECT id FROM sessions WHERE account = ?1 AND ended ORDER BY ended DESC, rowid DESC LIMIT ?2)",
                 account, most_ended_sessions);
@@ -70,6 +84,7 @@ Reply replace_device(Call& call)
 
 Reply sign_out(Call& call)
 {
+    drop_approvals_of(call, call.session.account, call.session.id);
     call.db.run("DELETE FROM sessions WHERE id = ?", call.session.id);
     call.signal(call.session.account);
     return {};
@@ -123,9 +138,13 @@ Outcome<Session> authenticate(Call& call, std::string_view token)
     if (call.now - row->seen >= seen_precision.count()) {
         call.db.run("UPDATE sessions SET seen = ?, expires = ? WHERE id = ?", call.now, call.after(longest_silence),
                     row->id);
-        if (const auto key = call.device_key_hash(); !key.empty())
+        // A session made before the server kept which key signed it in takes the key that it is used with, so
+        // that ending it makes that device a stranger too.
+        if (const auto key = call.device_key_hash(); !key.empty()) {
             call.db.run("UPDATE known_devices SET seen = ? WHERE account = ? AND key_hash = ?", call.now, row->account,
                         key);
+            call.db.run("UPDATE sessions SET key_hash = ? WHERE id = ? AND key_hash = ''", key, row->id);
+        }
     }
     return Session{row->id, row->account};
 }

@@ -110,6 +110,16 @@ it('tells the new device that it was declined, and shows the ask to nobody else'
   expect(await outcome).toBe('Another device declined it.');
 });
 
+it('tells the new device at once when the approving device signs out before it sends the key', async ({
+  world,
+}) => {
+  const { holder, account, ask, shownCode, outcome } = await asking(world);
+  await answerAsk(account, ask, never);
+  await shownCode();
+  await holder.program.signOut();
+  expect(await outcome).toContain('The other device stopped');
+});
+
 it("catches a server that swaps the new device's key", async ({ world }) => {
   const { account, ask, outcome } = await asking(world, await swapping('a'));
   await expect(answerAsk(account, ask, never)).rejects.toThrow('it was changed on the way');

@@ -258,6 +258,43 @@ it('lets the user choose which device gives way at the limit', async ({ world })
   expect(await sessionsCall(account)).toHaveLength(limit);
 });
 
+// The laptop, signed out by a reset, signs in again but the answer is lost, and its next try meets the device limit:
+// the session it gives way with is the one it left behind. It goes on from where it was, so a label deleted
+// meanwhile stays deleted rather than being merged back as at a first sign-in.
+it('goes on from where it was when it makes room at the limit with the session its lost sign-in left', async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const link = await world.link();
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP', { behind: link });
+  const garden = await desk.addLabel('Garden');
+  await vi.waitUntil(async () => {
+    await laptop.program.askSync('both');
+    return (await laptop.offeredLabels()).some((label) => label.Name === 'Garden');
+  }, 20_000);
+  await desk.reset(ann, world.server.resetCode(ann));
+  await desk.invoke('delete_label', { id: garden.Id });
+  await desk.sync();
+
+  link.set({ resetAnswerAfter: 0 });
+  await expect(laptop.signIn(ann, newPassword)).rejects.toThrow('broke off');
+  link.heal();
+  const account = await desk.account();
+  const { devices: limit } = await syncProfile(account);
+  const filler = world.device();
+  while ((await sessionsCall(account)).length < limit) await filler.signIn(ann, newPassword);
+
+  const chooseDeviceToReplace = async (offered: OfferedDevice[]) =>
+    offered.find((device) => device.name === 'LAPTOP')!.id;
+  const client = { ...(await laptop.account()), chooseDeviceToReplace };
+  await signInOrUp(client, { email: ann, password: newPassword, how: 'both' });
+  await desk.add('Bread');
+  await laptop.shows('Bread');
+  await desk.sync();
+  for (const device of [laptop, desk])
+    expect((await device.offeredLabels()).map((label) => label.Name)).toEqual(['Default']);
+});
+
 it('deletes the account, while its other devices keep their data and can take it to a new one', async ({
   world,
 }) => {

@@ -87,27 +87,84 @@ TEST_F(Accounts, AtTheDeviceLimitATicketSignsOneOut)
     EXPECT_EQ(post("replace", request).status, Status::Forbidden);
 }
 
-// An approval that a device signed out from another asked for, or was giving, can never end: another device is not
-// asked to approve a device that the person has just signed out, nor held back by one that no longer may approve.
-TEST_F(Accounts, ADeviceSignedOutFromAnotherTakesItsApprovalWithIt)
+// A device signed out by a reset signs in again, but the answer never comes, and trying again it meets the device
+// limit: the session that it signs out to make room is its own, and it is still the account's device, going on from
+// the version that it was last given rather than sending everything again.
+TEST_F(Accounts, ADeviceThatTakesThePlaceOfItsOwnSessionAtTheLimitStaysKnown)
+{
+    std::string key;
+    const auto from_laptop = [&](std::string_view route, const json::Value& body, std::string_view token = "") {
+        const auto handled = service.handle({.path = fmt::format("/api/{}", route),
+                                             .token = token,
+                                             .device = {"laptop", "Tavix/1.0 (Linux)", key},
+                                             .body = json::to_text(body)});
+        if (!handled.device_key.empty())
+            key = handled.device_key;
+        return Answer{handled.response.status, value(handled.response.body)};
+    };
+    const auto sign_in_laptop = [&](std::string_view password) {
+        const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
+        return from_laptop("signin", json::Object{{"email", email}, {"key", verifier(password)}, {"keys", keys}});
+    };
+    const auto sync_laptop = [&](const json::Value& version, std::string_view token) {
+        return from_laptop("sync", json::Object{{"Version", version}, {"Key", "kid"}}, token);
+    };
+
+    const std::string first(sign_in_laptop("right").body["token"].text());
+    send(ann, 1, R"("Data":{"Title":"a"})");
+    const auto version = sync_laptop(0, first).body["Version"];
+    ASSERT_GT(version.as_int(), 0);
+
+    const auto code = test::must(service.reset_code(email));
+    ASSERT_EQ(post("reset", json::Object{{"email", email}, {"code", code}, {"key", verifier("new")}}).status,
+              Status::Ok);
+    ASSERT_EQ(sign_in_laptop("new").status, Status::Ok); // its answer is lost
+    for (int device = 2; device < most_devices; ++device)
+        ASSERT_EQ(try_sign_in(email, "new").status, Status::Ok);
+
+    const auto full = sign_in_laptop("new");
+    ASSERT_EQ(full.status, Status::Conflict);
+    std::string own;
+    for (const auto& device : *full.body["devices"].as_array()) {
+        if (device["name"] == "laptop")
+            own = device["id"].text();
+    }
+    const auto replaced =
+        from_laptop("replace", json::Object{{"user", full.body["user"]}, {"ticket", full.body["ticket"]}, {"id", own}});
+    ASSERT_EQ(replaced.status, Status::Ok);
+    EXPECT_EQ(sync_laptop(version, replaced.body["token"].text()).status, Status::Ok);
+}
+
+// An approval that a device signed out, from another or by itself, asked for or was giving can never end: another
+// device is not asked to approve a device that the person has just signed out, nor held back by one that no longer
+// may approve.
+TEST_F(Accounts, ADeviceSignedOutTakesItsApprovalWithIt)
 {
     for (const auto* const signed_out : {"asker", "approver"}) {
-        SCOPED_TRACE(signed_out);
-        const auto asker = sign_in(email);
-        const auto approver = sign_in(email);
-        const auto ask = post("keyask", json::Object{{"do", "ask"}, {"pledge", "p"}}, asker).body["id"];
-        const auto answer = [&](const Client& from) {
-            return post("keyask", json::Object{{"do", "answer"}, {"id", ask}, {"b", "b"}, {"nb", "n"}}, from).status;
-        };
-        const bool is_asker = signed_out == std::string_view("asker");
-        if (!is_asker) {
-            ASSERT_EQ(answer(approver), Status::Ok);
-        }
+        for (const bool by_itself : {false, true}) {
+            SCOPED_TRACE(fmt::format("{}{}", signed_out, by_itself ? " by itself" : ""));
+            const auto asker = sign_in(email);
+            const auto approver = sign_in(email);
+            const auto ask = post("keyask", json::Object{{"do", "ask"}, {"pledge", "p"}}, asker).body["id"];
+            const auto answer = [&](const Client& from) {
+                return post("keyask", json::Object{{"do", "answer"}, {"id", ask}, {"b", "b"}, {"nb", "n"}}, from)
+                    .status;
+            };
+            const bool is_asker = signed_out == std::string_view("asker");
+            if (!is_asker) {
+                ASSERT_EQ(answer(approver), Status::Ok);
+            }
 
-        const auto id = post("sessions", json::Object{{"do", "list"}}, is_asker ? asker : approver).body.at(0)["id"];
-        ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", id}}, ann).status, Status::Ok);
-        EXPECT_EQ(post("keyask", json::Object{{"do", "get"}}, ann).body["ask"], nullptr);
-        EXPECT_EQ(answer(ann), Status::NotFound);
+            const auto& leaving = is_asker ? asker : approver;
+            if (by_itself) {
+                ASSERT_EQ(post("signout", json::Object{}, leaving).status, Status::Ok);
+            } else {
+                const auto id = post("sessions", json::Object{{"do", "list"}}, leaving).body.at(0)["id"];
+                ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", id}}, ann).status, Status::Ok);
+            }
+            EXPECT_EQ(post("keyask", json::Object{{"do", "get"}}, ann).body["ask"], nullptr);
+            EXPECT_EQ(answer(ann), Status::NotFound);
+        }
     }
 }
 

@@ -628,44 +628,86 @@ TEST_F(Strangers, OnlyAKeyThatThisServerGaveMakesADeviceKnown)
 }
 
 // A device that the person signed out from another, say a laptop that was stolen, is no longer theirs: it keeps none
-// of what a known device may do until it signs in again.
+// of what a known device may do until it signs in again. So too one that signed in before the server kept which key
+// did, once it has been heard from with its key since.
 TEST_F(Strangers, ADeviceSignedOutFromAnotherIsAStrangerUntilItSignsInAgain)
 {
     server = &mailing;
-    constexpr auto email = "ann@example.org";
-    Sender home{"home"};
-    sign_up_from(home, email);
-    Sender laptop{"laptop"};
-    ASSERT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok);
-    const auto devices = from(home, "sessions", json::Object{{"do", "list"}}).answer.body;
-    for (const auto& device : *devices.as_array()) {
-        if (device["name"] == "laptop") {
-            ASSERT_EQ(from(home, "sessions", json::Object{{"do", "out"}, {"id", device["id"]}}).answer.status,
-                      Status::Ok);
+    for (const bool signed_in_before : {false, true}) {
+        SCOPED_TRACE(signed_in_before ? "signed in before keys were kept" : "");
+        const auto email = signed_in_before ? "bea@example.org" : "ann@example.org";
+        Sender home{"home"};
+        sign_up_from(home, email);
+        Sender laptop{"laptop"};
+        const auto signed_in = sign_in_from(laptop, email, "right");
+        ASSERT_EQ(signed_in.status, Status::Ok);
+        if (signed_in_before) {
+            Database(folder.path() / "mailing" / "tavix.db").run("UPDATE sessions SET key_hash = ''");
+            laptop.token = signed_in.body["token"].text();
+            clock.advance(1min);
+            ASSERT_EQ(from(laptop, "profile", json::Object{}).answer.status, Status::Ok);
+            laptop.token.clear();
         }
+        const auto devices = from(home, "sessions", json::Object{{"do", "list"}}).answer.body;
+        for (const auto& device : *devices.as_array()) {
+            if (device["name"] == "laptop") {
+                ASSERT_EQ(from(home, "sessions", json::Object{{"do", "out"}, {"id", device["id"]}}).answer.status,
+                          Status::Ok);
+            }
+        }
+        const auto strangers_try = [&] {
+            for (int stranger = 0; stranger < 12; ++stranger)
+                from(Sender{fmt::format("stranger {}", stranger)}, "signin", password(email, "wrong"));
+        };
+
+        // It has the person mailed no more reset codes than a stranger could, each of which replaces the last.
+        clock.advance(1h); // the sign-up's code counts no more
+        int mailed = 0;
+        for (int minute = 0; minute < 60; ++minute, clock.advance(1min))
+            mailed += from(laptop, "resetcode", json::Object{{"email", email}}).answer.status == Status::Ok;
+        EXPECT_EQ(mailed, 5);
+
+        // It takes its turn among strangers, while the devices still signed in skip them.
+        strangers_try();
+        EXPECT_EQ(sign_in_from(laptop, email, "right").status, Status::TooOften);
+        EXPECT_EQ(sign_in_from(home, email, "right").status, Status::Ok);
+
+        // Signed in again, it is the account's once more.
+        clock.advance(10min);
+        EXPECT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok);
+        strangers_try();
+        EXPECT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok);
     }
-    const auto strangers_try = [&] {
+}
+
+// A device holds one session of an account, the newest it signed in with: an older one is left behind, say by a
+// sign-in whose answer never came. Signing out the one it holds makes it a stranger though the other lasts; signing
+// out the one it left keeps it known.
+TEST_F(Strangers, ADeviceIsKnownByTheNewestSessionThatItSignedInWith)
+{
+    server = &mailing;
+    for (const bool newest : {true, false}) {
+        SCOPED_TRACE(newest ? "the newest signed out" : "the older signed out");
+        const auto email = newest ? "ann@example.org" : "bea@example.org";
+        Sender home{"home"};
+        sign_up_from(home, email);
+        Sender laptop{"laptop"};
+        ASSERT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok); // its answer is lost
+        clock.advance(1s);
+        ASSERT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok);
+        json::Value chosen;
+        const auto devices = from(home, "sessions", json::Object{{"do", "list"}}).answer.body;
+        for (const auto& device : *devices.as_array()) {
+            const bool later = chosen.is_null() || device["made"].as_int() > chosen["made"].as_int();
+            if (device["name"] == "laptop" && (chosen.is_null() || later == newest))
+                chosen = device;
+        }
+        ASSERT_EQ(from(home, "sessions", json::Object{{"do", "out"}, {"id", chosen["id"]}}).answer.status, Status::Ok);
+
         for (int stranger = 0; stranger < 12; ++stranger)
             from(Sender{fmt::format("stranger {}", stranger)}, "signin", password(email, "wrong"));
-    };
-
-    // It has the person mailed no more reset codes than a stranger could, each of which replaces the last.
-    clock.advance(1h); // the sign-up's code counts no more
-    int mailed = 0;
-    for (int minute = 0; minute < 60; ++minute, clock.advance(1min))
-        mailed += from(laptop, "resetcode", json::Object{{"email", email}}).answer.status == Status::Ok;
-    EXPECT_EQ(mailed, 5);
-
-    // It takes its turn among strangers, while the devices still signed in skip them.
-    strangers_try();
-    EXPECT_EQ(sign_in_from(laptop, email, "right").status, Status::TooOften);
-    EXPECT_EQ(sign_in_from(home, email, "right").status, Status::Ok);
-
-    // Signed in again, it is the account's once more.
-    clock.advance(10min);
-    EXPECT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok);
-    strangers_try();
-    EXPECT_EQ(sign_in_from(laptop, email, "right").status, Status::Ok);
+        EXPECT_EQ(sign_in_from(laptop, email, "right").status, newest ? Status::TooOften : Status::Ok);
+    }
 }
 
 TEST_F(Strangers, SignUpsOfMadeUpAddressesCostNoMoreMailsOrAccountsThanTheLimit)
