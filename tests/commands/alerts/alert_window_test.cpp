@@ -39,6 +39,28 @@ TEST(AlertWindow, ShowsTheOccurrenceThatAlerts)
         EXPECT_EQ(error_of(rig.call("alert", "{}", label)), "not an alert window") << label;
 }
 
+TEST(AlertWindow, TellsTheNextDayOfAnAllDayEventWithoutATime)
+{
+    // An all-day event has no time of day: its next occurrence is a day, in every language.
+    struct Case {
+        std::string_view now, language, next;
+    };
+    const Case cases[] = {
+        {"2026-03-02T09:00:00", "en", "Next: Wed 4 Mar"},
+        {"2026-03-03T00:00:00", "en", "Next: Tomorrow"},
+        {"2026-03-02T09:00:00", "de", "Nächstes Mal: Mi., 4. März"},
+        {"2026-03-02T09:00:00", "ja", "次回：3月4日(水)"},
+    };
+    for (const auto& each : cases) {
+        AlertRig rig(std::string(each.now), "America/New_York");
+        must(rig.store().change_settings(
+            [&](store::Settings& settings) { settings.language = std::string(each.language); }));
+        rig.add_item("2026-03-03", R"("Kind":"Event","AllDay":true,"Repeat":"Daily","Alert":[900,0])");
+        EXPECT_EQ(rig.tick(), 1) << each.now;
+        EXPECT_EQ(must(rig.answer("alert"))["next"], each.next) << each.now << " " << each.language;
+    }
+}
+
 TEST(AlertWindow, ShowsTheDayOfAnEventThatBeganInTheHourTheClockSkipped)
 {
     // Jerusalem's clocks go from 02:00 to 03:00 on Friday 27 March 2026; the event is read as 03:30, and rings then.
