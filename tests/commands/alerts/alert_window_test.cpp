@@ -113,6 +113,15 @@ TEST(AlertWindow, TellsTheNextTimeAsItComesWhereTheClockSkipsIt)
     rig.set_now("2026-03-07T03:20:00");
     EXPECT_EQ(must(rig.answer("snooze_past", choice("until", "", "3"))), "");
     EXPECT_EQ(must(rig.answer("snooze_past", choice("hours", "24"))), "tomorrow at 03:30");
+
+    // The question sets that time beside the snooze's end, which is told on the PC's clock: so is the time, of a
+    // reminder in Tokyo too (09:00 there is 19:00 here).
+    AlertRig tokyo("2026-03-01T19:00:00", "America/New_York");
+    tokyo.add_item("2026-03-02T09:00", R"("Repeat":"Daily","Zone":"Asia/Tokyo")");
+    EXPECT_EQ(tokyo.tick(), 1);
+    EXPECT_EQ(must(tokyo.answer("snooze_hint", choice("hours", "25"))), "Alerts again tomorrow at 20:00:00");
+    EXPECT_EQ(must(tokyo.answer("snooze_past", choice("hours", "25"))), "tomorrow at 19:00");
+    EXPECT_EQ(must(tokyo.answer("snooze_past", choice("hours", "23"))), "");
 }
 
 TEST(AlertWindow, SaysWhenAnEventThatStartsInTheHourTheClockSkippedBegins)
