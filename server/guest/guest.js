@@ -23,7 +23,8 @@ function speak(lang) {
 
 /**
  * The first of the browser's languages that Tavix speaks, near enough: a Chinese in traditional
- * script (Taiwan, Hong Kong, Macau) takes Tavix's traditional Chinese, any Portuguese the Brazilian.
+ * script (named, or that of Taiwan, Hong Kong, Macau) takes Tavix's traditional Chinese, any
+ * Portuguese the Brazilian. A script named wins over the place's.
  */
 function browserLanguage(codes) {
   for (const tag of navigator.languages ?? [navigator.language]) {
@@ -32,7 +33,11 @@ function browserLanguage(codes) {
     if (exact) return exact;
     const [primary, ...rest] = wanted.split('-');
     if (primary === 'zh') {
-      return rest.some((part) => ['hant', 'tw', 'hk', 'mo'].includes(part)) ? 'zh-TW' : 'zh-CN';
+      const script = rest.find((part) => part === 'hans' || part === 'hant');
+      const traditional = script
+        ? script === 'hant'
+        : rest.some((part) => ['tw', 'hk', 'mo'].includes(part));
+      return traditional ? 'zh-TW' : 'zh-CN';
     }
     const near = codes.find((code) => code.toLowerCase().split('-')[0] === primary);
     if (near) return near;

@@ -112,7 +112,7 @@ std::string hourly_sentence(const Item& item)
     if (item.hours) {
         text = trf("{0} from {1} to {2}", text, hour_minute_text(item.hours->from), hour_minute_text(item.hours->to));
     }
-    return item.days ? trf("{0} on {1}", text, weekdays_text(item)) : text;
+    return item.days ? trf("{0} on {1}|days of the week", text, weekdays_text(item)) : text;
 }
 
 std::string_view weekend_clause(const Item& item)
@@ -141,7 +141,7 @@ std::string repeat_sentence(const Item& item)
     case Repeat::Hourly: return hourly_sentence(item);
     case Repeat::Daily: return how_often(item);
     case Repeat::Weekly:
-        return item.interval > 1 ? trf("{0} on {1}", how_often(item), weekdays_text(item))
+        return item.interval > 1 ? trf("{0} on {1}|days of the week", how_often(item), weekdays_text(item))
                                  : trf("every {0}", weekdays_text(item));
     case Repeat::Monthly:
     case Repeat::Yearly:

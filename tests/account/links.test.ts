@@ -146,6 +146,8 @@ it('tells a guest whose link opens no event why in their own language', async ({
     [['pt-PT'], 'pt-BR'],
     [['zh-HK'], 'zh-TW'],
     [['zh'], 'zh-CN'],
+    [['zh-Hans-HK'], 'zh-CN'],
+    [['zh-Hant-CN'], 'zh-TW'],
     [['ar-EG'], 'ar'],
     [['nl-NL'], 'en'],
   ];

@@ -438,6 +438,10 @@ TEST(RepeatTexts, JoinTheirPiecesInEuropeanLanguages)
         {Language::Spanish, monthly, "cada mes el día 10"},
         {Language::Spanish, shifted, "cada mes el lunes anterior al 2.º martes"},
         {Language::Portuguese, weekly, "a cada 2 semanas, segunda-feira e quinta-feira"},
+        // A list of weekdays names days that come back, not one day: "los días lunes y sábado", never "el lunes".
+        {Language::Spanish, weekly, "cada 2 semanas los días lunes y jueves"},
+        {Language::Spanish, R"("Repeat":"Hourly","Days":["Saturday"])", "cada hora los días sábado"},
+        {Language::Arabic, weekly, "كل أسبوعين يوم الاثنين والخميس"},
     };
     for (const auto& [language, rule, sentence] : cases) {
         const Conventions conventions(language, Weekday::Monday);

@@ -68,7 +68,8 @@ std::string when_text(const core::Item& item, DateTime start, const ViewPrefs& p
     return when;
 }
 
-/// The next time is told as its clock will show it: one that the clock skips comes as late as it went on.
+/// The next time is told as its clock will show it: one that the clock skips comes as late as it went on. An all-day
+/// event's next is a day, which has no time.
 std::string next_text(const core::Item& item, DateTime start, DateTime now, zones::Zone pc_zone)
 {
     if (!item.repeats())
@@ -78,8 +79,11 @@ std::string next_text(const core::Item& item, DateTime start, DateTime now, zone
         next = core::Occurrences(item, start + 1).next();
     else if (const auto after_done = core::next_after_done(item, now))
         next = after_done->due;
-    return next ? day_and_time_text(core::due_ring(item, *next, pc_zone).time, Date(now), "Next: {0} at {1}")
-                : std::string(labels::tr("This is the last one"));
+    if (!next)
+        return std::string(labels::tr("This is the last one"));
+    if (item.is_all_day())
+        return labels::trf("Next: {0}", labels::day_text(Date(*next), Date(now)));
+    return day_and_time_text(core::due_ring(item, *next, pc_zone).time, Date(now), "Next: {0} at {1}");
 }
 
 Result<AlertView> alert(Context& context, const Caller& caller)

@@ -168,11 +168,13 @@ Result<string> snooze_past(Context& context, const Caller& caller, std::optional
     if (!next)
         return "";
     // A next time that the clock skips comes as late as it went on.
-    const auto comes = core::due_ring(item, *next, now.pc_zone).time;
-    if (on_item_clock(item, snooze->end, now, snooze->end_moment) < comes)
+    const auto comes = core::due_ring(item, *next, now.pc_zone);
+    if (on_item_clock(item, snooze->end, now, snooze->end_moment) < comes.time)
         return "";
-    // It stands inside the question "…, after its next time ({1}), …".
-    return labels::day_at_time(comes, Date(item_now));
+    // It stands inside the question "…, after its next time ({1}), …", beside the snooze's end on the PC's clock.
+    const auto moment = comes.moment ? comes.moment : item.zone.value_or(now.pc_zone).first_instant(comes.time);
+    const auto here = moment ? now.pc_zone.clock_at(*moment) : comes.time;
+    return labels::day_at_time(here, Date(core::local_now(now)));
 }
 
 Result<void> alert_snooze(Context& context, const Caller& caller, const string& mode, const string& amount,

@@ -39,6 +39,28 @@ TEST(AlertWindow, ShowsTheOccurrenceThatAlerts)
         EXPECT_EQ(error_of(rig.call("alert", "{}", label)), "not an alert window") << label;
 }
 
+TEST(AlertWindow, TellsTheNextDayOfAnAllDayEventWithoutATime)
+{
+    // An all-day event has no time of day: its next occurrence is a day, in every language.
+    struct Case {
+        std::string_view now, language, next;
+    };
+    const Case cases[] = {
+        {"2026-03-02T09:00:00", "en", "Next: Wed 4 Mar"},
+        {"2026-03-03T00:00:00", "en", "Next: Tomorrow"},
+        {"2026-03-02T09:00:00", "de", "Nächstes Mal: Mi., 4. März"},
+        {"2026-03-02T09:00:00", "ja", "次回：3月4日(水)"},
+    };
+    for (const auto& each : cases) {
+        AlertRig rig(std::string(each.now), "America/New_York");
+        must(rig.store().change_settings(
+            [&](store::Settings& settings) { settings.language = std::string(each.language); }));
+        rig.add_item("2026-03-03", R"("Kind":"Event","AllDay":true,"Repeat":"Daily","Alert":[900,0])");
+        EXPECT_EQ(rig.tick(), 1) << each.now;
+        EXPECT_EQ(must(rig.answer("alert"))["next"], each.next) << each.now << " " << each.language;
+    }
+}
+
 TEST(AlertWindow, ShowsTheDayOfAnEventThatBeganInTheHourTheClockSkipped)
 {
     // Jerusalem's clocks go from 02:00 to 03:00 on Friday 27 March 2026; the event is read as 03:30, and rings then.
@@ -91,6 +113,15 @@ TEST(AlertWindow, TellsTheNextTimeAsItComesWhereTheClockSkipsIt)
     rig.set_now("2026-03-07T03:20:00");
     EXPECT_EQ(must(rig.answer("snooze_past", choice("until", "", "3"))), "");
     EXPECT_EQ(must(rig.answer("snooze_past", choice("hours", "24"))), "tomorrow at 03:30");
+
+    // The question sets that time beside the snooze's end, which is told on the PC's clock: so is the time, of a
+    // reminder in Tokyo too (09:00 there is 19:00 here).
+    AlertRig tokyo("2026-03-01T19:00:00", "America/New_York");
+    tokyo.add_item("2026-03-02T09:00", R"("Repeat":"Daily","Zone":"Asia/Tokyo")");
+    EXPECT_EQ(tokyo.tick(), 1);
+    EXPECT_EQ(must(tokyo.answer("snooze_hint", choice("hours", "25"))), "Alerts again tomorrow at 20:00:00");
+    EXPECT_EQ(must(tokyo.answer("snooze_past", choice("hours", "25"))), "tomorrow at 19:00");
+    EXPECT_EQ(must(tokyo.answer("snooze_past", choice("hours", "23"))), "");
 }
 
 TEST(AlertWindow, SaysWhenAnEventThatStartsInTheHourTheClockSkippedBegins)
