@@ -118,12 +118,14 @@ constexpr std::chrono::minutes used_recovery_life{60};
 
 /// Whether the body's proof is of a recovery code that a recovery used for the password in `verifier_key`, while the
 /// recovery code that it made is still the account's: the same recovery sent again, after an answer that never came.
-bool is_recovery_made(Call& call, const Account& account, std::string_view verifier_key)
+/// It looks for that recovery at an address without an account too, which finds none in the same time.
+bool is_recovery_made(Call& call, std::string_view email, const std::optional<Account>& account,
+                      std::string_view verifier_key)
 {
+    const auto made = code_payload(call, {Purpose::UsedRecovery, email}, call.text("proof"));
     const auto verifier = call.text(verifier_key);
-    const auto made = code_payload(call, {Purpose::UsedRecovery, account.email}, call.text("proof"));
-    return made && crypto::equal_secrets(*made, account.recovery_hash) && !verifier.empty() &&
-           crypto::equal_secrets(hash_of(verifier), account.verifier_hash);
+    return made && account && crypto::equal_secrets(*made, account->recovery_hash) && !verifier.empty() &&
+           crypto::equal_secrets(hash_of(verifier), account->verifier_hash);
 }
 
 /// First hands out the key under the recovery code; called again, takes it back under a new password and code. The
@@ -139,8 +141,8 @@ Reply recover(Call& call)
     const auto account = find_account(call, email);
     const bool is_opening = call.body["key"].is_null();
     bool is_made = false;
-    TRY(check_recovery_code(call, email, account, [&](const Account& stored) {
-        is_made = is_recovery_made(call, stored, is_opening ? "newkey" : "key");
+    TRY(check_recovery_code(call, email, account, [&](const std::optional<Account>& stored) {
+        is_made = is_recovery_made(call, email, stored, is_opening ? "newkey" : "key");
         return is_made;
     }));
     if (is_opening && is_made)
