@@ -72,13 +72,17 @@ std::pair<Outcome<Account>, bool> confirm_either_password(Call& call, std::strin
     return {std::move(account), is_other};
 }
 
-Outcome<void> check_recovery_code(Call& call, std::string_view email, const std::optional<Account>& account)
+Outcome<void> check_recovery_code(Call& call, std::string_view email, const std::optional<Account>& account,
+                                  const std::function<bool(const std::optional<Account>&)>& is_also_right)
 {
     const auto proof = hash_of(call.text("proof"));
-    return call.guess(
-        {recovery_guesses(email)}, account && is_known_device(call, account->id),
-        [&] { return account && crypto::equal_secrets(proof, account->recovery_hash); },
-        "That recovery code isn't right for this email.");
+    const auto is_right = [&] {
+        // Asked first, so that an address without an account takes the same steps.
+        const bool is_also = is_also_right && is_also_right(account);
+        return account && (crypto::equal_secrets(proof, account->recovery_hash) || is_also);
+    };
+    return call.guess({recovery_guesses(email)}, account && is_known_device(call, account->id), is_right,
+                      "That recovery code isn't right for this email.");
 }
 
 Outcome<void> check_key_id(const Account& account, std::string_view kid)

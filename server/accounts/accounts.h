@@ -2,6 +2,8 @@
 
 #include "server/call.h"
 
+#include <functional>
+
 namespace tavix::server {
 
 struct Account {
@@ -55,8 +57,10 @@ Outcome<Account> confirm_password(Call& call, std::string_view body_key = "key")
 std::pair<Outcome<Account>, bool> confirm_either_password(Call& call, std::string_view body_key,
                                                           std::string_view other_key);
 
-/// Checks the proof of the recovery code in the body, which the address's account may lack.
-Outcome<void> check_recovery_code(Call& call, std::string_view email, const std::optional<Account>& account);
+/// Checks the proof of the recovery code in the body, which the address's account may lack. `is_also_right` may take
+/// another proof of the account's, which is a try like any other; it is asked alike whether or not there is one.
+Outcome<void> check_recovery_code(Call& call, std::string_view email, const std::optional<Account>& account,
+                                  const std::function<bool(const std::optional<Account>&)>& is_also_right = {});
 
 /// Refuses a key that is not the account's present one.
 Outcome<void> check_key_id(const Account& account, std::string_view kid);

@@ -49,24 +49,29 @@ void store_code(Call& call, CodeSlot slot, std::string_view code, std::chrono::m
 
 std::optional<std::string> redeem_code(Call& call, CodeSlot slot, std::string_view code)
 {
-    struct Stored {
-        std::string hash;
-        std::string payload;
-    };
-    const auto purpose = std::to_underlying(slot.purpose);
-    const auto stored =
-        call.db.one<Stored>("SELECT hash, payload FROM codes WHERE purpose = ? AND subject = ?", purpose, slot.subject);
-    if (!stored || !crypto::equal_secrets(stored->hash, keyed_hash(call, code)))
-        return std::nullopt;
-    call.db.run("DELETE FROM codes WHERE purpose = ? AND subject = ?", purpose, slot.subject);
-    return stored->payload;
+    auto payload = code_payload(call, slot, code);
+    if (payload)
+        call.db.run("DELETE FROM codes WHERE purpose = ? AND subject = ?", std::to_underlying(slot.purpose),
+                    slot.subject);
+    return payload;
 }
 
 bool is_slot_code(Call& call, CodeSlot slot, std::string_view code)
 {
-    const auto stored = call.db.one<std::string>("SELECT hash FROM codes WHERE purpose = ? AND subject = ?",
-                                                 std::to_underlying(slot.purpose), slot.subject);
-    return stored && crypto::equal_secrets(*stored, keyed_hash(call, code));
+    return code_payload(call, slot, code).has_value();
+}
+
+std::optional<std::string> code_payload(Call& call, CodeSlot slot, std::string_view code)
+{
+    struct Stored {
+        std::string hash;
+        std::string payload;
+    };
+    const auto stored = call.db.one<Stored>("SELECT hash, payload FROM codes WHERE purpose = ? AND subject = ?",
+                                            std::to_underlying(slot.purpose), slot.subject);
+    if (!stored || !crypto::equal_secrets(stored->hash, keyed_hash(call, code)))
+        return std::nullopt;
+    return stored->payload;
 }
 
 std::optional<std::int64_t> code_made(Call& call, CodeSlot slot)

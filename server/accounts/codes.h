@@ -6,7 +6,7 @@
 namespace tavix::server {
 
 /// Stored by number.
-enum class Purpose { SignUp, Reset, Ticket, PasskeyCreation, PasskeySignIn, UsedReset };
+enum class Purpose { SignUp, Reset, Ticket, PasskeyCreation, PasskeySignIn, UsedReset, UsedRecovery };
 
 struct CodeSlot {
     Purpose purpose;
@@ -21,6 +21,9 @@ std::optional<std::string> redeem_code(Call& call, CodeSlot slot, std::string_vi
 
 /// Whether the code is the slot's, leaving it to be used.
 bool is_slot_code(Call& call, CodeSlot slot, std::string_view code);
+
+/// What was stored with the slot's code, leaving it; nothing when it is not the slot's code.
+std::optional<std::string> code_payload(Call& call, CodeSlot slot, std::string_view code);
 
 /// When the slot's code was made, while it still works.
 std::optional<std::int64_t> code_made(Call& call, CodeSlot slot);

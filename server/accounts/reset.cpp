@@ -113,7 +113,25 @@ Reply reset_while_signed_in(Call& call)
     return {};
 }
 
-/// First hands out the key under the recovery code; called again, takes it back under a new password and code.
+/// A recovery made stays known this long, so that the same recovery sent again finds itself done.
+constexpr std::chrono::minutes used_recovery_life{60};
+
+/// Whether the body's proof is of a recovery code that a recovery used for the password in `verifier_key`, while the
+/// recovery code that it made is still the account's: the same recovery sent again, after an answer that never came.
+/// It looks for that recovery at an address without an account too, which finds none in the same time.
+bool is_recovery_made(Call& call, std::string_view email, const std::optional<Account>& account,
+                      std::string_view verifier_key)
+{
+    const auto made = code_payload(call, {Purpose::UsedRecovery, email}, call.text("proof"));
+    const auto verifier = call.text(verifier_key);
+    return made && account && crypto::equal_secrets(*made, account->recovery_hash) && !verifier.empty() &&
+           crypto::equal_secrets(hash_of(verifier), account->verifier_hash);
+}
+
+/// First hands out the key under the recovery code; called again, takes it back under a new password and code. The
+/// first call sends the new password ahead in "newkey", so that a recovery sent again is handed the key under the
+/// password it set, since the code it used opens nothing any more. Sent again, it stores the recovery code made
+/// this time, which is the one shown, and signs nobody out who signed in with the new password since, nor mails.
 Reply recover(Call& call)
 {
     constexpr auto incomplete = "Give your email, the recovery code and a new password.";
@@ -121,8 +139,15 @@ Reply recover(Call& call)
     if (email.empty() || call.text("proof").empty())
         return refuse(incomplete);
     const auto account = find_account(call, email);
-    TRY(check_recovery_code(call, email, account));
-    if (call.body["key"].is_null())
+    const bool is_opening = call.body["key"].is_null();
+    bool is_made = false;
+    TRY(check_recovery_code(call, email, account, [&](const std::optional<Account>& stored) {
+        is_made = is_recovery_made(call, email, stored, is_opening ? "newkey" : "key");
+        return is_made;
+    }));
+    if (is_opening && is_made)
+        return json::Object{{"kid", account->kid}, {"wrapped", account->wrapped}};
+    if (is_opening)
         return json::Object{{"kid", account->kid}, {"rwrapped", account->rwrapped}};
 
     const KeyBundle keys(call.body["keys"]);
@@ -132,8 +157,11 @@ Reply recover(Call& call)
         return refuse("That isn't the account's key.");
     set_verifier(call, *account, call.text("key"));
     store_wraps(call, *account, keys);
-    mail_notice(call, email, Notice::RecoveryCodeUsed);
-    sign_everyone_out(call, account->id);
+    store_code(call, {Purpose::UsedRecovery, email}, call.text("proof"), used_recovery_life, hash_of(keys.recovery));
+    if (!is_made) {
+        mail_notice(call, email, Notice::RecoveryCodeUsed);
+        sign_everyone_out(call, account->id);
+    }
     return sign_in(call, account_by_id(call, account->id));
 }
 

@@ -14,7 +14,7 @@ import {
 } from '../../web/src/account/profile';
 import type { OfferedDevice } from '../../web/src/account/protocol';
 import type { FormState } from '../../web/src/bridge';
-import { askResetCode, signInOrUp } from '../../web/src/account/sign-in';
+import { askResetCode, resetPassword, signInOrUp } from '../../web/src/account/sign-in';
 import { pickGroupedCode } from '../../web/src/account/typed-codes';
 import { KeyNotOpened, startNewKey, unlockSync } from '../../web/src/account/unlock';
 import { it, newPassword, password, type World } from './world';
@@ -91,7 +91,11 @@ it('keeps the key through a changed password and a recovery code, used once', as
   const next = await second.reset(ann, current.toLowerCase().replaceAll('-', ' '));
   expect(next).toHaveLength(29);
   expect((await second.settings()).key).toBe(account.key);
-  await expect(world.device().reset(ann, current)).rejects.toThrow(refused);
+  // Only the same reset, with the password it set, is taken again.
+  const other = { email: ann, password: 'yet another fine password', how: 'both' } as const;
+  await expect(resetPassword(await world.device().account(), other, current)).rejects.toThrow(
+    refused,
+  );
 });
 
 it('stays locked after a reset code, until a device with the key uses the password', async ({

@@ -88,6 +88,15 @@ it.for<Waiting>(['offline', 'answer lost'])(
   },
 );
 
+/** A code that a reset used sets no other password, whoever sends it. */
+async function expectNoOtherPasswordSetWith(world: World, code: string, refused: string) {
+  const other = { email: ann, password: 'yet another fine password', how: 'both' } as const;
+  await expect(resetPassword(await world.device().account(), other, code)).rejects.toThrow(refused);
+  await expect(world.device().signIn(ann, other.password)).rejects.toThrow(
+    "That email and password don't match.",
+  );
+}
+
 it('takes a new password again when the answer to the change was lost', async ({ world }) => {
   const desk = await world.person('ann');
   const link = await world.link();
@@ -125,14 +134,43 @@ it('takes a reset again when its answer was lost, signing out nobody who signed 
   expect((await laptop.settings()).account).toBe(ann);
   await desk.sync();
   expect(await desk.settings()).toMatchObject({ account: ann, syncFailed: false });
-  // The code used sets no other password.
-  const other = { email: ann, password: 'yet another fine password', how: 'both' } as const;
-  await expect(resetPassword(await world.device().account(), other, code)).rejects.toThrow(
-    "That reset code isn't right",
-  );
-  await expect(world.device().signIn(ann, other.password)).rejects.toThrow(
-    "That email and password don't match.",
-  );
+  await expectNoOtherPasswordSetWith(world, code, "That reset code isn't right");
+});
+
+it('takes a reset with the recovery code again when its answer was lost, and shows a code that works', async ({
+  world,
+}) => {
+  const desk = world.device();
+  const { recoveryCode = '' } = await desk.signUp(ann);
+  const link = await world.link();
+  const laptop = world.device('LAPTOP', { behind: link });
+  // The server makes the reset, and the answer to its second step never comes.
+  const account = await laptop.account();
+  const { serverPost } = account.program;
+  account.program = {
+    ...account.program,
+    serverPost: (url, body, token) => {
+      if ('keys' in JSON.parse(body)) link.set({ resetAnswerAfter: 0 });
+      return serverPost(url, body, token);
+    },
+  };
+  const request = { email: ann, password: newPassword, how: 'both' } as const;
+  await expect(resetPassword(account, request, recoveryCode)).rejects.toThrow();
+  expect(link.resets).toBeGreaterThan(0);
+  link.heal();
+  // Signed out by the reset, the desk signs in with the new password before the laptop tries again.
+  await desk.signIn(ann, newPassword);
+  const shown = await laptop.reset(ann, recoveryCode);
+  expect(shown).toHaveLength(29);
+  expect(await laptop.settings()).toMatchObject({ account: ann, key: (await desk.settings()).key });
+  await desk.sync();
+  expect(await desk.settings()).toMatchObject({ account: ann, syncFailed: false });
+
+  await expectNoOtherPasswordSetWith(world, recoveryCode, "That recovery code isn't right");
+  // The recovery code shown is the account's.
+  const phone = world.device('PHONE');
+  expect(await phone.reset(ann, shown!)).toHaveLength(29);
+  expect((await phone.settings()).key).toBe((await desk.settings()).key);
 });
 
 it('takes a new password set with a reset code again when its answer was lost', async ({

@@ -56,6 +56,36 @@ TEST_F(Accounts, AResetCodeWorksOnceAndForAnHour)
     EXPECT_EQ(reset(code), Status::Forbidden);
 }
 
+// Sent again with the code it used and the password it set, a recovery is handed the key under that password, and
+// its second step keeps the recovery code made then; any other password finds the code used.
+TEST_F(Accounts, ARecoveryIsTakenAgainWithThePasswordItSetForAnHour)
+{
+    const auto recover = [&](const std::string& proof, const std::string& password, const std::string& made) {
+        const auto keys = fmt::format(R"({{"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"{}"}})", made);
+        return post(
+            "recover",
+            json::Object{{"email", email}, {"proof", proof}, {"key", verifier(password)}, {"keys", value(keys)}});
+    };
+    const auto open = [&](const std::string& proof, const std::string& password) {
+        return post("recover", json::Object{{"email", email}, {"proof", proof}, {"newkey", verifier(password)}});
+    };
+    EXPECT_EQ(open("proof", "").body["rwrapped"], "r");
+    EXPECT_EQ(recover("proof", "new", "first").status, Status::Ok);
+
+    for (const auto* other : {"", "other"})
+        EXPECT_EQ(open("proof", other).status, Status::Forbidden) << other;
+    EXPECT_EQ(recover("proof", "other", "mine").status, Status::Forbidden);
+    EXPECT_EQ(open("proof", "new").body["wrapped"], "w");
+    EXPECT_EQ(recover("proof", "new", "second").status, Status::Ok);
+    EXPECT_EQ(open("first", "").status, Status::Forbidden);
+    EXPECT_EQ(open("second", "").body["rwrapped"], "r");
+    EXPECT_NE(try_sign_in(email, "other").status, Status::Ok);
+    EXPECT_EQ(try_sign_in(email, "new").status, Status::Ok);
+
+    clock.advance(1h);
+    EXPECT_EQ(open("proof", "new").status, Status::Forbidden);
+}
+
 // A reset signs the devices in out, and they keep what they hold; one signed out from another before, perhaps the one
 // that was stolen, still learns that when it comes back, and removes what it holds.
 TEST_F(Accounts, AResetKeepsTheMarkOfADeviceSignedOutFromAnother)

@@ -336,6 +336,11 @@ export interface OpenRoutes {
   reset: Call<Credentials & { code: string; twostep: string }, SignInAnswer | SecondStepAnswer>;
   recover:
     | Call<{ email: string; proof: Base64 }, Pick<KeyBundle, 'kid' | 'rwrapped'>>
+    // The first step of a reset: when this very reset was made already, the key comes under the password it set.
+    | Call<
+        { email: string; proof: Base64; newkey: Verifier },
+        Pick<KeyBundle, 'kid' | 'rwrapped'> | PasswordWrap
+      >
     // Here `keys` is the account's own key, wrapped anew, and replaces the stored bundle.
     | Call<Credentials & { proof: Base64 }, SignInAnswer>;
   replace: Call<{ user: string; ticket: string; id: string }, SignInAnswer>;

@@ -129,7 +129,7 @@ export function signedIn(client: Client, email: string, answer: SignInAnswer): A
 }
 
 async function resetWithRecoveryCode(client: Client, email: string, login: Login, typed: string) {
-  const { proof, key: accountKey } = await openWithRecoveryCode(client, email, typed);
+  const { proof, key: accountKey } = await openWithRecoveryCode(client, email, typed, login);
   const { keys, code } = await bundleKey(accountKey, login.lock);
   const request = { email, proof, key: login.key, keys, lang: languageCode() };
   return { answer: await callServer(client, 'recover', request), key: { ...accountKey, code } };

@@ -80,11 +80,24 @@ export async function openAccountKey(account: Account, password: string): Promis
   return resolved;
 }
 
-/** Opens the account's key with its recovery code, and gives the proof of the code that opened it. */
-export async function openWithRecoveryCode(client: Client, email: string, typed: string) {
+/**
+ * Opens the account's key with its recovery code, and gives the proof of the code that opened it. A reset sends the
+ * new password's `login` ahead: when that very reset was made already and its answer lost, the code opens nothing
+ * any more, and the server hands the key under the password it set.
+ */
+export async function openWithRecoveryCode(
+  client: Client,
+  email: string,
+  typed: string,
+  login?: Login,
+) {
   const { proof, lock } = await makeRecoveryCode(typed);
-  const stored = await callServer(client, 'recover', { email, proof });
-  const opened = await unwrapKey(lock, stored.rwrapped);
+  const request = login ? { email, proof, newkey: login.key } : { email, proof };
+  const stored = await callServer(client, 'recover', request);
+  const opened =
+    'rwrapped' in stored
+      ? await unwrapKey(lock, stored.rwrapped)
+      : login && (await unwrapKey(login.lock, stored.wrapped));
   if (!opened) throw new Failure("That recovery code doesn't open the account's key.");
   return { proof, key: { key: toBase64(opened), keyId: stored.kid } };
 }
