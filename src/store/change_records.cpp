@@ -77,15 +77,26 @@ void record_changed(State& state, const std::vector<ItemChange>& changes)
         deleted.insert(id);
     std::unordered_set<std::string_view> changed;
     for (const auto& change : changes) {
+        const bool was_dirty = dirty.contains(change.id);
+        // An item that waits to go whole only to have its texts sealed anew for its label: an edit of it goes as its
+        // keys, with those texts sealed anew. Whole, at the edit's stamp, it would undo what other devices changed
+        // since this one last heard, a move out of a shared label among them.
+        if (was_dirty && !state.fields.contains(change.id) && state.resealed.contains(change.id) && change.fields &&
+            !change.fields->empty() && !goes_whole(change)) {
+            state.fields[change.id];
+            state.edited.erase(change.id); // its texts counted as edited only to reach those who share the item
+        }
         if (change.edited)
             record_edit(state.edited[change.id], change.fields.value_or(Keys{}));
-        const bool was_dirty = !dirty.insert(change.id).second;
+        dirty.insert(change.id);
         // An item whose deletion has yet to go is back before the account heard of it: it goes whole, as the
         // account may hold an older copy.
         if (change.fields && change.fields->empty() && deleted.contains(change.id))
             record_fields(state.fields, {.id = change.id}, was_dirty);
         else
             record_fields(state.fields, change, was_dirty);
+        if (!state.fields.contains(change.id))
+            state.resealed.erase(change.id); // whole for another reason too
         if (!was_dirty)
             state.dirty.push_back(change.id);
         if (change.restored && !std::ranges::count(state.restored, change.id))

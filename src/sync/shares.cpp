@@ -78,14 +78,30 @@ bool mark_for_resealing(store::State& state, const Shares& before, const std::ve
 
     bool marked = false;
     const std::unordered_set<std::string> dirty(state.dirty.begin(), state.dirty.end());
+    const auto add_texts = [](std::vector<std::string>& keys) {
+        for (const auto text : sealed_fields) {
+            if (std::ranges::find(keys, text) == keys.end())
+                keys.emplace_back(text);
+        }
+    };
     for (const auto& item : items) {
         if (item.share || !item.id || !labels.contains(item.label))
             continue;
-        state.fields.erase(*item.id);
-        state.edited[*item.id].assign(sealed_fields.begin(), sealed_fields.end());
-        if (!dirty.contains(*item.id))
-            state.dirty.push_back(*item.id);
+        const auto& id = *item.id;
         marked = true;
+        if (!dirty.contains(id)) {
+            // Whole, at the stamp it has: the account takes each text that nobody changed since, and it reaches those
+            // who share the label as an edit. `resealed` says that nothing else makes it go whole, so that an edit
+            // made before it goes can go as its keys instead (`record_item_changes`).
+            state.dirty.push_back(id);
+            state.edited[id].assign(sealed_fields.begin(), sealed_fields.end());
+            state.resealed[id].assign(sealed_fields.begin(), sealed_fields.end());
+        } else if (state.fields.contains(id)) {
+            // An edit made here waits: whole, at its stamp, it would undo what other devices changed meanwhile.
+            add_texts(state.resealed[id]);
+        } else {
+            add_texts(state.edited[id]);
+        }
     }
     return marked;
 }

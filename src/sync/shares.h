@@ -24,7 +24,7 @@ bool is_received_share_rekeyed(const Shares& before, const Shares& after);
 bool is_key_moved(const Shares& before, const Shares& after, const std::unordered_set<core::LabelId>& labels);
 
 /// Makes the own items of each label that was shared, unshared or rekeyed since `before` wait to be sent again, so
-/// that they get the key that applies now. Says whether there were any.
+/// that they get the key that applies now, their edits that wait here kept as they are. Says whether there were any.
 bool mark_for_resealing(store::State& state, const Shares& before, const std::vector<core::Item>& items);
 
 } // namespace tavix::sync

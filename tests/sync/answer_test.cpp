@@ -211,6 +211,32 @@ TEST_F(Answer, ResealsALabelWhoseSharingChangedAndRefetchesARekeyedShare)
     EXPECT_EQ(state().version, 0);
 }
 
+// Whole, at the stamp of the edit, the item would undo what other devices changed since this one last heard of it.
+TEST_F(Answer, SendsAnEditOfAnItemWhoseTextsWaitToBeSealedForItsShareAsItsKeys)
+{
+    add("edited before", R"("Label":3)");
+    add("edited after", R"("Label":3)");
+    add("left", R"("Label":3)");
+    sync();
+    meanwhile = [&] { retitle("edited before", "renamed before"); };
+    answer(fmt::format(R"("Shares":[{}])", share(crypto::Key::random(), R"("Id":"m","Label":3)")));
+    retitle("edited after", "renamed after");
+    sync();
+
+    const auto texts = json::Array{"Checklist", "Description", "Invite", "Location", "Title"};
+    std::map<std::string, json::Value> sent;
+    for (const auto& change : *requests.back()["Items"].as_array())
+        sent.emplace(change["Id"].text(), change);
+    for (const auto* id : {"edited before", "edited after"}) {
+        EXPECT_EQ(sent[id]["Fields"], json::Array{"Title"}) << id;
+        EXPECT_EQ(sent[id]["Resealed"], texts) << id;
+        EXPECT_FALSE(sent[id].as_object()->contains("Edited")) << id;
+    }
+    // Nothing else waits: whole, at the stamp it has, it takes only what nobody changed since.
+    EXPECT_FALSE(sent["left"].as_object()->contains("Fields"));
+    EXPECT_EQ(sent["left"]["Edited"], texts);
+}
+
 TEST_F(Answer, WithAShareKeyMovedToAnotherLabelIsTakenNotAtAll)
 {
     change_settings(
