@@ -265,11 +265,15 @@ void follow_alerts(Rig& rig, Person& person, const Revision& revision, const Rin
     }
 }
 
+/// The alarms that have rung: by title, the start of their occurrence and when they rang. Another event's alarm at
+/// the same moments says nothing of this one's.
+using RungBefore = std::set<std::tuple<std::string, Instant, Instant>>;
+
 /// The alerts that may ring as a revision comes: those of its occurrences not yet over whose alarms have passed
 /// and did not ring before, and those of its events whose snoozes ended.
 void expect_rings_as_it_comes(const std::vector<Rung>& rung, const Snoozed& snoozed, const Revision& revision,
-                              const Rings& rings, const std::set<std::tuple<Instant, Instant>>& rung_before,
-                              zones::Zone pc_zone, const std::string& why)
+                              const Rings& rings, const RungBefore& rung_before, zones::Zone pc_zone,
+                              const std::string& why)
 {
     const auto at = revision.at;
     for (const auto& alert : rung) {
@@ -277,7 +281,7 @@ void expect_rings_as_it_comes(const std::vector<Rung>& rung, const Snoozed& snoo
             continue;
         const bool may = std::ranges::any_of(rings.alarms, [&](const Alarm& alarm) {
             return alarm.title == alert.title && alarm.rings <= at && alarm.ends > at &&
-                   !rung_before.contains({alarm.begins, alarm.rings});
+                   !rung_before.contains({alarm.title, alarm.begins, alarm.rings});
         });
         EXPECT_TRUE(may) << alert.title << " rang again as the revision of " << utc_text(at) << " came\n" << why;
     }
@@ -290,7 +294,7 @@ void walk_subscription(const json::Value& walk, zones::Zone pc_zone)
     Rig rig(iso_date_time(pc_zone.clock_at(revisions.front().at)), pc);
     WebServer server;
     Person person;
-    std::set<std::tuple<Instant, Instant>> rung_before;
+    RungBefore rung_before;
     for (std::size_t number = 0; number < revisions.size(); ++number) {
         const auto& revision = revisions[number];
         const auto why =
@@ -304,7 +308,7 @@ void walk_subscription(const json::Value& walk, zones::Zone pc_zone)
             follow_alerts(rig, person, before, rings, checked, before.at, revision.at, why);
             for (const auto& alarm : rings.alarms) {
                 if (alarm.rings > before.at && alarm.rings < revision.at)
-                    rung_before.emplace(alarm.begins, alarm.rings);
+                    rung_before.emplace(alarm.title, alarm.begins, alarm.rings);
             }
             tick(rig, person, revision.at);
             // Every other revision is fetched by a program started again on the files, which remember where its
@@ -329,7 +333,7 @@ void walk_subscription(const json::Value& walk, zones::Zone pc_zone)
             expect_rings_as_it_comes(rung, snoozed, revision, rings, rung_before, pc_zone, why);
         for (const auto& alarm : rings.alarms) {
             if (alarm.rings <= revision.at)
-                rung_before.emplace(alarm.begins, alarm.rings);
+                rung_before.emplace(alarm.title, alarm.begins, alarm.rings);
         }
     }
     const auto& last = revisions.back();
@@ -419,6 +423,14 @@ TEST(RandomRevisions, RingNoAlertForA29FebruaryThatAMonthlySeriesIsKeptWithout)
 {
     // An all-day series on the 29th of every month, whose alert of 29 February 2024 we say that we cannot keep.
     const auto table = walks_of(9591, 6);
+    walk_on_every_pc(table.as_array()->back());
+}
+
+TEST(RandomRevisions, RingAnAlarmThatARevisionGaveThoughAnotherEventsRangAtTheSameMoment)
+{
+    // An all-day series given a reminder an hour before each day as the day has begun: its first alert rings then,
+    // though another all-day series rang an hour before that same day.
+    const auto table = walks_of(31003, 18);
     walk_on_every_pc(table.as_array()->back());
 }
 
