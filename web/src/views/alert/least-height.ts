@@ -1,3 +1,5 @@
+import { watchParts } from './parts-watch';
+
 /**
  * An attachment for a column whose parts that may shrink (`flex-shrink` other than 0) give up their
  * room down to their own least height: the column is kept at least as tall as its parts then take,
@@ -21,17 +23,5 @@ export function keepsItsParts(column: HTMLElement): () => void {
     }
     column.style.minHeight = `${Math.ceil(least)}px`;
   };
-  const sizes = new ResizeObserver(keep);
-  const watch = () => {
-    sizes.disconnect();
-    for (const part of column.children) sizes.observe(part);
-    keep();
-  };
-  const parts = new MutationObserver(watch);
-  parts.observe(column, { childList: true });
-  watch();
-  return () => {
-    sizes.disconnect();
-    parts.disconnect();
-  };
+  return watchParts(column, keep, { childList: true });
 }

@@ -1,3 +1,5 @@
+import { watchParts } from './parts-watch';
+
 /**
  * An attachment for a column whose parts that may shrink (`flex-shrink` other than 0) scroll inside
  * themselves once they have given up their room: each such part is cut to the whole lines that its
@@ -22,14 +24,6 @@ export function showsWholeLines(column: HTMLElement): () => void {
       part.style.maxHeight = `${lines * line}px`;
     }
   };
-  const sizes = new ResizeObserver(cut);
-  const watch = () => {
-    sizes.disconnect();
-    for (const part of column.children) sizes.observe(part);
-    cut();
-  };
-  const texts = new MutationObserver(watch);
-  texts.observe(column, { childList: true, subtree: true, characterData: true });
   // The room that the window gives the column is known once the page has taken the window's new size.
   let later = 0;
   const onresize = () => {
@@ -37,10 +31,9 @@ export function showsWholeLines(column: HTMLElement): () => void {
     later = window.setTimeout(cut);
   };
   addEventListener('resize', onresize);
-  watch();
+  const stop = watchParts(column, cut, { childList: true, subtree: true, characterData: true });
   return () => {
-    sizes.disconnect();
-    texts.disconnect();
+    stop();
     clearTimeout(later);
     removeEventListener('resize', onresize);
   };
