@@ -140,3 +140,13 @@ test('of many controls renamed at once, the one with the focus goes back first a
   await new Promise((done) => setTimeout(done, 150));
   expect(page.replaced().sort()).toEqual(['one', 'three', 'two']);
 });
+
+test('once the page stops keeping names fresh, nothing more of a renaming is put back', async () => {
+  const page = tracked('<button id="one">Old</button><button id="two">Old</button>');
+  document.querySelector<HTMLElement>('#two')!.focus();
+  for (const button of document.querySelectorAll('button')) button.textContent = 'New';
+  await settle();
+  stop();
+  await new Promise((done) => setTimeout(done, 150));
+  expect(page.replaced()).toEqual(['two']);
+});

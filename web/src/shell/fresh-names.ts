@@ -139,8 +139,10 @@ export function keepNamesFresh(root: Node = document.body): () => void {
     if (renamed.size === 0) return;
     putBackUnheard(renamed);
   });
+  let watching = true;
   // Putting back is no change of name.
   const putBackUnheard = (elements: Set<Element>) => {
+    if (!watching) return;
     putBack(elements, (rest) => void drawn().then(() => putBackUnheard(rest)));
     observer.takeRecords();
   };
@@ -153,5 +155,8 @@ export function keepNamesFresh(root: Node = document.body): () => void {
     attributeFilter: naming,
     attributeOldValue: true,
   });
-  return () => observer.disconnect();
+  return () => {
+    watching = false;
+    observer.disconnect();
+  };
 }
