@@ -28,8 +28,8 @@ Reply delete_account(Call& call)
     withdraw_from_shares(call, account);
     call.db.run("DELETE FROM people WHERE email = ?", account.email);
     call.db.run("DELETE FROM codes WHERE subject IN (?, ?)", account.email, account.id);
-    call.db.run("DELETE FROM accounts WHERE id = ?", account.id);
     note_deleted_account(call, account.id);
+    call.db.run("DELETE FROM accounts WHERE id = ?", account.id);
     call.signal(account.id);
     return {};
 }

@@ -127,6 +127,8 @@ Outcome<Session> authenticate(Call& call, std::string_view token)
     const auto row =
         call.db.one<Row>("SELECT id, account, seen, ended FROM sessions WHERE token_hash = ?", hash_of(token));
     if (!row) {
+        if (call.db.number("SELECT count(*) FROM ended_of_deleted WHERE token_hash = ?", hash_of(token)) != 0)
+            return refuse("Signed out on another device.", Status::SignedOutElsewhere);
         // The token begins with its account's id: a device of a deleted account learns that signing in again won't do.
         const auto account = token.substr(0, token.find('.'));
         if (call.db.number("SELECT count(*) FROM deleted_accounts WHERE id = ?", account) != 0)
@@ -177,6 +179,9 @@ void note_deleted_account(Call& call, const std::string& account)
 {
     call.db.run("INSERT OR REPLACE INTO deleted_accounts (id, expires) VALUES (?, ?)", account,
                 call.after(longest_silence));
+    call.db.run("INSERT OR REPLACE INTO ended_of_deleted (token_hash, expires) "
+                "SELECT token_hash, ? FROM sessions WHERE account = ? AND ended",
+                call.after(longest_silence), account);
 }
 
 void sign_everyone_out(Call& call, const std::string& account)

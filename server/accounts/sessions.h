@@ -24,7 +24,8 @@ bool is_known_device(Call& call, std::string_view account);
 std::optional<std::int64_t> version_heard(Call& call, const std::string& account);
 void note_version_heard(Call& call, const std::string& account, std::int64_t version);
 
-/// Keeps the deleted account's id for as long as one of its sessions could have lasted.
+/// Keeps the id of the account about to be deleted, and the marks of its devices signed out from another, for as long
+/// as one of its sessions could have lasted: a stolen device signed out before still removes what it holds.
 void note_deleted_account(Call& call, const std::string& account);
 
 /// Ends every session of the account, and any sign-in that waits for a device to be signed out. The devices

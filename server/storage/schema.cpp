@@ -209,6 +209,12 @@ ALTER TABLE shares ADD COLUMN rekey_due INTEGER NOT NULL DEFAULT 0;
 -- session made before.
 ALTER TABLE sessions ADD COLUMN key_hash TEXT NOT NULL DEFAULT '';
 )sql",
+    R"sql(
+CREATE TABLE ended_of_deleted (            -- the sessions that another device ended, of an account deleted since: their
+    token_hash TEXT PRIMARY KEY,           -- devices are still told so, and remove what they hold
+    expires    INTEGER NOT NULL
+) STRICT;
+)sql",
 };
 
 constexpr auto schema_version = static_cast<std::int64_t>(1 + upgrades.size());
@@ -230,6 +236,7 @@ CREATE INDEX IF NOT EXISTS reset_notes_by_reader ON reset_notes (reader);
 CREATE INDEX IF NOT EXISTS invitations_by_expiry ON invitations (expires);
 CREATE INDEX IF NOT EXISTS exports_by_expiry ON exports (expires);
 CREATE INDEX IF NOT EXISTS deleted_accounts_by_expiry ON deleted_accounts (expires);
+CREATE INDEX IF NOT EXISTS ended_of_deleted_by_expiry ON ended_of_deleted (expires);
 CREATE INDEX IF NOT EXISTS people_offered_or_joined ON people (email) WHERE wrapped != '' OR key != '';
 )sql";
 
@@ -257,7 +264,7 @@ void forget_expired(Database& database, std::int64_t now)
 {
     database.run("DELETE FROM sessions WHERE expires <= ? AND NOT ended", now);
     database.run("DELETE FROM known_devices WHERE seen <= ?", now - known_device_ms);
-    for (const auto* table : {"codes", "key_asks", "invitations", "exports", "deleted_accounts"})
+    for (const auto* table : {"codes", "key_asks", "invitations", "exports", "deleted_accounts", "ended_of_deleted"})
         database.run(fmt::format("DELETE FROM {} WHERE expires <= ?", table), now);
 }
 

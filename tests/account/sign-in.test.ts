@@ -224,24 +224,26 @@ it('signs another device out, whose data then goes', async ({ world }) => {
   await first.shows('Kept by the account');
 });
 
-it('removes the data of a device signed out from another, though the password was reset since', async ({
-  world,
-}) => {
-  const phone = await world.person('ann');
-  await phone.add('Kept by the account');
-  const laptop = await world.anotherDeviceOf('ann');
-  await laptop.shows('Kept by the account');
-  await laptop.offline();
+it.for(['the password was reset', 'the account was deleted'] as const)(
+  'removes the data of a device signed out from another, though %s since',
+  async (since, { world }) => {
+    const phone = await world.person('ann');
+    await phone.add('Kept by the account');
+    const laptop = await world.anotherDeviceOf('ann');
+    await laptop.shows('Kept by the account');
+    await laptop.offline();
 
-  const account = await phone.account();
-  const other = (await sessionsCall(account)).find((device) => !device.here)!;
-  await sessionsCall(account, { do: 'out', id: other.id });
-  await phone.reset(ann, world.server.resetCode(ann));
-  await laptop.online();
-  await laptop.program.askSync('both');
-  await laptop.shows();
-  expect((await laptop.settings()).syncStatus).toContain('Signed out from another device');
-});
+    const account = await phone.account();
+    const other = (await sessionsCall(account)).find((device) => !device.here)!;
+    await sessionsCall(account, { do: 'out', id: other.id });
+    if (since === 'the password was reset') await phone.reset(ann, world.server.resetCode(ann));
+    else await deleteAccount(account, password);
+    await laptop.online();
+    await laptop.program.askSync('both');
+    await laptop.shows();
+    expect((await laptop.settings()).syncStatus).toContain('Signed out from another device');
+  },
+);
 
 it('lets the user choose which device gives way at the limit', async ({ world }) => {
   const account = await (await world.person('ann')).account();

@@ -28,7 +28,10 @@ async function annsDevices(world: World) {
   return { desk, link, laptop };
 }
 
-/** The laptop renames "Jam", deletes "Bread" and adds "Milk", which wait as `waiting` says. */
+/**
+ * The laptop renames "Jam", deletes "Bread" and adds "Milk", which wait as `waiting` says until `backOnline` is
+ * called.
+ */
 async function editsWaiting(world: World, waiting: Waiting) {
   const devices = await annsDevices(world);
   const { laptop, link } = devices;
@@ -42,10 +45,16 @@ async function editsWaiting(world: World, waiting: Waiting) {
     expect(link.resets).toBeGreaterThan(0);
     await laptop.crash();
     await laptop.offline();
-    link.heal();
   }
   expect((await laptop.settings()).unsent).toBeGreaterThan(0);
-  return devices;
+  // The link cuts answers until the laptop is back: the restarted program syncs at once, and an attempt it began
+  // before the hold may reach the server late. Healed any earlier, its answer could arrive while the edits are
+  // meant to wait, and nothing would be left unsent.
+  const backOnline = async () => {
+    link.heal();
+    await laptop.online();
+  };
+  return { ...devices, backOnline };
 }
 
 /** Signs out, from `device`, the other device of its account. */
@@ -79,9 +88,9 @@ async function agree(devices: Device[], ...titles: string[]): Promise<void> {
 it.for<Waiting>(['offline', 'answer lost'])(
   'keeps the edits a device holds while the password is changed on another (%s)',
   async (waiting, { world }) => {
-    const { desk, laptop } = await editsWaiting(world, waiting);
+    const { desk, laptop, backOnline } = await editsWaiting(world, waiting);
     await changePassword(await desk.account(), password, newPassword);
-    await laptop.online();
+    await backOnline();
     await agree([desk, laptop], 'Jam jars', 'Milk');
     expect(await laptop.settings()).toMatchObject({ account: ann, syncStatus: /^Synced / });
     expect(await desk.invoke('deleted')).toHaveLength(1);
@@ -190,9 +199,9 @@ it('takes a new password set with a reset code again when its answer was lost', 
 it.for<Waiting>(['offline', 'answer lost'])(
   'keeps the edits a device holds while the password is reset on another, once it signs in again (%s)',
   async (waiting, { world }) => {
-    const { desk, laptop } = await editsWaiting(world, waiting);
+    const { desk, laptop, backOnline } = await editsWaiting(world, waiting);
     await desk.reset(ann, world.server.resetCode(ann));
-    await laptop.online();
+    await backOnline();
     await vi.waitFor(
       async () => {
         await laptop.program.askSync('both');
@@ -211,11 +220,11 @@ it.for<Waiting>(['offline', 'answer lost'])(
 it.for<Waiting>(['offline', 'answer lost'])(
   'sends nothing of the last account from a device signed out by the server and signed in to another, whose data replaces its own (%s)',
   async (waiting, { world }) => {
-    const { desk, laptop } = await editsWaiting(world, waiting);
+    const { desk, laptop, backOnline } = await editsWaiting(world, waiting);
     const cleo = await world.person('cleo');
     await cleo.add('Cleo task');
     await desk.reset(ann, world.server.resetCode(ann));
-    await laptop.online();
+    await backOnline();
     await signedOut(laptop);
     await signInOrUp(await laptop.account(), {
       email: 'cleo@example.org',
@@ -300,9 +309,9 @@ it('makes the sync that a sign-in chose, not a replacement asked as the device w
 it.for<Waiting>(['offline', 'answer lost'])(
   'removes the data of a device removed from the account while its edits waited, and says so (%s)',
   async (waiting, { world }) => {
-    const { desk, laptop } = await editsWaiting(world, waiting);
+    const { desk, laptop, backOnline } = await editsWaiting(world, waiting);
     await signOutTheOther(desk);
-    await laptop.online();
+    await backOnline();
     await laptop.shows();
     expect(await laptop.settings()).toMatchObject({
       syncStatus:

@@ -86,21 +86,29 @@ TEST_F(Accounts, ARecoveryIsTakenAgainWithThePasswordItSetForAnHour)
     EXPECT_EQ(open("proof", "new").status, Status::Forbidden);
 }
 
-// A reset signs the devices in out, and they keep what they hold; one signed out from another before, perhaps the one
-// that was stolen, still learns that when it comes back, and removes what it holds.
-TEST_F(Accounts, AResetKeepsTheMarkOfADeviceSignedOutFromAnother)
+// A reset signs the devices in out, and they keep what they hold, as the devices of a deleted account do; one signed
+// out from another before, perhaps the one that was stolen, still learns that when it comes back, and removes what it
+// holds.
+TEST_F(Accounts, AResetOrADeletionKeepsTheMarkOfADeviceSignedOutFromAnother)
 {
-    const auto stolen = sign_in(email);
-    const auto kept = sign_in(email);
-    const auto stolen_id = post("sessions", json::Object{{"do", "list"}}, stolen).body.at(0)["id"];
-    ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", stolen_id}}, ann).status, Status::Ok);
+    for (const std::string what : {"reset", "delete"}) {
+        SCOPED_TRACE(what);
+        const auto address = what + "@example.org";
+        const auto own = sign_up(address);
+        const auto stolen = sign_in(address);
+        const auto kept = sign_in(address);
+        const auto stolen_id = post("sessions", json::Object{{"do", "list"}}, stolen).body.at(0)["id"];
+        ASSERT_EQ(post("sessions", json::Object{{"do", "out"}, {"id", stolen_id}}, own).status, Status::Ok);
 
-    const auto code = test::must(service.reset_code(email));
-    ASSERT_EQ(post("reset", json::Object{{"email", email}, {"code", code}, {"key", verifier("new")}}).status,
-              Status::Ok);
-    EXPECT_EQ(status_of(stolen), Status::SignedOutElsewhere);
-    EXPECT_EQ(status_of(kept), Status::SignedOut);
-    EXPECT_EQ(status_of(ann), Status::SignedOut);
+        const auto body = what == "reset" ? json::Object{{"email", address},
+                                                         {"code", test::must(service.reset_code(address))},
+                                                         {"key", verifier("new")}}
+                                          : json::Object{{"key", verifier("right")}};
+        ASSERT_EQ(post(what, body, what == "delete" ? own : Client{"", 0}).status, Status::Ok);
+        EXPECT_EQ(status_of(stolen), Status::SignedOutElsewhere);
+        EXPECT_EQ(status_of(kept), Status::SignedOut);
+        EXPECT_EQ(status_of(own), Status::SignedOut);
+    }
 }
 
 TEST_F(Accounts, AtTheDeviceLimitATicketSignsOneOut)
@@ -267,7 +275,8 @@ TEST_F(Accounts, TheFilesHoldNoSecretThatSignsIn)
 TEST_F(Accounts, TheDataOfTheVersionBeforeDeviceKeysStillSignsIn)
 {
     Database(folder.path() / "tavix.db")
-        .script("DROP TABLE known_devices; DROP TABLE deleted_accounts; ALTER TABLE people DROP COLUMN offer; "
+        .script("DROP TABLE known_devices; DROP TABLE deleted_accounts; DROP TABLE ended_of_deleted; ALTER TABLE "
+                "people DROP COLUMN offer; "
                 "ALTER TABLE shares DROP COLUMN rekey_due; ALTER TABLE sessions DROP COLUMN key_hash; "
                 "PRAGMA user_version = 1");
     Service reopened{{.data = folder.path(), .public_url = "http://localhost:1"}, clock};
@@ -298,7 +307,8 @@ TEST_F(Accounts, FindsWhatRunsOutAndAnAccountsSessionsWithoutReadingWholeTables)
          {"DELETE FROM codes WHERE expires <= 0", "DELETE FROM sessions WHERE expires <= 0 AND NOT ended",
           "DELETE FROM known_devices WHERE seen <= 0", "DELETE FROM key_asks WHERE expires <= 0",
           "DELETE FROM invitations WHERE expires <= 0", "DELETE FROM exports WHERE expires <= 0",
-          "DELETE FROM deleted_accounts WHERE expires <= 0", "SELECT id FROM sessions WHERE account = 'a'"})
+          "DELETE FROM deleted_accounts WHERE expires <= 0", "DELETE FROM ended_of_deleted WHERE expires <= 0",
+          "SELECT id FROM sessions WHERE account = 'a'"})
         EXPECT_THAT(plan_of(sql), ::testing::Not(::testing::HasSubstr("SCAN"))) << sql;
 }
 
