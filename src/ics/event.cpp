@@ -402,7 +402,8 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
                                       const std::optional<EventClock>& clock, zones::Zone pc_zone, Years years,
                                       Rrule rrule = Rrule::Followed)
 {
-    const EventTimes times(vevent, table, clock ? clock->zone : pc_zone, years);
+    const auto times_clock = clock ? clock->zone : pc_zone;
+    const EventTimes times(vevent, table, times_clock, years);
     const auto start_reader = times.reader(dtstart);
     const auto start = start_reader.parse_when(dtstart.value);
     if (!start)
@@ -433,7 +434,7 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
                               parsed.alarms_after_start, parsed.alarms_over_most);
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)
-        parsed.exclusions_not_kept += leave_out_occurrence(item, named) ? 0 : 1;
+        parsed.exclusions_not_kept += leave_out_occurrence(item, named, times_clock) ? 0 : 1;
     const auto length = item.event->end.value_or(item.due) - item.due;
     const auto alerts_at = [&](const TimeReader& reader, const When& extra, std::optional<DateTime> end) {
         std::size_t after_start = 0; // counted for the series
@@ -447,8 +448,8 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     };
     parsed.extra_starts = times.extra_starts(*start, parsed.extra_dates_not_kept, alerts_at);
     std::erase_if(parsed.extra_starts, [&](const ExtraStart& extra) {
-        return std::ranges::any_of(exclusions,
-                                   [&](const When& named) { return names_start(named, item, extra.start); });
+        return std::ranges::any_of(
+            exclusions, [&](const When& named) { return names_start(named, item, extra.start, times_clock); });
     });
     parsed.recurrence = times.time_of("RECURRENCE-ID");
     parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
