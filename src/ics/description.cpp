@@ -3,8 +3,12 @@
 #include "base/text.h"
 #include "base/utf8.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,21 +20,63 @@ namespace {
 constexpr auto npos = std::string_view::npos;
 constexpr std::string_view meeting_address = "meet.google.com/";
 
+/// What a tag does to the text around it.
+enum class Placing : std::uint8_t {
+    InLine,
+    OnItsOwnLine, // starts on a line of its own, as a paragraph does where its closing tag is left out
+    Unread,       // holds no text that a person reads, as a style sheet does: taken out up to its closing tag
+};
+
+/// Whether a text that holds a tag is HTML: the tags that calendar services write tell it; the rest
+/// of HTML is only taken out of a text that those tell as HTML, so that "<custom>" stays in plain text.
+enum class Telling : std::uint8_t { TellsHtml, OnlyInHtml };
+
 /// A tag that we know, with the texts that stand in for it.
 struct KnownTag {
     std::string_view name;
     std::string_view opening;
     std::string_view closing;
+    Placing placing = Placing::InLine;
+    Telling telling = Telling::TellsHtml;
 };
+
+constexpr auto own_line = Placing::OnItsOwnLine;
+constexpr auto only_in_html = Telling::OnlyInHtml;
 
 // clang-format off
 constexpr auto known_tags = std::to_array<KnownTag>({
-    {"br", "\n", ""}, {"ul", "\n", ""}, {"ol", "\n", ""}, {"li", "• ", "\n"},
-    {"div", "", "\n"}, {"p", "", "\n"}, {"tr", "", "\n"},
-    {"h1", "", "\n"}, {"h2", "", "\n"}, {"h3", "", "\n"},
+    {"br", "\n", ""}, {"ul", "\n", ""}, {"ol", "\n", ""}, {"li", "• ", "\n", own_line},
+    {"div", "", "\n", own_line}, {"p", "", "\n", own_line}, {"tr", "", "\n", own_line},
+    {"h1", "", "\n", own_line}, {"h2", "", "\n", own_line}, {"h3", "", "\n", own_line},
     {"a", "", ""}, {"b", "", ""}, {"i", "", ""}, {"u", "", ""}, {"s", "", ""},
     {"span", "", ""}, {"strong", "", ""}, {"em", "", ""}, {"html-blob", "", ""},
-    {"font", "", ""}, {"table", "", ""}, {"td", "", ""},
+    {"font", "", ""}, {"table", "", ""},
+    // A cell's text stays apart from the next cell's.
+    {"td", "", " "},
+    // What mail and office programs write around those.
+    {"th", "", " ", Placing::InLine, only_in_html},
+    {"h4", "", "\n", own_line, only_in_html}, {"h5", "", "\n", own_line, only_in_html},
+    {"h6", "", "\n", own_line, only_in_html}, {"blockquote", "", "\n", own_line, only_in_html},
+    {"pre", "", "\n", own_line, only_in_html}, {"address", "", "\n", own_line, only_in_html},
+    {"center", "", "\n", own_line, only_in_html}, {"section", "", "\n", own_line, only_in_html},
+    {"article", "", "\n", own_line, only_in_html}, {"header", "", "\n", own_line, only_in_html},
+    {"footer", "", "\n", own_line, only_in_html}, {"caption", "", "\n", own_line, only_in_html},
+    {"dt", "", "\n", own_line, only_in_html}, {"dd", "", "\n", own_line, only_in_html},
+    {"hr", "\n", "", own_line, only_in_html}, {"dl", "\n", "", Placing::InLine, only_in_html},
+    {"head", "", "", Placing::Unread, only_in_html}, {"style", "", "", Placing::Unread, only_in_html},
+    {"script", "", "", Placing::Unread, only_in_html}, {"title", "", "", Placing::Unread, only_in_html},
+    {"html", "", "", Placing::InLine, only_in_html}, {"body", "", "", Placing::InLine, only_in_html},
+    {"meta", "", "", Placing::InLine, only_in_html}, {"link", "", "", Placing::InLine, only_in_html},
+    {"img", "", "", Placing::InLine, only_in_html}, {"thead", "", "", Placing::InLine, only_in_html},
+    {"tbody", "", "", Placing::InLine, only_in_html}, {"tfoot", "", "", Placing::InLine, only_in_html},
+    {"col", "", "", Placing::InLine, only_in_html}, {"colgroup", "", "", Placing::InLine, only_in_html},
+    {"code", "", "", Placing::InLine, only_in_html}, {"small", "", "", Placing::InLine, only_in_html},
+    {"big", "", "", Placing::InLine, only_in_html}, {"sup", "", "", Placing::InLine, only_in_html},
+    {"sub", "", "", Placing::InLine, only_in_html}, {"strike", "", "", Placing::InLine, only_in_html},
+    {"del", "", "", Placing::InLine, only_in_html}, {"ins", "", "", Placing::InLine, only_in_html},
+    {"cite", "", "", Placing::InLine, only_in_html}, {"abbr", "", "", Placing::InLine, only_in_html},
+    {"mark", "", "", Placing::InLine, only_in_html}, {"label", "", "", Placing::InLine, only_in_html},
+    {"wbr", "", "", Placing::InLine, only_in_html},
 });
 
 /// The characters that HTML names: those of Latin-1 and the punctuation that editors write, in the
@@ -64,13 +110,30 @@ constexpr auto named_characters = std::to_array<std::pair<std::string_view, char
 // clang-format on
 static_assert(std::ranges::is_sorted(named_characters, {}, [](const auto& named) { return named.first; }));
 
+bool is_name_character(char c)
+{
+    return text::is_ascii_letter(c) || text::is_digit(c) || c == '-';
+}
+
+/// `tag` is what follows "<" or "</".
 const KnownTag* find_known_tag(std::string_view tag)
 {
-    const auto name_end =
-        std::ranges::find_if_not(tag, [](char c) { return text::is_ascii_letter(c) || text::is_digit(c) || c == '-'; });
+    const auto name_end = std::ranges::find_if_not(tag, is_name_character);
     const auto name = text::ascii_lower(std::string_view(tag.begin(), name_end));
     const auto* found = std::ranges::find(known_tags, name, &KnownTag::name);
     return found == known_tags.end() ? nullptr : found;
+}
+
+/// Whether `tag` is one that office programs write in a name space of their own, as "o:p" or
+/// "v:shape" (what it holds is read as text). "<mailto:…>" is an address.
+bool is_office_tag(std::string_view tag)
+{
+    const auto colon = tag.find(':');
+    if (colon == npos || colon + 1 == tag.size() || !text::is_ascii_letter(tag[colon + 1]))
+        return false;
+    const auto prefix = text::ascii_lower(tag.substr(0, colon));
+    constexpr auto office_spaces = std::to_array<std::string_view>({"o", "v", "w", "x", "m", "st1"});
+    return std::ranges::find(office_spaces, prefix) != office_spaces.end();
 }
 
 std::optional<std::string_view> link_target(std::string_view tag)
@@ -87,50 +150,125 @@ std::optional<std::string_view> link_target(std::string_view tag)
     return words.empty() ? std::nullopt : std::optional(words.front());
 }
 
+/// Whether a link's text already says where it goes: its target as written, or an address that a
+/// "mailto:" or "tel:" target names, or the target without the "/" that ends it.
+bool says_its_target(std::string_view link_text, std::string_view target)
+{
+    if (link_text == target)
+        return true;
+    for (const std::string_view scheme : {"mailto:", "tel:"}) {
+        if (text::starts_with_ignoring_ascii_case(target, scheme) && target.substr(scheme.size()) == link_text)
+            return true;
+    }
+    const auto without_slash = [](std::string_view address) {
+        return address.ends_with('/') ? address.substr(0, address.size() - 1) : address;
+    };
+    return link_text.contains("://") && without_slash(link_text) == without_slash(target);
+}
+
+std::string_view without_blanks(std::string_view text)
+{
+    return text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+}
+
 /// Collects the plain text of an HTML description, tag by tag.
 class PlainText {
 public:
-    void add_text(std::string_view piece) { m_text += piece; }
+    void add_text(std::string_view piece)
+    {
+        // A line break in the HTML beside a tag that breaks the line is the same break.
+        if (m_after_break && !piece.empty()) {
+            m_after_break = false;
+            piece = without_blanks(piece);
+            if (piece.starts_with('\n') || piece.starts_with("\r\n"))
+                piece = without_blanks(piece.substr(piece.find('\n') + 1));
+        }
+        m_text += piece;
+    }
 
-    /// `tag` is what stands between "<" and ">". Gives false for a tag that we do not know.
-    bool add_tag(std::string_view tag)
+    /// `tag` is what stands between "<" and ">", of a tag that we know.
+    void add_tag(std::string_view tag, const KnownTag& known)
     {
         const bool closing = tag.starts_with('/');
-        const auto* known = find_known_tag(tag.substr(closing ? 1 : 0));
-        if (!known)
-            return false;
-
-        if (known->name != "a") {
-            m_text += closing ? known->closing : known->opening;
-        } else if (closing) {
-            close_link();
-        } else {
-            m_link_target = link_target(tag);
-            m_link_start = m_text.size();
+        if (known.name == "a") {
+            if (closing) {
+                close_link();
+            } else {
+                m_link_target = link_target(tag);
+                m_link_start = m_text.size();
+            }
+            return;
         }
-        return true;
+        if (!closing && known.placing == Placing::OnItsOwnLine && !at_line_start())
+            m_text += '\n';
+        const auto stands_for = closing ? known.closing : known.opening;
+        m_text += stands_for;
+        if (stands_for.ends_with('\n'))
+            m_after_break = true;
     }
 
     std::string take() { return std::move(m_text); }
 
 private:
+    bool at_line_start() const
+    {
+        const auto line_start = m_text.rfind('\n');
+        return text::trim(std::string_view(m_text).substr(line_start == npos ? 0 : line_start)).empty();
+    }
+
     void close_link()
     {
         const auto target = std::exchange(m_link_target, std::nullopt);
-        if (target && text::trim(std::string_view(m_text).substr(m_link_start)) != *target)
+        if (target && !says_its_target(text::trim(std::string_view(m_text).substr(m_link_start)), *target))
             m_text.append(" (").append(*target).append(")");
     }
 
     std::string m_text;
     std::optional<std::string_view> m_link_target;
     std::size_t m_link_start = 0;
+    bool m_after_break = false;
 };
 
-/// The text with its known tags replaced; none when it has no known tag.
+/// Whether the text holds a tag that tells it as HTML.
+bool is_html(std::string_view text)
+{
+    for (auto open = text.find('<'); open != npos;) {
+        const auto close = text.find('>', open);
+        if (close == npos)
+            return false;
+        auto tag = text.substr(open + 1, close - open - 1);
+        if (tag.starts_with('/'))
+            tag.remove_prefix(1);
+        if (const auto* known = find_known_tag(tag); known && known->telling == Telling::TellsHtml)
+            return true;
+        open = text.find('<', close + 1);
+    }
+    return false;
+}
+
+/// Where the content of an unread tag that ends at `after` ends, after its closing tag; `after`
+/// itself where that tag isn't closed.
+std::size_t end_of_unread(std::string_view html, std::size_t after, std::string_view name)
+{
+    const auto closing = fmt::format("</{}", name);
+    const auto lower = text::ascii_lower(html);
+    for (auto found = lower.find(closing, after); found != npos; found = lower.find(closing, found + 1)) {
+        const auto end = found + closing.size();
+        if (end < lower.size() && is_name_character(lower[end]))
+            continue;
+        const auto close = html.find('>', end);
+        return close == npos ? after : close + 1;
+    }
+    return after;
+}
+
+/// The text with its known tags replaced; none when it has no tag that tells it as HTML. Comments,
+/// declarations and office programs' own tags go too.
 std::optional<std::string> replace_tags(std::string_view html)
 {
+    if (!is_html(html))
+        return std::nullopt;
     PlainText plain;
-    bool is_html = false;
     while (true) {
         const auto open = html.find('<');
         const auto close = html.find('>', open);
@@ -138,14 +276,22 @@ std::optional<std::string> replace_tags(std::string_view html)
             break;
 
         plain.add_text(html.substr(0, open));
-        if (plain.add_tag(html.substr(open + 1, close - open - 1)))
-            is_html = true;
-        else
+        const auto tag = html.substr(open + 1, close - open - 1);
+        auto next = close + 1;
+        const bool closing = tag.starts_with('/');
+        const auto* known = find_known_tag(tag.substr(closing ? 1 : 0));
+        if (tag.starts_with("!--")) {
+            const auto comment_end = html.find("-->", open + 4);
+            next = comment_end == npos ? next : comment_end + 3;
+        } else if (known) {
+            plain.add_tag(tag, *known);
+            if (!closing && known->placing == Placing::Unread)
+                next = end_of_unread(html, next, known->name);
+        } else if (!tag.starts_with('!') && !tag.starts_with('?') && !is_office_tag(tag.substr(closing ? 1 : 0))) {
             plain.add_text(html.substr(open, close - open + 1));
-        html.remove_prefix(close + 1);
+        }
+        html.remove_prefix(next);
     }
-    if (!is_html)
-        return std::nullopt;
     plain.add_text(html);
     return plain.take();
 }
