@@ -633,6 +633,12 @@ private:
     std::unordered_map<std::string, std::vector<Cut>> m_cuts;
 };
 
+/// Whether we wrote the calendar: its notes are then text as it was typed, never HTML.
+bool is_ours(const Component& calendar)
+{
+    return text::trim(text_value(calendar, "PRODID").value_or("")).starts_with("-//Tavix//");
+}
+
 } // namespace
 
 std::vector<std::string_view> series_uids(std::string_view uid)
@@ -666,6 +672,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
         const auto& table = tables.empty() ? tables.emplace_back(*calendar, pc_zone, core::today(now).year())
                                            : tables.emplace_back(*calendar, tables.front());
         const bool cancelled = cancels_its_events(*calendar);
+        const auto descriptions = is_ours(*calendar) ? Descriptions::AsTyped : Descriptions::MayBeHtml;
         const bool is_outside = calendar == &document.root();
         for (const auto& child : calendar->children) {
             if (const auto uid = text_value(child, "UID")) {
@@ -678,7 +685,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
                 tasks.add(child, cancelled || is_cancelled(child));
             if (child.name != "VEVENT")
                 continue;
-            auto event = parse_event(child, table, pc_zone);
+            auto event = parse_event(child, table, pc_zone, descriptions);
             if (!event) {
                 parsed.without_start_count += cancelled || is_cancelled(child) ? 0 : 1;
                 continue;
