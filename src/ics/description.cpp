@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -246,21 +247,62 @@ bool is_html(std::string_view text)
     return false;
 }
 
-/// Where the content of an unread tag that ends at `after` ends, after its closing tag; `after`
-/// itself where that tag isn't closed.
-std::size_t end_of_unread(std::string_view html, std::size_t after, std::string_view name)
-{
-    const auto closing = fmt::format("</{}", name);
-    const auto lower = text::ascii_lower(html);
-    for (auto found = lower.find(closing, after); found != npos; found = lower.find(closing, found + 1)) {
-        const auto end = found + closing.size();
-        if (end < lower.size() && is_name_character(lower[end]))
-            continue;
-        const auto close = html.find('>', end);
-        return close == npos ? after : close + 1;
+/// Finds where what a person doesn't read ends: a comment, or the content of a tag such as a style
+/// sheet. Each search goes on from the last, and one that found no end finds none further on, so that a
+/// text full of such openings is read once.
+class UnreadEnds {
+public:
+    explicit UnreadEnds(std::string_view html)
+        : m_lower(text::ascii_lower(html))
+    {}
+
+    /// Where a comment that opens at `open` ends, after its "-->"; none where it is not closed.
+    std::optional<std::size_t> comment_end(std::size_t open) { return after(m_comment, "-->", open + 4); }
+
+    /// Where the content of the tag named `name` that ends at `from` ends, after its closing tag; none
+    /// where it is not closed.
+    std::optional<std::size_t> content_end(std::string_view name, std::size_t from)
+    {
+        auto& search = m_contents[std::string(name)];
+        const auto closing = fmt::format("</{}", name);
+        while (const auto found = after(search, closing, from)) {
+            if (*found < m_lower.size() && is_name_character(m_lower[*found])) {
+                from = *found;
+                continue;
+            }
+            const auto close = m_lower.find('>', *found);
+            return close == npos ? std::nullopt : std::optional(close + 1);
+        }
+        return std::nullopt;
     }
-    return after;
-}
+
+private:
+    /// What one kind of search has found: where its last find was, or that there is none further on.
+    struct Search {
+        std::optional<std::size_t> found;
+        bool none = false;
+    };
+
+    /// Where the first `end` at or after `from` ends.
+    std::optional<std::size_t> after(Search& search, std::string_view end, std::size_t from)
+    {
+        if (search.none)
+            return std::nullopt;
+        if (!search.found || *search.found < from) {
+            const auto found = m_lower.find(end, from);
+            if (found == npos) {
+                search.none = true;
+                return std::nullopt;
+            }
+            search.found = found;
+        }
+        return *search.found + end.size();
+    }
+
+    std::string m_lower;
+    Search m_comment;
+    std::map<std::string, Search, std::less<>> m_contents;
+};
 
 /// The text with its known tags replaced; none when it has no tag that tells it as HTML. Comments,
 /// declarations and office programs' own tags go too.
@@ -269,30 +311,30 @@ std::optional<std::string> replace_tags(std::string_view html)
     if (!is_html(html))
         return std::nullopt;
     PlainText plain;
-    while (true) {
-        const auto open = html.find('<');
+    UnreadEnds unread(html);
+    for (std::size_t at = 0;;) {
+        const auto open = html.find('<', at);
         const auto close = html.find('>', open);
-        if (close == npos)
+        if (close == npos) {
+            plain.add_text(html.substr(at));
             break;
+        }
 
-        plain.add_text(html.substr(0, open));
+        plain.add_text(html.substr(at, open - at));
         const auto tag = html.substr(open + 1, close - open - 1);
-        auto next = close + 1;
+        at = close + 1;
         const bool closing = tag.starts_with('/');
         const auto* known = find_known_tag(tag.substr(closing ? 1 : 0));
         if (tag.starts_with("!--")) {
-            const auto comment_end = html.find("-->", open + 4);
-            next = comment_end == npos ? next : comment_end + 3;
+            at = unread.comment_end(open).value_or(at);
         } else if (known) {
             plain.add_tag(tag, *known);
             if (!closing && known->placing == Placing::Unread)
-                next = end_of_unread(html, next, known->name);
+                at = unread.content_end(known->name, at).value_or(at);
         } else if (!tag.starts_with('!') && !tag.starts_with('?') && !is_office_tag(tag.substr(closing ? 1 : 0))) {
             plain.add_text(html.substr(open, close - open + 1));
         }
-        html.remove_prefix(next);
     }
-    plain.add_text(html);
     return plain.take();
 }
 
