@@ -41,7 +41,9 @@ struct KnownTag {
     Telling telling = Telling::TellsHtml;
 };
 
+constexpr auto in_line = Placing::InLine;
 constexpr auto own_line = Placing::OnItsOwnLine;
+constexpr auto unread = Placing::Unread;
 constexpr auto only_in_html = Telling::OnlyInHtml;
 
 // clang-format off
@@ -55,7 +57,7 @@ constexpr auto known_tags = std::to_array<KnownTag>({
     // A cell's text stays apart from the next cell's.
     {"td", "", " "},
     // What mail and office programs write around those.
-    {"th", "", " ", Placing::InLine, only_in_html},
+    {"th", "", " ", in_line, only_in_html},
     {"h4", "", "\n", own_line, only_in_html}, {"h5", "", "\n", own_line, only_in_html},
     {"h6", "", "\n", own_line, only_in_html}, {"blockquote", "", "\n", own_line, only_in_html},
     {"pre", "", "\n", own_line, only_in_html}, {"address", "", "\n", own_line, only_in_html},
@@ -63,21 +65,21 @@ constexpr auto known_tags = std::to_array<KnownTag>({
     {"article", "", "\n", own_line, only_in_html}, {"header", "", "\n", own_line, only_in_html},
     {"footer", "", "\n", own_line, only_in_html}, {"caption", "", "\n", own_line, only_in_html},
     {"dt", "", "\n", own_line, only_in_html}, {"dd", "", "\n", own_line, only_in_html},
-    {"hr", "\n", "", own_line, only_in_html}, {"dl", "\n", "", Placing::InLine, only_in_html},
-    {"head", "", "", Placing::Unread, only_in_html}, {"style", "", "", Placing::Unread, only_in_html},
-    {"script", "", "", Placing::Unread, only_in_html}, {"title", "", "", Placing::Unread, only_in_html},
-    {"html", "", "", Placing::InLine, only_in_html}, {"body", "", "", Placing::InLine, only_in_html},
-    {"meta", "", "", Placing::InLine, only_in_html}, {"link", "", "", Placing::InLine, only_in_html},
-    {"img", "", "", Placing::InLine, only_in_html}, {"thead", "", "", Placing::InLine, only_in_html},
-    {"tbody", "", "", Placing::InLine, only_in_html}, {"tfoot", "", "", Placing::InLine, only_in_html},
-    {"col", "", "", Placing::InLine, only_in_html}, {"colgroup", "", "", Placing::InLine, only_in_html},
-    {"code", "", "", Placing::InLine, only_in_html}, {"small", "", "", Placing::InLine, only_in_html},
-    {"big", "", "", Placing::InLine, only_in_html}, {"sup", "", "", Placing::InLine, only_in_html},
-    {"sub", "", "", Placing::InLine, only_in_html}, {"strike", "", "", Placing::InLine, only_in_html},
-    {"del", "", "", Placing::InLine, only_in_html}, {"ins", "", "", Placing::InLine, only_in_html},
-    {"cite", "", "", Placing::InLine, only_in_html}, {"abbr", "", "", Placing::InLine, only_in_html},
-    {"mark", "", "", Placing::InLine, only_in_html}, {"label", "", "", Placing::InLine, only_in_html},
-    {"wbr", "", "", Placing::InLine, only_in_html},
+    {"hr", "\n", "", own_line, only_in_html}, {"dl", "\n", "", in_line, only_in_html},
+    {"head", "", "", unread, only_in_html}, {"style", "", "", unread, only_in_html},
+    {"script", "", "", unread, only_in_html}, {"title", "", "", unread, only_in_html},
+    {"html", "", "", in_line, only_in_html}, {"body", "", "", in_line, only_in_html},
+    {"meta", "", "", in_line, only_in_html}, {"link", "", "", in_line, only_in_html},
+    {"img", "", "", in_line, only_in_html}, {"thead", "", "", in_line, only_in_html},
+    {"tbody", "", "", in_line, only_in_html}, {"tfoot", "", "", in_line, only_in_html},
+    {"col", "", "", in_line, only_in_html}, {"colgroup", "", "", in_line, only_in_html},
+    {"code", "", "", in_line, only_in_html}, {"small", "", "", in_line, only_in_html},
+    {"big", "", "", in_line, only_in_html}, {"sup", "", "", in_line, only_in_html},
+    {"sub", "", "", in_line, only_in_html}, {"strike", "", "", in_line, only_in_html},
+    {"del", "", "", in_line, only_in_html}, {"ins", "", "", in_line, only_in_html},
+    {"cite", "", "", in_line, only_in_html}, {"abbr", "", "", in_line, only_in_html},
+    {"mark", "", "", in_line, only_in_html}, {"label", "", "", in_line, only_in_html},
+    {"wbr", "", "", in_line, only_in_html},
 });
 
 /// The characters that HTML names: those of Latin-1 and the punctuation that editors write, in the
@@ -311,7 +313,7 @@ std::optional<std::string> replace_tags(std::string_view html)
     if (!is_html(html))
         return std::nullopt;
     PlainText plain;
-    UnreadEnds unread(html);
+    UnreadEnds unread_ends(html);
     for (std::size_t at = 0;;) {
         const auto open = html.find('<', at);
         const auto close = html.find('>', open);
@@ -326,11 +328,11 @@ std::optional<std::string> replace_tags(std::string_view html)
         const bool closing = tag.starts_with('/');
         const auto* known = find_known_tag(tag.substr(closing ? 1 : 0));
         if (tag.starts_with("!--")) {
-            at = unread.comment_end(open).value_or(at);
+            at = unread_ends.comment_end(open).value_or(at);
         } else if (known) {
             plain.add_tag(tag, *known);
             if (!closing && known->placing == Placing::Unread)
-                at = unread.content_end(known->name, at).value_or(at);
+                at = unread_ends.content_end(known->name, at).value_or(at);
         } else if (!tag.starts_with('!') && !tag.starts_with('?') && !is_office_tag(tag.substr(closing ? 1 : 0))) {
             plain.add_text(html.substr(open, close - open + 1));
         }
