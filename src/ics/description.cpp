@@ -186,6 +186,8 @@ public:
             if (piece.starts_with('\n') || piece.starts_with("\r\n"))
                 piece = without_blanks(piece.substr(piece.find('\n') + 1));
         }
+        if (!text::trim(piece).empty())
+            m_line_ended = false;
         m_text += piece;
     }
 
@@ -205,7 +207,11 @@ public:
         if (!closing && known.placing == Placing::OnItsOwnLine && !at_line_start())
             m_text += '\n';
         const auto stands_for = closing ? known.closing : known.opening;
+        // Blocks that end together, as a paragraph inside a list item, end one line.
+        if (closing && stands_for == "\n" && m_line_ended)
+            return;
         m_text += stands_for;
+        m_line_ended = closing && stands_for == "\n";
         if (stands_for.ends_with('\n'))
             m_after_break = true;
     }
@@ -213,23 +219,28 @@ public:
     std::string take() { return std::move(m_text); }
 
 private:
+    /// Whether the line holds nothing yet but perhaps the bullet of its list item.
     bool at_line_start() const
     {
         const auto line_start = m_text.rfind('\n');
-        return text::trim(std::string_view(m_text).substr(line_start == npos ? 0 : line_start)).empty();
+        const auto line = text::trim(std::string_view(m_text).substr(line_start == npos ? 0 : line_start));
+        return line.empty() || line == "•";
     }
 
     void close_link()
     {
         const auto target = std::exchange(m_link_target, std::nullopt);
-        if (target && !says_its_target(text::trim(std::string_view(m_text).substr(m_link_start)), *target))
+        if (target && !says_its_target(text::trim(std::string_view(m_text).substr(m_link_start)), *target)) {
             m_text.append(" (").append(*target).append(")");
+            m_line_ended = false;
+        }
     }
 
     std::string m_text;
     std::optional<std::string_view> m_link_target;
     std::size_t m_link_start = 0;
     bool m_after_break = false;
+    bool m_line_ended = false; // by the closing tag of a block, with nothing after it yet
 };
 
 /// Whether the text holds a tag that tells it as HTML.

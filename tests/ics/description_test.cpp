@@ -37,6 +37,8 @@ TEST(Description, ReadsTheHtmlThatMailAndOfficeProgramsWriteAsABrowserShowsIt)
          "When Where\nMonday Room 4"},
         // Closing tags that HTML lets a writer leave out, and the line breaks of the HTML's own lines.
         {"<p>One<p>Two<ul><li>a<li>b</ul>", "One\nTwo\n• a\n• b"},
+        {"<ul><li><p>One</p></li><li><div>Two</div></li></ul><div><div>A</div></div><div>B</div>",
+         "• One\n• Two\nA\nB"},
         {"<p>Sincerely,<br>\r\n  Ann</p>\n<ul>\n  <li>x</li>\n  <li>y</li>\n</ul>", "Sincerely,\nAnn\n\n• x\n• y"},
         {"<h4>Four</h4><blockquote>Quoted</blockquote><hr><pre>a\nb</pre><p>End</p>", "Four\nQuoted\n\na\nb\nEnd"},
         // A link's text that says its target already; one that names another address keeps its target.
