@@ -23,12 +23,22 @@ char line_end_of(std::string_view text)
     return text.contains('\n') || !text.contains('\r') ? '\n' : '\r';
 }
 
+/// Whether a content line ends in the "=" with which vCalendar 1.0 breaks a quoted-printable value,
+/// which goes on at the start of the next line.
+bool ends_in_soft_break(std::string_view line)
+{
+    const auto colon = line.find(':');
+    return line.ends_with('=') && colon != std::string_view::npos &&
+           text::ascii_lower(line.substr(0, colon)).contains(";encoding=quoted-printable");
+}
+
 /// Joins continuation lines and drops blank ones. Every line of the result ends in a line feed.
 std::vector<char> unfold(std::string_view source)
 {
     std::vector<char> lines;
     lines.reserve(source.size() + 1);
     const auto line_end = line_end_of(source);
+    std::size_t line_start = 0;
     while (!source.empty()) {
         // A file made by joining files may have the byte-order mark of each at the start of its lines.
         auto piece = text::take_until(source, line_end);
@@ -37,11 +47,16 @@ std::vector<char> unfold(std::string_view source)
         while (piece.ends_with('\r'))
             piece.remove_suffix(1);
 
-        if (!lines.empty() && (piece.starts_with(' ') || piece.starts_with('\t'))) {
+        const std::string_view last_line(lines.data() + line_start, lines.size() - line_start);
+        if (!lines.empty() && ends_in_soft_break(text::trim_end(last_line))) {
+            lines.resize(line_start + text::trim_end(last_line).size() - 1);
+        } else if (!lines.empty() && (piece.starts_with(' ') || piece.starts_with('\t'))) {
             lines.pop_back();
             piece.remove_prefix(1);
         } else if (text::trim(piece).empty()) {
             continue;
+        } else {
+            line_start = lines.size();
         }
         lines.insert(lines.end(), piece.begin(), piece.end());
         lines.push_back('\n');

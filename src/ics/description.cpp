@@ -3,8 +3,13 @@
 #include "base/text.h"
 #include "base/utf8.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,21 +21,65 @@ namespace {
 constexpr auto npos = std::string_view::npos;
 constexpr std::string_view meeting_address = "meet.google.com/";
 
+/// What a tag does to the text around it.
+enum class Placing : std::uint8_t {
+    InLine,
+    OnItsOwnLine, // starts on a line of its own, as a paragraph does where its closing tag is left out
+    Unread,       // holds no text that a person reads, as a style sheet does: taken out up to its closing tag
+};
+
+/// Whether a text that holds a tag is HTML: the tags that calendar services write tell it; the rest
+/// of HTML is only taken out of a text that those tell as HTML, so that "<custom>" stays in plain text.
+enum class Telling : std::uint8_t { TellsHtml, OnlyInHtml };
+
 /// A tag that we know, with the texts that stand in for it.
 struct KnownTag {
     std::string_view name;
     std::string_view opening;
     std::string_view closing;
+    Placing placing = Placing::InLine;
+    Telling telling = Telling::TellsHtml;
 };
+
+constexpr auto in_line = Placing::InLine;
+constexpr auto own_line = Placing::OnItsOwnLine;
+constexpr auto unread = Placing::Unread;
+constexpr auto only_in_html = Telling::OnlyInHtml;
 
 // clang-format off
 constexpr auto known_tags = std::to_array<KnownTag>({
-    {"br", "\n", ""}, {"ul", "\n", ""}, {"ol", "\n", ""}, {"li", "• ", "\n"},
-    {"div", "", "\n"}, {"p", "", "\n"}, {"tr", "", "\n"},
-    {"h1", "", "\n"}, {"h2", "", "\n"}, {"h3", "", "\n"},
+    {"br", "\n", ""}, {"ul", "\n", ""}, {"ol", "\n", ""}, {"li", "• ", "\n", own_line},
+    {"div", "", "\n", own_line}, {"p", "", "\n", own_line}, {"tr", "", "\n", own_line},
+    {"h1", "", "\n", own_line}, {"h2", "", "\n", own_line}, {"h3", "", "\n", own_line},
     {"a", "", ""}, {"b", "", ""}, {"i", "", ""}, {"u", "", ""}, {"s", "", ""},
     {"span", "", ""}, {"strong", "", ""}, {"em", "", ""}, {"html-blob", "", ""},
-    {"font", "", ""}, {"table", "", ""}, {"td", "", ""},
+    {"font", "", ""}, {"table", "", ""},
+    // A cell's text stays apart from the next cell's.
+    {"td", "", " "},
+    // What mail and office programs write around those.
+    {"th", "", " ", in_line, only_in_html},
+    {"h4", "", "\n", own_line, only_in_html}, {"h5", "", "\n", own_line, only_in_html},
+    {"h6", "", "\n", own_line, only_in_html}, {"blockquote", "", "\n", own_line, only_in_html},
+    {"pre", "", "\n", own_line, only_in_html}, {"address", "", "\n", own_line, only_in_html},
+    {"center", "", "\n", own_line, only_in_html}, {"section", "", "\n", own_line, only_in_html},
+    {"article", "", "\n", own_line, only_in_html}, {"header", "", "\n", own_line, only_in_html},
+    {"footer", "", "\n", own_line, only_in_html}, {"caption", "", "\n", own_line, only_in_html},
+    {"dt", "", "\n", own_line, only_in_html}, {"dd", "", "\n", own_line, only_in_html},
+    {"hr", "\n", "", own_line, only_in_html}, {"dl", "\n", "", in_line, only_in_html},
+    {"head", "", "", unread, only_in_html}, {"style", "", "", unread, only_in_html},
+    {"script", "", "", unread, only_in_html}, {"title", "", "", unread, only_in_html},
+    {"html", "", "", in_line, only_in_html}, {"body", "", "", in_line, only_in_html},
+    {"meta", "", "", in_line, only_in_html}, {"link", "", "", in_line, only_in_html},
+    {"img", "", "", in_line, only_in_html}, {"thead", "", "", in_line, only_in_html},
+    {"tbody", "", "", in_line, only_in_html}, {"tfoot", "", "", in_line, only_in_html},
+    {"col", "", "", in_line, only_in_html}, {"colgroup", "", "", in_line, only_in_html},
+    {"code", "", "", in_line, only_in_html}, {"small", "", "", in_line, only_in_html},
+    {"big", "", "", in_line, only_in_html}, {"sup", "", "", in_line, only_in_html},
+    {"sub", "", "", in_line, only_in_html}, {"strike", "", "", in_line, only_in_html},
+    {"del", "", "", in_line, only_in_html}, {"ins", "", "", in_line, only_in_html},
+    {"cite", "", "", in_line, only_in_html}, {"abbr", "", "", in_line, only_in_html},
+    {"mark", "", "", in_line, only_in_html}, {"label", "", "", in_line, only_in_html},
+    {"wbr", "", "", in_line, only_in_html},
 });
 
 /// The characters that HTML names: those of Latin-1 and the punctuation that editors write, in the
@@ -64,13 +113,30 @@ constexpr auto named_characters = std::to_array<std::pair<std::string_view, char
 // clang-format on
 static_assert(std::ranges::is_sorted(named_characters, {}, [](const auto& named) { return named.first; }));
 
+bool is_name_character(char c)
+{
+    return text::is_ascii_letter(c) || text::is_digit(c) || c == '-';
+}
+
+/// `tag` is what follows "<" or "</".
 const KnownTag* find_known_tag(std::string_view tag)
 {
-    const auto name_end =
-        std::ranges::find_if_not(tag, [](char c) { return text::is_ascii_letter(c) || text::is_digit(c) || c == '-'; });
+    const auto name_end = std::ranges::find_if_not(tag, is_name_character);
     const auto name = text::ascii_lower(std::string_view(tag.begin(), name_end));
     const auto* found = std::ranges::find(known_tags, name, &KnownTag::name);
     return found == known_tags.end() ? nullptr : found;
+}
+
+/// Whether `tag` is one that office programs write in a name space of their own, as "o:p" or
+/// "v:shape" (what it holds is read as text). "<mailto:…>" is an address.
+bool is_office_tag(std::string_view tag)
+{
+    const auto colon = tag.find(':');
+    if (colon == npos || colon + 1 == tag.size() || !text::is_ascii_letter(tag[colon + 1]))
+        return false;
+    const auto prefix = text::ascii_lower(tag.substr(0, colon));
+    constexpr auto office_spaces = std::to_array<std::string_view>({"o", "v", "w", "x", "m", "st1"});
+    return std::ranges::find(office_spaces, prefix) != office_spaces.end();
 }
 
 std::optional<std::string_view> link_target(std::string_view tag)
@@ -87,66 +153,201 @@ std::optional<std::string_view> link_target(std::string_view tag)
     return words.empty() ? std::nullopt : std::optional(words.front());
 }
 
+/// Whether a link's text already says where it goes: its target as written, or an address that a
+/// "mailto:" or "tel:" target names, or the target without the "/" that ends it.
+bool says_its_target(std::string_view link_text, std::string_view target)
+{
+    if (link_text == target)
+        return true;
+    for (const std::string_view scheme : {"mailto:", "tel:"}) {
+        if (text::starts_with_ignoring_ascii_case(target, scheme) && target.substr(scheme.size()) == link_text)
+            return true;
+    }
+    const auto without_slash = [](std::string_view address) {
+        return address.ends_with('/') ? address.substr(0, address.size() - 1) : address;
+    };
+    return link_text.contains("://") && without_slash(link_text) == without_slash(target);
+}
+
+std::string_view without_blanks(std::string_view text)
+{
+    return text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+}
+
 /// Collects the plain text of an HTML description, tag by tag.
 class PlainText {
 public:
-    void add_text(std::string_view piece) { m_text += piece; }
+    void add_text(std::string_view piece)
+    {
+        // A line break in the HTML beside a tag that breaks the line is the same break.
+        if (m_after_break && !piece.empty()) {
+            m_after_break = false;
+            piece = without_blanks(piece);
+            if (piece.starts_with('\n') || piece.starts_with("\r\n"))
+                piece = without_blanks(piece.substr(piece.find('\n') + 1));
+        }
+        if (!text::trim(piece).empty())
+            m_line_ended = false;
+        m_text += piece;
+    }
 
-    /// `tag` is what stands between "<" and ">". Gives false for a tag that we do not know.
-    bool add_tag(std::string_view tag)
+    /// `tag` is what stands between "<" and ">", of a tag that we know.
+    void add_tag(std::string_view tag, const KnownTag& known)
     {
         const bool closing = tag.starts_with('/');
-        const auto* known = find_known_tag(tag.substr(closing ? 1 : 0));
-        if (!known)
-            return false;
-
-        if (known->name != "a") {
-            m_text += closing ? known->closing : known->opening;
-        } else if (closing) {
-            close_link();
-        } else {
-            m_link_target = link_target(tag);
-            m_link_start = m_text.size();
+        if (known.name == "a") {
+            if (closing) {
+                close_link();
+            } else {
+                m_link_target = link_target(tag);
+                m_link_start = m_text.size();
+            }
+            return;
         }
-        return true;
+        if (!closing && known.placing == Placing::OnItsOwnLine && !at_line_start())
+            m_text += '\n';
+        const auto stands_for = closing ? known.closing : known.opening;
+        // Blocks that end together, as a paragraph inside a list item, end one line.
+        if (closing && stands_for == "\n" && m_line_ended)
+            return;
+        m_text += stands_for;
+        m_line_ended = closing && stands_for == "\n";
+        if (stands_for.ends_with('\n'))
+            m_after_break = true;
     }
 
     std::string take() { return std::move(m_text); }
 
 private:
+    /// Whether the line holds nothing yet but perhaps the bullet of its list item.
+    bool at_line_start() const
+    {
+        const auto line_start = m_text.rfind('\n');
+        const auto line = text::trim(std::string_view(m_text).substr(line_start == npos ? 0 : line_start));
+        return line.empty() || line == "•";
+    }
+
     void close_link()
     {
         const auto target = std::exchange(m_link_target, std::nullopt);
-        if (target && text::trim(std::string_view(m_text).substr(m_link_start)) != *target)
+        if (target && !says_its_target(text::trim(std::string_view(m_text).substr(m_link_start)), *target)) {
             m_text.append(" (").append(*target).append(")");
+            m_line_ended = false;
+        }
     }
 
     std::string m_text;
     std::optional<std::string_view> m_link_target;
     std::size_t m_link_start = 0;
+    bool m_after_break = false;
+    bool m_line_ended = false; // by the closing tag of a block, with nothing after it yet
 };
 
-/// The text with its known tags replaced; none when it has no known tag.
+/// Whether the text holds a tag that tells it as HTML.
+bool is_html(std::string_view text)
+{
+    for (auto open = text.find('<'); open != npos;) {
+        const auto close = text.find('>', open);
+        if (close == npos)
+            return false;
+        auto tag = text.substr(open + 1, close - open - 1);
+        if (tag.starts_with('/'))
+            tag.remove_prefix(1);
+        if (const auto* known = find_known_tag(tag); known && known->telling == Telling::TellsHtml)
+            return true;
+        open = text.find('<', close + 1);
+    }
+    return false;
+}
+
+/// Finds where what a person doesn't read ends: a comment, or the content of a tag such as a style
+/// sheet. Each search goes on from the last, and one that found no end finds none further on, so that a
+/// text full of such openings is read once.
+class UnreadEnds {
+public:
+    explicit UnreadEnds(std::string_view html)
+        : m_lower(text::ascii_lower(html))
+    {}
+
+    /// Where a comment that opens at `open` ends, after its "-->"; none where it is not closed.
+    std::optional<std::size_t> comment_end(std::size_t open) { return after(m_comment, "-->", open + 4); }
+
+    /// Where the content of the tag named `name` that ends at `from` ends, after its closing tag; none
+    /// where it is not closed.
+    std::optional<std::size_t> content_end(std::string_view name, std::size_t from)
+    {
+        auto& search = m_contents[std::string(name)];
+        const auto closing = fmt::format("</{}", name);
+        while (const auto found = after(search, closing, from)) {
+            if (*found < m_lower.size() && is_name_character(m_lower[*found])) {
+                from = *found;
+                continue;
+            }
+            const auto close = m_lower.find('>', *found);
+            return close == npos ? std::nullopt : std::optional(close + 1);
+        }
+        return std::nullopt;
+    }
+
+private:
+    /// What one kind of search has found: where its last find was, or that there is none further on.
+    struct Search {
+        std::optional<std::size_t> found;
+        bool none = false;
+    };
+
+    /// Where the first `end` at or after `from` ends.
+    std::optional<std::size_t> after(Search& search, std::string_view end, std::size_t from)
+    {
+        if (search.none)
+            return std::nullopt;
+        if (!search.found || *search.found < from) {
+            const auto found = m_lower.find(end, from);
+            if (found == npos) {
+                search.none = true;
+                return std::nullopt;
+            }
+            search.found = found;
+        }
+        return *search.found + end.size();
+    }
+
+    std::string m_lower;
+    Search m_comment;
+    std::map<std::string, Search, std::less<>> m_contents;
+};
+
+/// The text with its known tags replaced; none when it has no tag that tells it as HTML. Comments,
+/// declarations and office programs' own tags go too.
 std::optional<std::string> replace_tags(std::string_view html)
 {
-    PlainText plain;
-    bool is_html = false;
-    while (true) {
-        const auto open = html.find('<');
-        const auto close = html.find('>', open);
-        if (close == npos)
-            break;
-
-        plain.add_text(html.substr(0, open));
-        if (plain.add_tag(html.substr(open + 1, close - open - 1)))
-            is_html = true;
-        else
-            plain.add_text(html.substr(open, close - open + 1));
-        html.remove_prefix(close + 1);
-    }
-    if (!is_html)
+    if (!is_html(html))
         return std::nullopt;
-    plain.add_text(html);
+    PlainText plain;
+    UnreadEnds unread_ends(html);
+    for (std::size_t at = 0;;) {
+        const auto open = html.find('<', at);
+        const auto close = html.find('>', open);
+        if (close == npos) {
+            plain.add_text(html.substr(at));
+            break;
+        }
+
+        plain.add_text(html.substr(at, open - at));
+        const auto tag = html.substr(open + 1, close - open - 1);
+        at = close + 1;
+        const bool closing = tag.starts_with('/');
+        const auto* known = find_known_tag(tag.substr(closing ? 1 : 0));
+        if (tag.starts_with("!--")) {
+            at = unread_ends.comment_end(open).value_or(at);
+        } else if (known) {
+            plain.add_tag(tag, *known);
+            if (!closing && known->placing == Placing::Unread)
+                at = unread_ends.content_end(known->name, at).value_or(at);
+        } else if (!tag.starts_with('!') && !tag.starts_with('?') && !is_office_tag(tag.substr(closing ? 1 : 0))) {
+            plain.add_text(html.substr(open, close - open + 1));
+        }
+    }
     return plain.take();
 }
 

@@ -359,12 +359,18 @@ std::string first_characters(std::string_view text, std::size_t most = core::mos
     return std::string(text::shortened(text, most));
 }
 
+std::string description_of(const Component& vevent, Descriptions descriptions)
+{
+    auto description = text_value(vevent, "DESCRIPTION").value_or("");
+    if (descriptions == Descriptions::MayBeHtml)
+        description = clean_description(std::move(description));
+    return first_characters(strip_meeting_block(std::move(description)), core::most_description_characters);
+}
+
 void read_texts(const Component& vevent, core::Item& item)
 {
     item.title = first_characters(text_value(vevent, "SUMMARY").value_or("(No title)"));
-    item.description =
-        first_characters(strip_meeting_block(clean_description(text_value(vevent, "DESCRIPTION").value_or(""))),
-                         core::most_description_characters);
+    item.description = description_of(vevent, Descriptions::MayBeHtml);
     item.event->location = first_characters(text_value(vevent, "LOCATION").value_or(""));
 }
 
@@ -402,7 +408,8 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
                                       const std::optional<EventClock>& clock, zones::Zone pc_zone, Years years,
                                       Rrule rrule = Rrule::Followed)
 {
-    const EventTimes times(vevent, table, clock ? clock->zone : pc_zone, years);
+    const auto times_clock = clock ? clock->zone : pc_zone;
+    const EventTimes times(vevent, table, times_clock, years);
     const auto start_reader = times.reader(dtstart);
     const auto start = start_reader.parse_when(dtstart.value);
     if (!start)
@@ -433,7 +440,7 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
                               parsed.alarms_after_start, parsed.alarms_over_most);
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)
-        parsed.exclusions_not_kept += leave_out_occurrence(item, named) ? 0 : 1;
+        parsed.exclusions_not_kept += leave_out_occurrence(item, named, times_clock) ? 0 : 1;
     const auto length = item.event->end.value_or(item.due) - item.due;
     const auto alerts_at = [&](const TimeReader& reader, const When& extra, std::optional<DateTime> end) {
         std::size_t after_start = 0; // counted for the series
@@ -447,8 +454,8 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     };
     parsed.extra_starts = times.extra_starts(*start, parsed.extra_dates_not_kept, alerts_at);
     std::erase_if(parsed.extra_starts, [&](const ExtraStart& extra) {
-        return std::ranges::any_of(exclusions,
-                                   [&](const When& named) { return names_start(named, item, extra.start); });
+        return std::ranges::any_of(
+            exclusions, [&](const When& named) { return names_start(named, item, extra.start, times_clock); });
     });
     parsed.recurrence = times.time_of("RECURRENCE-ID");
     parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
@@ -599,7 +606,8 @@ bool is_cancelled(const Component& vevent)
     return status && text::equal_ignoring_ascii_case(text::trim(status->value), "CANCELLED");
 }
 
-std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone)
+std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone,
+                                       Descriptions descriptions)
 {
     // A calendar that says what it is for may leave out an event's start. A time of a series written
     // apart without one keeps the start that it replaces, so that a cancelled one still takes it out.
@@ -608,7 +616,13 @@ std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable&
         dtstart = find_property(vevent, "RECURRENCE-ID");
     if (!dtstart)
         return std::nullopt;
-    return read_in_years(vevent, *dtstart, table, pc_zone, years_of(vevent, *dtstart, table, pc_zone));
+    auto event = read_in_years(vevent, *dtstart, table, pc_zone, years_of(vevent, *dtstart, table, pc_zone));
+    if (event && descriptions == Descriptions::AsTyped) {
+        event->item.description = description_of(vevent, descriptions);
+        if (event->on_series_clock)
+            event->on_series_clock->description = event->item.description;
+    }
+    return event;
 }
 
 } // namespace tavix::ics

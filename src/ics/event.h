@@ -5,6 +5,7 @@
 #include "ics/zone_rules.h"
 #include "zones/zone.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,9 +69,16 @@ struct ParsedEvent {
 /// Whether the event or task says that it is cancelled.
 bool is_cancelled(const Component& vevent);
 
+/// How the descriptions of a calendar's events are written.
+enum class Descriptions : std::uint8_t {
+    MayBeHtml, // as calendar services write them: text, or HTML that is read as text
+    AsTyped,   // as we write them: the text of a note as it was typed, angle brackets and all
+};
+
 /// None for an event without a readable start: its DTSTART, or its RECURRENCE-ID for a time of a series
 /// written apart without one. An event keeps its zone when that lies in a country; any other goes on the
 /// clock of `pc_zone`.
-std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone);
+std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone,
+                                       Descriptions descriptions = Descriptions::MayBeHtml);
 
 } // namespace tavix::ics

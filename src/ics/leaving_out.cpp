@@ -105,11 +105,11 @@ std::optional<core::Item> changed_from(const core::Item& series, const core::Ite
     return from;
 }
 
-std::optional<DateTime> start_named_by(const core::Item& series, DateTime time)
+std::optional<DateTime> start_named_by(const core::Item& series, DateTime time, zones::Zone pc_zone)
 {
     if (has_start_at(series, time))
         return time;
-    const auto skipped = series.zone ? skipped_time_at(*series.zone, time) : std::nullopt;
+    const auto skipped = skipped_time_at(series.zone.value_or(pc_zone), time);
     return skipped && has_start_at(series, *skipped) ? skipped : std::nullopt;
 }
 
@@ -118,26 +118,26 @@ bool has_start_at(const core::Item& series, DateTime time)
     return time == series.due || (time > series.due && core::step_occurrence(series, time - 1) == time);
 }
 
-bool names_start(const When& named, const core::Item& series, DateTime start)
+bool names_start(const When& named, const core::Item& series, DateTime start, zones::Zone pc_zone)
 {
     if (series.is_all_day() || named.is_date)
         return Date(series.is_all_day() ? named.written : named.local) == Date(start);
     return named.local == start ||
-           (series.zone && Date(named.local) == Date(start) && skipped_time_at(*series.zone, named.local) == start);
+           (Date(named.local) == Date(start) && skipped_time_at(series.zone.value_or(pc_zone), named.local) == start);
 }
 
-bool leave_out_occurrence(core::Item& series, const When& named)
+bool leave_out_occurrence(core::Item& series, const When& named, zones::Zone pc_zone)
 {
     if (series.is_all_day() || named.is_date) {
         series.skip.emplace_back(series.is_all_day() ? named.written : named.local);
         return true;
     }
-    auto start = start_named_by(series, named.local);
+    auto start = start_named_by(series, named.local, pc_zone);
     // A series on the PC's clock that is named on another clock by no time that the PC's then shows is named by the
     // time written: some programs write their floating times in UTC's form or in a zone, and other readers then
     // take the whole series for that clock's.
     if (!start && !series.zone && named.written != named.local)
-        start = start_named_by(series, named.written);
+        start = start_named_by(series, named.written, pc_zone);
     if (!start)
         return true;
     if (shares_its_day(series, *start))

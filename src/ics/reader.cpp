@@ -172,9 +172,9 @@ bool has_start_left(const core::Item& event)
 }
 
 /// Whether the series, its count and end included, starts at that time.
-bool is_occurrence(const core::Item& series, DateTime start)
+bool is_occurrence(const core::Item& series, DateTime start, zones::Zone pc_zone)
 {
-    const auto own = start_named_by(series, start);
+    const auto own = start_named_by(series, start, pc_zone);
     return own && (!series.end_date || Date(*own) <= *series.end_date) &&
            (!series.times || core::count_before(series, *own) < *series.times);
 }
@@ -376,7 +376,7 @@ private:
                     start = cut.part ? std::optional(*start + cut.shift) : std::nullopt;
                 }
             }
-            if (!start || is_occurrence(*owner, *start) || std::ranges::find(taken, *start) != taken.end() ||
+            if (!start || is_occurrence(*owner, *start, m_pc_zone) || std::ranges::find(taken, *start) != taken.end() ||
                 (!uid.empty() && m_occurrences.has(uid + "/" + extra.key)))
                 continue;
             if (events.size() == max_extra_starts) {
@@ -455,19 +455,19 @@ private:
     {
         // A start that the series still has before its first change is its own, though a later part
         // may have moved one of its starts onto that time.
-        if (const auto own = start_named_by(m_calendar.event_items[series], named);
-            own && is_occurrence(m_calendar.event_items[series], *own))
+        if (const auto own = start_named_by(m_calendar.event_items[series], named, m_pc_zone);
+            own && is_occurrence(m_calendar.event_items[series], *own, m_pc_zone))
             return std::pair(series, *own);
         if (const auto parts = m_changed_parts.find(uid); parts != m_changed_parts.end()) {
             for (const auto& part : parts->second | std::views::reverse) {
                 const auto& item = m_calendar.event_items[part.index];
                 for (const auto time : {named, named + part.shift}) {
-                    if (const auto start = start_named_by(item, time); start && *start >= item.due)
+                    if (const auto start = start_named_by(item, time, m_pc_zone); start && *start >= item.due)
                         return std::pair(part.index, *start);
                 }
             }
         }
-        const auto start = start_named_by(m_calendar.event_items[series], named);
+        const auto start = start_named_by(m_calendar.event_items[series], named, m_pc_zone);
         return start ? std::optional(std::pair(series, *start)) : std::nullopt;
     }
 
@@ -496,7 +496,7 @@ private:
         if (!named || all_day != occurrence.item.is_all_day() || (named->is_date && !all_day))
             return false;
         const auto part = part_with_start(occurrence.uid, place.index, time_named(*named, all_day));
-        if (!part || !is_occurrence(m_calendar.event_items[part->first], part->second))
+        if (!part || !is_occurrence(m_calendar.event_items[part->first], part->second, m_pc_zone))
             return false;
         auto& changed = m_calendar.event_items[part->first];
         const auto start = part->second;
@@ -555,7 +555,7 @@ private:
         }
         if (!start)
             series->skip.emplace_back(*occurrence.recurrence);
-        else if (!leave_out_occurrence(*series, *start))
+        else if (!leave_out_occurrence(*series, *start, m_pc_zone))
             ++m_calendar.exclusions_not_kept;
     }
 
@@ -633,6 +633,12 @@ private:
     std::unordered_map<std::string, std::vector<Cut>> m_cuts;
 };
 
+/// Whether we wrote the calendar: its notes are then text as it was typed, never HTML.
+bool is_ours(const Component& calendar)
+{
+    return text::trim(text_value(calendar, "PRODID").value_or("")).starts_with("-//Tavix//");
+}
+
 } // namespace
 
 std::vector<std::string_view> series_uids(std::string_view uid)
@@ -666,6 +672,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
         const auto& table = tables.empty() ? tables.emplace_back(*calendar, pc_zone, core::today(now).year())
                                            : tables.emplace_back(*calendar, tables.front());
         const bool cancelled = cancels_its_events(*calendar);
+        const auto descriptions = is_ours(*calendar) ? Descriptions::AsTyped : Descriptions::MayBeHtml;
         const bool is_outside = calendar == &document.root();
         for (const auto& child : calendar->children) {
             if (const auto uid = text_value(child, "UID")) {
@@ -678,7 +685,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
                 tasks.add(child, cancelled || is_cancelled(child));
             if (child.name != "VEVENT")
                 continue;
-            auto event = parse_event(child, table, pc_zone);
+            auto event = parse_event(child, table, pc_zone, descriptions);
             if (!event) {
                 parsed.without_start_count += cancelled || is_cancelled(child) ? 0 : 1;
                 continue;

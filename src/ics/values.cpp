@@ -1,6 +1,7 @@
 #include "ics/values.h"
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 #include <cctype>
 #include <cstdint>
@@ -36,6 +37,33 @@ std::string unescape(std::string_view value)
     }
     plain += value;
     return plain;
+}
+
+/// The text that a value written as quoted-printable stands for, as vCalendar 1.0 writes texts beyond
+/// ASCII and line breaks: "Caf=C3=A9=0D=0A" is "Café" and a line break. An "=" before anything but two
+/// hexadecimal digits is one of the text. Bytes that are not UTF-8 are read as Windows' Latin-1.
+std::string quoted_printable_decoded(std::string_view value)
+{
+    const auto hex_value = [](char c) {
+        constexpr char lower_case_bit = 0x20;
+        if (text::is_digit(c))
+            return c - '0';
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0 ? (c | lower_case_bit) - 'a' + 10 : -1;
+    };
+    std::string bytes;
+    bytes.reserve(value.size());
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        const auto high = at + 2 < value.size() && value[at] == '=' ? hex_value(value[at + 1]) : -1;
+        const auto low = high >= 0 ? hex_value(value[at + 2]) : -1;
+        if (low < 0) {
+            bytes += value[at];
+            continue;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+        at += 2;
+    }
+    bytes = text::replace_all(text::replace_all(bytes, "\r\n", "\n"), "\r", "\n");
+    return utf8::is_valid(bytes) ? bytes : utf8::repaired_as_windows_1252(bytes);
 }
 
 std::optional<std::int64_t> date_unit_seconds(char unit)
@@ -89,7 +117,10 @@ std::optional<std::string> text_value(const Component& component, std::string_vi
     if (!property)
         return std::nullopt;
 
-    auto plain = unescape(property->value);
+    const auto encoding = find_param(*property, "ENCODING");
+    auto plain = encoding && text::equal_ignoring_ascii_case(*encoding, "QUOTED-PRINTABLE")
+                     ? unescape(quoted_printable_decoded(property->value))
+                     : unescape(property->value);
     const auto trimmed = text::trim(plain);
     if (trimmed.empty())
         return std::nullopt;

@@ -89,6 +89,22 @@ TEST(Reader, BeginsAComponentAfterOneOfItsKindThatWasLeftOpen)
     }
 }
 
+TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesAsTheyWereWritten)
+{
+    // vCalendar 1.0 writes texts beyond ASCII and line breaks as quoted-printable, and breaks a long
+    // value with an "=" at the end of a line that goes on at the start of the next.
+    const auto calendar = must(ics::parse_calendar(
+        "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20260310T090000Z\r\n"
+        "SUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Caf=C3=A9 mit J=C3=B6rg\r\n"
+        "DESCRIPTION;ENCODING=QUOTED-PRINTABLE:First=0D=0ASecond, a lo=\r\nng one=0D=0A=0D=0A=\r\n"
+        "x=3D1 =zz a=\r\n=20end=20\r\n"
+        "LOCATION;CHARSET=ISO-8859-1;ENCODING=quoted-printable:Z=FCrich\r\nURL:https://example.com/?a=\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\n",
+        {}));
+    EXPECT_EQ(stored(calendar, {"Title", "Description", "Location"}),
+              "Title:Café mit Jörg Description:First\\nSecond, a long one\\n\\nx=1 =zz a end Location:Zürich");
+}
+
 TEST(Reader, JoinsTheFoldedLinesOfAFileWhoseLinesEndInSeveralCarriageReturns)
 {
     const auto text =

@@ -103,6 +103,23 @@ TEST(Writer, KeepsEveryTextInsideItsOwnFoldedLine)
     EXPECT_EQ(icalcomponent_get_description(event), item.description);
 }
 
+TEST(Writer, GivesBackNotesAsTheyWereTypedThoughTheyLookLikeHtml)
+{
+    const std::string note =
+        "Bring <b>snacks</b> &amp; <a href=x>maps</a><br>\n\n\n3<5, 5>3; a\\b &lt; \u05e9\u05dc\u05d5\u05dd \U0001F389";
+    auto item =
+        item_of(R"("Kind":"Event","Title":"Picnic","Due":"2026-01-05T09:00:00","End":"2026-01-05T10:00:00","Id":"n")");
+    item.description = note;
+    for (const auto& written :
+         {ics::write_occurrence(item, item.due, now), ics::write_calendar("A", {&item, 1}, now)}) {
+        const auto calendar = read_by_libical(written);
+        EXPECT_EQ(icalcomponent_get_description(icalcomponent_get_first_real_component(calendar.get())), note);
+        const auto read_back = must(ics::parse_calendar(written, core::Now{.instant = now}));
+        ASSERT_EQ(read_back.event_items.size(), 1U);
+        EXPECT_EQ(read_back.event_items.front().description, note);
+    }
+}
+
 TEST(Writer, LeavesOutTheControlCharactersThatACalendarCannotHold)
 {
     // Pasted or imported, a title may hold them; libical's reader stops the whole file at a NUL.
