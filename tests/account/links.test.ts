@@ -9,7 +9,7 @@ import {
 } from '../../web/src/account/export-links';
 import { invitedEvent, publishInvitation, stopInvitation } from '../../web/src/account/invitation';
 import type { Sendable } from '../../web/src/bridge';
-import { useLanguage } from '../../web/src/shell';
+import { translate, useLanguage } from '../../web/src/shell';
 import { languageOf } from '../../web/src/testing/languages';
 import { it } from './world';
 
@@ -184,5 +184,35 @@ it.sequential(
     guest.document.querySelector<HTMLElement>('button[value="yes"]')!.click();
     const ended = german.texts['This invitation has ended, or its link was stopped.'];
     await vi.waitUntil(() => guest.text('status') === ended, 10_000);
+  },
+);
+
+it.sequential(
+  "keeps a name's own direction inside the guest page's sentence, as the program's windows do",
+  async ({ world }) => {
+    const ann = await world.person('ann');
+    await ann.add('Picnic', { event: true });
+    const event = await ann.invoke<Sendable>('send', {
+      id: (await ann.row('Picnic')).id,
+      at: null,
+    });
+    const account = await ann.account();
+    const names: [string, string][] = [
+      ['en', 'Ann \u202e'],
+      ['en', '\u2067Ann'],
+      ['ar', 'Ben 2!'],
+      ['ar', 'بن'],
+    ];
+    for (const [code, name] of names) {
+      const language = code === 'en' ? { code, texts: {} } : languageOf(code);
+      useLanguage(language);
+      try {
+        const sent = await publishInvitation(account, invitedEvent(event, name), event.expires, '');
+        const guest = await visit(sent.url);
+        expect(guest.text('from'), name).toBe(translate('{0} invites you', name));
+      } finally {
+        useLanguage({ code: 'en', texts: {} });
+      }
+    }
   },
 );
