@@ -2,7 +2,8 @@
 // the browser never sends, opens the event and seals the answer. The other end is
 // web/src/account/invitation.ts.
 //
-// Whoever has an account chooses what the event holds, so it reaches the page only as text.
+// Whoever has an account chooses what the event holds, so it reaches the page only as text, and the page's own
+// words are the server's: an inviter chooses what the event says, never what the page asks of a guest.
 
 const nonceSize = 12;
 const ended = 'This invitation has ended, or its link was stopped.';
@@ -13,7 +14,12 @@ const [user, id, secret] = location.hash.slice(1).split('/');
 const element = (name) => document.getElementById(name);
 const answerButtons = [...document.querySelectorAll('.answers button')];
 
-/** The page's texts in the language of who invites; they come with the event. */
+/** The page's texts in each language that Tavix speaks, as the server has them; none when it is unreachable. */
+const pageTexts = fetch('/invite/texts.json')
+  .then((response) => response.json())
+  .catch(() => ({}));
+
+/** The page's texts in the language that it speaks: the inviter's, or without an event the guest's own. */
 let texts = {};
 
 function speak(lang) {
@@ -47,14 +53,10 @@ function browserLanguage(codes) {
 
 /** Without an event, nothing says the inviter's language: the guest is told in their own. */
 async function learnGuestLanguage() {
-  try {
-    const languages = await (await fetch('/invite/texts.json')).json();
-    const lang = browserLanguage(Object.keys(languages));
-    texts = languages[lang] ?? {};
-    speak(lang);
-  } catch {
-    // Unreachable, the server leaves the page in English.
-  }
+  const known = await pageTexts;
+  const lang = browserLanguage(Object.keys(known));
+  texts = known[lang] ?? {};
+  speak(lang);
 }
 
 /** An embedding, override or isolate of direction, which a name may hold without ending it. */
@@ -164,8 +166,9 @@ function whenText({ start, end, allDay, lang }) {
   return new Intl.DateTimeFormat(lang, { ...day, timeZone: 'UTC' }).formatRange(from, last);
 }
 
-function showEvent(event) {
-  texts = event.texts ?? {};
+/** The texts that the event carries in its inviter's language are left aside for the server's. */
+async function showEvent(event) {
+  texts = (await pageTexts)[event.lang] ?? {};
   speak(event.lang);
   document.title = event.title;
 
@@ -224,7 +227,7 @@ async function openInvitation() {
   const outcome = await callServer({});
   if (!outcome || outcome.error) return outcome?.error ?? unreachable;
   try {
-    showEvent(await unseal(outcome.event));
+    await showEvent(await unseal(outcome.event));
   } catch {
     return incomplete;
   }
