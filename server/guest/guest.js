@@ -179,13 +179,34 @@ async function showEvent(event) {
   element('when').textContent = whenText(event);
   for (const part of ['title', 'place', 'note']) element(part).textContent = event[part];
   for (const calendar of ['google', 'outlook']) {
-    if (String(event[calendar]).startsWith('https://')) element(calendar).href = event[calendar];
+    if (isCalendarForm(calendar, event[calendar])) element(calendar).href = event[calendar];
   }
 
   const { name = '', answer } = memory.read();
   element('name').value = name;
   showAnswer(answer);
   element('invitation').hidden = false;
+}
+
+/** Where each link of the page may lead: to that calendar's own form for adding an event. */
+const calendarForms = {
+  google: ['https://calendar.google.com/calendar/render'],
+  outlook: [
+    'https://outlook.live.com/calendar/0/deeplink/compose',
+    'https://outlook.office.com/calendar/0/deeplink/compose',
+  ],
+};
+
+/** The page's links say where they go, so the event may only fill in what they add. */
+function isCalendarForm(calendar, address) {
+  try {
+    const url = new URL(address);
+    return (
+      !url.username && !url.password && calendarForms[calendar].includes(url.origin + url.pathname)
+    );
+  } catch {
+    return false;
+  }
 }
 
 function showStatus(text, kind) {

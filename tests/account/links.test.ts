@@ -7,7 +7,12 @@ import {
   listExportLinks,
   makeExportLink,
 } from '../../web/src/account/export-links';
-import { invitedEvent, publishInvitation, stopInvitation } from '../../web/src/account/invitation';
+import {
+  invitedEvent,
+  publishInvitation,
+  stopInvitation,
+  type InvitedEvent,
+} from '../../web/src/account/invitation';
 import type { Language, Sendable } from '../../web/src/bridge';
 import { translate, useLanguage } from '../../web/src/shell';
 import { languageOf } from '../../web/src/testing/languages';
@@ -169,15 +174,16 @@ async function annsEvent(world: World, title: string) {
   return { event, account: await ann.account() };
 }
 
-/** Invites to the event by a new link from a program that speaks this language, as `from`. */
+/** Invites to the event by a new link from a program that speaks this language, with these changes to what it sends. */
 async function publishSpeaking(
   language: Language,
   { event, account }: Awaited<ReturnType<typeof annsEvent>>,
-  from = 'Ann',
+  changes: Partial<InvitedEvent> = {},
 ) {
   useLanguage(language);
   try {
-    return await publishInvitation(account, invitedEvent(event, from), event.expires, '');
+    const shown = { ...invitedEvent(event, 'Ann'), ...changes };
+    return await publishInvitation(account, shown, event.expires, '');
   } finally {
     useLanguage({ code: 'en', texts: {} });
   }
@@ -211,7 +217,7 @@ it.sequential(
     ];
     for (const [code, name] of names) {
       const language = code === 'en' ? { code, texts: {} } : languageOf(code);
-      const guest = await visit((await publishSpeaking(language, invited, name)).url);
+      const guest = await visit((await publishSpeaking(language, invited, { from: name })).url);
       useLanguage(language);
       expect(guest.text('from'), name).toBe(translate('{0} invites you', name));
       useLanguage({ code: 'en', texts: {} });
@@ -233,9 +239,14 @@ it.sequential(
     const sent = await publishSpeaking(
       { ...german, texts: { ...german.texts, ...forged } },
       invited,
+      {
+        google: 'https://phish.example/calendar/render?action=TEMPLATE',
+        outlook: 'https://outlook.live.com.phish.example/calendar/0/deeplink/compose?rru=addevent',
+      },
     );
 
     const guest = await visit(sent.url);
+    expect(guest.document.links).toHaveLength(0);
     expect(guest.document.querySelector('label')!.textContent).toBe(german.texts['Your name']);
     expect(guest.document.querySelector('button[value="yes"]')!.textContent).toBe(
       german.texts.Going,
