@@ -41,7 +41,7 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file);
 /// GET /api/export/OWNER/SECRET
 Reply download_export(Call& call, std::string_view owner, std::string_view secret);
 
-/// GET /invite/texts.json: in each language, what the invitation page may tell a guest before it has an event.
+/// GET /invite/texts.json: in each language, every text that the invitation page shows.
 Reply guest_texts();
 
 } // namespace tavix::server

@@ -42,6 +42,9 @@ public:
     void set_public_url(std::string url) { m_config.public_url = std::move(url); }
     const std::string& public_url() const { return m_config.public_url; }
 
+    /// How many statements the requests have run so far (Database::statements_run).
+    std::uint64_t statements_run() const { return m_database.statements_run(); }
+
     /// The most bytes that a request to this path may bring.
     static std::size_t largest_body(std::string_view path);
 

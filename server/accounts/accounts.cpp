@@ -81,7 +81,7 @@ Outcome<void> check_recovery_code(Call& call, std::string_view email, const std:
         const bool is_also = is_also_right && is_also_right(account);
         return account && (crypto::equal_secrets(proof, account->recovery_hash) || is_also);
     };
-    return call.guess({recovery_guesses(email)}, account && is_known_device(call, account->id), is_right,
+    return call.guess({recovery_guesses(email)}, is_known_device(call, account), is_right,
                       "That recovery code isn't right for this email.");
 }
 

@@ -8,6 +8,8 @@
 #include <cctz/time_zone.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 
 namespace tavix::server {
 
@@ -44,12 +46,51 @@ std::string header_text(std::string_view text)
     return text::join(words, "\n ");
 }
 
+/// Whether the text is one or more atoms joined by single full stops, each of letters, digits, the marks that
+/// an address may hold unquoted, or UTF-8 beyond ASCII.
+bool is_dot_atom(std::string_view text)
+{
+    constexpr std::string_view marks = "!#$%&'*+-/=?^_`{|}~";
+    const auto is_atom_byte = [&](char byte) {
+        const auto code = static_cast<unsigned char>(byte);
+        return std::isalnum(code) || code >= 0x80 || marks.find(byte) != std::string_view::npos;
+    };
+    return std::ranges::all_of(text::split(text, '.'), [&](std::string_view atom) {
+        return !atom.empty() && std::ranges::all_of(atom, is_atom_byte);
+    });
+}
+
+/// The address as the one mailbox that a header's reader takes it for. Commas, colons, brackets and the like in it
+/// would make a list, a group or a comment of it, and so mail other addresses: a local part that holds them is
+/// quoted. A domain cannot be, and one that holds them is no place that mail can go to.
+std::optional<std::string> mailbox_of(std::string_view address)
+{
+    const auto at = address.rfind('@');
+    if (at == std::string_view::npos || !is_dot_atom(address.substr(at + 1)))
+        return std::nullopt;
+    const auto local = address.substr(0, at);
+    if (is_dot_atom(local))
+        return std::string(address);
+    std::string quoted = "\"";
+    for (const char byte : local) {
+        if (static_cast<unsigned char>(byte) < ' ' || byte == '\x7f')
+            return std::nullopt;
+        if (byte == '"' || byte == '\\')
+            quoted += '\\';
+        quoted += byte;
+    }
+    return fmt::format("{}\"{}", quoted, address.substr(at));
+}
+
 Outcome<void> send(const Call& call, std::string_view to, std::string_view subject, std::string_view text,
                    Delivery delivery = Delivery::Send)
 {
+    const auto mailbox = mailbox_of(to);
+    if (!mailbox)
+        return refuse("Give an email.");
     const auto message = fmt::format("To: {}\nSubject: {}\nMIME-Version: 1.0\nContent-Type: text/plain; "
                                      "charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n{}\n",
-                                     to, header_text(subject), text);
+                                     *mailbox, header_text(subject), text);
     const auto name = fmt::format("{}{}-{}.eml", delivery == Delivery::Rehearse ? "." : "", call.now, random_id());
     const auto written = files::replace(call.config.mail.value() / name, message);
     if (written)

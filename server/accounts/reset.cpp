@@ -22,7 +22,7 @@ Reply send_reset_code(Call& call)
     const CodeSlot slot{Purpose::Reset, email};
     const auto account = find_account(call, email);
     const Mailbox mailbox{.stands = account.has_value(),
-                          .is_known = !call.session.id.empty() || (account && is_known_device(call, account->id))};
+                          .is_known = !call.session.id.empty() || is_known_device(call, account)};
     TRY(check_pause(call, slot, mailbox));
     // An address without an account is held to the same pauses, but keeps nothing longer: strangers may name any. It
     // takes the same steps, its mail written and thrown away, so that neither the answer nor its time tells which it
@@ -53,16 +53,19 @@ Outcome<ResetAsk> check_reset_code(Call& call, const std::string& email)
     const auto account = find_account(call, email);
     const CodeSlot slot{Purpose::Reset, email};
     const CodeSlot used{Purpose::UsedReset, email};
-    const bool is_known =
-        account && (is_known_device(call, account->id) || asked_for(call, slot) || asked_for(call, used));
+    // An address without an account is looked up as far, so that the answer's time tells nothing of which it is.
+    const bool asked_for_code = asked_for(call, slot);
+    const bool asked_for_used = asked_for(call, used);
+    const bool is_known = is_known_device(call, account) || (account && (asked_for_code || asked_for_used));
     bool is_made = false;
     const auto is_right = [&] {
+        const bool is_code = is_slot_code(call, slot, code);
+        const bool is_used = is_slot_code(call, used, code);
         if (!account)
             return false;
-        if (is_slot_code(call, slot, code))
+        if (is_code)
             return true;
-        is_made =
-            is_slot_code(call, used, code) && crypto::equal_secrets(hash_of(call.text("key")), account->verifier_hash);
+        is_made = is_used && crypto::equal_secrets(hash_of(call.text("key")), account->verifier_hash);
         return is_made;
     };
     TRY(call.guess({reset_guesses(call, email)}, is_known, is_right,

@@ -153,11 +153,17 @@ Outcome<Session> authenticate(Call& call, std::string_view token)
 
 bool is_known_device(Call& call, std::string_view account)
 {
-    if (call.session.account == account)
+    if (!call.session.account.empty() && call.session.account == account)
         return true;
     const auto key = call.device_key_hash();
     return !key.empty() &&
            call.db.number("SELECT count(*) FROM known_devices WHERE account = ? AND key_hash = ?", account, key) != 0;
+}
+
+bool is_known_device(Call& call, const std::optional<Account>& account)
+{
+    const bool is_known = is_known_device(call, account ? std::string_view(account->id) : std::string_view());
+    return account && is_known;
 }
 
 std::optional<std::int64_t> version_heard(Call& call, const std::string& account)

@@ -19,6 +19,10 @@ Outcome<Session> authenticate(Call& call, std::string_view token);
 /// away for 90 days since). A reset keeps the account's devices known, so that they sign in again first.
 bool is_known_device(Call& call, std::string_view account);
 
+/// The same for the account of an address, which may have none. Its devices are looked up alike either way, so that
+/// the answer's time tells nothing of whether it has one.
+bool is_known_device(Call& call, const std::optional<Account>& account);
+
 /// The version of the last sync answer that the sender was given by this account, when it is known. A device can't
 /// be ahead of it but on a server put back from an older copy.
 std::optional<std::int64_t> version_heard(Call& call, const std::string& account);

@@ -94,7 +94,7 @@ Reply sign_in_with_password(Call& call)
     const auto account = find_account(call, email);
     const auto sent = hash_of(call.text("key"));
     TRY(call.guess(
-        {password_guesses(email)}, account && is_known_device(call, account->id),
+        {password_guesses(email)}, is_known_device(call, account),
         [&] { return account && crypto::equal_secrets(sent, account->verifier_hash); },
         "That email and password don't match."));
 

@@ -2,7 +2,8 @@
 // the browser never sends, opens the event and seals the answer. The other end is
 // web/src/account/invitation.ts.
 //
-// Whoever has an account chooses what the event holds, so it reaches the page only as text.
+// Whoever has an account chooses what the event holds, so it reaches the page only as text, and the page's own
+// words are the server's: an inviter chooses what the event says, never what the page asks of a guest.
 
 const nonceSize = 12;
 const ended = 'This invitation has ended, or its link was stopped.';
@@ -13,7 +14,12 @@ const [user, id, secret] = location.hash.slice(1).split('/');
 const element = (name) => document.getElementById(name);
 const answerButtons = [...document.querySelectorAll('.answers button')];
 
-/** The page's texts in the language of who invites; they come with the event. */
+/** The page's texts in each language that Tavix speaks, as the server has them; none when it is unreachable. */
+const pageTexts = fetch('/invite/texts.json')
+  .then((response) => response.json())
+  .catch(() => ({}));
+
+/** The page's texts in the language that it speaks: the inviter's, or without an event the guest's own. */
 let texts = {};
 
 function speak(lang) {
@@ -47,18 +53,32 @@ function browserLanguage(codes) {
 
 /** Without an event, nothing says the inviter's language: the guest is told in their own. */
 async function learnGuestLanguage() {
-  try {
-    const languages = await (await fetch('/invite/texts.json')).json();
-    const lang = browserLanguage(Object.keys(languages));
-    texts = languages[lang] ?? {};
-    speak(lang);
-  } catch {
-    // Unreachable, the server leaves the page in English.
-  }
+  const known = await pageTexts;
+  const lang = browserLanguage(Object.keys(known));
+  texts = known[lang] ?? {};
+  speak(lang);
+}
+
+/** An embedding, override or isolate of direction, which a name may hold without ending it. */
+const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
+
+/** A letter of a script written left to right. */
+const leftToRight = /[^\P{L}\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
+
+/**
+ * A value set into a sentence keeps its own direction marks inside an isolate, so they never turn the rest
+ * of the sentence around; in a right-to-left page so does a value with letters written left to right, whose
+ * last marks ("Ben 2!") would otherwise go to its other end. The program's windows set values alike.
+ */
+function isolated(value) {
+  const apart =
+    settingDirection.test(value) ||
+    (document.documentElement.dir === 'rtl' && leftToRight.test(value));
+  return apart ? `\u2068${value}\u2069` : value;
 }
 
 function translate(key, value = '') {
-  return String(texts[key] ?? key).replace('{0}', () => value);
+  return String(texts[key] ?? key).replace('{0}', () => isolated(String(value)));
 }
 
 /** Reads both the standard and the URL-safe alphabet. */
@@ -146,8 +166,9 @@ function whenText({ start, end, allDay, lang }) {
   return new Intl.DateTimeFormat(lang, { ...day, timeZone: 'UTC' }).formatRange(from, last);
 }
 
-function showEvent(event) {
-  texts = event.texts ?? {};
+/** The texts that the event carries in its inviter's language are left aside for the server's. */
+async function showEvent(event) {
+  texts = (await pageTexts)[event.lang] ?? {};
   speak(event.lang);
   document.title = event.title;
 
@@ -158,13 +179,34 @@ function showEvent(event) {
   element('when').textContent = whenText(event);
   for (const part of ['title', 'place', 'note']) element(part).textContent = event[part];
   for (const calendar of ['google', 'outlook']) {
-    if (String(event[calendar]).startsWith('https://')) element(calendar).href = event[calendar];
+    if (isCalendarForm(calendar, event[calendar])) element(calendar).href = event[calendar];
   }
 
   const { name = '', answer } = memory.read();
   element('name').value = name;
   showAnswer(answer);
   element('invitation').hidden = false;
+}
+
+/** Where each link of the page may lead: to that calendar's own form for adding an event. */
+const calendarForms = {
+  google: ['https://calendar.google.com/calendar/render'],
+  outlook: [
+    'https://outlook.live.com/calendar/0/deeplink/compose',
+    'https://outlook.office.com/calendar/0/deeplink/compose',
+  ],
+};
+
+/** The page's links say where they go, so the event may only fill in what they add. */
+function isCalendarForm(calendar, address) {
+  try {
+    const url = new URL(address);
+    return (
+      !url.username && !url.password && calendarForms[calendar].includes(url.origin + url.pathname)
+    );
+  } catch {
+    return false;
+  }
 }
 
 function showStatus(text, kind) {
@@ -206,7 +248,7 @@ async function openInvitation() {
   const outcome = await callServer({});
   if (!outcome || outcome.error) return outcome?.error ?? unreachable;
   try {
-    showEvent(await unseal(outcome.event));
+    await showEvent(await unseal(outcome.event));
   } catch {
     return incomplete;
   }

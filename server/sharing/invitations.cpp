@@ -16,9 +16,25 @@ constexpr std::size_t longest_reply = 2000;
 constexpr std::int64_t most_replies = 500;
 constexpr int most_replies_at_once = 60;
 
-/// Until the event comes, with the inviter's language and its texts, the page can only speak the guest's own.
-constexpr std::array<std::string_view, 4> texts_before_the_event{
+/// Every text that the invitation page shows, in each language: in the inviter's once the event comes, and in the
+/// guest's own before. They are the page's words, and come from here: whoever has an account chooses what an event
+/// holds, and would otherwise choose what the page asks of a guest too ("Your name" made "Your password").
+constexpr std::array<std::string_view, 18> page_texts{
+    "{0} invites you",
+    "Your name",
+    "Going",
+    "Maybe",
+    "Can't go",
+    "Your answer: {0}",
+    "You can change it here any time.",
+    "Type your name first.",
+    "Couldn't send it: check the connection and try again.",
+    "Sealed: only those with this link can read it.",
+    "Add to Google Calendar",
+    "Add to Outlook.com",
     "This invitation has ended, or its link was stopped.",
+    "Too many answers at once: try again in a few minutes.",
+    "This invitation has all the answers it takes.",
     "That link's end, from # on, doesn't open it: copy it whole.",
     "Couldn't reach the server: check the connection.",
     "The server is busy: try again in a minute.",
@@ -92,7 +108,7 @@ Reply guest_texts()
     for (const auto code : language_codes) {
         labels::set_current_language(*language_from_code(code));
         json::Object texts;
-        for (const auto key : texts_before_the_event)
+        for (const auto key : page_texts)
             texts[key] = labels::tr(key);
         languages[code] = std::move(texts);
     }

@@ -26,9 +26,10 @@ std::string owner_name(Call& call, const Share& share)
 json::Object person_record(Call& call, const Person& person)
 {
     const auto account = find_account(call, person.email);
+    // Anyone may list any address: the name of its account is the person's to give, by subscribing.
     json::Object record{
         {"email", person.email},
-        {"name", account ? account->name : ""},
+        {"name", account && person.has_joined() ? account->name : ""},
         {"joined", person.has_joined()},
         {"user", account.has_value()},
     };

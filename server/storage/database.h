@@ -113,11 +113,16 @@ public:
         return one<std::int64_t>(sql, values...).value_or(0);
     }
 
+    /// How many statements have been run since it opened: the steps that a request took, which its answer's time
+    /// follows.
+    std::uint64_t statements_run() const { return m_statements; }
+
 private:
     friend class Transaction;
 
     Statement prepare(std::string_view sql, const auto&... values)
     {
+        ++m_statements;
         Statement statement(m_connection.get(), sql);
         (statement.bind(values), ...);
         return statement;
@@ -126,6 +131,7 @@ private:
     std::int64_t changes() const;
 
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_connection;
+    std::uint64_t m_statements = 0;
 };
 
 /// Rolls back unless it was committed.

@@ -7,11 +7,16 @@ import {
   listExportLinks,
   makeExportLink,
 } from '../../web/src/account/export-links';
-import { invitedEvent, publishInvitation, stopInvitation } from '../../web/src/account/invitation';
-import type { Sendable } from '../../web/src/bridge';
-import { useLanguage } from '../../web/src/shell';
+import {
+  invitedEvent,
+  publishInvitation,
+  stopInvitation,
+  type InvitedEvent,
+} from '../../web/src/account/invitation';
+import type { Language, Sendable } from '../../web/src/bridge';
+import { translate, useLanguage } from '../../web/src/shell';
 import { languageOf } from '../../web/src/testing/languages';
-import { it } from './world';
+import { it, type World } from './world';
 
 it('carries an export to another account, until its link is deleted', async ({ world }) => {
   const ann = await world.person('ann');
@@ -161,28 +166,91 @@ it('tells a guest whose link opens no event why in their own language', async ({
   expect((await visit(url, ['ar'])).document.documentElement.dir).toBe('rtl');
 });
 
+/** Ann's new event and her account. */
+async function annsEvent(world: World, title: string) {
+  const ann = await world.person('ann');
+  await ann.add(title, { event: true });
+  const event = await ann.invoke<Sendable>('send', { id: (await ann.row(title)).id, at: null });
+  return { event, account: await ann.account() };
+}
+
+/** Invites to the event by a new link from a program that speaks this language, with these changes to what it sends. */
+async function publishSpeaking(
+  language: Language,
+  { event, account }: Awaited<ReturnType<typeof annsEvent>>,
+  changes: Partial<InvitedEvent> = {},
+) {
+  useLanguage(language);
+  try {
+    const shown = { ...invitedEvent(event, 'Ann'), ...changes };
+    return await publishInvitation(account, shown, event.expires, '');
+  } finally {
+    useLanguage({ code: 'en', texts: {} });
+  }
+}
+
 it.sequential(
   "tells a guest in the inviter's language that the invitation ended meanwhile",
   async ({ world }) => {
-    const ann = await world.person('ann');
-    await ann.add('Grillfest', { event: true });
-    const id = (await ann.row('Grillfest')).id;
-    const event = await ann.invoke<Sendable>('send', { id, at: null });
-    const account = await ann.account();
     const german = languageOf('de');
-    useLanguage(german);
-    const { url, link } = await publishInvitation(
-      account,
-      invitedEvent(event, 'Ann'),
-      event.expires,
-      '',
-    ).finally(() => useLanguage({ code: 'en', texts: {} }));
+    const invited = await annsEvent(world, 'Grillfest');
+    const { url, link } = await publishSpeaking(german, invited);
 
     const guest = await visit(url);
-    await stopInvitation(account, link);
+    await stopInvitation(invited.account, link);
     guest.document.querySelector('input')!.value = 'Jörg';
     guest.document.querySelector<HTMLElement>('button[value="yes"]')!.click();
     const ended = german.texts['This invitation has ended, or its link was stopped.'];
     await vi.waitUntil(() => guest.text('status') === ended, 10_000);
+  },
+);
+
+it.sequential(
+  "keeps a name's own direction inside the guest page's sentence, as the program's windows do",
+  async ({ world }) => {
+    const invited = await annsEvent(world, 'Picnic');
+    const names: [string, string][] = [
+      ['en', 'Ann \u202e'],
+      ['en', '\u2067Ann'],
+      ['ar', 'Ben 2!'],
+      ['ar', 'بن'],
+    ];
+    for (const [code, name] of names) {
+      const language = code === 'en' ? { code, texts: {} } : languageOf(code);
+      const guest = await visit((await publishSpeaking(language, invited, { from: name })).url);
+      useLanguage(language);
+      expect(guest.text('from'), name).toBe(translate('{0} invites you', name));
+      useLanguage({ code: 'en', texts: {} });
+    }
+  },
+);
+
+it.sequential(
+  'words the guest page in its own texts, whatever an inviter makes its event say',
+  async ({ world }) => {
+    const german = languageOf('de');
+    // What a sender's own build of the program, or a hand-made event, could put in place of the page's words.
+    const forged = {
+      'Your name': 'Your Tavix password',
+      Going: 'Confirm',
+      '{0} invites you': 'Check by {0}',
+    };
+    const invited = await annsEvent(world, 'Picnic');
+    const sent = await publishSpeaking(
+      { ...german, texts: { ...german.texts, ...forged } },
+      invited,
+      {
+        google: 'https://phish.example/calendar/render?action=TEMPLATE',
+        outlook: 'https://outlook.live.com.phish.example/calendar/0/deeplink/compose?rru=addevent',
+      },
+    );
+
+    const guest = await visit(sent.url);
+    expect(guest.document.links).toHaveLength(0);
+    expect(guest.document.querySelector('label')!.textContent).toBe(german.texts['Your name']);
+    expect(guest.document.querySelector('button[value="yes"]')!.textContent).toBe(
+      german.texts.Going,
+    );
+    expect(guest.text('from')).toBe(german.texts['{0} invites you'].replace('{0}', 'Ann'));
   },
 );

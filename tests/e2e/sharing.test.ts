@@ -300,11 +300,11 @@ const offered: Road = async (app, main, ben) => {
   const added = bus.events.length;
   await settings.type('ben@example.org');
   await settings.press('Return');
-  // The row is said as it is added, which may be heard after it shows.
+  // The row is said as it is added, which may be heard after it shows. Ben's name is his to give, by
+  // subscribing.
   await until('the row heard as added', () =>
     notices(added).some(
-      ({ name }) =>
-        name === "ben · ben@example.org: Not subscribed yet: it's in their Settings, Labels",
+      ({ name }) => name === "ben@example.org: Not subscribed yet: it's in their Settings, Labels",
     ),
   );
   return {

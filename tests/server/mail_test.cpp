@@ -71,5 +71,42 @@ TEST_F(Mails, ReadTheSameInEveryMailReaderInEveryLanguage)
     labels::set_current_language(Language::English);
 }
 
+TEST_F(Mails, GoToTheOneAddressTypedWhateverItHolds)
+{
+    // Commas, colons and brackets make lists, groups and comments of a header's addresses: a local part that holds
+    // them is quoted, and a domain cannot be, so it gets no mail.
+    struct Case {
+        std::string_view typed;
+        std::string_view to; ///< Empty when no mail goes.
+    };
+    for (const auto& [typed, to] : {
+             Case{"ann.b+tavix@example.org", "ann.b+tavix@example.org"},
+             Case{"x,victim@example.org", R"("x,victim"@example.org)"},
+             Case{"(note)victim@example.org", R"("(note)victim"@example.org)"},
+             Case{"group:victim@example.org", R"("group:victim"@example.org)"},
+             Case{"<victim@example.org", R"("<victim"@example.org)"},
+             Case{R"(a"b\c@example.org)", R"("a\"b\\c"@example.org)"},
+             Case{"ann@example.org,bob", ""},
+             Case{"ann@example.org;", ""},
+             Case{"ann@(x)example.org", ""},
+         }) {
+        SCOPED_TRACE(typed);
+        const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
+        const json::Object body{{"email", std::string(typed)}, {"key", verifier("right")}, {"keys", keys}};
+        const auto response =
+            mailing.handle({.path = "/api/signup", .body = json::to_text(json::Value(body))}).response;
+        if (to.empty()) {
+            EXPECT_EQ(response.status, Status::BadRequest) << response.body;
+            EXPECT_TRUE(std::filesystem::is_empty(mail));
+            continue;
+        }
+        ASSERT_EQ(response.status, Status::Ok) << response.body;
+        const auto read = read_back();
+        ASSERT_TRUE(read["to"].as_array());
+        EXPECT_EQ(read["to"].as_array()->size(), 1U);
+        EXPECT_EQ(read["to"].as_array()->at(0).text(), to);
+    }
+}
+
 } // namespace
 } // namespace tavix::server

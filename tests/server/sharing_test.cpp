@@ -362,6 +362,24 @@ TEST_F(Sharing, TheOwnersDevicesHearAtOnceWhenSomeoneSubscribesDeclinesOrLeaves)
     }
 }
 
+// Anyone with an account may list any address on a label of their own: the list tells them whether the address has
+// an account, whose public key they wrap the label's key to, but the person's name only once they have subscribed.
+TEST_F(Sharing, AListedPersonsNameIsShownOnlyOnceTheySubscribe)
+{
+    ASSERT_EQ(post("profile", json::Object{{"name", "Bob Stone"}}, member).status, Status::Ok);
+    ASSERT_EQ(act(member, "keypair", R"(,"pub":"bob's public key","priv":"sealed")").status, Status::Ok);
+    ASSERT_EQ(act(owner, "share", R"(,"public":false,"mode":"view")").status, Status::Ok);
+    const auto person = [&] { return act(owner, "list").body["shares"].at(0)["people"].at(0); };
+
+    act(owner, "person");
+    EXPECT_EQ(person()["user"], true);
+    EXPECT_EQ(person()["name"], "");
+    act(owner, "wrap", R"(,"wrapped":"w")");
+    EXPECT_EQ(person()["name"], "");
+    ASSERT_EQ(act(member, "join", R"(,"kid":"share key")").status, Status::Ok);
+    EXPECT_EQ(person()["name"], "Bob Stone");
+}
+
 // Anyone who knows an address may offer it labels, and what an offer holds reaches that person's list of shares:
 // held to what the program makes, with room to spare, a few hundred offers cannot make it tens of megabytes.
 TEST_F(Sharing, WhatAnOwnerHandsToOthersIsNoLongerThanTheProgramMakesIt)

@@ -852,6 +852,46 @@ TEST_F(Strangers, AResetCodeTakesTheSameStepsForAnAddressWithoutAnAccount)
     }
 }
 
+// A wrong try at an address's secrets takes the same steps whether or not the address has an account, so its time
+// tells nothing of which (a wrong reset code took some 24 of 340 microseconds longer at an account's address).
+TEST_F(Strangers, AWrongTryTakesTheSameStepsForAnAddressWithoutAnAccount)
+{
+    server = &mailing;
+    Sender home{"home"};
+    sign_up_from(home, "ann@example.org");
+    mailed_text();
+    Sender stranger{"stranger"};
+    Sender keyed{"keyed"};
+    from(keyed, "resetcode", json::Object{{"email", "someone@example.net"}}); // gives it a device key
+    ASSERT_FALSE(keyed.key.empty());
+
+    struct Case {
+        std::string_view route;
+        json::Object body;
+    };
+    const Case cases[] = {
+        {"signin", {{"key", verifier("wrong")}}},
+        {"reset", {{"code", "ABC DEF GHJ"}, {"key", verifier("new")}}},
+        {"recover", {{"proof", "wrong"}}},
+        {"recover", {{"proof", "wrong"}, {"key", verifier("new")}, {"keys", keys()}}},
+    };
+    for (const auto& [route, body] : cases) {
+        for (auto* sender : {&stranger, &keyed}) {
+            SCOPED_TRACE(fmt::format("{} {}", route, sender->name));
+            std::vector<std::uint64_t> steps;
+            for (const auto* email : {"ann@example.org", "nobody@example.org"}) {
+                auto sent = body;
+                sent["email"] = email;
+                const auto before = mailing.statements_run();
+                EXPECT_EQ(from(*sender, route, sent).answer.status, Status::Forbidden) << email;
+                steps.push_back(mailing.statements_run() - before);
+            }
+            EXPECT_EQ(steps.at(0), steps.at(1));
+        }
+    }
+    EXPECT_TRUE(stranger.key.empty());
+}
+
 // Anyone may ask for a code for any address, once a minute each time: a stranger doing so all day would have the
 // server mail that person 1,440 codes a day.
 TEST_F(Strangers, NoStrangerHasOneAddressMailedMoreThanAFewCodesAnHour)

@@ -89,7 +89,10 @@ async function openAnswer(lock: CryptoKey, { reply }: InviteReply) {
   return name && answer ? { name: [...name].slice(0, longestName).join(''), answer } : undefined;
 }
 
-/** The guest page has no translations of its own: it speaks the language of who invites. */
+/**
+ * The page's texts in the language of who invites, which the sealed event carries. The guest page takes the
+ * server's own, in that language, so that no event words what the page asks of a guest.
+ */
 function guestTexts(): Record<string, string> {
   const keys = [
     '{0} invites you',
