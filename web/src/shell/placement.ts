@@ -33,3 +33,21 @@ export function placeBeside(
   if (height <= below || below > above) return { top: anchor.bottom + gap, room: below };
   return { top: anchor.top - gap - Math.min(height, above), room: above };
 }
+
+/**
+ * The left edge of something opened at a point, as the system's menus open: towards the side where
+ * lines end, on the other side where it doesn't fit there, and pushed inside the window only where it fits
+ * on neither, so that it never covers the point while it could stand beside it.
+ */
+export function placeAlong(
+  x: number,
+  width: number,
+  windowWidth: number,
+  { margin, rightToLeft }: { margin: number; rightToLeft: boolean },
+): number {
+  const fits = (edge: number) => edge >= margin && edge + width <= windowWidth - margin;
+  const [first, second] = rightToLeft ? [x - width, x] : [x, x - width];
+  if (fits(first)) return first;
+  if (fits(second)) return second;
+  return clamp(first, margin, windowWidth - width - margin);
+}
