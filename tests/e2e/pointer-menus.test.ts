@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { startTavix, until } from './harness/journey';
+import { Desktop, onDay, startTavix, until } from './harness/journey';
 
 interface Box {
   left: number;
@@ -71,3 +71,66 @@ test.each([
     expect(menu.right).toBeLessThanOrEqual(menu.width);
   },
 );
+
+/**
+ * The main window dragged partly off the screen's corner: a right click near the screen's edge opens its
+ * menu in the part of the window that shows, and so does a tooltip.
+ */
+test.each(['1', '2'])(
+  'at %s× text a window half off the screen keeps its menus and tips on it',
+  async (scale) => {
+    const app = await startTavix({
+      items: [{ Title: 'Buy soil', Due: onDay(1, '09:00') }],
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const main = await app.window('main');
+    await main.find({ text: 'Buy soil' });
+    const id = await app.desktop.waitForWindow('main');
+    const screen = { width: 1280, height: 900 };
+    const ratio = Number(scale);
+    const corner = { x: screen.width - 380 * ratio, y: screen.height - 300 * ratio };
+    await app.desktop.run('xdotool', 'windowmove', id, corner.x, corner.y);
+    await until('the window moved', async () => (await main.bounds()).x === corner.x);
+    const shown = { right: 380, bottom: 300 };
+
+    const row = await main.find({ text: 'Buy soil' });
+    await app.desktop.run('xdotool', 'mousemove', screen.width - 20, row.y, 'click', 3);
+    const menu = await until('the menu', () =>
+      main.evaluate(() => {
+        const box = document.querySelector('[role="menu"]:popover-open')?.getBoundingClientRect();
+        return box?.width ? { right: box.right, bottom: box.bottom } : null;
+      }),
+    );
+    expect(menu.right).toBeLessThanOrEqual(shown.right);
+    expect(menu.bottom).toBeLessThanOrEqual(shown.bottom);
+    await app.desktop.press('Escape');
+
+    // Its long tip, centred on it, would reach past the screen's edge.
+    await main.hover({ text: 'Show everything' });
+    const tip = await until('the tip', () =>
+      main.evaluate(() => {
+        const box = document.querySelector('.tooltip:popover-open')?.getBoundingClientRect();
+        return box?.width ? { right: box.right } : null;
+      }),
+    );
+    expect(tip.right).toBeLessThanOrEqual(shown.right);
+  },
+);
+
+test('a window across two monitors opens its menu at the pointer on the one under the smaller part', async () => {
+  const desktop = await Desktop.withMonitors('1280x900', '1280x900+1280+0');
+  const app = await startTavix({ desktop, items: [{ Title: 'Buy soil', Due: onDay(1, '09:00') }] });
+  const main = await app.window('main');
+  const id = await app.desktop.waitForWindow('main');
+  // Most of it on the second monitor.
+  await app.desktop.run('xdotool', 'windowmove', id, 1180, 100);
+  await until('the window moved', async () => (await main.bounds()).x === 1180);
+  const row = await main.find({ text: 'Buy soil' });
+  await app.desktop.run('xdotool', 'mousemove', 1220, row.y, 'click', 3);
+  const left = await until('the menu', () =>
+    main.evaluate(
+      () => document.querySelector('[role="menu"]:popover-open')?.getBoundingClientRect().left,
+    ),
+  );
+  expect(left).toBeCloseTo(40, 0);
+});
