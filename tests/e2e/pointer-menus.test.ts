@@ -134,3 +134,29 @@ test('a window across two monitors opens its menu at the pointer on the one unde
   );
   expect(left).toBeCloseTo(40, 0);
 });
+
+test('the wheel over the hours closes the menu of a block it scrolls away, and scrolls them', async () => {
+  const app = await startTavix({
+    items: [{ Title: 'Review', Kind: 'Event', Due: onDay(0, '20:00'), End: onDay(0, '21:00') }],
+  });
+  const main = await app.window('main');
+  await main.press('w');
+  const openMenus = () =>
+    main.evaluate(() => document.querySelectorAll('[role="menu"]:popover-open').length);
+  const scrolled = () =>
+    main.evaluate(
+      () =>
+        document.querySelector('.stage-slot:not([data-offstage]) .hour-grid .scroller')!.scrollTop,
+    );
+  await main.rightClick({ text: 'Review', is: '.block *' });
+  await main.hover({ text: 'Duplicate', is: '[role="menuitem"]' });
+  await app.desktop.run('xdotool', 'click', 4);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  expect(await openMenus()).toBe(1);
+
+  const before = await scrolled();
+  const window = await main.bounds();
+  await app.desktop.run('xdotool', 'mousemove', window.x + 100, window.y + 300, 'click', 4);
+  await until('the menu closed', async () => (await openMenus()) === 0);
+  await until('the hours scrolled', async () => (await scrolled()) < before);
+});
