@@ -44,8 +44,8 @@ export function placeBeside(
 
 /**
  * The left edge of something opened at a point, as the system's menus open: towards the side where
- * lines end, on the other side where it doesn't fit there, and pushed inside the window only where it fits
- * on neither, so that it never covers the point while it could stand beside it.
+ * lines end, on the other side where it doesn't fit there, and pushed inside the room only where it
+ * fits on neither, so that it never covers the point while it could stand beside it.
  */
 export function placeAlong(
   x: number,
