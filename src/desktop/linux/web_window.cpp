@@ -155,6 +155,38 @@ void to_current_workspace(GdkWindow* surface)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&workspace), 1);
 }
 
+/// Edges in physical pixels.
+struct Edges {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+Edges edges_of(const Rect& rect)
+{
+    return {rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height};
+}
+
+/// The part of a window that the work areas of the monitors it lies on show: the box around those
+/// parts, which is their union for monitors side by side.
+std::optional<Edges> shown_part(const Rect& window, const std::vector<Monitor>& monitors)
+{
+    const auto whole = edges_of(window);
+    std::optional<Edges> box;
+    for (const auto& monitor : monitors) {
+        const auto work = edges_of(monitor.work_area);
+        const Edges part{std::max(whole.left, work.left), std::max(whole.top, work.top),
+                         std::min(whole.right, work.right), std::min(whole.bottom, work.bottom)};
+        if (part.left >= part.right || part.top >= part.bottom)
+            continue;
+        box = box ? Edges{std::min(box->left, part.left), std::min(box->top, part.top),
+                          std::max(box->right, part.right), std::max(box->bottom, part.bottom)}
+                  : part;
+    }
+    return box;
+}
+
 } // namespace
 
 WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
@@ -164,7 +196,13 @@ WebWindow::WebWindow(WebWindows& system, const WindowOptions& options)
     , m_window(new_toplevel())
     , m_page(system.web_context(), system.loop(), options,
              {.on_call = [this](PageCall call) { m_system.observer().on_call(std::move(call)); },
-              .on_loaded = [this] { m_system.observer().on_page_loaded(*this); }})
+              .on_loaded =
+                  [this] {
+                      // A page loaded again has heard nothing yet.
+                      m_reported_shown_part.clear();
+                      report_shown_part();
+                      m_system.observer().on_page_loaded(*this);
+                  }})
 {
     const auto monitors = list_monitors();
     std::optional<Size> room;
@@ -633,6 +671,22 @@ void WebWindow::check_scale()
     m_system.observer().on_scale_changed(*this);
 }
 
+void WebWindow::report_shown_part()
+{
+    if (!is_visible())
+        return;
+    const auto part = shown_part(m_bounds, list_monitors());
+    if (!part)
+        return;
+    // In the page's pixels, from the window's corner.
+    const auto x = [this](int pixels) { return (pixels - m_bounds.origin.x) / m_scale; };
+    const auto y = [this](int pixels) { return (pixels - m_bounds.origin.y) / m_scale; };
+    auto payload = fmt::format(R"({{"left":{},"top":{},"right":{},"bottom":{}}})", x(part->left), y(part->top),
+                               x(part->right), y(part->bottom));
+    if (payload != std::exchange(m_reported_shown_part, payload))
+        tell_page("window:shown", std::move(payload));
+}
+
 void WebWindow::tell_page(std::string name, std::string payload)
 {
     m_page.deliver({std::move(name), m_label, std::move(payload)});
@@ -661,6 +715,7 @@ gboolean WebWindow::on_configure()
     if (m_role == WindowRole::Main)
         m_bounds.size = size;
     report_size();
+    report_shown_part();
     m_system.observer().on_moved_or_resized(*this);
     return FALSE;
 }

@@ -56,6 +56,9 @@ public:
     void check_scale();
     /// Holds the main window's least size to the work area of the monitor it stands on now.
     void hold_least_size_to_its_monitor();
+    /// Tells the page which part of it the work area of its monitor shows, when that part changed:
+    /// a window dragged partly off the screen keeps its menus and tips where they can be seen.
+    void report_shown_part();
 
 private:
     GtkWidget* widget() const { return GTK_WIDGET(m_window); }
@@ -104,6 +107,8 @@ private:
     Rect m_bounds;
     /// The size, and whether maximized, as the page last heard them.
     std::pair<Size, bool> m_reported_size;
+    /// The part of the window on screen, as the page last heard it.
+    std::string m_reported_shown_part;
     double m_scale = 1.0;
     /// The main window's least size, in the page's pixels.
     Size m_minimum_size;

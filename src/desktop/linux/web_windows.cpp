@@ -99,6 +99,7 @@ void WebWindows::on_display_changed()
         if (window->is_visible()) {
             window->check_scale();
             window->hold_least_size_to_its_monitor();
+            window->report_shown_part();
         }
     }
     if (m_observer)
@@ -108,8 +109,10 @@ void WebWindows::on_display_changed()
 void WebWindows::on_work_area_changed()
 {
     for (auto* window : m_windows) {
-        if (window->is_visible())
+        if (window->is_visible()) {
             window->hold_least_size_to_its_monitor();
+            window->report_shown_part();
+        }
     }
 }
 

@@ -166,4 +166,8 @@ export const currentWindow = {
   onResized: (handler: (size: Size) => void) => listen('window:resized', handler),
   onScaleChanged: (handler: (scale: number) => void) => listen('window:scale', handler),
   onFocusChanged: (handler: (focused: boolean) => void) => listen('window:focus', handler),
+  /** The part of the window on its monitor's work area, in the page's pixels, whenever it changes. */
+  onShown: (
+    handler: (part: { left: number; top: number; right: number; bottom: number }) => void,
+  ) => listen('window:shown', handler),
 };

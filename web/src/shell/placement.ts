@@ -1,4 +1,4 @@
-/** Where floating things go so that they stay inside the window. */
+/** Where floating things go so that they stay inside the window, or the part of it on screen. */
 
 export interface Point {
   x: number;
@@ -21,15 +21,42 @@ export interface Spacing {
   margin: number;
 }
 
+/** Edges of the room that floating things keep inside, in the page's pixels. */
+export interface Room {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
 /** Below the anchor when it fits there or there is more room than above; else above it. */
 export function placeBeside(
   anchor: { top: number; bottom: number },
   height: number,
-  windowHeight: number,
+  room: Pick<Room, 'top' | 'bottom'>,
   { gap, margin }: Spacing,
 ): { top: number; room: number } {
-  const below = windowHeight - anchor.bottom - gap - margin;
-  const above = anchor.top - gap - margin;
+  const below = room.bottom - anchor.bottom - gap - margin;
+  const above = anchor.top - room.top - gap - margin;
   if (height <= below || below > above) return { top: anchor.bottom + gap, room: below };
   return { top: anchor.top - gap - Math.min(height, above), room: above };
+}
+
+/**
+ * The left edge of something opened at a point, as the system's menus open: towards the side where
+ * lines end, on the other side where it doesn't fit there, and pushed inside the room only where it
+ * fits on neither, so that it never covers the point while it could stand beside it.
+ */
+export function placeAlong(
+  x: number,
+  width: number,
+  room: Pick<Room, 'left' | 'right'>,
+  { margin, rightToLeft }: { margin: number; rightToLeft: boolean },
+): number {
+  const [lowest, highest] = [room.left + margin, room.right - width - margin];
+  const fits = (edge: number) => edge >= lowest && edge <= highest;
+  const [first, second] = rightToLeft ? [x - width, x] : [x, x - width];
+  if (fits(first)) return first;
+  if (fits(second)) return second;
+  return clamp(first, lowest, highest);
 }

@@ -3,6 +3,7 @@ import { currentWindow, windowLabel } from '../bridge/host';
 import { installBehaviours } from './behaviours';
 import { renewLeftTextBoxes } from './caret-boxes';
 import { keepNamesFresh } from './fresh-names';
+import { followShownPart } from './shown-part';
 import { sayAlerts } from './spoken-alerts';
 import { followLanguage } from './texts.svelte';
 import { installTooltips } from './tooltips';
@@ -17,6 +18,7 @@ function loadView(name: string): Promise<Component> | undefined {
 
 /** Shows the view that belongs to this page's window, in the user's language. */
 export async function start(): Promise<void> {
+  followShownPart();
   installBehaviours();
   installTooltips();
   keepNamesFresh();

@@ -5,6 +5,7 @@
 
 import { around } from './overlays';
 import { clamp } from './placement';
+import { roomOnScreen } from './shown-part';
 
 const delay = 500;
 const quietAfterTouch = 1000;
@@ -14,11 +15,13 @@ const margin = 4;
 function place(tooltip: HTMLElement, element: HTMLElement, mouseX: number): void {
   const anchor = element.getBoundingClientRect();
   const { offsetWidth: width, offsetHeight: height } = tooltip;
+  const room = roomOnScreen();
   const centre = anchor.width > width ? mouseX : anchor.left + anchor.width / 2;
   const below = anchor.bottom + gap;
-  const top = below + height > innerHeight - margin ? anchor.top - gap - height : below;
-  tooltip.style.left = `${Math.round(clamp(centre - width / 2, margin, innerWidth - width - margin))}px`;
-  tooltip.style.top = `${Math.round(Math.max(margin, top))}px`;
+  const top = below + height > room.bottom - margin ? anchor.top - gap - height : below;
+  const left = clamp(centre - width / 2, room.left + margin, room.right - width - margin);
+  tooltip.style.left = `${Math.round(left)}px`;
+  tooltip.style.top = `${Math.round(Math.max(room.top + margin, top))}px`;
 }
 
 /** Moves a `title` out of reach of the system's own tooltip. */
