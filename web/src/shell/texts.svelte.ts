@@ -77,6 +77,11 @@ function agreeingWithTheHour(before: string, value: string): string {
   return article && /^01:\d/.test(value) ? before.replace(article, '$1$2 ') : before;
 }
 
+/** The word "at" before a box that holds an hour, agreeing with it as a filled text does ("a la" at one o'clock). */
+export function atTheHour(hour: string): string {
+  return agreeingWithTheHour(`${translate('at')} `, `${hour.padStart(2, '0')}:00`).trimEnd();
+}
+
 function filled(text: string, values: Value[]): string {
   if (values.length === 0) return text;
   let result = '';
