@@ -11,6 +11,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <span>
 
 namespace tavix::labels {
 
@@ -71,6 +72,42 @@ bool needs_blank_between(std::string_view before, std::string_view after)
     return current_language() == Language::Thai && !before.empty() && !after.empty() &&
            ((is_digit(before.back()) && begins_with_thai(after)) ||
             (ends_with_thai(before) && is_digit(after.front())));
+}
+
+/// Whether the byte is one of a letter: an ASCII letter, or any byte of a character beyond ASCII.
+bool is_of_a_letter(char byte)
+{
+    const auto lower = static_cast<unsigned char>(byte) | 0x20U;
+    return static_cast<unsigned char>(byte) >= 0x80 || (lower >= 'a' && lower <= 'z');
+}
+
+/// The articles before an hour that take a plural "s" in the language: none in most.
+std::span<const std::string_view> hour_articles(Language language)
+{
+    static constexpr std::array<std::string_view, 1> spanish{"las "};
+    static constexpr std::array<std::string_view, 2> portuguese{"às ", "das "};
+    switch (language) {
+    case Language::Spanish: return spanish;
+    case Language::Portuguese: return portuguese;
+    default: return {};
+    }
+}
+
+/// Spanish and Portuguese say an hour with an article that agrees with its number: "a la 01:30" and "à 01:30" at one
+/// o'clock, as "a las 13:30" and "às 13:30" at any other. So at one o'clock the article that the text before it ends
+/// in drops its plural "s".
+void agree_with_the_hour(std::string& before, std::string_view value)
+{
+    if (value.size() < 4 || !value.starts_with("01:") || !is_digit(value[3]))
+        return;
+    for (const auto article : hour_articles(current_language())) {
+        if (!before.ends_with(article))
+            continue;
+        const auto start = before.size() - article.size();
+        if (start == 0 || !is_of_a_letter(before[start - 1]))
+            before.erase(before.size() - 2, 1);
+        return;
+    }
 }
 
 /// The language's way of writing counts, made at its first use and kept; null where the library has none.
@@ -161,6 +198,7 @@ std::string fill_placeholders(std::string_view pattern, std::span<const std::str
             filled.append(pattern.substr(0, open));
             const bool begins_after_colon = *index < reasons.size() && reasons[*index] && filled.ends_with(": ");
             const auto value = begins_after_colon ? reason_after_colon(values[*index]) : std::string(values[*index]);
+            agree_with_the_hour(filled, value);
             if (needs_blank_between(filled, value))
                 filled += ' ';
             // Kept apart, so that a value's own direction marks never turn the rest of the sentence around, nor

@@ -306,7 +306,7 @@ TEST(Producers, SayWhatTheirItemsCannotHold)
         // A description of changes of half an hour that no zone makes: no clock of ours follows its
         // series across them.
         {"clocks_of_their_own",
-         "1 event imported; 1 with a repeat Tavix can't follow, kept as their first time.",
+         "1 event imported; 1 with a repeat Tavix can't follow, kept as its first time.",
          {},
          {"2024-04-03T22:30:00Z", "2024-04-10T23:00:00Z", "2024-04-17T23:00:00Z"}},
     };

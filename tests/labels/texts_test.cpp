@@ -138,6 +138,24 @@ TEST(Translate, SetANumberApartFromTheWordsBesideItInThai)
     EXPECT_EQ(repeat_tag(item("2026-03-10", R"("Repeat":"Yearly","Nth":[1,"Monday",0,9])")), "จ.ที่ 1 ของเดือนก.ย.");
 }
 
+TEST(Translate, GiveAnHourTheArticleThatAgreesWithItInSpanishAndPortuguese)
+{
+    const std::tuple<Language, std::string_view, std::string_view, std::string_view> cases[] = {
+        {Language::Spanish, "01:30", "", "mañana a la 01:30"},
+        {Language::Spanish, "11:30", "", "mañana a las 11:30"},
+        {Language::Spanish, "00:30", "", "mañana a las 00:30"},
+        {Language::Portuguese, "01:00", "01:45", "amanhã da 01:00 à 01:45"},
+        {Language::Portuguese, "21:00", "13:00", "amanhã das 21:00 às 13:00"},
+    };
+    for (const auto& [language, start, end, shown] : cases) {
+        const Conventions conventions(language);
+        const auto day = tr("tomorrow|inside a line");
+        EXPECT_EQ(end.empty() ? trf("{0} at {1}", day, start) : trf("{0} from {1} to {2}", day, start, end), shown);
+    }
+    const Conventions spanish(Language::Spanish);
+    EXPECT_EQ(trf("Until {0}|the end of a time", "01:00"), "Hasta la 01:00");
+}
+
 TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
 {
     const auto every_days = [](std::int64_t count) { return every_text(core::Repeat::Daily, static_cast<int>(count)); };

@@ -52,9 +52,9 @@ std::string summary(const Counts& counts)
         text += labels::trf_count(static_cast<std::int64_t>(counts.there_already), ", {0} there already",
                                   counts.there_already);
     if (counts.simplified > 0)
-        text +=
-            labels::trf_count(static_cast<std::int64_t>(counts.simplified),
-                              "; {0} with a repeat Tavix can't follow, kept as their first time", counts.simplified);
+        text += labels::tr_count(static_cast<std::int64_t>(counts.simplified),
+                                 "; 1 with a repeat Tavix can't follow, kept as its first time",
+                                 "; {0} with a repeat Tavix can't follow, kept as their first time");
     if (counts.first_time_left_out > 0)
         text += labels::tr_count(static_cast<std::int64_t>(counts.first_time_left_out),
                                  "; 1 with a repeat Tavix can't follow and its first time left out, not kept",

@@ -27,7 +27,7 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
                                         "BEGIN:VEVENT\nDTSTART:20260311\nRRULE:FREQ=DAILY;BYHOUR=9\nEND:VEVENT\n"));
     rig.desktop().dialogs.files = {folder / "a.ics", folder / "a.ics", folder / "missing.ics"};
     EXPECT_EQ(must(rig.call("import_ics")),
-              "2 events imported; 1 with a repeat Tavix can't follow, kept as their first time.");
+              "2 events imported; 1 with a repeat Tavix can't follow, kept as its first time.");
     // A screen reader names the dialog by its title, which says what the file is for.
     EXPECT_EQ(rig.desktop().dialogs.last_title, "Import a calendar file");
     EXPECT_THAT(must(rig.call("import_ics")).text(), StartsWith("1 event imported, 1 there already; 1 with"));

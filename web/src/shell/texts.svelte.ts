@@ -62,17 +62,47 @@ function apartInThai(value: string, before: string, after: string): string {
   return `${lead}${value}${trail}`;
 }
 
+/** The article before an hour, which drops its plural "s" at one o'clock. */
+const hourArticles: Record<string, RegExp> = {
+  es: /(^|\P{L})(la)s $/u,
+  'pt-BR': /(^|\P{L})(à|da)s $/u,
+};
+
+/**
+ * Spanish and Portuguese say an hour with an article that agrees with its number: "a la 01:30" and "à 01:30" at
+ * one o'clock, as "a las 13:30" and "às 13:30" at any other.
+ */
+function agreeingWithTheHour(before: string, value: string): string {
+  const article = hourArticles[language.code];
+  return article && /^01:\d/.test(value) ? before.replace(article, '$1$2 ') : before;
+}
+
+/** The word "at" before a box that holds an hour, agreeing with it as a filled text does ("a la" at one o'clock). */
+export function atTheHour(hour: string): string {
+  return agreeingWithTheHour(`${translate('at')} `, `${hour.padStart(2, '0')}:00`).trimEnd();
+}
+
 function filled(text: string, values: Value[]): string {
   if (values.length === 0) return text;
-  return text.replace(/\{(\+?\d+)\}/g, (written, index: string, at: number) => {
+  let result = '';
+  let rest = 0;
+  for (const { 0: written, 1: index, index: at } of text.matchAll(/\{(\+?\d+)\}/g)) {
+    result += text.slice(rest, at);
+    rest = at + written.length;
     const value = values[Number(index)] as Value | undefined;
-    if (value === undefined) return written;
+    if (value === undefined) {
+      result += written;
+      continue;
+    }
     const shown =
       value instanceof Reason
         ? isolated(text.slice(0, at).endsWith(': ') ? begunAfterColon(value.text) : value.text)
         : isolated(value);
-    return apartInThai(shown, text.charAt(at - 1), text.charAt(at + written.length));
-  });
+    result =
+      agreeingWithTheHour(result, shown) +
+      apartInThai(shown, text.charAt(at - 1), text.charAt(rest));
+  }
+  return result + text.slice(rest);
 }
 
 /**

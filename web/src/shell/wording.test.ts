@@ -45,6 +45,18 @@ test.each([
 });
 
 test.each([
+  ['es', 'Alerts again tomorrow at {0}', ['01:30'], 'Volverá a avisar mañana a la 01:30'],
+  ['es', 'Alerts again tomorrow at {0}', ['11:30'], 'Volverá a avisar mañana a las 11:30'],
+  ['es', 'Alerts again tomorrow at {0}', ['00:30'], 'Volverá a avisar mañana a las 00:30'],
+  ['es', 'Until {0}|the end of a time', ['01:00'], 'Hasta la 01:00'],
+  ['pt-BR', '{0} from {1} to {2}', ['Hoje', '01:00', '01:45'], 'Hoje da 01:00 à 01:45'],
+  ['pt-BR', '{0} from {1} to {2}', ['Hoje', '21:00', '13:00'], 'Hoje das 21:00 às 13:00'],
+])('in %s the article before an hour agrees with it: "%s" with %j', (code, key, values, shown) => {
+  useLanguage(languageOf(code));
+  expect(translate(key, ...values)).toBe(shown);
+});
+
+test.each([
   ['en', 999, '999'],
   ['en', 8002, '8,002'],
   ['de', 12345, '12.345'],

@@ -1,6 +1,6 @@
 import { afterEach, expect, test } from 'vitest';
 import type { AlertValue, SpanMode } from '../../bridge';
-import { useLanguage } from '../../shell';
+import { atTheHour, useLanguage } from '../../shell';
 import { languageOf } from '../../testing/languages';
 import { choiceOfAlert, dayUnitWord } from './custom-alert';
 
@@ -37,4 +37,17 @@ test.each<[string, SpanMode, string, string]>([
 ])('in %s the unit %s beside %s reads "%s"', (code, mode, amount, word) => {
   useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
   expect(dayUnitWord(mode, amount)).toBe(word);
+});
+
+test.each([
+  ['es', '1', 'a la'],
+  ['es', '01', 'a la'],
+  ['es', '13', 'a las'],
+  ['es', '', 'a las'],
+  ['pt-BR', '01', 'à'],
+  ['pt-BR', '10', 'às'],
+  ['fr', '01', 'à'],
+])('in %s the word before the hour %j reads "%s"', (code, hour, word) => {
+  useLanguage(languageOf(code));
+  expect(atTheHour(hour)).toBe(word);
 });
