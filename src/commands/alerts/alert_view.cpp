@@ -30,7 +30,8 @@ struct AlertView {
     std::string snooze_hour;
     std::string snooze_minute;
     bool event = false;
-    /// A reminder alerts ahead of its time.
+    /// A reminder alerts ahead of its time: its time is still to come, and its alert at that time to ring. One that
+    /// rang at its time is not early once the clock shows an earlier time, as on a PC that moved west.
     bool early = false;
     /// A timed event has either of these: that it has begun, or when it will.
     std::string starting;
@@ -86,6 +87,13 @@ std::string next_text(const core::Item& item, DateTime start, DateTime now, zone
     return day_and_time_text(core::due_ring(item, *next, pc_zone).time, Date(now), "Next: {0} at {1}");
 }
 
+bool is_early(const core::Item& item, DateTime item_now, const core::Now& now)
+{
+    const auto due = core::due_ring(item, item.due, now.pc_zone);
+    return !due.has_come(item_now, now.instant) &&
+           core::comes_after_mark(item, due, item.alerted, now.pc_zone, now.instant);
+}
+
 Result<AlertView> alert(Context& context, const Caller& caller)
 {
     const auto number = TRY(alerting_number(caller));
@@ -104,8 +112,7 @@ Result<AlertView> alert(Context& context, const Caller& caller)
                    .snooze_hour = two_digits(in_an_hour.hour()),
                    .snooze_minute = two_digits(in_an_hour.minute()),
                    .event = item.is_event(),
-                   .early =
-                       !item.is_event() && !core::due_ring(item, item.due, now.pc_zone).has_come(item_now, now.instant),
+                   .early = !item.is_event() && is_early(item, item_now, now),
                    .busy = busy_until_at(items, number, now),
                    .at = iso_date_time(start)};
     // Its alerts ring by the moment of its start, which on the day that the clock skips it comes later than its

@@ -62,12 +62,15 @@ private:
 };
 
 /// A snooze ends at a moment, which a person who travels keeps: when the PC's zone changes, the snoozes of the
-/// items without a zone of their own, kept as readings of the PC's clock, are read again on the new one. So are the
-/// marks of a reminder whose alert is up or snoozed, from which its repeats count in real minutes; an event's stay,
-/// as its first mark names the occurrence shown, on a clock that its floating times follow. Each keeps the moment
-/// that it meant where the old clock showed its reading twice: a mark the last time by `now`, a snooze's end the
-/// moment that it was given for, which is kept for the new reading, as the new clock may show that twice too.
-/// Gives whether any moved.
+/// items without a zone of their own, kept as readings of the PC's clock, are read again on the new one. So is the
+/// `Fired` of a reminder whose alert is up or snoozed, from which its repeats count; they come in real minutes from
+/// the moments that its entry keeps. `Alerted` stays the reading it was, as it does for an alert answered before the
+/// move: it tells which of the occurrence's alerts have rung, and read again on a clock to the west it would fall
+/// before them, so that they rang again when that clock came to them. (A restart within the repeats after a move west
+/// loses those that are left, as only the marks tell them then; the window stays up.) An event's marks stay too, as
+/// its first names the occurrence shown, on a clock that its floating times follow. Each keeps the moment that it meant
+/// where the old clock showed its reading twice: a mark the last time by `now`, a snooze's end the moment that it was
+/// given for, which is kept for the new reading, as the new clock may show that twice too. Gives whether any moved.
 bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to, Instant now)
 {
     const auto read_again = [&](std::optional<DateTime>& time, std::optional<Instant> moment) {
@@ -97,10 +100,8 @@ bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to
         bool changed = read_again(item.snooze_until, moments.snooze_end);
         if (came_back)
             moments.back_from_snooze->snooze_until = *item.snooze_until;
-        if (!item.is_event()) {
-            changed |= read_again(item.alerted, mark_moment(item.alerted));
+        if (!item.is_event())
             changed |= read_again(item.fired, mark_moment(item.fired));
-        }
         if (changed)
             items.mark_alerted(entry);
         moved |= changed;

@@ -182,6 +182,37 @@ TEST(AlertWindow, TellsAReminderAtATimeThatTheClockSkipsAsItComes)
     }
 }
 
+TEST(AlertWindow, StaysThatOfAReminderWhoseTimeRangWhenTheClockComesBeforeIt)
+{
+    // A reminder at 10:00 rings then, or an hour before; then the PC's clock shows an earlier time: it moves west or
+    // is set back. The window of the time itself keeps its snooze, as that alert rang; that of the hour before stays
+    // early until its time comes.
+    struct Case {
+        std::string_view members, to, set_to;
+        bool early;
+    };
+    const Case cases[] = {
+        {"", "UTC", "", false},
+        {"", "America/New_York", "", false},
+        {"", "", "2026-03-03T09:02:00", false},
+        {R"("Alert":60)", "UTC", "", true},
+        {R"("Alert":60)", "Pacific/Chatham", "", false},
+    };
+    for (const auto& each : cases) {
+        AlertRig rig("2026-03-03T08:59:00", "Asia/Kolkata");
+        rig.add_item("2026-03-03T10:00", each.members);
+        rig.set_now(each.members.empty() ? "2026-03-03T10:00:00" : "2026-03-03T09:00:00");
+        EXPECT_EQ(rig.tick(), 1);
+        rig.advance(std::chrono::minutes(2));
+        if (!each.to.empty())
+            rig.desktop().session.zone = std::string(each.to);
+        if (!each.set_to.empty())
+            rig.set_now(each.set_to);
+        rig.tick();
+        EXPECT_EQ(must(rig.answer("alert"))["early"], each.early) << each.members << each.to << each.set_to;
+    }
+}
+
 class AlertingReminder : public testing::Test {
 protected:
     AlertingReminder()

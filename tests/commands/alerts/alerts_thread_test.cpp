@@ -574,6 +574,49 @@ TEST(Alerts, ComeBackInRealTimeAfterThePcsZoneChangesWhileTheyAreUpOrSnoozed)
     }
 }
 
+TEST(Alerts, RingNoAlertAgainThatRangBeforeThePcTravelledWest)
+{
+    // A reminder without a zone rings at 10:00 and is still up, or is snoozed, when the PC moves west, where the
+    // clock shows 10:00 again later (hours later from Chatham to New York). Answered after the move, it rang and
+    // rings no more: the clock coming round to its time again is no new occurrence. A persistent one comes back in
+    // real minutes across the move, and a daily one next rings tomorrow.
+    struct Case {
+        std::string_view members;
+        int answers_at;
+        std::string_view snooze;
+        std::vector<int> pops;
+    };
+    const Case cases[] = {
+        {"", 40, "", {1}},
+        {"", 40, R"("mode":"minutes","amount":"10")", {1, 50}},
+        {R"("Persistent":true,"Again":{"Every":5,"Times":2})", 20, "", {1, 6, 11}},
+        {R"("Repeat":"Daily")", 40, "", {1}},
+    };
+    for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"Asia/Kolkata", "UTC"},
+             {"Pacific/Chatham", "America/New_York"},
+             {"UTC", "America/St_Johns"},
+         }) {
+        for (const auto& each : cases) {
+            AlertRig rig("2026-03-03T09:59:00", std::string(from));
+            rig.add_item("2026-03-03T10:00", each.members);
+            std::vector<int> pops;
+            for (int minute = 0; minute <= 20 * 60; ++minute, rig.advance(1min)) {
+                if (minute == 8)
+                    rig.desktop().session.zone = std::string(to);
+                if (rig.tick() > 0)
+                    pops.push_back(minute);
+                if (minute == each.answers_at && !each.snooze.empty())
+                    must(rig.answer("alert_snooze",
+                                    fmt::format(R"({{{},"hour":"","minute":"","before":false}})", each.snooze)));
+                else if (minute >= each.answers_at && rig.has_window())
+                    must(rig.answer("alert_dismiss"));
+            }
+            EXPECT_EQ(pops, each.pops) << from << " to " << to << " " << each.members << each.snooze;
+        }
+    }
+}
+
 TEST(Alerts, KeepTheirMomentsWhenThePcTravelsAroundAnHourThatItsClockShowsTwice)
 {
     // New York shows 01:00 to 02:00 twice on 1 November 2026: 05:00 to 06:00 UTC, then 06:00 to 07:00. Each alert
