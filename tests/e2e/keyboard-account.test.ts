@@ -208,9 +208,13 @@ test('a new device approved by keys on another that was typing: neither loses it
   expect(searched).toMatch(/^(call mum )+$/);
   await expectFocus(approver, 'Decline');
 
+  // Approve keeps the focus while the new device answers, never passing it to Cancel on the way.
   await approver.press('Tab');
+  const approved = bus.events.length;
   await approver.press('Return');
   await expectFocus(approver, 'The code the new device shows');
+  const focused = bus.events.slice(approved).filter(({ kind }) => kind === 'focus');
+  expect(focused.map(({ name }) => name)).not.toContain('Cancel');
   const code = await until(
     'the code',
     async () => (await settings.text()).match(/\d{3} \d{3}/)?.[0],
