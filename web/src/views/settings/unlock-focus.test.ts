@@ -4,6 +4,7 @@ import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { SettingsView } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
 import { hidePage, settle, showPage } from '../../testing/mounting';
+import { focusSettling, sayAlerts } from '../../shell/spoken-alerts';
 import Sections from './Sections.svelte';
 import { Settings } from './settings.svelte';
 
@@ -90,4 +91,23 @@ test('a new key chosen before the password is typed says, where the focus goes, 
   expect(document.body.textContent).toContain(first);
   expect(description(document.activeElement)).toContain(first);
   expect(description(box)).toBe(first);
+});
+
+test.each([
+  ['starting a new key', 'Start a new key…'],
+  ['using the recovery code', 'Use the recovery code…'],
+])('an error shown is heard once, not again at %s or its Cancel', async (_, chosen) => {
+  const said: string[] = [];
+  const stop = sayAlerts((text) => said.push(text));
+  try {
+    await press('Ask another device');
+    asking.refuse('Another device declined it.');
+    await vi.waitFor(() => expect(said).toEqual(['Another device declined it.']));
+    await press(chosen);
+    await press('Cancel');
+    await new Promise((done) => setTimeout(done, focusSettling * 2));
+    expect(said).toEqual(['Another device declined it.']);
+  } finally {
+    stop();
+  }
 });
