@@ -1,7 +1,7 @@
 import { expect, onTestFinished, test } from 'vitest';
 import { Device } from '../account/world';
 import { expectFocus as expectSeen, tabTo } from './harness/focus';
-import { password, bus, expectFocus, startHeard } from './harness/heard';
+import { password, bus, expectFocus, heardDescription, startHeard } from './harness/heard';
 import { Desktop, onDay, startServer, startTavix, until } from './harness/journey';
 import type { SyncServer } from './harness/server';
 import { AccessibilityBus } from './harness/services';
@@ -99,6 +99,22 @@ test('Enter with a box of the sign-in still empty goes to that box, and the empt
   await main.type('ann@example.org');
   await main.press('Return');
   await expectFocus(main, 'Password');
+});
+
+test("the reset's code box is heard with its hint, and the box's Paste button without it", async () => {
+  const app = await startHeard({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  await tabTo(main, 'Forgot your password?');
+  await main.press('Return');
+  await expectFocus(main, 'Email');
+  await tabTo(main, 'Reset or recovery code');
+  await expectFocus(main, 'Reset or recovery code');
+  const hint = /^Your recovery code \(six groups of four\) sets a new password/;
+  expect(heardDescription()).toMatch(hint);
+  await main.press('Tab');
+  await expectFocus(main, 'Paste');
+  expect(heardDescription()).not.toMatch(hint);
 });
 
 test('devices signed out from the profile by keys: the question takes the focus in its row, and the focus goes on after each answer', async () => {
