@@ -37,6 +37,39 @@ test("with the keys alone in Settings: a label added is heard, and a label's col
   await expectFocus(settings, "Default's colour");
 });
 
+test('with the keys alone in Settings: a label moved by ↑ or ↓ says where it went, and its deletion what it does, the focus going on to its neighbour', async () => {
+  const app = await startHeard({
+    settings: {
+      Labels: [
+        { Id: 3, Name: 'Work', Color: 'sky' },
+        { Id: 4, Name: 'Home', Color: 'teal' },
+      ],
+    },
+  });
+  const settings = await settingsSectionByKeys(app, 'Labels');
+  const told = (from: number) =>
+    bus.events.slice(from).filter(({ kind }) => kind === 'notification');
+  await tabTo(settings, 'Move Work');
+  for (const [key, place] of [
+    ['Down', '3 of 3'],
+    ['Up', '2 of 3'],
+  ]) {
+    const heard = bus.events.length;
+    await settings.press(key);
+    await until(`the move ${key} heard`, () =>
+      told(heard).some(({ name }) => name === `“Work” moved: ${place}`),
+    );
+    await expectFocus(settings, 'Move Work');
+  }
+  await tabTo(settings, 'Delete Home', true);
+  await settings.press('Return');
+  await expectFocus(settings, 'Cancel');
+  expect(heardDescription()).toBe('Its reminders and events go back to Default');
+  await settings.press('Tab');
+  await settings.press('Return');
+  await expectFocus(settings, "Work's colour");
+});
+
 test('with the keys alone in Settings: a calendar subscribed to is heard, and the focus stays in its box', async () => {
   const start = onDay(1, '10:00').replace(/[-:]/g, '');
   const file = ['BEGIN:VCALENDAR', 'X-WR-CALNAME:Fixtures', 'BEGIN:VEVENT', 'UID:1'];

@@ -19,7 +19,8 @@ export const nameOf = (control: Element) =>
  * control that tells where in the window the person is (a side bar's current section).
  */
 export function keptPlace(control: Element, name?: string): () => Promise<void> {
-  const row = control.closest('.row') ?? control.parentElement;
+  // A row may stand in a holder of its own, as one that can be dragged: the holders are the rows.
+  const row = control.closest('[data-row]') ?? control.closest('.row') ?? control.parentElement;
   const rows = row?.parentElement;
   const index = rows && row ? [...rows.children].indexOf(row) : -1;
   const around = rows?.closest('section') ?? rows?.parentElement;

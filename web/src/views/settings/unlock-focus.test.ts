@@ -3,6 +3,7 @@ import '../../testing/webview';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { SettingsView } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
+import { description, nameOf, press } from '../../testing/controls';
 import { hidePage, settle, showPage } from '../../testing/mounting';
 import { focusSettling, sayAlerts } from '../../shell/spoken-alerts';
 import Sections from './Sections.svelte';
@@ -38,23 +39,6 @@ beforeEach(async () => {
   await settle();
 });
 afterEach(hidePage);
-
-const nameOf = (element: Element | null) =>
-  element?.getAttribute('aria-label') ?? element?.textContent?.trim();
-
-function press(name: string): Promise<void> {
-  const button = [...document.querySelectorAll('button')].find((found) => nameOf(found) === name);
-  if (!button) throw new Error(`no button "${name}"`);
-  button.focus();
-  button.click();
-  return settle();
-}
-
-const description = (element: Element | null) =>
-  (element?.getAttribute('aria-describedby') ?? '')
-    .split(' ')
-    .map((id) => document.getElementById(id)?.textContent?.trim())
-    .join(' ');
 
 test.each([
   ['starting a new key', 'Start a new key…', 'Cancel'],
