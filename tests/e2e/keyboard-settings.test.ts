@@ -70,11 +70,15 @@ test('with the keys alone in Settings: a label moved by ↑ or ↓ says where it
   await expectFocus(settings, "Work's colour");
 });
 
-test('with the keys alone in Settings: a calendar subscribed to is heard, and the focus stays in its box', async () => {
+test('with the keys alone in Settings: a calendar subscribed to is heard, the focus stays in its box, and each failed fetch is heard', async () => {
   const start = onDay(1, '10:00').replace(/[-:]/g, '');
   const file = ['BEGIN:VCALENDAR', 'X-WR-CALNAME:Fixtures', 'BEGIN:VEVENT', 'UID:1'];
   file.push('SUMMARY:Cup final', `DTSTART:${start}Z`, 'END:VEVENT', 'END:VCALENDAR');
-  const feed = createServer((_, response) => response.end(file.join('\r\n')));
+  let failing = false;
+  const feed = createServer((_, response) => {
+    response.statusCode = failing ? 500 : 200;
+    response.end(failing ? 'down' : file.join('\r\n'));
+  });
   await new Promise<void>((listening) => feed.listen(0, '127.0.0.1', listening));
   onTestFinished(() => void feed.close());
   const app = await startHeard();
@@ -95,6 +99,18 @@ test('with the keys alone in Settings: a calendar subscribed to is heard, and th
   );
   // The button stays disabled with the box emptied: the focus is not left on the page.
   await expectFocus(settings, 'Calendar address');
+
+  // A second failure in the same words is heard as the first.
+  failing = true;
+  await tabTo(settings, 'Fetch Fixtures now', true);
+  const failure = "Couldn't fetch Fixtures: the server answered 500 Internal Server Error.";
+  const failures = () =>
+    bus.events.filter(({ kind, name }) => kind === 'notification' && name === failure);
+  for (const times of [1, 2]) {
+    await settings.press('Return');
+    await until(`failure ${times} heard`, () => failures().length === times);
+    await expectFocus(settings, 'Fetch Fixtures now');
+  }
 });
 
 test("Settings' error line is heard once as it shows, not again as the person goes from section to section", async () => {

@@ -1,3 +1,4 @@
+import { tick } from 'svelte';
 import {
   backend,
   errorText,
@@ -73,6 +74,12 @@ export class Settings {
   /** Runs an action and answers whether it went through; its failure goes to the error line. */
   async attempt(action: () => Promise<unknown>): Promise<boolean> {
     this.#fetchFailed = null;
+    // A failure in the same words as the last, as a second Fetch now of a calendar that is down,
+    // would change nothing on the page, and so be neither seen nor heard: the line goes first.
+    if (this.error) {
+      this.error = '';
+      await tick();
+    }
     try {
       await action();
       this.error = '';
