@@ -4,6 +4,7 @@ import { flushSync } from 'svelte';
 import { afterEach, expect, test } from 'vitest';
 import type { SettingsView, SubscribedCalendar } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
+import { buttonNamed, description, nameOf, press } from '../../testing/controls';
 import { hidePage, settle, showPage } from '../../testing/mounting';
 import Sections from './Sections.svelte';
 import { Settings } from './settings.svelte';
@@ -67,4 +68,16 @@ test.each([
     expect(settings.error).toBe("Couldn't subscribe: the address answered 404.");
     expect(document.activeElement).toBe(from === 'box' ? box : button);
   }
+});
+
+test('the question of unsubscribing says at each button which calendar it is about', async () => {
+  const view = { own: [], ownLabels: {} } as unknown as SettingsView;
+  fakeCommands({ settings: () => view, calendars: () => [holidays] });
+  const settings = new Settings(view, [holidays], async () => undefined);
+  showPage(Sections, { settings, current: 'calendars', shares: null });
+  await settle();
+  await press('Unsubscribe from Holidays');
+  expect(nameOf(document.activeElement)).toBe('Cancel');
+  for (const name of ['Cancel', 'Unsubscribe'])
+    expect(description(buttonNamed(name))).toBe('Unsubscribe from Holidays');
 });
