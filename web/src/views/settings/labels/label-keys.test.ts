@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 import '../../../testing/webview';
-import { afterEach, beforeEach, expect, test } from 'vitest';
+import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { Label, SettingsView } from '../../../bridge';
 import { fakeHost } from '../../../testing/fake-host';
 import { buttonNamed, description, nameOf, press } from '../../../testing/controls';
 import { hidePage, settle, showPage } from '../../../testing/mounting';
+import { sayAlerts } from '../../../shell/spoken-alerts';
 import Sections from '../Sections.svelte';
 import { Settings } from '../settings.svelte';
 
@@ -28,6 +29,8 @@ beforeEach(async () => {
       return (labels = (args.ids as number[]).map((id) => labels.find(({ Id }) => Id === id)!));
     if (command === 'delete_label') return (labels = labels.filter(({ Id }) => Id !== args.id));
     if (command === 'settings') return { badgeLabels: [] };
+    if (command === 'add_label')
+      return Promise.reject(`There's a label named “${args.name}” already.`);
     return null;
   });
   const view = { own: [], ownLabels: {}, labels, account: '', token: '', key: '' };
@@ -70,4 +73,22 @@ test.each([
   await press('Delete');
   await settle();
   expect(nameOf(document.activeElement)).toBe(then);
+});
+
+test('a refusal in the same words as the last is heard again', async () => {
+  const stop = sayAlerts((text) => said.push(text));
+  try {
+    const box = document.querySelector<HTMLInputElement>('input[aria-label="New label\'s name"]')!;
+    box.focus();
+    box.value = 'Work';
+    box.dispatchEvent(new InputEvent('input', { bubbles: true }));
+    await settle();
+    for (const times of [1, 2]) {
+      box.form!.requestSubmit();
+      await vi.waitFor(() => expect(said).toHaveLength(times));
+    }
+    expect(said).toEqual(Array(2).fill("There's a label named “Work” already."));
+  } finally {
+    stop();
+  }
 });
