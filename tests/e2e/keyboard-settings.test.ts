@@ -70,7 +70,7 @@ test('with the keys alone in Settings: a label moved by ↑ or ↓ says where it
   await expectFocus(settings, "Work's colour");
 });
 
-test('with the keys alone in Settings: a calendar subscribed to is heard, the focus stays in its box, and each failed fetch is heard', async () => {
+test('with the keys alone in Settings: a calendar subscribed to is heard, the focus stays in its box, and each fetch by Fetch now is heard', async () => {
   const start = onDay(1, '10:00').replace(/[-:]/g, '');
   const file = ['BEGIN:VCALENDAR', 'X-WR-CALNAME:Fixtures', 'BEGIN:VEVENT', 'UID:1'];
   file.push('SUMMARY:Cup final', `DTSTART:${start}Z`, 'END:VEVENT', 'END:VCALENDAR');
@@ -100,9 +100,19 @@ test('with the keys alone in Settings: a calendar subscribed to is heard, the fo
   // The button stays disabled with the box emptied: the focus is not left on the page.
   await expectFocus(settings, 'Calendar address');
 
-  // A second failure in the same words is heard as the first.
-  failing = true;
+  // A fetch is heard with what the row now tells, and a second failure in the same words as the first.
   await tabTo(settings, 'Fetch Fixtures now', true);
+  const fetched = bus.events.length;
+  await settings.press('Return');
+  await until('the fetch heard', () =>
+    bus.events
+      .slice(fetched)
+      .some(
+        ({ kind, name }) =>
+          kind === 'notification' && name.startsWith('Fixtures: 1 event · fetched today at '),
+      ),
+  );
+  failing = true;
   const failure = "Couldn't fetch Fixtures: the server answered 500 Internal Server Error.";
   const failures = () =>
     bus.events.filter(({ kind, name }) => kind === 'notification' && name === failure);

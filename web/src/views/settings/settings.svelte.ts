@@ -65,10 +65,15 @@ export class Settings {
     }
   }
 
-  /** Fetch now, whose failure shows in the error line until that calendar is fetched. */
-  async fetchCalendar(id: number): Promise<void> {
-    if (!(await this.attempt(() => backend.fetchCalendar(id)))) this.#fetchFailed = id;
+  /**
+   * Fetch now, whose failure shows in the error line until that calendar is fetched. Answers
+   * whether it was fetched.
+   */
+  async fetchCalendar(id: number): Promise<boolean> {
+    const fetched = await this.attempt(() => backend.fetchCalendar(id));
+    if (!fetched) this.#fetchFailed = id;
     await this.reloadCalendars();
+    return fetched;
   }
 
   /** Runs an action and answers whether it went through; its failure goes to the error line. */

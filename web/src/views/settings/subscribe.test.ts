@@ -105,3 +105,21 @@ test('each import is heard with its summary, the second in the same words as the
     stop();
   }
 });
+
+test('a calendar fetched by Fetch now is heard with what its row now tells', async () => {
+  const view = { own: [], ownLabels: {} } as unknown as SettingsView;
+  const said: string[] = [];
+  fakeCommands({
+    settings: () => view,
+    calendars: () => [holidays],
+    fetch_calendar: () => null,
+    'plugin:announce': ({ text }) => void said.push(text),
+  });
+  const settings = new Settings(view, [holidays], async () => undefined);
+  showPage(Sections, { settings, current: 'calendars', shares: null });
+  await settle();
+  await press('Fetch Holidays now');
+  await vi.waitFor(() =>
+    expect(said).toEqual(['Holidays: 12 events · fetched today 20:40 · hourly']),
+  );
+});
