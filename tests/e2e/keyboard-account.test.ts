@@ -283,4 +283,7 @@ test('a new device approved by keys on another that was typing: neither loses it
   await approver.press('Return');
   await expectFocus(approver, 'OK');
   await locked.waitForText(tea.Title);
+  // Unlocked, the asking device hands the focus to the row that took the step's place.
+  await expectSeen(settings, 'Sync now');
+  await until('Sync now heard', () => asking.heardFocus()?.name === 'Sync now');
 });

@@ -13,14 +13,20 @@ import { Settings } from './settings.svelte';
 // the focus goes to the step's own button, and back to the one that chose it once the step goes,
 // so that a person at a screen reader hears where they are, and the next Tab doesn't start at the top.
 
-const asking = vi.hoisted(() => ({ refuse: (_reason: string) => {} }));
+const asking = vi.hoisted(() => ({ refuse: (_reason: string) => {}, grant: () => {} }));
+/** What the program answers `settings` with: once unlocked, with the key. */
+let view: Record<string, unknown>;
 
 vi.mock('../../account', async (original) => ({
   ...(await original<typeof import('../../account')>()),
   isLockedByReset: () => true,
   askAnotherDevice: (_account: unknown, _password: string, _show: unknown, signal: AbortSignal) =>
-    new Promise<void>((_, reject) => {
+    new Promise<void>((resolve, reject) => {
       asking.refuse = (reason) => reject(new Error(reason));
+      asking.grant = () => {
+        view = { ...view, key: 'the key' };
+        resolve();
+      };
       signal.addEventListener('abort', () => reject(new Error('aborted')));
     }),
 }));
@@ -28,7 +34,7 @@ vi.mock('../../account', async (original) => ({
 Element.prototype.checkVisibility ??= () => true;
 
 beforeEach(async () => {
-  const view = { own: [], ownLabels: {}, account: 'ann@example.org', token: 't', key: '' };
+  view = { own: [], ownLabels: {}, account: 'ann@example.org', token: 't', key: '' };
   fakeCommands({ settings: () => view });
   const settings = new Settings(view as unknown as SettingsView, [], async () => undefined);
   showPage(Sections, { settings, current: 'sync', shares: null });
@@ -63,6 +69,12 @@ test('an ask that fails gives the focus back to the button that asked', async ()
   await settle();
   expect(document.body.textContent).toContain('Another device declined it.');
   expect(nameOf(document.activeElement)).toBe('Ask another device');
+});
+
+test('an ask that another device approves gives the focus to Sync now, in the row that took its place', async () => {
+  await press('Ask another device');
+  asking.grant();
+  await vi.waitFor(() => expect(nameOf(document.activeElement)).toBe('Sync now'));
 });
 
 test('a new key chosen before the password is typed says, where the focus goes, that the password comes first', async () => {
