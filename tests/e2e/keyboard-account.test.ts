@@ -1,8 +1,9 @@
 import { expect, onTestFinished, test } from 'vitest';
 import { Device } from '../account/world';
 import { expectFocus as expectSeen, tabTo } from './harness/focus';
-import { password, bus, expectFocus, startHeard } from './harness/heard';
+import { password, bus, expectFocus, heardDescription, startHeard } from './harness/heard';
 import { Desktop, onDay, startServer, startTavix, until } from './harness/journey';
+import type { SyncServer } from './harness/server';
 import { AccessibilityBus } from './harness/services';
 import { signUpAndSync } from './harness/sign-up';
 
@@ -100,6 +101,22 @@ test('Enter with a box of the sign-in still empty goes to that box, and the empt
   await expectFocus(main, 'Password');
 });
 
+test("the reset's code box is heard with its hint, and the box's Paste button without it", async () => {
+  const app = await startHeard({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  await tabTo(main, 'Forgot your password?');
+  await main.press('Return');
+  await expectFocus(main, 'Email');
+  await tabTo(main, 'Reset or recovery code');
+  await expectFocus(main, 'Reset or recovery code');
+  const hint = /^Your recovery code \(six groups of four\) sets a new password/;
+  expect(heardDescription()).toMatch(hint);
+  await main.press('Tab');
+  await expectFocus(main, 'Paste');
+  expect(heardDescription()).not.toMatch(hint);
+});
+
 test('devices signed out from the profile by keys: the question takes the focus in its row, and the focus goes on after each answer', async () => {
   const server = await startServer({ mail: false });
   const app = await startHeard({ server });
@@ -150,14 +167,13 @@ test('devices signed out from the profile by keys: the question takes the focus 
   await expectFocus(profile, /^More for /);
 });
 
-test('a new device approved by keys on another that was typing: neither loses its place, and each wrong code is heard', async () => {
-  const server = await startServer({ mail: false });
-  const tea = { Title: 'Tea with Marguerite', Due: onDay(1, '16:00') };
-  const app = await startHeard({ server, items: [tea] });
-  const approver = await signUpAndSync(app, 'ann@example.org', password);
-  const newPassword = 'another staple entirely';
+const resetPassword = 'another staple entirely';
 
-  // The new device, on a desktop of its own, set a new password with a reset code.
+/**
+ * A second device, on a desktop of its own, that set a new password with a reset code, and so is
+ * signed in with sync locked: its Settings are open at Sync, where its password failed to unlock it.
+ */
+async function lockedByReset(server: SyncServer) {
   const desktop = await Desktop.start();
   const asking = await AccessibilityBus.start(desktop);
   const laptop = await startTavix({
@@ -171,8 +187,8 @@ test('a new device approved by keys on another that was typing: neither loses it
   const boxes = {
     email: 'ann@example.org',
     code: server.resetCode('ann@example.org'),
-    password: newPassword,
-    'password-again': newPassword,
+    password: resetPassword,
+    'password-again': resetPassword,
   };
   for (const [name, text] of Object.entries(boxes))
     await locked.fill(`input[name="${name}"]`, text);
@@ -181,12 +197,46 @@ test('a new device approved by keys on another that was typing: neither loses it
   await locked.invoke('open_settings');
   const settings = await laptop.window('settings');
   await settings.click({ text: 'Sync', within: 'nav' });
-  await settings.fill({ text: 'Password', is: 'input' }, newPassword);
+  await settings.fill({ text: 'Password', is: 'input' }, resetPassword);
   await settings.press('Return');
   await settings.waitForText("Your password doesn't open the account's key");
+  return { asking, locked, settings };
+}
+
+test('a device locked by a reset, by keys: each other way to unlock takes the focus to its step and back, in view, and the error is heard once', async () => {
+  const server = await startServer({ mail: false });
+  await signUpAndSync(await startHeard({ server }), 'ann@example.org', password);
+  const { asking, settings } = await lockedByReset(server);
+  const told = () => asking.events.filter(({ kind }) => kind === 'notification');
+  const error = /^Your password doesn't open the account's key/;
+  await until('the error heard', () => told().some(({ name }) => error.test(name)));
+  for (const [chosen, step] of [
+    ['Use the recovery code…', 'Recovery code'],
+    ['Start a new key…', 'Cancel'],
+    ['Ask another device', 'Cancel'],
+  ]) {
+    await tabTo(settings, chosen);
+    await settings.press('Return');
+    await expectSeen(settings, step);
+    await until(`${step} heard`, () => asking.heardFocus()?.name === step);
+    if (step !== 'Cancel') await tabTo(settings, 'Cancel');
+    await settings.press('Return');
+    await expectSeen(settings, chosen);
+    await until(`${chosen} heard`, () => asking.heardFocus()?.name === chosen);
+  }
+  await new Promise((done) => setTimeout(done, 1000));
+  expect(told().filter(({ name }) => error.test(name))).toHaveLength(1);
+});
+
+test('a new device approved by keys on another that was typing: neither loses its place, and each wrong code is heard', async () => {
+  const server = await startServer({ mail: false });
+  const tea = { Title: 'Tea with Marguerite', Due: onDay(1, '16:00') };
+  const app = await startHeard({ server, items: [tea] });
+  const approver = await signUpAndSync(app, 'ann@example.org', password);
+  const { asking, locked, settings } = await lockedByReset(server);
   await approver.waitForText('Signed out by the server: sign in again.');
   await approver.fill('input[name="email"]', 'ann@example.org');
-  await approver.fill('input[name="password"]', newPassword);
+  await approver.fill('input[name="password"]', resetPassword);
   await approver.press('Return');
   await approver.click({ text: 'Sign in', within: 'dialog[open]' });
   await approver.waitForText(tea.Title);
@@ -208,9 +258,13 @@ test('a new device approved by keys on another that was typing: neither loses it
   expect(searched).toMatch(/^(call mum )+$/);
   await expectFocus(approver, 'Decline');
 
+  // Approve keeps the focus while the new device answers, never passing it to Cancel on the way.
   await approver.press('Tab');
+  const approved = bus.events.length;
   await approver.press('Return');
   await expectFocus(approver, 'The code the new device shows');
+  const focused = bus.events.slice(approved).filter(({ kind }) => kind === 'focus');
+  expect(focused.map(({ name }) => name)).not.toContain('Cancel');
   const code = await until(
     'the code',
     async () => (await settings.text()).match(/\d{3} \d{3}/)?.[0],
@@ -229,4 +283,7 @@ test('a new device approved by keys on another that was typing: neither loses it
   await approver.press('Return');
   await expectFocus(approver, 'OK');
   await locked.waitForText(tea.Title);
+  // Unlocked, the asking device hands the focus to the row that took the step's place.
+  await expectSeen(settings, 'Sync now');
+  await until('Sync now heard', () => asking.heardFocus()?.name === 'Sync now');
 });

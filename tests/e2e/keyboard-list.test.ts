@@ -162,6 +162,26 @@ test('a row marked done by its own button hands the focus to the row in its plac
   expect(heard.filter(({ selected }) => selected === false)).toEqual([]);
 });
 
+test('"Show more" by keys hands the focus to the first row that it brought, heard with its place', async () => {
+  const app = await startHeard({
+    settings: { LaterDays: 40 },
+    items: [
+      { Title: 'Tea', Due: onDay(1, '09:00') },
+      { Title: 'Far one', Due: onDay(60, '09:00') },
+      { Title: 'Further one', Due: onDay(90, '09:00') },
+    ],
+  });
+  await app.desktop.run('xdotool', 'mousemove', 0, 0);
+  const main = await app.window('main');
+  await tabTo(main, 'Show 2 more');
+  await main.press('Return');
+  await expectFocus(main, /^Reminders and events: Far one,/);
+  await until(
+    'its place heard',
+    () => bus.events.findLast(({ kind }) => kind === 'descendant')?.place === '2 of 3',
+  );
+});
+
 test("a row tells a screen reader its place among all the List's rows, the headings and the rows not drawn left out", async () => {
   // More rows than the List draws at once, under two headings.
   const items = Array.from({ length: 40 }, (_, index) => ({

@@ -37,11 +37,48 @@ test("with the keys alone in Settings: a label added is heard, and a label's col
   await expectFocus(settings, "Default's colour");
 });
 
-test('with the keys alone in Settings: a calendar subscribed to is heard, and the focus stays in its box', async () => {
+test('with the keys alone in Settings: a label moved by ↑ or ↓ says where it went, and its deletion what it does, the focus going on to its neighbour', async () => {
+  const app = await startHeard({
+    settings: {
+      Labels: [
+        { Id: 3, Name: 'Work', Color: 'sky' },
+        { Id: 4, Name: 'Home', Color: 'teal' },
+      ],
+    },
+  });
+  const settings = await settingsSectionByKeys(app, 'Labels');
+  const told = (from: number) =>
+    bus.events.slice(from).filter(({ kind }) => kind === 'notification');
+  await tabTo(settings, 'Move Work');
+  for (const [key, place] of [
+    ['Down', '3 of 3'],
+    ['Up', '2 of 3'],
+  ]) {
+    const heard = bus.events.length;
+    await settings.press(key);
+    await until(`the move ${key} heard`, () =>
+      told(heard).some(({ name }) => name === `“Work” moved: ${place}`),
+    );
+    await expectFocus(settings, 'Move Work');
+  }
+  await tabTo(settings, 'Delete Home', true);
+  await settings.press('Return');
+  await expectFocus(settings, 'Cancel');
+  expect(heardDescription()).toBe('Its reminders and events go back to Default');
+  await settings.press('Tab');
+  await settings.press('Return');
+  await expectFocus(settings, "Work's colour");
+});
+
+test('with the keys alone in Settings: a calendar subscribed to is heard, the focus stays in its box, and each fetch by Fetch now is heard', async () => {
   const start = onDay(1, '10:00').replace(/[-:]/g, '');
   const file = ['BEGIN:VCALENDAR', 'X-WR-CALNAME:Fixtures', 'BEGIN:VEVENT', 'UID:1'];
   file.push('SUMMARY:Cup final', `DTSTART:${start}Z`, 'END:VEVENT', 'END:VCALENDAR');
-  const feed = createServer((_, response) => response.end(file.join('\r\n')));
+  let failing = false;
+  const feed = createServer((_, response) => {
+    response.statusCode = failing ? 500 : 200;
+    response.end(failing ? 'down' : file.join('\r\n'));
+  });
   await new Promise<void>((listening) => feed.listen(0, '127.0.0.1', listening));
   onTestFinished(() => void feed.close());
   const app = await startHeard();
@@ -62,6 +99,28 @@ test('with the keys alone in Settings: a calendar subscribed to is heard, and th
   );
   // The button stays disabled with the box emptied: the focus is not left on the page.
   await expectFocus(settings, 'Calendar address');
+
+  // A fetch is heard with what the row now tells, and a second failure in the same words as the first.
+  await tabTo(settings, 'Fetch Fixtures now', true);
+  const fetched = bus.events.length;
+  await settings.press('Return');
+  await until('the fetch heard', () =>
+    bus.events
+      .slice(fetched)
+      .some(
+        ({ kind, name }) =>
+          kind === 'notification' && name.startsWith('Fixtures: 1 event · fetched today at '),
+      ),
+  );
+  failing = true;
+  const failure = "Couldn't fetch Fixtures: the server answered 500 Internal Server Error.";
+  const failures = () =>
+    bus.events.filter(({ kind, name }) => kind === 'notification' && name === failure);
+  for (const times of [1, 2]) {
+    await settings.press('Return');
+    await until(`failure ${times} heard`, () => failures().length === times);
+    await expectFocus(settings, 'Fetch Fixtures now');
+  }
 });
 
 test("Settings' error line is heard once as it shows, not again as the person goes from section to section", async () => {

@@ -2,10 +2,11 @@
 import { expect, test } from 'vitest';
 import { describedByHint } from './hint-links';
 
-test('a hint describes the controls of its row, and none of the choices that one of them opens', async () => {
+test("a hint describes the controls of its row, and none of the choices that one of them opens, nor a box's own buttons", async () => {
   const row = document.body.appendChild(document.createElement('div'));
   row.innerHTML = `
     <p id="hint">Every text in Tavix</p>
+    <span class="field"><input aria-label="Code"><span class="trailing"><button aria-label="Paste"></button></span></span>
     <button role="combobox" aria-label="Language"></button>
     <div role="radiogroup"><button role="radio">Light</button></div>
     <div role="menu"><button role="menuitem">Rename</button></div>`;
@@ -21,7 +22,9 @@ test('a hint describes the controls of its row, and none of the choices that one
       button.textContent || button.getAttribute('aria-label'),
       button.getAttribute('aria-describedby'),
     ]);
+  expect(row.querySelector('input')?.getAttribute('aria-describedby')).toBe('hint');
   expect(described()).toEqual([
+    ['Paste', null],
     ['Language', 'hint'],
     ['Light', 'hint'],
     ['Rename', null],

@@ -9,14 +9,20 @@ const controls =
 /** The lists of choices that a control opens: the hint tells of the control, not of each choice. */
 const choices = '[role="listbox"], [role="menu"]';
 
+/**
+ * A box's own buttons, as its Paste: the hint tells of the box, heard there, and the next Tab would
+ * read it all again at the button.
+ */
+const boxParts = '.field > .trailing';
+
 /** Marks the descriptions that this link gave, so that it takes back only its own. */
 const linked = 'data-hinted';
 
 /**
  * Links every control inside the element, those that come later too, to the hint of this id, so
  * that a screen reader reads the hint as it comes to the control. A control that has a description
- * of its own keeps it, and the choices of a list that a control opens get none, or a reader would
- * say the hint again at each of them.
+ * of its own keeps it, and the choices of a list that a control opens and a box's own buttons get
+ * none, or a reader would say the hint again at each of them.
  */
 export function describedByHint(id: string | undefined): Attachment<HTMLElement> {
   return (element) => {
@@ -45,6 +51,7 @@ export function describedByHint(id: string | undefined): Attachment<HTMLElement>
     const link = () => {
       for (const control of element.querySelectorAll(controls)) {
         if (control.hasAttribute('aria-describedby') || isChoice(element, control)) continue;
+        if (control.closest(boxParts)) continue;
         control.setAttribute('aria-describedby', id);
         control.setAttribute(linked, '');
         if (linkedNow.size === 0) void drawn().then(heardAnew);

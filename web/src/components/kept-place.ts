@@ -20,13 +20,25 @@ export const nameOf = (control: Element) =>
  */
 export function keptPlace(control: Element, name?: string): () => Promise<void> {
   const row = control.closest('.row') ?? control.parentElement;
-  const rows = row?.parentElement;
-  const index = rows && row ? [...rows.children].indexOf(row) : -1;
-  const around = rows?.closest('section') ?? rows?.parentElement;
+  const around = row?.parentElement?.closest('section') ?? row?.parentElement?.parentElement;
+  // The lists that hold the row's place, its own first and then those around it. An answer may take
+  // the list away with the row, as a step that gives way to another row does, or a label's row in a
+  // holder of its own: the place is kept in the nearest list that stays.
+  const places: { rows: Element; index: number }[] = [];
+  for (
+    let inner = row, rows = row?.parentElement;
+    inner && rows;
+    [inner, rows] = [rows, rows.parentElement]
+  ) {
+    places.push({ rows, index: [...rows.children].indexOf(inner) });
+    if (rows === around) break;
+  }
   return async () => {
     await tick();
-    if (!rows || !focusLost()) return;
-    const shown = (scope: Element | undefined) =>
+    const place = places.find(({ rows }) => rows.isConnected);
+    if (!place || !focusLost()) return;
+    const { rows, index } = place;
+    const shown = (scope: Element | null | undefined) =>
       [...(scope?.querySelectorAll<HTMLElement>(controls) ?? [])].filter((found) =>
         found.checkVisibility(),
       );
@@ -35,7 +47,7 @@ export function keptPlace(control: Element, name?: string): () => Promise<void> 
     const next =
       inOrder.find((found) => name !== undefined && nameOf(found) === name) ??
       inOrder[0] ??
-      shown(around ?? undefined).find((found) => !rows.contains(found));
+      shown(rows.closest('section') ?? rows.parentElement).find((found) => !rows.contains(found));
     (next ?? document.querySelector<HTMLElement>('[aria-current="page"]'))?.focus();
   };
 }

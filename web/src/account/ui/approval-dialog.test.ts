@@ -80,13 +80,24 @@ async function press(name: string): Promise<void> {
   await waitForTheFocus();
 }
 
-test('once approved, the wait for the new device is heard once, with what the dialog shows', async () => {
-  // The new device has not answered yet.
-  const said = await openAsked(() => new Promise(() => {}));
+test('once approved, the focus stays on Approve while the new device is waited for, which is heard once, and goes on to the code box', async () => {
+  let answer: (answered: unknown) => void = () => {};
+  let answers = 0;
+  const said = await openAsked(() => {
+    answers += 1;
+    return new Promise((done) => (answer = done));
+  });
   await press('Approve');
-  expect(said).toEqual([
-    expect.stringMatching(/^Approve a new device\? .* Waiting for the new device…$/),
-  ]);
+  expect(said).toEqual(['Waiting for the new device…']);
+  // Not on Cancel, where a second press would decline the ask; pressed again it sends nothing more.
+  expect(document.activeElement).toBe(button('Approve'));
+  expect(button('Approve').getAttribute('aria-disabled')).toBe('true');
+  await press('Approve');
+  expect(answers).toBe(1);
+  expect(document.querySelector('dialog')?.open).toBe(true);
+  answer({});
+  await vi.waitFor(() => expect(document.activeElement?.tagName).toBe('INPUT'), 5000);
+  expect(said).toEqual(['Waiting for the new device…']);
 });
 
 test('each wrong code is heard, the second as the first', async () => {

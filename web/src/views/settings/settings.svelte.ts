@@ -1,3 +1,4 @@
+import { tick } from 'svelte';
 import {
   backend,
   errorText,
@@ -64,15 +65,26 @@ export class Settings {
     }
   }
 
-  /** Fetch now, whose failure shows in the error line until that calendar is fetched. */
-  async fetchCalendar(id: number): Promise<void> {
-    if (!(await this.attempt(() => backend.fetchCalendar(id)))) this.#fetchFailed = id;
+  /**
+   * Fetch now, whose failure shows in the error line until that calendar is fetched. Answers
+   * whether it was fetched.
+   */
+  async fetchCalendar(id: number): Promise<boolean> {
+    const fetched = await this.attempt(() => backend.fetchCalendar(id));
+    if (!fetched) this.#fetchFailed = id;
     await this.reloadCalendars();
+    return fetched;
   }
 
   /** Runs an action and answers whether it went through; its failure goes to the error line. */
   async attempt(action: () => Promise<unknown>): Promise<boolean> {
     this.#fetchFailed = null;
+    // A failure in the same words as the last, as a second Fetch now of a calendar that is down,
+    // would change nothing on the page, and so be neither seen nor heard: the line goes first.
+    if (this.error) {
+      this.error = '';
+      await tick();
+    }
     try {
       await action();
       this.error = '';

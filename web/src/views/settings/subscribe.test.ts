@@ -1,10 +1,12 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
 import { flushSync } from 'svelte';
-import { afterEach, expect, test } from 'vitest';
+import { afterEach, expect, test, vi } from 'vitest';
 import type { SettingsView, SubscribedCalendar } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
+import { buttonNamed, description, nameOf, press } from '../../testing/controls';
 import { hidePage, settle, showPage } from '../../testing/mounting';
+import { sayAlerts } from '../../shell/spoken-alerts';
 import Sections from './Sections.svelte';
 import { Settings } from './settings.svelte';
 
@@ -67,4 +69,57 @@ test.each([
     expect(settings.error).toBe("Couldn't subscribe: the address answered 404.");
     expect(document.activeElement).toBe(from === 'box' ? box : button);
   }
+});
+
+test('the question of unsubscribing says at each button which calendar it is about', async () => {
+  const view = { own: [], ownLabels: {} } as unknown as SettingsView;
+  fakeCommands({ settings: () => view, calendars: () => [holidays] });
+  const settings = new Settings(view, [holidays], async () => undefined);
+  showPage(Sections, { settings, current: 'calendars', shares: null });
+  await settle();
+  await press('Unsubscribe from Holidays');
+  expect(nameOf(document.activeElement)).toBe('Cancel');
+  for (const name of ['Cancel', 'Unsubscribe'])
+    expect(description(buttonNamed(name))).toBe('Unsubscribe from Holidays');
+});
+
+test('each import is heard with its summary, the second in the same words as the first', async () => {
+  const view = { own: [], ownLabels: {} } as unknown as SettingsView;
+  fakeCommands({
+    settings: () => view,
+    calendars: () => [],
+    import_ics: () => '1 event imported.',
+  });
+  const settings = new Settings(view, [], async () => undefined);
+  showPage(Sections, { settings, current: 'calendars', shares: null });
+  const said: string[] = [];
+  const stop = sayAlerts((text) => said.push(text));
+  try {
+    await settle();
+    for (const times of [1, 2]) {
+      await press('Import…');
+      await vi.waitFor(() => expect(said).toHaveLength(times));
+    }
+    expect(said).toEqual(['1 event imported.', '1 event imported.']);
+  } finally {
+    stop();
+  }
+});
+
+test('a calendar fetched by Fetch now is heard with what its row now tells', async () => {
+  const view = { own: [], ownLabels: {} } as unknown as SettingsView;
+  const said: string[] = [];
+  fakeCommands({
+    settings: () => view,
+    calendars: () => [holidays],
+    fetch_calendar: () => null,
+    'plugin:announce': ({ text }) => void said.push(text),
+  });
+  const settings = new Settings(view, [holidays], async () => undefined);
+  showPage(Sections, { settings, current: 'calendars', shares: null });
+  await settle();
+  await press('Fetch Holidays now');
+  await vi.waitFor(() =>
+    expect(said).toEqual(['Holidays: 12 events · fetched today 20:40 · hourly']),
+  );
 });

@@ -3,7 +3,9 @@ import '../../testing/webview';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { SettingsView } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
+import { description, nameOf, press } from '../../testing/controls';
 import { hidePage, settle, showPage } from '../../testing/mounting';
+import { focusSettling, sayAlerts } from '../../shell/spoken-alerts';
 import Sections from './Sections.svelte';
 import { Settings } from './settings.svelte';
 
@@ -11,14 +13,20 @@ import { Settings } from './settings.svelte';
 // the focus goes to the step's own button, and back to the one that chose it once the step goes,
 // so that a person at a screen reader hears where they are, and the next Tab doesn't start at the top.
 
-const asking = vi.hoisted(() => ({ refuse: (_reason: string) => {} }));
+const asking = vi.hoisted(() => ({ refuse: (_reason: string) => {}, grant: () => {} }));
+/** What the program answers `settings` with: once unlocked, with the key. */
+let view: Record<string, unknown>;
 
 vi.mock('../../account', async (original) => ({
   ...(await original<typeof import('../../account')>()),
   isLockedByReset: () => true,
   askAnotherDevice: (_account: unknown, _password: string, _show: unknown, signal: AbortSignal) =>
-    new Promise<void>((_, reject) => {
+    new Promise<void>((resolve, reject) => {
       asking.refuse = (reason) => reject(new Error(reason));
+      asking.grant = () => {
+        view = { ...view, key: 'the key' };
+        resolve();
+      };
       signal.addEventListener('abort', () => reject(new Error('aborted')));
     }),
 }));
@@ -26,7 +34,7 @@ vi.mock('../../account', async (original) => ({
 Element.prototype.checkVisibility ??= () => true;
 
 beforeEach(async () => {
-  const view = { own: [], ownLabels: {}, account: 'ann@example.org', token: 't', key: '' };
+  view = { own: [], ownLabels: {}, account: 'ann@example.org', token: 't', key: '' };
   fakeCommands({ settings: () => view });
   const settings = new Settings(view as unknown as SettingsView, [], async () => undefined);
   showPage(Sections, { settings, current: 'sync', shares: null });
@@ -37,23 +45,6 @@ beforeEach(async () => {
   await settle();
 });
 afterEach(hidePage);
-
-const nameOf = (element: Element | null) =>
-  element?.getAttribute('aria-label') ?? element?.textContent?.trim();
-
-function press(name: string): Promise<void> {
-  const button = [...document.querySelectorAll('button')].find((found) => nameOf(found) === name);
-  if (!button) throw new Error(`no button "${name}"`);
-  button.focus();
-  button.click();
-  return settle();
-}
-
-const description = (element: Element | null) =>
-  (element?.getAttribute('aria-describedby') ?? '')
-    .split(' ')
-    .map((id) => document.getElementById(id)?.textContent?.trim())
-    .join(' ');
 
 test.each([
   ['starting a new key', 'Start a new key…', 'Cancel'],
@@ -80,6 +71,12 @@ test('an ask that fails gives the focus back to the button that asked', async ()
   expect(nameOf(document.activeElement)).toBe('Ask another device');
 });
 
+test('an ask that another device approves gives the focus to Sync now, in the row that took its place', async () => {
+  await press('Ask another device');
+  asking.grant();
+  await vi.waitFor(() => expect(nameOf(document.activeElement)).toBe('Sync now'));
+});
+
 test('a new key chosen before the password is typed says, where the focus goes, that the password comes first', async () => {
   const box = document.querySelector<HTMLInputElement>('input[type="password"]')!;
   box.value = '';
@@ -90,4 +87,23 @@ test('a new key chosen before the password is typed says, where the focus goes, 
   expect(document.body.textContent).toContain(first);
   expect(description(document.activeElement)).toContain(first);
   expect(description(box)).toBe(first);
+});
+
+test.each([
+  ['starting a new key', 'Start a new key…'],
+  ['using the recovery code', 'Use the recovery code…'],
+])('an error shown is heard once, not again at %s or its Cancel', async (_, chosen) => {
+  const said: string[] = [];
+  const stop = sayAlerts((text) => said.push(text));
+  try {
+    await press('Ask another device');
+    asking.refuse('Another device declined it.');
+    await vi.waitFor(() => expect(said).toEqual(['Another device declined it.']));
+    await press(chosen);
+    await press('Cancel');
+    await new Promise((done) => setTimeout(done, focusSettling * 2));
+    expect(said).toEqual(['Another device declined it.']);
+  } finally {
+    stop();
+  }
 });

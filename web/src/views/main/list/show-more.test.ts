@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import '../../../testing/webview';
 import { flushSync, mount, unmount } from 'svelte';
-import { afterEach, beforeAll, expect, test } from 'vitest';
+import { afterEach, beforeAll, expect, test, vi } from 'vitest';
 import { useLanguage } from '../../../shell';
 import { quietActions } from '../../../testing/actions';
 import { fakeHost } from '../../../testing/fake-host';
@@ -40,3 +40,25 @@ test.each([
     expect(buttons).toContain(text);
   },
 );
+
+test('by keys, the rows held back take the focus from their button at the first that it brought', async () => {
+  const items = [
+    listRow({ id: 1, title: 'Tea', section: 'Later' }),
+    listRow({ id: 2, title: 'Far one', section: 'Later', beyond: true }),
+    listRow({ id: 3, title: 'Further one', section: 'Later', beyond: true }),
+  ];
+  mounted = mount(List, {
+    target: document.body,
+    props: { items, labels: [], apart: false, actions: quietActions(), menu() {} },
+  });
+  flushSync();
+  const more = [...document.querySelectorAll('button')].find((button) =>
+    button.textContent?.includes('Show 2 more'),
+  )!;
+  more.focus();
+  // As Enter or Space clicks it.
+  more.dispatchEvent(new MouseEvent('click', { bubbles: true, detail: 0 }));
+  await vi.waitFor(() => expect(document.activeElement?.getAttribute('role')).toBe('listbox'));
+  const active = document.activeElement!.getAttribute('aria-activedescendant');
+  expect(document.getElementById(active!)?.textContent).toContain('Far one');
+});

@@ -1,3 +1,4 @@
+import { tick } from 'svelte';
 import { backend, errorText, type Label, type LabelLook, type OwnLabels } from '../../../bridge';
 import { translate } from '../../../shell';
 import { matchesAccount } from '../scope-question';
@@ -142,6 +143,12 @@ export class Labels {
   }
 
   async #attempt(place: ErrorPlace, action: () => Promise<void>): Promise<boolean> {
+    // A refusal in the same words as the last, as a second Add of a name taken, would change
+    // nothing on the page, and so be neither seen nor heard: the line goes first.
+    if (this.#error) {
+      this.#error = null;
+      await tick();
+    }
     try {
       await action();
       this.#error = null;
