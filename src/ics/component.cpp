@@ -23,14 +23,72 @@ char line_end_of(std::string_view text)
     return text.contains('\n') || !text.contains('\r') ? '\n' : '\r';
 }
 
-/// Whether a content line ends in the "=" with which vCalendar 1.0 breaks a quoted-printable value,
-/// which goes on at the start of the next line.
-bool ends_in_soft_break(std::string_view line)
+/// The properties that a writer may put after a quoted-printable value, in the upper case that writers use.
+// clang-format off
+constexpr auto property_names = std::to_array<std::string_view>({
+    "AALARM", "ACTION", "ATTACH", "ATTENDEE", "BEGIN", "CATEGORIES", "CLASS", "COMMENT", "COMPLETED", "CONTACT",
+    "CREATED", "DALARM", "DCREATED", "DESCRIPTION", "DTEND", "DTSTAMP", "DTSTART", "DUE", "DURATION", "END",
+    "EXDATE", "EXRULE", "GEO", "LAST-MODIFIED", "LOCATION", "MALARM", "ORGANIZER", "PALARM", "PERCENT-COMPLETE",
+    "PRIORITY", "PRODID", "RDATE", "RECURRENCE-ID", "RELATED-TO", "REPEAT", "RESOURCES", "RRULE", "SEQUENCE",
+    "STATUS", "SUMMARY", "TRANSP", "TRIGGER", "TZ", "UID", "URL", "VERSION",
+});
+// clang-format on
+
+/// Whether a line begins a property of its own, as a writer names it: the line after a quoted-printable value
+/// that ends in "=" is that value's unless it does.
+bool begins_property(std::string_view line)
 {
-    const auto colon = line.find(':');
-    return line.ends_with('=') && colon != std::string_view::npos &&
-           text::ascii_lower(line.substr(0, colon)).contains(";encoding=quoted-printable");
+    const auto name_end = line.find_first_of(";:");
+    if (name_end == std::string_view::npos)
+        return false;
+    const auto name = line.substr(0, name_end);
+    const auto is_name_character = [](char c) { return (c >= 'A' && c <= 'Z') || text::is_digit(c) || c == '-'; };
+    return (name.starts_with("X-") && name.size() > 2 && std::ranges::all_of(name, is_name_character)) ||
+           std::ranges::find(property_names, name) != property_names.end();
 }
+
+/// A content line as it is joined, as far as the "=" with which vCalendar 1.0 breaks a quoted-printable value
+/// goes: the value goes on at the start of the next line. Each piece of the line is looked through once.
+class SoftBreaks {
+public:
+    /// The line begins at `start` of the lines joined so far.
+    void begin_line(std::size_t start)
+    {
+        m_searched = start;
+        m_name_start = start;
+        m_quoted_printable.reset();
+        m_soft_break.reset();
+    }
+
+    /// `lines` ends in `piece` and a line feed.
+    void add_piece(std::string_view lines, std::string_view piece)
+    {
+        if (!m_quoted_printable) {
+            const auto colon = lines.find(':', m_searched);
+            // From its line feed, where the next piece goes on if it is folded.
+            m_searched = lines.size() - 1;
+            if (colon != std::string_view::npos)
+                m_quoted_printable = text::ascii_lower(lines.substr(m_name_start, colon - m_name_start))
+                                         .contains(";encoding=quoted-printable");
+        }
+        const auto ending = text::trim_end(piece);
+        m_soft_break = m_quoted_printable.value_or(false) && ending.ends_with('=')
+                           ? std::optional(lines.size() - 1 - piece.size() + ending.size() - 1)
+                           : std::nullopt;
+    }
+
+    /// Where the "=" of a soft break that `next` goes on from stands.
+    std::optional<std::size_t> soft_break_before(std::string_view next) const
+    {
+        return begins_property(next) ? std::nullopt : m_soft_break;
+    }
+
+private:
+    std::size_t m_searched = 0;
+    std::size_t m_name_start = 0;
+    std::optional<bool> m_quoted_printable;
+    std::optional<std::size_t> m_soft_break;
+};
 
 /// Joins continuation lines and drops blank ones. Every line of the result ends in a line feed.
 std::vector<char> unfold(std::string_view source)
@@ -38,7 +96,7 @@ std::vector<char> unfold(std::string_view source)
     std::vector<char> lines;
     lines.reserve(source.size() + 1);
     const auto line_end = line_end_of(source);
-    std::size_t line_start = 0;
+    SoftBreaks soft_breaks;
     while (!source.empty()) {
         // A file made by joining files may have the byte-order mark of each at the start of its lines.
         auto piece = text::take_until(source, line_end);
@@ -47,19 +105,19 @@ std::vector<char> unfold(std::string_view source)
         while (piece.ends_with('\r'))
             piece.remove_suffix(1);
 
-        const std::string_view last_line(lines.data() + line_start, lines.size() - line_start);
-        if (!lines.empty() && ends_in_soft_break(text::trim_end(last_line))) {
-            lines.resize(line_start + text::trim_end(last_line).size() - 1);
+        if (const auto soft_break = lines.empty() ? std::nullopt : soft_breaks.soft_break_before(piece)) {
+            lines.resize(*soft_break);
         } else if (!lines.empty() && (piece.starts_with(' ') || piece.starts_with('\t'))) {
             lines.pop_back();
             piece.remove_prefix(1);
         } else if (text::trim(piece).empty()) {
             continue;
         } else {
-            line_start = lines.size();
+            soft_breaks.begin_line(lines.size());
         }
         lines.insert(lines.end(), piece.begin(), piece.end());
         lines.push_back('\n');
+        soft_breaks.add_piece(std::string_view(lines.data(), lines.size()), piece);
     }
     return lines;
 }

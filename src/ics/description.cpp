@@ -339,7 +339,9 @@ std::optional<std::string> replace_tags(std::string_view html)
         const bool closing = tag.starts_with('/');
         const auto* known = find_known_tag(tag.substr(closing ? 1 : 0));
         if (tag.starts_with("!--")) {
-            at = unread_ends.comment_end(open).value_or(at);
+            // "<!-->" and "<!--->" end where they open.
+            if (tag != "!--" && tag != "!---")
+                at = unread_ends.comment_end(open).value_or(at);
         } else if (known) {
             plain.add_tag(tag, *known);
             if (!closing && known->placing == Placing::Unread)

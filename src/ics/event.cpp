@@ -405,10 +405,12 @@ bool has_other_rules(const Component& vevent, const Property& first)
 
 /// The event with its times on the clock of `clock`, or of the PC without one.
 std::optional<ParsedEvent> read_event(const Component& vevent, const Property& dtstart, const ZoneTable& table,
-                                      const std::optional<EventClock>& clock, zones::Zone pc_zone, Years years,
-                                      Rrule rrule = Rrule::Followed)
+                                      const std::optional<EventClock>& clock, zones::Zone pc_zone,
+                                      zones::Zone floating_clock, Years years, Rrule rrule = Rrule::Followed)
 {
     const auto times_clock = clock ? clock->zone : pc_zone;
+    // The clock whose skipped starts the file's times name.
+    const auto starts_clock = clock ? clock->zone : floating_clock;
     const EventTimes times(vevent, table, times_clock, years);
     const auto start_reader = times.reader(dtstart);
     const auto start = start_reader.parse_when(dtstart.value);
@@ -440,7 +442,7 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
                               parsed.alarms_after_start, parsed.alarms_over_most);
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)
-        parsed.exclusions_not_kept += leave_out_occurrence(item, named, times_clock) ? 0 : 1;
+        parsed.exclusions_not_kept += leave_out_occurrence(item, named, starts_clock) ? 0 : 1;
     const auto length = item.event->end.value_or(item.due) - item.due;
     const auto alerts_at = [&](const TimeReader& reader, const When& extra, std::optional<DateTime> end) {
         std::size_t after_start = 0; // counted for the series
@@ -455,7 +457,7 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     parsed.extra_starts = times.extra_starts(*start, parsed.extra_dates_not_kept, alerts_at);
     std::erase_if(parsed.extra_starts, [&](const ExtraStart& extra) {
         return std::ranges::any_of(
-            exclusions, [&](const When& named) { return names_start(named, item, extra.start, times_clock); });
+            exclusions, [&](const When& named) { return names_start(named, item, extra.start, starts_clock); });
     });
     parsed.recurrence = times.time_of("RECURRENCE-ID");
     parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
@@ -497,7 +499,7 @@ bool keeps_first_offset(const core::Item& series, DateTime first, const ZoneRule
 }
 
 std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property& dtstart, const ZoneTable& table,
-                                         zones::Zone pc_zone, Years years)
+                                         zones::Zone pc_zone, zones::Zone floating_clock, Years years)
 {
     const auto zone = event_zone(dtstart, table, years);
     // A series on the PC's clock would drift an hour from the clock that its file names whenever the
@@ -506,20 +508,20 @@ std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property
     const bool is_utc = is_utc_stamp(text::trim(dtstart.value));
     const auto tzid = tzid_of(dtstart);
     if (zone || !find_property(vevent, "RRULE")) {
-        auto event = read_event(vevent, dtstart, table, zone, pc_zone, years);
+        auto event = read_event(vevent, dtstart, table, zone, pc_zone, floating_clock, years);
         // A time in UTC that the PC's clock shows twice, in its second pass, would be read there as the first.
-        if (auto on_utc =
-                event && !zone && is_utc
-                    ? read_event(vevent, dtstart, table, EventClock{zones::Zone::utc(), std::nullopt}, pc_zone, years)
-                    : std::nullopt;
+        if (auto on_utc = event && !zone && is_utc
+                              ? read_event(vevent, dtstart, table, EventClock{zones::Zone::utc(), std::nullopt},
+                                           pc_zone, floating_clock, years)
+                              : std::nullopt;
             on_utc && !is_at_the_same_moments(event->item, on_utc->item, pc_zone))
             event = std::move(on_utc);
         // A change of the rest of a series goes on as a series, on the clock that one written so keeps.
         const auto clock =
             event && !zone && event->this_and_future ? table.series_clock(tzid, is_utc, years) : std::nullopt;
-        if (const auto on_clock =
-                clock ? read_event(vevent, dtstart, table, EventClock{*clock, std::nullopt}, pc_zone, years)
-                      : std::nullopt)
+        if (const auto on_clock = clock ? read_event(vevent, dtstart, table, EventClock{*clock, std::nullopt}, pc_zone,
+                                                     floating_clock, years)
+                                        : std::nullopt)
             event->on_series_clock = on_clock->item;
         if (event && !event->item.zone && !event->item.is_all_day())
             event->names_moments_on_pc_clock = !TimeReader(dtstart, table, pc_zone, years).is_floating(is_utc);
@@ -527,30 +529,30 @@ std::optional<ParsedEvent> read_in_years(const Component& vevent, const Property
     }
     const auto clock = table.series_clock(tzid, is_utc, years);
     if (!clock) {
-        auto series = read_event(vevent, dtstart, table, zone, pc_zone, years);
+        auto series = read_event(vevent, dtstart, table, zone, pc_zone, floating_clock, years);
         if (!series || !series->item.repeats() || !tzid || !table.is_clock_of_its_own(*tzid, years))
             return series;
         // The PC's clock would drift from one that changes as no zone does. UTC's follows the series
         // while the description keeps one offset; otherwise it is its first time alone wherever the PC is.
         const EventClock utc{zones::Zone::utc(), std::nullopt};
-        auto on_utc = read_event(vevent, dtstart, table, utc, pc_zone, years);
+        auto on_utc = read_event(vevent, dtstart, table, utc, pc_zone, floating_clock, years);
         const auto first = TimeReader(dtstart, table, zones::Zone::utc(), years).parse_when(dtstart.value);
         if (on_utc && first && on_utc->item.repeats() &&
             keeps_first_offset(on_utc->item, first->written, *table.rules(*tzid)))
             return on_utc;
-        auto single = read_event(vevent, dtstart, table, zone, pc_zone, years, Rrule::Left);
+        auto single = read_event(vevent, dtstart, table, zone, pc_zone, floating_clock, years, Rrule::Left);
         if (single)
             single->simplified = true;
         return single;
     }
     // UTC lies in no country.
     const auto country = *clock == zones::Zone::utc() ? std::nullopt : zones::zone_country(clock->name());
-    auto series = read_event(vevent, dtstart, table, EventClock{*clock, country}, pc_zone, years);
+    auto series = read_event(vevent, dtstart, table, EventClock{*clock, country}, pc_zone, floating_clock, years);
     if (!series || series->item.repeats())
         return series;
     // A series that does not repeat on its own clock is its first time alone wherever the PC is, kept
     // like a single event.
-    auto single = read_event(vevent, dtstart, table, zone, pc_zone, years, Rrule::Left);
+    auto single = read_event(vevent, dtstart, table, zone, pc_zone, floating_clock, years, Rrule::Left);
     if (single)
         single->simplified = series->simplified;
     return single;
@@ -575,7 +577,8 @@ std::optional<std::int64_t> last_counted_year(const core::Item& series, std::int
 /// The years of an event's occurrences: a series runs to its UNTIL or its last counted start, and one
 /// without an end, or with an end beyond ten years, for ten years. They matter only for a zone that
 /// the calendar describes, and a count needs the series itself, read over its first year.
-Years years_of(const Component& vevent, const Property& dtstart, const ZoneTable& table, zones::Zone pc_zone)
+Years years_of(const Component& vevent, const Property& dtstart, const ZoneTable& table, zones::Zone pc_zone,
+               zones::Zone floating_clock)
 {
     const auto first = written_year(dtstart.value);
     const Years without_end{first, first + years_without_end - 1};
@@ -591,7 +594,7 @@ Years years_of(const Component& vevent, const Property& dtstart, const ZoneTable
         return {first, std::clamp(written_year(*rule->until), first, without_end.last)};
     if (!rule->count)
         return without_end;
-    const auto first_year = read_in_years(vevent, dtstart, table, pc_zone, {first, first});
+    const auto first_year = read_in_years(vevent, dtstart, table, pc_zone, floating_clock, {first, first});
     if (!first_year || !first_year->item.repeats())
         return {first, first};
     const auto walked = table.take_counted_starts(std::min<std::size_t>(*rule->count, max_counted_starts));
@@ -607,7 +610,7 @@ bool is_cancelled(const Component& vevent)
 }
 
 std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone,
-                                       Descriptions descriptions)
+                                       zones::Zone floating_clock, Descriptions descriptions)
 {
     // A calendar that says what it is for may leave out an event's start. A time of a series written
     // apart without one keeps the start that it replaces, so that a cancelled one still takes it out.
@@ -616,7 +619,8 @@ std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable&
         dtstart = find_property(vevent, "RECURRENCE-ID");
     if (!dtstart)
         return std::nullopt;
-    auto event = read_in_years(vevent, *dtstart, table, pc_zone, years_of(vevent, *dtstart, table, pc_zone));
+    auto event = read_in_years(vevent, *dtstart, table, pc_zone, floating_clock,
+                               years_of(vevent, *dtstart, table, pc_zone, floating_clock));
     if (event && descriptions == Descriptions::AsTyped) {
         event->item.description = description_of(vevent, descriptions);
         if (event->on_series_clock)

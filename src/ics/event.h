@@ -77,8 +77,9 @@ enum class Descriptions : std::uint8_t {
 
 /// None for an event without a readable start: its DTSTART, or its RECURRENCE-ID for a time of a series
 /// written apart without one. An event keeps its zone when that lies in a country; any other goes on the
-/// clock of `pc_zone`.
+/// clock of `pc_zone`. A floating series' times name the starts that the clock of `floating_clock` skips, the clock
+/// that the series keeps.
 std::optional<ParsedEvent> parse_event(const Component& vevent, const ZoneTable& table, zones::Zone pc_zone,
-                                       Descriptions descriptions = Descriptions::MayBeHtml);
+                                       zones::Zone floating_clock, Descriptions descriptions = Descriptions::MayBeHtml);
 
 } // namespace tavix::ics

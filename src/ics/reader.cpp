@@ -183,9 +183,10 @@ bool is_occurrence(const core::Item& series, DateTime start, zones::Zone pc_zone
 /// the revisions of one event, only the newest is kept.
 class EventCollector {
 public:
-    EventCollector(ParsedCalendar& calendar, zones::Zone pc_zone)
+    EventCollector(ParsedCalendar& calendar, zones::Zone pc_zone, const ClockHere& clock_here)
         : m_calendar(calendar)
         , m_pc_zone(pc_zone)
+        , m_clock_here(clock_here)
     {}
 
     void add(ParsedEvent event)
@@ -230,6 +231,21 @@ public:
     }
 
 private:
+    /// The clock whose skipped starts a floating series' times name: the one that the series keeps here, else the
+    /// PC's. A part that goes on from a series, or a start that RDATE adds, keeps its series' clock.
+    zones::Zone floating_clock(const core::Item& series) const
+    {
+        if (!m_clock_here || !series.event || !series.event->uid)
+            return m_pc_zone;
+        auto uids = series_uids(*series.event->uid);
+        uids.insert(uids.begin(), *series.event->uid);
+        for (const auto uid : uids) {
+            if (const auto zone = m_clock_here(uid))
+                return *zone;
+        }
+        return m_pc_zone;
+    }
+
     /// One event that `event_items` holds at `index`.
     struct Kept {
         std::size_t index = 0;
@@ -376,7 +392,8 @@ private:
                     start = cut.part ? std::optional(*start + cut.shift) : std::nullopt;
                 }
             }
-            if (!start || is_occurrence(*owner, *start, m_pc_zone) || std::ranges::find(taken, *start) != taken.end() ||
+            if (!start || is_occurrence(*owner, *start, floating_clock(*owner)) ||
+                std::ranges::find(taken, *start) != taken.end() ||
                 (!uid.empty() && m_occurrences.has(uid + "/" + extra.key)))
                 continue;
             if (events.size() == max_extra_starts) {
@@ -455,19 +472,21 @@ private:
     {
         // A start that the series still has before its first change is its own, though a later part
         // may have moved one of its starts onto that time.
-        if (const auto own = start_named_by(m_calendar.event_items[series], named, m_pc_zone);
-            own && is_occurrence(m_calendar.event_items[series], *own, m_pc_zone))
+        const auto& whole = m_calendar.event_items[series];
+        if (const auto own = start_named_by(whole, named, floating_clock(whole));
+            own && is_occurrence(whole, *own, floating_clock(whole)))
             return std::pair(series, *own);
         if (const auto parts = m_changed_parts.find(uid); parts != m_changed_parts.end()) {
             for (const auto& part : parts->second | std::views::reverse) {
                 const auto& item = m_calendar.event_items[part.index];
                 for (const auto time : {named, named + part.shift}) {
-                    if (const auto start = start_named_by(item, time, m_pc_zone); start && *start >= item.due)
+                    if (const auto start = start_named_by(item, time, floating_clock(item));
+                        start && *start >= item.due)
                         return std::pair(part.index, *start);
                 }
             }
         }
-        const auto start = start_named_by(m_calendar.event_items[series], named, m_pc_zone);
+        const auto start = start_named_by(whole, named, floating_clock(whole));
         return start ? std::optional(std::pair(series, *start)) : std::nullopt;
     }
 
@@ -496,7 +515,8 @@ private:
         if (!named || all_day != occurrence.item.is_all_day() || (named->is_date && !all_day))
             return false;
         const auto part = part_with_start(occurrence.uid, place.index, time_named(*named, all_day));
-        if (!part || !is_occurrence(m_calendar.event_items[part->first], part->second, m_pc_zone))
+        if (!part || !is_occurrence(m_calendar.event_items[part->first], part->second,
+                                    floating_clock(m_calendar.event_items[part->first])))
             return false;
         auto& changed = m_calendar.event_items[part->first];
         const auto start = part->second;
@@ -555,7 +575,7 @@ private:
         }
         if (!start)
             series->skip.emplace_back(*occurrence.recurrence);
-        else if (!leave_out_occurrence(*series, *start, m_pc_zone))
+        else if (!leave_out_occurrence(*series, *start, floating_clock(*series)))
             ++m_calendar.exclusions_not_kept;
     }
 
@@ -609,6 +629,7 @@ private:
 
     ParsedCalendar& m_calendar;
     zones::Zone m_pc_zone;
+    const ClockHere& m_clock_here;
     std::unordered_map<std::string, Series> m_series;
     /// The places in `event_items` of revisions that a newer one replaced.
     std::vector<std::size_t> m_replaced;
@@ -649,7 +670,7 @@ std::vector<std::string_view> series_uids(std::string_view uid)
     return uids;
 }
 
-Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& now)
+Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& now, const ClockHere& clock_here)
 {
     const auto document = TRY(Document::parse(text));
     const auto calendars = calendars_of(document.root());
@@ -663,7 +684,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
     // Each calendar names its zones for its own events; the events of all are put together, since one
     // file may hold the revisions of an event in calendars of their own.
     std::deque<ZoneTable> tables;
-    EventCollector collector(parsed, pc_zone);
+    EventCollector collector(parsed, pc_zone, clock_here);
     TaskCounter tasks;
     // What stands outside the calendars is read last. A copy of one of their events there, as a program that
     // writes a file's end twice leaves, whole or broken off, is not the event's: the calendar's own copy holds.
@@ -685,7 +706,9 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
                 tasks.add(child, cancelled || is_cancelled(child));
             if (child.name != "VEVENT")
                 continue;
-            auto event = parse_event(child, table, pc_zone, descriptions);
+            const auto uid = text_value(child, "UID");
+            const auto here = uid && clock_here ? clock_here(*uid) : std::nullopt;
+            auto event = parse_event(child, table, pc_zone, here.value_or(pc_zone), descriptions);
             if (!event) {
                 parsed.without_start_count += cancelled || is_cancelled(child) ? 0 : 1;
                 continue;

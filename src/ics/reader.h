@@ -5,6 +5,7 @@
 #include "core/item.h"
 #include "zones/zone.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,12 +71,18 @@ struct ParsedCalendar {
     std::size_t task_count = 0;
 };
 
+/// The clock of a series here, by its UID; none for a series that isn't here or keeps no clock.
+using ClockHere = std::function<std::optional<zones::Zone>(std::string_view uid)>;
+
 /// Reads the events of an iCalendar text, which must be valid UTF-8. Single events in no country's
 /// zone go on the clock of the PC's zone; series keep the clock that the text names.
 ///
 /// The reader is forgiving: what it cannot read it leaves out. It fails only for a text far larger or
 /// deeper than any real calendar.
-Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& now);
+///
+/// A floating series is on the PC's clock, unless `clock_here` gives the clock that the series of that UID keeps
+/// here: a start that the clock skips is named by the reading that the series' own clock shows then.
+Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& now, const ClockHere& clock_here = {});
 
 /// The UIDs of the series that an event of that UID may be a time of, longest first: a time written apart from its
 /// series, a part that goes on from it and a start that RDATE adds have the series' UID, a slash and their start.

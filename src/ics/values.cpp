@@ -41,7 +41,8 @@ std::string unescape(std::string_view value)
 
 /// The text that a value written as quoted-printable stands for, as vCalendar 1.0 writes texts beyond
 /// ASCII and line breaks: "Caf=C3=A9=0D=0A" is "Café" and a line break. An "=" before anything but two
-/// hexadecimal digits is one of the text. Bytes that are not UTF-8 are read as Windows' Latin-1.
+/// hexadecimal digits is one of the text, but for one that ends the value: a line break with nothing after it, as
+/// before the next property. Bytes that are not UTF-8 are read as Windows' Latin-1.
 std::string quoted_printable_decoded(std::string_view value)
 {
     const auto hex_value = [](char c) {
@@ -52,6 +53,8 @@ std::string quoted_printable_decoded(std::string_view value)
     };
     std::string bytes;
     bytes.reserve(value.size());
+    if (value.ends_with('='))
+        value.remove_suffix(1);
     for (std::size_t at = 0; at < value.size(); ++at) {
         const auto high = at + 2 < value.size() && value[at] == '=' ? hex_value(value[at + 1]) : -1;
         const auto low = high >= 0 ? hex_value(value[at + 2]) : -1;

@@ -45,6 +45,8 @@ TEST(Description, ReadsTheHtmlThatMailAndOfficeProgramsWriteAsABrowserShowsIt)
         {"<a href=\"mailto:ann@example.com\">ann@example.com</a> <a href=\"https://example.com/\">"
          "https://example.com</a> <a href=\"https://other.example/\">https://example.com/</a>",
          "ann@example.com https://example.com https://example.com/ (https://other.example/)"},
+        // A comment that ends where it opens, as browsers read "<!-->" and "<!--->", hides nothing after it.
+        {"<p>a</p><!--->b<!-->c<!-- d -->e", "a\nbce"},
         // Without a tag that calendar services write, nothing is taken for HTML.
         {"<html><custom>x</custom><!-- y --></html>", "<html><custom>x</custom><!-- y --></html>"},
     };

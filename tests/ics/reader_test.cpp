@@ -6,6 +6,8 @@
 #include "ics/stamps.h"
 #include "ics/values.h"
 
+#include <chrono>
+
 namespace tavix::test {
 namespace {
 
@@ -103,6 +105,37 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesAsTheyWereWritten)
         {}));
     EXPECT_EQ(stored(calendar, {"Title", "Description", "Location"}),
               "Title:Café mit Jörg Description:First\\nSecond, a long one\\n\\nx=1 =zz a end Location:Zürich");
+}
+
+TEST(Reader, EndsAQuotedPrintableValueThatEndsInASoftBreakWhereTheNextPropertyBegins)
+{
+    // Some writers end a value with the "=" of a line that goes on, then write the next property; another line of
+    // the value that only looks like a property's, in the words of a person, is the value's.
+    const auto calendar = must(ics::parse_calendar(
+        "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\n"
+        "SUMMARY;ENCODING=QUOTED-PRINTABLE:Caf=C3=A9=\r\nDTSTART:20260310T090000Z\r\n"
+        "DESCRIPTION;ENCODING=QUOTED-PRINTABLE:Agenda=0D=0A=\r\nLocation: Room 4=0D=0A=\r\nNOTE: bring maps=\r\n"
+        "LOCATION;ENCODING=QUOTED-PRINTABLE\r\n :Z=C3=BC=\r\nrich=\r\nX-OWN-NOTE:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+        {}));
+    EXPECT_EQ(stored(calendar, {"Title", "Due", "Description", "Location"}),
+              "Title:Café Due:2026-03-10T09:00:00 Description:Agenda\\nLocation: Room 4\\nNOTE: bring maps "
+              "Location:Zürich");
+}
+
+TEST(Reader, JoinsTheSoftBreaksOfAValueOnceWhateverItsParameters)
+{
+    // Each piece of a line is looked through once for the colon that ends its name, however long its parameters.
+    std::string text = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20260310T090000Z\n"
+                       "DESCRIPTION;ENCODING=QUOTED-PRINTABLE;X-A=" +
+                       std::string(400'000, 'a') + ":x=\n";
+    for (int line = 0; line < 50'000; ++line)
+        text += "ab=\n";
+    text += "END:VEVENT\nEND:VCALENDAR\n";
+    const auto started = std::chrono::steady_clock::now();
+    const auto calendar = must(ics::parse_calendar(text, {}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    ASSERT_EQ(calendar.event_items.size(), 1U);
+    EXPECT_EQ(calendar.event_items.front().description.size(), 100'001U);
 }
 
 TEST(Reader, JoinsTheFoldedLinesOfAFileWhoseLinesEndInSeveralCarriageReturns)

@@ -341,7 +341,20 @@ std::unexpected<Error> not_imported(std::string_view reason)
 Result<std::string> import_ics_text(Context& context, const std::string& name, const std::string& text)
 {
     const auto now = context.now();
-    auto parsed = ics::parse_calendar(text, now);
+    // A floating series here keeps the clock that it first came on, which names the starts that its clock skips.
+    const auto clocks_here = [&] {
+        std::unordered_map<std::string, zones::Zone> clocks;
+        for (const auto& entry : context.store.lock_items()) {
+            if (entry.is_own() && entry.item.event && entry.item.event->uid && entry.item.zone &&
+                !entry.item.is_all_day())
+                clocks.emplace(*entry.item.event->uid, *entry.item.zone);
+        }
+        return clocks;
+    }();
+    auto parsed = ics::parse_calendar(text, now, [&](std::string_view uid) -> std::optional<zones::Zone> {
+        const auto found = clocks_here.find(std::string(uid));
+        return found == clocks_here.end() ? std::nullopt : std::optional(found->second);
+    });
     if (!parsed)
         return not_imported(parsed.error().text);
     auto& calendar = *parsed;

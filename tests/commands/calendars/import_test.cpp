@@ -414,6 +414,42 @@ TEST(ImportIcs, ReadsAFloatingFileOnTheClockThatItsSeriesWasFirstImportedOnAfter
     }
 }
 
+TEST(ImportIcs, NamesAFloatingStartThatTheClocksSkipOnTheClockThatItsSeriesKeepsHere)
+{
+    // Daily at 02:30 on no zone's clock, which New York skips on 8 March; the file names that start by the reading
+    // New York's clock shows then. Each file is imported on one PC, and again after the PC moves to the other zone.
+    const auto file = [](std::string_view named) {
+        return fmt::format("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:d\nSUMMARY:Daily\nDTSTART:20260307T023000\n"
+                           "DURATION:PT30M\nRRULE:FREQ=DAILY;COUNT=3\n{}\nEND:VEVENT\nEND:VCALENDAR\n",
+                           named);
+    };
+    const struct {
+        const char* named;
+        const char* first_on;
+        std::vector<std::string> starts;
+    } cases[] = {
+        {"EXDATE:20260308T033000", "America/New_York", {"Daily 2026-03-07T02:30:00", "Daily 2026-03-09T02:30:00"}},
+        {"EXDATE:20260308T033000",
+         "Asia/Kolkata",
+         {"Daily 2026-03-07T02:30:00", "Daily 2026-03-08T02:30:00", "Daily 2026-03-09T02:30:00"}},
+        {"RDATE:20260308T033000",
+         "America/New_York",
+         {"Daily 2026-03-07T02:30:00", "Daily 2026-03-08T02:30:00", "Daily 2026-03-09T02:30:00"}},
+        {"RDATE:20260308T033000",
+         "Asia/Kolkata",
+         {"Daily 2026-03-07T02:30:00", "Daily 2026-03-08T02:30:00", "Daily 2026-03-09T02:30:00",
+          "Daily 2026-03-08T03:30:00"}},
+    };
+    for (const auto& [named, first_on, starts] : cases) {
+        Rig rig("2026-03-02T12:00:00", first_on);
+        must(rig.call("import_ics_text", {{"name", "x"}, {"text", file(named)}}));
+        EXPECT_EQ(all_starts(rig), starts) << named << " on " << first_on;
+        rig.desktop().session.zone = first_on == std::string_view("Asia/Kolkata") ? "America/New_York" : "Asia/Kolkata";
+        must(rig.call("import_ics_text", {{"name", "x"}, {"text", file(named)}}));
+        EXPECT_EQ(all_starts(rig), starts) << named << " on " << first_on << ", again after the PC moved";
+    }
+}
+
 /// The moments of every event of the list, with its title, in order.
 std::vector<std::string> all_moments(Rig& rig, zones::Zone pc_zone)
 {
