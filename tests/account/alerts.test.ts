@@ -187,7 +187,8 @@ it.for<LateRing>([
   {
     road: 'snoozed',
     answer: 'alert_snooze',
-    ends: /^Snoozed until \d\d:\d\d$/,
+    // A snooze that ends past midnight names its day.
+    ends: /^Snoozed until (\w{3} \d{1,2} \w{3} )?\d\d:\d\d$/,
     zones: ['UTC', 'UTC'],
   },
   {
