@@ -15,6 +15,7 @@ import {
 } from '../../web/src/account/invitation';
 import type { Language, Sendable } from '../../web/src/bridge';
 import { translate, useLanguage } from '../../web/src/shell';
+import { laidOutDirection } from '../../web/src/testing/direction';
 import { languageOf } from '../../web/src/testing/languages';
 import { it, type World } from './world';
 
@@ -68,13 +69,7 @@ async function visit(url: string, languages = ['en-US', 'en']) {
   );
 
   const text = (id: string) => document.getElementById(id)?.textContent;
-  /** The direction a browser lays the element out in: `dir="auto"` takes that of the first letter within. */
-  function direction(id: string) {
-    const set = document.getElementById(id)!.closest('[dir]');
-    if (set?.getAttribute('dir') !== 'auto') return set?.getAttribute('dir') ?? 'ltr';
-    const first = /\p{L}/u.exec(set.textContent ?? '')?.[0] ?? '';
-    return /[\p{sc=Arabic}\p{sc=Hebrew}]/u.test(first) ? 'rtl' : 'ltr';
-  }
+  const direction = (id: string) => laidOutDirection(document.getElementById(id)!);
   async function answer(name: string, choice: string) {
     document.querySelector('input')!.value = name;
     const button = document.querySelector<HTMLElement>(`button[value="${choice}"]`)!;
