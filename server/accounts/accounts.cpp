@@ -14,6 +14,24 @@ namespace {
 constexpr std::size_t longest_email = 254;
 constexpr std::size_t verifier_bytes = 32;
 
+/// What a local part written as one quoted string ("john..doe") stands for, its escapes taken away; any other is
+/// the mailbox's name as it stands. The mails go to this name, quoted again where it needs to be, so that a mailbox
+/// typed with quotes and without them is one account, with its own codes and its own five an hour.
+std::string unquoted(std::string_view local)
+{
+    if (local.size() < 2 || !local.starts_with('"') || !local.ends_with('"'))
+        return std::string(local);
+    std::string name;
+    for (std::size_t at = 1; at + 1 < local.size(); ++at) {
+        if (local[at] == '\\' && at + 2 < local.size())
+            ++at;
+        else if (local[at] == '"' || local[at] == '\\')
+            return std::string(local); // a quote or an escape ends before the local part does
+        name += local[at];
+    }
+    return name;
+}
+
 } // namespace
 
 KeyBundle::KeyBundle(const json::Value& keys)
@@ -25,13 +43,15 @@ KeyBundle::KeyBundle(const json::Value& keys)
 
 std::string normal_email(std::string_view text)
 {
-    auto email = text::lower(text::trim(text));
-    const auto parts = text::split(email, '@');
+    const auto typed = text::lower(text::trim(text));
+    const auto parts = text::split(typed, '@');
     const auto is_blank_or_control = [](char byte) { return static_cast<unsigned char>(byte) <= ' '; };
-    if (email.size() > longest_email || parts.size() != 2 || parts[0].empty() || parts[1].empty() ||
-        std::ranges::any_of(email, is_blank_or_control))
+    if (parts.size() != 2 || std::ranges::any_of(typed, is_blank_or_control))
         return {};
-    return email;
+    const auto local = unquoted(parts[0]);
+    if (typed.size() > longest_email || local.empty() || parts[1].empty())
+        return {};
+    return fmt::format("{}@{}", local, parts[1]);
 }
 
 bool is_verifier(std::string_view text)

@@ -35,7 +35,8 @@ struct KeyBundle {
     bool is_whole() const { return !kid.empty() && !wrapped.empty() && has_recovery(); }
 };
 
-/// Trimmed and in lower case; empty when the text is no e-mail address.
+/// Trimmed and in lower case, a local part written as one quoted string read as the name that it quotes; empty when
+/// the text is no e-mail address.
 std::string normal_email(std::string_view text);
 
 /// Whether the text has the form of what the pages derive from a password.

@@ -15,6 +15,7 @@ import {
 } from '../../web/src/account/invitation';
 import type { Language, Sendable } from '../../web/src/bridge';
 import { translate, useLanguage } from '../../web/src/shell';
+import { laidOutDirection } from '../../web/src/testing/direction';
 import { languageOf } from '../../web/src/testing/languages';
 import { it, type World } from './world';
 
@@ -68,13 +69,14 @@ async function visit(url: string, languages = ['en-US', 'en']) {
   );
 
   const text = (id: string) => document.getElementById(id)?.textContent;
+  const direction = (id: string) => laidOutDirection(document.getElementById(id)!);
   async function answer(name: string, choice: string) {
     document.querySelector('input')!.value = name;
     const button = document.querySelector<HTMLElement>(`button[value="${choice}"]`)!;
     button.click();
     await vi.waitUntil(() => button.getAttribute('aria-pressed') === 'true', 10_000);
   }
-  return { document, text, answer };
+  return { document, text, direction, answer };
 }
 
 it('invites guests by a link, and reads their sealed answers', async ({ world }) => {
@@ -214,12 +216,16 @@ it.sequential(
       ['en', '\u2067Ann'],
       ['ar', 'Ben 2!'],
       ['ar', 'بن'],
+      // The sentence is the page's, in its language's direction, whatever a name begins with.
+      ['en', 'שרה'],
+      ['ja', 'سارة 2'],
     ];
     for (const [code, name] of names) {
       const language = code === 'en' ? { code, texts: {} } : languageOf(code);
       const guest = await visit((await publishSpeaking(language, invited, { from: name })).url);
       useLanguage(language);
       expect(guest.text('from'), name).toBe(translate('{0} invites you', name));
+      expect(guest.direction('from'), name).toBe(code === 'ar' ? 'rtl' : 'ltr');
       useLanguage({ code: 'en', texts: {} });
     }
   },

@@ -86,6 +86,10 @@ TEST_F(Mails, GoToTheOneAddressTypedWhateverItHolds)
              Case{"group:victim@example.org", R"("group:victim"@example.org)"},
              Case{"<victim@example.org", R"("<victim"@example.org)"},
              Case{R"(a"b\c@example.org)", R"("a\"b\\c"@example.org)"},
+             // Typed quoted, a local part is the mailbox that the quotes name, quoted again only if it must be.
+             Case{R"("john..doe"@example.org)", R"("john..doe"@example.org)"},
+             Case{R"("Cleo"@example.org)", "cleo@example.org"},
+             Case{R"("d\"e"@example.org)", R"("d\"e"@example.org)"},
              Case{"ann@example.org,bob", ""},
              Case{"ann@example.org;", ""},
              Case{"ann@(x)example.org", ""},
@@ -105,6 +109,24 @@ TEST_F(Mails, GoToTheOneAddressTypedWhateverItHolds)
         ASSERT_TRUE(read["to"].as_array());
         EXPECT_EQ(read["to"].as_array()->size(), 1U);
         EXPECT_EQ(read["to"].as_array()->at(0).text(), to);
+    }
+}
+
+TEST_F(Mails, TakeAnAddressTypedWithQuotesAsTheSameAccount)
+{
+    // Otherwise each way of quoting one mailbox would be an account of its own, mailed five codes an hour.
+    const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
+    for (const auto* typed : {"flo@example.org", R"("flo"@example.org)", R"("\f\l\o"@example.org)"}) {
+        SCOPED_TRACE(typed);
+        const json::Object body{{"email", typed}, {"key", verifier("right")}, {"keys", keys}};
+        const auto response =
+            mailing.handle({.path = "/api/signup", .body = json::to_text(json::Value(body))}).response;
+        if (std::string_view(typed) == "flo@example.org") {
+            ASSERT_EQ(response.status, Status::Ok) << response.body;
+            read_back();
+        } else {
+            EXPECT_EQ(response.status, Status::TooOften) << response.body; // the same address's pause of a minute
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 import '../../../testing/webview';
 import { flushSync, mount, unmount } from 'svelte';
 import { afterEach, expect, test, vi } from 'vitest';
+import { laidOutDirection } from '../../../testing/direction';
 import { fakeHost } from '../../../testing/fake-host';
 import { focusSettling } from '../../../shell/spoken-alerts';
 import NoticeCard from './NoticeCard.svelte';
@@ -54,6 +55,19 @@ test.each<[NoticeKind, string, string, string]>([
   expect(shown.getAttribute('role')).toBe(role);
   expect(shown.querySelector('svg')!.dataset.icon).toBe(icon);
   expect(shown.style.getPropertyValue('--tone')).toBe(tone);
+  void unmount(card);
+});
+
+// A notice is a sentence of ours, which runs in the language's direction whatever title it begins with.
+test.each([
+  ['ltr', '“שרה” marked done'],
+  ['rtl', '«\u2068Call Ben\u2069» تم إنجازه'],
+])('a notice runs %s, as its language does: %s', (direction, text) => {
+  fakeHost();
+  document.documentElement.dir = direction;
+  const card = show({ text });
+  expect(laidOutDirection(document.querySelector('.notice p')!)).toBe(direction);
+  document.documentElement.removeAttribute('dir');
   void unmount(card);
 });
 
