@@ -1,5 +1,7 @@
+import { mkdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
+import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, onTestFinished, test } from 'vitest';
 import { tabTo } from './harness/focus';
@@ -68,6 +70,32 @@ test('with the keys alone in Settings: a label moved by ↑ or ↓ says where it
   await settings.press('Tab');
   await settings.press('Return');
   await expectFocus(settings, "Work's colour");
+});
+
+test('with the keys alone in Settings: a move of a label that cannot be saved goes back, is heard, and the focus stays on its grip', async () => {
+  const app = await startHeard({
+    settings: {
+      Labels: ['Work', 'Home', 'Garden'].map((Name, index) => ({
+        Id: index + 3,
+        Name,
+        Color: 'sky',
+      })),
+    },
+  });
+  const settings = await settingsSectionByKeys(app, 'Labels');
+  await tabTo(settings, 'Move Home');
+  // A folder where the settings file goes: the program can no longer put a new one in its place.
+  const file = join(app.dataFolder, 'settings.json');
+  rmSync(file);
+  mkdirSync(join(file, 'in the way'), { recursive: true });
+  for (const key of ['Up', 'Down']) {
+    const heard = bus.events.length;
+    await settings.press(key);
+    const told = () => bus.events.slice(heard).filter(({ kind }) => kind === 'notification');
+    await until(`the refusal of ${key} heard`, () => told().length > 0);
+    await expectFocus(settings, 'Move Home');
+    expect(told().map(({ name }) => name)).not.toContainEqual(expect.stringMatching(/moved/));
+  }
 });
 
 test('with the keys alone in Settings: a calendar subscribed to is heard, the focus stays in its box, and each fetch by Fetch now is heard', async () => {

@@ -15,6 +15,8 @@ import { Settings } from '../settings.svelte';
 Element.prototype.checkVisibility ??= () => true;
 
 let said: string[];
+/** Whether the program refuses a new order, as when the settings file can't be written. */
+let refusing: boolean;
 
 beforeEach(async () => {
   let labels: Label[] = ['Default', 'Work', 'Home', 'Garden'].map((Name, Id) => ({
@@ -23,8 +25,10 @@ beforeEach(async () => {
     Color: 'sky',
   }));
   said = [];
+  refusing = false;
   fakeHost(({ command, args }) => {
     if (command === 'plugin:announce') return void said.push(String(args.text));
+    if (command === 'order_labels' && refusing) return Promise.reject("Couldn't save: disk full.");
     if (command === 'order_labels')
       return (labels = (args.ids as number[]).map((id) => labels.find(({ Id }) => Id === id)!));
     if (command === 'delete_label') return (labels = labels.filter(({ Id }) => Id !== args.id));
@@ -55,6 +59,28 @@ test.each([
     await new Promise((done) => setTimeout(done, 500));
     expect(document.activeElement).toBe(buttonNamed(`Move ${name}`));
     expect(said).toEqual(heard ? [heard] : []);
+  },
+);
+
+test.each(['ArrowDown', 'ArrowUp'])(
+  'a move by %s that the program refuses goes back, says why, and keeps the focus on the grip',
+  async (key) => {
+    refusing = true;
+    const stop = sayAlerts((text) => said.push(text));
+    try {
+      const grip = buttonNamed('Move Home');
+      grip.focus();
+      grip.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+      await vi.waitFor(() => expect(said).toEqual(["Couldn't save: disk full."]));
+      expect(
+        [...document.querySelectorAll('button')]
+          .map(nameOf)
+          .filter((name) => name?.startsWith('Move ')),
+      ).toEqual(['Move Work', 'Move Home', 'Move Garden']);
+      expect(document.activeElement).toBe(buttonNamed('Move Home'));
+    } finally {
+      stop();
+    }
   },
 );
 
