@@ -110,7 +110,11 @@ Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
         first = clock.zone.clock_at(back->at);
         first_moment = back->at;
     }
-    const auto next = later(*item.alerted, again.every);
+    // It came up last no earlier than it first did. `Fired` is the later only where the PC moved east while the alert
+    // was up: it was read again on the new clock, and `Alerted` kept the old clock's reading, which the new one passed
+    // hours ago, so counting from it would bring the alert back at once and every few minutes for those hours.
+    const auto last_up = std::max(*item.alerted, item.fired.value_or(*item.alerted));
+    const auto next = later(last_up, again.every);
     const auto last = later(first, std::int64_t{again.times} * again.every) + again.every * seconds_per_minute / 2;
     return {.due = next <= clock.now && next <= last,
             .late = later(next, again.every) <= clock.now,

@@ -617,6 +617,43 @@ TEST(Alerts, RingNoAlertAgainThatRangBeforeThePcTravelledWest)
     }
 }
 
+TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
+{
+    // A persistent alert pops at 10:00, to come back twice five minutes apart; the PC moves east at 10:02 and the
+    // program restarts at 10:03, its window coming back then. A device that never moved and starts while the alert
+    // is up reads the same marks on its own clock: it rings no more often than asked either.
+    for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"UTC", "Asia/Kolkata"},
+             {"America/New_York", "Asia/Kolkata"},
+             {"America/New_York", "Pacific/Chatham"},
+         }) {
+        AlertRig rig("2026-03-02T10:00:00", std::string(from));
+        rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+        EXPECT_EQ(rig.tick(), 1);
+        std::vector<int> pops;
+        for (int minute = 1; minute <= 14 * 60; ++minute) {
+            rig.advance(1min);
+            if (minute == 2)
+                rig.desktop().session.zone = std::string(to);
+            if (minute == 3)
+                rig.restart();
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+        }
+        EXPECT_EQ(pops, (std::vector{3, 5, 10})) << from << " to " << to;
+
+        AlertRig other("2026-03-02T10:03:00", std::string(from));
+        other.add_item("2026-03-02T10:00",
+                       fmt::format(R"("Persistent":true,"Again":{{"Every":5,"Times":2}},"Status":"Due",)"
+                                   R"("Alerted":"2026-03-02T10:00:00","Fired":"{}")",
+                                   std::string(rig.row(0)["Fired"].text())));
+        int rings = 0;
+        for (int minute = 0; minute <= 24 * 60; ++minute, other.advance(1min))
+            rings += other.tick();
+        EXPECT_LE(rings, 3) << from << " to " << to;
+    }
+}
+
 TEST(Alerts, KeepTheirMomentsWhenThePcTravelsAroundAnHourThatItsClockShowsTwice)
 {
     // New York shows 01:00 to 02:00 twice on 1 November 2026: 05:00 to 06:00 UTC, then 06:00 to 07:00. Each alert
