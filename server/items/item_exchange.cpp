@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -253,7 +255,7 @@ private:
             // Its keys keep the restore's stamp, so that a change made elsewhere after the deletion still wins, and
             // the item comes two steps after the deletion, as a restore of it would: the deletion sent again by a
             // device that missed its answer is late, and so is its removal for good, made one step after it.
-            item.updated = core::stamp_after(core::stamp_after(marker->updated));
+            item.updated = restore_stamp(*marker);
         }
         // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile. One
         // that had heard of it can only have put the item back, and a removal for good since doesn't make it unheard.
@@ -262,11 +264,17 @@ private:
             return *marker;
         // An edit made without having heard of the deletion brings the item back as the sender's copy, of which only
         // the keys it names were changed after the deletion: the rest holds no later than the deletion, so that a
-        // change made to them since (on a device that put the item back) still wins, whichever comes in first.
-        if (marker && change.fields && !change.restored && !replaces(item) && marker->updated < change.updated) {
-            item.stamps.whole = marker->updated;
-            for (const auto& key : *change.fields)
-                item.stamps.by_key[key] = change.updated;
+        // change made to them since (on a device that put the item back) still wins, whichever comes in first. A
+        // restore brings it back just after the deletion, as it is stamped, and only what its sender changed since
+        // (the keys it names, or those that the person edited when it goes whole) holds the later stamp: two devices
+        // that put the item back apart keep each other's changes, whichever comes in first.
+        if (marker && (change.fields || change.restored) && !replaces(item) && marker->updated < change.updated) {
+            const auto back = change.restored ? std::min(restore_stamp(*marker), change.updated) : marker->updated;
+            item.stamps.whole = back;
+            if (back < change.updated) {
+                for (const auto& key : change.fields.value_or(change.edited))
+                    item.stamps.by_key[key] = change.updated;
+            }
         }
         if (item.received_from().empty() || may_enter(item, change, marker))
             return item;
@@ -275,6 +283,20 @@ private:
         else
             item.data.erase("Share"); // its author's work is not lost: it becomes their own
         return item;
+    }
+
+    /// Where a restore puts an item back that the marker holds as deleted: two steps after the deletion, as a device
+    /// stamps one, so that the deletion sent again is late, and so is a removal for good made one step after it.
+    static std::int64_t restore_stamp(const StoredItem& marker)
+    {
+        return core::stamp_after(core::stamp_after(marker.updated));
+    }
+
+    /// Whether a key of an item that a restore put back was changed after the item came back: by another change, or
+    /// by the restore itself, where it came from the deletion's marker and its keys came back before its stamp.
+    static bool changed_since_back(const StoredItem& item, const std::string& key)
+    {
+        return item.stamps.of(key) > std::min(item.stamps.restored, item.stamps.whole);
     }
 
     /// Whether the account took this restore before the deletion that it meets now: the sender sends it again, its
@@ -304,14 +326,14 @@ private:
     }
 
     /// Whether the change is a restore of an item that was put back since the sender last heard, by this device (the
-    /// answer lost, also to its first sync) or by another, and the sender changed it since. A restore of an item whose
+    /// answer lost, also to its first sync) or by another, no earlier than that restore. A restore of an item whose
     /// deletion went without an answer goes whole until an answer comes, at the stamp of the device's last change of
     /// it.
     bool restores_again(const Change& change, const StoredItem& before) const
     {
         const auto& stamps = before.stamps;
         return change.restored && !change.fields && !replaces(before) && stamps.restored_in > m_heard &&
-               change.updated > stamps.restored;
+               change.updated >= stamps.restored;
     }
 
     bool missed_deletion(const Change& change, const StoredItem& marker) const
@@ -351,12 +373,15 @@ private:
             std::erase_if(keys, [&](const auto& key) { return is_progress(key) && !change.edited.contains(key); });
 
         // The item is back already: of the sender's copy, only what it changed since and the keys that nobody has
-        // changed since the item came back go, so that a change made elsewhere meanwhile stands.
+        // changed since the item came back go, so that a change made elsewhere meanwhile stands. Those that it didn't
+        // edit keep their stamps, so that a later change made elsewhere still wins when it comes in after.
         const bool restore_again = restores_again(change, before);
+        KeySet unedited;
         if (restore_again) {
-            std::erase_if(keys, [&](const auto& key) {
-                return !change.edited.contains(key) && before.stamps.of(key) > before.stamps.restored;
-            });
+            const auto is_edited = [&](const std::string& key) { return change.edited.contains(key); };
+            std::erase_if(keys, [&](const auto& key) { return !is_edited(key) && changed_since_back(before, key); });
+            std::ranges::copy_if(keys, std::inserter(unedited, unedited.end()), std::not_fn(is_edited));
+            std::erase_if(keys, std::not_fn(is_edited));
         }
 
         if (rings_past_answer(change, before))
@@ -364,6 +389,8 @@ private:
         const auto sealed_anew = texts_sealed_anew(change, before, keys);
         take_answer_together(item, change.updated, keys);
         edited = item.merge(change.data, keys, change.updated);
+        for (const auto& key : unedited)
+            item.merge(change.data, {key}, before.stamps.of(key));
         auto progress_stamp = change.updated;
         if (settles_unheard(change, before)) {
             progress_stamp = std::max(change.updated, before.updated);

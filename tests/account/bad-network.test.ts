@@ -116,6 +116,46 @@ it.for([{ forgotten: false }, { forgotten: true }])(
   },
 );
 
+it.for([{ first: 'desk' }, { first: 'laptop' }])(
+  'keeps what each device changed of an item both put back from Recently deleted while away ($first syncs first)',
+  async ({ first }, { world }) => {
+    const desk = await world.person('ann');
+    const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+    await desk.add('Jam');
+    await laptop.shows('Jam');
+    await desk.delete('Jam');
+    await desk.sync();
+    await laptop.shows();
+    await desk.offline();
+    await laptop.offline();
+
+    const putBack = async (device: Device) => {
+      const [entry] = await device.invoke<{ id: string }[]>('deleted');
+      await device.invoke('restore', { id: entry!.id });
+    };
+    await putBack(laptop);
+    await laptop.rename('Jam', 'Jam jars');
+    await putBack(desk);
+    await desk.edit('Jam', { hour: '14' });
+
+    for (const device of first === 'desk' ? [desk, laptop] : [laptop, desk]) {
+      await device.online();
+      await device.sync();
+    }
+    for (const device of [desk, laptop]) {
+      await device.shows('Jam jars');
+      await vi.waitFor(
+        async () => {
+          await device.sync();
+          expect((await device.draft('Jam jars')).hour).toBe('14');
+        },
+        { timeout: 20_000, interval: 300 },
+      );
+      expect(await device.invoke('deleted')).toEqual([]);
+    }
+  },
+);
+
 it('lets a deletion made with the restored item in view stand, though the answer to the restore was lost', async ({
   world,
 }) => {

@@ -1063,6 +1063,71 @@ TEST_F(Devices, KeepAChangeMadeElsewhereAfterARestoreThatTheRestoringDeviceEdits
     }
 }
 
+TEST_F(Devices, KeepWhatEachDeviceChangedOfAnItemThatBothPutBackWhileAway)
+{
+    sign_in_all();
+    auto& laptop = first;
+    auto& desk = second;
+    const auto restore = [](Pc& pc, const std::string& id) { must(pc.rig.call("restore", json::Object{{"id", id}})); };
+    struct Road {
+        const char* name;
+        bool desk_first;
+        /// The answers to the desk's deletion and to its restore lost: its restore goes whole, and again.
+        bool answers_lost;
+    };
+    for (const std::string change : {"moved a day", "marked done", "an occurrence moved"}) {
+        for (const auto& road : {Road{"the desk first", true, false}, Road{"the laptop first", false, false},
+                                 Road{"the desk first, its answers lost", true, true}}) {
+            const auto id = change + ", " + road.name;
+            laptop.add(id);
+            if (change == "an occurrence moved")
+                laptop.change(id, [](core::Item& item) { item.repeat = core::Repeat::Daily; });
+            settle();
+            const auto due = laptop.items()[id].due;
+            desk.remove(id);
+            desk.sync(road.answers_lost ? Network::DropsAnswer : Network::Works);
+            laptop.sync();
+            pass(1min);
+
+            // Offline, both put it back: the laptop renames it, the desk changes it later.
+            restore(laptop, id);
+            laptop.edit(id, [](core::Item& item) { item.title = "Dentist at noon"; });
+            pass(1min);
+            restore(desk, id);
+            if (change == "moved a day") {
+                desk.edit(id, [](core::Item& item) { item.due += 86'400; });
+            } else if (change == "marked done") {
+                const auto number = desk.store().lock_items().find_by_id(id)->number;
+                must(desk.rig.call("complete", json::Object{{"ids", json::Array{number.value}}}));
+            } else {
+                desk.move(id, due + 86'400, 60, "This");
+            }
+            pass(1min);
+            if (road.desk_first) {
+                desk.sync(road.answers_lost ? Network::DropsAnswer : Network::Works);
+                laptop.sync();
+            } else {
+                laptop.sync();
+                desk.sync();
+            }
+            settle();
+
+            const auto agreed = laptop.items();
+            EXPECT_EQ(agreed.at(id).title, "Dentist at noon") << id;
+            if (change == "moved a day")
+                EXPECT_EQ(agreed.at(id).due, due + 86'400) << id;
+            else if (change == "marked done")
+                EXPECT_EQ(agreed.at(id).status, core::Status::Done) << id;
+            else
+                EXPECT_EQ(agreed.at(id).skip.size(), 1U) << id;
+            for (auto& pc : pcs) {
+                EXPECT_EQ(pc.items(), agreed) << id;
+                EXPECT_EQ(must(pc.rig.call("deleted")), json::Array{}) << id;
+            }
+        }
+    }
+}
+
 TEST_F(Devices, KeepTheLabelGivenToARestoredItemThoughAnEditUnheardOfItsDeletionBroughtItBackFirst)
 {
     sign_in_all();
