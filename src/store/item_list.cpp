@@ -117,7 +117,13 @@ void ItemList::mark_edited(const ItemEntry& entry)
 void ItemList::mark_alerted(const ItemEntry& entry)
 {
     if (entry.item.id)
-        m_contents.ledger.mark_alerted(*entry.item.id);
+        m_contents.ledger.mark_after_last(*entry.item.id);
+}
+
+void ItemList::mark_carried(const ItemEntry& entry)
+{
+    if (entry.item.id)
+        m_contents.ledger.mark_after_last(*entry.item.id);
 }
 
 void ItemList::mark_restored(const ItemEntry& entry)

@@ -62,6 +62,11 @@ public:
     /// change instead of now, so that it cannot outrank an edit made on another device meanwhile.
     void mark_alerted(const ItemEntry&);
 
+    /// Tells the next commit that this item only took a date that another device left out of the series it was
+    /// split from. It is stamped just after its last change too, as that date only follows from the split: so it
+    /// cannot outrank a deletion of the item made on another device meanwhile, and bring it back.
+    void mark_carried(const ItemEntry&);
+
     /// Tells the next commit that this item came back from Recently deleted, its `Updated` the stamp of its
     /// deletion. It is then stamped two steps after that deletion instead of now: after a removal for good, which
     /// is stamped one step after it, but before any change that another device made to the item since.

@@ -135,7 +135,7 @@ Ledger::Differences Ledger::reconcile(std::vector<ItemEntry>& entries, std::int6
     if (m_records.size() > rows.size())
         found.removed = take_unclaimed(now);
     m_edited.clear();
-    m_alerted.clear();
+    m_after_last.clear();
     m_restored.clear();
     found.file_text = text_of(rows);
     return found;
@@ -184,7 +184,7 @@ std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std:
     std::optional<ItemChange> change;
     if (auto fields = changed_fields(record.item, item); !fields.empty()) {
         const auto earliest = core::stamp_after(std::max(record.item.updated, item.updated));
-        item.updated = m_alerted.contains(*item.id) ? earliest : std::max(now, earliest);
+        item.updated = m_after_last.contains(*item.id) ? earliest : std::max(now, earliest);
         const bool moved_on = finished_occurrence(record.item, item);
         if (moved_on && std::ranges::find(fields, checklist_key) == fields.end())
             fields.emplace_back(checklist_key);

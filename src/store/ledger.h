@@ -36,7 +36,7 @@ public:
     void forget(const std::string& id);
 
     void mark_edited(const std::string& id) { m_edited.insert(id); }
-    void mark_alerted(const std::string& id) { m_alerted.insert(id); }
+    void mark_after_last(const std::string& id) { m_after_last.insert(id); }
     void mark_restored(const std::string& id) { m_restored.insert(id); }
 
     /// Gives the own entries their ids and stamps, and takes them as committed. Uses the marks up.
@@ -73,7 +73,7 @@ private:
     /// The stamps of this run's removals, which an item that comes back has to outdo.
     std::unordered_map<std::string, std::int64_t> m_removed_at;
     std::unordered_set<std::string> m_edited;
-    std::unordered_set<std::string> m_alerted;
+    std::unordered_set<std::string> m_after_last;
     std::unordered_set<std::string> m_restored;
     std::uint64_t m_pass = 0;
     std::size_t m_last_size = 0;

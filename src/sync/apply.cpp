@@ -334,6 +334,7 @@ private:
                     item.skip.push_back(date);
                     if (!item.is_event() && item.times > 1 && date > Date(core::now_in_zone(item.zone, now)))
                         --*item.times;
+                    m_items.mark_carried(*next);
                     carried = true;
                 }
                 if (past_end != split.carried)

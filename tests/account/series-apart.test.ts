@@ -28,6 +28,15 @@ async function walks(device: Device, first: number): Promise<string[][]> {
   return weeks;
 }
 
+/** The first day of "Walk", and its start in a week of the series. */
+async function weeksOfWalk(device: Device) {
+  const start = (await device.row('Walk')).at;
+  const first = Date.parse(`${start.slice(0, 10)}T00:00:00Z`);
+  const on = (week: number) =>
+    `${new Date(first + week * 7 * day).toISOString().slice(0, 10)}${start.slice(10)}`;
+  return { first, on };
+}
+
 async function moveWalk(device: Device, at: string, by: number, scope: 'This' | 'Following') {
   const id = (await device.row('Walk')).id;
   await device.invoke('move_item', { id, at, by, scope, grow: false });
@@ -46,10 +55,7 @@ for (const [kind, single, order] of [
     const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
     await desk.add('Walk', { repeat: 'Weekly', event: kind === 'event' });
     await laptop.shows('Walk');
-    const start = (await desk.row('Walk')).at;
-    const first = Date.parse(`${start.slice(0, 10)}T00:00:00Z`);
-    const on = (week: number) =>
-      `${new Date(first + week * 7 * day).toISOString().slice(0, 10)}${start.slice(10)}`;
+    const { first, on } = await weeksOfWalk(desk);
 
     await desk.offline();
     await laptop.offline();
@@ -81,3 +87,51 @@ for (const [kind, single, order] of [
     expect(await walks(laptop, first)).toEqual(expected);
   });
 }
+
+it('keeps a series split off deleted though the splitting device carried into it a date that a third left out', async ({
+  world,
+}) => {
+  const desk = await world.person('ann');
+  const laptop = await world.anotherDeviceOf('ann', 'LAPTOP');
+  const phone = await world.anotherDeviceOf('ann', 'PHONE');
+  await desk.add('Walk', { repeat: 'Weekly' });
+  await laptop.shows('Walk');
+  await phone.shows('Walk');
+  const { first, on } = await weeksOfWalk(desk);
+
+  // The phone moves the walks from the second week on an hour later, and the laptop hears of it; the desk, offline,
+  // deletes the third week's; the laptop, offline, then deletes the walks from the second week on.
+  await desk.offline();
+  await moveWalk(phone, on(1), 60, 'Following');
+  await phone.sync();
+  await laptop.shows('Walk', 'Walk');
+  await laptop.offline();
+  await desk.invoke('delete_occurrence', {
+    id: (await desk.row('Walk')).id,
+    at: on(2),
+    scope: 'This',
+  });
+  const { items } = await laptop.invoke<{ items: { id: number; title: string; at: string }[] }>(
+    'list',
+  );
+  const later = items
+    .filter((row) => row.title === 'Walk')
+    .sort((a, b) => b.at.localeCompare(a.at))[0];
+  await laptop.invoke('delete', { ids: [later.id] });
+
+  // The phone hears of the third week before it hears of the deletion, and sends that week on to the later walks.
+  await desk.online();
+  await desk.sync();
+  await phone.sync();
+  await phone.sync();
+  await laptop.online();
+  for (let round = 0; round < 2; round++)
+    for (const device of [laptop, phone, desk]) await device.sync();
+
+  const at = (week: number) => `${on(week).slice(0, 11)}10:00:00`;
+  for (const device of [desk, laptop, phone])
+    expect(await walks(device, first)).toEqual([[at(0)], [], [], []]);
+  expect((await laptop.invoke<{ title: string }[]>('deleted')).map((row) => row.title)).toEqual([
+    'Walk',
+  ]);
+});

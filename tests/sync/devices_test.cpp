@@ -879,6 +879,59 @@ TEST_F(Devices, CarryADateDeletedElsewhereToTheSeriesThatHasItThoughTheSeriesWas
     }
 }
 
+TEST_F(Devices, KeepDeletedASeriesSplitOffThoughADateDeletedElsewhereIsCarriedIntoIt)
+{
+    sign_in_all();
+    auto& laptop = pcs[2];
+    for (const bool deletion_first : {true, false}) {
+        SCOPED_TRACE(deletion_first ? "the deletion first" : "the carry first");
+        const std::string series = deletion_first ? "series" : "other series";
+        first.add(series);
+        first.change(series, [](core::Item& item) { item.repeat = core::Repeat::Daily; });
+        settle();
+        const auto due = first.items()[series].due;
+
+        // The first device splits the series from its fourth day on, and the laptop hears of it; the second, that
+        // hasn't, deletes the sixth day of the whole series. The laptop then deletes what was split off.
+        const auto before = first.ids();
+        first.move(series, due + 3 * 86'400, 30, "Following");
+        std::string next;
+        for (const auto& id : first.ids()) {
+            if (!std::ranges::count(before, id))
+                next = id;
+        }
+        first.sync();
+        laptop.sync();
+        pass(1s);
+        second.delete_occurrence(series, due + 5 * 86'400);
+        second.sync();
+        pass(1s);
+        laptop.remove(next);
+
+        // The first device hears of the sixth day before it hears of the deletion, and carries the day into the
+        // series that it split off; that change and the deletion reach the account in either order.
+        pass(1s);
+        first.sync();
+        ASSERT_THAT(first.items()[next].skip, ElementsAre(Date(due) + 5));
+        pass(1s);
+        (deletion_first ? laptop : first).sync();
+        pass(1s);
+        (deletion_first ? first : laptop).sync();
+        settle();
+        for (auto& pc : pcs)
+            EXPECT_FALSE(pc.items().contains(next));
+        EXPECT_TRUE(std::ranges::count(laptop.store().lock_items().deleted().load(),
+                                       std::optional<std::string_view>(next), &store::Gone::id));
+
+        // Put back, it is back on every device.
+        must(laptop.rig.call("restore", json::Object{{"id", next}}));
+        settle();
+        ASSERT_TRUE(laptop.items().contains(next));
+        for (auto& pc : pcs)
+            EXPECT_EQ(pc.items()[next], laptop.items()[next]);
+    }
+}
+
 TEST_F(Devices, RestoreAndForgetWhatAnotherDeviceDeletedByAClockAhead)
 {
     sign_in_all();
