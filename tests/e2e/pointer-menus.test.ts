@@ -160,3 +160,32 @@ test('the wheel over the hours closes the menu of a block it scrolls away, and s
   await until('the menu closed', async () => (await openMenus()) === 0);
   await until('the hours scrolled', async () => (await scrolled()) < before);
 });
+
+/**
+ * A window across a lower monitor and a taller one beside it: the box around both parts holds the
+ * taller one's height below the lower monitor, where nothing shows, so a menu opened low on the
+ * lower one must turn up before that monitor's bottom.
+ */
+test('a window across monitors of different heights keeps a menu on the monitor it opens on', async () => {
+  const desktop = await Desktop.withMonitors('1280x720', '1280x1024+1280+0');
+  const app = await startTavix({ desktop, items: [{ Title: 'Buy soil', Due: onDay(1, '09:00') }] });
+  const main = await app.window('main');
+  const id = await app.desktop.waitForWindow('main');
+  await app.desktop.run('xdotool', 'windowmove', id, 1180, 100);
+  await until('the window moved', async () => (await main.bounds()).x === 1180);
+  const offset = (await main.find({ text: 'Buy soil' })).y - 100;
+  // The row some way above the lower monitor's bottom, with most of the window below it.
+  const top = 720 - 60 - offset;
+  await app.desktop.run('xdotool', 'windowmove', id, 1180, top);
+  await until('the window moved down', async () => (await main.bounds()).y === top);
+  const row = await main.find({ text: 'Buy soil' });
+  await app.desktop.run('xdotool', 'mousemove', 1220, row.y, 'click', 3);
+  const menu = await until('the menu', () =>
+    main.evaluate(() => {
+      const box = document.querySelector('[role="menu"]:popover-open')?.getBoundingClientRect();
+      return box?.height ? { top: box.top, bottom: box.bottom } : null;
+    }),
+  );
+  expect(top + menu.bottom, JSON.stringify({ top, menu })).toBeLessThanOrEqual(720);
+  expect(top + menu.top).toBeGreaterThanOrEqual(0);
+});
