@@ -189,3 +189,46 @@ test('a window across monitors of different heights keeps a menu on the monitor 
   expect(top + menu.bottom, JSON.stringify({ top, menu })).toBeLessThanOrEqual(720);
   expect(top + menu.top).toBeGreaterThanOrEqual(0);
 });
+
+test("a Month day's list opened near the screen's corner keeps to the part of the window it shows", async () => {
+  const today = onDay(0, '08:00').slice(0, 10);
+  const items = ['Tea', 'Cake', 'Post', 'Bank', 'Gym', 'Read', 'Cook', 'Call'].map((Title, n) => ({
+    Title,
+    Due: `${today}T${String(10 + n)}:00:00`,
+  }));
+  const app = await startTavix({ items, settings: { Start: 'Month' } });
+  const main = await app.window('main');
+  const button = `.stage-slot:not([data-offstage]) [data-date="${today}"] button[data-keeps-day-list]`;
+  await main.find(button);
+  const box = await main.evaluate(
+    (selector) => document.querySelector(selector)!.getBoundingClientRect().toJSON() as Box,
+    button,
+  );
+  // The screen ends a little right of the day's button and just below it.
+  const screen = { width: 1280, height: 900 };
+  const corner = {
+    x: Math.round(screen.width - box.right - 40),
+    y: Math.round(screen.height - box.bottom - 30),
+  };
+  const id = await app.desktop.waitForWindow('main');
+  await app.desktop.run('xdotool', 'windowmove', id, corner.x, corner.y);
+  await until('the window moved', async () => (await main.bounds()).y === corner.y);
+  await app.desktop.run(
+    'xdotool',
+    'mousemove',
+    Math.round(corner.x + (box.left + box.right) / 2),
+    Math.round(corner.y + (box.top + box.bottom) / 2),
+    'click',
+    1,
+  );
+  const list = await until('the day list', () =>
+    main.evaluate(() => {
+      const shown = document.querySelector('.day-list:popover-open')?.getBoundingClientRect();
+      return shown?.height ? (shown.toJSON() as Box) : null;
+    }),
+  );
+  const seen = JSON.stringify({ corner, box, list });
+  expect(corner.x + list.right, seen).toBeLessThanOrEqual(screen.width);
+  expect(corner.y + list.bottom, seen).toBeLessThanOrEqual(screen.height);
+  expect(Math.min(list.left, list.top), seen).toBeGreaterThanOrEqual(0);
+});
