@@ -148,3 +148,22 @@ test('with the keys alone in the form: a refusal is heard at each Save, in the s
     await until('the refusal heard again', () => heard() === before + 1);
   }
 });
+
+test("with the keys alone in the form: a Saturday picked shows its ring whole at the month's edge", async () => {
+  const { app, form } = await newSwim();
+  await tabTo(form, 'Date');
+  await form.press('Return');
+  const popup = await app.window('popup');
+  await expectFocus(popup, /^Today, /);
+  // Weeks start on Sunday here, so Saturday is the last column.
+  for (let step = 0; step < 7; step++) {
+    const name = await popup.evaluate(() => document.activeElement?.getAttribute('aria-label'));
+    if (name?.includes('Saturday')) break;
+    await popup.press('Right');
+  }
+  await popup.press('Return');
+  await popup.waitUntilHidden();
+  await expectFocus(form, 'Date');
+  await form.press('Return');
+  await expectFocus(popup, /Saturday/);
+});

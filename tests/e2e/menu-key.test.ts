@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { expectFocus, focusIn, tabTo } from './harness/focus';
-import { onDay, startTavix, type Page } from './harness/journey';
+import { onDay, startTavix, until, type Page } from './harness/journey';
 
 /**
  * Dentist, today at 11:00, its alert already dismissed: at any hour of the day no alert window comes up over the
@@ -84,3 +84,43 @@ test.each(['Menu', 'shift+F10'])(
     await expectFocus(main, 'تعديل');
   },
 );
+
+test('the menu key opens the menu of a row the wheel scrolled away in sight', async () => {
+  const items = Array.from({ length: 60 }, (_, n) => ({
+    Title: `Errand ${n + 1}`,
+    Due: onDay(1, `${String(8 + Math.floor(n / 6)).padStart(2, '0')}:${(n % 6) * 10}0`.slice(0, 5)),
+  }));
+  const app = await startTavix({ items });
+  const main = await app.window('main');
+  await main.waitForText('Errand 1');
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Errand 1\b/);
+  const bounds = await main.bounds();
+  await app.desktop.run(
+    'xdotool',
+    'mousemove',
+    bounds.x + Math.round(bounds.width / 2),
+    bounds.y + Math.round(bounds.height / 2),
+    'click',
+    '--repeat',
+    '5',
+    '--delay',
+    '30',
+    '5',
+  );
+  const rowBottom = () =>
+    main.evaluate(
+      () =>
+        document.querySelector('[role="option"][aria-selected="true"]')?.getBoundingClientRect()
+          .bottom,
+    );
+  await until('the row scrolled out of sight', async () => ((await rowBottom()) ?? 1) < 0);
+  await main.press('Menu');
+  await expectFocus(main, 'Edit');
+  const menu = await main.evaluate(() => {
+    const box = document.querySelector('[role="menu"]:popover-open')!.getBoundingClientRect();
+    return { top: box.top, bottom: box.bottom, height: innerHeight };
+  });
+  expect(menu.top, JSON.stringify(menu)).toBeGreaterThanOrEqual(0);
+  expect(menu.bottom).toBeLessThanOrEqual(menu.height);
+});

@@ -160,3 +160,75 @@ test('the wheel over the hours closes the menu of a block it scrolls away, and s
   await until('the menu closed', async () => (await openMenus()) === 0);
   await until('the hours scrolled', async () => (await scrolled()) < before);
 });
+
+/**
+ * A window across a lower monitor and a taller one beside it: the box around both parts holds the
+ * taller one's height below the lower monitor, where nothing shows, so a menu opened low on the
+ * lower one must turn up before that monitor's bottom.
+ */
+test('a window across monitors of different heights keeps a menu on the monitor it opens on', async () => {
+  const desktop = await Desktop.withMonitors('1280x720', '1280x1024+1280+0');
+  const app = await startTavix({ desktop, items: [{ Title: 'Buy soil', Due: onDay(1, '09:00') }] });
+  const main = await app.window('main');
+  const id = await app.desktop.waitForWindow('main');
+  await app.desktop.run('xdotool', 'windowmove', id, 1180, 100);
+  await until('the window moved', async () => (await main.bounds()).x === 1180);
+  const offset = (await main.find({ text: 'Buy soil' })).y - 100;
+  // The row some way above the lower monitor's bottom, with most of the window below it.
+  const top = 720 - 60 - offset;
+  await app.desktop.run('xdotool', 'windowmove', id, 1180, top);
+  await until('the window moved down', async () => (await main.bounds()).y === top);
+  const row = await main.find({ text: 'Buy soil' });
+  await app.desktop.run('xdotool', 'mousemove', 1220, row.y, 'click', 3);
+  const menu = await until('the menu', () =>
+    main.evaluate(() => {
+      const box = document.querySelector('[role="menu"]:popover-open')?.getBoundingClientRect();
+      return box?.height ? { top: box.top, bottom: box.bottom } : null;
+    }),
+  );
+  expect(top + menu.bottom, JSON.stringify({ top, menu })).toBeLessThanOrEqual(720);
+  expect(top + menu.top).toBeGreaterThanOrEqual(0);
+});
+
+test("a Month day's list opened near the screen's corner keeps to the part of the window it shows", async () => {
+  const today = onDay(0, '08:00').slice(0, 10);
+  const items = ['Tea', 'Cake', 'Post', 'Bank', 'Gym', 'Read', 'Cook', 'Call'].map((Title, n) => ({
+    Title,
+    Due: `${today}T${String(10 + n)}:00:00`,
+  }));
+  const app = await startTavix({ items, settings: { Start: 'Month' } });
+  const main = await app.window('main');
+  const button = `.stage-slot:not([data-offstage]) [data-date="${today}"] button[data-keeps-day-list]`;
+  await main.find(button);
+  const box = await main.evaluate(
+    (selector) => document.querySelector(selector)!.getBoundingClientRect().toJSON() as Box,
+    button,
+  );
+  // The screen ends a little right of the day's button and just below it.
+  const screen = { width: 1280, height: 900 };
+  const corner = {
+    x: Math.round(screen.width - box.right - 40),
+    y: Math.round(screen.height - box.bottom - 30),
+  };
+  const id = await app.desktop.waitForWindow('main');
+  await app.desktop.run('xdotool', 'windowmove', id, corner.x, corner.y);
+  await until('the window moved', async () => (await main.bounds()).y === corner.y);
+  await app.desktop.run(
+    'xdotool',
+    'mousemove',
+    Math.round(corner.x + (box.left + box.right) / 2),
+    Math.round(corner.y + (box.top + box.bottom) / 2),
+    'click',
+    1,
+  );
+  const list = await until('the day list', () =>
+    main.evaluate(() => {
+      const shown = document.querySelector('.day-list:popover-open')?.getBoundingClientRect();
+      return shown?.height ? (shown.toJSON() as Box) : null;
+    }),
+  );
+  const seen = JSON.stringify({ corner, box, list });
+  expect(corner.x + list.right, seen).toBeLessThanOrEqual(screen.width);
+  expect(corner.y + list.bottom, seen).toBeLessThanOrEqual(screen.height);
+  expect(Math.min(list.left, list.top), seen).toBeGreaterThanOrEqual(0);
+});

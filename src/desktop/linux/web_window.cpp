@@ -168,23 +168,19 @@ Edges edges_of(const Rect& rect)
     return {rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height};
 }
 
-/// The part of a window that the work areas of the monitors it lies on show: the box around those
-/// parts, which is their union for monitors side by side.
-std::optional<Edges> shown_part(const Rect& window, const std::vector<Monitor>& monitors)
+/// The parts of a window that the work areas of the monitors it lies on show, one for each monitor.
+std::vector<Edges> shown_parts(const Rect& window, const std::vector<Monitor>& monitors)
 {
     const auto whole = edges_of(window);
-    std::optional<Edges> box;
+    std::vector<Edges> parts;
     for (const auto& monitor : monitors) {
         const auto work = edges_of(monitor.work_area);
         const Edges part{std::max(whole.left, work.left), std::max(whole.top, work.top),
                          std::min(whole.right, work.right), std::min(whole.bottom, work.bottom)};
-        if (part.left >= part.right || part.top >= part.bottom)
-            continue;
-        box = box ? Edges{std::min(box->left, part.left), std::min(box->top, part.top),
-                          std::max(box->right, part.right), std::max(box->bottom, part.bottom)}
-                  : part;
+        if (part.left < part.right && part.top < part.bottom)
+            parts.push_back(part);
     }
-    return box;
+    return parts;
 }
 
 } // namespace
@@ -675,14 +671,21 @@ void WebWindow::report_shown_part()
 {
     if (!is_visible())
         return;
-    const auto part = shown_part(m_bounds, list_monitors());
-    if (!part)
+    const auto parts = shown_parts(m_bounds, list_monitors());
+    if (parts.empty())
         return;
-    // In the page's pixels, from the window's corner.
+    // In the page's pixels, from the window's corner. Each part on its own: the box around parts of
+    // monitors of different sizes holds places that no monitor shows.
     const auto x = [this](int pixels) { return (pixels - m_bounds.origin.x) / m_scale; };
     const auto y = [this](int pixels) { return (pixels - m_bounds.origin.y) / m_scale; };
-    auto payload = fmt::format(R"({{"left":{},"top":{},"right":{},"bottom":{}}})", x(part->left), y(part->top),
-                               x(part->right), y(part->bottom));
+    std::string payload = R"({"parts":[)";
+    for (const auto& part : parts) {
+        if (&part != &parts.front())
+            payload += ',';
+        payload += fmt::format(R"({{"left":{},"top":{},"right":{},"bottom":{}}})", x(part.left), y(part.top),
+                               x(part.right), y(part.bottom));
+    }
+    payload += "]}";
     if (payload != std::exchange(m_reported_shown_part, payload))
         tell_page("window:shown", std::move(payload));
 }

@@ -56,7 +56,7 @@ public:
     void check_scale();
     /// Holds the main window's least size to the work area of the monitor it stands on now.
     void hold_least_size_to_its_monitor();
-    /// Tells the page which part of it the work area of its monitor shows, when that part changed:
+    /// Tells the page which parts of it the work areas of its monitors show, when they changed:
     /// a window dragged partly off the screen keeps its menus and tips where they can be seen.
     void report_shown_part();
 
@@ -107,7 +107,7 @@ private:
     Rect m_bounds;
     /// The size, and whether maximized, as the page last heard them.
     std::pair<Size, bool> m_reported_size;
-    /// The part of the window on screen, as the page last heard it.
+    /// The parts of the window on screen, as the page last heard them.
     std::string m_reported_shown_part;
     double m_scale = 1.0;
     /// The main window's least size, in the page's pixels.

@@ -56,7 +56,10 @@ function seenFocus(): SeenFocus | null {
       ? 0
       : Math.max(0, parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset));
   let within = box.width > 0;
-  for (let around = shown.parentElement; around && within; around = around.parentElement) {
+  // A pop-up lies in the top layer, where what holds it in the page cuts nothing off.
+  const next = (element: HTMLElement) =>
+    element.matches(':popover-open, dialog:modal') ? null : element.parentElement;
+  for (let around = shown.parentElement; around && within; around = next(around)) {
     const { overflowX, overflowY } = getComputedStyle(around);
     if (overflowX === 'visible' && overflowY === 'visible') continue;
     const edges = around.getBoundingClientRect();

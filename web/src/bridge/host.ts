@@ -28,6 +28,14 @@ export interface Size {
   height: number;
 }
 
+/**
+ * The part of the window on each monitor's work area that it lies on, in the page's pixels from the
+ * window's corner.
+ */
+export interface ShownParts {
+  parts: { left: number; top: number; right: number; bottom: number }[];
+}
+
 type Listener = (payload: unknown) => void;
 
 const listeners = new Map<string, Set<Listener>>();
@@ -166,8 +174,6 @@ export const currentWindow = {
   onResized: (handler: (size: Size) => void) => listen('window:resized', handler),
   onScaleChanged: (handler: (scale: number) => void) => listen('window:scale', handler),
   onFocusChanged: (handler: (focused: boolean) => void) => listen('window:focus', handler),
-  /** The part of the window on its monitor's work area, in the page's pixels, whenever it changes. */
-  onShown: (
-    handler: (part: { left: number; top: number; right: number; bottom: number }) => void,
-  ) => listen('window:shown', handler),
+  /** The parts of the window on its monitors' work areas, whenever they change. */
+  onShown: (handler: (shown: ShownParts) => void) => listen('window:shown', handler),
 };

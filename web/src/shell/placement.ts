@@ -29,17 +29,24 @@ export interface Room {
   bottom: number;
 }
 
-/** Below the anchor when it fits there or there is more room than above; else above it. */
+/**
+ * Below the anchor when it fits there or there is more room than above; else above it. An anchor
+ * beyond the room, as the focused row scrolled away or on the part of the window off the screen,
+ * counts as lying on its nearer edge, so that what opens from it stays in sight.
+ */
 export function placeBeside(
   anchor: { top: number; bottom: number },
   height: number,
   room: Pick<Room, 'top' | 'bottom'>,
   { gap, margin }: Spacing,
 ): { top: number; room: number } {
-  const below = room.bottom - anchor.bottom - gap - margin;
-  const above = anchor.top - room.top - gap - margin;
-  if (height <= below || below > above) return { top: anchor.bottom + gap, room: below };
-  return { top: anchor.top - gap - Math.min(height, above), room: above };
+  const [anchorTop, anchorBottom] = [anchor.top, anchor.bottom].map((edge) =>
+    clamp(edge, room.top, room.bottom),
+  ) as [number, number];
+  const below = room.bottom - anchorBottom - gap - margin;
+  const above = anchorTop - room.top - gap - margin;
+  if (height <= below || below > above) return { top: anchorBottom + gap, room: below };
+  return { top: anchorTop - gap - Math.min(height, above), room: above };
 }
 
 /**

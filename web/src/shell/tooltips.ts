@@ -15,8 +15,8 @@ const margin = 4;
 function place(tooltip: HTMLElement, element: HTMLElement, mouseX: number): void {
   const anchor = element.getBoundingClientRect();
   const { offsetWidth: width, offsetHeight: height } = tooltip;
-  const room = roomOnScreen();
   const centre = anchor.width > width ? mouseX : anchor.left + anchor.width / 2;
+  const room = roomOnScreen({ x: centre, y: anchor.top + anchor.height / 2 });
   const below = anchor.bottom + gap;
   const top = below + height > room.bottom - margin ? anchor.top - gap - height : below;
   const left = clamp(centre - width / 2, room.left + margin, room.right - width - margin);
