@@ -145,9 +145,9 @@ private:
 
     void put_labels(store::Settings& settings, const ReceivedLabels& received, std::optional<How> mode)
     {
-        auto [labels, moves] = mode == How::Device
-                                   ? MergedLabels{received.remote}
-                                   : merge_labels(received.remote, received.base, settings.labels, labels_on_items());
+        auto [labels, moves] = mode == How::Device ? MergedLabels{received.remote}
+                                                   : merge_labels(received.remote, received.base, settings.labels,
+                                                                  labels_on_items(), received.newer);
         settings.labels = std::move(labels);
         move_own_looks(settings.own_labels, moves);
         m_moves = std::move(moves);

@@ -120,11 +120,14 @@ std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const In
             kept_own_names = true;
         }
     }
+    // Labels that went with a later stamp than the account's and were refused (this device hadn't seen the account's
+    // yet) hold the later choice where both sides changed the same thing.
+    const auto newer = flight.labels && state.labels_updated > doc->updated ? Newer::Here : Newer::Account;
     const auto base = std::exchange(state.labels, json::to_text(doc->data));
     state.labels_updated = doc->updated;
     auto agreed = with_own_labels(json::from_text<Labels>(base.value_or("")).value_or(Labels{}), doc->data,
                                   std::exchange(state.labels_unanswered, {}));
-    return ReceivedLabels{std::move(doc->data), std::move(agreed)};
+    return ReceivedLabels{std::move(doc->data), std::move(agreed), newer};
 }
 
 /// A label made while the request was under way may have the id of one that an arriving item brings. So it is
