@@ -127,3 +127,28 @@ it("keeps the later of two choices made apart for a label's colour, the labels' 
       { timeout: 20_000, interval: 300 },
     );
 });
+
+it("keeps another device's later colour for a label over one chosen here before a restart while away", async ({
+  world,
+}) => {
+  const { desk, laptop } = await deskAndLaptop(world);
+  await desk.addLabel('Work');
+  await desk.sync();
+  await laptop.sync();
+  await laptop.offline();
+  await setLabel(laptop, 'Work', { color: '#aa0000' });
+  await sleep(2_000);
+  await setLabel(desk, 'Work', { color: '#00aa00' });
+  await desk.sync();
+  // Restarted, the laptop no longer knows when its change was made: its send doesn't make it the later one.
+  await laptop.restart();
+
+  for (const device of [laptop, desk])
+    await vi.waitFor(
+      async () => {
+        await device.sync();
+        expect(await labelsOf(device)).toContain('Work #00aa00');
+      },
+      { timeout: 20_000, interval: 300 },
+    );
+});
