@@ -25,6 +25,10 @@ namespace tavix::store {
 /// list, the calendars, the settings, the sync state.
 ///
 /// No file that could not be read is ever written over: its saves fail until it reads again.
+/// Who made a change of the settings: the person here, or an answer of the account, which isn't this device's own
+/// change and so gives it no later time than the one it was made with.
+enum class Origin { Here, Account };
+
 class Store {
 public:
     Store(std::filesystem::path folder, const Clock& clock, desktop::Secrets& secrets);
@@ -84,7 +88,7 @@ public:
     /// takes a `Settings&` and returns nothing or a `Result<void>`, whose error cancels the save.
     /// It must not use the store, the sync state excepted. No event is sent.
     template <std::invocable<Settings&> Change>
-    Result<Settings> change_settings(Change&& change)
+    Result<Settings> change_settings(Change&& change, Origin origin = Origin::Here)
     {
         std::optional<Settings> before;
         auto saved = m_settings.change([&](Settings& settings) -> Result<void> {
@@ -97,7 +101,8 @@ public:
             }
         });
         if (saved) {
-            note_changes(*before, *saved);
+            if (origin == Origin::Here)
+                note_changes(*before, *saved);
             m_settings_changed.raise();
         }
         return saved;

@@ -124,14 +124,16 @@ private:
     {
         if (!m_merged.labels && !m_merged.settings)
             return {};
-        TRY(m_store.change_settings([&](store::Settings& settings) {
-            m_settings_before = settings;
-            if (m_merged.labels)
-                put_labels(settings, *m_merged.labels, mode);
-            if (m_merged.settings)
-                put_account_settings(settings, *m_merged.settings);
-            m_settings_installed = settings;
-        }));
+        TRY(m_store.change_settings(
+            [&](store::Settings& settings) {
+                m_settings_before = settings;
+                if (m_merged.labels)
+                    put_labels(settings, *m_merged.labels, mode);
+                if (m_merged.settings)
+                    put_account_settings(settings, *m_merged.settings);
+                m_settings_installed = settings;
+            },
+            store::Origin::Account));
 
         if (m_merged.settings) {
             m_device.windows.apply_theme();
@@ -143,9 +145,9 @@ private:
 
     void put_labels(store::Settings& settings, const ReceivedLabels& received, std::optional<How> mode)
     {
-        auto [labels, moves] = mode == How::Device
-                                   ? MergedLabels{received.remote}
-                                   : merge_labels(received.remote, received.base, settings.labels, labels_on_items());
+        auto [labels, moves] = mode == How::Device ? MergedLabels{received.remote}
+                                                   : merge_labels(received.remote, received.base, settings.labels,
+                                                                  labels_on_items(), received.newer);
         settings.labels = std::move(labels);
         move_own_looks(settings.own_labels, moves);
         m_moves = std::move(moves);
@@ -167,10 +169,12 @@ private:
         if (!m_merged.labels && !m_merged.settings)
             return;
         // A change made here meanwhile stays, and goes as this device's own.
-        const auto restored = m_store.change_settings([&](store::Settings& settings) {
-            if (settings == m_settings_installed)
-                settings = m_settings_before;
-        });
+        const auto restored = m_store.change_settings(
+            [&](store::Settings& settings) {
+                if (settings == m_settings_installed)
+                    settings = m_settings_before;
+            },
+            store::Origin::Account);
         if (!restored)
             log::commands.error("sync: {}", restored.error().text);
         if (m_merged.settings)

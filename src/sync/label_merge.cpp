@@ -60,7 +60,8 @@ void add_new_label(MergedLabels& merged, Label label, bool id_is_taken, core::La
 
 } // namespace
 
-MergedLabels merge_labels(const Labels& remote, const Labels& base, const Labels& local, const LabelsOnItems& on_items)
+MergedLabels merge_labels(const Labels& remote, const Labels& base, const Labels& local, const LabelsOnItems& on_items,
+                          Newer newer)
 {
     // These go first: a label that was deleted and made again must not be folded into the one that goes.
     const auto deleted_only_here = [&](const Label& label) {
@@ -76,12 +77,13 @@ MergedLabels merge_labels(const Labels& remote, const Labels& base, const Labels
         const auto* theirs = find(remote, label.id);
         if (!before)
             add_new_label(merged, label, theirs || on_items.arriving.contains(label.id), highest_known);
-        else if (theirs && *theirs == *before)
+        else if (theirs && label != *before && (*theirs == *before || newer == Newer::Here))
             merged.labels[position(merged.labels, label.id)] = label;
     }
 
     const bool reordered_here = common_ids(base, local) != common_ids(local, base);
-    if (reordered_here)
+    const bool reordered_there = common_ids(base, remote) != common_ids(remote, base);
+    if (reordered_here && (!reordered_there || newer == Newer::Here))
         std::ranges::stable_sort(merged.labels, {}, [&](const Label& label) { return position(local, label.id); });
     return merged;
 }

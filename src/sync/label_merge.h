@@ -29,10 +29,14 @@ struct LabelsOnItems {
     std::set<core::LabelId> arriving;
 };
 
-/// Merges the account's labels with this device's, which both began as `base`. Where both changed one label, the
-/// account wins. A label made here is folded into one of the same name, or, when its id was taken meanwhile, gets
-/// an id that no label and no item has.
-MergedLabels merge_labels(const Labels& remote, const Labels& base, const Labels& local, const LabelsOnItems& on_items);
+/// Which side changed the labels last, for what both changed: one label, or the order.
+enum class Newer { Account, Here };
+
+/// Merges the account's labels with this device's, which both began as `base`. Where both changed one label or
+/// the order, the side that changed its labels last wins. A label made here is folded into one of the same name,
+/// or, when its id was taken meanwhile, gets an id that no label and no item has.
+MergedLabels merge_labels(const Labels& remote, const Labels& base, const Labels& local, const LabelsOnItems& on_items,
+                          Newer newer = Newer::Account);
 
 /// Lets this device's own looks follow their labels.
 void move_own_looks(store::OwnLabels& looks, const std::vector<LabelMove>& moves);

@@ -120,11 +120,16 @@ std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const In
             kept_own_names = true;
         }
     }
+    // Labels that went with a later time of change than the account's stamp, and were refused since this device
+    // hadn't seen the account's yet, hold where both sides changed the same thing.
+    const auto newer = flight.labels && flight.labels_stamped_when_changed && state.labels_updated > doc->updated
+                           ? Newer::Here
+                           : Newer::Account;
     const auto base = std::exchange(state.labels, json::to_text(doc->data));
     state.labels_updated = doc->updated;
     auto agreed = with_own_labels(json::from_text<Labels>(base.value_or("")).value_or(Labels{}), doc->data,
                                   std::exchange(state.labels_unanswered, {}));
-    return ReceivedLabels{std::move(doc->data), std::move(agreed)};
+    return ReceivedLabels{std::move(doc->data), std::move(agreed), newer};
 }
 
 /// A label made while the request was under way may have the id of one that an arriving item brings. So it is

@@ -15,6 +15,7 @@ namespace tavix::sync {
 struct ReceivedLabels {
     Labels remote;
     Labels base;
+    Newer newer = Newer::Account;
 };
 
 /// What this device becomes once an answer is applied.

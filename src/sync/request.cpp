@@ -67,6 +67,8 @@ public:
             m_request.labels =
                 offer(settings->labels, state.labels, state.labels_updated, m_flight.labels,
                       state.reseal ? Unchanged::SendAgain : Unchanged::Skip, documents.labels_changed_at);
+            m_flight.labels_stamped_when_changed =
+                m_request.labels && documents.labels_changed_at && m_flight.mode != How::Account;
             note_unanswered(m_flight.labels, state.labels_unanswered);
             m_flight.settings_stamps.agreed = state.settings_updated;
             m_request.settings =

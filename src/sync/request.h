@@ -40,6 +40,9 @@ struct InFlight {
     DocumentStamps settings_stamps;
     DocumentStamps calendars_stamps;
 
+    /// The labels went with the time they were changed here, which a restart forgets: only then does their stamp
+    /// tell whether they were changed after the account's.
+    bool labels_stamped_when_changed = false;
     /// Every text went, freshly sealed.
     bool reseal = false;
     /// It only asked whether the sign-in holds: nothing went, and its answer is not taken.

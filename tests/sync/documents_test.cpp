@@ -58,6 +58,28 @@ TEST(LabelMerge, KeepsBothSidesChanges)
             << what;
 }
 
+TEST(LabelMerge, KeepsWhatWasChangedLastWhereBothSidesChangedIt)
+{
+    const struct {
+        std::string_view what, base, local, remote, changed_last_here, changed_last_elsewhere;
+    } cases[]{
+        {"renamed on both sides", "1a", "1b", "1c", "1b", "1c"},
+        {"Default renamed on both sides", "0a", "0b", "0c", "0b", "0c"},
+        {"renamed elsewhere only", "0a 1a", "0a 1a", "0c 1c", "0c 1c", "0c 1c"},
+        {"renamed here, another renamed elsewhere", "1a 2b", "1x 2b", "1a 2y", "1x 2y", "1x 2y"},
+        {"deleted elsewhere, renamed here", "1a 2b", "1x 2b", "2b", "2b", "2b"},
+        {"reordered on both sides", "1a 2b 3c", "3c 1a 2b", "2b 3c 1a", "3c 1a 2b", "2b 3c 1a"},
+        {"reordered elsewhere only", "1a 2b", "1a 2b", "2b 1a", "2b 1a", "2b 1a"},
+    };
+    for (const auto& [what, base, local, remote, changed_last_here, changed_last_elsewhere] : cases) {
+        const auto merge = [&](Newer newer) {
+            return describe(merge_labels(labels_of(remote), labels_of(base), labels_of(local), {}, newer));
+        };
+        EXPECT_EQ(merge(Newer::Here), changed_last_here) << what;
+        EXPECT_EQ(merge(Newer::Account), changed_last_elsewhere) << what;
+    }
+}
+
 TEST(LabelMerge, OwnLooksFollowLabelsThatSwapIds)
 {
     auto looks =
