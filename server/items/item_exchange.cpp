@@ -183,8 +183,12 @@ public:
             after.stamps.answered_by = m_call.session.id;
             after.stamps.answered_on = m_call.device_key_hash();
         }
-        if (change.restored && after.is_live() && !(before && before->is_live())) {
-            after.stamps.restored = change.updated;
+        // A restore that meets the item put back on another device that the sender hadn't heard of is noted as well:
+        // a deletion made there since, without having heard of it, leaves the item as it would had this come first.
+        const bool was_live = before && before->is_live();
+        const bool back_unheard = was_live && missed_restore(*before);
+        if (change.restored && after.is_live() && (!was_live || back_unheard)) {
+            after.stamps.restored = back_unheard ? std::max(before->stamps.restored, change.updated) : change.updated;
             after.stamps.restored_by = m_call.session.id;
             after.stamps.restored_in = next_version(m_call, m_account);
             after.stamps.restored_on = m_call.device_key_hash();
