@@ -242,8 +242,13 @@ private:
     {
         auto item = before.value_or(StoredItem{.id = change.id});
         const bool is_late = change.updated < item.updated && !replaces(item);
-        if (!is_late && !is_view_only(item) && !missed_restore(item))
-            item.bury(state_asked_by(change), change.updated);
+        const auto asked = state_asked_by(change);
+        // Made of the copy from before a restore elsewhere, a deletion leaves the item live, and a removal for good
+        // leaves it in Recently deleted where it was deleted again since, with the item back.
+        const bool of_before =
+            missed_restore(item) && (item.is_live() || (asked == State::Purged && item.state == State::Deleted));
+        if (!is_late && !is_view_only(item) && !of_before)
+            item.bury(asked, change.updated);
         return item;
     }
 
@@ -319,12 +324,12 @@ private:
     }
 
     /// Whether the item was put back from Recently deleted on another device since the sender last heard: its
-    /// deletion was made of the copy from before, and the item stays, as a restore holds against a deletion that its
-    /// device had not heard of when the two meet the other way round.
+    /// deletion or removal for good was made of the copy from before, and doesn't hold against the restore, as a
+    /// restore holds against a deletion that its device had not heard of when the two meet the other way round.
     bool missed_restore(const StoredItem& item) const
     {
         const auto& stamps = item.stamps;
-        return item.is_live() && !replaces(item) && m_heard > 0 && stamps.restored_in > m_heard &&
+        return !replaces(item) && m_heard > 0 && stamps.restored_in > m_heard &&
                stamps.restored_by != m_call.session.id &&
                (stamps.restored_on.empty() || stamps.restored_on != m_call.device_key_hash());
     }

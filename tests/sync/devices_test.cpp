@@ -1436,6 +1436,43 @@ TEST_F(Devices, KeepAnItemPutBackOnADeviceThatHadNotHeardItWasBackThoughItIsRemo
         EXPECT_TRUE(pc.items().contains("Tea"));
 }
 
+TEST_F(Devices, KeepAnItemDeletedAgainInRecentlyDeletedThoughADeviceThatHadNotHeardOfItsRestoreRemovesItForGood)
+{
+    auto& third = pcs[2];
+    const auto call = [](Pc& pc, const char* command) { must(pc.rig.call(command, json::Object{{"id", "Tea"}})); };
+    for (auto& pc : pcs)
+        pc.sign_in_by_itself(server);
+    first.add("Tea");
+    settle();
+    third.remove("Tea");
+    settle();
+    sign_out_by_the_server(third);
+    third.sync();
+    ASSERT_TRUE(third.store().sync_state()->awaits_sign_in);
+
+    // The second puts it back, and the first deletes it again once it has it back.
+    pass(1min);
+    call(second, "restore");
+    second.sync();
+    first.sync();
+    pass(1min);
+    first.remove("Tea");
+    first.sync();
+    // Told of neither, the third puts it back too, deletes it again and removes it for good.
+    pass(1min);
+    call(third, "restore");
+    pass(1min);
+    third.remove("Tea");
+    pass(1min);
+    call(third, "forget");
+    third.sign_in_by_itself(server);
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_FALSE(pc.items().contains("Tea"));
+    const auto rows = must(first.rig.call("deleted"));
+    EXPECT_TRUE(std::ranges::any_of(*rows.as_array(), [](const auto& row) { return row["id"].text() == "Tea"; }));
+}
+
 TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPast)
 {
     auto& newcomer = pcs[2];
