@@ -1403,12 +1403,7 @@ TEST_F(Devices, KeepAnItemPutBackOnADeviceThatHadNotHeardItWasBackThoughItIsRemo
 {
     auto& third = pcs[2];
     const auto call = [](Pc& pc, const char* command) { must(pc.rig.call(command, json::Object{{"id", "Tea"}})); };
-    for (auto& pc : pcs)
-        pc.sign_in_by_itself(server);
-    first.add("Tea");
-    settle();
-    first.remove("Tea");
-    settle();
+    delete_everywhere("Tea", first);
     sign_out_by_the_server(second);
 
     // The third device puts it back, and deletes it and removes it for good once signed out, which go later.
@@ -1440,12 +1435,7 @@ TEST_F(Devices, KeepAnItemDeletedAgainInRecentlyDeletedThoughADeviceThatHadNotHe
 {
     auto& third = pcs[2];
     const auto call = [](Pc& pc, const char* command) { must(pc.rig.call(command, json::Object{{"id", "Tea"}})); };
-    for (auto& pc : pcs)
-        pc.sign_in_by_itself(server);
-    first.add("Tea");
-    settle();
-    third.remove("Tea");
-    settle();
+    delete_everywhere("Tea", third);
     sign_out_by_the_server(third);
     third.sync();
     ASSERT_TRUE(third.store().sync_state()->awaits_sign_in);
