@@ -183,8 +183,12 @@ public:
             after.stamps.answered_by = m_call.session.id;
             after.stamps.answered_on = m_call.device_key_hash();
         }
-        if (change.restored && after.is_live() && !(before && before->is_live())) {
-            after.stamps.restored = change.updated;
+        // A restore that meets the item put back on another device that the sender hadn't heard of is noted as well:
+        // a deletion made there since, without having heard of it, leaves the item as it would had this come first.
+        const bool was_live = before && before->is_live();
+        const bool back_unheard = was_live && missed_restore(*before);
+        if (change.restored && after.is_live() && (!was_live || back_unheard)) {
+            after.stamps.restored = back_unheard ? std::max(before->stamps.restored, change.updated) : change.updated;
             after.stamps.restored_by = m_call.session.id;
             after.stamps.restored_in = next_version(m_call, m_account);
             after.stamps.restored_on = m_call.device_key_hash();
@@ -238,8 +242,13 @@ private:
     {
         auto item = before.value_or(StoredItem{.id = change.id});
         const bool is_late = change.updated < item.updated && !replaces(item);
-        if (!is_late && !is_view_only(item) && !missed_restore(item))
-            item.bury(state_asked_by(change), change.updated);
+        const auto asked = state_asked_by(change);
+        // Made of the copy from before a restore elsewhere, a deletion leaves the item live, and a removal for good
+        // leaves it in Recently deleted where it was deleted again since, with the item back.
+        const bool of_before =
+            missed_restore(item) && (item.is_live() || (asked == State::Purged && item.state == State::Deleted));
+        if (!is_late && !is_view_only(item) && !of_before)
+            item.bury(asked, change.updated);
         return item;
     }
 
@@ -315,12 +324,12 @@ private:
     }
 
     /// Whether the item was put back from Recently deleted on another device since the sender last heard: its
-    /// deletion was made of the copy from before, and the item stays, as a restore holds against a deletion that its
-    /// device had not heard of when the two meet the other way round.
+    /// deletion or removal for good was made of the copy from before, and doesn't hold against the restore, as a
+    /// restore holds against a deletion that its device had not heard of when the two meet the other way round.
     bool missed_restore(const StoredItem& item) const
     {
         const auto& stamps = item.stamps;
-        return item.is_live() && !replaces(item) && m_heard > 0 && stamps.restored_in > m_heard &&
+        return !replaces(item) && m_heard > 0 && stamps.restored_in > m_heard &&
                stamps.restored_by != m_call.session.id &&
                (stamps.restored_on.empty() || stamps.restored_on != m_call.device_key_hash());
     }

@@ -211,6 +211,17 @@ protected:
         settle();
     }
 
+    /// Signs every device in as the program does, to an item that `deleter` then deletes, which all hear of.
+    void delete_everywhere(const std::string& id, Pc& deleter)
+    {
+        for (auto& pc : pcs)
+            pc.sign_in_by_itself(server);
+        first.add(id);
+        settle();
+        deleter.remove(id);
+        settle();
+    }
+
     /// Signs every device in to a daily series "series", and answers when its first occurrence is due.
     DateTime add_daily_series_everywhere()
     {

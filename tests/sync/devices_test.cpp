@@ -1399,6 +1399,70 @@ TEST_F(Devices, KeepTheUndoOfADoneWhoseAnswerWasLostBeforeTheServerSignedTheDevi
         EXPECT_EQ(pc.items()["call"].status, core::Status::Pending);
 }
 
+TEST_F(Devices, KeepAnItemPutBackOnADeviceThatHadNotHeardItWasBackThoughItIsRemovedForGoodElsewhereMeanwhile)
+{
+    auto& third = pcs[2];
+    const auto call = [](Pc& pc, const char* command) { must(pc.rig.call(command, json::Object{{"id", "Tea"}})); };
+    delete_everywhere("Tea", first);
+    sign_out_by_the_server(second);
+
+    // The third device puts it back, and deletes it and removes it for good once signed out, which go later.
+    pass(1min);
+    call(third, "restore");
+    third.sync();
+    sign_out_by_the_server(third);
+    pass(1min);
+    third.remove("Tea");
+    pass(1min);
+    call(third, "forget");
+    third.sync();
+    ASSERT_TRUE(third.store().sync_state()->awaits_sign_in);
+
+    // Not told that the item is back, the second puts it back from its own Recently deleted.
+    second.sync();
+    ASSERT_TRUE(second.store().sync_state()->awaits_sign_in);
+    pass(1min);
+    call(second, "restore");
+    second.sign_in_by_itself(server);
+    second.sync();
+    third.sign_in_by_itself(server);
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_TRUE(pc.items().contains("Tea"));
+}
+
+TEST_F(Devices, KeepAnItemDeletedAgainInRecentlyDeletedThoughADeviceThatHadNotHeardOfItsRestoreRemovesItForGood)
+{
+    auto& third = pcs[2];
+    const auto call = [](Pc& pc, const char* command) { must(pc.rig.call(command, json::Object{{"id", "Tea"}})); };
+    delete_everywhere("Tea", third);
+    sign_out_by_the_server(third);
+    third.sync();
+    ASSERT_TRUE(third.store().sync_state()->awaits_sign_in);
+
+    // The second puts it back, and the first deletes it again once it has it back.
+    pass(1min);
+    call(second, "restore");
+    second.sync();
+    first.sync();
+    pass(1min);
+    first.remove("Tea");
+    first.sync();
+    // Told of neither, the third puts it back too, deletes it again and removes it for good.
+    pass(1min);
+    call(third, "restore");
+    pass(1min);
+    third.remove("Tea");
+    pass(1min);
+    call(third, "forget");
+    third.sign_in_by_itself(server);
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_FALSE(pc.items().contains("Tea"));
+    const auto rows = must(first.rig.call("deleted"));
+    EXPECT_TRUE(std::ranges::any_of(*rows.as_array(), [](const auto& row) { return row["id"].text() == "Tea"; }));
+}
+
 TEST_F(Devices, CatchUpWithAServerPutBackFromAnOldCopyThatAnotherDeviceSyncedPast)
 {
     auto& newcomer = pcs[2];
