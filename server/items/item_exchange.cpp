@@ -393,12 +393,27 @@ private:
             std::erase_if(keys, std::not_fn(is_edited));
         }
 
+        // A change made before the item was deleted and put back elsewhere, on a device that heard of neither, was
+        // made to the copy that the restore brought back: what it names that nobody has changed since the item came
+        // back goes over that copy, at the restore's stamp, so that a later change still wins. Else a date carried
+        // over a split, stamped just after the series' last change, would be lost to the restore. An answer to the
+        // alert keeps its own rules.
+        KeySet over_restore;
+        if (change.fields && missed_restore(before)) {
+            std::ranges::copy_if(keys, std::inserter(over_restore, over_restore.end()), [&](const std::string& key) {
+                return change.updated < before.stamps.of(key) && !changed_since_back(before, key) &&
+                       !std::ranges::count(alert_state_keys(), key);
+            });
+        }
+
         if (rings_past_answer(change, before))
             std::erase_if(keys, [](const auto& key) { return key == "Status" || key == "SnoozeUntil"; });
         const auto sealed_anew = texts_sealed_anew(change, before, keys);
         take_answer_together(item, change.updated, keys);
         edited = item.merge(change.data, keys, change.updated);
         for (const auto& key : unedited)
+            item.merge(change.data, {key}, before.stamps.of(key));
+        for (const auto& key : over_restore)
             item.merge(change.data, {key}, before.stamps.of(key));
         auto progress_stamp = change.updated;
         if (settles_unheard(change, before)) {

@@ -879,6 +879,18 @@ TEST_F(Devices, CarryADateDeletedElsewhereToTheSeriesThatHasItThoughTheSeriesWas
     }
 }
 
+/// Moves a daily series from its fourth day on, with the days after it, and gives the id of the series split off.
+std::string split_from_fourth_day(Pc& pc, const std::string& series, DateTime due)
+{
+    const auto before = pc.ids();
+    pc.move(series, due + 3 * 86'400, 30, "Following");
+    for (const auto& id : pc.ids()) {
+        if (!std::ranges::count(before, id))
+            return id;
+    }
+    return {};
+}
+
 TEST_F(Devices, KeepDeletedASeriesSplitOffThoughADateDeletedElsewhereIsCarriedIntoIt)
 {
     sign_in_all();
@@ -893,13 +905,7 @@ TEST_F(Devices, KeepDeletedASeriesSplitOffThoughADateDeletedElsewhereIsCarriedIn
 
         // The first device splits the series from its fourth day on, and the laptop hears of it; the second, that
         // hasn't, deletes the sixth day of the whole series. The laptop then deletes what was split off.
-        const auto before = first.ids();
-        first.move(series, due + 3 * 86'400, 30, "Following");
-        std::string next;
-        for (const auto& id : first.ids()) {
-            if (!std::ranges::count(before, id))
-                next = id;
-        }
+        const auto next = split_from_fourth_day(first, series, due);
         first.sync();
         laptop.sync();
         pass(1s);
@@ -929,6 +935,44 @@ TEST_F(Devices, KeepDeletedASeriesSplitOffThoughADateDeletedElsewhereIsCarriedIn
         ASSERT_TRUE(laptop.items().contains(next));
         for (auto& pc : pcs)
             EXPECT_EQ(pc.items()[next], laptop.items()[next]);
+    }
+}
+
+TEST_F(Devices, CarryADateIntoASeriesSplitOffThatAnotherDeviceDeletedAndPutBackMeanwhile)
+{
+    sign_in_all();
+    auto& laptop = pcs[2];
+    first.add("series");
+    first.change("series", [](core::Item& item) { item.repeat = core::Repeat::Daily; });
+    settle();
+    const auto due = first.items()["series"].due;
+    const auto next = split_from_fourth_day(first, "series", due);
+    first.sync();
+    laptop.sync();
+    pass(1s);
+    second.delete_occurrence("series", due + 5 * 86'400);
+    second.sync();
+    pass(1s);
+    // The first device hears of the sixth day; before its carry reaches the account, the laptop deletes the series
+    // split off and puts it back.
+    bool once = false;
+    first.sync(Network::Works, [&] {
+        if (std::exchange(once, true))
+            return;
+        laptop.sync();
+        laptop.remove(next);
+        laptop.sync();
+        pass(1min);
+        must(laptop.rig.call("restore", json::Object{{"id", next}}));
+        laptop.sync();
+        pass(1min);
+    });
+    ASSERT_THAT(first.items()[next].skip, ElementsAre(Date(due) + 5));
+    pass(1min);
+    settle();
+    for (auto& pc : pcs) {
+        ASSERT_TRUE(pc.items().contains(next));
+        EXPECT_THAT(pc.items()[next].skip, ElementsAre(Date(due) + 5));
     }
 }
 
