@@ -23,6 +23,7 @@ async function proxyTo(target: string) {
   };
   const server = createServer((incoming, outgoing) => {
     const chunks: Buffer[] = [];
+    incoming.on('error', () => outgoing.destroy());
     incoming.on('data', (chunk: Buffer) => chunks.push(chunk));
     incoming.on('end', () => {
       const body = Buffer.concat(chunks);
@@ -33,6 +34,7 @@ async function proxyTo(target: string) {
       delete headers['accept-encoding'];
       const forward = request(url, { method: incoming.method, headers }, (answer) => {
         const parts: Buffer[] = [];
+        answer.on('error', () => outgoing.destroy());
         answer.on('data', (part: Buffer) => parts.push(part));
         answer.on('end', () => {
           let text = Buffer.concat(parts);
@@ -50,6 +52,8 @@ async function proxyTo(target: string) {
           outgoing.end(text);
         });
       });
+      // A connection cut by the server is passed on to the program as a cut.
+      forward.on('error', () => outgoing.destroy());
       forward.end(body);
     });
   });

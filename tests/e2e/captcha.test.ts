@@ -50,7 +50,9 @@ async function startCaptchaServer(mail: boolean): Promise<{ url: string; tokens:
       outgoing.setHeader('Content-Type', 'text/javascript');
       return outgoing.end(providerScript);
     }
-    const body = await read(incoming);
+    // A connection cut on either side (the program or the server ending) is passed on as a cut.
+    const body = await read(incoming).catch(() => null);
+    if (body === null) return outgoing.destroy();
     if (/^\/api\/(signup|resetcode)$/.test(incoming.url ?? ''))
       tokens.push((JSON.parse(body) as { turnstile: string }).turnstile);
     const onward = request(
@@ -62,13 +64,15 @@ async function startCaptchaServer(mail: boolean): Promise<{ url: string; tokens:
         headers: incoming.headers,
       },
       async (answer) => {
-        let text = await read(answer);
+        let text = await read(answer).catch(() => null);
+        if (text === null) return outgoing.destroy();
         if (incoming.url === '/api/config')
           text = JSON.stringify({ ...(JSON.parse(text) as object), turnstile: siteKey });
         const headers = { ...answer.headers, 'content-length': Buffer.byteLength(text) };
         outgoing.writeHead(answer.statusCode ?? 502, headers).end(text);
       },
     );
+    onward.on('error', () => outgoing.destroy());
     onward.end(body);
   });
   // The live connection passes as it is.

@@ -27,6 +27,8 @@ async function floodingFront(real: SyncServer) {
       outgoing.writeHead(answer.statusCode!, answer.headers);
       answer.pipe(outgoing);
     });
+    // A connection cut on either side is passed on as a cut.
+    forward.on('error', () => outgoing.destroy());
     incoming.pipe(forward);
   });
   const changed = Buffer.from([0x81, 7, ...Buffer.from('changed')]);
