@@ -264,12 +264,14 @@ std::optional<Instant> ring_as_written(const AlarmBase& base, bool from_end, con
         property = find_property(base.vevent, "DTSTART");
         reader = property ? std::optional(base.times.reader(*property)) : std::nullopt;
         written = reader ? reader->parse_when(property->value) : std::nullopt;
-        // Its days go by that clock and its hours are real time, as the trigger's own.
+        // Its days go by that clock and its hours are real time, as the end's own, but for a floating start.
         const auto* length = find_property(base.vevent, "DURATION");
         const auto lasting = length && base.end ? parse_duration_parts(length->value) : std::nullopt;
-        if (written) {
-            written->written = written->written + (lasting ? lasting->days * seconds_per_day : base.seconds_to_end());
-            real_seconds += lasting ? lasting->seconds : 0;
+        if (written && lasting && !reader->is_floating(written->is_utc)) {
+            written->written = written->written + lasting->days * seconds_per_day;
+            real_seconds += lasting->seconds;
+        } else if (written) {
+            written->written = written->written + (lasting ? lasting->total().count() : base.seconds_to_end());
         }
     }
     if (!written || written->is_date)

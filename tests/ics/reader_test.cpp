@@ -292,6 +292,9 @@ TEST(Reader, CountsTheDaysOfADurationOnTheClockThatItsStartIsWrittenOn)
         {"DTSTART;TZID=America/New_York:20251101T220000|DURATION:PT12H|BEGIN:VALARM|TRIGGER;RELATED=END:-PT13H|"
          "END:VALARM",
          "Due:2025-11-01T22:00:00 End:2025-11-02T09:00:00 Alert:60"},
+        // A floating start has only its clock's hours.
+        {"DTSTART:20251101T220000|DURATION:PT12H|BEGIN:VALARM|TRIGGER;RELATED=END:-PT13H|END:VALARM",
+         "Due:2025-11-01T22:00:00 End:2025-11-02T10:00:00 Alert:0"},
         // An hour from a time that the clock shows twice would end at the same reading.
         {"DTSTART;TZID=America/New_York:20251102T013000|DURATION:PT1H",
          "Due:2025-11-02T01:30:00 End:2025-11-02T02:30:00"},
