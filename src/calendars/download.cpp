@@ -1,6 +1,7 @@
 #include "calendars/download.h"
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "calendars/address.h"
 #include "calendars/answer_text.h"
 #include "calendars/http_client.h"
@@ -126,10 +127,20 @@ std::optional<std::string> validator(const http::Response& answer, std::string_v
 
 bool looks_like_a_calendar(std::string_view text)
 {
-    // Names are read in any letter case, this one too.
-    constexpr std::string_view begin = "begin:vcalendar";
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return !std::ranges::search(text, begin, {}, lower).empty();
+    // A calendar's first line may follow others, as a script's warnings, but a web page or a message that only
+    // speaks of one has the words inside a line: a site that shows the file in a page of its own, in place of the
+    // file, would otherwise empty the calendar. Names are read in any letter case, this one too.
+    constexpr std::string_view begin = "BEGIN:VCALENDAR";
+    for (std::size_t start = 0; start < text.size();) {
+        const auto end = std::min(text.find_first_of("\r\n", start), text.size());
+        auto line = text::trim_start(text.substr(start, end - start));
+        if (line.starts_with(utf8::byte_order_mark))
+            line.remove_prefix(utf8::byte_order_mark.size());
+        if (text::equal_ignoring_ascii_case(line.substr(0, begin.size()), begin))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 Result<std::optional<Download>> download(store::Store& store, std::string_view typed_url, const Validators& known)

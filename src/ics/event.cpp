@@ -103,7 +103,7 @@ public:
             }
             ExtraStart extra{.start = start.is_date ? DateTime(Date(when->written)) : when->local};
             if (!start.is_date)
-                extra.end = period_end(values, value, extra.start);
+                extra.end = period_end(values, value, extra.start, values.is_floating(when->is_utc));
             extra.alerts = alerts_at(
                 values,
                 When{.local = extra.start, .written = when->written, .is_date = start.is_date, .is_utc = when->is_utc},
@@ -128,22 +128,36 @@ private:
         }
     }
 
-    /// The end of a PERIOD value, "start/end" or "start/duration", when it comes after `start`.
-    static std::optional<DateTime> period_end(const TimeReader& values, std::string_view period, DateTime start)
+    /// The end of a PERIOD value, "start/end" or "start/duration", when it comes after `start`. A
+    /// duration is reckoned as DURATION's is.
+    std::optional<DateTime> period_end(const TimeReader& values, std::string_view period, DateTime start,
+                                       bool is_floating) const
     {
         if (period.empty())
             return std::nullopt;
-        const auto duration = parse_duration(period);
-        const auto end = duration ? std::optional(start + duration->count())
+        const auto duration = parse_duration_parts(period);
+        const auto end = duration ? std::optional(after(start, *duration, is_floating))
                                   : values.parse_when(period).and_then([](const When& when) {
                                         return when.is_date ? std::nullopt : std::optional(when.local);
                                     });
         return end > start && fits_a_stamp(*end) ? end : std::nullopt;
     }
 
+    /// A time on the event's clock a duration after `start`: its days on the clock, its hours in real time.
+    DateTime after(DateTime start, const DurationParts& duration, bool is_floating) const
+    {
+        const auto on_clock = start + duration.total().count();
+        const auto day = start + duration.days * seconds_per_day;
+        const auto instant = is_floating || !fits_a_stamp(on_clock) ? std::nullopt : zones::zone_to_utc(m_clock, day);
+        const auto end = instant ? m_clock.clock_at(*instant + std::chrono::seconds(duration.seconds)) : on_clock;
+        return end > start ? end : on_clock;
+    }
+
     /// The days of a duration go by the clock that the start is written on, its hours and minutes are
-    /// real time. A start in UTC or in a zone of no country is kept on another clock, whose days may
-    /// be longer or shorter.
+    /// real time, so that twelve hours from 22:00 end at 11:00 where the clock goes on an hour at night.
+    /// A start in UTC or in a zone of no country is kept on another clock, whose days may be longer or
+    /// shorter. A floating start has no real time but the clock's, and a series' occurrences last as long
+    /// on the clock as its first: most of them meet no change of clocks.
     std::optional<DateTime> end_by_duration(const When& start) const
     {
         const auto* property = find_property(m_vevent, "DURATION");
@@ -155,14 +169,18 @@ private:
         if (start.is_date || !dtstart || !fits_a_stamp(on_clock))
             return on_clock;
         const auto start_reader = reader(*dtstart);
-        if (start_reader.is_on_event_clock(start.is_utc))
+        if (start_reader.is_floating(start.is_utc) || (repeats() && start_reader.is_on_event_clock(start.is_utc)))
             return on_clock;
         const auto day =
             start_reader.instant_as_written(start.written + duration->days * seconds_per_day, start.is_utc);
         if (!day)
             return on_clock;
-        return m_clock.clock_at(*day + std::chrono::seconds(duration->seconds));
+        // Where the clock goes back within those hours, the end may read no later than the start.
+        const auto end = m_clock.clock_at(*day + std::chrono::seconds(duration->seconds));
+        return end > start.local ? end : on_clock;
     }
+
+    bool repeats() const { return find_property(m_vevent, "RRULE") || find_property(m_vevent, "RDATE"); }
 
     const Component& m_vevent;
     const ZoneTable& m_table;
@@ -240,22 +258,28 @@ std::optional<Instant> ring_as_written(const AlarmBase& base, bool from_end, con
     const auto* property = find_property(base.vevent, from_end ? "DTEND" : "DTSTART");
     auto reader = property ? std::optional(base.times.reader(*property)) : std::nullopt;
     auto written = reader ? reader->parse_when(property->value) : std::nullopt;
+    auto real_seconds = duration.seconds;
     if (from_end && !written) {
         // An end given by DURATION is that far on the start's clock, which may not be the event's.
         property = find_property(base.vevent, "DTSTART");
         reader = property ? std::optional(base.times.reader(*property)) : std::nullopt;
         written = reader ? reader->parse_when(property->value) : std::nullopt;
+        // Its days go by that clock and its hours are real time, as the end's own, but for a floating start.
         const auto* length = find_property(base.vevent, "DURATION");
-        const auto duration = length && base.end ? parse_duration(length->value) : std::nullopt;
-        if (written)
-            written->written = written->written + (duration ? duration->count() : base.seconds_to_end());
+        const auto lasting = length && base.end ? parse_duration_parts(length->value) : std::nullopt;
+        if (written && lasting && !reader->is_floating(written->is_utc)) {
+            written->written = written->written + lasting->days * seconds_per_day;
+            real_seconds += lasting->seconds;
+        } else if (written) {
+            written->written = written->written + (lasting ? lasting->total().count() : base.seconds_to_end());
+        }
     }
     if (!written || written->is_date)
         return std::nullopt;
     const auto day = reader->instant_as_written(written->written + duration.days * seconds_per_day, written->is_utc);
     if (!day)
         return std::nullopt;
-    return *day + std::chrono::seconds(duration.seconds);
+    return *day + std::chrono::seconds(real_seconds);
 }
 
 /// A trigger is relative to the start or the end of the event, or a time of its own, which rings once

@@ -91,6 +91,8 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     server.serve("/huge", "BEGIN:VCALENDAR\n" + std::string(ics::max_calendar_bytes, 'x'));
     server.serve("/unasked", {.status = 304});
     server.serve("/half", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T150000\nEND:VEVENT\nBEGIN:VEV");
+    server.serve("/shown", "<html><body>No BEGIN:VCALENDAR here: sign in to see this calendar.</body></html>");
+    server.serve("/error", "Error: could not write BEGIN:VCALENDAR for that calendar\n");
     const std::pair<std::string, std::string> cases[] = {
         {"HTTPS://example.org", "Give the calendar's address, starting with https://, http:// or webcal://."},
         {server.url("/gone"), "Couldn't subscribe: the server answered 404 Not Found."},
@@ -102,6 +104,11 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
         {server.url("/huge"), "Couldn't subscribe: that calendar is too large to read."},
         {server.url("/unasked"), "Couldn't subscribe: the server answered 304 Not Modified."},
         {server.url("/half"), "Couldn't subscribe: the calendar came cut short."},
+        // Pages and errors that speak of a calendar are none.
+        {server.url("/shown"),
+         "Couldn't subscribe: that address gave a web page, not a calendar (.ics), perhaps a network's page that asks "
+         "you to sign in."},
+        {server.url("/error"), "Couldn't subscribe: that address doesn't give a calendar (.ics)."},
         // A server that speaks no TLS was reached all the same.
         {server.url("/page", "webcals"),
          "Couldn't subscribe: couldn't make a secure connection with " + server.url("/page", "https") + "."},
@@ -336,6 +343,20 @@ TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
     half.body.resize(half.body.find("UID:b"));
     EXPECT_EQ(error_of(refresh_to(half)), "the calendar came cut short");
     EXPECT_THAT(titles(), ElementsAre("a"));
+
+    // A site that shows the file's text in a page of its own, in place of the file.
+    std::string shown = "<!DOCTYPE html>\n<table>";
+    const auto file = feed({"a"}).body;
+    for (const auto line : text::lines(file))
+        shown += fmt::format("<tr><td>{}</td></tr>", line);
+    EXPECT_THAT(error_of(refresh_to({.status = 200, .body = shown + "</table>\n"})),
+                HasSubstr("that address gave a web page, not a calendar (.ics)"));
+    EXPECT_THAT(titles(), ElementsAre("a"));
+    // A script that warns before its calendar still gives it.
+    auto warned = feed({"b"});
+    warned.body = "<br />\n<b>Warning</b>: Undefined index on line 12<br />\n" + warned.body;
+    must(refresh_to(warned));
+    EXPECT_THAT(titles(), ElementsAre("b"));
 }
 
 TEST_F(Subscriptions, LeaveACalendarThatIsBeingFetchedToThatFetch)

@@ -284,6 +284,20 @@ TEST(Reader, CountsTheDaysOfADurationOnTheClockThatItsStartIsWrittenOn)
         {"DTSTART;TZID=America/New_York:20250308T213000|DURATION:P1D",
          "Due:2025-03-08T21:30:00 End:2025-03-09T21:30:00"},
         {"DTSTART:20250309T023000Z|DURATION:P99999999999D", "Due:2025-03-08T21:30:00"},
+        // Its hours are real time on any clock: twelve hours over a night whose clock goes on or back.
+        {"DTSTART;TZID=America/New_York:20250308T220000|DURATION:PT12H",
+         "Due:2025-03-08T22:00:00 End:2025-03-09T11:00:00"},
+        {"DTSTART;TZID=Europe/Berlin:20251025T220000|DURATION:P1DT12H",
+         "Due:2025-10-25T22:00:00 End:2025-10-27T10:00:00"},
+        {"DTSTART;TZID=America/New_York:20251101T220000|DURATION:PT12H|BEGIN:VALARM|TRIGGER;RELATED=END:-PT13H|"
+         "END:VALARM",
+         "Due:2025-11-01T22:00:00 End:2025-11-02T09:00:00 Alert:60"},
+        // A floating start has only its clock's hours.
+        {"DTSTART:20251101T220000|DURATION:PT12H|BEGIN:VALARM|TRIGGER;RELATED=END:-PT13H|END:VALARM",
+         "Due:2025-11-01T22:00:00 End:2025-11-02T10:00:00 Alert:0"},
+        // An hour from a time that the clock shows twice would end at the same reading.
+        {"DTSTART;TZID=America/New_York:20251102T013000|DURATION:PT1H",
+         "Due:2025-11-02T01:30:00 End:2025-11-02T02:30:00"},
         // An alarm a day before the end rings at the start.
         {"DTSTART:20250309T023000Z|DURATION:P1D|BEGIN:VALARM|TRIGGER;RELATED=END:-P1D|END:VALARM",
          "Due:2025-03-08T21:30:00 End:2025-03-09T22:30:00 Alert:0"},
@@ -658,6 +672,13 @@ TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)
                            "Title:Standup Uid:u/20240221T140000 Due:2024-02-21T14:00:00 End:2024-02-21T14:15:00"));
     // "garbage", and a date in a series of times.
     EXPECT_EQ(calendar.extra_dates_not_kept, 2U);
+
+    // A period's hours are real time, as DURATION's: twelve from 22:00 over the night that the clock goes on.
+    const auto over_a_change =
+        read_lines(vevent("UID:w|DTSTART;TZID=Europe/Berlin:20240316T220000|DURATION:PT12H|"
+                          "RDATE;TZID=Europe/Berlin;VALUE=PERIOD:20240330T220000/PT12H"));
+    EXPECT_EQ(stored(over_a_change.event_items.at(1), {"Due", "End"}),
+              "Due:2024-03-30T22:00:00 End:2024-03-31T11:00:00");
 
     std::string many = "DTSTART:20240101T000000Z|RDATE:20240101T010000Z";
     for (int hour = 2; hour <= 2'005; ++hour)
