@@ -1,4 +1,6 @@
 #include "base/log.h"
+#include "base/utf8.h"
+#include "core/item_json.h"
 #include "store_fixture.h"
 
 #include <random>
@@ -186,6 +188,8 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
     };
     const auto row_start = [&](std::string_view title) { return whole.rfind('{', at(title)); };
     const auto row_end = [&](std::string_view title) { return whole.find("\r\n  }", at(title)) + 4; };
+    // As a person or another program may write it: no layout to tell where a row begins.
+    const auto unlaid = json::to_text(must(json::from_text<std::vector<core::Item>>(utf8::without_marks(whole))));
     const struct {
         std::string_view damage;
         std::string bytes;
@@ -204,6 +208,7 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
         {"zeros after the end", whole + std::string(4096, '\0'), {"a", "b", "c", "d", "e", "f"}},
         {"the file twice", whole + whole, {"a", "b", "c", "d", "e", "f"}},
         {"a comma too many", replaced(row_end("f") + 1, 0, ","), {"a", "b", "c", "d", "e", "f"}},
+        {"cut short without layout", unlaid.substr(0, unlaid.find(R"("Title":"e")")), {"a", "b", "c", "d"}},
     };
     for (const auto& damaged : cases) {
         put("reminders.json", damaged.bytes);
