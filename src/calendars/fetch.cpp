@@ -2,16 +2,34 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "store/store.h"
 
+#include <algorithm>
+
 namespace tavix::calendars {
+
+namespace {
+
+/// Whether a copy is still all that the server sent: one cut short or with a run of zeros where the disk lost a block
+/// shows what it holds, but the server's "not modified" would keep it so for good.
+bool is_whole(std::string_view copy)
+{
+    constexpr std::string_view end = "end:vcalendar";
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto last = text::trim(copy);
+    return !copy.contains('\0') && last.size() >= end.size() &&
+           std::ranges::equal(last.substr(last.size() - end.size()), end, {}, lower);
+}
+
+} // namespace
 
 Result<std::optional<Fetched>> fetch(store::Store& store, const store::Calendar& calendar, const core::Now& now)
 {
     // "Not modified" is no use as an answer unless we still have what it refers to.
-    const auto known =
-        cached_copy(store, calendar.id) ? Validators{calendar.etag, calendar.last_modified} : Validators{};
+    const auto copy = cached_copy(store, calendar.id);
+    const auto known = copy && is_whole(*copy) ? Validators{calendar.etag, calendar.last_modified} : Validators{};
     auto fresh = TRY(download(store, calendar.url, known));
     if (!fresh)
         return std::nullopt;

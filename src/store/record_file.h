@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "base/json/salvage.h"
 #include "store/data_file.h"
 
 #include <vector>
@@ -20,11 +21,16 @@ Result<Record> read_json(DataFile& file)
 }
 
 /// The elements of a JSON list that read, for a damaged file of which only some can't be: one bad element is not to
-/// hide all the others. A text that is no list, or of which no element reads, gives an error.
+/// hide all the others, nor is a cut or a stray byte in one. A text that is no list, or of which no element reads,
+/// gives an error.
 template <typename Element>
 Result<std::vector<Element>> readable_elements(std::string_view text)
 {
-    const auto document = TRY(json::Document::parse(text));
+    auto parsed = json::Document::parse(text);
+    const auto salvaged = parsed ? std::nullopt : json::salvage(text);
+    if (salvaged)
+        parsed = json::Document::parse(*salvaged);
+    const auto document = TRY(std::move(parsed));
     const auto root = document.root();
     if (!root.is(json::Kind::Array))
         return fail("the file holds no list");

@@ -1,6 +1,7 @@
 #include "store/settings.h"
 
 #include "base/json.h"
+#include "base/json/salvage.h"
 
 #include <algorithm>
 #include <iterator>
@@ -53,7 +54,11 @@ Result<Settings> parse_settings(std::string_view text)
 
 Result<Settings> parse_settings_in_part(std::string_view text)
 {
-    const auto stored = TRY(json::parse(text));
+    // A file cut short or with a stray byte keeps the keys that are whole.
+    auto parsed = json::parse(text);
+    if (const auto salvaged = parsed ? std::nullopt : json::salvage(text))
+        parsed = json::parse(*salvaged);
+    const auto stored = TRY(std::move(parsed));
     const auto* members = stored.as_object();
     if (!members)
         return fail("settings.json holds no object");

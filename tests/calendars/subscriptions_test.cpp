@@ -549,6 +549,28 @@ TEST_F(Subscriptions, UseValidatorsOnlyWithAGoodCachedCopy)
     EXPECT_THAT(titles(), ElementsAre("b"));
 }
 
+// A copy that the disk or another program damaged shows what it still holds, but no longer vouches for the calendar:
+// the server, asked without validators, sends it whole again rather than "not modified" for good.
+TEST_F(Subscriptions, FetchACalendarWholeAgainWhoseCachedCopyWasDamaged)
+{
+    subscribe_to(feed({"a", "b", "c"}));
+    const auto whole = must(files::read(rig.store().cache_path(first)));
+    const auto middle = whole.find("UID:b");
+    const std::pair<std::string_view, std::string> damaged[]{
+        {"cut short", whole.substr(0, middle)},
+        {"a run of zeros", std::string(whole).replace(middle, 20, std::string(20, '\0'))},
+    };
+    for (const auto& [damage, bytes] : damaged) {
+        must(files::replace(rig.store().cache_path(first), bytes));
+        rig.restart();
+        EXPECT_THAT(titles(), testing::Contains("a")) << damage;
+        std::ignore = server.take_requests();
+        must(refresh_to(feed({"a", "b", "c"})));
+        EXPECT_THAT(server.take_requests(), ElementsAre(Not(HasSubstr("If-None-Match")))) << damage;
+        EXPECT_THAT(titles(), ElementsAre("a", "b", "c")) << damage;
+    }
+}
+
 TEST_F(Subscriptions, AnswerAFailedSave)
 {
     subscribe_to(feed({"a"}));

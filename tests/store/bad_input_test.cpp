@@ -1,4 +1,6 @@
 #include "base/log.h"
+#include "base/utf8.h"
+#include "core/item_json.h"
 #include "store_fixture.h"
 
 #include <random>
@@ -171,6 +173,77 @@ TEST_F(Lists, LeaveOutOnlyTheElementsThatCannotBeRead)
         EXPECT_THAT(list.names(*store), ElementsAre("kept")) << list.name;
         EXPECT_THAT(store->take_files_read_in_part(), IsEmpty()) << list.name;
     }
+}
+
+// A file cut short, or with a stray byte, a bad letter or a run of zeros somewhere in it, hides only the rows that the
+// damage falls into: each whole row before and after it is taken, and the file as it was is kept aside.
+TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
+{
+    for (const auto* title : {"a", "b", "c", "d", "e", "f"})
+        add(title);
+    const auto whole = bytes_of("reminders.json");
+    const auto at = [&](std::string_view title) { return whole.find(fmt::format(R"("Title": "{}")", title)); };
+    const auto replaced = [&](std::size_t from, std::size_t count, std::string_view by) {
+        return std::string(whole).replace(from, count, by);
+    };
+    const auto row_start = [&](std::string_view title) { return whole.rfind('{', at(title)); };
+    const auto row_end = [&](std::string_view title) { return whole.find("\r\n  }", at(title)) + 4; };
+    // As a person or another program may write it: no layout to tell where a row begins.
+    const auto unlaid = json::to_text(must(json::from_text<std::vector<core::Item>>(utf8::without_marks(whole))));
+    const struct {
+        std::string_view damage;
+        std::string bytes;
+        std::vector<std::string> kept;
+    } cases[]{
+        {"cut inside a row", whole.substr(0, at("d") + 5), {"a", "b", "c"}},
+        {"cut after a row", whole.substr(0, row_end("c") + 1), {"a", "b", "c"}},
+        {"a byte that is no UTF-8", replaced(at("c") + 10, 1, "\xFF"), {"a", "b", "d", "e", "f"}},
+        {"a NUL", replaced(at("c") + 10, 0, std::string(1, '\0')), {"a", "b", "d", "e", "f"}},
+        {"a quote lost", replaced(at("c") + 11, 1, "'"), {"a", "b", "d", "e", "f"}},
+        {"an opening brace lost", replaced(row_start("c"), 1, " "), {"a", "b", "d", "e", "f"}},
+        {"a closing brace lost", replaced(row_end("c"), 1, " "), {"a", "b", "d", "e", "f"}},
+        {"a run of zeros over rows",
+         replaced(at("b"), at("d") - at("b"), std::string(at("d") - at("b"), '\0')),
+         {"a", "e", "f"}},
+        {"zeros after the end", whole + std::string(4096, '\0'), {"a", "b", "c", "d", "e", "f"}},
+        {"the file twice", whole + whole, {"a", "b", "c", "d", "e", "f"}},
+        {"a comma too many", replaced(row_end("f") + 1, 0, ","), {"a", "b", "c", "d", "e", "f"}},
+        {"cut short without layout", unlaid.substr(0, unlaid.find(R"("Title":"e")")), {"a", "b", "c", "d"}},
+    };
+    for (const auto& damaged : cases) {
+        put("reminders.json", damaged.bytes);
+        restart();
+        EXPECT_EQ(titles(), damaged.kept) << damaged.damage;
+        EXPECT_EQ(bytes_of("reminders.json.bad"), damaged.bytes) << damaged.damage;
+        EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->items_path())) << damaged.damage;
+        restart();
+        EXPECT_EQ(titles(), damaged.kept) << damaged.damage;
+        EXPECT_THAT(store->take_files_read_in_part(), IsEmpty()) << damaged.damage;
+        must(files::remove(folder / "reminders.json.bad"));
+    }
+
+    // The same holds for every list that the store keeps, and for the settings' keys and labels.
+    const auto first = store->lock_items().entries().front().number;
+    remove(first);
+    remove(ItemNumber{first.value + 1});
+    const auto deleted = bytes_of("deleted.json");
+    put("deleted.json", deleted.substr(0, deleted.rfind("Title")));
+    restart();
+    EXPECT_EQ(store->lock_items().deleted().load().size(), 1U);
+    EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->deleted_path()));
+
+    must(store->change_settings([](Settings& settings) {
+        settings.theme = "Dark";
+        settings.labels = {Label{.id = core::LabelId{1}, .name = "Work"},
+                           Label{.id = core::LabelId{2}, .name = "Home"}};
+    }));
+    const auto settings = bytes_of("settings.json");
+    put("settings.json", settings.substr(0, settings.find("Home")));
+    restart();
+    EXPECT_EQ(store->settings().theme, "Dark");
+    const auto named = [](std::string_view name) { return testing::Contains(testing::Field(&Label::name, name)); };
+    EXPECT_THAT(store->settings().labels, testing::AllOf(named("Work"), Not(named("Home"))));
+    EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->settings_path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, BadInput, testing::ValuesIn(data_files), [](const auto& info) {

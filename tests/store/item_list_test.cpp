@@ -42,7 +42,7 @@ TEST_F(Load, SetsAnyDamagedFileAsideAndStartsEmpty)
                                            std::string("\xFF\xFE["),
                                            std::string("{}"),
                                            std::string(100'000, '['),
-                                           std::string(R"([{"Due":"2026-03-01"},])"),
+                                           std::string(R"([{"Due":"2026-03-01"}{"Due":"2026-03-02"}])"),
                                            std::string(R"([{"Title":"no due"},{"Due":"someday"}])")};
     for (const auto& bytes : damaged) {
         put("reminders.json", bytes);

@@ -137,7 +137,7 @@ TEST_F(SettingsInStore, LeaveOutOnlyWhatCannotBeReadAndKeepTheFileAsItWas)
     EXPECT_FALSE(exists("settings.json.bad.1"));
 
     // What is no object at all still counts as unreadable whole.
-    for (const auto* damaged : {R"({"Theme":"Dark")", R"([null,"Dark",5])", "\"Dark\""}) {
+    for (const auto* damaged : {R"([null,"Dark",5])", "\"Dark\"", "Theme: Dark"}) {
         put("settings.json", damaged);
         restart();
         EXPECT_EQ(store->settings().theme, std::nullopt) << damaged;

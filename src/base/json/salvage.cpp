@@ -1,0 +1,201 @@
+#include "base/json/salvage.h"
+
+#include "base/json/document.h"
+
+#include <fmt/core.h>
+
+#include <vector>
+
+namespace tavix::json {
+
+namespace {
+
+constexpr auto none = std::string_view::npos;
+
+/// Lists within lists are taken apart only this deep: each level reads its text again.
+constexpr int deepest_salvage = 16;
+
+enum class Shape { List, Object };
+
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == none)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool reads(std::string_view text)
+{
+    return Document::parse(text).has_value();
+}
+
+/// Whether a line that begins with this letter may begin an element or a member.
+bool begins_part(char letter, Shape shape)
+{
+    if (shape == Shape::Object)
+        return letter == '"';
+    return std::string_view(R"({["-0123456789tfn)").contains(letter);
+}
+
+std::size_t indentation(std::string_view text, std::size_t line)
+{
+    auto at = line;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    return at - line;
+}
+
+/// The indentation of the lines that begin the container's parts: the least of any line that begins one, as what is
+/// inside a part lies deeper. None when the parts share their lines, as in text written without layout.
+std::optional<std::size_t> parts_indentation(std::string_view inside, Shape shape)
+{
+    std::optional<std::size_t> least;
+    for (auto line = inside.find('\n'); line != none; line = inside.find('\n', line)) {
+        ++line;
+        const auto indent = indentation(inside, line);
+        if (line + indent < inside.size() && begins_part(inside[line + indent], shape) && (!least || indent < *least))
+            least = indent;
+    }
+    return least;
+}
+
+/// Whether the closing bracket at `at`, outside every part, is the container's own. Laid out, that one begins a line
+/// less deep than the parts, and what follows it belongs to no part of the container; one within a line is damage.
+bool closes_container(std::string_view inside, std::size_t at, std::optional<std::size_t> indent)
+{
+    if (!indent)
+        return true;
+    const auto line = inside.find_last_of('\n', at) + 1;
+    return at < line + *indent && indentation(inside, line) == at - line;
+}
+
+/// What follows a container's opening bracket, split into its elements or members, whole or not.
+std::vector<std::string_view> parts_of(std::string_view inside, Shape shape)
+{
+    const auto indent = parts_indentation(inside, shape);
+    const char closer = shape == Shape::List ? ']' : '}';
+    std::vector<std::string_view> parts;
+    auto begin = none;
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    const auto end_part = [&](std::size_t at) {
+        if (begin != none)
+            parts.push_back(trimmed(inside.substr(begin, at - begin)));
+        begin = none;
+        depth = 0;
+        in_string = false;
+    };
+
+    for (std::size_t at = 0; at < inside.size(); ++at) {
+        const char letter = inside[at];
+        if (letter == '\n' || letter == '\r') {
+            in_string = false;
+            escaped = false;
+            const auto first = at + 1 + indent.value_or(0);
+            if (letter == '\n' && indent && indentation(inside, at + 1) == *indent && first < inside.size() &&
+                begins_part(inside[first], shape))
+                end_part(at);
+            continue;
+        }
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (letter == '\\')
+                escaped = true;
+            else if (letter == '"')
+                in_string = false;
+            continue;
+        }
+        if (letter == ' ' || letter == '\t')
+            continue;
+        if (depth == 0 && letter == closer && closes_container(inside, at, indent)) {
+            end_part(at);
+            break;
+        }
+        // Any other closing bracket here is damage, which ends the part as a comma does.
+        if (depth == 0 && (letter == ',' || letter == ']' || letter == '}')) {
+            end_part(at);
+            continue;
+        }
+        if (begin == none)
+            begin = at;
+        if (letter == '"')
+            in_string = true;
+        else if (letter == '[' || letter == '{')
+            ++depth;
+        else if (letter == ']' || letter == '}')
+            --depth;
+    }
+    end_part(inside.size());
+    return parts;
+}
+
+std::optional<std::string> salvage_at(std::string_view text, int depth);
+
+std::optional<std::string> element_of(std::string_view part, int depth)
+{
+    if (reads(part))
+        return std::string(part);
+    if (part.starts_with('['))
+        return salvage_at(part, depth + 1);
+    return std::nullopt;
+}
+
+std::optional<std::string> member_of(std::string_view part, int depth)
+{
+    if (reads(fmt::format("{{{}}}", part)))
+        return std::string(part);
+    if (!part.starts_with('"'))
+        return std::nullopt;
+    auto end = std::size_t{1};
+    for (; end < part.size() && part[end] != '"'; ++end) {
+        if (part[end] == '\\')
+            ++end;
+    }
+    if (end >= part.size())
+        return std::nullopt;
+    const auto key = part.substr(0, end + 1);
+    const auto rest = trimmed(part.substr(end + 1));
+    if (!reads(key) || !rest.starts_with(':'))
+        return std::nullopt;
+    const auto value = trimmed(rest.substr(1));
+    if (!value.starts_with('['))
+        return std::nullopt;
+    const auto list = salvage_at(value, depth + 1);
+    if (!list)
+        return std::nullopt;
+    return fmt::format("{}:{}", key, *list);
+}
+
+std::optional<std::string> salvage_at(std::string_view text, int depth)
+{
+    text = trimmed(text);
+    if (depth > deepest_salvage || text.empty() || (text.front() != '[' && text.front() != '{'))
+        return std::nullopt;
+    const auto shape = text.front() == '[' ? Shape::List : Shape::Object;
+    std::string whole(1, text.front());
+    for (const auto part : parts_of(text.substr(1), shape)) {
+        const auto kept = shape == Shape::List ? element_of(part, depth) : member_of(part, depth);
+        if (!kept)
+            continue;
+        if (whole.size() > 1)
+            whole += ',';
+        whole += *kept;
+    }
+    if (whole.size() == 1)
+        return std::nullopt;
+    whole += shape == Shape::List ? ']' : '}';
+    return whole;
+}
+
+} // namespace
+
+std::optional<std::string> salvage(std::string_view text)
+{
+    return salvage_at(text, 0);
+}
+
+} // namespace tavix::json
