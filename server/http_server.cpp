@@ -324,13 +324,30 @@ void hand_over(SoupServer* server, GSocket* socket)
         server_log.error("a connection was dropped: {}", error->message);
 }
 
-/// The mails that were only written are thrown away together, once a minute, so that doing it tells nothing of
-/// which request wrote them.
+/// The mails that were only written are thrown away once a minute, so that doing it tells nothing of which request
+/// wrote them, and a few at a time, between requests: a flood of asks at made-up addresses leaves tens of thousands a
+/// minute, and removing 60,000 at once kept every request waiting for most of a second (for several during the flood).
+/// A step takes a few milliseconds, and the steps take away far more a second than the server can write.
 constexpr guint rehearsal_sweep_seconds = 60;
+constexpr guint rehearsal_step_ms = 10;
+constexpr std::size_t rehearsals_a_step = 256;
 
-gboolean sweep_rehearsals(gpointer service)
+struct RehearsalSweeper {
+    Service& service;
+    bool is_sweeping = false;
+};
+
+gboolean sweep_on(gpointer pointer)
 {
-    static_cast<Service*>(service)->sweep_rehearsals();
+    auto& sweeper = *static_cast<RehearsalSweeper*>(pointer);
+    sweeper.is_sweeping = sweeper.service.sweep_rehearsals(rehearsals_a_step);
+    return sweeper.is_sweeping ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+gboolean start_sweep(gpointer pointer)
+{
+    if (!static_cast<RehearsalSweeper*>(pointer)->is_sweeping && sweep_on(pointer) == G_SOURCE_CONTINUE)
+        g_timeout_add(rehearsal_step_ms, sweep_on, pointer);
     return G_SOURCE_CONTINUE;
 }
 
@@ -360,8 +377,9 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     soup_server_add_handler(server, live_path, on_live_request, &front, nullptr);
     soup_server_add_websocket_handler(server, live_path, nullptr, const_cast<char**>(protocols), on_socket, &front,
                                       nullptr);
-    service.sweep_rehearsals();
-    g_timeout_add_seconds(rehearsal_sweep_seconds, sweep_rehearsals, &service);
+    RehearsalSweeper sweeper{service};
+    start_sweep(&sweeper);
+    g_timeout_add_seconds(rehearsal_sweep_seconds, start_sweep, &sweeper);
     g_unix_signal_add(SIGINT, quit, loop);
     g_unix_signal_add(SIGTERM, quit, loop);
 

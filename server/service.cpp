@@ -79,6 +79,7 @@ Service::Service(Config config, const Clock& clock)
     , m_key(load_server_key(m_config.data))
     , m_database(m_config.data / "tavix.db")
     , m_guesses(m_config.guess_memory)
+    , m_rehearsals(m_config.mail.value_or(files::Path()))
 {
     prepare_tables(m_database);
     for (const auto group :
@@ -169,10 +170,9 @@ std::optional<Listener> Service::listener(std::string_view token)
     return found ? std::optional(*found) : std::nullopt;
 }
 
-void Service::sweep_rehearsals()
+bool Service::sweep_rehearsals(std::size_t most)
 {
-    if (m_config.mail)
-        throw_rehearsals_away(*m_config.mail);
+    return m_config.mail && m_rehearsals.step(most);
 }
 
 Outcome<std::string> Service::reset_code(std::string_view email)

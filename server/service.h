@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "server/accounts/mail.h"
 #include "server/routes.h"
 
 namespace tavix::server {
@@ -62,8 +63,9 @@ public:
     /// A reset code for the operator to pass on.
     Outcome<std::string> reset_code(std::string_view email);
 
-    /// Throws away the mails that were only written, together, away from any request (see Delivery).
-    void sweep_rehearsals();
+    /// Throws away the mails that were only written, away from any request (see Delivery), looking at up to `most`
+    /// files of the mail folder. Gives whether the sweep goes on, for the next call to take further.
+    bool sweep_rehearsals(std::size_t most);
 
 private:
     /// Runs `work` in a transaction that is committed unless it refuses.
@@ -79,6 +81,7 @@ private:
     Database m_database;
     Guesses m_guesses;
     CalendarBuilds m_calendars;
+    RehearsalSweep m_rehearsals;
     Routes m_routes;
 };
 

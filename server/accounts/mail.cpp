@@ -137,13 +137,23 @@ Wording wording_of(Notice notice)
 
 } // namespace
 
-void throw_rehearsals_away(const files::Path& folder)
+bool RehearsalSweep::step(std::size_t most)
 {
     std::error_code unreadable;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, unreadable)) {
-        if (const auto name = entry.path().filename().string(); name.starts_with('.') && name.ends_with(".eml"))
-            (void)files::remove(entry.path()); // one that stays is taken with the next
+    if (!m_next)
+        m_next.emplace(m_folder, unreadable);
+    auto& next = *m_next;
+    for (std::size_t looked = 0; !unreadable && next != std::filesystem::directory_iterator() && looked < most;
+         ++looked) {
+        // A file written meanwhile is taken by this sweep or the next; one that stays is taken with the next.
+        if (const auto name = next->path().filename().string(); name.starts_with('.') && name.ends_with(".eml"))
+            (void)files::remove(next->path());
+        next.increment(unreadable);
     }
+    if (!unreadable && next != std::filesystem::directory_iterator())
+        return true;
+    m_next.reset();
+    return false;
 }
 
 Outcome<void> mail_sign_up_code(Call& call, std::string_view to, std::string_view code)

@@ -2,6 +2,9 @@
 
 #include "server/call.h"
 
+#include <filesystem>
+#include <optional>
+
 /// The server's e-mails, in the language that the request names. Each becomes a file in the mail folder.
 namespace tavix::server {
 
@@ -18,8 +21,22 @@ enum class Notice {
 /// removing it at once would make that answer the slower one.
 enum class Delivery { Send, Rehearse };
 
-/// Removes the files of the mails that were only written.
-void throw_rehearsals_away(const files::Path& folder);
+/// Removes the files of the mails that were only written, a few at a time: a flood of asks at made-up addresses leaves
+/// tens of thousands of them a minute, and removing them all at once kept every request waiting meanwhile.
+class RehearsalSweep {
+public:
+    explicit RehearsalSweep(files::Path folder)
+        : m_folder(std::move(folder))
+    {}
+
+    /// Looks at up to `most` files of the folder, going on from where the last call stopped, or from its start once a
+    /// sweep is over, and removes those of mails that were only written. Gives whether the sweep goes on.
+    bool step(std::size_t most);
+
+private:
+    files::Path m_folder;
+    std::optional<std::filesystem::directory_iterator> m_next; ///< Where the sweep under way goes on.
+};
 
 Outcome<void> mail_sign_up_code(Call& call, std::string_view to, std::string_view code);
 Outcome<void> mail_reset_code(Call& call, std::string_view to, std::string_view code,

@@ -69,4 +69,18 @@ std::vector<StoredItem> live_items(Call& call, const std::string& account)
     return items;
 }
 
+std::unordered_map<std::string, std::int64_t> versions_since(Call& call, const std::string& account,
+                                                             std::int64_t version)
+{
+    struct Row {
+        std::string id;
+        std::int64_t version;
+    };
+    std::unordered_map<std::string, std::int64_t> versions;
+    for (auto& row :
+         call.db.all<Row>("SELECT id, version FROM items WHERE account = ? AND version > ?", account, version))
+        versions.emplace(std::move(row.id), row.version);
+    return versions;
+}
+
 } // namespace tavix::server

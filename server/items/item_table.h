@@ -3,6 +3,8 @@
 #include "server/call.h"
 #include "server/items/stored_item.h"
 
+#include <unordered_map>
+
 /// The stored items. Every write raises the account's version and tells its devices.
 namespace tavix::server {
 
@@ -18,5 +20,9 @@ void store_item(Call& call, const std::string& account, const StoredItem& item);
 std::vector<StoredItem> items_since(Call& call, const std::string& account, std::int64_t version);
 
 std::vector<StoredItem> live_items(Call& call, const std::string& account);
+
+/// The version at which each item written after this version was written last, by id.
+std::unordered_map<std::string, std::int64_t> versions_since(Call& call, const std::string& account,
+                                                             std::int64_t version);
 
 } // namespace tavix::server

@@ -80,8 +80,9 @@ Reply sync(Call& call)
     auto answer = exchange_documents(call, request);
     if (request.labels)
         stop_shares_of_lost_labels(call, account, request, labels_before);
-    answer["Items"] = exchange_items(call, account, request);
-    const auto version = version_of(call, account.id);
+    auto items = exchange_items(call, account, request);
+    answer["Items"] = std::move(items.items);
+    const auto version = items.up_to.value_or(version_of(call, account.id));
     answer["Version"] = version;
     note_version_heard(call, account.id, version);
     answer["Name"] = account.name;

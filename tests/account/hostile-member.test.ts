@@ -28,10 +28,10 @@ async function family(world: World, ...titles: string[]) {
   return { ann, eve };
 }
 
-/** Eve's own client: sends these keys as her edit of every shared item that she holds. */
-async function sendAsEditedBy(eve: Device, keys: Record<string, unknown>) {
+/** Eve's own client: a sync that she makes as she likes. */
+async function syncAs(eve: Device) {
   const account = await eve.account();
-  const sync = async (body: object) => {
+  return async (body: object) => {
     const answer = await fetch(`${account.server}/api/sync`, {
       method: 'POST',
       headers: { authorization: `Bearer ${account.token}`, 'content-type': 'application/json' },
@@ -40,6 +40,11 @@ async function sendAsEditedBy(eve: Device, keys: Record<string, unknown>) {
     expect(answer.status).toBe(200);
     return (await answer.json()) as { Version: number; Items?: Change[] };
   };
+}
+
+/** Sends these keys as her edit of every shared item that she holds. */
+async function sendAsEditedBy(eve: Device, keys: Record<string, unknown>) {
+  const sync = await syncAs(eve);
   const held = await sync({ Version: 0, Items: [] });
   const items = (held.Items ?? []).filter((item) => item.Data?.Share);
   for (const item of items) {
@@ -109,4 +114,32 @@ it("keeps a person's own long note and checklist whole on the device that made t
   const draft = await ann.draft('Notes');
   expect(draft.description).toBe(description.trim());
   expect(draft.checklist).toHaveLength(1_200);
+});
+
+it('brings everything to the owner that another member sent, however much more it is than one answer holds', async ({
+  world,
+}) => {
+  const { ann, eve } = await family(world, 'Picnic', 'Tea', 'Jam');
+  // Each item in a request of its own, with more values together than the program reads in one answer: before, every
+  // sync of the owner's and the members' devices was refused as unreadable from then on.
+  const sync = await syncAs(eve);
+  let held = await sync({ Version: 0, Items: [] });
+  const shared = (held.Items ?? []).filter((item) => item.Data?.Share).map((item) => item.Id);
+  expect(shared).toHaveLength(3);
+  const junk = new Array<number>(3_000_000).fill(0);
+  for (const id of shared) {
+    const change = {
+      Id: id,
+      Updated: Date.now(),
+      Data: { Junk: junk },
+      Fields: ['Junk'],
+      Edited: ['Junk'],
+    };
+    held = await sync({ Version: held.Version, Items: [change] });
+  }
+
+  await ann.rename('Picnic', 'Picnic at noon');
+  await eve.shows('Jam', 'Picnic at noon', 'Tea');
+  const phone = await world.anotherDeviceOf('ann');
+  await phone.shows('Jam', 'Picnic at noon', 'Private', 'Tea');
 });

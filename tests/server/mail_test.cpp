@@ -130,5 +130,40 @@ TEST_F(Mails, TakeAnAddressTypedWithQuotesAsTheSameAccount)
     }
 }
 
+// A flood of asks for reset codes at made-up addresses leaves tens of thousands of mails that were only written each
+// minute. Thrown away all at once, 60,000 of them kept every request waiting for most of a second, and for several
+// seconds while the flood went on: they go a few at a time, and the mails to send stay.
+TEST_F(Mails, ThrowAwayWhatWasOnlyWrittenAFewAtATime)
+{
+    const auto ask = [&](std::string_view email) {
+        const json::Object body{{"email", email}};
+        return mailing.handle({.path = "/api/resetcode", .body = json::to_text(json::Value(body))}).response.status;
+    };
+    const auto files = [&] { return std::distance(std::filesystem::directory_iterator(mail), {}); };
+    const auto keys = value(R"({"kid":"kid","wrapped":"w","rwrapped":"r","recovery":"proof"})");
+    const json::Object sign_up{{"email", "ann@example.org"}, {"key", verifier("right")}, {"keys", keys}};
+    ASSERT_EQ(mailing.handle({.path = "/api/signup", .body = json::to_text(json::Value(sign_up))}).response.status,
+              Status::Ok);
+    constexpr int made_up = 12;
+    for (int asked = 0; asked < made_up; ++asked)
+        ASSERT_EQ(ask(fmt::format("nobody{}@example.org", asked)), Status::Ok);
+    ASSERT_EQ(files(), 1 + made_up);
+
+    constexpr std::size_t a_step = 5;
+    EXPECT_TRUE(mailing.sweep_rehearsals(a_step));
+    EXPECT_GE(files(), 1 + made_up - static_cast<int>(a_step));
+    int steps = 1;
+    while (mailing.sweep_rehearsals(a_step) && steps < 2 * made_up)
+        ++steps;
+    EXPECT_EQ(files(), 1) << "only the mail to send stays";
+
+    // One written after a sweep ended goes with the next.
+    ASSERT_EQ(ask("nobody@example.net"), Status::Ok);
+    while (mailing.sweep_rehearsals(a_step) && steps < 4 * made_up)
+        ++steps;
+    EXPECT_EQ(files(), 1);
+    read_back();
+}
+
 } // namespace
 } // namespace tavix::server

@@ -57,6 +57,60 @@ TEST_F(Merging, ABodyOfMoreValuesThanTheProgramReadsIsRefusedAndChangesNothing)
     EXPECT_EQ(items.at(0)["Id"], "kept");
 }
 
+// What is due to a device can outgrow any one answer: three notes of 90 MB that a member of a shared label put into
+// the owner's label made every sync of the owner's new device "busy" for good, since no answer of over 256 MB finds
+// room. A sync answers the items due in parts, each up to a version, and tells the sender to fetch the next.
+TEST_F(Merging, ASyncAnswersWhatIsDueInPartsThatEachFitOneAnswer)
+{
+    Service bounded{
+        {.data = folder.path() / "bounded", .public_url = "http://localhost:1", .largest_items_answer = 300}, clock};
+    const auto post_to = [&](const std::string& body, std::string_view token) {
+        return bounded.handle({.path = "/api/sync", .token = token, .body = body});
+    };
+    const auto sign_up_body = fmt::format(R"({{"email":"ann@example.org","key":"{}","keys":{{"kid":"kid",)"
+                                          R"("wrapped":"w","rwrapped":"r","recovery":"proof"}}}})",
+                                          verifier("right"));
+    const auto token =
+        std::string(value(bounded.handle({.path = "/api/signup", .body = sign_up_body}).response.body)["token"].text());
+    const auto sync_from = [&](std::int64_t version, std::string_view items = "") {
+        const auto handled = post_to(
+            fmt::format(R"({{"Version":{},"Key":"kid"{}{}}})", version, items.empty() ? "" : ",", items), token);
+        EXPECT_EQ(handled.response.status, Status::Ok) << handled.response.body;
+        return std::pair(value(handled.response.body),
+                         handled.signals.contains({token.substr(0, token.find('.')), Signal::changed}));
+    };
+    const auto ids = [](const json::Value& answer) {
+        std::vector<std::string> found;
+        for (const auto& item : *answer["Items"].as_array())
+            found.emplace_back(item["Id"].text());
+        return found;
+    };
+    // Each request writes one version: the first two items fit one answer together, the third only on its own, and
+    // the fourth is more than an answer holds.
+    for (const auto& [id, note] : std::vector<std::pair<std::string, std::string>>{
+             {"a", "short"}, {"b", "short"}, {"c", std::string(120, 'n')}, {"d", std::string(400, 'n')}}) {
+        sync_from(0, fmt::format(R"("Items":[{{"Id":"{}","Updated":1,"Data":{{"Description":"{}"}}}}])", id, note));
+    }
+
+    using Ids = std::vector<std::string>;
+    std::int64_t version = 0;
+    for (const auto& part : {Ids{"a", "b"}, Ids{"c"}, Ids{"d"}}) {
+        const auto [answer, told_to_fetch] = sync_from(version);
+        EXPECT_EQ(ids(answer), part);
+        version = answer["Version"].as_int().value();
+        EXPECT_EQ(told_to_fetch, part != Ids{"d"}) << "the sender fetches the next part at once";
+    }
+    EXPECT_EQ(version, 4);
+    EXPECT_EQ(ids(sync_from(version).first), Ids{});
+
+    // What comes back of the sender's own changes goes with the version at which it was written.
+    const auto [answer, told_to_fetch] =
+        sync_from(2, R"("Items":[{"Id":"a","Updated":0,"Data":{"Description":"older"}}])");
+    EXPECT_EQ(ids(answer), (Ids{"c", "a"})) << "its own change lost, it takes the item as it stands";
+    EXPECT_EQ(answer["Version"], 3);
+    EXPECT_TRUE(told_to_fetch);
+}
+
 TEST_F(Merging, AWholeChangeHoldsFromItsOwnStampOn)
 {
     send(first, 20, R"("Data":{"Title":"old key"})");

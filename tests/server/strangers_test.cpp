@@ -837,7 +837,8 @@ TEST_F(Strangers, AResetCodeTakesTheSameStepsForAnAddressWithoutAnAccount)
     for (const auto* email : emails)
         EXPECT_EQ(ask(email).status, Status::Ok) << email;
     EXPECT_EQ(files(), 2);
-    mailing.sweep_rehearsals();
+    while (mailing.sweep_rehearsals(100)) {
+    }
     EXPECT_EQ(files(), 1) << "only the account's mail stays";
     EXPECT_THAT(mailed_text(), ::testing::HasSubstr("To: ann@example.org\n"));
 
