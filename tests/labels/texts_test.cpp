@@ -123,6 +123,23 @@ TEST(Translate, KeepAValueWrittenLeftToRightToItselfInARightToLeftLanguage)
         EXPECT_EQ(trf("“{0}” deleted", title), shown);
 }
 
+TEST(Translate, KeepAValueWrittenRightToLeftToItselfInALeftToRightLanguage)
+{
+    // Unkept, the blank and a time after such a title would run right to left with it: "Overlaps “10:00 – 09:00 ”הרש".
+    const std::tuple<Language, std::string_view, std::string_view> cases[] = {
+        {Language::English, "שרה", "Overlaps “\u2068שרה\u2069” 09:00 – 10:00"},
+        {Language::English, "Tea with שרה", "Overlaps “\u2068Tea with שרה\u2069” 09:00 – 10:00"},
+        {Language::English, "اتصل", "Overlaps “\u2068اتصل\u2069” 09:00 – 10:00"},
+        {Language::English, "Tea", "Overlaps “Tea” 09:00 – 10:00"},
+        {Language::Japanese, "שרה", "「\u2068שרה\u2069」（09:00 – 10:00）と重なっています"},
+        {Language::Arabic, "اتصل", "يتداخل مع «اتصل» 09:00 – 10:00"},
+    };
+    for (const auto& [language, title, shown] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(trf("Overlaps “{0}” {1} – {2}", title, "09:00", "10:00"), shown) << language_code(language);
+    }
+}
+
 TEST(Translate, SetANumberApartFromTheWordsBesideItInThai)
 {
     const Conventions thai(Language::Thai);

@@ -15,18 +15,20 @@ const rightToLeft = (code: string) => code === 'ar';
 /** An embedding, override or isolate of direction, which a title may hold without ending it. */
 const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
 
-/** A letter of a script written left to right. */
+/** A letter of a script written left to right, and one of a script written right to left. */
 const leftToRight = /[^\P{L}\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
+const rightToLeftLetter = /(?=\p{L})[\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
 
 /**
  * A value's own direction marks are kept inside an isolate, so they never turn the rest of the text around;
- * in a right-to-left language so is a value with letters written left to right, whose last marks ("Call Ben!")
- * would otherwise go to its other end.
+ * so is a value with letters written against the language's direction: in a right-to-left language its last
+ * marks ("Call Ben!") would otherwise go to its other end, and in the others the blanks and numbers after it
+ * would run right to left with it ("עבודה: 3" shown as "3 :עבודה").
  */
 export function isolated(value: string | number): string {
   const text = String(value);
-  const apart =
-    settingDirection.test(text) || (rightToLeft(language.code) && leftToRight.test(text));
+  const against = rightToLeft(language.code) ? leftToRight : rightToLeftLetter;
+  const apart = settingDirection.test(text) || against.test(text);
   return apart ? `\u2068${text}\u2069` : text;
 }
 
