@@ -457,14 +457,18 @@ TEST(RepeatTexts, PutTheMonthFirstInEastAsianLanguages)
     }
 }
 
-TEST(RepeatTexts, JoinTheirPiecesInEuropeanLanguages)
+TEST(RepeatTexts, JoinTheirPiecesInTheLanguagesThatWriteThemApart)
 {
     constexpr auto weekly = R"("Repeat":"Weekly","Interval":2,"Days":["Monday","Thursday"])";
     constexpr auto monthly = R"("Repeat":"Monthly")";
     constexpr auto shifted = R"("Repeat":"Monthly","Nth":[2,"Tuesday",-1])";
     constexpr auto yearly = R"("Repeat":"Yearly")";
     const std::tuple<Language, std::string_view, std::string_view> cases[] = {
-        {Language::German, weekly, "alle 2 Wochen, jeweils Montag und Donnerstag"},
+        {Language::German, weekly, "alle 2 Wochen am Montag und Donnerstag"},
+        {Language::German, R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Saturday"])",
+         "jede Stunde von 09:00 bis 17:00 am Samstag"},
+        {Language::Hindi, weekly, "हर 2 हफ़्ते में सोमवार और गुरुवार को"},
+        {Language::Hindi, R"("Repeat":"Hourly","Days":["Saturday"])", "हर घंटे शनिवार को"},
         {Language::German, monthly, "jeden Monat, jeweils am 10."},
         {Language::German, shifted, "jeden Monat, jeweils am Montag vor dem 2. Dienstag"},
         {Language::German, yearly, "jedes Jahr, jeweils am 10. März"},
