@@ -146,7 +146,7 @@ TEST(Translate, SetANumberApartFromTheWordsBesideItInThai)
     EXPECT_EQ(trf("to come {0}", "3 วัน"), "ที่จะมาถึง 3 วัน");
     EXPECT_EQ(trf("to come {0}", "วันนี้"), "ที่จะมาถึงวันนี้");
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {R"("Repeat":"Yearly")", "ทุกปี ใน 10 มีนาคม"},
+        {R"("Repeat":"Yearly")", "ทุกปี ในวันที่ 10 มีนาคม"},
         {R"("Repeat":"Yearly","Nth":[1,"Monday",0,9])", "ทุกปี ในวันจันทร์ที่ 1 ของเดือนกันยายน"},
         {R"("Repeat":"Yearly","Nth":[-1,"Friday",0,11])", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤศจิกายน"},
     };
@@ -559,6 +559,7 @@ TEST(RepeatTexts, WriteADayThatNoYearHasAsTheLanguageWritesADate)
         {Language::Japanese, "2月30日", "毎年 2月30日"},
         {Language::Korean, "2월 30일", "매년 2월 30일"},
         {Language::SimplifiedChinese, "2月30日", "每年 2月30日"},
+        {Language::Thai, "30 ก.พ.", "ทุกปี ในวันที่ 30 กุมภาพันธ์"},
     };
     for (const auto& [language, tag, sentence] : cases) {
         const Conventions conventions(language);
