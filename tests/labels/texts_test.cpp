@@ -387,7 +387,7 @@ TEST(RepeatTexts, GiveATagAndASentence)
     const Conventions german(Language::German);
     EXPECT_EQ(repeat_tag(item("2026-03-15", R"("Repeat":"Monthly","Nth":[15,"Day"])")), "am 15.");
     // A kind's name stands in a sentence with only its first letter made small: German nouns keep their capital.
-    EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden Werktag");
+    EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden Arbeitstag");
 }
 
 TEST(RepeatTexts, WordTheUsualRulesAsDocumented)
@@ -516,6 +516,10 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
         {Language::German, last_friday, "Letzter Fr.", "jeden Monat, jeweils am letzten Freitag"},
         {Language::German, in_may, "Letzter Fr. im Mai", "jedes Jahr, jeweils am letzten Freitag im Mai"},
         {Language::German, last_day, "Letzter Tag", "jeden Monat, jeweils am letzten Tag"},
+        // A "Werktag" may be a Saturday: the days from Monday to Friday are "Arbeitstage".
+        {Language::German, R"("Repeat":"Monthly","Nth":[-1,"WorkDay"])", "Letzter Arbeitstag",
+         "jeden Monat, jeweils am letzten Arbeitstag"},
+        {Language::German, R"("Repeat":"Weekdays")", "Mo.–Fr.", "jeden Arbeitstag"},
         {Language::French, last_friday, "Dernier ven.", "tous les mois, le dernier vendredi"},
         {Language::Spanish, last_friday, "Último vie", "cada mes el último viernes"},
         {Language::Spanish, third_sunday, "3.er dom", "cada mes el 3.er domingo"},
