@@ -520,6 +520,8 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
         {Language::German, R"("Repeat":"Monthly","Nth":[-1,"WorkDay"])", "Letzter Arbeitstag",
          "jeden Monat, jeweils am letzten Arbeitstag"},
         {Language::German, R"("Repeat":"Weekdays")", "Mo.–Fr.", "jeden Arbeitstag"},
+        // Where the working week runs from Sunday to Thursday, "أيام العمل" would name other days.
+        {Language::Arabic, R"("Repeat":"Weekdays")", "الاثنين–الجمعة", "من الاثنين إلى الجمعة"},
         {Language::French, last_friday, "Dernier ven.", "tous les mois, le dernier vendredi"},
         {Language::Spanish, last_friday, "Último vie", "cada mes el último viernes"},
         {Language::Spanish, third_sunday, "3.er dom", "cada mes el 3.er domingo"},
