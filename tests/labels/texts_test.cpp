@@ -476,6 +476,11 @@ TEST(RepeatTexts, JoinTheirPiecesInTheLanguagesThatWriteThemApart)
         {Language::French, yearly, "tous les ans, le 10 mars"},
         {Language::Spanish, monthly, "cada mes el día 10"},
         {Language::Spanish, shifted, "cada mes el lunes anterior al 2.º martes"},
+        // Each day of a list takes its own article.
+        {Language::Spanish, R"("Repeat":"Monthly","Nth":[2,"Tuesday"],"Also":[[4,"Tuesday"]])",
+         "cada mes el 2.º martes y el 4.º martes"},
+        {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"Day"],"Also":[[15,"Day"]])",
+         "cada mes el día 1 y el día 15"},
         {Language::Portuguese, weekly, "a cada 2 semanas, segunda-feira e quinta-feira"},
         // A list of weekdays names days that come back, not one day: "los días lunes y sábado", never "el lunes".
         {Language::Spanish, weekly, "cada 2 semanas los días lunes y jueves"},
