@@ -140,6 +140,16 @@ TEST(Translate, KeepAValueWrittenRightToLeftToItselfInALeftToRightLanguage)
     }
 }
 
+TEST(Translate, CountTheOtherOverlapsInTheCaseThatTheirSentenceAsks)
+{
+    // "mit" asks for the dative: "mit „Standup“ … und 2 weiteren".
+    const Conventions german(Language::German);
+    const auto first = trf("Overlaps “{0}” {1} – {2}", "Standup", "09:00", "10:00");
+    for (const auto others : {1, 2})
+        EXPECT_EQ(trf_count(others, "{0} and {1} more", first, others),
+                  fmt::format("Überschneidet sich mit „Standup“ 09:00 – 10:00 und {} weiteren", others));
+}
+
 TEST(Translate, SetANumberApartFromTheWordsBesideItInThai)
 {
     const Conventions thai(Language::Thai);
