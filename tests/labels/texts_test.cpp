@@ -140,14 +140,20 @@ TEST(Translate, KeepAValueWrittenRightToLeftToItselfInALeftToRightLanguage)
     }
 }
 
-TEST(Translate, CountTheOtherOverlapsInTheCaseThatTheirSentenceAsks)
+TEST(Translate, CountTheOtherOverlapsAsTheirSentenceAsks)
 {
-    // "mit" asks for the dative: "mit „Standup“ … und 2 weiteren".
-    const Conventions german(Language::German);
-    const auto first = trf("Overlaps “{0}” {1} – {2}", "Standup", "09:00", "10:00");
-    for (const auto others : {1, 2})
-        EXPECT_EQ(trf_count(others, "{0} and {1} more", first, others),
-                  fmt::format("Überschneidet sich mit „Standup“ 09:00 – 10:00 und {} weiteren", others));
+    // German "mit" asks for the dative; French counts the others as "autres".
+    const std::tuple<Language, int, std::string_view> cases[] = {
+        {Language::German, 1, "Überschneidet sich mit „Standup“ 09:00 – 10:00 und 1 weiteren"},
+        {Language::German, 2, "Überschneidet sich mit „Standup“ 09:00 – 10:00 und 2 weiteren"},
+        {Language::French, 1, "Chevauche «\u00a0Standup\u00a0» 09:00 – 10:00 et 1 autre"},
+        {Language::French, 2, "Chevauche «\u00a0Standup\u00a0» 09:00 – 10:00 et 2 autres"},
+    };
+    for (const auto& [language, others, shown] : cases) {
+        const Conventions conventions(language);
+        const auto first = trf("Overlaps “{0}” {1} – {2}", "Standup", "09:00", "10:00");
+        EXPECT_EQ(trf_count(others, "{0} and {1} more", first, others), shown) << language_code(language);
+    }
 }
 
 TEST(Translate, SetANumberApartFromTheWordsBesideItInThai)
