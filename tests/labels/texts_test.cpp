@@ -142,12 +142,14 @@ TEST(Translate, KeepAValueWrittenRightToLeftToItselfInALeftToRightLanguage)
 
 TEST(Translate, CountTheOtherOverlapsAsTheirSentenceAsks)
 {
-    // German "mit" asks for the dative; French counts the others as "autres".
+    // German "mit" asks for the dative; French counts the others as "autres"; a Hindi sentence ends in its verb,
+    // after which the others come as a clause of their own.
     const std::tuple<Language, int, std::string_view> cases[] = {
         {Language::German, 1, "Überschneidet sich mit „Standup“ 09:00 – 10:00 und 1 weiteren"},
         {Language::German, 2, "Überschneidet sich mit „Standup“ 09:00 – 10:00 und 2 weiteren"},
         {Language::French, 1, "Chevauche «\u00a0Standup\u00a0» 09:00 – 10:00 et 1 autre"},
         {Language::French, 2, "Chevauche «\u00a0Standup\u00a0» 09:00 – 10:00 et 2 autres"},
+        {Language::Hindi, 2, "“Standup” 09:00 – 10:00 से टकराता है, और 2 अन्य से भी"},
     };
     for (const auto& [language, others, shown] : cases) {
         const Conventions conventions(language);
