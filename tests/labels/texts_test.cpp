@@ -163,6 +163,7 @@ TEST(Translate, SetANumberApartFromTheWordsBesideItInThai)
     const Conventions thai(Language::Thai);
     EXPECT_EQ(trf("to come {0}", "3 วัน"), "ที่จะมาถึง 3 วัน");
     EXPECT_EQ(trf("to come {0}", "วันนี้"), "ที่จะมาถึงวันนี้");
+    EXPECT_EQ(trf("to come {0}", "2 שרה"), "ที่จะมาถึง \u20682 שרה\u2069");
     const std::pair<std::string_view, std::string_view> cases[] = {
         {R"("Repeat":"Yearly")", "ทุกปี ในวันที่ 10 มีนาคม"},
         {R"("Repeat":"Yearly","Nth":[1,"Monday",0,9])", "ทุกปี ในวันจันทร์ที่ 1 ของเดือนกันยายน"},

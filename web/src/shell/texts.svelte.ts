@@ -55,13 +55,13 @@ const thai = /\p{sc=Thai}/u;
 
 /**
  * Thai writes its words together but sets a number apart from them by a blank ("วันที่ 1 ของเดือน"), which a
- * value that begins or ends with one needs where it meets a word of the text.
+ * value that begins or ends with one needs where it meets a word of the text: the blanks before and after it.
  */
-function apartInThai(value: string, before: string, after: string): string {
-  if (language.code !== 'th') return value;
+function apartInThai(value: string, before: string, after: string): [string, string] {
+  if (language.code !== 'th') return ['', ''];
   const lead = /^\d/.test(value) && thai.test(before) ? ' ' : '';
   const trail = /\d$/.test(value) && thai.test(after) ? ' ' : '';
-  return `${lead}${value}${trail}`;
+  return [lead, trail];
 }
 
 /** The article before an hour, which drops its plural "s" at one o'clock. */
@@ -96,13 +96,15 @@ function filled(text: string, values: Value[]): string {
       result += written;
       continue;
     }
-    const shown =
+    const given =
       value instanceof Reason
-        ? isolated(text.slice(0, at).endsWith(': ') ? begunAfterColon(value.text) : value.text)
-        : isolated(value);
-    result =
-      agreeingWithTheHour(result, shown) +
-      apartInThai(shown, text.charAt(at - 1), text.charAt(rest));
+        ? text.slice(0, at).endsWith(': ')
+          ? begunAfterColon(value.text)
+          : value.text
+        : String(value);
+    // Set apart by what it begins and ends with, which an isolate around it hides.
+    const [lead, trail] = apartInThai(given, text.charAt(at - 1), text.charAt(rest));
+    result = agreeingWithTheHour(result, given) + lead + isolated(given) + trail;
   }
   return result + text.slice(rest);
 }

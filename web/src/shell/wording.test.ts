@@ -54,6 +54,8 @@ test.each([
   ['3 วัน', 'ที่จะมาถึง 3 วัน'],
   ['วันนี้', 'ที่จะมาถึงวันนี้'],
   [7, 'ที่จะมาถึง 7'],
+  // Kept apart in an isolate, a value is still set apart by the digit it begins with.
+  ['2 שרה', 'ที่จะมาถึง \u20682 שרה\u2069'],
 ])('in Thai "%s" is set apart by a blank where a number meets a word', (value, shown) => {
   useLanguage(languageOf('th'));
   expect(translate('to come {0}', value)).toBe(shown);
