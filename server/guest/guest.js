@@ -62,18 +62,19 @@ async function learnGuestLanguage() {
 /** An embedding, override or isolate of direction, which a name may hold without ending it. */
 const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
 
-/** A letter of a script written left to right. */
+/** A letter of a script written left to right, and one of a script written right to left. */
 const leftToRight = /[^\P{L}\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
+const rightToLeftLetter = /(?=\p{L})[\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
 
 /**
  * A value set into a sentence keeps its own direction marks inside an isolate, so they never turn the rest
- * of the sentence around; in a right-to-left page so does a value with letters written left to right, whose
- * last marks ("Ben 2!") would otherwise go to its other end. The program's windows set values alike.
+ * of the sentence around; so does a value with letters written against the page's direction: in a
+ * right-to-left page its last marks ("Ben 2!") would otherwise go to its other end, and in the others the
+ * blanks and numbers after it would run right to left with it. The program's windows set values alike.
  */
 function isolated(value) {
-  const apart =
-    settingDirection.test(value) ||
-    (document.documentElement.dir === 'rtl' && leftToRight.test(value));
+  const against = document.documentElement.dir === 'rtl' ? leftToRight : rightToLeftLetter;
+  const apart = settingDirection.test(value) || against.test(value);
   return apart ? `\u2068${value}\u2069` : value;
 }
 

@@ -118,9 +118,10 @@ std::string rule_text(const NthDay& rule, core::Repeat kind, Length length)
     if (kind == core::Repeat::Yearly && rule.month) {
         return day_of_year_text(rule.n, static_cast<int>(*rule.month), length);
     }
-    return length == Length::Short && current_language() == Language::English
-               ? ordinal(rule.n)
-               : trf("day {0}", month_day_number(rule.n));
+    if (length == Length::Short)
+        return current_language() == Language::English ? ordinal(rule.n) : trf("day {0}", month_day_number(rule.n));
+    // A sentence may give each day of its list an article of its own ("el día 1 y el día 15").
+    return trf("day {0}|in a sentence", month_day_number(rule.n));
 }
 
 std::vector<NthDay> day_rules(const core::Item& item)

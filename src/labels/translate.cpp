@@ -35,13 +35,20 @@ bool sets_direction(std::string_view text)
     return false;
 }
 
-/// Whether the text holds a letter written left to right, whose last marks ("Call Ben!") a right-to-left
-/// sentence would otherwise move to its other end.
-bool has_left_to_right_letter(std::string_view text)
+/// Whether the text holds a letter written against the direction of the language's sentences: one written left
+/// to right in Arabic, whose last marks ("Call Ben!") would otherwise go to its other end, and one written right to
+/// left in the others, which would take the blanks and numbers after it along with it ("“שרה” 09:00 – 10:00" shown
+/// as "“10:00 – 09:00 ”הרש").
+bool has_letter_against_the_sentence(std::string_view text)
 {
+    const bool right_to_left = current_language() == Language::Arabic;
     for (std::size_t offset = 0; offset < text.size();) {
         const auto character = static_cast<UChar32>(utf8::next(text, offset));
-        if (u_isalpha(character) && u_charDirection(character) == U_LEFT_TO_RIGHT)
+        if (!u_isalpha(character))
+            continue;
+        const auto direction = u_charDirection(character);
+        if (right_to_left ? direction == U_LEFT_TO_RIGHT
+                          : direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC)
             return true;
     }
     return false;
@@ -201,9 +208,9 @@ std::string fill_placeholders(std::string_view pattern, std::span<const std::str
             agree_with_the_hour(filled, value);
             if (needs_blank_between(filled, value))
                 filled += ' ';
-            // Kept apart, so that a value's own direction marks never turn the rest of the sentence around, nor
-            // a right-to-left sentence the end of a value written left to right.
-            if (sets_direction(value) || (current_language() == Language::Arabic && has_left_to_right_letter(value)))
+            // Kept apart, so that a value's own direction marks never turn the rest of the sentence around, nor a
+            // value written the other way the sentence's words and numbers beside it.
+            if (sets_direction(value) || has_letter_against_the_sentence(value))
                 filled.append("\u2068").append(value).append("\u2069");
             else
                 filled.append(value);

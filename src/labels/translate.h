@@ -34,8 +34,8 @@ std::string reason_after_colon(std::string_view reason);
 
 /// `pattern` with "{0}", "{1}" ... replaced by the values. Other braces stay as they are. A value that holds an
 /// embedding, an override or an isolate of direction is set inside an isolate of its own (U+2068 … U+2069), and
-/// so, in a right-to-left language, is a value with a letter written left to right. The values marked in
-/// `reasons` that follow a colon begin as `reason_after_colon` says.
+/// so is a value with a letter written against the language's direction (left to right in Arabic, right to left
+/// in the others). The values marked in `reasons` that follow a colon begin as `reason_after_colon` says.
 std::string fill_placeholders(std::string_view pattern, std::span<const std::string_view> values,
                               std::span<const bool> reasons = {});
 

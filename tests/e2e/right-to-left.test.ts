@@ -286,3 +286,36 @@ test.each([
     expect(await firstLetter()).toEqual({ wider: true, shows: true });
   },
 );
+
+test.each(['שרה', 'Tea with שרה'])(
+  'in English the title “%s” keeps its place before the times in the form’s overlap line',
+  async (title) => {
+    const event = (Title: string) => ({
+      Title,
+      Kind: 'Event',
+      Due: onDay(1, '09:00'),
+      End: onDay(1, '10:00'),
+    });
+    const app = await startTavix({ items: [event(title), event('Standup')] });
+    const main = await app.window('main');
+    await main.invoke('open_form', { ...formRequest, id: 2 });
+    const form = await app.window('form');
+    await form.find('p[role="status"]');
+    // Where WebKit draws the title, the start and the end on the line, from its left.
+    const lefts = await form.evaluate((title) => {
+      const line = document.querySelector('p[role="status"]')!;
+      const text = [...line.childNodes].find((node) => node.textContent!.includes(title))!;
+      const at = (part: string) => {
+        const range = document.createRange();
+        const start = text.textContent!.indexOf(part);
+        range.setStart(text, start);
+        range.setEnd(text, start + part.length);
+        return range.getBoundingClientRect().left;
+      };
+      return [at(title), at('09:00'), at('10:00')];
+    }, title);
+    const [name, start, end] = lefts;
+    expect(name).toBeLessThan(start);
+    expect(start).toBeLessThan(end);
+  },
+);

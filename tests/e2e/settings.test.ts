@@ -579,6 +579,24 @@ test('a number pasted into a box of Settings is kept on leaving it, as a typed o
   );
 });
 
+test('the word after a box of Settings agrees with the number typed in it before it is left', async () => {
+  const app = await startTavix();
+  const settings = await openSettings(app, 'Reminders');
+  await settings.click({ text: 'Minutes', is: 'input' });
+  const after = () =>
+    settings.evaluate(() => {
+      const box = document.querySelector<HTMLInputElement>('input[aria-label="Minutes"]')!;
+      // The words of its line: "Every", the box, its unit, "up to", the other box and its unit.
+      const words = box.parentElement!.textContent!.trim().split(/\s+/);
+      return [words[1], box.getAttribute('aria-valuetext')];
+    });
+  await settings.type('1');
+  await until('the word for one minute', async () => (await after())[0] === 'minute');
+  expect(await after()).toEqual(['minute', '1 minute']);
+  await settings.type('2');
+  await until('the word for twelve minutes', async () => (await after())[0] === 'minutes');
+});
+
 test('a calendar file imported by keys leaves the focus on Import…, which the work had disabled', async () => {
   const app = await startTavix();
   const settings = await openSettings(app, 'Calendars');

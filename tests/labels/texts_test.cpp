@@ -123,13 +123,49 @@ TEST(Translate, KeepAValueWrittenLeftToRightToItselfInARightToLeftLanguage)
         EXPECT_EQ(trf("“{0}” deleted", title), shown);
 }
 
+TEST(Translate, KeepAValueWrittenRightToLeftToItselfInALeftToRightLanguage)
+{
+    // Unkept, the blank and a time after such a title would run right to left with it: "Overlaps “10:00 – 09:00 ”הרש".
+    const std::tuple<Language, std::string_view, std::string_view> cases[] = {
+        {Language::English, "שרה", "Overlaps “\u2068שרה\u2069” 09:00 – 10:00"},
+        {Language::English, "Tea with שרה", "Overlaps “\u2068Tea with שרה\u2069” 09:00 – 10:00"},
+        {Language::English, "اتصل", "Overlaps “\u2068اتصل\u2069” 09:00 – 10:00"},
+        {Language::English, "Tea", "Overlaps “Tea” 09:00 – 10:00"},
+        {Language::Japanese, "שרה", "「\u2068שרה\u2069」（09:00 – 10:00）と重なっています"},
+        {Language::Arabic, "اتصل", "يتداخل مع «اتصل» 09:00 – 10:00"},
+    };
+    for (const auto& [language, title, shown] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(trf("Overlaps “{0}” {1} – {2}", title, "09:00", "10:00"), shown) << language_code(language);
+    }
+}
+
+TEST(Translate, CountTheOtherOverlapsAsTheirSentenceAsks)
+{
+    // German "mit" asks for the dative; French counts the others as "autres"; a Hindi sentence ends in its verb,
+    // after which the others come as a clause of their own.
+    const std::tuple<Language, int, std::string_view> cases[] = {
+        {Language::German, 1, "Überschneidet sich mit „Standup“ 09:00 – 10:00 und 1 weiteren"},
+        {Language::German, 2, "Überschneidet sich mit „Standup“ 09:00 – 10:00 und 2 weiteren"},
+        {Language::French, 1, "Chevauche «\u00a0Standup\u00a0» 09:00 – 10:00 et 1 autre"},
+        {Language::French, 2, "Chevauche «\u00a0Standup\u00a0» 09:00 – 10:00 et 2 autres"},
+        {Language::Hindi, 2, "“Standup” 09:00 – 10:00 से टकराता है, और 2 अन्य से भी"},
+    };
+    for (const auto& [language, others, shown] : cases) {
+        const Conventions conventions(language);
+        const auto first = trf("Overlaps “{0}” {1} – {2}", "Standup", "09:00", "10:00");
+        EXPECT_EQ(trf_count(others, "{0} and {1} more", first, others), shown) << language_code(language);
+    }
+}
+
 TEST(Translate, SetANumberApartFromTheWordsBesideItInThai)
 {
     const Conventions thai(Language::Thai);
     EXPECT_EQ(trf("to come {0}", "3 วัน"), "ที่จะมาถึง 3 วัน");
     EXPECT_EQ(trf("to come {0}", "วันนี้"), "ที่จะมาถึงวันนี้");
+    EXPECT_EQ(trf("to come {0}", "2 שרה"), "ที่จะมาถึง \u20682 שרה\u2069");
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {R"("Repeat":"Yearly")", "ทุกปี ใน 10 มีนาคม"},
+        {R"("Repeat":"Yearly")", "ทุกปี ในวันที่ 10 มีนาคม"},
         {R"("Repeat":"Yearly","Nth":[1,"Monday",0,9])", "ทุกปี ในวันจันทร์ที่ 1 ของเดือนกันยายน"},
         {R"("Repeat":"Yearly","Nth":[-1,"Friday",0,11])", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤศจิกายน"},
     };
@@ -370,7 +406,7 @@ TEST(RepeatTexts, GiveATagAndASentence)
     const Conventions german(Language::German);
     EXPECT_EQ(repeat_tag(item("2026-03-15", R"("Repeat":"Monthly","Nth":[15,"Day"])")), "am 15.");
     // A kind's name stands in a sentence with only its first letter made small: German nouns keep their capital.
-    EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden Werktag");
+    EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden Arbeitstag");
 }
 
 TEST(RepeatTexts, WordTheUsualRulesAsDocumented)
@@ -440,14 +476,18 @@ TEST(RepeatTexts, PutTheMonthFirstInEastAsianLanguages)
     }
 }
 
-TEST(RepeatTexts, JoinTheirPiecesInEuropeanLanguages)
+TEST(RepeatTexts, JoinTheirPiecesInTheLanguagesThatWriteThemApart)
 {
     constexpr auto weekly = R"("Repeat":"Weekly","Interval":2,"Days":["Monday","Thursday"])";
     constexpr auto monthly = R"("Repeat":"Monthly")";
     constexpr auto shifted = R"("Repeat":"Monthly","Nth":[2,"Tuesday",-1])";
     constexpr auto yearly = R"("Repeat":"Yearly")";
     const std::tuple<Language, std::string_view, std::string_view> cases[] = {
-        {Language::German, weekly, "alle 2 Wochen, jeweils Montag und Donnerstag"},
+        {Language::German, weekly, "alle 2 Wochen am Montag und Donnerstag"},
+        {Language::German, R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Saturday"])",
+         "jede Stunde von 09:00 bis 17:00 am Samstag"},
+        {Language::Hindi, weekly, "हर 2 हफ़्ते में सोमवार और गुरुवार को"},
+        {Language::Hindi, R"("Repeat":"Hourly","Days":["Saturday"])", "हर घंटे शनिवार को"},
         {Language::German, monthly, "jeden Monat, jeweils am 10."},
         {Language::German, shifted, "jeden Monat, jeweils am Montag vor dem 2. Dienstag"},
         {Language::German, yearly, "jedes Jahr, jeweils am 10. März"},
@@ -455,6 +495,11 @@ TEST(RepeatTexts, JoinTheirPiecesInEuropeanLanguages)
         {Language::French, yearly, "tous les ans, le 10 mars"},
         {Language::Spanish, monthly, "cada mes el día 10"},
         {Language::Spanish, shifted, "cada mes el lunes anterior al 2.º martes"},
+        // Each day of a list takes its own article.
+        {Language::Spanish, R"("Repeat":"Monthly","Nth":[2,"Tuesday"],"Also":[[4,"Tuesday"]])",
+         "cada mes el 2.º martes y el 4.º martes"},
+        {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"Day"],"Also":[[15,"Day"]])",
+         "cada mes el día 1 y el día 15"},
         {Language::Portuguese, weekly, "a cada 2 semanas, segunda-feira e quinta-feira"},
         // A list of weekdays names days that come back, not one day: "los días lunes y sábado", never "el lunes".
         {Language::Spanish, weekly, "cada 2 semanas los días lunes y jueves"},
@@ -495,6 +540,12 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
         {Language::German, last_friday, "Letzter Fr.", "jeden Monat, jeweils am letzten Freitag"},
         {Language::German, in_may, "Letzter Fr. im Mai", "jedes Jahr, jeweils am letzten Freitag im Mai"},
         {Language::German, last_day, "Letzter Tag", "jeden Monat, jeweils am letzten Tag"},
+        // A "Werktag" may be a Saturday: the days from Monday to Friday are "Arbeitstage".
+        {Language::German, R"("Repeat":"Monthly","Nth":[-1,"WorkDay"])", "Letzter Arbeitstag",
+         "jeden Monat, jeweils am letzten Arbeitstag"},
+        {Language::German, R"("Repeat":"Weekdays")", "Mo.–Fr.", "jeden Arbeitstag"},
+        // Where the working week runs from Sunday to Thursday, "أيام العمل" would name other days.
+        {Language::Arabic, R"("Repeat":"Weekdays")", "الاثنين–الجمعة", "من الاثنين إلى الجمعة"},
         {Language::French, last_friday, "Dernier ven.", "tous les mois, le dernier vendredi"},
         {Language::Spanish, last_friday, "Último vie", "cada mes el último viernes"},
         {Language::Spanish, third_sunday, "3.er dom", "cada mes el 3.er domingo"},
@@ -538,6 +589,7 @@ TEST(RepeatTexts, WriteADayThatNoYearHasAsTheLanguageWritesADate)
         {Language::Japanese, "2月30日", "毎年 2月30日"},
         {Language::Korean, "2월 30일", "매년 2월 30일"},
         {Language::SimplifiedChinese, "2月30日", "每年 2月30日"},
+        {Language::Thai, "30 ก.พ.", "ทุกปี ในวันที่ 30 กุมภาพันธ์"},
     };
     for (const auto& [language, tag, sentence] : cases) {
         const Conventions conventions(language);

@@ -15,18 +15,20 @@ const rightToLeft = (code: string) => code === 'ar';
 /** An embedding, override or isolate of direction, which a title may hold without ending it. */
 const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
 
-/** A letter of a script written left to right. */
+/** A letter of a script written left to right, and one of a script written right to left. */
 const leftToRight = /[^\P{L}\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
+const rightToLeftLetter = /(?=\p{L})[\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
 
 /**
  * A value's own direction marks are kept inside an isolate, so they never turn the rest of the text around;
- * in a right-to-left language so is a value with letters written left to right, whose last marks ("Call Ben!")
- * would otherwise go to its other end.
+ * so is a value with letters written against the language's direction: in a right-to-left language its last
+ * marks ("Call Ben!") would otherwise go to its other end, and in the others the blanks and numbers after it
+ * would run right to left with it ("עבודה: 3" shown as "3 :עבודה").
  */
 export function isolated(value: string | number): string {
   const text = String(value);
-  const apart =
-    settingDirection.test(text) || (rightToLeft(language.code) && leftToRight.test(text));
+  const against = rightToLeft(language.code) ? leftToRight : rightToLeftLetter;
+  const apart = settingDirection.test(text) || against.test(text);
   return apart ? `\u2068${text}\u2069` : text;
 }
 
@@ -53,13 +55,13 @@ const thai = /\p{sc=Thai}/u;
 
 /**
  * Thai writes its words together but sets a number apart from them by a blank ("วันที่ 1 ของเดือน"), which a
- * value that begins or ends with one needs where it meets a word of the text.
+ * value that begins or ends with one needs where it meets a word of the text: the blanks before and after it.
  */
-function apartInThai(value: string, before: string, after: string): string {
-  if (language.code !== 'th') return value;
+function apartInThai(value: string, before: string, after: string): [string, string] {
+  if (language.code !== 'th') return ['', ''];
   const lead = /^\d/.test(value) && thai.test(before) ? ' ' : '';
   const trail = /\d$/.test(value) && thai.test(after) ? ' ' : '';
-  return `${lead}${value}${trail}`;
+  return [lead, trail];
 }
 
 /** The article before an hour, which drops its plural "s" at one o'clock. */
@@ -94,13 +96,15 @@ function filled(text: string, values: Value[]): string {
       result += written;
       continue;
     }
-    const shown =
+    const given =
       value instanceof Reason
-        ? isolated(text.slice(0, at).endsWith(': ') ? begunAfterColon(value.text) : value.text)
-        : isolated(value);
-    result =
-      agreeingWithTheHour(result, shown) +
-      apartInThai(shown, text.charAt(at - 1), text.charAt(rest));
+        ? text.slice(0, at).endsWith(': ')
+          ? begunAfterColon(value.text)
+          : value.text
+        : String(value);
+    // Set apart by what it begins and ends with, which an isolate around it hides.
+    const [lead, trail] = apartInThai(given, text.charAt(at - 1), text.charAt(rest));
+    result = agreeingWithTheHour(result, given) + lead + isolated(given) + trail;
   }
   return result + text.slice(rest);
 }

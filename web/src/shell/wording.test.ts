@@ -35,10 +35,27 @@ test.each([
   expect(translate('Nothing matches “{0}”.', search)).toBe(shown);
 });
 
+// Unkept, the blank and the numbers after a title written right to left run with it: "3 :עבודה reminders…".
+test.each([
+  ['en', 'עבודה', '\u2068עבודה\u2069: 3 reminders and events'],
+  ['en', 'Work with שרה', '\u2068Work with שרה\u2069: 3 reminders and events'],
+  ['en', 'Work', 'Work: 3 reminders and events'],
+  ['ja', 'سارة', '\u2068سارة\u2069：リマインダーと予定3件'],
+  ['ar', 'عمل', 'عمل: 3 من التذكيرات والأحداث'],
+])(
+  'in %s a value written against the text\'s direction, "%s", keeps to itself',
+  (code, name, shown) => {
+    useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
+    expect(translateForm(3, '{0}: {1} reminders and events', name, 3)).toBe(shown);
+  },
+);
+
 test.each([
   ['3 วัน', 'ที่จะมาถึง 3 วัน'],
   ['วันนี้', 'ที่จะมาถึงวันนี้'],
   [7, 'ที่จะมาถึง 7'],
+  // Kept apart in an isolate, a value is still set apart by the digit it begins with.
+  ['2 שרה', 'ที่จะมาถึง \u20682 שרה\u2069'],
 ])('in Thai "%s" is set apart by a blank where a number meets a word', (value, shown) => {
   useLanguage(languageOf('th'));
   expect(translate('to come {0}', value)).toBe(shown);

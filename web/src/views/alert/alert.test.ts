@@ -62,6 +62,8 @@ test.each([
     'سقي النباتات، الأربعاء، 30 ديسمبر 2026   09:00',
   ],
   ['ja', '水やり', '2026年12月30日(水)   09:00', '水やり、2026年12月30日(水)   09:00'],
+  // Unkept, the date's first digits would run right to left with the title: "2026、הרש年…".
+  ['ja', 'שרה', '2026年12月30日(水)   09:00', '\u2068שרה\u2069、2026年12月30日(水)   09:00'],
 ])(
   'in %s the window of "%s" is titled with the comma of its language',
   (code, title, when, named) => {

@@ -12,17 +12,23 @@ Element.prototype.checkVisibility ??= () => true;
 
 afterEach(hidePage);
 
-test('a number of days refused is heard at each try, the second in the same words as the first', async () => {
+/** The General section of Settings, its List showing so many days under Later. */
+function showGeneral(laterDays?: number): void {
   const view = {
     own: [],
     ownLabels: {},
     labels: [],
     proxy: '',
     proxyUser: '',
+    laterDays,
   } as unknown as SettingsView;
   fakeCommands({ settings: () => view });
   const settings = new Settings(view, [], async () => undefined);
   showPage(Sections, { settings, current: 'general', shares: null });
+}
+
+test('a number of days refused is heard at each try, the second in the same words as the first', async () => {
+  showGeneral();
   const said: string[] = [];
   const stop = sayAlerts((text) => said.push(text));
   try {
@@ -41,4 +47,16 @@ test('a number of days refused is heard at each try, the second in the same word
   } finally {
     stop();
   }
+});
+
+test('the word after a number box agrees with the number typed, before it is committed', async () => {
+  showGeneral(60);
+  await settle();
+  const box = document.querySelector<HTMLInputElement>('input[aria-label="Later in the List"]')!;
+  const after = () => box.parentElement!.textContent!.trim().split(/\s+/).at(-1);
+  expect(after()).toBe('days');
+  box.value = '1';
+  box.dispatchEvent(new InputEvent('input', { bubbles: true }));
+  await settle();
+  expect(after()).toBe('day');
 });
