@@ -134,8 +134,9 @@ bool looks_like_a_calendar(std::string_view text)
     for (std::size_t start = 0; start < text.size();) {
         const auto end = std::min(text.find_first_of("\r\n", start), text.size());
         auto line = text::trim_start(text.substr(start, end - start));
-        if (line.starts_with(utf8::byte_order_mark))
-            line.remove_prefix(utf8::byte_order_mark.size());
+        // A file joined to another may begin with the byte-order marks of both, and blanks around them.
+        while (line.starts_with(utf8::byte_order_mark))
+            line = text::trim_start(utf8::without_marks(line));
         if (text::equal_ignoring_ascii_case(line.substr(0, begin.size()), begin))
             return true;
         start = end + 1;

@@ -357,6 +357,15 @@ TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
     warned.body = "<br />\n<b>Warning</b>: Undefined index on line 12<br />\n" + warned.body;
     must(refresh_to(warned));
     EXPECT_THAT(titles(), ElementsAre("b"));
+    // So do the marks and blanks before a first line that a file joined to another, or indented, has.
+    for (const std::string_view lead :
+         {"\xEF\xBB\xBF  ", "\xEF\xBB\xBF\xEF\xBB\xBF", "\n \xEF\xBB\xBF\xEF\xBB\xBF\t"}) {
+        auto marked = feed({"c"});
+        marked.body.insert(0, lead);
+        EXPECT_TRUE(refresh_to(marked)) << lead;
+        EXPECT_THAT(titles(), ElementsAre("c")) << lead;
+        must(refresh_to(warned));
+    }
 }
 
 TEST_F(Subscriptions, LeaveACalendarThatIsBeingFetchedToThatFetch)
