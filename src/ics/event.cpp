@@ -457,8 +457,12 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
         parsed.simplified = followed == Followed::Not;
         parsed.without_leap_days = followed == Followed::AllButLeapDays;
     }
-    // A series whose rule is not followed is its first time alone, which lasts as a single event does.
-    const bool keeps_repeating = item.repeats() || find_property(vevent, "RDATE");
+    // A series whose rule is not followed is its first time alone, which lasts as a single event does; a change of
+    // the rest of a series goes on as one.
+    parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
+    parsed.this_and_future =
+        parsed.recurrence_id && is_value(find_param(*parsed.recurrence_id, "RANGE"), "THISANDFUTURE");
+    const bool keeps_repeating = item.repeats() || find_property(vevent, "RDATE") || parsed.this_and_future;
     item.event->end = times.end(*start, keeps_repeating ? Lasting::AsItsFirst : Lasting::OnItsOwn);
     item.alerts = read_alerts(
         {.vevent = vevent, .times = times, .start = *start, .end = item.event->end, .keeps_repeating = keeps_repeating},
@@ -483,9 +487,6 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
             exclusions, [&](const When& named) { return names_start(named, item, extra.start, starts_clock); });
     });
     parsed.recurrence = times.time_of("RECURRENCE-ID");
-    parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
-    parsed.this_and_future =
-        parsed.recurrence_id && is_value(find_param(*parsed.recurrence_id, "RANGE"), "THISANDFUTURE");
     parsed.uid = text_value(vevent, "UID").value_or("");
     parsed.cancelled = is_cancelled(vevent);
     parsed.sequence = sequence_of(vevent);

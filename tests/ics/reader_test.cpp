@@ -567,6 +567,16 @@ TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
                                                          "Moved on 2024-03-19T14:00:00", "Moved on 2024-04-09T14:00:00",
                                                          "Once 2024-03-27T10:00:00"));
     EXPECT_EQ(stored(weekly.event_items.at(1), {"Uid", "End"}), "Uid:w/20240318T090000 End:2024-03-19T14:30:00");
+    // A change that first meets the clock going on an hour lasts on its clock as the series' starts do: the
+    // twelve hours from 22:00 of the days that follow end at 10:00.
+    const auto over_a_change = read_lines(
+        vevent("UID:n|SUMMARY:Nights|DTSTART;TZID=America/New_York:20250301T220000|DURATION:PT12H|"
+               "RRULE:FREQ=DAILY;COUNT=20") +
+            vevent("UID:n|RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20250308T220000|SUMMARY:Later|"
+                   "DTSTART;TZID=America/New_York:20250308T220000|DURATION:PT12H"),
+        "America/New_York");
+    EXPECT_EQ(stored(over_a_change.event_items.at(1), {"Title", "Due", "End", "Times"}),
+              "Title:Later Due:2025-03-08T22:00:00 End:2025-03-09T10:00:00 Times:13");
 
     // The days of a monthly series move with a start moved to another day, where every month has them:
     // the 5th to the 6th, but not the 28th to the 29th, when the occurrence replaces its own start
