@@ -107,12 +107,20 @@ Result<http::Response> get(const http::Client& client, std::string_view typed_ur
     return *std::move(answer);
 }
 
+/// A text from its first character that is neither a blank nor a byte-order mark: a file joined to another may begin
+/// with the marks of both.
+std::string_view past_blanks_and_marks(std::string_view text)
+{
+    for (text = text::trim_start(text); text.starts_with(utf8::byte_order_mark);)
+        text = text::trim_start(utf8::without_marks(text));
+    return text;
+}
+
 /// Whether the body is a web page: one that a network puts in place of every address until a person signs in to it,
 /// a site's own sign-in page, or the page that tells of the calendar.
 bool is_page(std::string_view body)
 {
-    const auto start = body.find_first_not_of(" \t\r\n");
-    return start != std::string_view::npos && body[start] == '<';
+    return past_blanks_and_marks(body).starts_with('<');
 }
 
 /// A header's value, when it is fit to be stored and sent back.
@@ -133,9 +141,7 @@ bool looks_like_a_calendar(std::string_view text)
     constexpr std::string_view begin = "BEGIN:VCALENDAR";
     for (std::size_t start = 0; start < text.size();) {
         const auto end = std::min(text.find_first_of("\r\n", start), text.size());
-        auto line = text::trim_start(text.substr(start, end - start));
-        if (line.starts_with(utf8::byte_order_mark))
-            line.remove_prefix(utf8::byte_order_mark.size());
+        const auto line = past_blanks_and_marks(text.substr(start, end - start));
         if (text::equal_ignoring_ascii_case(line.substr(0, begin.size()), begin))
             return true;
         start = end + 1;

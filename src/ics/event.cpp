@@ -46,6 +46,14 @@ std::optional<EventClock> event_zone(const Property& start, const ZoneTable& tab
     return country ? std::optional(EventClock{*zone, country}) : std::nullopt;
 }
 
+/// How long an event given by a duration lasts.
+enum class Lasting : std::uint8_t {
+    /// As a single event: the duration's days on the clock that its start is written on, its hours real time.
+    OnItsOwn,
+    /// As long on its clock as the first of its series: most occurrences meet no change of clocks.
+    AsItsFirst,
+};
+
 /// The times of one VEVENT on its clock.
 class EventTimes {
 public:
@@ -68,9 +76,9 @@ public:
     }
 
     /// The end as an item keeps it: none unless it is after the start, and for an all-day event its last day.
-    std::optional<DateTime> end(const When& start) const
+    std::optional<DateTime> end(const When& start, Lasting lasting) const
     {
-        const auto written = find_property(m_vevent, "DTEND") ? time_of("DTEND") : end_by_duration(start);
+        const auto written = find_property(m_vevent, "DTEND") ? time_of("DTEND") : end_by_duration(start, lasting);
         if (!written)
             return std::nullopt;
         const auto end = start.is_date ? *written - seconds_per_day : *written;
@@ -103,7 +111,7 @@ public:
             }
             ExtraStart extra{.start = start.is_date ? DateTime(Date(when->written)) : when->local};
             if (!start.is_date)
-                extra.end = period_end(values, value, extra.start, values.is_floating(when->is_utc));
+                extra.end = period_end(values, value, *when);
             extra.alerts = alerts_at(
                 values,
                 When{.local = extra.start, .written = when->written, .is_date = start.is_date, .is_utc = when->is_utc},
@@ -128,59 +136,47 @@ private:
         }
     }
 
-    /// The end of a PERIOD value, "start/end" or "start/duration", when it comes after `start`. A
-    /// duration is reckoned as DURATION's is.
-    std::optional<DateTime> period_end(const TimeReader& values, std::string_view period, DateTime start,
-                                       bool is_floating) const
+    /// The end of a PERIOD value, "start/end" or "start/duration", when it comes after `start`, a start kept as an
+    /// event of its own.
+    std::optional<DateTime> period_end(const TimeReader& values, std::string_view period, const When& start) const
     {
         if (period.empty())
             return std::nullopt;
         const auto duration = parse_duration_parts(period);
-        const auto end = duration ? std::optional(after(start, *duration, is_floating))
+        const auto end = duration ? std::optional(after(values, start, *duration, Lasting::OnItsOwn))
                                   : values.parse_when(period).and_then([](const When& when) {
                                         return when.is_date ? std::nullopt : std::optional(when.local);
                                     });
-        return end > start && fits_a_stamp(*end) ? end : std::nullopt;
+        return end > start.local && fits_a_stamp(*end) ? end : std::nullopt;
     }
 
-    /// A time on the event's clock a duration after `start`: its days on the clock, its hours in real time.
-    DateTime after(DateTime start, const DurationParts& duration, bool is_floating) const
-    {
-        const auto on_clock = start + duration.total().count();
-        const auto day = start + duration.days * seconds_per_day;
-        const auto instant = is_floating || !fits_a_stamp(on_clock) ? std::nullopt : zones::zone_to_utc(m_clock, day);
-        const auto end = instant ? m_clock.clock_at(*instant + std::chrono::seconds(duration.seconds)) : on_clock;
-        return end > start ? end : on_clock;
-    }
-
-    /// The days of a duration go by the clock that the start is written on, its hours and minutes are
-    /// real time, so that twelve hours from 22:00 end at 11:00 where the clock goes on an hour at night.
-    /// A start in UTC or in a zone of no country is kept on another clock, whose days may be longer or
-    /// shorter. A floating start has no real time but the clock's, and a series' occurrences last as long
-    /// on the clock as its first: most of them meet no change of clocks.
-    std::optional<DateTime> end_by_duration(const When& start) const
+    std::optional<DateTime> end_by_duration(const When& start, Lasting lasting) const
     {
         const auto* property = find_property(m_vevent, "DURATION");
         const auto duration = property ? parse_duration_parts(property->value) : std::nullopt;
         if (!duration)
             return std::nullopt;
-        const auto on_clock = start.local + duration->total().count();
         const auto* dtstart = find_property(m_vevent, "DTSTART");
-        if (start.is_date || !dtstart || !fits_a_stamp(on_clock))
+        return dtstart ? after(reader(*dtstart), start, *duration, lasting) : start.local + duration->total().count();
+    }
+
+    /// A time on the event's clock a duration after a start that `values` reads. The days of a duration go by the
+    /// clock that the start is written on, its hours and minutes are real time, so that twelve hours from 22:00 end
+    /// at 11:00 where the clock goes on an hour at night. A start in UTC or in a zone of no country is kept on
+    /// another clock, whose days may be longer or shorter. A floating start has no real time but the clock's.
+    DateTime after(const TimeReader& values, const When& start, const DurationParts& duration, Lasting lasting) const
+    {
+        const auto on_clock = start.local + duration.total().count();
+        if (start.is_date || !fits_a_stamp(on_clock) || values.is_floating(start.is_utc) ||
+            (lasting == Lasting::AsItsFirst && values.is_on_event_clock(start.is_utc)))
             return on_clock;
-        const auto start_reader = reader(*dtstart);
-        if (start_reader.is_floating(start.is_utc) || (repeats() && start_reader.is_on_event_clock(start.is_utc)))
-            return on_clock;
-        const auto day =
-            start_reader.instant_as_written(start.written + duration->days * seconds_per_day, start.is_utc);
+        const auto day = values.instant_as_written(start.written + duration.days * seconds_per_day, start.is_utc);
         if (!day)
             return on_clock;
         // Where the clock goes back within those hours, the end may read no later than the start.
-        const auto end = m_clock.clock_at(*day + std::chrono::seconds(duration->seconds));
+        const auto end = m_clock.clock_at(*day + std::chrono::seconds(duration.seconds));
         return end > start.local ? end : on_clock;
     }
-
-    bool repeats() const { return find_property(m_vevent, "RRULE") || find_property(m_vevent, "RDATE"); }
 
     const Component& m_vevent;
     const ZoneTable& m_table;
@@ -250,7 +246,10 @@ std::optional<Instant> ring_as_written(const AlarmBase& base, bool from_end, con
     if (base.start.is_date || base.keeps_repeating)
         return std::nullopt;
     if (base.extra_start != nullptr) {
-        const auto from = base.start.written + (from_end ? base.seconds_to_end() : 0);
+        // Its end is the one that it keeps, on the event's clock, which may not be the clock that it is written on.
+        const auto end =
+            from_end && base.end ? base.extra_start->as_written(*base.end, base.start.is_utc) : std::nullopt;
+        const auto from = end.value_or(base.start.written + (from_end ? base.seconds_to_end() : 0));
         const auto day =
             base.extra_start->instant_as_written(from + duration.days * seconds_per_day, base.start.is_utc);
         return day.transform([&](Instant at) { return at + std::chrono::seconds(duration.seconds); });
@@ -444,7 +443,7 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
     ParsedEvent parsed;
     auto& item = parsed.item;
     item.due = start->local;
-    item.event = core::EventPart{.end = times.end(*start), .all_day = start->is_date};
+    item.event = core::EventPart{.all_day = start->is_date};
     if (clock && !start->is_date) {
         item.zone = clock->zone;
         item.country = clock->country;
@@ -458,12 +457,16 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
         parsed.simplified = followed == Followed::Not;
         parsed.without_leap_days = followed == Followed::AllButLeapDays;
     }
-    item.alerts = read_alerts({.vevent = vevent,
-                               .times = times,
-                               .start = *start,
-                               .end = item.event->end,
-                               .keeps_repeating = item.repeats() || find_property(vevent, "RDATE")},
-                              parsed.alarms_after_start, parsed.alarms_over_most);
+    // A series whose rule is not followed is its first time alone, which lasts as a single event does; a change of
+    // the rest of a series goes on as one.
+    parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
+    parsed.this_and_future =
+        parsed.recurrence_id && is_value(find_param(*parsed.recurrence_id, "RANGE"), "THISANDFUTURE");
+    const bool keeps_repeating = item.repeats() || find_property(vevent, "RDATE") || parsed.this_and_future;
+    item.event->end = times.end(*start, keeps_repeating ? Lasting::AsItsFirst : Lasting::OnItsOwn);
+    item.alerts = read_alerts(
+        {.vevent = vevent, .times = times, .start = *start, .end = item.event->end, .keeps_repeating = keeps_repeating},
+        parsed.alarms_after_start, parsed.alarms_over_most);
     const auto exclusions = times.exclusions();
     for (const auto& named : exclusions)
         parsed.exclusions_not_kept += leave_out_occurrence(item, named, starts_clock) ? 0 : 1;
@@ -484,9 +487,6 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
             exclusions, [&](const When& named) { return names_start(named, item, extra.start, starts_clock); });
     });
     parsed.recurrence = times.time_of("RECURRENCE-ID");
-    parsed.recurrence_id = find_property(vevent, "RECURRENCE-ID");
-    parsed.this_and_future =
-        parsed.recurrence_id && is_value(find_param(*parsed.recurrence_id, "RANGE"), "THISANDFUTURE");
     parsed.uid = text_value(vevent, "UID").value_or("");
     parsed.cancelled = is_cancelled(vevent);
     parsed.sequence = sequence_of(vevent);

@@ -112,6 +112,18 @@ bool TimeReader::is_on_event_clock(bool is_utc) const
     return m_zone ? *m_zone == m_event_clock : m_rules == nullptr;
 }
 
+std::optional<DateTime> TimeReader::as_written(DateTime local, bool is_utc) const
+{
+    if (is_on_event_clock(is_utc))
+        return local;
+    const auto instant = zones::zone_to_utc(m_event_clock, local);
+    if (!instant)
+        return std::nullopt;
+    if (is_utc)
+        return zones::utc_clock(*instant);
+    return m_zone ? std::optional(m_zone->clock_at(*instant)) : std::nullopt;
+}
+
 DateTime TimeReader::to_event_clock(DateTime written, bool is_utc) const
 {
     if (!is_utc && m_zone == m_event_clock)

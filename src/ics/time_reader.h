@@ -55,6 +55,10 @@ public:
     /// Whether a date-time as written names no zone that we know, nor does its calendar.
     bool is_floating(bool is_utc) const { return !is_utc && !m_zone && m_rules == nullptr; }
 
+    /// A time on the event's clock as a value of this property writes it: none for a zone that only its calendar
+    /// describes.
+    std::optional<DateTime> as_written(DateTime local, bool is_utc) const;
+
     /// The event's clock at a date-time as written. A floating time is on the clock of the zone that
     /// its calendar names; without one it stays as it is, and so does a time that its zone skips.
     DateTime to_event_clock(DateTime written, bool is_utc) const;

@@ -93,6 +93,7 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     server.serve("/half", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T150000\nEND:VEVENT\nBEGIN:VEV");
     server.serve("/shown", "<html><body>No BEGIN:VCALENDAR here: sign in to see this calendar.</body></html>");
     server.serve("/error", "Error: could not write BEGIN:VCALENDAR for that calendar\n");
+    server.serve("/marked", "\xEF\xBB\xBF\r\n<!DOCTYPE html>\n<html><body>Sign in</body></html>");
     const std::pair<std::string, std::string> cases[] = {
         {"HTTPS://example.org", "Give the calendar's address, starting with https://, http:// or webcal://."},
         {server.url("/gone"), "Couldn't subscribe: the server answered 404 Not Found."},
@@ -109,6 +110,9 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
          "Couldn't subscribe: that address gave a web page, not a calendar (.ics), perhaps a network's page that asks "
          "you to sign in."},
         {server.url("/error"), "Couldn't subscribe: that address doesn't give a calendar (.ics)."},
+        {server.url("/marked"),
+         "Couldn't subscribe: that address gave a web page, not a calendar (.ics), perhaps a network's page that asks "
+         "you to sign in."},
         // A server that speaks no TLS was reached all the same.
         {server.url("/page", "webcals"),
          "Couldn't subscribe: couldn't make a secure connection with " + server.url("/page", "https") + "."},
@@ -357,6 +361,15 @@ TEST_F(Subscriptions, KeepTheirEventsWhenARefreshFailsAndTryAgainSooner)
     warned.body = "<br />\n<b>Warning</b>: Undefined index on line 12<br />\n" + warned.body;
     must(refresh_to(warned));
     EXPECT_THAT(titles(), ElementsAre("b"));
+    // So do the marks and blanks before a first line that a file joined to another, or indented, has.
+    for (const std::string_view lead :
+         {"\xEF\xBB\xBF  ", "\xEF\xBB\xBF\xEF\xBB\xBF", "\n \xEF\xBB\xBF\xEF\xBB\xBF\t"}) {
+        auto marked = feed({"c"});
+        marked.body.insert(0, lead);
+        EXPECT_TRUE(refresh_to(marked)) << lead;
+        EXPECT_THAT(titles(), ElementsAre("c")) << lead;
+        must(refresh_to(warned));
+    }
 }
 
 TEST_F(Subscriptions, LeaveACalendarThatIsBeingFetchedToThatFetch)

@@ -295,6 +295,10 @@ TEST(Reader, CountsTheDaysOfADurationOnTheClockThatItsStartIsWrittenOn)
         // A floating start has only its clock's hours.
         {"DTSTART:20251101T220000|DURATION:PT12H|BEGIN:VALARM|TRIGGER;RELATED=END:-PT13H|END:VALARM",
          "Due:2025-11-01T22:00:00 End:2025-11-02T10:00:00 Alert:0"},
+        // A series whose rules no item can hold is its first time alone, which lasts as long as a single event.
+        {"DTSTART;TZID=America/New_York:20250308T220000|DURATION:PT12H|RRULE:FREQ=DAILY|RRULE:FREQ=WEEKLY|"
+         "BEGIN:VALARM|TRIGGER;RELATED=END:-PT13H|END:VALARM",
+         "Due:2025-03-08T22:00:00 End:2025-03-09T11:00:00 Alert:60"},
         // An hour from a time that the clock shows twice would end at the same reading.
         {"DTSTART;TZID=America/New_York:20251102T013000|DURATION:PT1H",
          "Due:2025-11-02T01:30:00 End:2025-11-02T02:30:00"},
@@ -563,6 +567,16 @@ TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
                                                          "Moved on 2024-03-19T14:00:00", "Moved on 2024-04-09T14:00:00",
                                                          "Once 2024-03-27T10:00:00"));
     EXPECT_EQ(stored(weekly.event_items.at(1), {"Uid", "End"}), "Uid:w/20240318T090000 End:2024-03-19T14:30:00");
+    // A change that first meets the clock going on an hour lasts on its clock as the series' starts do: the
+    // twelve hours from 22:00 of the days that follow end at 10:00.
+    const auto over_a_change = read_lines(
+        vevent("UID:n|SUMMARY:Nights|DTSTART;TZID=America/New_York:20250301T220000|DURATION:PT12H|"
+               "RRULE:FREQ=DAILY;COUNT=20") +
+            vevent("UID:n|RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20250308T220000|SUMMARY:Later|"
+                   "DTSTART;TZID=America/New_York:20250308T220000|DURATION:PT12H"),
+        "America/New_York");
+    EXPECT_EQ(stored(over_a_change.event_items.at(1), {"Title", "Due", "End", "Times"}),
+              "Title:Later Due:2025-03-08T22:00:00 End:2025-03-09T10:00:00 Times:13");
 
     // The days of a monthly series move with a start moved to another day, where every month has them:
     // the 5th to the 6th, but not the 28th to the 29th, when the occurrence replaces its own start
@@ -673,19 +687,43 @@ TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)
     // "garbage", and a date in a series of times.
     EXPECT_EQ(calendar.extra_dates_not_kept, 2U);
 
-    // A period's hours are real time, as DURATION's: twelve from 22:00 over the night that the clock goes on.
-    const auto over_a_change =
-        read_lines(vevent("UID:w|DTSTART;TZID=Europe/Berlin:20240316T220000|DURATION:PT12H|"
-                          "RDATE;TZID=Europe/Berlin;VALUE=PERIOD:20240330T220000/PT12H"));
-    EXPECT_EQ(stored(over_a_change.event_items.at(1), {"Due", "End"}),
-              "Due:2024-03-30T22:00:00 End:2024-03-31T11:00:00");
-
     std::string many = "DTSTART:20240101T000000Z|RDATE:20240101T010000Z";
     for (int hour = 2; hour <= 2'005; ++hour)
         many += fmt::format(",{}Z", ics::time_stamp(DateTime(2024, 1, 1, 0, 0, 0) + hour * seconds_per_hour));
     const auto crowded = read_lines(vevent(many));
     EXPECT_EQ(crowded.event_items.size(), 2'001U);
     EXPECT_EQ(crowded.extra_dates_not_kept, 5U);
+}
+
+TEST(Reader, EndsAnExtraStartAndRingsBeforeItsEndOnTheClockThatItIsWrittenOn)
+{
+    // On a New York PC: a period's days go by the clock of its start as written, its hours are real time, and an
+    // alarm before its end counts back from the end that it keeps. Berlin's clock goes on an hour on 31 March
+    // 2024, New York's on 9 March 2025.
+    constexpr std::string_view before_end = "|BEGIN:VALARM|TRIGGER;RELATED=END:-PT13H|END:VALARM";
+    const std::pair<std::string, std::string_view> cases[] = {
+        {"DTSTART;TZID=Europe/Berlin:20240316T220000|DURATION:PT12H|"
+         "RDATE;TZID=Europe/Berlin;VALUE=PERIOD:20240330T220000/PT12H",
+         "Due:2024-03-30T22:00:00 End:2024-03-31T11:00:00"},
+        {"DTSTART:20250301T150000Z|DURATION:PT1H|RDATE;VALUE=PERIOD:20250308T150000Z/P1D",
+         "Due:2025-03-08T10:00:00 End:2025-03-09T11:00:00"},
+        {fmt::format("DTSTART:20250301T150000Z|DURATION:PT1H|RDATE;VALUE=PERIOD:20250309T020000Z/PT12H{}", before_end),
+         "Due:2025-03-08T21:00:00 End:2025-03-09T10:00:00 Alert:60"},
+        {fmt::format("DTSTART:20250301T150000Z|RDATE;VALUE=PERIOD:20250309T020000Z/20250309T140000Z{}", before_end),
+         "Due:2025-03-08T21:00:00 End:2025-03-09T10:00:00 Alert:60"},
+        {fmt::format("DTSTART;TZID=Europe/Berlin:20240316T220000|DURATION:PT1H|"
+                     "RDATE;VALUE=PERIOD:20240330T210000Z/PT12H{}",
+                     before_end),
+         "Due:2024-03-30T22:00:00 End:2024-03-31T11:00:00 Alert:60"},
+        // Without a period it lasts as long on the series' clock as the first.
+        {fmt::format("DTSTART;TZID=Europe/Berlin:20240316T220000|DURATION:PT12H|RDATE:20240330T210000Z{}", before_end),
+         "Due:2024-03-30T22:00:00 End:2024-03-31T10:00:00 Alert:120"},
+    };
+    for (const auto& [lines, expected] : cases) {
+        const auto calendar = read_lines(vevent("UID:w|" + lines), "America/New_York");
+        ASSERT_EQ(calendar.event_items.size(), 2U) << lines;
+        EXPECT_EQ(stored(calendar.event_items.at(1), {"Due", "End", "Alert"}), expected) << lines;
+    }
 }
 
 TEST(Reader, SkipsTheSeriesOwnDateForAnOccurrenceMovedToAnotherZone)
