@@ -345,6 +345,17 @@ private:
                change.updated >= stamps.restored;
     }
 
+    /// The stamp at which a restore that goes whole, other than one sent again, put the item back, where a later
+    /// edit of it goes with it.
+    std::optional<std::int64_t> restored_whole_at(const Change& change, const StoredItem& before,
+                                                  bool restore_again) const
+    {
+        if (!change.restored || change.fields || restore_again || replaces(before) || change.restored_at <= 0 ||
+            change.restored_at >= change.updated)
+            return std::nullopt;
+        return change.restored_at;
+    }
+
     bool missed_deletion(const Change& change, const StoredItem& marker) const
     {
         if (marker.stamps.buried == 0) // stored before the deletion's version was kept
@@ -406,11 +417,27 @@ private:
             });
         }
 
+        // A restore that goes whole to an item whose deletion never reached the account brings back the copy from
+        // before that deletion, with what the person edited since: only those edits hold the change's stamp, the
+        // rest no later than the restore, so that what another device changed after it still wins. Whole at the
+        // stamp of a later edit, it would undo that.
+        const auto back = restored_whole_at(change, before, restore_again);
+        KeySet as_restored;
+        if (back) {
+            std::ranges::copy_if(keys, std::inserter(as_restored, as_restored.end()),
+                                 [&](const std::string& key) { return !change.edited.contains(key); });
+            std::erase_if(keys, [&](const auto& key) { return as_restored.contains(key); });
+        }
+
         if (rings_past_answer(change, before))
             std::erase_if(keys, [](const auto& key) { return key == "Status" || key == "SnoozeUntil"; });
         const auto sealed_anew = texts_sealed_anew(change, before, keys);
         take_answer_together(item, change.updated, keys);
         edited = item.merge(change.data, keys, change.updated);
+        if (back) {
+            take_answer_together(item, *back, as_restored);
+            item.merge(change.data, as_restored, *back);
+        }
         for (const auto& key : unedited)
             item.merge(change.data, {key}, before.stamps.of(key));
         for (const auto& key : over_restore)
@@ -421,7 +448,7 @@ private:
             item.merge(change.data, settled_keys(change, keys), progress_stamp);
         }
         if (!change.fields && !is_view_only(before) && !restore_again)
-            item.cover(change.updated);
+            item.cover(back.value_or(change.updated));
         finish_past_its_end(item, progress_stamp);
         if (!replaces(before))
             std::erase_if(edited, [&](const auto& key) { return !change.edited.contains(key); });
