@@ -247,8 +247,11 @@ private:
         // leaves it in Recently deleted where it was deleted again since, with the item back.
         const bool of_before =
             missed_restore(item) && (item.is_live() || (asked == State::Purged && item.state == State::Deleted));
-        if (!is_late && !is_view_only(item) && !of_before)
+        const bool under_old_key = item.is_live() && item.stamps.old_key;
+        if (!is_late && !is_view_only(item) && !of_before) {
             item.bury(asked, change.updated);
+            item.stamps.old_key = under_old_key && replaces(item);
+        }
         return item;
     }
 
@@ -256,7 +259,9 @@ private:
     {
         auto item = StoredItem::whole(change.id, change.data, change.updated);
         if (marker && change.updated < marker->updated && !replaces(item)) {
-            if (!change.restored || took_before(change, *marker))
+            // The person's other devices unlock again with a new key, and what they hold goes back to the account as
+            // a restore would: only what was on the server alone is lost with the old key.
+            if (!kept_past_new_key(*marker) && (!change.restored || took_before(change, *marker)))
                 return *marker;
             // A restore is stamped just after the deletion that it undoes, and a deletion made elsewhere that the
             // person hadn't heard of when they asked for the item back (or one stamped by a clock ahead) can be
@@ -268,7 +273,7 @@ private:
         }
         // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile. One
         // that had heard of it can only have put the item back, and a removal for good since doesn't make it unheard.
-        if (marker && is_only_progress(change) && !change.restored && !replaces(item) &&
+        if (marker && is_only_progress(change) && !change.restored && !replaces(item) && !kept_past_new_key(*marker) &&
             missed_deletion(change, *marker))
             return *marker;
         // An edit made without having heard of the deletion brings the item back as the sender's copy, of which only
@@ -354,6 +359,14 @@ private:
             change.restored_at >= change.updated)
             return std::nullopt;
         return change.restored_at;
+    }
+
+    /// Whether the change is of an item that a new key's replacement took away only because nobody could read it
+    /// any more, from a device that still holds it and hadn't heard of that.
+    bool kept_past_new_key(const StoredItem& marker) const
+    {
+        return marker.state == State::Deleted && marker.stamps.old_key &&
+               (m_heard == 0 || m_heard < marker.stamps.buried);
     }
 
     bool missed_deletion(const Change& change, const StoredItem& marker) const

@@ -69,4 +69,15 @@ std::vector<StoredItem> live_items(Call& call, const std::string& account)
     return items;
 }
 
+void note_old_key(Call& call, const std::string& account)
+{
+    for (auto& item : live_items(call, account)) {
+        if (!item.received_from().empty())
+            continue;
+        item.stamps.old_key = true;
+        call.db.run("UPDATE items SET stamps = ? WHERE account = ? AND id = ?", json::to_text(item.stamps), account,
+                    item.id);
+    }
+}
+
 } // namespace tavix::server

@@ -19,4 +19,8 @@ std::vector<StoredItem> items_since(Call& call, const std::string& account, std:
 
 std::vector<StoredItem> live_items(Call& call, const std::string& account);
 
+/// Notes that the account's own items are sealed under a key that it has given up. Nothing that devices fetch
+/// changes, so the version stays.
+void note_old_key(Call& call, const std::string& account);
+
 } // namespace tavix::server
