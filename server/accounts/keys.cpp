@@ -2,6 +2,7 @@
 
 #include "server/accounts/accounts.h"
 #include "server/accounts/mail.h"
+#include "server/items/item_table.h"
 #include "server/routes.h"
 #include "server/sharing/membership.h"
 
@@ -10,7 +11,8 @@ namespace tavix::server {
 namespace {
 
 /// Whatever was sealed with the old key can no longer be opened, and goes. The items and documents stay
-/// until the sender's next sync replaces them.
+/// until the sender's next sync replaces them; the items it leaves out are taken away for that alone, and come back
+/// from the person's other devices that still hold them.
 Outcome<void> replace_key(Call& call, const Account& account, const KeyBundle& keys)
 {
     if (!keys.is_whole())
@@ -22,6 +24,7 @@ Outcome<void> replace_key(Call& call, const Account& account, const KeyBundle& k
     call.db.run("UPDATE passkeys SET kid = '', wrapped = '' WHERE account = ?", account.id);
     call.db.run("DELETE FROM retired_keys WHERE account = ?", account.id);
     call.db.run("DELETE FROM key_asks WHERE account = ?", account.id);
+    note_old_key(call, account.id);
     call.signal(account.id);
     return {};
 }

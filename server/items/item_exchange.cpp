@@ -248,8 +248,11 @@ private:
         // leaves it in Recently deleted where it was deleted again since, with the item back.
         const bool of_before =
             missed_restore(item) && (item.is_live() || (asked == State::Purged && item.state == State::Deleted));
-        if (!is_late && !is_view_only(item) && !of_before)
+        const bool under_old_key = item.is_live() && item.stamps.old_key;
+        if (!is_late && !is_view_only(item) && !of_before) {
             item.bury(asked, change.updated);
+            item.stamps.old_key = under_old_key && replaces(item);
+        }
         return item;
     }
 
@@ -257,7 +260,9 @@ private:
     {
         auto item = StoredItem::whole(change.id, change.data, change.updated);
         if (marker && change.updated < marker->updated && !replaces(item)) {
-            if (!change.restored || took_before(change, *marker))
+            // The person's other devices unlock again with a new key, and what they hold goes back to the account as
+            // a restore would: only what was on the server alone is lost with the old key.
+            if (!kept_past_new_key(*marker) && (!change.restored || took_before(change, *marker)))
                 return *marker;
             // A restore is stamped just after the deletion that it undoes, and a deletion made elsewhere that the
             // person hadn't heard of when they asked for the item back (or one stamped by a clock ahead) can be
@@ -269,7 +274,7 @@ private:
         }
         // A deletion the sender had not heard of holds against an answer to the item's alert given meanwhile. One
         // that had heard of it can only have put the item back, and a removal for good since doesn't make it unheard.
-        if (marker && is_only_progress(change) && !change.restored && !replaces(item) &&
+        if (marker && is_only_progress(change) && !change.restored && !replaces(item) && !kept_past_new_key(*marker) &&
             missed_deletion(change, *marker))
             return *marker;
         // An edit made without having heard of the deletion brings the item back as the sender's copy, of which only
@@ -346,6 +351,25 @@ private:
                change.updated >= stamps.restored;
     }
 
+    /// The stamp at which a restore that goes whole, other than one sent again, put the item back, where a later
+    /// edit of it goes with it.
+    std::optional<std::int64_t> restored_whole_at(const Change& change, const StoredItem& before,
+                                                  bool restore_again) const
+    {
+        if (!change.restored || change.fields || restore_again || replaces(before) || change.restored_at <= 0 ||
+            change.restored_at >= change.updated)
+            return std::nullopt;
+        return change.restored_at;
+    }
+
+    /// Whether the change is of an item that a new key's replacement took away only because nobody could read it
+    /// any more, from a device that still holds it and hadn't heard of that.
+    bool kept_past_new_key(const StoredItem& marker) const
+    {
+        return marker.state == State::Deleted && marker.stamps.old_key &&
+               (m_heard == 0 || m_heard < marker.stamps.buried);
+    }
+
     bool missed_deletion(const Change& change, const StoredItem& marker) const
     {
         if (marker.stamps.buried == 0) // stored before the deletion's version was kept
@@ -407,11 +431,27 @@ private:
             });
         }
 
+        // A restore that goes whole to an item whose deletion never reached the account brings back the copy from
+        // before that deletion, with what the person edited since: only those edits hold the change's stamp, the
+        // rest no later than the restore, so that what another device changed after it still wins. Whole at the
+        // stamp of a later edit, it would undo that.
+        const auto back = restored_whole_at(change, before, restore_again);
+        KeySet as_restored;
+        if (back) {
+            std::ranges::copy_if(keys, std::inserter(as_restored, as_restored.end()),
+                                 [&](const std::string& key) { return !change.edited.contains(key); });
+            std::erase_if(keys, [&](const auto& key) { return as_restored.contains(key); });
+        }
+
         if (rings_past_answer(change, before))
             std::erase_if(keys, [](const auto& key) { return key == "Status" || key == "SnoozeUntil"; });
         const auto sealed_anew = texts_sealed_anew(change, before, keys);
         take_answer_together(item, change.updated, keys);
         edited = item.merge(change.data, keys, change.updated);
+        if (back) {
+            take_answer_together(item, *back, as_restored);
+            item.merge(change.data, as_restored, *back);
+        }
         for (const auto& key : unedited)
             item.merge(change.data, {key}, before.stamps.of(key));
         for (const auto& key : over_restore)
@@ -422,7 +462,7 @@ private:
             item.merge(change.data, settled_keys(change, keys), progress_stamp);
         }
         if (!change.fields && !is_view_only(before) && !restore_again)
-            item.cover(change.updated);
+            item.cover(back.value_or(change.updated));
         finish_past_its_end(item, progress_stamp);
         if (!replaces(before))
             std::erase_if(edited, [&](const auto& key) { return !change.edited.contains(key); });

@@ -83,4 +83,15 @@ std::unordered_map<std::string, std::int64_t> versions_since(Call& call, const s
     return versions;
 }
 
+void note_old_key(Call& call, const std::string& account)
+{
+    for (auto& item : live_items(call, account)) {
+        if (!item.received_from().empty())
+            continue;
+        item.stamps.old_key = true;
+        call.db.run("UPDATE items SET stamps = ? WHERE account = ? AND id = ?", json::to_text(item.stamps), account,
+                    item.id);
+    }
+}
+
 } // namespace tavix::server

@@ -36,6 +36,9 @@ struct Stamps {
     /// from another device that had not heard of the restore was made of the copy before it, and gives way to it.
     std::int64_t restored_in = 0;
     std::string restored_on;
+    /// Of a live item, that it was sealed under a key that the account has given up since; of a marker, that the
+    /// replacement which followed took it away for that alone, as nobody could read it here any more.
+    bool old_key = false;
 
     std::int64_t of(const std::string& key) const;
 
@@ -48,7 +51,8 @@ struct Stamps {
             json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried),
             json::sparse("AnsweredBy", &Stamps::answered_by), json::sparse("AnsweredOn", &Stamps::answered_on),
             json::sparse("Restored", &Stamps::restored), json::sparse("RestoredBy", &Stamps::restored_by),
-            json::sparse("RestoredIn", &Stamps::restored_in), json::sparse("RestoredOn", &Stamps::restored_on));
+            json::sparse("RestoredIn", &Stamps::restored_in), json::sparse("RestoredOn", &Stamps::restored_on),
+            json::sparse("OldKey", &Stamps::old_key));
     }
 };
 

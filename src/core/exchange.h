@@ -47,16 +47,19 @@ struct ItemChange {
     /// Put back from Recently deleted: the person wants the item kept, so it holds against a deletion made elsewhere
     /// after the one that it undoes, of which they hadn't heard.
     bool restored = false;
+    /// Of a restore that goes whole, the stamp that it gave the item: the keys not in `edited` hold no later than
+    /// that, though the change carries the stamp of a later edit. 0 when not known.
+    std::int64_t restored_at = 0;
 
     static constexpr auto json_form()
     {
         using json::sparse;
-        return json::object_record("ItemChange", json::required("Id", &ItemChange::id),
-                                   json::required("Updated", &ItemChange::updated),
-                                   json::field("Deleted", &ItemChange::deleted), sparse("Data", &ItemChange::data),
-                                   sparse("Fields", &ItemChange::fields), sparse("Edited", &ItemChange::edited),
-                                   sparse("From", &ItemChange::from), sparse("Resealed", &ItemChange::resealed),
-                                   sparse("Restored", &ItemChange::restored));
+        return json::object_record(
+            "ItemChange", json::required("Id", &ItemChange::id), json::required("Updated", &ItemChange::updated),
+            json::field("Deleted", &ItemChange::deleted), sparse("Data", &ItemChange::data),
+            sparse("Fields", &ItemChange::fields), sparse("Edited", &ItemChange::edited),
+            sparse("From", &ItemChange::from), sparse("Resealed", &ItemChange::resealed),
+            sparse("Restored", &ItemChange::restored), sparse("RestoredAt", &ItemChange::restored_at));
     }
 };
 

@@ -101,6 +101,8 @@ void record_changed(State& state, const std::vector<ItemChange>& changes)
             state.dirty.push_back(change.id);
         if (change.restored && !std::ranges::count(state.restored, change.id))
             state.restored.push_back(change.id);
+        if (change.restored)
+            state.restored_at[change.id] = change.restored_at;
         // Further changes before the next sync start from the same place.
         if (change.checklist_before) {
             auto& base =
@@ -147,6 +149,7 @@ void record_removed(State& state, const std::vector<StampedId>& removed)
     }
     std::erase_if(state.dirty, [&](const std::string& id) { return ids.contains(id); });
     std::erase_if(state.restored, [&](const std::string& id) { return ids.contains(id); });
+    std::erase_if(state.restored_at, [&](const auto& entry) { return ids.contains(entry.first); });
     relink_splits(state.splits, ids);
     std::erase_if(state.splits,
                   [&](const auto& split) { return ids.contains(split.first) || ids.contains(split.second.next); });

@@ -25,6 +25,8 @@ struct ItemChange {
     std::optional<std::pair<core::LabelId, core::LabelId>> moved_labels;
     /// The item came back from Recently deleted.
     bool restored = false;
+    /// The stamp that a restore gave the item.
+    std::int64_t restored_at = 0;
 };
 
 /// Adds what a commit found to the changes that wait for the next sync.

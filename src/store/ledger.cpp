@@ -173,7 +173,8 @@ ItemChange Ledger::enter(core::Item& item, std::int64_t now, Record*& record)
     return {.id = *item.id,
             .fields = goes_as_keys ? std::optional<std::vector<std::string>>(std::in_place) : std::nullopt,
             .edited = m_edited.contains(*item.id),
-            .restored = restored};
+            .restored = restored,
+            .restored_at = restored ? *item.updated : 0};
 }
 
 std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std::int64_t now)

@@ -19,6 +19,7 @@ void forget_items(State& state)
     state.edited.clear();
     state.resealed.clear();
     state.restored.clear();
+    state.restored_at.clear();
     state.from.clear();
     state.checklists.clear();
     state.splits.clear();

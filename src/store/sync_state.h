@@ -147,6 +147,9 @@ struct State {
     KeysById resealed;
     /// Dirty items put back from Recently deleted, which go as such until an answer tells that the account has them.
     std::vector<std::string> restored;
+    /// The stamp at which each of them came back: the keys that the person didn't edit since hold no later, also
+    /// when later changes go with them.
+    std::map<std::string, std::int64_t> restored_at;
     /// For an item of a share, the item that it was made from.
     std::map<std::string, std::string> from;
     /// For a dirty item whose checklist changed, where that change started, so that it merges with one made
@@ -203,10 +206,10 @@ struct State {
             field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
             field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
             field("Edited", &State::edited), json::sparse("Resealed", &State::resealed),
-            json::sparse("Restored", &State::restored), field("From", &State::from),
-            json::sparse("Checklists", &State::checklists), field("Invites", &State::invites),
-            json::sparse("DeviceKey", &State::device_key), json::sparse("AwaitsSignIn", &State::awaits_sign_in),
-            json::sparse("RemovesData", &State::removes_data),
+            json::sparse("Restored", &State::restored), json::sparse("RestoredAt", &State::restored_at),
+            field("From", &State::from), json::sparse("Checklists", &State::checklists),
+            field("Invites", &State::invites), json::sparse("DeviceKey", &State::device_key),
+            json::sparse("AwaitsSignIn", &State::awaits_sign_in), json::sparse("RemovesData", &State::removes_data),
             json::sparse("MadeSinceRemoval", &State::made_since_removal), json::sparse("Splits", &State::splits),
             json::sparse("Form", &State::form));
     }

@@ -5,6 +5,7 @@
 #include "sync/request.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tavix::sync {
 
@@ -56,6 +57,17 @@ void resend_deletions(store::State& state, const store::ItemList& items)
         const auto stamp = gone.item["Updated"].as_int();
         if (id && stamp && std::ranges::find(state.deleted, *id, &store::StampedId::first) == state.deleted.end())
             state.deleted.emplace_back(std::string(*id), *stamp);
+    }
+}
+
+/// The account took a new key on another device, and kept only what that device held: what this one holds goes
+/// again once it unlocks, so that the account takes back what the new key left out for want of reading it.
+void send_all_again(store::State& state, const store::ItemList& items)
+{
+    const std::unordered_set<std::string> dirty(state.dirty.begin(), state.dirty.end());
+    for (const auto& entry : items) {
+        if (entry.is_own() && entry.item.id && !dirty.contains(*entry.item.id))
+            state.dirty.push_back(*entry.item.id);
     }
 }
 
@@ -175,8 +187,11 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
     const auto mode = flight.mode;
     auto outcome = Outcome::Recorded;
     const auto unsent = meaning(failure) == signed_out_elsewhere ? unsent_at(device.store) : Unsent::None;
-    (void)device.store.change_sync_state(
-        [&](store::State& state) { outcome = record(state, failure, flight, unsent); });
+    (void)device.store.change_sync_state([&](store::State& state) {
+        outcome = record(state, failure, flight, unsent);
+        if (meaning(failure) == key_changed)
+            send_all_again(state, items);
+    });
     if (outcome == Outcome::ToCheck) {
         log::commands.info("sync: refused as if the server were behind this device; asking whether it signed out");
         controls.check_sign_in(flight.token);

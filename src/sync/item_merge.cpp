@@ -260,6 +260,7 @@ void ItemMerge::clear_pending(const std::string& id)
     m_state.edited.erase(id);
     m_state.resealed.erase(id);
     std::erase(m_state.restored, id);
+    m_state.restored_at.erase(id);
     m_state.from.erase(id);
 }
 

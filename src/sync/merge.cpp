@@ -52,6 +52,7 @@ void forget_local_data(store::State& state)
     state.edited.clear();
     state.resealed.clear();
     state.restored.clear();
+    state.restored_at.clear();
     state.from.clear();
     state.checklists.clear();
     state.splits.clear();

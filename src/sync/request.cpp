@@ -185,6 +185,7 @@ private:
     void add_item(const core::Item& item, json::Object data, const store::State& state)
     {
         const auto from = state.from.find(*item.id);
+        const auto restored = state.restored_at.find(*item.id);
         core::ItemChange change{
             .id = *item.id,
             .updated = item.updated.value_or(0),
@@ -194,6 +195,7 @@ private:
             .from = from == state.from.end() ? std::string() : from->second,
             .resealed = keys_of(state.resealed, *item.id).value_or(std::set<std::string>()),
             .restored = std::ranges::count(state.restored, *item.id) > 0,
+            .restored_at = restored == state.restored_at.end() ? 0 : restored->second,
         };
         m_flight.items.emplace_back(change.id, change.updated);
         m_request.items.push_back(std::move(change));

@@ -24,7 +24,10 @@ async function approved(locked: Account, holder: Device) {
   await asked;
 }
 
-/** This device's data replaces the account's, and the other device unlocks with the password. */
+/**
+ * This device's data replaces the account's, and the other device unlocks with the password: what it holds goes back
+ * to the account, as only what was on the server alone is lost with the old key.
+ */
 async function newKey(locked: Account, holder: Device) {
   await startNewKey(locked, newPassword);
   await vi.waitFor(async () => {
@@ -42,7 +45,7 @@ const roads: Road[] = [
     unlock: (locked, _, code) => unlockWithRecoveryCode(locked, newPassword, code),
     titles: both,
   },
-  { way: 'a new key', unlock: newKey, titles: ['Made while locked'] },
+  { way: 'a new key', unlock: newKey, titles: both },
 ];
 
 it.for(roads)(
@@ -63,6 +66,7 @@ it.for(roads)(
     expect((await locked.settings()).key).not.toBe('');
     await locked.shows(...titles);
     await holder.shows(...titles);
+    expect(await holder.invoke('deleted')).toEqual([]);
 
     // From now on the new password opens the key by itself.
     const third = world.device();

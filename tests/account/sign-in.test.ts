@@ -115,10 +115,11 @@ it('stays locked after a reset code, until a device with the key uses the passwo
   expect((await second.settings()).key).toBe((await first.settings()).key);
 });
 
-it('starts a new key, which locks the other devices until they give the password', async ({
+it('starts a new key, which locks the other devices until they give the password, and keeps what they hold', async ({
   world,
 }) => {
   const first = await world.person('ann');
+  await first.add('Made before');
   await first.sync();
   const second = world.device();
   await second.reset(ann, world.server.resetCode(ann));
@@ -126,9 +127,13 @@ it('starts a new key, which locks the other devices until they give the password
   await startNewKey(await second.account(), newPassword);
   await second.sync();
 
+  // Signed out by the reset and away meanwhile, the first device signs in again: what it holds goes back to the
+  // account under the new key, rather than into its Recently deleted.
   await first.signIn(ann, newPassword);
   expect((await first.settings()).key).toBe((await second.settings()).key);
-  await first.shows('Under the new key');
+  await first.shows('Made before', 'Under the new key');
+  await second.shows('Made before', 'Under the new key');
+  expect(await first.invoke('deleted')).toEqual([]);
 });
 
 it('asks for the code of an independent authenticator, and takes each once', async ({ world }) => {

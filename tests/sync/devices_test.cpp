@@ -1160,6 +1160,48 @@ TEST_F(Devices, KeepAChangeMadeElsewhereAfterARestoreThatTheRestoringDeviceEdits
     }
 }
 
+TEST_F(Devices, KeepAChangeMadeElsewhereAfterARestoreWhoseDeletionNeverReachedTheAccountThoughTheRestoreIsEditedLater)
+{
+    sign_in_all();
+    const auto restore = [](Pc& pc, const std::string& id) { must(pc.rig.call("restore", json::Object{{"id", id}})); };
+    struct Road {
+        const char* name;
+        /// The restore reached the account, and its answer was lost.
+        bool restore_arrived;
+        /// The other device's change reaches the account after the restoring device's later edit.
+        bool other_comes_last;
+    };
+    for (const auto& road : {Road{"offline throughout", false, false}, Road{"the restore's answer lost", true, false},
+                             Road{"the rename arriving last", false, true},
+                             Road{"the restore's answer lost, the rename arriving last", true, true}}) {
+        const std::string id = road.name;
+        first.add(id);
+        settle();
+        // The deletion never goes: the restore goes whole, until an answer comes.
+        first.remove(id);
+        first.sync(Network::DropsRequest);
+        pass(1min);
+        restore(first, id);
+        if (road.restore_arrived)
+            first.sync(Network::DropsAnswer);
+        pass(1min);
+        second.sync();
+        second.edit(id, [](core::Item& item) { item.title = "Dentist at noon"; });
+        if (!road.other_comes_last)
+            second.sync();
+        pass(1min);
+        first.edit(id, [](core::Item& item) { item.due += 86'400; });
+        const auto moved = first.items()[id].due;
+        first.sync();
+        settle();
+
+        for (auto& pc : pcs) {
+            EXPECT_EQ(pc.items()[id].title, "Dentist at noon") << id;
+            EXPECT_EQ(pc.items()[id].due, moved) << id;
+        }
+    }
+}
+
 TEST_F(Devices, KeepWhatEachDeviceChangedOfAnItemThatBothPutBackWhileAway)
 {
     sign_in_all();
