@@ -317,6 +317,18 @@ test.each([
   },
 );
 
+test('a half-hour block shows whole the tone mark over a Thai title, which has no mark below to lose', async () => {
+  // Without its tone mark, "file the taxes" reads "stand the taxes".
+  const items = [{ Title: 'ยื่นภาษี', Kind: 'Event', Due: onDay(0, '10:00'), End: onDay(0, '10:30') }];
+  const app = await startTavix({ items, settings: { Language: 'th' } });
+  const main = await app.window('main');
+  for (const view of ['w', 'd']) {
+    await main.press(view);
+    await main.find('.block .title');
+    expect(await cutMarks(main, '.block .title', { below: false }), view).toEqual([]);
+  }
+});
+
 /**
  * The texts of these elements in view that are cut short at their end, each with whether it ends in
  * "…" or fades out.
