@@ -176,8 +176,9 @@ namespace {
 /// How long a window covers its monitor before it is maximized: window managers may tell of a window's
 /// new size before they tell that they maximized it.
 constexpr auto covering_grace = std::chrono::milliseconds(250);
-/// How long it may take the window manager to move it within the monitor.
+/// How long it may take the window manager to move it within the monitor, and to let it be once it has.
 constexpr auto moving_time = std::chrono::seconds(1);
+constexpr auto settling_time = std::chrono::milliseconds(100);
 
 bool covers_its_monitor(const desktop::Window& main)
 {
@@ -193,11 +194,9 @@ bool covers_its_monitor(const desktop::Window& main)
 bool MainWindow::waits_to_be_maximized(desktop::Window& main)
 {
     if (m_maximizing_from) {
-        if (main.bounds() == *m_maximizing_from) {
-            m_maximizing_from.reset();
-            m_covering_check.stop();
-            main.toggle_maximized();
-        }
+        // Some window managers put it elsewhere than asked; it is maximized once they let it be.
+        if (main.bounds().size == m_maximizing_from->size)
+            m_covering_check.start(settling_time, [this] { maximize_instead_of_covering(); });
         return true;
     }
     if (covers_its_monitor(main))
@@ -215,27 +214,49 @@ bool MainWindow::waits_to_be_maximized(desktop::Window& main)
 void MainWindow::maximize_instead_of_covering()
 {
     auto* main = m_book.find(main_label);
-    // A window manager that didn't move it within the monitor in time restores it to where it covers it.
-    const bool moved_in_time = !std::exchange(m_maximizing_from, std::nullopt);
-    if (!main || !covers_its_monitor(*main))
+    if (!main)
+        return;
+    // Moved within the monitor, or not in time, it is restored to where it stands now.
+    if (std::exchange(m_maximizing_from, std::nullopt)) {
+        if (main->is_visible() && !main->is_maximized() && !main->is_minimized()) {
+            main->toggle_maximized();
+            m_covering_check.start(moving_time, [this] { cover_again_unless_maximized(); });
+        }
+        return;
+    }
+    if (m_covers_unmaximized || !covers_its_monitor(*main))
         return;
     const auto monitor = *main->monitor();
     constexpr double inset = 32;
     const auto least = window_template(main_label).value().minimum_size;
     const auto scaled = [&](double length) { return static_cast<int>(std::lround(length * monitor.scale)); };
     const auto within = short_of_covering(monitor, {scaled(least.width), scaled(least.height)}, scaled(inset));
-    if (within == monitor.area || !moved_in_time) {
+    if (within == monitor.area) {
         main->toggle_maximized();
         return;
     }
     // It is moved within the monitor first, so that the window manager keeps those bounds as the ones to
     // restore it to; they are none that the person chose, and where it covers the monitor stays its place.
+    m_covered = monitor.area;
     m_restored = within;
     m_normal_bounds = within;
     m_maximizing_from = within;
     m_covering_check.start(moving_time, [this] { maximize_instead_of_covering(); });
     main->resize(within.size);
     main->move(within.origin);
+}
+
+/// Some window managers maximize no window whose least size takes all of the work area's height or width
+/// (mutter); they take no window that covers its monitor for a fullscreen one either, so it covers it again.
+void MainWindow::cover_again_unless_maximized()
+{
+    auto* main = m_book.find(main_label);
+    if (!main || !main->is_visible() || main->is_maximized() || main->is_minimized() || !m_covered)
+        return;
+    m_covers_unmaximized = true;
+    m_restored = *m_covered;
+    main->resize(m_covered->size);
+    main->move(m_covered->origin);
 }
 
 void MainWindow::remember_place(const desktop::Window& main)
