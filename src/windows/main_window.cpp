@@ -7,6 +7,9 @@
 #include "store/store.h"
 #include "windows/icons.h"
 #include "windows/placement.h"
+#include "windows/templates.h"
+
+#include <cmath>
 
 namespace tavix::windows {
 
@@ -147,16 +150,113 @@ void MainWindow::moved_or_resized(desktop::Window& main)
     // Restored, it goes back to where it stood before it was maximized, which may be on a monitor that
     // has gone since.
     const bool maximized = main.is_maximized();
-    if (std::exchange(m_maximized, maximized) && !maximized && m_normal_bounds) {
+    const bool restored = std::exchange(m_maximized, maximized) && !maximized;
+    if (restored && m_normal_bounds) {
         const auto held = held_on_screen(*m_normal_bounds, m_book.system().monitors());
         if (held != *m_normal_bounds) {
             main.resize(held.size);
             main.move(held.origin);
         }
     }
-    if (!maximized && !main.is_minimized())
+    if (maximized) {
+        m_maximizing_from.reset();
+        m_covering_check.stop();
+    }
+    if (!maximized && !main.is_minimized()) {
+        // Just restored, it may still be told of at its maximized bounds.
+        if (!restored && waits_to_be_maximized(main))
+            return;
         m_normal_bounds = main.bounds();
+    }
     remember_place(main);
+}
+
+namespace {
+
+/// How long a window covers its monitor before it is maximized: window managers may tell of a window's
+/// new size before they tell that they maximized it.
+constexpr auto covering_grace = std::chrono::milliseconds(250);
+/// How long it may take the window manager to move it within the monitor, and to let it be once it has.
+constexpr auto moving_time = std::chrono::seconds(1);
+constexpr auto settling_time = std::chrono::milliseconds(100);
+
+bool covers_its_monitor(const desktop::Window& main)
+{
+    const auto monitor = main.monitor();
+    return main.is_visible() && !main.is_maximized() && !main.is_minimized() && monitor &&
+           main.bounds() == monitor->area;
+}
+
+} // namespace
+
+/// Moved within its monitor to be maximized, the window waits until it stands there; meanwhile where it
+/// stands on the way is none of its places.
+bool MainWindow::waits_to_be_maximized(desktop::Window& main)
+{
+    if (m_maximizing_from) {
+        // Some window managers put it elsewhere than asked; it is maximized once they let it be.
+        if (main.bounds().size == m_maximizing_from->size)
+            m_covering_check.start(settling_time, [this] { maximize_instead_of_covering(); });
+        return true;
+    }
+    if (covers_its_monitor(main))
+        m_covering_check.start(covering_grace, [this] { maximize_instead_of_covering(); });
+    else
+        m_covering_check.stop();
+    return false;
+}
+
+/// A window without a frame that covers the whole of its monitor is taken by window managers for a
+/// fullscreen one, which they stand above every other window while it has the focus, alerts too: so the
+/// alert that comes while the person works in it would be hidden. Such a window is maximized instead,
+/// which looks the same, however it came to cover the monitor (the program makes it so at large text on a
+/// small screen, the person by its edges). Restored, it stands a step within the work area.
+void MainWindow::maximize_instead_of_covering()
+{
+    auto* main = m_book.find(main_label);
+    if (!main)
+        return;
+    // Moved within the monitor, or not in time, it is restored to where it stands now.
+    if (std::exchange(m_maximizing_from, std::nullopt)) {
+        if (main->is_visible() && !main->is_maximized() && !main->is_minimized()) {
+            main->toggle_maximized();
+            m_covering_check.start(moving_time, [this] { cover_again_unless_maximized(); });
+        }
+        return;
+    }
+    if (m_covers_unmaximized || !covers_its_monitor(*main))
+        return;
+    const auto monitor = *main->monitor();
+    constexpr double inset = 32;
+    const auto least = window_template(main_label).value().minimum_size;
+    const auto scaled = [&](double length) { return static_cast<int>(std::lround(length * monitor.scale)); };
+    const auto within = short_of_covering(monitor, {scaled(least.width), scaled(least.height)}, scaled(inset));
+    if (within == monitor.area) {
+        main->toggle_maximized();
+        return;
+    }
+    // It is moved within the monitor first, so that the window manager keeps those bounds as the ones to
+    // restore it to; they are none that the person chose, and where it covers the monitor stays its place.
+    m_covered = monitor.area;
+    m_restored = within;
+    m_normal_bounds = within;
+    m_maximizing_from = within;
+    m_covering_check.start(moving_time, [this] { maximize_instead_of_covering(); });
+    main->resize(within.size);
+    main->move(within.origin);
+}
+
+/// Some window managers maximize no window whose least size takes all of the work area's height or width
+/// (mutter); they take no window that covers its monitor for a fullscreen one either, so it covers it again.
+void MainWindow::cover_again_unless_maximized()
+{
+    auto* main = m_book.find(main_label);
+    if (!main || !main->is_visible() || main->is_maximized() || main->is_minimized() || !m_covered)
+        return;
+    m_covers_unmaximized = true;
+    m_restored = *m_covered;
+    main->resize(m_covered->size);
+    main->move(m_covered->origin);
 }
 
 void MainWindow::remember_place(const desktop::Window& main)

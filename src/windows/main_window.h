@@ -4,6 +4,7 @@
 #include "store/settings_records.h"
 #include "windows/book.h"
 #include "windows/prewarm.h"
+#include "windows/restartable_timer.h"
 #include "windows/secondary_windows.h"
 
 namespace tavix::windows {
@@ -18,6 +19,7 @@ public:
         , m_book(book)
         , m_secondary(secondary)
         , m_prewarm(prewarm)
+        , m_covering_check(desktop.loop)
     {}
 
     /// Makes the window, hidden, where the user left it. One that exists is destroyed first.
@@ -47,6 +49,9 @@ public:
 
 private:
     void bring_forward(desktop::Window& main);
+    bool waits_to_be_maximized(desktop::Window& main);
+    void maximize_instead_of_covering();
+    void cover_again_unless_maximized();
     void tell_of_files_not_read();
     void show_tray_hint();
 
@@ -64,6 +69,13 @@ private:
     /// The same for the subscribed calendars.
     bool m_calendars_checked = false;
     bool m_maximized = false;
+    /// Where the window was moved off the whole of its monitor, to be maximized once it stands there.
+    std::optional<desktop::Rect> m_maximizing_from;
+    RestartableTimer m_covering_check;
+    /// Where it covered its monitor before it was moved within it to be maximized.
+    std::optional<desktop::Rect> m_covered;
+    /// The window manager maximizes no such window, and covering its monitor it stands as any other.
+    bool m_covers_unmaximized = false;
     /// Where the window last stood while it was neither maximized nor minimized.
     std::optional<desktop::Rect> m_normal_bounds;
     std::size_t m_badge = 0;

@@ -169,6 +169,14 @@ Rect grown_within(const Rect& bounds, int height, const Rect& work_area)
     return {{bounds.origin.x, top}, {bounds.size.width, height}};
 }
 
+Rect short_of_covering(const Monitor& monitor, Size least, int inset)
+{
+    const auto& [origin, room] = monitor.work_area;
+    const auto length = [inset](int whole, int least) { return std::max(std::min(least, whole), whole - 2 * inset); };
+    const Size size{length(room.width, least.width), length(room.height, least.height)};
+    return {{origin.x + (room.width - size.width) / 2, origin.y + (room.height - size.height) / 2}, size};
+}
+
 Size popup_size(const PopupRequest& request, double scale)
 {
     return {std::max(1, pixels(request.width * scale)), std::max(1, pixels(request.height * scale))};

@@ -40,6 +40,11 @@ desktop::Point stepped_aside(desktop::Point origin, desktop::Size size, std::spa
 /// within the work area, and at most as tall as that area.
 desktop::Rect grown_within(const desktop::Rect& bounds, int height, const desktop::Rect& work_area);
 
+/// Where a window goes that must not cover the whole of this monitor: within its work area, `inset` short of
+/// each edge as far as a window of at least `least` can be, centred. Only where the least size takes all of
+/// the monitor does it cover it still.
+desktop::Rect short_of_covering(const desktop::Monitor& monitor, desktop::Size least, int inset);
+
 /// The pop-up's size on a monitor of this scale.
 desktop::Size popup_size(const PopupRequest& request, double scale);
 

@@ -317,6 +317,58 @@ test.each([
   },
 );
 
+test('a half-hour block shows whole the tone mark over a Thai title, which has no mark below to lose', async () => {
+  // Without its tone mark, "file the taxes" reads "stand the taxes".
+  const items = [{ Title: 'ยื่นภาษี', Kind: 'Event', Due: onDay(0, '10:00'), End: onDay(0, '10:30') }];
+  const app = await startTavix({ items, settings: { Language: 'th' } });
+  const main = await app.window('main');
+  for (const view of ['w', 'd']) {
+    await main.press(view);
+    await main.find('.block .title');
+    expect(await cutMarks(main, '.block .title', { below: false }), view).toEqual([]);
+  }
+});
+
+/** The header's counts as they read line by line: the letters within the box that cuts them, by their line. */
+const summaryLines = (page: Page) =>
+  page.evaluate(() => {
+    const summary = document.querySelector('header p')!;
+    const box = summary.getBoundingClientRect();
+    const letters = document.createTreeWalker(summary, NodeFilter.SHOW_TEXT);
+    const lines = new Map<number, string>();
+    const letter = document.createRange();
+    for (let text = letters.nextNode(); text; text = letters.nextNode())
+      for (let at = 0; at < text.textContent!.length; at++) {
+        letter.setStart(text, at);
+        letter.setEnd(text, at + 1);
+        const { left, right, top } = letter.getBoundingClientRect();
+        if (left < box.left - 0.5 || right > box.right + 0.5) continue;
+        lines.set(Math.round(top), (lines.get(Math.round(top)) ?? '') + text.textContent![at]);
+      }
+    return [...lines]
+      .sort(([above], [below]) => above - below)
+      .map(([, line]) => line.replace(/\s+/g, ' ').trim());
+  });
+
+test.each([
+  ['de', '1.25', true, ['1 offen', '0 erledigt']],
+  ['en', '1', false, ['1 open · 0 done']],
+])(
+  'in %s at %s× text (narrowest window: %s) the header’s counts leave no dot at the end of a line',
+  async (language, scale, narrowest, lines) => {
+    const items = [{ Title: 'Tea', Due: onDay(1, '09:00') }];
+    const settings = { Language: language };
+    const app = await startTavix({ items, settings, env: { GDK_DPI_SCALE: scale } });
+    const main = await app.window('main');
+    await main.waitForText('Tea');
+    if (narrowest) {
+      await app.desktop.run('xdotool', 'windowsize', await app.desktop.waitForWindow('main'), 1, 1);
+      await until('the window at its least width', () => main.evaluate(() => innerWidth < 500));
+    }
+    await expect.poll(() => summaryLines(main)).toEqual(lines);
+  },
+);
+
 /**
  * The texts of these elements in view that are cut short at their end, each with whether it ends in
  * "…" or fades out.

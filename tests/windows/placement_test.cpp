@@ -75,6 +75,20 @@ TEST(HeldOnScreen, BringsBackWhatStandsOffTheMonitorsAndLeavesTheRest)
     EXPECT_EQ(held_on_screen({{5000, 5000}, {10, 10}}, {}), (Rect{{5000, 5000}, {10, 10}}));
 }
 
+TEST(ShortOfCovering, StandsWithinTheWorkAreaAsFarAsTheLeastSizeLets)
+{
+    const Monitor netbook{.area = {{0, 0}, {1024, 600}}, .work_area = {{0, 0}, {1024, 600}}};
+    const std::array<std::tuple<Size, Rect>, 3> cases{{
+        {{440, 420}, {{64, 64}, {896, 472}}},
+        // At double text the least height takes all of the monitor, and the width still leaves it.
+        {{880, 600}, {{64, 0}, {896, 600}}},
+        {{1024, 600}, netbook.area},
+    }};
+    for (const auto& [least, bounds] : cases)
+        EXPECT_EQ(short_of_covering(netbook, least, 64), bounds);
+    EXPECT_EQ(short_of_covering(laptop, {440, 420}, 32), (Rect{{32, 72}, {1856, 976}}));
+}
+
 TEST(SteppingAside, HidesNoWindowWhollyAndStaysInTheWorkArea)
 {
     constexpr Size alert{400, 404};

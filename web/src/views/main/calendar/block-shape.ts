@@ -1,6 +1,6 @@
 import type { GridBlock } from '../../../bridge';
 import { isEditable } from '../item-actions';
-import { marksStackHigh } from './stacked-marks';
+import { marksHangLow, marksStackHigh } from './stacked-marks';
 import {
   blockHasRoomForText,
   laneHasRoomForEllipsis,
@@ -40,6 +40,12 @@ const lineHeight = 14;
 const roomToLower = lineHeight + 6;
 
 /**
+ * A title with no marks below its letters loses nothing to the foot of a block that holds its line,
+ * lowered: only the foot of the line's box, where such letters draw nothing.
+ */
+const roomToLowerAbove = lineHeight + 1;
+
+/**
  * Worked out in one go rather than as a value each: a full week draws hundreds of blocks, and each
  * value that the page keeps track of costs more to set up than all of this arithmetic.
  */
@@ -63,7 +69,10 @@ export function blockShape(
     // The ghost of a block being dragged spans its column, and shows what is dragged whatever its width.
     bare: !ghost && !blockHasRoomForText(columnWidth, block.cols),
     roomy: laneHasRoomForEllipsis(columnWidth / block.cols),
-    lowered: height >= roomToLower && marksStackHigh(block.chip.title),
+    lowered:
+      height >= roomToLowerAbove &&
+      marksStackHigh(block.chip.title) &&
+      (height >= roomToLower || !marksHangLow(block.chip.title)),
     start,
     end,
     continued: block.chip.time === '' && end !== undefined,

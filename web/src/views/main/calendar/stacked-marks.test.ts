@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { marksStackHigh } from './stacked-marks';
+import { marksHangLow, marksStackHigh } from './stacked-marks';
 
 describe('marksStackHigh', () => {
   test.each([
@@ -17,5 +17,20 @@ describe('marksStackHigh', () => {
     ['会議 🎉', false],
   ])('%s: %s', (text, high) => {
     expect(marksStackHigh(text)).toBe(high);
+  });
+});
+
+describe('marksHangLow', () => {
+  test.each([
+    ['ยื่นภาษี', false],
+    ['ปู่ที่นี่', true],
+    ['กฎหมาย', true],
+    ['Ấm áp', false],
+    ['Ấn Độ', true],
+    ['སྒྲ', true],
+    ['နိုင်ငံ', true],
+    ['Meeting with Jo', false],
+  ])('%s: %s', (text, low) => {
+    expect(marksHangLow(text)).toBe(low);
   });
 });
