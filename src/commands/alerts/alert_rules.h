@@ -50,6 +50,10 @@ std::optional<CaughtUp> catch_up(core::Item& item, const ClockReading& clock);
 /// from which its repeats count, goes. Gives whether the item changed.
 bool forget_a_clock_ahead(core::Item& item, const CaughtUp* caught_up, const ClockReading& clock);
 
+/// Notes when a persistent alert that is up came back last, where its marks alone can't tell: after a restart that
+/// follows a move west, whose clock has yet to show its `Alerted`.
+void count_returns_from_when_it_came_up(store::ItemEntry& entry, const ClockReading& clock);
+
 /// Whether the entry's alert is to come up now, for the first time or again.
 bool alert_is_due(const store::ItemEntry& entry, const ClockReading& clock);
 

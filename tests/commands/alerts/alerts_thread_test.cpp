@@ -654,6 +654,40 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
     }
 }
 
+TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
+{
+    // A persistent alert pops at 10:00, to come back twice five minutes apart; the PC moves west at 10:02 and the
+    // program restarts before or after the first return or once they are over, its window coming back then. The returns
+    // keep their real minutes, though `Alerted` keeps the old clock's reading, which the new one shows hours later.
+    for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"Asia/Kolkata", "UTC"},
+             {"Pacific/Chatham", "America/New_York"},
+             {"UTC", "America/St_Johns"},
+             {"Pacific/Kiritimati", "Pacific/Pago_Pago"},
+         }) {
+        for (const auto& [restarts_at, expected] : std::initializer_list<std::pair<int, std::vector<int>>>{
+                 {3, {3, 5, 10}},
+                 {7, {5, 7, 10}},
+                 {30, {5, 10, 30}},
+             }) {
+            AlertRig rig("2026-03-02T10:00:00", std::string(from));
+            rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+            EXPECT_EQ(rig.tick(), 1);
+            std::vector<int> pops;
+            for (int minute = 1; minute <= 26 * 60; ++minute) {
+                rig.advance(1min);
+                if (minute == 2)
+                    rig.desktop().session.zone = std::string(to);
+                if (minute == restarts_at)
+                    rig.restart();
+                if (rig.tick() > 0)
+                    pops.push_back(minute);
+            }
+            EXPECT_EQ(pops, expected) << from << " to " << to << ", restarted at minute " << restarts_at;
+        }
+    }
+}
+
 TEST(Alerts, KeepTheirMomentsWhenThePcTravelsAroundAnHourThatItsClockShowsTwice)
 {
     // New York shows 01:00 to 02:00 twice on 1 November 2026: 05:00 to 06:00 UTC, then 06:00 to 07:00. Each alert
