@@ -213,7 +213,12 @@ std::optional<CaughtUp> catch_up(Item& item, const ClockReading& clock)
 
 bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockReading& clock)
 {
-    const auto ahead = [&](std::optional<DateTime> mark) { return mark > clock.now + longest_clock_change; };
+    // After the clock went back, only a clock ahead has shown a time still to come. (A reading of a stretch that the
+    // clock shows again is of its first pass, which has come.)
+    const auto ahead = [&](std::optional<DateTime> mark) {
+        const auto moment = mark ? core::mark_moment(clock.zone, *mark, clock.instant) : std::nullopt;
+        return moment ? *moment > clock.instant : mark > clock.now;
+    };
     bool changed = false;
     if (caught_up != nullptr && ahead(caught_up->at) && item.due == caught_up->moved_to && !item.is_event()) {
         item.due = caught_up->due;
@@ -224,7 +229,8 @@ bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockRead
         item.snooze_until = caught_up->snooze_until;
         changed = true;
     }
-    if (item.status == Status::Due && ahead(item.fired)) {
+    // Dismissed then, its time had not passed either.
+    if ((item.status == Status::Due || item.status == Status::Overdue) && ahead(item.fired)) {
         item.status = Status::Pending;
         item.fired.reset();
         item.alerted.reset();

@@ -391,14 +391,18 @@ TEST(Alerts, DoNotComeTwiceWhenTheClockIsTurnedBack)
     }
 }
 
-TEST(Alerts, ComeOnTimeAfterAClockDaysAheadIsPutRight)
+TEST(Alerts, ComeOnTimeAfterAClockAheadIsPutRight)
 {
-    // The PC starts on 5 March by a wrong clock, and is put right to noon on 2 March a minute later. The
-    // alerts that the wrong clock brought on, answered or left up, come again at their own times: 13:45,
-    // 13:55 and 14:00, and the hourly one again at 15:00.
+    // The PC starts by a wrong clock, days ahead on 5 March or three hours ahead on 2 March (as one that keeps
+    // Moscow's time as UTC's), and is put right to noon on 2 March a minute later. The alerts that the wrong clock
+    // brought on, answered or left up, come again at their own times: 13:45, 13:55 and 14:00, and the hourly one again
+    // at 15:00.
     for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
-        for (const bool answered : {true, false}) {
-            AlertRig rig("2026-03-05T13:58:00", zone);
+        for (const auto& [starts, answered] : {std::pair{"2026-03-05T13:58:00", true},
+                                               {"2026-03-05T13:58:00", false},
+                                               {"2026-03-02T14:58:00", true},
+                                               {"2026-03-02T14:58:00", false}}) {
+            AlertRig rig(starts, zone);
             rig.add_item("2026-03-01T14:00", R"("Kind":"Event","End":"2026-03-01T15:00:00","Repeat":"Daily",
                 "Alert":15,"Alerted":"2026-03-01T13:45:00","Status":"Pending")");
             rig.add_item("2026-03-02T14:00", R"("Repeat":"Daily","Times":20,"Alert":5)");
