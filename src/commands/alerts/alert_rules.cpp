@@ -229,15 +229,17 @@ bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockRead
         item.snooze_until = caught_up->snooze_until;
         changed = true;
     }
-    // Dismissed then, its time had not passed either.
-    if ((item.status == Status::Due || item.status == Status::Overdue) && ahead(item.fired)) {
+    // Dismissed or snoozed then, it was answered by a clock that was wrong: its time comes again, or has come, by the
+    // clock put right, and a snooze of minutes would otherwise last as long as the clock was ahead.
+    if ((item.status == Status::Due || item.status == Status::Overdue || item.status == Status::Snoozed) &&
+        ahead(item.fired)) {
         item.status = Status::Pending;
         item.fired.reset();
         item.alerted.reset();
         changed = true;
     }
     // The end of a snooze that is over is where the alert's repeats count from: one that the clock put days on would
-    // bring it back every few minutes until then.
+    // bring it back every few minutes until then. A snooze that the wrong clock's alert took goes with it.
     if ((item.status == Status::Due || item.status == Status::Pending) && ahead(item.snooze_until)) {
         item.snooze_until.reset();
         changed = true;

@@ -50,9 +50,9 @@ std::optional<CaughtUp> catch_up(core::Item& item, const ClockReading& clock);
 
 /// Once a clock has been put back by more than `clock_put_right` (it was wrong at the start, or set so by hand),
 /// the marks that it left ahead of the present moment would hold the item's alerts back until it showed them
-/// again. Such a mark is one no alert has made: an alert that the clock brought up is taken down until its time,
-/// and a catch-up that it made is undone while the item stands where it left it; the end of a snooze that is over,
-/// from which its repeats count, goes. Gives whether the item changed.
+/// again. Such a mark is one no alert has made: an alert that the clock brought up, and left up, dismissed or
+/// snoozed then, is taken down until its time, and a catch-up that it made is undone while the item stands where it
+/// left it; the end of a snooze that is over, from which its repeats count, goes. Gives whether the item changed.
 bool forget_a_clock_ahead(core::Item& item, const CaughtUp* caught_up, const ClockReading& clock);
 
 /// Notes when a persistent alert that is up came back last, where its marks alone can't tell: after a restart that

@@ -449,6 +449,32 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterAClockDaysAheadThatTheySnoozedOnIsPutRig
     }
 }
 
+TEST(Alerts, ComeOnTimeAfterAClockAheadThatTheyWereSnoozedOnIsPutRight)
+{
+    // Rung by a wrong clock, days or hours ahead, and snoozed for ten minutes; the clock is put right to 10:00 on
+    // 2 March while the snooze runs. The snooze answered an alert that the wrong clock brought: a reminder whose time
+    // has come rings again at once, one whose time is to come rings then, not when the wrong clock's snooze ends.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        for (const auto* const wrong : {"2026-03-05T10:00:00", "2026-03-02T13:00:00"}) {
+            for (const auto& [due, pops_at] : {std::pair{"2026-03-02T09:00", 0}, {"2026-03-02T11:00", 60}}) {
+                AlertRig rig(wrong, zone);
+                rig.add_item(due);
+                EXPECT_EQ(rig.tick(), 1);
+                must(rig.answer("alert_snooze",
+                                R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+                rig.advance(1min);
+                rig.set_now("2026-03-02T10:00:00");
+                std::vector<int> pops;
+                for (int minute = 0; minute <= 4 * 24 * 60; ++minute, rig.advance(1min)) {
+                    if (rig.tick() > 0)
+                        pops.push_back(minute);
+                }
+                EXPECT_EQ(pops, std::vector{pops_at}) << zone << " from " << wrong << ", due " << due;
+            }
+        }
+    }
+}
+
 TEST(Alerts, KeepTheirAnswersWhenAClockDaysBehindIsPutRight)
 {
     // Rung and answered on 2 March; the PC then starts by a clock that shows 27 February, put right later.
