@@ -153,17 +153,24 @@ bool snooze_has_ended(const Item& item, const ClockReading& clock, std::optional
 
 // Where only the marks tell and the PC moved west while the alert was up, `Alerted` is a reading that the clock has
 // yet to show: it stays so, as it tells which alerts rang, but counting the returns from it would hold them back
-// until the clock showed it, past their count. They came every few real minutes from when it came up, as `Fired`
-// says, read again on the new clock: the last one by now is the latest of those within their count.
+// until the clock showed it, past their count, and then bring them hours after the alert came up. A reminder's
+// returns came every few real minutes from when it came up, as `Fired` says, read again on the new clock: the last
+// one by now is the latest of those within their count. Where no mark tells that moment (an event's `Fired` names
+// its occurrence, and a PC that moved while the program was closed read nothing again), they count from now, as
+// after a return that an absence held back.
 void count_returns_from_when_it_came_up(store::ItemEntry& entry, const ClockReading& clock)
 {
     const auto& item = entry.item;
     if (!item.persistent || item.status != Status::Due || !item.alerted || !item.fired || entry.moments.returns)
         return;
     const auto alerted = core::mark_moment(clock.zone, *item.alerted, clock.instant);
-    const auto came_up = core::mark_moment(clock.zone, *std::max(item.snooze_until, item.fired), clock.instant);
-    if (!came_up || *came_up > clock.instant || (alerted && *alerted <= clock.instant))
+    if (alerted && *alerted <= clock.instant)
         return;
+    const auto came_up = core::mark_moment(clock.zone, *std::max(item.snooze_until, item.fired), clock.instant);
+    if (!came_up || *came_up > clock.instant) {
+        entry.moments.returns = {.alerted = *item.alerted, .up = clock.instant, .counted_from = clock.instant};
+        return;
+    }
     const auto again = within_limits(item.again.value_or(store::default_again(item)));
     const std::chrono::milliseconds every = std::chrono::minutes(again.every);
     auto up = *came_up;

@@ -687,33 +687,46 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
 TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
 {
     // A persistent alert pops at 10:00, to come back twice five minutes apart; the PC moves west at 10:02 and the
-    // program restarts before or after the first return or once they are over, its window coming back then. The returns
-    // keep their real minutes, though `Alerted` keeps the old clock's reading, which the new one shows hours later.
+    // program restarts before or after the first return or once they are over, its window coming back then. The
+    // returns keep their real minutes, though `Alerted` keeps the old clock's reading, which the new one shows hours
+    // later. Where nothing tells when it came up on the new clock (an event's `Fired` names its occurrence; a PC that
+    // moved while the program was closed), they count from the restart.
+    struct Case {
+        std::string_view members;
+        bool moves_while_closed;
+        int restarts_at;
+        std::vector<int> pops;
+    };
+    constexpr std::string_view reminder = "";
+    constexpr std::string_view event = R"("Kind":"Event","End":"2026-03-02T23:00:00","Alert":0,)";
+    const Case cases[] = {
+        {reminder, false, 3, {3, 5, 10}}, {reminder, false, 7, {5, 7, 10}}, {reminder, false, 30, {5, 10, 30}},
+        {reminder, true, 3, {3, 8, 13}},  {event, false, 3, {3, 8, 13}},    {event, false, 7, {5, 7, 12, 17}},
+    };
     for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
              {"Asia/Kolkata", "UTC"},
              {"Pacific/Chatham", "America/New_York"},
              {"UTC", "America/St_Johns"},
              {"Pacific/Kiritimati", "Pacific/Pago_Pago"},
          }) {
-        for (const auto& [restarts_at, expected] : std::initializer_list<std::pair<int, std::vector<int>>>{
-                 {3, {3, 5, 10}},
-                 {7, {5, 7, 10}},
-                 {30, {5, 10, 30}},
-             }) {
+        for (const auto& each : cases) {
             AlertRig rig("2026-03-02T10:00:00", std::string(from));
-            rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+            rig.add_item("2026-03-02T10:00",
+                         std::string(each.members) + R"("Persistent":true,"Again":{"Every":5,"Times":2})");
             EXPECT_EQ(rig.tick(), 1);
             std::vector<int> pops;
             for (int minute = 1; minute <= 26 * 60; ++minute) {
                 rig.advance(1min);
-                if (minute == 2)
+                if (minute == (each.moves_while_closed ? each.restarts_at : 2))
                     rig.desktop().session.zone = std::string(to);
-                if (minute == restarts_at)
+                if (minute == each.restarts_at)
                     rig.restart();
                 if (rig.tick() > 0)
                     pops.push_back(minute);
             }
-            EXPECT_EQ(pops, expected) << from << " to " << to << ", restarted at minute " << restarts_at;
+            EXPECT_EQ(pops, each.pops) << from << " to " << to << (each.members.empty() ? " reminder" : " event")
+                                       << ", restarted at minute " << each.restarts_at
+                                       << (each.moves_while_closed ? " having moved" : "");
         }
     }
 }
