@@ -155,9 +155,9 @@ bool snooze_has_ended(const Item& item, const ClockReading& clock, std::optional
 // yet to show: it stays so, as it tells which alerts rang, but counting the returns from it would hold them back
 // until the clock showed it, past their count, and then bring them hours after the alert came up. A reminder's
 // returns came every few real minutes from when it came up, as `Fired` says, read again on the new clock: the last
-// one by now is the latest of those within their count. Where no mark tells that moment (an event's `Fired` names
-// its occurrence, and a PC that moved while the program was closed read nothing again), they count from now, as
-// after a return that an absence held back.
+// one by now is the latest of those within their count, and so of an event's from the end of its snooze. Where no
+// mark tells that moment (an event's `Fired` names its occurrence, and a PC that moved while the program was closed
+// read nothing again), they count from now, as after a return that an absence held back.
 void count_returns_from_when_it_came_up(store::ItemEntry& entry, const ClockReading& clock)
 {
     const auto& item = entry.item;
@@ -166,8 +166,13 @@ void count_returns_from_when_it_came_up(store::ItemEntry& entry, const ClockRead
     const auto alerted = core::mark_moment(clock.zone, *item.alerted, clock.instant);
     if (alerted && *alerted <= clock.instant)
         return;
-    const auto came_up = core::mark_moment(clock.zone, *std::max(item.snooze_until, item.fired), clock.instant);
-    if (!came_up || *came_up > clock.instant) {
+    std::optional<Instant> came_up;
+    for (const auto mark : {item.snooze_until, item.fired}) {
+        const auto moment = mark ? core::mark_moment(clock.zone, *mark, clock.instant) : std::nullopt;
+        if (moment && *moment <= clock.instant)
+            came_up = std::max(came_up, moment);
+    }
+    if (!came_up) {
         entry.moments.returns = {.alerted = *item.alerted, .up = clock.instant, .counted_from = clock.instant};
         return;
     }

@@ -686,22 +686,31 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
 
 TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
 {
-    // A persistent alert pops at 10:00, to come back twice five minutes apart; the PC moves west at 10:02 and the
-    // program restarts before or after the first return or once they are over, its window coming back then. The
-    // returns keep their real minutes, though `Alerted` keeps the old clock's reading, which the new one shows hours
-    // later. Where nothing tells when it came up on the new clock (an event's `Fired` names its occurrence; a PC that
-    // moved while the program was closed), they count from the restart.
+    // A persistent alert pops at 10:00, to come back twice five minutes apart, or is snoozed for ten minutes and
+    // comes back then; the PC moves west at 10:02 and the program restarts before or after the first return or once
+    // they are over, its window coming back then. The returns keep their real minutes, though `Alerted` keeps the old
+    // clock's reading, which the new one shows hours later. Where nothing tells when it came up on the new clock (an
+    // event's `Fired` names its occurrence; a PC that moved while the program was closed), they count from the
+    // restart.
     struct Case {
         std::string_view members;
         bool moves_while_closed;
         int restarts_at;
         std::vector<int> pops;
+        bool snoozed = false;
     };
     constexpr std::string_view reminder = "";
     constexpr std::string_view event = R"("Kind":"Event","End":"2026-03-02T23:00:00","Alert":0,)";
     const Case cases[] = {
-        {reminder, false, 3, {3, 5, 10}}, {reminder, false, 7, {5, 7, 10}}, {reminder, false, 30, {5, 10, 30}},
-        {reminder, true, 3, {3, 8, 13}},  {event, false, 3, {3, 8, 13}},    {event, false, 7, {5, 7, 12, 17}},
+        {reminder, false, 3, {3, 5, 10}},
+        {reminder, false, 7, {5, 7, 10}},
+        {reminder, false, 30, {5, 10, 30}},
+        {reminder, true, 3, {3, 8, 13}},
+        {event, false, 3, {3, 8, 13}},
+        {event, false, 7, {5, 7, 12, 17}},
+        {reminder, false, 17, {10, 15, 17, 20}, true},
+        {event, false, 17, {10, 15, 17, 20}, true},
+        {event, false, 40, {10, 15, 20, 40}, true},
     };
     for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
              {"Asia/Kolkata", "UTC"},
@@ -714,6 +723,9 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
             rig.add_item("2026-03-02T10:00",
                          std::string(each.members) + R"("Persistent":true,"Again":{"Every":5,"Times":2})");
             EXPECT_EQ(rig.tick(), 1);
+            if (each.snoozed)
+                must(rig.answer("alert_snooze",
+                                R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
             std::vector<int> pops;
             for (int minute = 1; minute <= 26 * 60; ++minute) {
                 rig.advance(1min);
