@@ -151,6 +151,39 @@ bool snooze_has_ended(const Item& item, const ClockReading& clock, std::optional
 
 } // namespace
 
+// Where only the marks tell and the PC moved west while the alert was up, `Alerted` is a reading that the clock has
+// yet to show: it stays so, as it tells which alerts rang, but counting the returns from it would hold them back
+// until the clock showed it, past their count, and then bring them hours after the alert came up. A reminder's
+// returns came every few real minutes from when it came up, as `Fired` says, read again on the new clock: the last
+// one by now is the latest of those within their count, and so of an event's from the end of its snooze. Where no
+// mark tells that moment (an event's `Fired` names its occurrence, and a PC that moved while the program was closed
+// read nothing again), they count from now, as after a return that an absence held back.
+void count_returns_from_when_it_came_up(store::ItemEntry& entry, const ClockReading& clock)
+{
+    const auto& item = entry.item;
+    if (!item.persistent || item.status != Status::Due || !item.alerted || !item.fired || entry.moments.returns)
+        return;
+    const auto alerted = core::mark_moment(clock.zone, *item.alerted, clock.instant);
+    if (alerted && *alerted <= clock.instant)
+        return;
+    std::optional<Instant> came_up;
+    for (const auto mark : {item.snooze_until, item.fired}) {
+        const auto moment = mark ? core::mark_moment(clock.zone, *mark, clock.instant) : std::nullopt;
+        if (moment && *moment <= clock.instant)
+            came_up = std::max(came_up, moment);
+    }
+    if (!came_up) {
+        entry.moments.returns = {.alerted = *item.alerted, .up = clock.instant, .counted_from = clock.instant};
+        return;
+    }
+    const auto again = within_limits(item.again.value_or(store::default_again(item)));
+    const std::chrono::milliseconds every = std::chrono::minutes(again.every);
+    auto up = *came_up;
+    for (std::uint32_t times = 0; times < again.times && up + every <= clock.instant; ++times)
+        up += every;
+    entry.moments.returns = {.alerted = *item.alerted, .up = up, .counted_from = *came_up};
+}
+
 std::optional<CaughtUp> catch_up(Item& item, const ClockReading& clock)
 {
     const auto now = clock.now;
@@ -192,7 +225,12 @@ std::optional<CaughtUp> catch_up(Item& item, const ClockReading& clock)
 
 bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockReading& clock)
 {
-    const auto ahead = [&](std::optional<DateTime> mark) { return mark > clock.now + longest_clock_change; };
+    // After the clock went back, only a clock ahead has shown a time still to come. (A reading of a stretch that the
+    // clock shows again is of its first pass, which has come.)
+    const auto ahead = [&](std::optional<DateTime> mark) {
+        const auto moment = mark ? core::mark_moment(clock.zone, *mark, clock.instant) : std::nullopt;
+        return moment ? *moment > clock.instant : mark > clock.now;
+    };
     bool changed = false;
     if (caught_up != nullptr && ahead(caught_up->at) && item.due == caught_up->moved_to && !item.is_event()) {
         item.due = caught_up->due;
@@ -203,14 +241,17 @@ bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockRead
         item.snooze_until = caught_up->snooze_until;
         changed = true;
     }
-    if (item.status == Status::Due && ahead(item.fired)) {
+    // Dismissed or snoozed then, it was answered by a clock that was wrong: its time comes again, or has come, by the
+    // clock put right, and a snooze of minutes would otherwise last as long as the clock was ahead.
+    if ((item.status == Status::Due || item.status == Status::Overdue || item.status == Status::Snoozed) &&
+        ahead(item.fired)) {
         item.status = Status::Pending;
         item.fired.reset();
         item.alerted.reset();
         changed = true;
     }
     // The end of a snooze that is over is where the alert's repeats count from: one that the clock put days on would
-    // bring it back every few minutes until then.
+    // bring it back every few minutes until then. A snooze that the wrong clock's alert took goes with it.
     if ((item.status == Status::Due || item.status == Status::Pending) && ahead(item.snooze_until)) {
         item.snooze_until.reset();
         changed = true;

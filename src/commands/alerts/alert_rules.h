@@ -12,6 +12,11 @@ namespace tavix::commands {
 /// No two zones' clocks differ by more, in seconds. A mark further in the future was made by a clock that was wrong.
 inline constexpr std::int64_t longest_clock_change = 26 * seconds_per_hour;
 
+/// A clock put back by more than this against the steady clock was wrong, at the start or set so by hand: by hours,
+/// as a clock that keeps local time as UTC's, or by days. One put right by the minutes that clocks drift leaves the
+/// alerts that rang those minutes early answered.
+inline constexpr std::chrono::hours clock_put_right{1};
+
 /// The present on one zone's clock.
 struct ClockReading {
     /// The zone whose clock it is.
@@ -43,12 +48,16 @@ struct CaughtUp {
 /// stood before, if it moved.
 std::optional<CaughtUp> catch_up(core::Item& item, const ClockReading& clock);
 
-/// Once a clock has been put back by more than `longest_clock_change` (it was wrong at the start, or set so by
-/// hand), the marks that it left ahead of the present would hold the item's alerts back until it showed them
-/// again. Such a mark is one no alert has made: an alert that the clock brought up is taken down until its time,
-/// and a catch-up that it made is undone while the item stands where it left it; the end of a snooze that is over,
-/// from which its repeats count, goes. Gives whether the item changed.
+/// Once a clock has been put back by more than `clock_put_right` (it was wrong at the start, or set so by hand),
+/// the marks that it left ahead of the present moment would hold the item's alerts back until it showed them
+/// again. Such a mark is one no alert has made: an alert that the clock brought up, and left up, dismissed or
+/// snoozed then, is taken down until its time, and a catch-up that it made is undone while the item stands where it
+/// left it; the end of a snooze that is over, from which its repeats count, goes. Gives whether the item changed.
 bool forget_a_clock_ahead(core::Item& item, const CaughtUp* caught_up, const ClockReading& clock);
+
+/// Notes when a persistent alert that is up came back last, where its marks alone can't tell: after a restart that
+/// follows a move west, whose clock has yet to show its `Alerted`.
+void count_returns_from_when_it_came_up(store::ItemEntry& entry, const ClockReading& clock);
 
 /// Whether the entry's alert is to come up now, for the first time or again.
 bool alert_is_due(const store::ItemEntry& entry, const ClockReading& clock);

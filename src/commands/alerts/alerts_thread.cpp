@@ -66,8 +66,8 @@ private:
 /// `Fired` of a reminder whose alert is up or snoozed, from which its repeats count; they come in real minutes from
 /// the moments that its entry keeps. `Alerted` stays the reading it was, as it does for an alert answered before the
 /// move: it tells which of the occurrence's alerts have rung, and read again on a clock to the west it would fall
-/// before them, so that they rang again when that clock came to them. (A restart within the repeats after a move west
-/// loses those that are left, as only the marks tell them then; the window stays up.) An event's marks stay too, as
+/// before them, so that they rang again when that clock came to them (after a restart the repeats count from `Fired`
+/// then, see `count_returns_from_when_it_came_up`). An event's marks stay too, as
 /// its first names the occurrence shown, on a clock that its floating times follow. Each keeps the moment that it meant
 /// where the old clock showed its reading twice: a mark the last time by `now`, a snooze's end the moment that it was
 /// given for, which is kept for the new reading, as the new clock may show that twice too. Gives whether any moved.
@@ -163,6 +163,7 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         }
         if (auto before = catch_up(item, clock))
             look.caught_up.insert_or_assign(entry.number, *before);
+        count_returns_from_when_it_came_up(entry, clock);
         if ((quiet && !item.loud) || !alert_is_due(entry, clock))
             continue;
         raise_alert(entry, clock);
@@ -288,7 +289,7 @@ bool AlertsThread::waits_for_sync()
     const auto set = starts ? 0 : (cycle.wall - m_last_cycle->wall) - (cycle.since_boot - m_last_cycle->since_boot);
     constexpr auto minute = std::chrono::milliseconds(std::chrono::minutes(1)).count();
     const bool slept = jump > minute;
-    if (jump < -longest_clock_change * 1000)
+    if (jump < -std::chrono::milliseconds(clock_put_right).count())
         m_clock_put_back = true;
     if (set > minute || set < -minute)
         m_clock_set += std::chrono::milliseconds(set);

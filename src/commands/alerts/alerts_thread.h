@@ -60,7 +60,7 @@ private:
     /// Where the repeating reminders that this thread moved on since the start or since the clock was last put
     /// back stood before.
     CaughtUpItems m_caught_up;
-    /// The clock was put back by more than a day since the last look at the items.
+    /// The clock was put right from ahead (`clock_put_right`) since the last look at the items.
     bool m_clock_put_back = false;
     /// How far the clock was set, forward or back, since the last look at the items.
     std::chrono::milliseconds m_clock_set{};

@@ -391,14 +391,18 @@ TEST(Alerts, DoNotComeTwiceWhenTheClockIsTurnedBack)
     }
 }
 
-TEST(Alerts, ComeOnTimeAfterAClockDaysAheadIsPutRight)
+TEST(Alerts, ComeOnTimeAfterAClockAheadIsPutRight)
 {
-    // The PC starts on 5 March by a wrong clock, and is put right to noon on 2 March a minute later. The
-    // alerts that the wrong clock brought on, answered or left up, come again at their own times: 13:45,
-    // 13:55 and 14:00, and the hourly one again at 15:00.
+    // The PC starts by a wrong clock, days ahead on 5 March or three hours ahead on 2 March (as one that keeps
+    // Moscow's time as UTC's), and is put right to noon on 2 March a minute later. The alerts that the wrong clock
+    // brought on, answered or left up, come again at their own times: 13:45, 13:55 and 14:00, and the hourly one again
+    // at 15:00.
     for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
-        for (const bool answered : {true, false}) {
-            AlertRig rig("2026-03-05T13:58:00", zone);
+        for (const auto& [starts, answered] : {std::pair{"2026-03-05T13:58:00", true},
+                                               {"2026-03-05T13:58:00", false},
+                                               {"2026-03-02T14:58:00", true},
+                                               {"2026-03-02T14:58:00", false}}) {
+            AlertRig rig(starts, zone);
             rig.add_item("2026-03-01T14:00", R"("Kind":"Event","End":"2026-03-01T15:00:00","Repeat":"Daily",
                 "Alert":15,"Alerted":"2026-03-01T13:45:00","Status":"Pending")");
             rig.add_item("2026-03-02T14:00", R"("Repeat":"Daily","Times":20,"Alert":5)");
@@ -442,6 +446,32 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterAClockDaysAheadThatTheySnoozedOnIsPutRig
                 pops.push_back(minute);
         }
         EXPECT_EQ(pops, (std::vector{0, 5, 10})) << zone;
+    }
+}
+
+TEST(Alerts, ComeOnTimeAfterAClockAheadThatTheyWereSnoozedOnIsPutRight)
+{
+    // Rung by a wrong clock, days or hours ahead, and snoozed for ten minutes; the clock is put right to 10:00 on
+    // 2 March while the snooze runs. The snooze answered an alert that the wrong clock brought: a reminder whose time
+    // has come rings again at once, one whose time is to come rings then, not when the wrong clock's snooze ends.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        for (const auto* const wrong : {"2026-03-05T10:00:00", "2026-03-02T13:00:00"}) {
+            for (const auto& [due, pops_at] : {std::pair{"2026-03-02T09:00", 0}, {"2026-03-02T11:00", 60}}) {
+                AlertRig rig(wrong, zone);
+                rig.add_item(due);
+                EXPECT_EQ(rig.tick(), 1);
+                must(rig.answer("alert_snooze",
+                                R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+                rig.advance(1min);
+                rig.set_now("2026-03-02T10:00:00");
+                std::vector<int> pops;
+                for (int minute = 0; minute <= 4 * 24 * 60; ++minute, rig.advance(1min)) {
+                    if (rig.tick() > 0)
+                        pops.push_back(minute);
+                }
+                EXPECT_EQ(pops, std::vector{pops_at}) << zone << " from " << wrong << ", due " << due;
+            }
+        }
     }
 }
 
@@ -651,6 +681,65 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
         for (int minute = 0; minute <= 24 * 60; ++minute, other.advance(1min))
             rings += other.tick();
         EXPECT_LE(rings, 3) << from << " to " << to;
+    }
+}
+
+TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
+{
+    // A persistent alert pops at 10:00, to come back twice five minutes apart, or is snoozed for ten minutes and
+    // comes back then; the PC moves west at 10:02 and the program restarts before or after the first return or once
+    // they are over, its window coming back then. The returns keep their real minutes, though `Alerted` keeps the old
+    // clock's reading, which the new one shows hours later. Where nothing tells when it came up on the new clock (an
+    // event's `Fired` names its occurrence; a PC that moved while the program was closed), they count from the
+    // restart.
+    struct Case {
+        std::string_view members;
+        bool moves_while_closed;
+        int restarts_at;
+        std::vector<int> pops;
+        bool snoozed = false;
+    };
+    constexpr std::string_view reminder = "";
+    constexpr std::string_view event = R"("Kind":"Event","End":"2026-03-02T23:00:00","Alert":0,)";
+    const Case cases[] = {
+        {reminder, false, 3, {3, 5, 10}},
+        {reminder, false, 7, {5, 7, 10}},
+        {reminder, false, 30, {5, 10, 30}},
+        {reminder, true, 3, {3, 8, 13}},
+        {event, false, 3, {3, 8, 13}},
+        {event, false, 7, {5, 7, 12, 17}},
+        {reminder, false, 17, {10, 15, 17, 20}, true},
+        {event, false, 17, {10, 15, 17, 20}, true},
+        {event, false, 40, {10, 15, 20, 40}, true},
+    };
+    for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"Asia/Kolkata", "UTC"},
+             {"Pacific/Chatham", "America/New_York"},
+             {"UTC", "America/St_Johns"},
+             {"Pacific/Kiritimati", "Pacific/Pago_Pago"},
+         }) {
+        for (const auto& each : cases) {
+            AlertRig rig("2026-03-02T10:00:00", std::string(from));
+            rig.add_item("2026-03-02T10:00",
+                         std::string(each.members) + R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+            EXPECT_EQ(rig.tick(), 1);
+            if (each.snoozed)
+                must(rig.answer("alert_snooze",
+                                R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+            std::vector<int> pops;
+            for (int minute = 1; minute <= 26 * 60; ++minute) {
+                rig.advance(1min);
+                if (minute == (each.moves_while_closed ? each.restarts_at : 2))
+                    rig.desktop().session.zone = std::string(to);
+                if (minute == each.restarts_at)
+                    rig.restart();
+                if (rig.tick() > 0)
+                    pops.push_back(minute);
+            }
+            EXPECT_EQ(pops, each.pops) << from << " to " << to << (each.members.empty() ? " reminder" : " event")
+                                       << ", restarted at minute " << each.restarts_at
+                                       << (each.moves_while_closed ? " having moved" : "");
+        }
     }
 }
 
