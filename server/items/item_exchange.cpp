@@ -725,10 +725,10 @@ ItemAnswer exchange_items(Call& call, const Account& account, const SyncRequest&
         else if (!settled.contains(item.id))
             due.push_back(json::to_value(answer_form(item)));
     }
-    // A device that replaces the account's items gets them whole, as it asked.
-    if (request.replace)
-        return {.items = std::move(due)};
-    return answer_in_part(call, account, request.version, std::move(due));
+    // A device that replaces the account's items is owed them from the first version on, and in parts as well: the
+    // shared items that it keeps can be as large, and an answer that it can't read would have it make the
+    // replacement again at every try, over what the other devices added meanwhile.
+    return answer_in_part(call, account, request.replace ? 0 : request.version, std::move(due));
 }
 
 } // namespace tavix::server

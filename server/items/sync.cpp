@@ -84,6 +84,8 @@ Reply sync(Call& call)
     answer["Items"] = std::move(items.items);
     const auto version = items.up_to.value_or(version_of(call, account.id));
     answer["Version"] = version;
+    if (items.up_to)
+        answer["More"] = true; // a device without its live connection fetches the next part at once all the same
     note_version_heard(call, account.id, version);
     answer["Name"] = account.name;
     answer["Shares"] = share_keys(call, account);

@@ -86,16 +86,18 @@ struct Message {
     std::optional<std::uint64_t> invites;
     /// The id of every item that the account still holds.
     std::optional<std::vector<std::string>> live;
+    /// The items due were more than one answer holds: these bring the device up to `version`, and the rest follows.
+    bool more = false;
 
     static constexpr auto json_form()
     {
         using json::field;
-        return json::object_record("Message", json::required("Version", &Message::version),
-                                   field("Items", &Message::items), field("Labels", &Message::labels),
-                                   field("Settings", &Message::settings), field("Calendars", &Message::calendars),
-                                   field("Replace", &Message::replace), field("Key", &Message::key_id),
-                                   field("Name", &Message::name), field("Shares", &Message::shares),
-                                   field("Invites", &Message::invites), field("Live", &Message::live));
+        return json::object_record(
+            "Message", json::required("Version", &Message::version), field("Items", &Message::items),
+            field("Labels", &Message::labels), field("Settings", &Message::settings),
+            field("Calendars", &Message::calendars), field("Replace", &Message::replace),
+            field("Key", &Message::key_id), field("Name", &Message::name), field("Shares", &Message::shares),
+            field("Invites", &Message::invites), field("Live", &Message::live), field("More", &Message::more));
     }
 };
 

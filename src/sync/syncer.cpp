@@ -138,6 +138,7 @@ std::optional<Outgoing> Syncer::compose(Pull pull)
 void Syncer::take_outcome(const Exchange& exchange, InFlight flight)
 {
     auto answer = read_answer(exchange);
+    const bool more = answer && answer->more;
     auto items = m_device.store.lock_items();
     if (drop_if_overtaken(flight))
         return;
@@ -157,7 +158,19 @@ void Syncer::take_outcome(const Exchange& exchange, InFlight flight)
     } else {
         log_unlogged_failures();
         m_logged_failure.reset();
+        if (more)
+            fetch_next_part();
     }
+}
+
+/// The rest of what is due follows at once, whether or not the live connection would tell of it, and also when
+/// automatic sync is off: the person asked for all of it.
+void Syncer::fetch_next_part()
+{
+    if (m_controls.is_manual())
+        m_controls.ask(How::Both);
+    else
+        m_controls.wake();
 }
 
 void Syncer::log_failure(const Failure& failure)

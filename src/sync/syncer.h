@@ -35,6 +35,7 @@ private:
     void attempt(Pull pull);
     std::optional<Outgoing> compose(Pull pull);
     void take_outcome(const Exchange& exchange, InFlight flight);
+    void fetch_next_part();
     bool drop_if_overtaken(const InFlight& flight);
     void log_failure(const Failure& failure);
     void log_unlogged_failures();

@@ -1,6 +1,6 @@
 // What a member of a shared label can send with a client of their own, which holds the share's key and so can
 // make the items any way it likes.
-import { expect } from 'vitest';
+import { expect, vi } from 'vitest';
 import { shareLabel } from '../../web/src/account/sharing';
 import { subscribeByLink } from '../../web/src/account/subscribing';
 import { it, type Device, type World } from './world';
@@ -140,6 +140,11 @@ it('brings everything to the owner that another member sent, however much more i
 
   await ann.rename('Picnic', 'Picnic at noon');
   await eve.shows('Jam', 'Picnic at noon', 'Tea');
+  // Without a live connection, as here, the phone asks for each part as the last comes (some 10 s in all), not at its
+  // next timed request 15 s on (over 50 s).
   const phone = await world.anotherDeviceOf('ann');
-  await phone.shows('Jam', 'Picnic at noon', 'Private', 'Tea');
+  await vi.waitFor(
+    async () => expect(await phone.titles()).toEqual(['Jam', 'Picnic at noon', 'Private', 'Tea']),
+    { timeout: 30_000, interval: 300 },
+  );
 });

@@ -99,6 +99,7 @@ TEST_F(Merging, ASyncAnswersWhatIsDueInPartsThatEachFitOneAnswer)
         EXPECT_EQ(ids(answer), part);
         version = answer["Version"].as_int().value();
         EXPECT_EQ(told_to_fetch, part != Ids{"d"}) << "the sender fetches the next part at once";
+        EXPECT_EQ(answer["More"] == true, part != Ids{"d"}) << "also without its live connection";
     }
     EXPECT_EQ(version, 4);
     EXPECT_EQ(ids(sync_from(version).first), Ids{});
@@ -109,6 +110,26 @@ TEST_F(Merging, ASyncAnswersWhatIsDueInPartsThatEachFitOneAnswer)
     EXPECT_EQ(ids(answer), (Ids{"c", "a"})) << "its own change lost, it takes the item as it stands";
     EXPECT_EQ(answer["Version"], 3);
     EXPECT_TRUE(told_to_fetch);
+    EXPECT_EQ(answer["More"], true);
+
+    // A device that replaces the account's items is owed what it keeps of them from the first version on (here the
+    // marks of the deletions made before), in parts too: one answer too large to read would have it replace the
+    // account again at every try.
+    for (const auto* id : {"m1", "m2", "m3", "m4", "m5", "m6"}) {
+        sync_from(0, fmt::format(R"("Items":[{{"Id":"{}","Updated":1,"Data":{{"Title":"t"}}}}])", id));
+        sync_from(0, fmt::format(R"("Items":[{{"Id":"{}","Updated":2,"Deleted":true}}])", id));
+    }
+    auto replaced =
+        sync_from(16, R"("Replace":true,"Items":[{"Id":"kept","Updated":3,"Data":{"Title":"kept"}}])").first;
+    auto owed = ids(replaced);
+    ASSERT_EQ(replaced["More"], true);
+    EXPECT_EQ(std::ranges::count(owed, "m6"), 0) << "the later marks follow";
+    while (replaced["More"] == true) {
+        replaced = sync_from(replaced["Version"].as_int().value()).first;
+        std::ranges::copy(ids(replaced), std::back_inserter(owed));
+    }
+    for (const auto* id : {"m1", "m2", "m3", "m4", "m5", "m6"})
+        EXPECT_EQ(std::ranges::count(owed, id), 1) << id;
 }
 
 TEST_F(Merging, AWholeChangeHoldsFromItsOwnStampOn)

@@ -52,6 +52,28 @@ TEST_F(Gate, SendsOnlyAsksWhileAutomaticSyncIsOff)
     EXPECT_EQ(seconds_to_next_request(), 1);
 }
 
+// The server answers what is due in parts when it is more than one answer holds. The live connection tells of the
+// next part, but a device without it, or one whose person syncs by hand, would have waited for its next request.
+TEST_F(Gate, FetchesTheNextPartOfWhatIsDueAtOnce)
+{
+    const struct {
+        bool live, automatic;
+        int then; ///< seconds to the request after the last part
+    } cases[] = {{false, true, 15}, {true, true, 900}, {false, false, 0}};
+    for (const auto& [live, automatic, then] : cases) {
+        SCOPED_TRACE(fmt::format("live {}, automatic {}", live, automatic));
+        is_live = live;
+        controls().report_live(live);
+        must(rig.call("set_auto_sync", json::Object{{"on", automatic}}));
+        controls().ask(How::Both);
+        sync(R"({"Version":2,"More":true})");
+        EXPECT_EQ(state().version, 2U);
+        EXPECT_EQ(seconds_to_next_request(), 1);
+        EXPECT_EQ(requests.at(0)["Version"], 2);
+        EXPECT_EQ(seconds_to_next_request(), then);
+    }
+}
+
 TEST_F(Gate, KeepsAReplacementAskedUntilItIsMadeThoughAnOrdinarySyncIsAskedMeanwhile)
 {
     const struct {
