@@ -125,7 +125,7 @@ Result<void> DeletedItems::read() const
             return {};
         },
         [&](std::string_view text) -> Result<void> {
-            m_copy.entries = TRY(readable_elements<Gone>(text));
+            m_copy.entries = TRY(readable_elements<Gone>(text, [](const Gone& entry) { return entry.id(); }));
             in_part = true;
             return {};
         }));

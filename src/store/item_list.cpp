@@ -50,6 +50,11 @@ ItemEntry* find_entry(std::vector<ItemEntry>& entries, Predicate predicate)
     return found == entries.end() ? nullptr : &*found;
 }
 
+std::optional<std::string_view> item_id(const ItemEntry& entry)
+{
+    return entry.item.id;
+}
+
 } // namespace
 
 /// Lets a stored item be read straight into its entry, which spares a second list of large records.
@@ -68,7 +73,7 @@ Result<std::vector<core::Item>> read_items(const std::filesystem::path& path)
             return {};
         },
         [&](std::string_view text) -> Result<void> {
-            for (auto& row : TRY(readable_elements<ItemEntry>(text)))
+            for (auto& row : TRY(readable_elements<ItemEntry>(text, item_id)))
                 items.push_back(std::move(row.item));
             return {};
         }));
@@ -298,7 +303,7 @@ Result<std::string> ItemList::read_entries(const std::filesystem::path& older_fi
         },
         [&](std::string_view text) -> Result<void> {
             // One bad row is not to hide all the others, nor their alerts.
-            entries() = TRY(readable_elements<ItemEntry>(text));
+            entries() = TRY(readable_elements<ItemEntry>(text, item_id));
             return {};
         });
 }

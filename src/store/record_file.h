@@ -4,6 +4,7 @@
 #include "base/json/salvage.h"
 #include "store/data_file.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace tavix::store {
@@ -23,8 +24,12 @@ Result<Record> read_json(DataFile& file)
 /// The elements of a JSON list that read, for a damaged file of which only some can't be: one bad element is not to
 /// hide all the others, nor is a cut or a stray byte in one. A text that is no list, or of which no element reads,
 /// gives an error.
-template <typename Element>
-Result<std::vector<Element>> readable_elements(std::string_view text)
+///
+/// Of the elements with one id (`id_of` gives it, or nothing), only the first is taken: a damaged file can hold a
+/// record twice, as a copy written after one cut short or a block of the disk written where another belonged, and it
+/// is still one record, not a second one to be given an id of its own.
+template <typename Element, typename IdOf>
+Result<std::vector<Element>> readable_elements(std::string_view text, IdOf id_of)
 {
     auto parsed = json::Document::parse(text);
     const auto salvaged = parsed ? std::nullopt : json::salvage(text);
@@ -41,12 +46,27 @@ Result<std::vector<Element>> readable_elements(std::string_view text)
     }
     if (elements.empty() && root.size() != 0)
         return fail("no element of the list reads");
-    return elements;
+
+    using Id = std::decay_t<decltype(*id_of(elements.front()))>;
+    std::unordered_set<Id> seen;
+    std::vector<bool> repeated;
+    repeated.reserve(elements.size());
+    for (const auto& element : elements) {
+        const auto id = id_of(element);
+        repeated.push_back(id && !seen.insert(*id).second);
+    }
+    std::vector<Element> taken;
+    taken.reserve(elements.size());
+    for (std::size_t at = 0; at < elements.size(); ++at) {
+        if (!repeated[at])
+            taken.push_back(std::move(elements[at]));
+    }
+    return taken;
 }
 
 /// As `read_json` for a list, but of a damaged file the elements that read are taken, which `in_part` tells.
-template <typename Element>
-Result<std::vector<Element>> read_json_list(DataFile& file, bool& in_part)
+template <typename Element, typename IdOf>
+Result<std::vector<Element>> read_json_list(DataFile& file, bool& in_part, IdOf id_of)
 {
     std::vector<Element> list;
     in_part = false;
@@ -56,7 +76,7 @@ Result<std::vector<Element>> read_json_list(DataFile& file, bool& in_part)
             return {};
         },
         [&](std::string_view text) -> Result<void> {
-            list = TRY(readable_elements<Element>(text));
+            list = TRY(readable_elements<Element>(text, id_of));
             in_part = true;
             return {};
         }));

@@ -4,6 +4,7 @@
 #include "store_fixture.h"
 
 #include <random>
+#include <set>
 
 namespace tavix::store {
 namespace {
@@ -182,6 +183,9 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
     for (const auto* title : {"a", "b", "c", "d", "e", "f"})
         add(title);
     const auto whole = bytes_of("reminders.json");
+    std::set<std::string> whole_ids;
+    for (const auto& entry : store->lock_items())
+        whole_ids.insert(*entry.item.id);
     const auto at = [&](std::string_view title) { return whole.find(fmt::format(R"("Title": "{}")", title)); };
     const auto replaced = [&](std::size_t from, std::size_t count, std::string_view by) {
         return std::string(whole).replace(from, count, by);
@@ -207,6 +211,7 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
          {"a", "e", "f"}},
         {"zeros after the end", whole + std::string(4096, '\0'), {"a", "b", "c", "d", "e", "f"}},
         {"the file twice", whole + whole, {"a", "b", "c", "d", "e", "f"}},
+        {"cut, then written whole after it", whole.substr(0, at("d") + 5) + whole, {"a", "b", "c", "d", "e", "f"}},
         {"a comma too many", replaced(row_end("f") + 1, 0, ","), {"a", "b", "c", "d", "e", "f"}},
         {"cut short without layout", unlaid.substr(0, unlaid.find(R"("Title":"e")")), {"a", "b", "c", "d"}},
     };
@@ -214,6 +219,9 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
         put("reminders.json", damaged.bytes);
         restart();
         EXPECT_EQ(titles(), damaged.kept) << damaged.damage;
+        // A row that shows twice is one item still, not a second one to sync under a new id.
+        for (const auto& entry : store->lock_items())
+            EXPECT_TRUE(whole_ids.contains(*entry.item.id)) << damaged.damage;
         EXPECT_EQ(bytes_of("reminders.json.bad"), damaged.bytes) << damaged.damage;
         EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->items_path())) << damaged.damage;
         restart();
@@ -227,10 +235,14 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
     remove(first);
     remove(ItemNumber{first.value + 1});
     const auto deleted = bytes_of("deleted.json");
-    put("deleted.json", deleted.substr(0, deleted.rfind("Title")));
-    restart();
-    EXPECT_EQ(store->lock_items().deleted().load().size(), 1U);
-    EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->deleted_path()));
+    for (const auto& bytes :
+         {deleted.substr(0, deleted.rfind("Title")), deleted.substr(0, deleted.rfind("Title")) + deleted}) {
+        must(files::remove(folder / "deleted.json.bad"));
+        put("deleted.json", bytes);
+        restart();
+        EXPECT_EQ(store->lock_items().deleted().load().size(), bytes.size() < deleted.size() ? 1U : 2U);
+        EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->deleted_path()));
+    }
 
     must(store->change_settings([](Settings& settings) {
         settings.theme = "Dark";
