@@ -248,13 +248,17 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
         settings.theme = "Dark";
         settings.labels = {Label{.id = core::LabelId{1}, .name = "Work"},
                            Label{.id = core::LabelId{2}, .name = "Home"}};
+        settings.reminder_times = {480, 720, 1080};
     }));
-    const auto settings = bytes_of("settings.json");
+    // The labels are records, each whole or not; the quick times are one value, which in part would offer others.
+    auto settings = bytes_of("settings.json");
+    settings.replace(settings.find("720"), 3, std::string(3, '\0'));
     put("settings.json", settings.substr(0, settings.find("Home")));
     restart();
     EXPECT_EQ(store->settings().theme, "Dark");
     const auto named = [](std::string_view name) { return testing::Contains(testing::Field(&Label::name, name)); };
     EXPECT_THAT(store->settings().labels, testing::AllOf(named("Work"), Not(named("Home"))));
+    EXPECT_EQ(store->settings().reminder_times, std::nullopt);
     EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->settings_path()));
 }
 
