@@ -55,6 +55,11 @@ std::optional<std::string_view> item_id(const ItemEntry& entry)
     return entry.item.id;
 }
 
+std::int64_t item_stamp(const ItemEntry& entry)
+{
+    return entry.item.updated.value_or(0);
+}
+
 } // namespace
 
 /// Lets a stored item be read straight into its entry, which spares a second list of large records.
@@ -73,7 +78,7 @@ Result<std::vector<core::Item>> read_items(const std::filesystem::path& path)
             return {};
         },
         [&](std::string_view text) -> Result<void> {
-            for (auto& row : TRY(readable_elements<ItemEntry>(text, item_id)))
+            for (auto& row : TRY(readable_elements<ItemEntry>(text, item_id, item_stamp)))
                 items.push_back(std::move(row.item));
             return {};
         }));
@@ -303,7 +308,7 @@ Result<std::string> ItemList::read_entries(const std::filesystem::path& older_fi
         },
         [&](std::string_view text) -> Result<void> {
             // One bad row is not to hide all the others, nor their alerts.
-            entries() = TRY(readable_elements<ItemEntry>(text, item_id));
+            entries() = TRY(readable_elements<ItemEntry>(text, item_id, item_stamp));
             return {};
         });
 }

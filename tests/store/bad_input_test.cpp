@@ -192,6 +192,14 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
     };
     const auto row_start = [&](std::string_view title) { return whole.rfind('{', at(title)); };
     const auto row_end = [&](std::string_view title) { return whole.find("\r\n  }", at(title)) + 4; };
+    // The same file after a later change, which went to a row's copy that the damage doubled.
+    const auto renamed_b = [&] {
+        const auto stamp = whole.find(R"("Updated": )", at("b")) + 11;
+        const auto digits = whole.find_first_not_of("0123456789", stamp) - stamp;
+        return std::string(whole)
+            .replace(stamp, digits, std::to_string(std::stoll(whole.substr(stamp, digits)) + 1))
+            .replace(at("b"), 12, R"("Title": "b2")");
+    }();
     // As a person or another program may write it: no layout to tell where a row begins.
     const auto unlaid = json::to_text(must(json::from_text<std::vector<core::Item>>(utf8::without_marks(whole))));
     const struct {
@@ -211,7 +219,12 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
          {"a", "e", "f"}},
         {"zeros after the end", whole + std::string(4096, '\0'), {"a", "b", "c", "d", "e", "f"}},
         {"the file twice", whole + whole, {"a", "b", "c", "d", "e", "f"}},
-        {"cut, then written whole after it", whole.substr(0, at("d") + 5) + whole, {"a", "b", "c", "d", "e", "f"}},
+        {"cut, then written whole after it with b renamed",
+         whole.substr(0, at("d") + 5) + renamed_b,
+         {"a", "b2", "c", "d", "e", "f"}},
+        {"with b renamed and cut, then written whole as it was before",
+         renamed_b.substr(0, at("d") + 5) + whole,
+         {"a", "b2", "c", "d", "e", "f"}},
         {"a comma too many", replaced(row_end("f") + 1, 0, ","), {"a", "b", "c", "d", "e", "f"}},
         {"cut short without layout", unlaid.substr(0, unlaid.find(R"("Title":"e")")), {"a", "b", "c", "d"}},
     };
