@@ -278,14 +278,16 @@ void ItemList::load(const std::filesystem::path& older_file)
         entries().clear();
         return;
     }
+    // Of a file read in part the bytes are not the rows taken, which then replace it; the whole is kept aside.
+    const bool read_in_part = bytes->empty() && !entries().empty();
+    if (read_in_part)
+        hold_back_series_beside_lost_rows();
     for (auto& entry : entries())
         entry.number = ItemNumber{m_contents.next_number.value++};
     log::commands.info("{} reminders loaded", entries().size());
 
     const bool filled = fill_next_only();
     const bool given = give_ids();
-    // Of a file read in part the bytes are not the rows taken, which then replace it; the whole is kept aside.
-    const bool read_in_part = bytes->empty() && !entries().empty();
     if (!given && !filled && !read_in_part) {
         m_contents.ledger.start_from(std::move(*bytes));
         return;
@@ -311,6 +313,49 @@ Result<std::string> ItemList::read_entries(const std::filesystem::path& older_fi
             entries() = TRY(readable_elements<ItemEntry>(text, item_id, item_stamp));
             return {};
         });
+}
+
+/// Of a file read in part: a change to a series goes with the row that it made, the series that goes on from a split
+/// or the occurrence moved out of it, and sent alone it would take those occurrences from every device. So when a row
+/// whose change had yet to go was lost, the series whose changes had yet to go keep them here but send them no more,
+/// and give way to the account's copy that the whole pull then brings back; what was lost here is in the file kept
+/// aside.
+void ItemList::hold_back_series_beside_lost_rows()
+{
+    const auto state = m_store.sync_state();
+    if (!state || !state->notes_changes())
+        return;
+    std::unordered_set<std::string_view> kept;
+    for (const auto& entry : entries()) {
+        if (entry.item.id)
+            kept.insert(*entry.item.id);
+    }
+    if (std::ranges::all_of(state->dirty, [&](const std::string& id) { return kept.contains(id); }))
+        return;
+    const std::unordered_set<std::string_view> dirty(state->dirty.begin(), state->dirty.end());
+    std::unordered_set<std::string> held;
+    for (auto& entry : entries()) {
+        const auto& id = entry.item.id;
+        if (entry.item.repeat == core::Repeat::None || !id || !dirty.contains(*id) ||
+            std::ranges::count(state->restored, *id))
+            continue;
+        // Stamped before any copy that the account holds, which a copy here stamped later would otherwise beat.
+        entry.item.updated = 0;
+        held.insert(*id);
+    }
+    if (held.empty())
+        return;
+    log::commands.info("reminders: the changes of {} series held back with the rows that they made", held.size());
+    m_store.m_state.record([held = std::move(held)](State& state) {
+        std::erase_if(state.dirty, [&](const std::string& id) { return held.contains(id); });
+        for (const auto& id : held) {
+            state.fields.erase(id);
+            state.edited.erase(id);
+            state.resealed.erase(id);
+            state.checklists.erase(id);
+            state.splits.erase(id);
+        }
+    });
 }
 
 /// Gives a new id to each item without one, or with that of an earlier item. Says whether there was any.
