@@ -21,7 +21,8 @@ void CalendarsFile::load()
         return;
     m_records.clear();
     bool in_part = false;
-    if (auto records = read_json_list<Calendar>(m_file, in_part)) {
+    const auto id_of = [](const Calendar& calendar) { return std::optional(std::to_string(calendar.id.value)); };
+    if (auto records = read_json_list<Calendar>(m_file, in_part, id_of)) {
         m_records = std::move(*records);
         m_loaded = {};
         // The damaged file is kept aside whole, and what could be read of it takes its place.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <unordered_set>
 
 namespace tavix::store {
@@ -125,7 +126,7 @@ Result<void> DeletedItems::read() const
             return {};
         },
         [&](std::string_view text) -> Result<void> {
-            m_copy.entries = TRY(readable_elements<Gone>(text));
+            m_copy.entries = TRY(readable_elements<Gone>(text, std::mem_fn(&Gone::id), std::mem_fn(&Gone::stamp)));
             in_part = true;
             return {};
         }));

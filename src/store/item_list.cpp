@@ -50,6 +50,16 @@ ItemEntry* find_entry(std::vector<ItemEntry>& entries, Predicate predicate)
     return found == entries.end() ? nullptr : &*found;
 }
 
+std::optional<std::string_view> item_id(const ItemEntry& entry)
+{
+    return entry.item.id;
+}
+
+std::int64_t item_stamp(const ItemEntry& entry)
+{
+    return entry.item.updated.value_or(0);
+}
+
 } // namespace
 
 /// Lets a stored item be read straight into its entry, which spares a second list of large records.
@@ -68,7 +78,7 @@ Result<std::vector<core::Item>> read_items(const std::filesystem::path& path)
             return {};
         },
         [&](std::string_view text) -> Result<void> {
-            for (auto& row : TRY(readable_elements<ItemEntry>(text)))
+            for (auto& row : TRY(readable_elements<ItemEntry>(text, item_id, item_stamp)))
                 items.push_back(std::move(row.item));
             return {};
         }));
@@ -268,14 +278,16 @@ void ItemList::load(const std::filesystem::path& older_file)
         entries().clear();
         return;
     }
+    // Of a file read in part the bytes are not the rows taken, which then replace it; the whole is kept aside.
+    const bool read_in_part = bytes->empty() && !entries().empty();
+    if (read_in_part)
+        hold_back_series_beside_lost_rows();
     for (auto& entry : entries())
         entry.number = ItemNumber{m_contents.next_number.value++};
     log::commands.info("{} reminders loaded", entries().size());
 
     const bool filled = fill_next_only();
     const bool given = give_ids();
-    // Of a file read in part the bytes are not the rows taken, which then replace it; the whole is kept aside.
-    const bool read_in_part = bytes->empty() && !entries().empty();
     if (!given && !filled && !read_in_part) {
         m_contents.ledger.start_from(std::move(*bytes));
         return;
@@ -298,9 +310,52 @@ Result<std::string> ItemList::read_entries(const std::filesystem::path& older_fi
         },
         [&](std::string_view text) -> Result<void> {
             // One bad row is not to hide all the others, nor their alerts.
-            entries() = TRY(readable_elements<ItemEntry>(text));
+            entries() = TRY(readable_elements<ItemEntry>(text, item_id, item_stamp));
             return {};
         });
+}
+
+/// Of a file read in part: a change to a series goes with the row that it made, the series that goes on from a split
+/// or the occurrence moved out of it, and sent alone it would take those occurrences from every device. So when a row
+/// whose change had yet to go was lost, the series whose changes had yet to go keep them here but send them no more,
+/// and give way to the account's copy that the whole pull then brings back; what was lost here is in the file kept
+/// aside.
+void ItemList::hold_back_series_beside_lost_rows()
+{
+    const auto state = m_store.sync_state();
+    if (!state || !state->notes_changes())
+        return;
+    std::unordered_set<std::string_view> kept;
+    for (const auto& entry : entries()) {
+        if (entry.item.id)
+            kept.insert(*entry.item.id);
+    }
+    if (std::ranges::all_of(state->dirty, [&](const std::string& id) { return kept.contains(id); }))
+        return;
+    const std::unordered_set<std::string_view> dirty(state->dirty.begin(), state->dirty.end());
+    std::unordered_set<std::string> held;
+    for (auto& entry : entries()) {
+        const auto& id = entry.item.id;
+        if (entry.item.repeat == core::Repeat::None || !id || !dirty.contains(*id) ||
+            std::ranges::count(state->restored, *id))
+            continue;
+        // Stamped before any copy that the account holds, which a copy here stamped later would otherwise beat.
+        entry.item.updated = 0;
+        held.insert(*id);
+    }
+    if (held.empty())
+        return;
+    log::commands.info("reminders: the changes of {} series held back with the rows that they made", held.size());
+    m_store.m_state.record([held = std::move(held)](State& state) {
+        std::erase_if(state.dirty, [&](const std::string& id) { return held.contains(id); });
+        for (const auto& id : held) {
+            state.fields.erase(id);
+            state.edited.erase(id);
+            state.resealed.erase(id);
+            state.checklists.erase(id);
+            state.splits.erase(id);
+        }
+    });
 }
 
 /// Gives a new id to each item without one, or with that of an earlier item. Says whether there was any.

@@ -120,6 +120,7 @@ private:
 
     void load(const std::filesystem::path& older_file);
     Result<std::string> read_entries(const std::filesystem::path& older_file);
+    void hold_back_series_beside_lost_rows();
     Result<void> keep_in_recently_deleted(const std::vector<core::Item>& removed);
     bool give_ids();
     bool fill_next_only();

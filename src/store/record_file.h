@@ -4,6 +4,9 @@
 #include "base/json/salvage.h"
 #include "store/data_file.h"
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavix::store {
@@ -20,11 +23,24 @@ Result<Record> read_json(DataFile& file)
     return record;
 }
 
+/// The stamp of records that have none: of two with one id, the first is taken.
+struct Unstamped {
+    template <typename Element>
+    std::int64_t operator()(const Element&) const
+    {
+        return 0;
+    }
+};
+
 /// The elements of a JSON list that read, for a damaged file of which only some can't be: one bad element is not to
 /// hide all the others, nor is a cut or a stray byte in one. A text that is no list, or of which no element reads,
 /// gives an error.
-template <typename Element>
-Result<std::vector<Element>> readable_elements(std::string_view text)
+///
+/// Elements with one id (`id_of` gives it, or nothing) are one record, as a damaged file can hold a record twice: a
+/// copy written after one cut short, a block of the disk written where another belonged. Of those, the one that
+/// `stamp_of` gives the latest stamp (the first of equals) is taken, where the first stood.
+template <typename Element, typename IdOf, typename StampOf = Unstamped>
+Result<std::vector<Element>> readable_elements(std::string_view text, IdOf id_of, StampOf stamp_of = {})
 {
     auto parsed = json::Document::parse(text);
     const auto salvaged = parsed ? std::nullopt : json::salvage(text);
@@ -35,9 +51,21 @@ Result<std::vector<Element>> readable_elements(std::string_view text)
     if (!root.is(json::Kind::Array))
         return fail("the file holds no list");
     std::vector<Element> elements;
+    std::unordered_map<std::string, std::size_t> taken;
     for (const auto element : root.elements()) {
-        if (Element read{}; json::read(element, read))
+        Element read{};
+        if (!json::read(element, read))
+            continue;
+        const auto id = id_of(read);
+        if (!id) {
             elements.push_back(std::move(read));
+            continue;
+        }
+        const auto [at, is_new] = taken.try_emplace(std::string(*id), elements.size());
+        if (is_new)
+            elements.push_back(std::move(read));
+        else if (stamp_of(read) > stamp_of(elements[at->second]))
+            elements[at->second] = std::move(read);
     }
     if (elements.empty() && root.size() != 0)
         return fail("no element of the list reads");
@@ -45,8 +73,8 @@ Result<std::vector<Element>> readable_elements(std::string_view text)
 }
 
 /// As `read_json` for a list, but of a damaged file the elements that read are taken, which `in_part` tells.
-template <typename Element>
-Result<std::vector<Element>> read_json_list(DataFile& file, bool& in_part)
+template <typename Element, typename IdOf, typename StampOf = Unstamped>
+Result<std::vector<Element>> read_json_list(DataFile& file, bool& in_part, IdOf id_of, StampOf stamp_of = {})
 {
     std::vector<Element> list;
     in_part = false;
@@ -56,7 +84,7 @@ Result<std::vector<Element>> read_json_list(DataFile& file, bool& in_part)
             return {};
         },
         [&](std::string_view text) -> Result<void> {
-            list = TRY(readable_elements<Element>(text));
+            list = TRY(readable_elements<Element>(text, id_of, stamp_of));
             in_part = true;
             return {};
         }));

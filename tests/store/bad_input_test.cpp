@@ -4,6 +4,7 @@
 #include "store_fixture.h"
 
 #include <random>
+#include <set>
 
 namespace tavix::store {
 namespace {
@@ -182,12 +183,23 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
     for (const auto* title : {"a", "b", "c", "d", "e", "f"})
         add(title);
     const auto whole = bytes_of("reminders.json");
+    std::set<std::string> whole_ids;
+    for (const auto& entry : store->lock_items())
+        whole_ids.insert(*entry.item.id);
     const auto at = [&](std::string_view title) { return whole.find(fmt::format(R"("Title": "{}")", title)); };
     const auto replaced = [&](std::size_t from, std::size_t count, std::string_view by) {
         return std::string(whole).replace(from, count, by);
     };
     const auto row_start = [&](std::string_view title) { return whole.rfind('{', at(title)); };
     const auto row_end = [&](std::string_view title) { return whole.find("\r\n  }", at(title)) + 4; };
+    // The same file after a later change, which went to a row's copy that the damage doubled.
+    const auto renamed_b = [&] {
+        const auto stamp = whole.find(R"("Updated": )", at("b")) + 11;
+        const auto digits = whole.find_first_not_of("0123456789", stamp) - stamp;
+        return std::string(whole)
+            .replace(stamp, digits, std::to_string(std::stoll(whole.substr(stamp, digits)) + 1))
+            .replace(at("b"), 12, R"("Title": "b2")");
+    }();
     // As a person or another program may write it: no layout to tell where a row begins.
     const auto unlaid = json::to_text(must(json::from_text<std::vector<core::Item>>(utf8::without_marks(whole))));
     const struct {
@@ -207,6 +219,12 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
          {"a", "e", "f"}},
         {"zeros after the end", whole + std::string(4096, '\0'), {"a", "b", "c", "d", "e", "f"}},
         {"the file twice", whole + whole, {"a", "b", "c", "d", "e", "f"}},
+        {"cut, then written whole after it with b renamed",
+         whole.substr(0, at("d") + 5) + renamed_b,
+         {"a", "b2", "c", "d", "e", "f"}},
+        {"with b renamed and cut, then written whole as it was before",
+         renamed_b.substr(0, at("d") + 5) + whole,
+         {"a", "b2", "c", "d", "e", "f"}},
         {"a comma too many", replaced(row_end("f") + 1, 0, ","), {"a", "b", "c", "d", "e", "f"}},
         {"cut short without layout", unlaid.substr(0, unlaid.find(R"("Title":"e")")), {"a", "b", "c", "d"}},
     };
@@ -214,6 +232,9 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
         put("reminders.json", damaged.bytes);
         restart();
         EXPECT_EQ(titles(), damaged.kept) << damaged.damage;
+        // A row that shows twice is one item still, not a second one to sync under a new id.
+        for (const auto& entry : store->lock_items())
+            EXPECT_TRUE(whole_ids.contains(*entry.item.id)) << damaged.damage;
         EXPECT_EQ(bytes_of("reminders.json.bad"), damaged.bytes) << damaged.damage;
         EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->items_path())) << damaged.damage;
         restart();
@@ -227,22 +248,30 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
     remove(first);
     remove(ItemNumber{first.value + 1});
     const auto deleted = bytes_of("deleted.json");
-    put("deleted.json", deleted.substr(0, deleted.rfind("Title")));
-    restart();
-    EXPECT_EQ(store->lock_items().deleted().load().size(), 1U);
-    EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->deleted_path()));
+    for (const auto& bytes :
+         {deleted.substr(0, deleted.rfind("Title")), deleted.substr(0, deleted.rfind("Title")) + deleted}) {
+        must(files::remove(folder / "deleted.json.bad"));
+        put("deleted.json", bytes);
+        restart();
+        EXPECT_EQ(store->lock_items().deleted().load().size(), bytes.size() < deleted.size() ? 1U : 2U);
+        EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->deleted_path()));
+    }
 
     must(store->change_settings([](Settings& settings) {
         settings.theme = "Dark";
         settings.labels = {Label{.id = core::LabelId{1}, .name = "Work"},
                            Label{.id = core::LabelId{2}, .name = "Home"}};
+        settings.reminder_times = {480, 720, 1080};
     }));
-    const auto settings = bytes_of("settings.json");
+    // The labels are records, each whole or not; the quick times are one value, which in part would offer others.
+    auto settings = bytes_of("settings.json");
+    settings.replace(settings.find("720"), 3, std::string(3, '\0'));
     put("settings.json", settings.substr(0, settings.find("Home")));
     restart();
     EXPECT_EQ(store->settings().theme, "Dark");
     const auto named = [](std::string_view name) { return testing::Contains(testing::Field(&Label::name, name)); };
     EXPECT_THAT(store->settings().labels, testing::AllOf(named("Work"), Not(named("Home"))));
+    EXPECT_EQ(store->settings().reminder_times, std::nullopt);
     EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->settings_path()));
 }
 

@@ -759,6 +759,32 @@ TEST_F(Devices, GetTheAccountsDataBackAfterTheirFilesWereDamaged)
     }
 }
 
+// A change to a series goes with the row that it made: the series that goes on from a split, or the occurrence moved
+// out of it. A damaged file that kept the series' row but lost the other doesn't send the series' change alone,
+// which would take those occurrences from every device.
+TEST_F(Devices, KeepTheOccurrencesOfASeriesWhoseChangeLostTheRowThatItMadeToADamagedFile)
+{
+    const auto due = add_daily_series_everywhere();
+    for (const auto* scope : {"Following", "This"}) {
+        SCOPED_TRACE(scope);
+        server.kill();
+        first.move("series", due + 3 * 86'400, 30, scope);
+        const auto text = must(files::read(first.store().items_path()));
+        const auto ids = first.ids();
+        const auto made = *std::ranges::find_if(ids, [](const std::string& id) { return id != "series"; });
+        // The row made last is the file's last: a cut loses it.
+        must(files::replace(first.store().items_path(), text.substr(0, text.rfind("\r\n  {", text.find(made)))));
+        first.rig.restart();
+        EXPECT_THAT(first.ids(), ElementsAre("series")) << "its alerts ring here meanwhile";
+        come_back_online();
+        for (auto& pc : pcs) {
+            EXPECT_THAT(pc.ids(), ElementsAre("series"));
+            EXPECT_EQ(pc.items()["series"].end_date, std::nullopt);
+            EXPECT_THAT(pc.items()["series"].skip, IsEmpty());
+        }
+    }
+}
+
 TEST_F(Devices, PassDeletionsAndPurgesOnButNotASignOut)
 {
     sign_in_all();

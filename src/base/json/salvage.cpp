@@ -181,6 +181,10 @@ std::optional<std::string> salvage_at(std::string_view text, int depth)
         const auto kept = shape == Shape::List ? element_of(part, depth) : member_of(part, depth);
         if (!kept)
             continue;
+        // A list within is taken apart only when it holds records, as the labels do. One of plain values, as the
+        // quick times or the alerts that a new item gets, is one value, which taken in part would say another.
+        if (depth > 0 && !kept->starts_with('{'))
+            return std::nullopt;
         if (whole.size() > 1)
             whole += ',';
         whole += *kept;
