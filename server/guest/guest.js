@@ -68,7 +68,7 @@ const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
  */
 const rightToLeftLetter =
   /(?=\p{L})[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufeff\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
-const leftToRight =
+const leftToRightLetter =
   /(?=\p{L})[^\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufeff\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
 
 /**
@@ -78,7 +78,7 @@ const leftToRight =
  * blanks and numbers after it would run right to left with it. The program's windows set values alike.
  */
 function isolated(value) {
-  const against = document.documentElement.dir === 'rtl' ? leftToRight : rightToLeftLetter;
+  const against = document.documentElement.dir === 'rtl' ? leftToRightLetter : rightToLeftLetter;
   const apart = settingDirection.test(value) || against.test(value);
   return apart ? `\u2068${value}\u2069` : value;
 }

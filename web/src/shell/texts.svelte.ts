@@ -22,7 +22,7 @@ const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
  */
 const rightToLeftLetter =
   /(?=\p{L})[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufeff\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
-const leftToRight =
+const leftToRightLetter =
   /(?=\p{L})[^\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufeff\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
 
 /**
@@ -33,7 +33,7 @@ const leftToRight =
  */
 export function isolated(value: string | number): string {
   const text = String(value);
-  const against = rightToLeft(language.code) ? leftToRight : rightToLeftLetter;
+  const against = rightToLeft(language.code) ? leftToRightLetter : rightToLeftLetter;
   const apart = settingDirection.test(text) || against.test(text);
   return apart ? `\u2068${text}\u2069` : text;
 }
