@@ -62,9 +62,14 @@ async function learnGuestLanguage() {
 /** An embedding, override or isolate of direction, which a name may hold without ending it. */
 const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
 
-/** A letter of a script written left to right, and one of a script written right to left. */
-const leftToRight = /[^\P{L}\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
-const rightToLeftLetter = /(?=\p{L})[\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
+/**
+ * A letter written right to left, and one written left to right: the blocks of the scripts written right
+ * to left (Hebrew, Arabic, Syriac, Thaana, N'Ko, Samaritan, Adlam…) hold every such letter and no other.
+ */
+const rightToLeftLetter =
+  /(?=\p{L})[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufeff\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
+const leftToRightLetter =
+  /(?=\p{L})[^\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufeff\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
 
 /**
  * A value set into a sentence keeps its own direction marks inside an isolate, so they never turn the rest
@@ -73,7 +78,7 @@ const rightToLeftLetter = /(?=\p{L})[\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{s
  * blanks and numbers after it would run right to left with it. The program's windows set values alike.
  */
 function isolated(value) {
-  const against = document.documentElement.dir === 'rtl' ? leftToRight : rightToLeftLetter;
+  const against = document.documentElement.dir === 'rtl' ? leftToRightLetter : rightToLeftLetter;
   const apart = settingDirection.test(value) || against.test(value);
   return apart ? `\u2068${value}\u2069` : value;
 }

@@ -219,6 +219,9 @@ it.sequential(
       // The sentence is the page's, in its language's direction, whatever a name begins with.
       ['en', 'שרה'],
       ['ja', 'سارة 2'],
+      // Written right to left though neither Hebrew nor Arabic: N'Ko, Adlam.
+      ['en', 'ߒߞߏ 2'],
+      ['ar', '𞤀𞤣𞤤𞤢𞤥'],
     ];
     for (const [code, name] of names) {
       const language = code === 'en' ? { code, texts: {} } : languageOf(code);

@@ -15,9 +15,15 @@ const rightToLeft = (code: string) => code === 'ar';
 /** An embedding, override or isolate of direction, which a title may hold without ending it. */
 const settingDirection = /[\u202a-\u202e\u2066-\u2069]/;
 
-/** A letter of a script written left to right, and one of a script written right to left. */
-const leftToRight = /[^\P{L}\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
-const rightToLeftLetter = /(?=\p{L})[\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}]/u;
+/**
+ * A letter written right to left, and one written left to right, as the engine tells them: the blocks
+ * of the scripts written right to left (Hebrew, Arabic, Syriac, Thaana, N'Ko, Samaritan, Adlam…) hold
+ * every such letter and no other.
+ */
+const rightToLeftLetter =
+  /(?=\p{L})[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufeff\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
+const leftToRightLetter =
+  /(?=\p{L})[^\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufeff\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
 
 /**
  * A value's own direction marks are kept inside an isolate, so they never turn the rest of the text around;
@@ -27,7 +33,7 @@ const rightToLeftLetter = /(?=\p{L})[\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{s
  */
 export function isolated(value: string | number): string {
   const text = String(value);
-  const against = rightToLeft(language.code) ? leftToRight : rightToLeftLetter;
+  const against = rightToLeft(language.code) ? leftToRightLetter : rightToLeftLetter;
   const apart = settingDirection.test(text) || against.test(text);
   return apart ? `\u2068${text}\u2069` : text;
 }

@@ -42,6 +42,10 @@ test.each([
   ['en', 'Work', 'Work: 3 reminders and events'],
   ['ja', 'سارة', '\u2068سارة\u2069：リマインダーと予定3件'],
   ['ar', 'عمل', 'عمل: 3 من التذكيرات والأحداث'],
+  // Scripts written right to left beyond Hebrew and Arabic: N'Ko, Adlam, Samaritan.
+  ['en', 'ߒߞߏ', '\u2068ߒߞߏ\u2069: 3 reminders and events'],
+  ['en', '𞤀𞤣𞤤𞤢𞤥', '\u2068𞤀𞤣𞤤𞤢𞤥\u2069: 3 reminders and events'],
+  ['ar', 'ࠀࠁ', 'ࠀࠁ: 3 من التذكيرات والأحداث'],
 ])(
   'in %s a value written against the text\'s direction, "%s", keeps to itself',
   (code, name, shown) => {
