@@ -33,9 +33,12 @@ function wordingOf(alert: Element): string {
   return named || (alert.textContent ?? '').replace(/\s+/g, ' ').trim();
 }
 
-/** What holds a control's own words, which a screen reader reads with the control. */
+/**
+ * What holds a control's own words, which a screen reader reads with the control, and a text that
+ * the copy button beside it names and hands on.
+ */
 const controls =
-  'button, label, input, select, textarea, [role="button"], [role="radio"], [role="checkbox"], [role="switch"], [role="alert"], [aria-hidden="true"]';
+  'button, label, input, select, textarea, [role="button"], [role="radio"], [role="checkbox"], [role="switch"], [role="alert"], [aria-hidden="true"], [data-copy-text]';
 
 /**
  * What a screen reader is to hear of a dialog as it opens: its heading and the text that it shows
