@@ -45,12 +45,20 @@ const controls =
  * beside its controls. The reader tells only of the control that takes the focus in it.
  */
 export function dialogWording(dialog: Element): string {
+  // What names a control or a group of them inside, as a heading over a choice, is read with it.
+  const names = [...dialog.querySelectorAll('[aria-labelledby]')].flatMap((named) =>
+    (named.getAttribute('aria-labelledby') ?? '')
+      .split(/\s+/)
+      .map((id) => (id ? document.getElementById(id) : null))
+      .filter((name) => name !== null),
+  );
   const words: string[] = [];
   const walker = document.createTreeWalker(dialog, NodeFilter.SHOW_TEXT);
   for (let text = walker.nextNode(); text; text = walker.nextNode()) {
     const holder = text.parentElement;
-    if (holder && !holder.closest(controls) && holder.checkVisibility())
-      words.push(text.nodeValue ?? '');
+    if (!holder || holder.closest(controls) || names.some((name) => name.contains(holder)))
+      continue;
+    if (holder.checkVisibility()) words.push(text.nodeValue ?? '');
   }
   return words.join(' ').replace(/\s+/g, ' ').trim();
 }

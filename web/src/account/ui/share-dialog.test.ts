@@ -76,10 +76,12 @@ test('each copy button says what it copies, and that it copied it', async () => 
   expect(navigator.clipboard.writeText).toHaveBeenCalledWith(link);
 });
 
-test('the dialog is heard without its link and address spelt out, which its copy buttons name', async () => {
+test('the dialog is heard without its link and address spelt out, which its copy buttons name, nor the headings that name its choices', async () => {
   const said = await openShared();
   expect(said).toHaveLength(1);
-  expect(said[0]).toMatch(/^Share “Family” Its reminders and events/);
+  expect(said[0]).toMatch(
+    /^Share “Family” Its reminders and events.* alerts\. For any calendar app/,
+  );
   expect(said[0]).toContain('Anyone with a Tavix account and this link can subscribe.');
   expect(said[0]).not.toContain('tavix://');
   expect(said[0]).not.toContain(ics);
