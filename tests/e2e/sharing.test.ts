@@ -225,6 +225,26 @@ it('by keys, a person added to a share is heard with their row, and one removed 
   await expectFocus(settings, 'Their email');
 });
 
+it('by keys, the focus goes on from a person removed to the next one’s Remove once it can be pressed again, not heard as unavailable', async () => {
+  const { app, main } = await annOnTheProgram(startHeard);
+  const settings = await shareOfDefault(app, main);
+  for (const email of ['ben@example.org', 'cleo@example.org']) {
+    await settings.type(email);
+    await settings.press('Return');
+    await until('the person listed', async () =>
+      (await settings.text('dialog[open]')).includes(email),
+    );
+  }
+  await tabTo(settings, 'Remove ben@example.org');
+  await settings.press('Return');
+  await settings.press('Tab');
+  await expectFocus(settings, 'Remove');
+  await settings.press('Return');
+  // Every Remove is disabled while one runs.
+  await expectFocus(settings, 'Remove cleo@example.org');
+  expect(bus.heardFocus()?.sensitive).toBe(true);
+});
+
 it('by keys, labels shared with a person are heard by their names, and subscribing, declining, leaving and a link keep the focus in place', async () => {
   const { server, app } = await annOnTheProgram(startHeard);
   const ben = device(server.url);
