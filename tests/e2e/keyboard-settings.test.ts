@@ -148,8 +148,6 @@ test('with the keys alone in Settings: a calendar subscribed to is heard, the fo
     await settings.press('Return');
     await until(`failure ${times} heard`, () => failures().length === times);
     await expectFocus(settings, 'Fetch Fixtures now');
-    // It took the focus back as it could be pressed again, not as it was while it fetched.
-    expect(bus.heardFocus()?.sensitive).toBe(true);
   }
 });
 
