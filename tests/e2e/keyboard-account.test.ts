@@ -165,6 +165,8 @@ test('devices signed out from the profile by keys: the question takes the focus 
   await profile.press('Return');
   await until('the phone gone', async () => !(await profile.text('main')).includes('Phone'));
   await expectFocus(profile, /^More for /);
+  // The rows' menus are disabled while the sign-out runs: the focus comes once they can be pressed.
+  expect(bus.heardFocus()?.sensitive).toBe(true);
 });
 
 const resetPassword = 'another staple entirely';

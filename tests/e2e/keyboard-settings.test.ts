@@ -281,3 +281,23 @@ test('with the keys alone in Recently deleted: showing the rest, restoring one a
   await settings.press('Return');
   await expectFocus(settings, 'Recently deleted');
 });
+
+test('in Recently deleted, the focus goes on from a restored row to the next Restore once it can be pressed again, not heard as unavailable', async () => {
+  const items = ['Dentist', 'Buy soil', 'Call Ben'].map((Title) => ({
+    Title,
+    Due: onDay(1, '09:00'),
+  }));
+  const app = await startHeard({ items });
+  await (await app.page('main')).invoke('delete', { ids: [1, 2, 3] });
+  const settings = await settingsSectionByKeys(app, 'Recently deleted');
+  for (const [restored, next] of [
+    ['Call Ben', 'Buy soil'],
+    ['Buy soil', 'Dentist'],
+  ]) {
+    await tabTo(settings, `Restore “${restored}”`);
+    await settings.press('Return');
+    // Every Restore is disabled while one runs.
+    await expectFocus(settings, `Restore “${next}”`);
+    expect(bus.heardFocus()?.sensitive).toBe(true);
+  }
+});

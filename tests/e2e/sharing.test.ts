@@ -137,17 +137,23 @@ async function familyInSettings() {
 
 it('shows a label shared from another device while Settings is open on it', async () => {
   const { main, phone, label, settings } = await familyInSettings();
-  const pressed = () =>
-    settings.evaluate(
-      () =>
-        document.querySelector('button[aria-label="Share Family"]')?.getAttribute('aria-pressed') ??
-        null,
-    );
-  await until('Settings shows the label', async () => (await pressed()) === 'false');
+  // What the label's share button says of it: whether it is shared, or nothing without the button.
+  const told = () =>
+    settings.evaluate(() => {
+      const button = document.querySelector('button[aria-label="Share Family"]');
+      if (!button) return null;
+      const described = button.getAttribute('aria-describedby');
+      return described ? (document.getElementById(described)?.textContent ?? '') : '';
+    });
+  await until('Settings shows the label', async () => (await told()) === '');
 
   await shareLabel(await phone.account(), label, { public: true, mode: 'view' });
   await main.invoke('sync_now');
-  await until('Settings shows it shared', async () => (await pressed()) === 'true', 20_000);
+  await until(
+    'Settings shows it shared',
+    async () => (await told()) === 'Shared: its link and people',
+    20_000,
+  );
 });
 
 it('a share dialog left open on a label deleted elsewhere shares nothing, and says so', async () => {
@@ -166,6 +172,22 @@ it('a share dialog left open on a label deleted elsewhere shares nothing, and sa
   await settings.waitForText('That label has been deleted.');
   const { shares } = await shareList(await phone.account());
   expect(shares).toEqual([]);
+});
+
+it('by keys, a label’s share button is heard as a button that opens its dialog, which tells whether the label is shared', async () => {
+  const { app } = await annOnTheProgram(startHeard);
+  const settings = await settingsSectionByKeys(app, 'Labels');
+  await tabTo(settings, 'Share Default');
+  const heard = () => ({ role: bus.heardFocus()?.role, description: heardDescription() });
+  await expectFocus(settings, 'Share Default');
+  expect(heard()).toEqual({ role: 'push button', description: '' });
+  await settings.press('Return');
+  await expectFocus(settings, 'Share');
+  await settings.press('Return');
+  await expectFocus(settings, 'Done');
+  await settings.press('Return');
+  await expectFocus(settings, 'Share Default');
+  expect(heard()).toEqual({ role: 'push button', description: 'Shared: its link and people' });
 });
 
 it('by keys, a person added to a share is heard with their row, and one removed hands the focus on, asked in place without the dialog said again', async () => {
@@ -201,6 +223,26 @@ it('by keys, a person added to a share is heard with their row, and one removed 
     async () => !(await settings.text('dialog[open]')).includes('ben@'),
   );
   await expectFocus(settings, 'Their email');
+});
+
+it('by keys, the focus goes on from a person removed to the next one’s Remove once it can be pressed again, not heard as unavailable', async () => {
+  const { app, main } = await annOnTheProgram(startHeard);
+  const settings = await shareOfDefault(app, main);
+  for (const email of ['ben@example.org', 'cleo@example.org']) {
+    await settings.type(email);
+    await settings.press('Return');
+    await until('the person listed', async () =>
+      (await settings.text('dialog[open]')).includes(email),
+    );
+  }
+  await tabTo(settings, 'Remove ben@example.org');
+  await settings.press('Return');
+  await settings.press('Tab');
+  await expectFocus(settings, 'Remove');
+  await settings.press('Return');
+  // Every Remove is disabled while one runs.
+  await expectFocus(settings, 'Remove cleo@example.org');
+  expect(bus.heardFocus()?.sensitive).toBe(true);
 });
 
 it('by keys, labels shared with a person are heard by their names, and subscribing, declining, leaving and a link keep the focus in place', async () => {

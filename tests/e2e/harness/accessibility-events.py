@@ -98,7 +98,13 @@ def report(event):
         if not event.detail1 or source.getRole() != pyatspi.ROLE_NOTIFICATION:
             return
         kind = 'notification'
-    elif event.type.startswith(('object:state-changed:selected', 'object:state-changed:checked')):
+    elif event.type.startswith(
+        (
+            'object:state-changed:selected',
+            'object:state-changed:checked',
+            'object:state-changed:sensitive',
+        )
+    ):
         # Heard only so that the bus keeps the states that it reports, as it does for a reader.
         return
     elif event.detail1:
@@ -117,6 +123,9 @@ def report(event):
             # The language whose voice a reader may speak it in.
             'language': source.get_object_locale() or '',
         }
+        if kind == 'focus':
+            # A reader says "grayed" of a control that the bus tells is not sensitive as it hears of it.
+            line['sensitive'] = source.getState().contains(pyatspi.STATE_SENSITIVE)
         if kind == 'focus' and (content := content_read(source)) is not None:
             line['reads'] = content
             # The way its text runs, as a reader is told it with the text's other attributes; a spin
@@ -314,6 +323,7 @@ pyatspi.Registry.registerEventListener(
     'object:state-changed:showing',
     'object:state-changed:selected',
     'object:state-changed:checked',
+    'object:state-changed:sensitive',
     'object:active-descendant-changed',
 )
 print('listening', flush=True)

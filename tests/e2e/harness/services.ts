@@ -277,6 +277,8 @@ export interface BusEvent {
   selected?: boolean;
   /** The place in its list that the object tells, "3 of 12", if it tells one. */
   place?: string;
+  /** Of an object that took the focus: false where the bus told it as unavailable, "grayed". */
+  sensitive?: boolean;
   /** Why the object could not be read: it was gone by then. */
   error?: string;
 }

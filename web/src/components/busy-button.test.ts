@@ -51,6 +51,9 @@ test.each<[string, boolean, () => void, () => Element]>([
     await Promise.resolve();
     flushSync();
     expect(button('Import…').disabled).toBe(false);
+    // Once the page has been drawn with it enabled, as a screen reader would otherwise hear it
+    // still unavailable.
+    await new Promise((done) => setTimeout(done, 150));
     expect(document.activeElement).toBe(focused());
   },
 );

@@ -165,6 +165,11 @@ test.each([
     '<h2>New password</h2><label><span>Password</span><input value="x"></label><p hidden>Not shown</p><p role="alert">Too short</p>',
     'New password',
   ],
+  [
+    'a dialog with a choice, without the heading that names it',
+    '<h2>Share</h2><h3 id="who">Who can subscribe</h3><div role="radiogroup" aria-labelledby="who"><label><input type="radio">Anyone</label></div><p>Turned off, it stops.</p>',
+    'Share Turned off, it stops.',
+  ],
 ])('a dialog is heard as %s', (_, html, expected) => {
   const dialog = document.createElement('dialog');
   dialog.innerHTML = html;

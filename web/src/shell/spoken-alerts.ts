@@ -33,21 +33,32 @@ function wordingOf(alert: Element): string {
   return named || (alert.textContent ?? '').replace(/\s+/g, ' ').trim();
 }
 
-/** What holds a control's own words, which a screen reader reads with the control. */
+/**
+ * What holds a control's own words, which a screen reader reads with the control, and a text that
+ * the copy button beside it names and hands on.
+ */
 const controls =
-  'button, label, input, select, textarea, [role="button"], [role="radio"], [role="checkbox"], [role="switch"], [role="alert"], [aria-hidden="true"]';
+  'button, label, input, select, textarea, [role="button"], [role="radio"], [role="checkbox"], [role="switch"], [role="alert"], [aria-hidden="true"], [data-copy-text]';
 
 /**
  * What a screen reader is to hear of a dialog as it opens: its heading and the text that it shows
  * beside its controls. The reader tells only of the control that takes the focus in it.
  */
 export function dialogWording(dialog: Element): string {
+  // What names a control or a group of them inside, as a heading over a choice, is read with it.
+  const names = [...dialog.querySelectorAll('[aria-labelledby]')].flatMap((named) =>
+    (named.getAttribute('aria-labelledby') ?? '')
+      .split(/\s+/)
+      .map((id) => (id ? document.getElementById(id) : null))
+      .filter((name) => name !== null),
+  );
   const words: string[] = [];
   const walker = document.createTreeWalker(dialog, NodeFilter.SHOW_TEXT);
   for (let text = walker.nextNode(); text; text = walker.nextNode()) {
     const holder = text.parentElement;
-    if (holder && !holder.closest(controls) && holder.checkVisibility())
-      words.push(text.nodeValue ?? '');
+    if (!holder || holder.closest(controls) || names.some((name) => name.contains(holder)))
+      continue;
+    if (holder.checkVisibility()) words.push(text.nodeValue ?? '');
   }
   return words.join(' ').replace(/\s+/g, ' ').trim();
 }

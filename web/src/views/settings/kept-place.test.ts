@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
-import { afterEach, beforeEach, expect, test } from 'vitest';
+import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { DeletedItem } from '../../bridge';
 import { fakeCommands } from '../../testing/fake-commands';
 import { hidePage, settle, showPage } from '../../testing/mounting';
@@ -51,7 +51,8 @@ test.each([
   ['putting away the question of all', ['Delete all…', 'Cancel'], 'Delete all…'],
 ])('after %s, the focus stays among the rows', async (_, presses, then) => {
   for (const name of presses) await press(name);
-  expect(focused()).toBe(then);
+  // An answer gives it once the page is drawn with the rows' buttons enabled again.
+  await vi.waitFor(() => expect(focused()).toBe(then));
 });
 
 test("with nothing left, the focus goes to the side bar's button of the section", async () => {
@@ -61,7 +62,7 @@ test("with nothing left, the focus goes to the side bar's button of the section"
   document.body.prepend(bar);
   await press('Delete all…');
   await press('Delete all');
-  expect(document.activeElement).toBe(bar);
+  await vi.waitFor(() => expect(document.activeElement).toBe(bar));
 });
 
 test('showing the rest hands the focus to the first row it brings, as its link goes', async () => {

@@ -97,8 +97,8 @@ test.each([
 ])('once %s is deleted, the focus goes on to the label in its place, %s', async (name, then) => {
   await press(`Delete ${name}`);
   await press('Delete');
-  await settle();
-  expect(nameOf(document.activeElement)).toBe(then);
+  // Given once the page is drawn with the rows' buttons as the answer leaves them.
+  await vi.waitFor(() => expect(nameOf(document.activeElement)).toBe(then));
 });
 
 test('a refusal in the same words as the last is heard again', async () => {
