@@ -255,10 +255,15 @@ private:
     StoredItem removed(const Change& change, const std::optional<StoredItem>& before, Removal removal) const
     {
         auto item = before.value_or(StoredItem{.id = change.id});
-        // What a new key's replacement took away was not deleted by the person, whose deletion made before they heard
-        // of it holds all the same: the other devices that still hold the item then leave it deleted.
-        const bool is_late = change.updated < item.updated && !replaces(item) && !kept_past_new_key(item);
         const auto asked = state_asked_by(change);
+        // What a new key's replacement took away was not deleted by the person. Their deletion, made before they heard
+        // of it, holds at its own stamp: a copy that another device still holds comes back only if changed since.
+        if (kept_past_new_key(item)) {
+            item.bury(asked, change.updated);
+            item.updated = change.updated;
+            return item;
+        }
+        const bool is_late = change.updated < item.updated && !replaces(item);
         // Made of the copy from before a restore elsewhere, a deletion leaves the item live, and a removal for good
         // leaves it in Recently deleted where it was deleted again since, with the item back.
         const bool of_before =

@@ -489,11 +489,15 @@ TEST_F(Merging, AnItemDeletedOnPurposeStaysDeletedThoughADeviceThatHeldItComesBa
         std::string_view email;
         Deleted deleted;
         std::vector<std::string> live;
+        /// Whether the holder edited the item after it was deleted elsewhere, which then keeps it.
+        bool edited_since = false;
     };
     for (const auto& road : {Road{"dan@example.org", Deleted::Not, {"gone", "kept"}},
                              Road{"eve@example.org", Deleted::ByTheNewKey, {"kept"}},
                              Road{"bob@example.org", Deleted::ElsewhereFirst, {"kept"}},
-                             Road{"cy@example.org", Deleted::ElsewhereLast, {"kept"}}}) {
+                             Road{"cy@example.org", Deleted::ElsewhereLast, {"kept"}},
+                             Road{"fay@example.org", Deleted::ElsewhereFirst, {"gone", "kept"}, true},
+                             Road{"gil@example.org", Deleted::ElsewhereLast, {"gone", "kept"}, true}}) {
         SCOPED_TRACE(road.email);
         const auto email = road.email;
         auto maker = sign_up(email);
@@ -521,7 +525,8 @@ TEST_F(Merging, AnItemDeletedOnPurposeStaysDeletedThoughADeviceThatHeldItComesBa
         };
         const auto kept = fmt::format(R"({{"Id":"kept","Updated":{},"Data":{{"Title":"Kept"}}}})", now - 5000);
         const auto deletion = fmt::format(R"({{"Id":"gone","Updated":{},"Deleted":true}})", now - 3000);
-        const auto held = fmt::format(R"({{"Id":"gone","Updated":{},"Data":{{"Title":"Gone"}}}})", now - 5000);
+        const auto held = fmt::format(R"({{"Id":"gone","Updated":{},"Data":{{"Title":"Gone"}}}})",
+                                      road.edited_since ? now - 1000 : now - 5000);
         with_new_key(maker, road.deleted == Deleted::ByTheNewKey ? kept + "," + deletion : kept);
         if (road.deleted == Deleted::ElsewhereFirst)
             with_new_key(deleter, deletion);
