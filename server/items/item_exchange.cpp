@@ -171,12 +171,26 @@ public:
     ItemWriter& operator=(const ItemWriter&) = delete;
 
     /// Gives the item as it is stored afterwards.
-    StoredItem apply(Change change)
+    StoredItem apply(Change change) { return apply(std::move(change), Removal::Asked); }
+
+    /// Takes away an item that a replacement of the account's items leaves out. One sealed under a key that the
+    /// account gave up goes for that alone, as nobody could read it here any more, and the person's other devices
+    /// that still hold it give it back.
+    void leave_out(const std::string& id)
+    {
+        apply({.id = id, .updated = m_call.now, .deleted = true}, Removal::LeftOut);
+    }
+
+private:
+    /// Whether a deletion was asked for by the person, or is a replacement's of an item that its sender lacks.
+    enum class Removal : std::uint8_t { Asked, LeftOut };
+
+    StoredItem apply(Change change, Removal removal)
     {
         const auto before = find_item(m_call, m_account, change.id);
         change.updated = std::min(change.updated, latest_stamp(before));
         KeySet edited;
-        auto after = change.deleted                ? removed(change, before)
+        auto after = change.deleted                ? removed(change, before, removal)
                      : before && before->is_live() ? changed(change, *before, edited)
                                                    : added(change, before);
         if (after.is_live() && answered_past(after.data, before && before->is_live() ? before->data : json::Object{})) {
@@ -204,7 +218,6 @@ public:
         return after;
     }
 
-private:
     /// The latest stamp that a change of the item may have. A device's clock may run days ahead, and its changes
     /// then win over those made meanwhile on the others, as they would a little later anyway. A stamp further ahead,
     /// from a clock set years wrong or from someone who wants their change to stand against everyone's, would hold
@@ -239,11 +252,18 @@ private:
 
     bool replaces(const StoredItem& item) const { return m_replacing && item.received_from().empty(); }
 
-    StoredItem removed(const Change& change, const std::optional<StoredItem>& before) const
+    StoredItem removed(const Change& change, const std::optional<StoredItem>& before, Removal removal) const
     {
         auto item = before.value_or(StoredItem{.id = change.id});
-        const bool is_late = change.updated < item.updated && !replaces(item);
         const auto asked = state_asked_by(change);
+        // What a new key's replacement took away was not deleted by the person. Their deletion, made before they heard
+        // of it, holds at its own stamp: a copy that another device still holds comes back only if changed since.
+        if (kept_past_new_key(item)) {
+            item.bury(asked, change.updated);
+            item.updated = change.updated;
+            return item;
+        }
+        const bool is_late = change.updated < item.updated && !replaces(item);
         // Made of the copy from before a restore elsewhere, a deletion leaves the item live, and a removal for good
         // leaves it in Recently deleted where it was deleted again since, with the item back.
         const bool of_before =
@@ -251,7 +271,7 @@ private:
         const bool under_old_key = item.is_live() && item.stamps.old_key;
         if (!is_late && !is_view_only(item) && !of_before) {
             item.bury(asked, change.updated);
-            item.stamps.old_key = under_old_key && replaces(item);
+            item.stamps.old_key = under_old_key && removal == Removal::LeftOut;
         }
         return item;
     }
@@ -259,10 +279,11 @@ private:
     StoredItem added(const Change& change, const std::optional<StoredItem>& marker) const
     {
         auto item = StoredItem::whole(change.id, change.data, change.updated);
-        if (marker && change.updated < marker->updated && !replaces(item)) {
-            // The person's other devices unlock again with a new key, and what they hold goes back to the account as
-            // a restore would: only what was on the server alone is lost with the old key.
-            if (!kept_past_new_key(*marker) && (!change.restored || took_before(change, *marker)))
+        // The person's other devices unlock again with a new key, and what they hold goes back to the account: only
+        // what was on the server alone is lost with the old key. It comes back at its own stamp, as the replacement
+        // deleted nothing the person chose, so that a deletion they made elsewhere without having heard of it wins.
+        if (marker && change.updated < marker->updated && !replaces(item) && !kept_past_new_key(*marker)) {
+            if (!change.restored || took_before(change, *marker))
                 return *marker;
             // A restore is stamped just after the deletion that it undoes, and a deletion made elsewhere that the
             // person hadn't heard of when they asked for the item back (or one stamped by a clock ahead) can be
@@ -721,7 +742,7 @@ ItemAnswer exchange_items(Call& call, const Account& account, const SyncRequest&
     json::Array due;
     for (const auto& item : owed) {
         if (request.replace && item.is_live() && item.received_from().empty() && !sent.contains(item.id))
-            writer.apply({.id = item.id, .updated = call.now, .deleted = true});
+            writer.leave_out(item.id);
         else if (!settled.contains(item.id))
             due.push_back(json::to_value(answer_form(item)));
     }

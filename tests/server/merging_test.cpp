@@ -500,6 +500,73 @@ TEST_F(Merging, ReplaceMakesTheAccountWhatTheDeviceHas)
     EXPECT_EQ(sync(first)["Settings"], value(R"({"Updated":90,"Data":{}})"));
 }
 
+// A new key takes away what the device that made it left out, for want of reading it, and the person's other
+// devices give it back. An item that the person deleted is no such item: deleted by the device that made the key, or
+// by another before it heard of the key, it stays deleted whichever device comes back first.
+TEST_F(Merging, AnItemDeletedOnPurposeStaysDeletedThoughADeviceThatHeldItComesBackAfterANewKey)
+{
+    enum class Deleted : std::uint8_t { Not, ByTheNewKey, ElsewhereFirst, ElsewhereLast };
+    struct Road {
+        std::string_view email;
+        Deleted deleted;
+        std::vector<std::string> live;
+        /// Whether the holder edited the item after it was deleted elsewhere, which then keeps it.
+        bool edited_since = false;
+    };
+    for (const auto& road : {Road{"dan@example.org", Deleted::Not, {"gone", "kept"}},
+                             Road{"eve@example.org", Deleted::ByTheNewKey, {"kept"}},
+                             Road{"bob@example.org", Deleted::ElsewhereFirst, {"kept"}},
+                             Road{"cy@example.org", Deleted::ElsewhereLast, {"kept"}},
+                             Road{"fay@example.org", Deleted::ElsewhereFirst, {"gone", "kept"}, true},
+                             Road{"gil@example.org", Deleted::ElsewhereLast, {"gone", "kept"}, true}}) {
+        SCOPED_TRACE(road.email);
+        const auto email = road.email;
+        auto maker = sign_up(email);
+        auto holder = sign_in(email);
+        auto deleter = sign_in(email);
+        const std::int64_t now = to_unix_ms(clock.now());
+        sync(maker, fmt::format(R"("Items":[{{"Id":"gone","Updated":{0},"Data":{{"Title":"Gone"}}}},)"
+                                R"({{"Id":"kept","Updated":{0},"Data":{{"Title":"Kept"}}}}])",
+                                now - 5000));
+        sync(holder);
+        sync(deleter);
+
+        const auto keys = value(R"({"kid":"new","wrapped":"w2","rwrapped":"r2","recovery":"proof2"})");
+        const auto made =
+            post("key", json::Object{{"key", verifier("right")}, {"replace", true}, {"keys", keys}}, maker);
+        ASSERT_EQ(made.status, Status::Ok) << made.error();
+        const auto with_new_key = [&](Client& client, std::string_view items) {
+            const auto answer =
+                post("sync",
+                     value(fmt::format(R"({{"Version":{},"Key":"new","Replace":{},"Items":[{}]}})",
+                                       json::to_text(client.version), &client == &maker ? "true" : "false", items)),
+                     client);
+            ASSERT_EQ(answer.status, Status::Ok) << answer.error();
+            client.version = answer.body["Version"];
+        };
+        const auto kept = fmt::format(R"({{"Id":"kept","Updated":{},"Data":{{"Title":"Kept"}}}})", now - 5000);
+        const auto deletion = fmt::format(R"({{"Id":"gone","Updated":{},"Deleted":true}})", now - 3000);
+        const auto held = fmt::format(R"({{"Id":"gone","Updated":{},"Data":{{"Title":"Gone"}}}})",
+                                      road.edited_since ? now - 1000 : now - 5000);
+        with_new_key(maker, road.deleted == Deleted::ByTheNewKey ? kept + "," + deletion : kept);
+        if (road.deleted == Deleted::ElsewhereFirst)
+            with_new_key(deleter, deletion);
+        with_new_key(holder, held + "," + kept);
+        if (road.deleted == Deleted::ElsewhereLast)
+            with_new_key(deleter, deletion);
+
+        auto fresh = sign_in(email);
+        std::vector<std::string> live;
+        const auto everything = post("sync", value(R"({"Version":0,"Key":"new"})"), fresh).body;
+        for (const auto& item : *everything["Items"].as_array()) {
+            if (item["Deleted"] == false)
+                live.emplace_back(item["Id"].text());
+        }
+        std::ranges::sort(live);
+        EXPECT_EQ(live, road.live);
+    }
+}
+
 TEST_F(Merging, AFirstSyncTakesTheAccountsDocumentsButKeepsItsCalendars)
 {
     sync(first, R"("Settings":{"Updated":-1,"Data":{}},
