@@ -12,10 +12,16 @@ namespace tavix::commands {
 /// No two zones' clocks differ by more, in seconds. A mark further in the future was made by a clock that was wrong.
 inline constexpr std::int64_t longest_clock_change = 26 * seconds_per_hour;
 
-/// A clock put back by more than this against the steady clock was wrong, at the start or set so by hand: by hours,
-/// as a clock that keeps local time as UTC's, or by days. One put right by the minutes that clocks drift leaves the
-/// alerts that rang those minutes early answered.
+/// A clock put back by more than this against the steady clock soon after the start was wrong there: hours ahead, as
+/// a clock that keeps local time as UTC's until it has the network's time. One put right by the minutes that clocks
+/// drift leaves the alerts that rang those minutes early answered.
 inline constexpr std::chrono::hours clock_put_right{1};
+
+/// How soon after the start a jump back of hours is a clock put right. Later, a clock that has shown the right time
+/// for a while is set back by hand, as by someone who keeps it to the place they travelled to: the alerts answered
+/// before rang at their moments and stay answered, as after a move west. Only a jump back of more than a day
+/// (`longest_clock_change`) tells a clock that was wrong whenever it comes.
+inline constexpr std::chrono::hours clock_put_right_after_start{1};
 
 /// The present on one zone's clock.
 struct ClockReading {
@@ -48,7 +54,8 @@ struct CaughtUp {
 /// stood before, if it moved.
 std::optional<CaughtUp> catch_up(core::Item& item, const ClockReading& clock);
 
-/// Once a clock has been put back by more than `clock_put_right` (it was wrong at the start, or set so by hand),
+/// Once a clock has been put back by more than `clock_put_right` soon after the start, or by more than
+/// `longest_clock_change` (it was wrong at the start, or set so by hand),
 /// the marks that it left ahead of the present moment would hold the item's alerts back until it showed them
 /// again. Such a mark is one no alert has made: an alert that the clock brought up, and left up, dismissed or
 /// snoozed then, is taken down until its time, and a catch-up that it made is undone while the item stands where it

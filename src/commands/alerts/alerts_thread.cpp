@@ -289,7 +289,12 @@ bool AlertsThread::waits_for_sync()
     const auto set = starts ? 0 : (cycle.wall - m_last_cycle->wall) - (cycle.since_boot - m_last_cycle->since_boot);
     constexpr auto minute = std::chrono::milliseconds(std::chrono::minutes(1)).count();
     const bool slept = jump > minute;
-    if (jump < -std::chrono::milliseconds(clock_put_right).count())
+    if (starts)
+        m_started = cycle.steady;
+    const bool soon_after_start =
+        cycle.steady - m_started <= std::chrono::milliseconds(clock_put_right_after_start).count();
+    if (jump < -longest_clock_change * 1000 ||
+        (soon_after_start && jump < -std::chrono::milliseconds(clock_put_right).count()))
         m_clock_put_back = true;
     if (set > minute || set < -minute)
         m_clock_set += std::chrono::milliseconds(set);

@@ -51,6 +51,8 @@ private:
         std::int64_t wall = 0;
     };
     std::optional<Cycle> m_last_cycle;
+    /// When the first cycle ran, by the steady clock, in milliseconds.
+    std::int64_t m_started = 0;
     /// Since when alerts wait for a sync, and how many pulls had ended by then.
     std::optional<std::pair<SteadyTime, std::uint64_t>> m_sync_wait;
     std::optional<DateTime> m_announced_minute;
@@ -60,7 +62,7 @@ private:
     /// Where the repeating reminders that this thread moved on since the start or since the clock was last put
     /// back stood before.
     CaughtUpItems m_caught_up;
-    /// The clock was put right from ahead (`clock_put_right`) since the last look at the items.
+    /// The clock was put right from ahead (`clock_put_right`, `longest_clock_change`) since the last look at the items.
     bool m_clock_put_back = false;
     /// How far the clock was set, forward or back, since the last look at the items.
     std::chrono::milliseconds m_clock_set{};

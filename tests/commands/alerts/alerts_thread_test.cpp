@@ -1325,4 +1325,32 @@ TEST(Alerts, EachPopsExactlyOnceInAYearAcrossZonesAndRestarts)
 }
 
 } // namespace
+TEST(Alerts, RingNoAlertAgainWhenAClockThatWasRightIsSetBackHours)
+{
+    // The program has run since 11:00 by a right clock; an alert rings at 13:00 and is dismissed. At 14:10 the clock
+    // is set back by hand, by a little over an hour or by hours, as by someone who keeps it to the place they have
+    // flown to. The alert rang at its moment: the clock coming round to it again brings nothing.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        for (const auto* const back : {"12:59", "11:00", "09:30"}) {
+            for (const auto* const members :
+                 {R"("Alert":5)", R"("Kind":"Event","End":"2026-03-02T14:00:00","Alert":0)", R"("Repeat":"Daily")"}) {
+                AlertRig rig("2026-03-02T11:00:00", zone);
+                rig.add_item("2026-03-02T13:00", members);
+                int rang = 0;
+                for (int minute = 0; minute < 190; ++minute, rig.advance(1min)) {
+                    rang += rig.tick();
+                    if (rig.has_window())
+                        must(rig.answer("alert_dismiss"));
+                }
+                EXPECT_GT(rang, 0) << zone << members;
+                rig.set_now(std::string("2026-03-02T") + back + ":00");
+                int again = 0;
+                for (int minute = 0; minute <= 5 * 60; ++minute, rig.advance(1min))
+                    again += rig.tick();
+                EXPECT_EQ(again, 0) << zone << ", back to " << back << ", " << members;
+            }
+        }
+    }
+}
+
 } // namespace tavix::test
