@@ -247,7 +247,8 @@ void MainWindow::maximize_instead_of_covering()
 }
 
 /// Some window managers maximize no window whose least size takes all of the work area's height or width
-/// (mutter); they take no window that covers its monitor for a fullscreen one either, so it covers it again.
+/// (mutter); they stand an alert in front of a window that covers its monitor though they mark it fullscreen, so
+/// it covers it again.
 void MainWindow::cover_again_unless_maximized()
 {
     auto* main = m_book.find(main_label);

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { bus, expectFocus, settingsSectionByKeys, startOnList } from './harness/heard';
+import { bus, expectFocus, settingsSectionByKeys, startHeard, startOnList } from './harness/heard';
 import { onDay, until, type Page } from './harness/journey';
 
 // What a screen reader reads of a window when it reads it whole, by line or by word: the text that
@@ -70,3 +70,22 @@ test('a screen reader walks the List’s headings without skipping a level, and 
   expect(lists).toEqual([{ list: '', items: expect.any(Number) }]);
   expect(lists[0].items).toBeGreaterThan(0);
 });
+
+test.each([
+  ['en', '1 open  ·  0 done'],
+  ['ar', 'غير\u00a0المنجَز:\u00a01  ·  المنجَز:\u00a00'],
+])(
+  'in %s a screen reader reads the header’s counts as the one text they are',
+  async (language, counts) => {
+    const app = await startHeard({
+      items: [{ Title: 'Dentist', Due: onDay(1, '09:00') }],
+      settings: { Language: language },
+    });
+    const window = await (await app.window('main')).title();
+    const texts = await until('the texts of the main window on the bus', async () => {
+      const found = await bus.texts(window);
+      return found.length > 0 && found;
+    });
+    expect(texts.map(({ text }) => text)).toContain(counts);
+  },
+);

@@ -25,11 +25,15 @@ describe('marksHangLow', () => {
     ['ยื่นภาษี', false],
     ['ปู่ที่นี่', true],
     ['กฎหมาย', true],
-    ['Ấm áp', false],
+    // The tails of Latin letters below the line are cut as its marks below are.
+    ['Ấm áp', true],
+    ['Nguyễn', true],
+    ['Ấm áo', false],
     ['Ấn Độ', true],
     ['སྒྲ', true],
     ['နိုင်ငံ', true],
-    ['Meeting with Jo', false],
+    ['Meeting with Jo', true],
+    ['Call Ann', false],
   ])('%s: %s', (text, low) => {
     expect(marksHangLow(text)).toBe(low);
   });

@@ -14,12 +14,12 @@ export function marksStackHigh(text: string): boolean {
 
 /**
  * Marks and letters that reach below the line: Thai vowels below and letters with a tail, Tibetan
- * letters and vowels set under others, Myanmar vowels, medials and stacked letters below, and marks
- * set under a letter (a Vietnamese dot below).
+ * letters and vowels set under others, Myanmar vowels, medials and stacked letters below, marks set
+ * under a letter (a Vietnamese dot below), and the Latin letters with a tail (the "p" of "Ấm áp").
  */
 const hanging =
-  /[\u0e0d-\u0e10\u0e24\u0e26\u0e38-\u0e3a\u0f71\u0f74\u0f75\u0f90-\u0fbc\u102f\u1030\u1037\u1039\u103d\u103e\u0316-\u0333]/u;
+  /[gjpqy\u0e0d-\u0e10\u0e24\u0e26\u0e38-\u0e3a\u0f71\u0f74\u0f75\u0f90-\u0fbc\u102f\u1030\u1037\u1039\u103d\u103e\u0316-\u0333]/u;
 
 export function marksHangLow(text: string): boolean {
-  return /[^\0-\u00bf]/.test(text) && hanging.test(text.normalize('NFD'));
+  return hanging.test(text.normalize('NFD'));
 }
