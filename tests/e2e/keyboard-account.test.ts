@@ -169,6 +169,20 @@ test('devices signed out from the profile by keys: the question takes the focus 
   expect(bus.heardFocus()?.sensitive).toBe(true);
 });
 
+test('after a wrong password, the focus comes back to the Password box heard as one that can be typed in', async () => {
+  const app = await startHeard({ server: await startServer({ mail: false }) });
+  const main = await app.window('main');
+  await expectFocus(main, 'Email');
+  await main.type('ann@example.org');
+  await tabTo(main, 'Password');
+  await main.type('not the password');
+  await main.press('Return');
+  await main.waitForText("That email and password don't match.");
+  await expectFocus(main, 'Password');
+  // The box is disabled while the step runs: the focus comes once it can be typed in again.
+  expect(bus.heardFocus()?.sensitive).toBe(true);
+});
+
 const resetPassword = 'another staple entirely';
 
 /**

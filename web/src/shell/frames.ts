@@ -11,6 +11,23 @@ export function drawn(longestMs = 100): Promise<void> {
 }
 
 /**
+ * Resolves as `drawn` does, or at once when a key is pressed first. Focus given on from a control
+ * that went or was disabled waits for the page to be drawn, and a fast typist's next key may come
+ * meanwhile: given then, before the key acts, the key goes on from there and not from the top of
+ * the window.
+ */
+export function drawnOrKey(longestMs = 100): Promise<void> {
+  return new Promise((resolve) => {
+    const pressed = () => resolve();
+    addEventListener('keydown', pressed, { capture: true, once: true });
+    void drawn(longestMs).then(() => {
+      removeEventListener('keydown', pressed, { capture: true });
+      resolve();
+    });
+  });
+}
+
+/**
  * Calls `work` as the next frame is drawn, or after a tenth of a second in a window that draws no
  * frames, so that what changes before then is done once.
  */

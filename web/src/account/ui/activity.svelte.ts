@@ -1,4 +1,5 @@
 import { tick } from 'svelte';
+import { drawnOrKey } from '../../shell/frames';
 import { failureText } from '../failure';
 
 /** The state of a form or dialog that does one thing at a time: whether it is at it, and its error. */
@@ -31,13 +32,23 @@ export class Activity {
     } finally {
       this.busy = false;
       await tick();
-      refocus(focused);
+      await refocus(focused);
     }
   }
 }
 
-/** A control loses the focus while it is disabled. Gives it back, unless it has moved on. */
-function refocus(element: Element | null): void {
-  const lost = !document.activeElement?.matches('input, button');
-  if (lost && element instanceof HTMLElement && element.isConnected) element.focus();
+/**
+ * A control loses the focus while it is disabled. Gives it back, unless it has moved on. WebKit tells
+ * of a focus as the control was last drawn: given back before the page is drawn with it enabled, it
+ * is heard as unavailable, as a failed sign-in's Password box was.
+ */
+async function refocus(element: Element | null): Promise<void> {
+  const due = () =>
+    !document.activeElement?.matches('input, button') &&
+    element instanceof HTMLElement &&
+    element.isConnected;
+  // Gone with its row, it leaves the focus to the row's place, which gives it on without this wait.
+  if (!due()) return;
+  await drawnOrKey();
+  if (due()) (element as HTMLElement).focus();
 }

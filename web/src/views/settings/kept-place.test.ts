@@ -73,3 +73,23 @@ test('showing the rest hands the focus to the first row it brings, as its link g
   await press('Show 2 more');
   expect(focused()).toBe('Restore “Task 11”');
 });
+
+// A fast typist's next key may come before the page is drawn: it goes on from where the focus was
+// to be given, not from the top of the window.
+test.each([
+  ['restoring one', ['Restore “Call Ben”'], 'Restore “Buy soil”'],
+  ['deleting one for good', ['Delete “Call Ben” for good', 'Delete'], 'Restore “Buy soil”'],
+])(
+  'after %s, a key pressed before the page is drawn finds the focus given',
+  async (_, presses, then) => {
+    const frames = vi.spyOn(window, 'requestAnimationFrame').mockImplementation(() => 0);
+    try {
+      for (const name of presses) await press(name);
+      document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', bubbles: true }));
+      await settle();
+      expect(focused()).toBe(then);
+    } finally {
+      frames.mockRestore();
+    }
+  },
+);
