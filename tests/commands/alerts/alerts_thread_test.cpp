@@ -8,6 +8,38 @@ namespace {
 
 using namespace std::chrono_literals;
 
+/// A PC's way while a persistent alert is up: the zone it moves to, at which minute, and when the program restarts.
+struct Journey {
+    std::string_view to;
+    std::string_view members = ""; ///< more of the item, before its persistence
+    bool snoozed = false;          ///< snoozed for ten minutes as it first pops
+    int moves_at = 2;
+    int restarts_at = 0; ///< 0: the program runs on
+    int hours = 14;
+};
+
+/// Adds a persistent alert due at 10:00, to come back twice five minutes apart, lets it pop and walks on minute by
+/// minute along the journey: the minutes after 10:00 at which it pops again.
+std::vector<int> returns_along(AlertRig& rig, const Journey& journey)
+{
+    rig.add_item("2026-03-02T10:00",
+                 std::string(journey.members) + R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+    EXPECT_EQ(rig.tick(), 1);
+    if (journey.snoozed)
+        must(rig.answer("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
+    std::vector<int> pops;
+    for (int minute = 1; minute <= journey.hours * 60; ++minute) {
+        rig.advance(1min);
+        if (minute == journey.moves_at)
+            rig.desktop().session.zone = std::string(journey.to);
+        if (minute == journey.restarts_at)
+            rig.restart();
+        if (rig.tick() > 0)
+            pops.push_back(minute);
+    }
+    return pops;
+}
+
 TEST(Alerts, PopOnceForEachOfAReminderTimes)
 {
     AlertRig rig;
@@ -586,19 +618,7 @@ TEST(Alerts, ComeBackInRealTimeAfterThePcsZoneChangesWhileTheyAreUpOrSnoozed)
          }) {
         for (const auto& each : cases) {
             AlertRig rig("2026-03-02T10:00:00", std::string(from));
-            rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
-            EXPECT_EQ(rig.tick(), 1);
-            if (each.snoozed)
-                must(rig.answer("alert_snooze",
-                                R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
-            std::vector<int> pops;
-            for (int minute = 1; minute <= 14 * 60; ++minute) {
-                rig.advance(1min);
-                if (minute == each.moves_at)
-                    rig.desktop().session.zone = std::string(to);
-                if (rig.tick() > 0)
-                    pops.push_back(minute);
-            }
+            const auto pops = returns_along(rig, {.to = to, .snoozed = each.snoozed, .moves_at = each.moves_at});
             EXPECT_EQ(pops, each.pops) << from << " to " << to << ", moved at minute " << each.moves_at;
         }
     }
@@ -658,19 +678,7 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
              {"America/New_York", "Pacific/Chatham"},
          }) {
         AlertRig rig("2026-03-02T10:00:00", std::string(from));
-        rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
-        EXPECT_EQ(rig.tick(), 1);
-        std::vector<int> pops;
-        for (int minute = 1; minute <= 14 * 60; ++minute) {
-            rig.advance(1min);
-            if (minute == 2)
-                rig.desktop().session.zone = std::string(to);
-            if (minute == 3)
-                rig.restart();
-            if (rig.tick() > 0)
-                pops.push_back(minute);
-        }
-        EXPECT_EQ(pops, (std::vector{3, 5, 10})) << from << " to " << to;
+        EXPECT_EQ(returns_along(rig, {.to = to, .restarts_at = 3}), (std::vector{3, 5, 10})) << from << " to " << to;
 
         AlertRig other("2026-03-02T10:03:00", std::string(from));
         other.add_item("2026-03-02T10:00",
@@ -720,22 +728,12 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
          }) {
         for (const auto& each : cases) {
             AlertRig rig("2026-03-02T10:00:00", std::string(from));
-            rig.add_item("2026-03-02T10:00",
-                         std::string(each.members) + R"("Persistent":true,"Again":{"Every":5,"Times":2})");
-            EXPECT_EQ(rig.tick(), 1);
-            if (each.snoozed)
-                must(rig.answer("alert_snooze",
-                                R"({"mode":"minutes","amount":"10","hour":"","minute":"","before":false})"));
-            std::vector<int> pops;
-            for (int minute = 1; minute <= 26 * 60; ++minute) {
-                rig.advance(1min);
-                if (minute == (each.moves_while_closed ? each.restarts_at : 2))
-                    rig.desktop().session.zone = std::string(to);
-                if (minute == each.restarts_at)
-                    rig.restart();
-                if (rig.tick() > 0)
-                    pops.push_back(minute);
-            }
+            const auto pops = returns_along(rig, {.to = to,
+                                                  .members = each.members,
+                                                  .snoozed = each.snoozed,
+                                                  .moves_at = each.moves_while_closed ? each.restarts_at : 2,
+                                                  .restarts_at = each.restarts_at,
+                                                  .hours = 26});
             EXPECT_EQ(pops, each.pops) << from << " to " << to << (each.members.empty() ? " reminder" : " event")
                                        << ", restarted at minute " << each.restarts_at
                                        << (each.moves_while_closed ? " having moved" : "");
