@@ -87,6 +87,8 @@ export class Desktop {
   private readonly programs: Running[] = [];
   private display?: Running;
   private manager?: Running;
+  /** The letters beyond the keymap that typing gave keys of their own. */
+  private readonly keyed = new Set<string>();
 
   static async start(screen = '1280x900', manager: WindowManager = 'openbox'): Promise<Desktop> {
     const desktop = new Desktop();
@@ -212,7 +214,30 @@ export class Desktop {
     await this.run('xdotool', 'keydown', key, 'sleep', ms / 1000, 'keyup', key);
   }
 
+  /**
+   * Types a text as a keyboard that has each of its letters does. xdotool lends a letter that the
+   * keymap lacks a spare key only while it types it, and a program that reads the keymap after the
+   * key was given back (as a busy one does) sees a key that types nothing: "Süd" came as "Sd". So
+   * each such letter first gets a spare key of its own, kept for the desktop's life.
+   */
   async type(text: string): Promise<void> {
+    const missing = [...new Set(text)].filter(
+      (c) => c.codePointAt(0)! > 0x7e && !this.keyed.has(c),
+    );
+    if (missing.length) {
+      const spare = [...(await this.run('xmodmap', '-pke')).matchAll(/^keycode +(\d+) =[ \t]*$/gm)]
+        .map(([, code]) => Number(code))
+        .filter((code) => code > 8);
+      // One spare key stays xdotool's, for letters beyond these.
+      const given = missing.slice(0, spare.length - 1).map((letter, i) => {
+        this.keyed.add(letter);
+        return [
+          '-e',
+          `keycode ${spare[i]} = U${letter.codePointAt(0)!.toString(16).toUpperCase().padStart(4, '0')}`,
+        ];
+      });
+      if (given.length) await this.run('xmodmap', ...given.flat());
+    }
     await this.run('xdotool', 'type', '--', text);
   }
 
