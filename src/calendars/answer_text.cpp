@@ -1,10 +1,10 @@
 #include "calendars/answer_text.h"
 
+#include "base/charsets.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "labels/translate.h"
 
-#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -70,24 +70,6 @@ std::string declared_charset(const http::Response& answer)
     return {};
 }
 
-/// The charsets that browsers read in place of those whose names they extend.
-constexpr auto extended_by = std::to_array<std::pair<std::string_view, std::string_view>>({
-    {"ISO-8859-1", "windows-1252"},
-    {"US-ASCII", "windows-1252"},
-    {"ISO-8859-9", "windows-1254"},
-    {"ISO-8859-11", "windows-874"},
-    {"GB2312", "GB18030"},
-    {"GBK", "GB18030"},
-    {"EUC-KR", "windows-949"},
-});
-
-/// ICU's own name of the converter for a charset's name; null for a name it does not know.
-const char* converter_of(const char* charset)
-{
-    auto status = U_ZERO_ERROR;
-    return ucnv_getAlias(charset, 0, &status);
-}
-
 /// ICU's name for the body's charset; null for UTF-8 and for one that it does not know.
 const char* other_charset(const http::Response& answer, bool (*is_utf8)(std::string_view))
 {
@@ -106,16 +88,8 @@ const char* other_charset(const http::Response& answer, bool (*is_utf8)(std::str
         return nullptr;
 
     // Only names from ICU's own table go on to it: it would take any other for that of a file.
-    const char* const name = converter_of(declared_charset(answer).c_str());
-    if (!name || name == std::string_view("UTF-8"))
-        return nullptr;
-    // As on the web, a name stands for the charset that extends it: servers send the letters of the larger one
-    // under the older name, which would lose them.
-    const auto larger = std::ranges::find_if(extended_by, [&](const auto& pair) {
-        const char* const extended = converter_of(pair.first.data());
-        return extended != nullptr && std::string_view(extended) == name;
-    });
-    return larger == extended_by.end() ? name : larger->second.data();
+    const char* const name = charsets::converter_for(declared_charset(answer));
+    return name == nullptr || name == std::string_view("UTF-8") ? nullptr : name;
 }
 
 } // namespace
