@@ -44,7 +44,7 @@ std::string unescape(std::string_view value)
 /// ASCII and line breaks: "Caf=C3=A9=0D=0A" is "Café" and a line break. An "=" before anything but two
 /// hexadecimal digits is one of the text, but for one that ends the value: a line break with nothing after it, as
 /// before the next property. The bytes are in the charset that the property names, as phones wrote the texts of
-/// their languages; without a name that ICU knows, those that are not UTF-8 are read as Windows' Latin-1.
+/// their languages, unless they are UTF-8; without a name that ICU knows, they are read as Windows' Latin-1.
 std::string quoted_printable_decoded(std::string_view value, std::optional<std::string_view> charset)
 {
     const auto hex_value = [](char c) {
@@ -67,10 +67,12 @@ std::string quoted_printable_decoded(std::string_view value, std::optional<std::
         bytes += static_cast<char>(high * 16 + low);
         at += 2;
     }
-    auto decoded = charset ? charsets::decoded(bytes, *charset) : std::nullopt;
-    if (!decoded)
-        decoded = utf8::is_valid(bytes) ? bytes : utf8::repaired_as_windows_1252(bytes);
-    return text::replace_all(text::replace_all(*decoded, "\r\n", "\n"), "\r", "\n");
+    // Bytes of another charset are hardly ever UTF-8 too, and a writer may name another for its UTF-8, as servers do.
+    if (!utf8::is_valid(bytes)) {
+        auto in_charset = charset ? charsets::decoded(bytes, *charset) : std::nullopt;
+        bytes = in_charset ? *std::move(in_charset) : utf8::repaired_as_windows_1252(bytes);
+    }
+    return text::replace_all(text::replace_all(bytes, "\r\n", "\n"), "\r", "\n");
 }
 
 std::optional<std::int64_t> date_unit_seconds(char unit)

@@ -109,8 +109,8 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesAsTheyWereWritten)
 
 TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesInTheCharsetThatTheyName)
 {
-    // Phones wrote their texts in the charset of their language and named it; a name that isn't known, or UTF-8's,
-    // leaves UTF-8 or Windows' Latin-1, and Latin-1's name stands for Windows' as on the web.
+    // Phones wrote their texts in the charset of their language and named it; UTF-8 stays UTF-8 whatever is named, a
+    // name that isn't known leaves Windows' Latin-1, and Latin-1's name stands for Windows' as on the web.
     struct Case {
         std::string_view charset;
         std::string_view written;
@@ -123,6 +123,7 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesInTheCharsetThatTheyN
         {"Big5", "=B6}=B7|", "開會"},
         {"ISO-8859-1", "Caf=E9 =80", "Café €"},
         {"UTF-8", "Caf=C3=A9", "Café"},
+        {"ISO-8859-1", "Caf=C3=A9", "Café"},
         {"X-UNKNOWN", "Caf=C3=A9 J=F6rg", "Café Jörg"},
     };
     for (const auto& [charset, written, title] : cases) {
