@@ -1,10 +1,10 @@
 #include "calendars/answer_text.h"
 
+#include "base/charsets.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "labels/translate.h"
 
-#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -88,12 +88,8 @@ const char* other_charset(const http::Response& answer, bool (*is_utf8)(std::str
         return nullptr;
 
     // Only names from ICU's own table go on to it: it would take any other for that of a file.
-    auto status = U_ZERO_ERROR;
-    const char* const name = ucnv_getAlias(declared_charset(answer).c_str(), 0, &status);
-    if (!name || name == std::string_view("UTF-8"))
-        return nullptr;
-    // As on the web, these two stand for the charset that extends them.
-    return name == std::string_view("ISO-8859-1") || name == std::string_view("US-ASCII") ? "windows-1252" : name;
+    const char* const name = charsets::converter_for(declared_charset(answer));
+    return name == nullptr || name == std::string_view("UTF-8") ? nullptr : name;
 }
 
 } // namespace

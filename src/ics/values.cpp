@@ -1,5 +1,6 @@
 #include "ics/values.h"
 
+#include "base/charsets.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -42,8 +43,9 @@ std::string unescape(std::string_view value)
 /// The text that a value written as quoted-printable stands for, as vCalendar 1.0 writes texts beyond
 /// ASCII and line breaks: "Caf=C3=A9=0D=0A" is "Café" and a line break. An "=" before anything but two
 /// hexadecimal digits is one of the text, but for one that ends the value: a line break with nothing after it, as
-/// before the next property. Bytes that are not UTF-8 are read as Windows' Latin-1.
-std::string quoted_printable_decoded(std::string_view value)
+/// before the next property. The bytes are in the charset that the property names, as phones wrote the texts of
+/// their languages, unless they are UTF-8; without a name that ICU knows, they are read as Windows' Latin-1.
+std::string quoted_printable_decoded(std::string_view value, std::optional<std::string_view> charset)
 {
     const auto hex_value = [](char c) {
         constexpr char lower_case_bit = 0x20;
@@ -65,8 +67,12 @@ std::string quoted_printable_decoded(std::string_view value)
         bytes += static_cast<char>(high * 16 + low);
         at += 2;
     }
-    bytes = text::replace_all(text::replace_all(bytes, "\r\n", "\n"), "\r", "\n");
-    return utf8::is_valid(bytes) ? bytes : utf8::repaired_as_windows_1252(bytes);
+    // Bytes of another charset are hardly ever UTF-8 too, and a writer may name another for its UTF-8, as servers do.
+    if (!utf8::is_valid(bytes)) {
+        auto in_charset = charset ? charsets::decoded(bytes, *charset) : std::nullopt;
+        bytes = in_charset ? *std::move(in_charset) : utf8::repaired_as_windows_1252(bytes);
+    }
+    return text::replace_all(text::replace_all(bytes, "\r\n", "\n"), "\r", "\n");
 }
 
 std::optional<std::int64_t> date_unit_seconds(char unit)
@@ -122,7 +128,7 @@ std::optional<std::string> text_value(const Component& component, std::string_vi
 
     const auto encoding = find_param(*property, "ENCODING");
     auto plain = encoding && text::equal_ignoring_ascii_case(*encoding, "QUOTED-PRINTABLE")
-                     ? unescape(quoted_printable_decoded(property->value))
+                     ? unescape(quoted_printable_decoded(property->value, find_param(*property, "CHARSET")))
                      : unescape(property->value);
     const auto trimmed = text::trim(plain);
     if (trimmed.empty())

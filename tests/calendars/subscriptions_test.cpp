@@ -293,6 +293,30 @@ TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
     }
 }
 
+TEST_F(Subscriptions, DecodeTheLettersOfTheCharsetThatExtendsTheOneTheServerNames)
+{
+    // Servers send these charsets under the names of older ones that they extend, as browsers read them.
+    struct Case {
+        std::string_view charset;
+        std::string_view title;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"gb2312", "\x95\x72\xE9\x67\xB8\xEE\xA4\xCE\xCA\xDA\x98\x49", "時間割の授業"},
+        {"GBK", "\xBB\xE1\xD2\xE9\x94\x39\xFC\x36", "会议😀"},
+        {"euc-kr", "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF\x20\xC8\xB8\xC0\xC7", "똠방각하 회의"},
+        {"iso-8859-9", "\x54\x6F\x70\x6C\x61\x6E\x74\xFD\x20\x96\x20\x93\x45\x6B\x69\x6D\x94", "Toplantı – “Ekim”"},
+        {"iso-8859-11", "\xBB\xC3\xD0\xAA\xD8\xC1\x85", "ประชุม…"},
+    };
+    subscribe_to(feed({"a"}));
+    for (const auto& [charset, title, expected] : cases) {
+        auto page = feed({std::string(title)});
+        page.headers = {{"content-type", fmt::format("text/calendar; charset={}", charset)}};
+        must(refresh_to(page));
+        EXPECT_THAT(titles(), ElementsAre(std::string(expected))) << charset;
+    }
+}
+
 TEST_F(Subscriptions, JoinACharacterThatAFoldSplits)
 {
     // Also where the server names a charset of its own for every text, as many do.

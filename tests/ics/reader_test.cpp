@@ -107,6 +107,35 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesAsTheyWereWritten)
               "Title:Café mit Jörg Description:First\\nSecond, a long one\\n\\nx=1 =zz a end Location:Zürich");
 }
 
+TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesInTheCharsetThatTheyName)
+{
+    // Phones wrote their texts in the charset of their language and named it; UTF-8 stays UTF-8 whatever is named, a
+    // name that isn't known leaves Windows' Latin-1, and Latin-1's name stands for Windows' as on the web.
+    struct Case {
+        std::string_view charset;
+        std::string_view written;
+        std::string_view title;
+    };
+    const Case cases[] = {
+        {"SHIFT_JIS", "=89=EF=8Bc=82=CC=8F=80=94=F5", "会議の準備"},
+        {"ISO-8859-2", "Krak=F3w =B3=B1ka", "Kraków łąka"},
+        {"windows-1251", "=C2=F1=F2=F0=E5=F7=E0", "Встреча"},
+        {"Big5", "=B6}=B7|", "開會"},
+        {"ISO-8859-1", "Caf=E9 =80", "Café €"},
+        {"UTF-8", "Caf=C3=A9", "Café"},
+        {"ISO-8859-1", "Caf=C3=A9", "Café"},
+        {"X-UNKNOWN", "Caf=C3=A9 J=F6rg", "Café Jörg"},
+    };
+    for (const auto& [charset, written, title] : cases) {
+        const auto calendar = must(ics::parse_calendar(
+            fmt::format("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20260310T090000Z\r\n"
+                        "SUMMARY;CHARSET={};ENCODING=QUOTED-PRINTABLE:{}\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+                        charset, written),
+            {}));
+        EXPECT_EQ(stored(calendar, {"Title"}), fmt::format("Title:{}", title)) << charset;
+    }
+}
+
 TEST(Reader, EndsAQuotedPrintableValueThatEndsInASoftBreakWhereTheNextPropertyBegins)
 {
     // Some writers end a value with the "=" of a line that goes on, then write the next property; another line of
