@@ -454,7 +454,7 @@ TEST(RepeatTexts, PlaceTheOrdinalAsTheLanguageDoes)
     const auto monthly = item("2026-03-10", R"("Repeat":"Monthly","Nth":[2,"Tuesday"])");
     const std::pair<Language, std::string_view> cases[] = {
         {Language::Arabic, "كل شهر في الثلاثاء الثاني"},
-        {Language::Hindi, "हर महीने, दूसरा मंगलवार"},
+        {Language::Hindi, "हर महीने, दूसरे मंगलवार को"},
         {Language::Thai, "ทุกเดือน ในวันอังคารที่ 2"},
     };
     for (const auto& [language, sentence] : cases) {
@@ -552,6 +552,15 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
         {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"WorkDay"])", "1.er día laborable",
          "cada mes el 1.er día laborable"},
         {Language::Thai, in_may, "ศ.สุดท้ายของเดือนพ.ค.", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤษภาคม"},
+        // A Hindi sentence ends in "को", before which an ordinal and "का" take the oblique case; a tag names the day
+        // alone, as a subject.
+        {Language::Hindi, before_second_monday, "दूसरा सोमवार → पिछला शनि", "हर महीने, दूसरे सोमवार से पहले के शनिवार को"},
+        {Language::Hindi, R"("Repeat":"Monthly","Nth":[2,"Tuesday"],"Also":[[4,"Tuesday"]])",
+         "दूसरा मंगलवार, चौथा मंगलवार", "हर महीने, दूसरे मंगलवार और चौथे मंगलवार को"},
+        {Language::Hindi, R"("Repeat":"Monthly","Nth":[1,"WorkDay"])", "पहला कार्यदिवस", "हर महीने, पहले कार्यदिवस को"},
+        {Language::Hindi, in_may, "मई का आखिरी शुक्रवार", "हर साल, मई के आखिरी शुक्रवार को"},
+        {Language::Hindi, R"("Repeat":"Monthly","Nth":[1,"Day"],"Also":[[15,"Day"]])", "1 तारीख, 15 तारीख",
+         "हर महीने, 1 तारीख और 15 तारीख को"},
     };
     for (const auto& [language, rule, tag, sentence] : cases) {
         const Conventions conventions(language, Weekday::Monday);
