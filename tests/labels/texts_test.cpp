@@ -500,7 +500,12 @@ TEST(RepeatTexts, JoinTheirPiecesInTheLanguagesThatWriteThemApart)
          "cada mes el 2.º martes y el 4.º martes"},
         {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"Day"],"Also":[[15,"Day"]])",
          "cada mes el día 1 y el día 15"},
-        {Language::Portuguese, weekly, "a cada 2 semanas, segunda-feira e quinta-feira"},
+        // Days that come back: Portuguese in the plural with the article of each, French each with its article.
+        {Language::Portuguese, weekly, "a cada 2 semanas, às segundas e às quintas"},
+        {Language::Portuguese, R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Friday","Saturday"])",
+         "a cada hora das 09:00 às 17:00, às sextas e aos sábados"},
+        {Language::French, weekly, "toutes les 2 semaines, le lundi et le jeudi"},
+        {Language::French, R"("Repeat":"Hourly","Days":["Saturday"])", "toutes les heures, le samedi"},
         // A list of weekdays names days that come back, not one day: "los días lunes y sábado", never "el lunes".
         {Language::Spanish, weekly, "cada 2 semanas los días lunes y jueves"},
         {Language::Spanish, R"("Repeat":"Hourly","Days":["Saturday"])", "cada hora los días sábado"},
