@@ -192,6 +192,30 @@ TEST(Translate, GiveAnHourTheArticleThatAgreesWithItInSpanishAndPortuguese)
     EXPECT_EQ(trf("Until {0}|the end of a time", "01:00"), "Hasta la 01:00");
 }
 
+TEST(Translate, NameADayInsideASentenceAsTheLanguageDoesAfterItsPreposition)
+{
+    // After "el" Spanish writes no comma between the weekday and its date; Portuguese "em" would need the article
+    // that agrees with each weekday ("na terça", "no sábado"), so its sentence holds the day apart.
+    const DateTime day(2026, 3, 10, 9, 30);
+    constexpr auto moved = "“{0}” doesn't repeat on {1}: change its repeat in the form to move it there.";
+    constexpr auto gone =
+        "“{0}” isn't on {1} any more: it has been changed since. Look for it again, then try once more.";
+    const std::tuple<Language, std::string_view, std::string_view, std::string_view> cases[] = {
+        {Language::Spanish, moved, "%A %-d %B",
+         "«Té» no se repite el martes 10 de marzo: cambia su repetición en el formulario para moverlo ahí."},
+        {Language::Spanish, gone, "%a %-d %b %H:%M",
+         "«Té» ya no está ahí (mar, 10 mar 09:30): ha cambiado desde entonces. Búscalo de nuevo y vuelve a "
+         "intentarlo."},
+        {Language::Portuguese, gone, "%A %-d %B",
+         "“Té” não está mais lá (terça-feira, 10 de março): foi alterado desde então. Procure-o de novo e tente outra "
+         "vez."},
+    };
+    for (const auto& [language, sentence, pattern, shown] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(trf(sentence, "Té", format_date_in_sentence(day, pattern)), shown);
+    }
+}
+
 TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
 {
     const auto every_days = [](std::int64_t count) { return every_text(core::Repeat::Daily, static_cast<int>(count)); };
