@@ -236,7 +236,8 @@ TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
         {Language::Arabic, every_days, 99, "كل 99 يومًا"},
         {Language::Arabic, every_days, 100, "كل 100 يوم"},
         {Language::Arabic, every_days, 103, "كل 103 أيام"},
-        {Language::Arabic, unit, 2, "أسبوعين"},
+        // The number stands in its box before the unit, which would count it twice as a dual ("[2] أسبوعين").
+        {Language::Arabic, unit, 2, "أسبوع"},
         {Language::Arabic, unit, 52, "أسبوعًا"},
         {Language::Arabic, day_total, 2, "\u2068Fri 9 Jan\u2069: تذكيران أو حدثان"},
         {Language::French, imported, 0, "0 événement importé"},
