@@ -579,8 +579,12 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
         {Language::French, last_friday, "Dernier ven.", "tous les mois, le dernier vendredi"},
         {Language::Spanish, last_friday, "Último vie", "cada mes el último viernes"},
         {Language::Spanish, third_sunday, "3.er dom", "cada mes el 3.er domingo"},
-        {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"WorkDay"])", "1.er día laborable",
-         "cada mes el 1.er día laborable"},
+        // "Días laborables" and "कामकाजी दिन" take in Saturday where the week works so; "día hábil" does not.
+        {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"WorkDay"])", "1.er día hábil",
+         "cada mes el 1.er día hábil"},
+        {Language::Spanish, R"("Repeat":"Weekdays")", "lun–vie", "de lunes a viernes"},
+        {Language::Portuguese, R"("Repeat":"Weekdays")", "seg–sex", "de segunda a sexta"},
+        {Language::Hindi, R"("Repeat":"Weekdays")", "सोम–शुक्र", "सोमवार से शुक्रवार"},
         {Language::Thai, in_may, "ศ.สุดท้ายของเดือนพ.ค.", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤษภาคม"},
         // A Hindi sentence ends in "को", before which an ordinal and "का" take the oblique case; a tag names the day
         // alone, as a subject.
