@@ -117,8 +117,10 @@ std::string hourly_sentence(const Item& item)
     if (item.hours) {
         text = trf("{0} from {1} to {2}", text, hour_minute_text(item.hours->from), hour_minute_text(item.hours->to));
     }
-    return item.days ? trf("{0} on {1}|days of the week", text, weekdays_text(item, DaysPlace::OnWhichItComesBack))
-                     : text;
+    // Some languages name the days of an hourly repeat first, where a weekly one names them after its weeks.
+    return item.days
+               ? trf("{0} on {1}|days of the week, hourly", text, weekdays_text(item, DaysPlace::OnWhichItComesBack))
+               : text;
 }
 
 std::string_view weekend_clause(const Item& item)

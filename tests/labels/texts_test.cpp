@@ -535,6 +535,12 @@ TEST(RepeatTexts, JoinTheirPiecesInTheLanguagesThatWriteThemApart)
         {Language::Spanish, weekly, "cada 2 semanas los días lunes y jueves"},
         {Language::Spanish, R"("Repeat":"Hourly","Days":["Saturday"])", "cada hora los días sábado"},
         {Language::Arabic, weekly, "كل أسبوعين يوم الاثنين والخميس"},
+        // Japanese and Chinese tie the days to the weeks they come in, and name the days of an hourly repeat first.
+        {Language::Japanese, weekly, "2週間ごとの月曜日と木曜日"},
+        {Language::SimplifiedChinese, weekly, "每2周的星期一和星期四"},
+        {Language::Japanese, R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Saturday"])",
+         "土曜日の09:00～17:00の間、毎時"},
+        {Language::TraditionalChinese, R"("Repeat":"Hourly","Days":["Saturday","Sunday"])", "星期六和星期日每小時"},
     };
     for (const auto& [language, rule, sentence] : cases) {
         const Conventions conventions(language, Weekday::Monday);
