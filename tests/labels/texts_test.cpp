@@ -390,6 +390,21 @@ TEST(AlertTexts, TellAnAllDayEventsMinutesAsADayAndATime)
     EXPECT_EQ(alert_text(AlertOffset::months_before_at(3, {10, 0}), ItemKind::Reminder), "3 months before at 10:00");
 }
 
+TEST(AlertTexts, PutTheLengthJustBeforeHindisPostpositionInItsCase)
+{
+    // "पहले" takes the oblique case of the word just before it ("1 घंटे पहले"); a length alone stays "1 घंटा".
+    const Conventions hindi(Language::Hindi);
+    const std::pair<int, std::string_view> cases[] = {
+        {60, "1 घंटे पहले"},
+        {1440 + 60, "1 दिन 1 घंटे पहले"},
+        {101, "1 घंटा 41 मिनट पहले"},
+        {120, "2 घंटे पहले"},
+    };
+    for (const auto& [minutes, text] : cases)
+        EXPECT_EQ(alert_text(AlertOffset::minutes_before(minutes), ItemKind::TimedEvent), text) << minutes;
+    EXPECT_EQ(duration_text(60), "1 घंटा");
+}
+
 TEST(RepeatTexts, GiveATagAndASentence)
 {
     const Conventions english(Language::English, Weekday::Monday);

@@ -136,6 +136,9 @@ test.each([
   ['fr', 1440 + 65, '1 jour, 1 heure et 5 minutes avant'],
   ['de', 90, '1 Stunde 30 Minuten vorher'],
   ['ja', 90, '1時間30分前'],
+  ['hi', 60, '1 घंटे पहले'],
+  ['hi', 1440 + 60, '1 दिन 1 घंटे पहले'],
+  ['hi', 101, '1 घंटा 41 मिनट पहले'],
 ])(
   'in %s the parts of %s minutes before are joined as the engine joins them: "%s"',
   (code, minutes, text) => {
