@@ -403,6 +403,7 @@ TEST(AlertTexts, PutTheLengthJustBeforeHindisPostpositionInItsCase)
     for (const auto& [minutes, text] : cases)
         EXPECT_EQ(alert_text(AlertOffset::minutes_before(minutes), ItemKind::TimedEvent), text) << minutes;
     EXPECT_EQ(duration_text(60), "1 घंटा");
+    EXPECT_EQ(alert_text(AlertOffset::months_before_at(1, {9, 0}), ItemKind::Reminder), "1 महीने पहले, 09:00 बजे");
 }
 
 TEST(RepeatTexts, GiveATagAndASentence)
