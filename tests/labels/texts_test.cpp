@@ -672,7 +672,9 @@ TEST(RepeatTexts, NameTheFirstOfAMonthAsTheLanguageDoes)
         {Language::French, yearly, "1er mars", "tous les ans, le 1er mars"},
         {Language::French, R"("Repeat":"Monthly","Nth":[2,"Day"])", "le 2", "tous les mois, le 2"},
         {Language::German, monthly, "am 1.", "jeden Monat, jeweils am 1."},
-        {Language::Portuguese, monthly, "dia 1º", "todo mês, dia 1º"},
+        {Language::Portuguese, monthly, "dia 1º", "todo mês, no dia 1º"},
+        {Language::Portuguese, R"("Repeat":"Monthly","Nth":[1,"Day"],"Also":[[15,"Day"]])", "dia 1º, dia 15",
+         "todo mês, no dia 1º e no dia 15"},
         {Language::Portuguese, yearly, "1º de mar", "todo ano, 1º de março"},
         {Language::English, monthly, "1st", "every month on day 1"},
     };
