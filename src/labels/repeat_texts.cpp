@@ -111,6 +111,13 @@ std::string how_often(const Item& item)
     return every_text(item.repeat, std::max(item.interval, 1));
 }
 
+/// How many weekdays a sentence names, which its words may agree with: Arabic names one day, two (its dual) or more
+/// ("يوم", "يومي", "أيام").
+std::int64_t days_named(const Item& item)
+{
+    return std::ssize(core::rule_weekdays(item));
+}
+
 std::string hourly_sentence(const Item& item)
 {
     auto text = how_often(item);
@@ -118,9 +125,9 @@ std::string hourly_sentence(const Item& item)
         text = trf("{0} from {1} to {2}", text, hour_minute_text(item.hours->from), hour_minute_text(item.hours->to));
     }
     // Some languages name the days of an hourly repeat first, where a weekly one names them after its weeks.
-    return item.days
-               ? trf("{0} on {1}|days of the week, hourly", text, weekdays_text(item, DaysPlace::OnWhichItComesBack))
-               : text;
+    return item.days ? trf_count(days_named(item), "{0} on {1}|days of the week, hourly", text,
+                                 weekdays_text(item, DaysPlace::OnWhichItComesBack))
+                     : text;
 }
 
 std::string_view weekend_clause(const Item& item)
@@ -149,9 +156,9 @@ std::string repeat_sentence(const Item& item)
     case Repeat::Hourly: return hourly_sentence(item);
     case Repeat::Daily: return how_often(item);
     case Repeat::Weekly:
-        return item.interval > 1 ? trf("{0} on {1}|days of the week", how_often(item),
-                                       weekdays_text(item, DaysPlace::OnWhichItComesBack))
-                                 : trf("every {0}", weekdays_text(item, DaysPlace::AfterEvery));
+        return item.interval > 1 ? trf_count(days_named(item), "{0} on {1}|days of the week", how_often(item),
+                                             weekdays_text(item, DaysPlace::OnWhichItComesBack))
+                                 : trf_count(days_named(item), "every {0}", weekdays_text(item, DaysPlace::AfterEvery));
     case Repeat::Monthly:
     case Repeat::Yearly:
         return trf("{0} on {1}", how_often(item), join_and(rule_texts(item, Length::Long)))

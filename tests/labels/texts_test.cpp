@@ -550,7 +550,11 @@ TEST(RepeatTexts, JoinTheirPiecesInTheLanguagesThatWriteThemApart)
         // A list of weekdays names days that come back, not one day: "los días lunes y sábado", never "el lunes".
         {Language::Spanish, weekly, "cada 2 semanas los días lunes y jueves"},
         {Language::Spanish, R"("Repeat":"Hourly","Days":["Saturday"])", "cada hora los días sábado"},
-        {Language::Arabic, weekly, "كل أسبوعين يوم الاثنين والخميس"},
+        // Arabic names the days as one day, two (its dual) or more: "يوم", "يومي", "أيام".
+        {Language::Arabic, weekly, "كل أسبوعين يومي الاثنين والخميس"},
+        {Language::Arabic, R"("Repeat":"Weekly","Interval":2,"Days":["Friday"])", "كل أسبوعين يوم الجمعة"},
+        {Language::Arabic, R"("Repeat":"Hourly","Days":["Saturday","Sunday"])", "كل ساعة يومي السبت والأحد"},
+        {Language::Arabic, R"("Repeat":"Weekly","Days":["Monday","Thursday"])", "كل أسبوع يومي الاثنين والخميس"},
         // Japanese and Chinese tie the days to the weeks they come in, and name the days of an hourly repeat first.
         {Language::Japanese, weekly, "2週間ごとの月曜日と木曜日"},
         {Language::SimplifiedChinese, weekly, "每2周的星期一和星期四"},
@@ -633,7 +637,7 @@ TEST(RepeatTexts, ListTheirDaysAsTheLanguageJoinsAList)
         {Language::English, "every Monday, Tuesday, Wednesday and Friday"},
         {Language::German, "jeden Montag, Dienstag, Mittwoch und Freitag"},
         {Language::Japanese, "毎週 月曜日、火曜日、水曜日と金曜日"},
-        {Language::Arabic, "كل أسبوع يوم الاثنين والثلاثاء والأربعاء والجمعة"},
+        {Language::Arabic, "كل أسبوع أيام الاثنين والثلاثاء والأربعاء والجمعة"},
         {Language::Thai, "ทุกวันจันทร์ วันอังคาร วันพุธ และวันศุกร์"},
     };
     for (const auto& [language, sentence] : cases) {
