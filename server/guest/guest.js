@@ -159,17 +159,22 @@ const memory = {
 
 const guest = memory.read().guest ?? randomId();
 
-/** In the guest's own time zone, except for whole days, which are the same everywhere. */
+/**
+ * In the guest's own time zone, except for whole days, which are the same everywhere. The days and
+ * hours are written as the inviter's program writes them, whatever the browser would choose: in the
+ * Gregorian calendar with Western digits and 24-hour times, and in English the British way.
+ */
 function whenText({ start, end, allDay, lang }) {
+  const locale = `${lang === 'en' ? 'en-GB' : lang}-u-ca-gregory-nu-latn`;
   const day = { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' };
   const [from, until] = [new Date(start), new Date(end)];
   if (!allDay) {
-    const time = { hour: '2-digit', minute: '2-digit', timeZoneName: 'short' };
-    return new Intl.DateTimeFormat(lang, { ...day, ...time }).formatRange(from, until);
+    const time = { hour: '2-digit', minute: '2-digit', hourCycle: 'h23', timeZoneName: 'short' };
+    return new Intl.DateTimeFormat(locale, { ...day, ...time }).formatRange(from, until);
   }
   // The end of an all-day event is the day after its last.
   const last = new Date(Math.max(from, until - 1));
-  return new Intl.DateTimeFormat(lang, { ...day, timeZone: 'UTC' }).formatRange(from, last);
+  return new Intl.DateTimeFormat(locale, { ...day, timeZone: 'UTC' }).formatRange(from, last);
 }
 
 /** The texts that the event carries in its inviter's language are left aside for the server's. */

@@ -107,6 +107,22 @@ std::string_view weekday_name(Weekday weekday, Length length)
     return current_name(length == Length::Long ? long_weekdays : short_weekdays, std::to_underlying(weekday));
 }
 
+std::string_view repeating_weekday_name(Weekday weekday)
+{
+    // Portuguese names days that come back in the plural, with the article that agrees with each ("aos sábados");
+    // French gives each its article ("le lundi et le jeudi"), where a bare name would be one day only.
+    static constexpr std::array<std::string_view, days_per_week> portuguese{
+        "aos domingos", "às segundas", "às terças", "às quartas", "às quintas", "às sextas", "aos sábados"};
+    static constexpr std::array<std::string_view, days_per_week> french{
+        "le dimanche", "le lundi", "le mardi", "le mercredi", "le jeudi", "le vendredi", "le samedi"};
+    const auto index = std::to_underlying(weekday);
+    switch (current_language()) {
+    case Language::Portuguese: return portuguese[index];
+    case Language::French: return french[index];
+    default: return weekday_name(weekday);
+    }
+}
+
 std::string_view weekday_letters(Weekday weekday)
 {
     return current_name(narrow_weekdays, std::to_underlying(weekday));

@@ -13,6 +13,10 @@ enum class Length : std::uint8_t { Short, Long };
 /// "Sunday" or "Sun".
 std::string_view weekday_name(Weekday weekday, Length length = Length::Long);
 
+/// A weekday as a sentence names it among those on which a repeat comes back ("every 2 weeks on Monday"), where a
+/// language words that apart from the day's name: "às segundas", "le lundi". Elsewhere the long name.
+std::string_view repeating_weekday_name(Weekday weekday);
+
 /// "Su": the narrow head of a date picker's column.
 std::string_view weekday_letters(Weekday weekday);
 

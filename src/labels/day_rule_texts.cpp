@@ -35,13 +35,15 @@ Day landing_day(const NthDay& rule)
     return rule.offset == 0 ? rule.day : core::as_day(Weekday::Sunday + std::to_underlying(rule.day) + rule.offset);
 }
 
-/// "2nd Tuesday", "last Friday". In a sentence it follows "the" or "after the", whose case it takes ("am letzten
-/// Freitag"); a tag that names it alone has it as a subject ("Letzter Fr.").
+/// "2nd Tuesday", "last Friday". In a sentence (the long form) it follows "the" or "after the", whose case it takes
+/// ("am letzten Freitag", "दूसरे मंगलवार को"); a tag that names it alone has it as a subject ("Letzter Fr.").
 std::string counted_day_text(const NthDay& rule, Length length, bool alone)
 {
     const auto word = day_word(rule.day, length);
     if (rule.n != NthDay::last) {
-        return trf("{0} {1}|nth", ordinal(rule.n, day_gender(rule.day), OrdinalPlace::BeforeItsWord), word);
+        const auto place =
+            length == Length::Long ? OrdinalPlace::BeforeItsWordInASentence : OrdinalPlace::BeforeItsWord;
+        return trf("{0} {1}|nth", ordinal(rule.n, day_gender(rule.day), place), word);
     }
     if (rule.day == Day::Day) {
         return std::string(tr(alone ? "last day|alone" : "last day"));
@@ -102,7 +104,8 @@ std::string nth_text(const NthDay& rule, Length length)
         text = offset_text(rule, text, length);
     }
     if (rule.month) {
-        text = trf("{0} of {1}", text, month_name(static_cast<int>(*rule.month), length));
+        const auto month = month_name(static_cast<int>(*rule.month), length);
+        text = length == Length::Long ? trf("{0} of {1}|in a sentence", text, month) : trf("{0} of {1}", text, month);
     }
     return length == Length::Short ? capitalize_first(std::move(text)) : text;
 }

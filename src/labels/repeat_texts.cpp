@@ -89,13 +89,18 @@ std::vector<std::string> tag_days(const Item& item)
     return {};
 }
 
-std::string weekdays_text(const Item& item)
+/// Whether a sentence names its weekdays after "every" ("every Monday") or as the days on which a repeat that
+/// counts something else comes back ("every 2 weeks on Monday").
+enum class DaysPlace : std::uint8_t { AfterEvery, OnWhichItComesBack };
+
+std::string weekdays_text(const Item& item, DaysPlace place)
 {
     const auto days = core::rule_weekdays(item);
     std::vector<std::string> names;
     for (const auto weekday : week_days_in_order()) {
         if (is_among(days, weekday)) {
-            names.emplace_back(weekday_name(weekday));
+            names.emplace_back(place == DaysPlace::AfterEvery ? weekday_name(weekday)
+                                                              : repeating_weekday_name(weekday));
         }
     }
     return join_and(names);
@@ -106,13 +111,23 @@ std::string how_often(const Item& item)
     return every_text(item.repeat, std::max(item.interval, 1));
 }
 
+/// How many weekdays a sentence names, which its words may agree with: Arabic names one day, two (its dual) or more
+/// ("يوم", "يومي", "أيام").
+std::int64_t days_named(const Item& item)
+{
+    return std::ssize(core::rule_weekdays(item));
+}
+
 std::string hourly_sentence(const Item& item)
 {
     auto text = how_often(item);
     if (item.hours) {
         text = trf("{0} from {1} to {2}", text, hour_minute_text(item.hours->from), hour_minute_text(item.hours->to));
     }
-    return item.days ? trf("{0} on {1}|days of the week", text, weekdays_text(item)) : text;
+    // Some languages name the days of an hourly repeat first, where a weekly one names them after its weeks.
+    return item.days ? trf_count(days_named(item), "{0} on {1}|days of the week, hourly", text,
+                                 weekdays_text(item, DaysPlace::OnWhichItComesBack))
+                     : text;
 }
 
 std::string_view weekend_clause(const Item& item)
@@ -141,8 +156,9 @@ std::string repeat_sentence(const Item& item)
     case Repeat::Hourly: return hourly_sentence(item);
     case Repeat::Daily: return how_often(item);
     case Repeat::Weekly:
-        return item.interval > 1 ? trf("{0} on {1}|days of the week", how_often(item), weekdays_text(item))
-                                 : trf("every {0}", weekdays_text(item));
+        return item.interval > 1 ? trf_count(days_named(item), "{0} on {1}|days of the week", how_often(item),
+                                             weekdays_text(item, DaysPlace::OnWhichItComesBack))
+                                 : trf_count(days_named(item), "every {0}", weekdays_text(item, DaysPlace::AfterEvery));
     case Repeat::Monthly:
     case Repeat::Yearly:
         return trf("{0} on {1}", how_often(item), join_and(rule_texts(item, Length::Long)))

@@ -17,6 +17,7 @@ std::optional<std::string_view> ordinal_word(Language language, int number, Gend
     using Words = std::array<std::string_view, 5>;
     static constexpr Words korean{"첫째", "둘째", "셋째", "넷째", "다섯째"};
     static constexpr Words hindi{"पहला", "दूसरा", "तीसरा", "चौथा", "पाँचवाँ"};
+    static constexpr Words hindi_oblique{"पहले", "दूसरे", "तीसरे", "चौथे", "पाँचवें"};
     static constexpr Words hindi_feminine{"पहली", "दूसरी", "तीसरी", "चौथी", "पाँचवीं"};
     static constexpr Words arabic{"الأول", "الثاني", "الثالث", "الرابع", "الخامس"};
     static constexpr Words arabic_feminine{"الأولى", "الثانية", "الثالثة", "الرابعة", "الخامسة"};
@@ -26,12 +27,15 @@ std::optional<std::string_view> ordinal_word(Language language, int number, Gend
         return std::nullopt;
     switch (language) {
     case Language::Korean: return korean[number - 1];
-    case Language::Hindi: return (feminine ? hindi_feminine : hindi)[number - 1];
+    case Language::Hindi:
+        if (feminine)
+            return hindi_feminine[number - 1];
+        return (place == OrdinalPlace::BeforeItsWordInASentence ? hindi_oblique : hindi)[number - 1];
     case Language::Arabic: return (feminine ? arabic_feminine : arabic)[number - 1];
     case Language::French: return number == 1 ? std::optional(feminine ? "1re" : "1er") : std::nullopt;
     case Language::Spanish:
         // "primer" and "tercer" before a masculine word.
-        if (place == OrdinalPlace::BeforeItsWord && !feminine && (number == 1 || number == 3))
+        if (place != OrdinalPlace::Alone && !feminine && (number == 1 || number == 3))
             return number == 1 ? "1.er" : "3.er";
         return std::nullopt;
     default: return std::nullopt;

@@ -19,8 +19,9 @@ std::string join_and(std::span<const std::string> texts);
 enum class Gender : std::uint8_t { Masculine, Feminine };
 
 /// Whether an ordinal stands alone or goes before the word it counts, where some languages shorten it: Spanish
-/// "1.º" alone but "1.er domingo".
-enum class OrdinalPlace : std::uint8_t { Alone, BeforeItsWord };
+/// "1.º" alone but "1.er domingo". Inside a sentence the phrase ends in a postposition in Hindi, before which the
+/// ordinal takes its oblique case: "दूसरा मंगलवार" alone, "दूसरे मंगलवार को" in a sentence.
+enum class OrdinalPlace : std::uint8_t { Alone, BeforeItsWord, BeforeItsWordInASentence };
 
 /// "1st", "2nd" ... and "last" for -1, agreeing with a word of `gender` where the language asks it
 /// ("الجمعة الأولى", "1ª sexta-feira").

@@ -235,6 +235,33 @@ it.sequential(
 );
 
 it.sequential(
+  "writes the guest page's day and hours as the inviter's program does, not in the browser's forms",
+  async ({ world }) => {
+    const invited = await annsEvent(world, 'Picnic');
+    const timed = { start: '2026-03-10T12:00:00Z', end: '2026-03-10T13:30:00Z', allDay: false };
+    const twelveHour = /\b(AM|PM|am|pm)\b|오전|오후|[上下中]午|晚上|早上|凌晨|(^|\s)[صم](\s|$)/u;
+    // The browser's forms: a Buddhist year, Arabic-Indic digits, an hour of a 12-hour clock, the month first.
+    const cases: [string, RegExp][] = [
+      ['en', /^Tuesday, 1\d March 2026/],
+      ['th', /มีนาคม (ค\.ศ\. )?2026/],
+      ['ar', /مارس 2026/],
+      ['hi', /मार्च 2026/],
+      ['ko', /^2026년 3월 1\d일/],
+      ['zh-TW', /^2026年3月1\d日/],
+    ];
+    for (const [code, date] of cases) {
+      const language = code === 'en' ? { code, texts: {} } : languageOf(code);
+      const guest = await visit((await publishSpeaking(language, invited, timed)).url);
+      const when = guest.text('when')!;
+      expect(when, code).toMatch(date);
+      expect(when, code).toMatch(/\d:\d\d\D+\d{1,2}:\d\d/);
+      expect(when, code).not.toMatch(twelveHour);
+      expect(when, code).not.toMatch(/[\u0660-\u0669\u0e50-\u0e59]|2569/);
+    }
+  },
+);
+
+it.sequential(
   'words the guest page in its own texts, whatever an inviter makes its event say',
   async ({ world }) => {
     const german = languageOf('de');

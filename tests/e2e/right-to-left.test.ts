@@ -142,7 +142,8 @@ test.each([
 
 test.each([
   ['5', '10', 'كل 5 دقائق بحد أقصى 10 مرات'],
-  ['11', '2', 'كل 11 دقيقة بحد أقصى 2 مرتين'],
+  ['11', '2', 'كل 11 دقيقة بحد أقصى 2 مرة'],
+  ['2', '3', 'كل 2 دقيقة بحد أقصى 3 مرات'],
 ])(
   'in Arabic the form words an alert that rings every %s minutes up to %s times as the count asks',
   async (every, times, text) => {

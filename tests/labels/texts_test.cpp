@@ -192,6 +192,30 @@ TEST(Translate, GiveAnHourTheArticleThatAgreesWithItInSpanishAndPortuguese)
     EXPECT_EQ(trf("Until {0}|the end of a time", "01:00"), "Hasta la 01:00");
 }
 
+TEST(Translate, NameADayInsideASentenceAsTheLanguageDoesAfterItsPreposition)
+{
+    // After "el" Spanish writes no comma between the weekday and its date; Portuguese "em" would need the article
+    // that agrees with each weekday ("na terça", "no sábado"), so its sentence holds the day apart.
+    const DateTime day(2026, 3, 10, 9, 30);
+    constexpr auto moved = "“{0}” doesn't repeat on {1}: change its repeat in the form to move it there.";
+    constexpr auto gone =
+        "“{0}” isn't on {1} any more: it has been changed since. Look for it again, then try once more.";
+    const std::tuple<Language, std::string_view, std::string_view, std::string_view> cases[] = {
+        {Language::Spanish, moved, "%A %-d %B",
+         "«Té» no se repite el martes 10 de marzo: cambia su repetición en el formulario para moverlo ahí."},
+        {Language::Spanish, gone, "%a %-d %b %H:%M",
+         "«Té» ya no está ahí (mar, 10 mar 09:30): ha cambiado desde entonces. Búscalo de nuevo y vuelve a "
+         "intentarlo."},
+        {Language::Portuguese, gone, "%A %-d %B",
+         "“Té” não está mais lá (terça-feira, 10 de março): foi alterado desde então. Procure-o de novo e tente outra "
+         "vez."},
+    };
+    for (const auto& [language, sentence, pattern, shown] : cases) {
+        const Conventions conventions(language);
+        EXPECT_EQ(trf(sentence, "Té", format_date_in_sentence(day, pattern)), shown);
+    }
+}
+
 TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
 {
     const auto every_days = [](std::int64_t count) { return every_text(core::Repeat::Daily, static_cast<int>(count)); };
@@ -212,7 +236,8 @@ TEST(Translate, CountsInTheFormsOfEachLanguagesPluralRules)
         {Language::Arabic, every_days, 99, "كل 99 يومًا"},
         {Language::Arabic, every_days, 100, "كل 100 يوم"},
         {Language::Arabic, every_days, 103, "كل 103 أيام"},
-        {Language::Arabic, unit, 2, "أسبوعين"},
+        // The number stands in its box before the unit, which would count it twice as a dual ("[2] أسبوعين").
+        {Language::Arabic, unit, 2, "أسبوع"},
         {Language::Arabic, unit, 52, "أسبوعًا"},
         {Language::Arabic, day_total, 2, "\u2068Fri 9 Jan\u2069: تذكيران أو حدثان"},
         {Language::French, imported, 0, "0 événement importé"},
@@ -365,6 +390,22 @@ TEST(AlertTexts, TellAnAllDayEventsMinutesAsADayAndATime)
     EXPECT_EQ(alert_text(AlertOffset::months_before_at(3, {10, 0}), ItemKind::Reminder), "3 months before at 10:00");
 }
 
+TEST(AlertTexts, PutTheLengthJustBeforeHindisPostpositionInItsCase)
+{
+    // "पहले" takes the oblique case of the word just before it ("1 घंटे पहले"); a length alone stays "1 घंटा".
+    const Conventions hindi(Language::Hindi);
+    const std::pair<int, std::string_view> cases[] = {
+        {60, "1 घंटे पहले"},
+        {1440 + 60, "1 दिन 1 घंटे पहले"},
+        {101, "1 घंटा 41 मिनट पहले"},
+        {120, "2 घंटे पहले"},
+    };
+    for (const auto& [minutes, text] : cases)
+        EXPECT_EQ(alert_text(AlertOffset::minutes_before(minutes), ItemKind::TimedEvent), text) << minutes;
+    EXPECT_EQ(duration_text(60), "1 घंटा");
+    EXPECT_EQ(alert_text(AlertOffset::months_before_at(1, {9, 0}), ItemKind::Reminder), "1 महीने पहले, 09:00 बजे");
+}
+
 TEST(RepeatTexts, GiveATagAndASentence)
 {
     const Conventions english(Language::English, Weekday::Monday);
@@ -454,7 +495,7 @@ TEST(RepeatTexts, PlaceTheOrdinalAsTheLanguageDoes)
     const auto monthly = item("2026-03-10", R"("Repeat":"Monthly","Nth":[2,"Tuesday"])");
     const std::pair<Language, std::string_view> cases[] = {
         {Language::Arabic, "كل شهر في الثلاثاء الثاني"},
-        {Language::Hindi, "हर महीने, दूसरा मंगलवार"},
+        {Language::Hindi, "हर महीने, दूसरे मंगलवार को"},
         {Language::Thai, "ทุกเดือน ในวันอังคารที่ 2"},
     };
     for (const auto& [language, sentence] : cases) {
@@ -500,11 +541,26 @@ TEST(RepeatTexts, JoinTheirPiecesInTheLanguagesThatWriteThemApart)
          "cada mes el 2.º martes y el 4.º martes"},
         {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"Day"],"Also":[[15,"Day"]])",
          "cada mes el día 1 y el día 15"},
-        {Language::Portuguese, weekly, "a cada 2 semanas, segunda-feira e quinta-feira"},
+        // Days that come back: Portuguese in the plural with the article of each, French each with its article.
+        {Language::Portuguese, weekly, "a cada 2 semanas, às segundas e às quintas"},
+        {Language::Portuguese, R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Friday","Saturday"])",
+         "a cada hora das 09:00 às 17:00, às sextas e aos sábados"},
+        {Language::French, weekly, "toutes les 2 semaines, le lundi et le jeudi"},
+        {Language::French, R"("Repeat":"Hourly","Days":["Saturday"])", "toutes les heures, le samedi"},
         // A list of weekdays names days that come back, not one day: "los días lunes y sábado", never "el lunes".
         {Language::Spanish, weekly, "cada 2 semanas los días lunes y jueves"},
         {Language::Spanish, R"("Repeat":"Hourly","Days":["Saturday"])", "cada hora los días sábado"},
-        {Language::Arabic, weekly, "كل أسبوعين يوم الاثنين والخميس"},
+        // Arabic names the days as one day, two (its dual) or more: "يوم", "يومي", "أيام".
+        {Language::Arabic, weekly, "كل أسبوعين يومي الاثنين والخميس"},
+        {Language::Arabic, R"("Repeat":"Weekly","Interval":2,"Days":["Friday"])", "كل أسبوعين يوم الجمعة"},
+        {Language::Arabic, R"("Repeat":"Hourly","Days":["Saturday","Sunday"])", "كل ساعة يومي السبت والأحد"},
+        {Language::Arabic, R"("Repeat":"Weekly","Days":["Monday","Thursday"])", "كل أسبوع يومي الاثنين والخميس"},
+        // Japanese and Chinese tie the days to the weeks they come in, and name the days of an hourly repeat first.
+        {Language::Japanese, weekly, "2週間ごとの月曜日と木曜日"},
+        {Language::SimplifiedChinese, weekly, "每2周的星期一和星期四"},
+        {Language::Japanese, R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Saturday"])",
+         "土曜日の09:00～17:00の間、毎時"},
+        {Language::TraditionalChinese, R"("Repeat":"Hourly","Days":["Saturday","Sunday"])", "星期六和星期日每小時"},
     };
     for (const auto& [language, rule, sentence] : cases) {
         const Conventions conventions(language, Weekday::Monday);
@@ -549,9 +605,22 @@ TEST(RepeatTexts, MakeTheOrdinalAndArticleAgreeWithTheDayTheyName)
         {Language::French, last_friday, "Dernier ven.", "tous les mois, le dernier vendredi"},
         {Language::Spanish, last_friday, "Último vie", "cada mes el último viernes"},
         {Language::Spanish, third_sunday, "3.er dom", "cada mes el 3.er domingo"},
-        {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"WorkDay"])", "1.er día laborable",
-         "cada mes el 1.er día laborable"},
+        // "Días laborables" and "कामकाजी दिन" take in Saturday where the week works so; "día hábil" does not.
+        {Language::Spanish, R"("Repeat":"Monthly","Nth":[1,"WorkDay"])", "1.er día hábil",
+         "cada mes el 1.er día hábil"},
+        {Language::Spanish, R"("Repeat":"Weekdays")", "lun–vie", "de lunes a viernes"},
+        {Language::Portuguese, R"("Repeat":"Weekdays")", "seg–sex", "de segunda a sexta"},
+        {Language::Hindi, R"("Repeat":"Weekdays")", "सोम–शुक्र", "सोमवार से शुक्रवार"},
         {Language::Thai, in_may, "ศ.สุดท้ายของเดือนพ.ค.", "ทุกปี ในวันศุกร์สุดท้ายของเดือนพฤษภาคม"},
+        // A Hindi sentence ends in "को", before which an ordinal and "का" take the oblique case; a tag names the day
+        // alone, as a subject.
+        {Language::Hindi, before_second_monday, "दूसरा सोमवार → पिछला शनि", "हर महीने, दूसरे सोमवार से पहले के शनिवार को"},
+        {Language::Hindi, R"("Repeat":"Monthly","Nth":[2,"Tuesday"],"Also":[[4,"Tuesday"]])",
+         "दूसरा मंगलवार, चौथा मंगलवार", "हर महीने, दूसरे मंगलवार और चौथे मंगलवार को"},
+        {Language::Hindi, R"("Repeat":"Monthly","Nth":[1,"WorkDay"])", "पहला कार्यदिवस", "हर महीने, पहले कार्यदिवस को"},
+        {Language::Hindi, in_may, "मई का आखिरी शुक्रवार", "हर साल, मई के आखिरी शुक्रवार को"},
+        {Language::Hindi, R"("Repeat":"Monthly","Nth":[1,"Day"],"Also":[[15,"Day"]])", "1 तारीख, 15 तारीख",
+         "हर महीने, 1 तारीख और 15 तारीख को"},
     };
     for (const auto& [language, rule, tag, sentence] : cases) {
         const Conventions conventions(language, Weekday::Monday);
@@ -568,7 +637,7 @@ TEST(RepeatTexts, ListTheirDaysAsTheLanguageJoinsAList)
         {Language::English, "every Monday, Tuesday, Wednesday and Friday"},
         {Language::German, "jeden Montag, Dienstag, Mittwoch und Freitag"},
         {Language::Japanese, "毎週 月曜日、火曜日、水曜日と金曜日"},
-        {Language::Arabic, "كل أسبوع يوم الاثنين والثلاثاء والأربعاء والجمعة"},
+        {Language::Arabic, "كل أسبوع أيام الاثنين والثلاثاء والأربعاء والجمعة"},
         {Language::Thai, "ทุกวันจันทร์ วันอังคาร วันพุธ และวันศุกร์"},
     };
     for (const auto& [language, sentence] : cases) {
@@ -607,7 +676,9 @@ TEST(RepeatTexts, NameTheFirstOfAMonthAsTheLanguageDoes)
         {Language::French, yearly, "1er mars", "tous les ans, le 1er mars"},
         {Language::French, R"("Repeat":"Monthly","Nth":[2,"Day"])", "le 2", "tous les mois, le 2"},
         {Language::German, monthly, "am 1.", "jeden Monat, jeweils am 1."},
-        {Language::Portuguese, monthly, "dia 1º", "todo mês, dia 1º"},
+        {Language::Portuguese, monthly, "dia 1º", "todo mês, no dia 1º"},
+        {Language::Portuguese, R"("Repeat":"Monthly","Nth":[1,"Day"],"Also":[[15,"Day"]])", "dia 1º, dia 15",
+         "todo mês, no dia 1º e no dia 15"},
         {Language::Portuguese, yearly, "1º de mar", "todo ano, 1º de março"},
         {Language::English, monthly, "1st", "every month on day 1"},
     };

@@ -29,7 +29,7 @@ test.each<[string, SpanMode, string, boolean, string]>([
   ['en', 'days', '1', true, 'day before'],
   ['en', 'minutes', '10', true, 'minutes before'],
   ['ar', 'minutes', '10', false, 'دقائق'],
-  ['ar', 'days', '2', true, 'يومين مسبقًا'],
+  ['ar', 'days', '2', true, 'يوم مسبقًا'],
   ['ar', 'hours', '11', false, 'ساعة'],
 ])('in %s the unit after %s %s (before: %s) reads "%s"', (code, mode, amount, after, text) => {
   useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));

@@ -43,6 +43,20 @@ export class Reason {
   constructor(readonly text: string) {}
 }
 
+/** Names listed as one value: each is already kept apart, and the list reads in the direction of its text. */
+export class Listed {
+  constructor(readonly text: string) {}
+}
+
+/**
+ * Names joined as the language joins a list ("Work, Home"), each kept apart on its own: run together, names
+ * written against the text's direction would turn the list around ("שרה, עבודה" drawn with "עבודה" first in
+ * English, "Work، Home" with "Home" first in Arabic), and a list kept apart as a whole would too.
+ */
+export function listed(names: string[]): Listed {
+  return new Listed(names.map(isolated).join(translate(', ')));
+}
+
 /**
  * A reason set right after a colon begins as the language begins a whole sentence there: German gives it a
  * capital ("Die Passkey-Abfrage ist fehlgeschlagen: Dieser Passkey …"), the other languages here keep it as it
@@ -55,7 +69,7 @@ function begunAfterColon(reason: string): string {
   return first.toLocaleUpperCase('de') + rest.join('');
 }
 
-type Value = string | number | Reason;
+type Value = string | number | Reason | Listed;
 
 const thai = /\p{sc=Thai}/u;
 
@@ -107,10 +121,13 @@ function filled(text: string, values: Value[]): string {
         ? text.slice(0, at).endsWith(': ')
           ? begunAfterColon(value.text)
           : value.text
-        : String(value);
+        : value instanceof Listed
+          ? value.text
+          : String(value);
     // Set apart by what it begins and ends with, which an isolate around it hides.
     const [lead, trail] = apartInThai(given, text.charAt(at - 1), text.charAt(rest));
-    result = agreeingWithTheHour(result, given) + lead + isolated(given) + trail;
+    const apart = value instanceof Listed ? given : isolated(given);
+    result = agreeingWithTheHour(result, given) + lead + apart + trail;
   }
   return result + text.slice(rest);
 }
@@ -138,7 +155,7 @@ export function countText(count: number): string {
  * A counted text in the form that suits `count`, with "{0}", "{1}"… filled in: each language has a form for
  * each of its plural categories ("0 jour" takes French's singular; Arabic has six forms).
  */
-export function translateForm(count: number, key: string, ...values: (string | number)[]): string {
+export function translateForm(count: number, key: string, ...values: Value[]): string {
   const form = countedForms(key)?.[plurals.select(count)];
   // Its whole numbers are counts.
   const written = values.map((value) =>

@@ -2,7 +2,14 @@ import { afterEach, expect, test } from 'vitest';
 import { languageOf } from '../testing/languages';
 import { labelColor } from './colors';
 import { dayName } from './dates';
-import { countText, translate, translateCount, translateForm, useLanguage } from './texts.svelte';
+import {
+  countText,
+  listed,
+  translate,
+  translateCount,
+  translateForm,
+  useLanguage,
+} from './texts.svelte';
 import { alertOrder, alertText, initials } from './wording';
 
 afterEach(() => useLanguage({ code: 'en', texts: {} }));
@@ -51,6 +58,18 @@ test.each([
   (code, name, shown) => {
     useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
     expect(translateForm(3, '{0}: {1} reminders and events', name, 3)).toBe(shown);
+  },
+);
+
+test.each([
+  ['en', ['שרה', 'Work'], 'Labels made: \u2068שרה\u2069, Work'],
+  // Kept apart as a whole, the list would be drawn left to right, its first name leftmost.
+  ['ar', ['Work', 'Home'], 'تم إنشاء تصنيفين: \u2068Work\u2069، \u2068Home\u2069'],
+])(
+  'in %s a list set into a text keeps each of %j to itself, and the list in the order of the text',
+  (code, names, shown) => {
+    useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
+    expect(translateForm(2, 'Labels made: {0}', listed(names))).toBe(shown);
   },
 );
 
@@ -136,6 +155,9 @@ test.each([
   ['fr', 1440 + 65, '1 jour, 1 heure et 5 minutes avant'],
   ['de', 90, '1 Stunde 30 Minuten vorher'],
   ['ja', 90, '1時間30分前'],
+  ['hi', 60, '1 घंटे पहले'],
+  ['hi', 1440 + 60, '1 दिन 1 घंटे पहले'],
+  ['hi', 101, '1 घंटा 41 मिनट पहले'],
 ])(
   'in %s the parts of %s minutes before are joined as the engine joins them: "%s"',
   (code, minutes, text) => {

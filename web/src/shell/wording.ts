@@ -37,9 +37,11 @@ function joinLength(parts: string[]): string {
 
 function minutesBefore(minutes: number): string {
   if (minutes === 0) return translate('At the start');
+  // The part just before "before" may take another case there: Hindi "1 घंटे पहले", but "1 घंटा" alone.
+  const hour = minutes % 60 === 0 ? '1 hour|just before a word' : '1 hour';
   const parts: [number, string, string][] = [
     [Math.floor(minutes / minutesPerDay), '1 day', '{0} days'],
-    [Math.floor((minutes % minutesPerDay) / 60), '1 hour', '{0} hours'],
+    [Math.floor((minutes % minutesPerDay) / 60), hour, '{0} hours'],
     [minutes % 60, '1 minute', '{0} minutes'],
   ];
   const length = joinLength(

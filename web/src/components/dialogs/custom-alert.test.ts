@@ -33,7 +33,7 @@ test.each<[string, SpanMode, string, string]>([
   ['de', 'months', '1', 'Monat'],
   ['ar', 'days', '3', 'أيام'],
   ['ar', 'days', '11', 'يومًا'],
-  ['ar', 'weeks', '2', 'أسبوعين'],
+  ['ar', 'weeks', '2', 'أسبوع'],
 ])('in %s the unit %s beside %s reads "%s"', (code, mode, amount, word) => {
   useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
   expect(dayUnitWord(mode, amount)).toBe(word);

@@ -1,5 +1,5 @@
 import type { EventBadge, Label, SubscribedCalendar } from '../../../bridge';
-import { translate } from '../../../shell';
+import { listed, translate } from '../../../shell';
 import { optionsOf } from '../controls/options';
 
 /** How many days count as "to come". */
@@ -32,5 +32,5 @@ export function countedText(
     ...(counted.length === labels.length ? [translate('All labels')] : counted),
     ...calendars.filter(({ id }) => badge.Calendars.includes(id)).map(({ name }) => name),
   ];
-  return names.join(translate(', ')) || translate('None');
+  return listed(names).text || translate('None');
 }

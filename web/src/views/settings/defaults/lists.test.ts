@@ -26,11 +26,23 @@ const calendars = [
 
 test.each([
   ['en', 'Work, Home, Holidays', 'Linux (Desk), Germany'],
-  ['ar', 'Work، Home، Holidays', 'Linux (Desk)، ألمانيا'],
+  ['ar', '\u2068Work\u2069، \u2068Home\u2069، \u2068Holidays\u2069', 'Linux (Desk)، ألمانيا'],
   ['ja', 'Work、Home、Holidays', 'Linux (Desk)、ドイツ'],
   ['zh-CN', 'Work、Home、Holidays', 'Linux (Desk)、德国'],
 ])('in %s a list of names is joined as the language joins one', (code, names, device) => {
   useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
   expect(countedText(badge, labels, calendars)).toBe(names);
   expect(deviceText({ agent: 'Linux', name: 'Desk', country: 'DE' } as never)).toBe(device);
+});
+
+test('keeps each name of a list to itself, so that the list reads in the order of its text', () => {
+  // Run together, "שרה, עבודה, Holidays" is drawn "עבודה ,שרה, Holidays" in English.
+  const hebrew = [
+    { Id: 1, Name: 'שרה', Color: '' },
+    { Id: 2, Name: 'עבודה', Color: '' },
+  ];
+  expect(countedText({ ...badge, Leave: [] }, hebrew, calendars)).toBe('All labels, Holidays');
+  expect(countedText({ ...badge, Leave: [3] }, [...hebrew, labels[2]], calendars)).toBe(
+    '\u2068שרה\u2069, \u2068עבודה\u2069, Holidays',
+  );
 });
