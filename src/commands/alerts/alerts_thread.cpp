@@ -153,7 +153,7 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         const auto clock = clocks.of(item);
         if (look.clock_put_back) {
             const auto known = look.caught_up.find(entry.number);
-            if (forget_a_clock_ahead(item, known == look.caught_up.end() ? nullptr : &known->second, clock)) {
+            if (forget_a_clock_ahead(item, known == look.caught_up.end() ? CaughtUpSteps{} : known->second, clock)) {
                 if (entry.is_own())
                     items.mark_alerted(entry);
                 look.put_right.push_back(&entry);
@@ -162,7 +162,7 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
                 look.caught_up.erase(known);
         }
         if (auto before = catch_up(item, clock))
-            look.caught_up.insert_or_assign(entry.number, *before);
+            note_caught_up(look.caught_up[entry.number], *before);
         count_returns_from_when_it_came_up(entry, clock);
         if ((quiet && !item.loud) || !alert_is_due(entry, clock))
             continue;
@@ -291,10 +291,14 @@ bool AlertsThread::waits_for_sync()
     const bool slept = jump > minute;
     if (starts)
         m_started = cycle.steady;
-    const bool soon_after_start =
-        cycle.steady - m_started <= std::chrono::milliseconds(clock_put_right_after_start).count();
+    // Where the sync server has told its time, a clock put back to it was wrong, and one put back away from it is
+    // set to another place's time by hand; where it has not, only soon after the start is it likely to have been wrong.
+    const auto put_right =
+        m_context.store.server_clock()
+            .agrees(m_context.clock.now(), m_context.clock.steady())
+            .value_or(cycle.steady - m_started <= std::chrono::milliseconds(clock_put_right_after_start).count());
     if (jump < -longest_clock_change * 1000 ||
-        (soon_after_start && jump < -std::chrono::milliseconds(clock_put_right).count()))
+        (put_right && jump < -std::chrono::milliseconds(clock_put_right).count()))
         m_clock_put_back = true;
     if (set > minute || set < -minute)
         m_clock_set += std::chrono::milliseconds(set);

@@ -1363,4 +1363,48 @@ TEST(Alerts, RingNoAlertAgainWhenAClockThatWasRightIsSetBackHours)
     }
 }
 
+TEST(Alerts, TellAClockPutRightFromOneSetBackByHandByTheServersTime)
+{
+    // Where the sync server has told its time, a clock put back by hours was wrong only if that brings it to the
+    // server's time, however long the program has run. Three hours ahead since the start and put right after an hour
+    // and a half, the alerts that it brought come again at their own times (13:45, 13:55, 14:00, and the hourly one at
+    // 15:00); right, and set back by hand twenty minutes after the start, what rang at 12:55 and 13:00 rings no more.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        AlertRig wrong("2026-03-02T14:58:00", zone);
+        wrong.store().note_server_time(wrong.clock().now() - 3h);
+        wrong.add_item("2026-03-01T14:00", R"("Kind":"Event","End":"2026-03-01T15:00:00","Repeat":"Daily",
+            "Alert":15,"Alerted":"2026-03-01T13:45:00","Status":"Pending")");
+        wrong.add_item("2026-03-02T14:00", R"("Repeat":"Daily","Times":20,"Alert":5)");
+        wrong.add_item("2026-03-02T14:00", R"("Repeat":"Hourly")");
+        for (int minute = 0; minute < 90; ++minute, wrong.advance(1min)) {
+            wrong.tick();
+            for (const auto& label : wrong.desktop().windows.labels())
+                must(wrong.call("alert_dismiss", "{}", label));
+        }
+        wrong.set_now("2026-03-02T13:28:00");
+        std::vector<int> pops;
+        for (const auto* const time : {"13:29", "13:44", "13:45", "13:54", "13:55", "13:59", "14:00", "14:59", "15:00"})
+            pops.push_back(wrong.tick_at(time));
+        EXPECT_EQ(pops, (std::vector<int>{0, 0, 1, 0, 1, 0, 1, 0, 1})) << zone;
+        EXPECT_EQ(wrong.row(1)["Times"], 20) << zone;
+
+        AlertRig right("2026-03-02T12:50:00", zone);
+        right.store().note_server_time(right.clock().now());
+        right.add_item("2026-03-02T13:00", R"("Alert":5)");
+        right.add_item("2026-03-02T13:00", R"("Kind":"Event","End":"2026-03-02T14:00:00","Alert":0)");
+        int rang = 0;
+        for (int minute = 0; minute < 20; ++minute, right.advance(1min)) {
+            rang += right.tick();
+            for (const auto& label : right.desktop().windows.labels())
+                must(right.call("alert_dismiss", "{}", label));
+        }
+        EXPECT_EQ(rang, 3) << zone;
+        right.set_now("2026-03-02T11:00:00");
+        int again = 0;
+        for (int minute = 0; minute <= 3 * 60; ++minute, right.advance(1min))
+            again += right.tick();
+        EXPECT_EQ(again, 0) << zone;
+    }
+}
+
 } // namespace tavix::test
