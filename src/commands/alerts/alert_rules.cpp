@@ -114,17 +114,8 @@ Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
     // was up: it was read again on the new clock, and `Alerted` kept the old clock's reading, which the new one passed
     // hours ago, so counting from it would bring the alert back at once and every few minutes for those hours.
     const auto last_up = std::max(*item.alerted, item.fired.value_or(*item.alerted));
-    const auto last_of = [&](DateTime from) {
-        return later(from, std::int64_t{again.times} * again.every) + again.every * seconds_per_minute / 2;
-    };
-    // An event's `Fired` names its occurrence, so where it came back after its returns were over by that reading (late,
-    // after an absence, or on the clock of a PC that moved east) only `Alerted` tells when its returns began again.
-    if (last_up > last_of(first)) {
-        first = last_up;
-        first_moment = core::mark_moment(clock.zone, last_up, clock.instant).value_or(clock.instant);
-    }
     const auto next = later(last_up, again.every);
-    const auto last = last_of(first);
+    const auto last = later(first, std::int64_t{again.times} * again.every) + again.every * seconds_per_minute / 2;
     return {.due = next <= clock.now && next <= last,
             .late = later(next, again.every) <= clock.now,
             .counted_from = first_moment};
