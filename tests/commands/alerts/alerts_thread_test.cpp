@@ -460,6 +460,27 @@ TEST(Alerts, ComeOnTimeAfterAClockAheadIsPutRight)
     }
 }
 
+TEST(Alerts, ComeOnTimeAfterAClockDaysAheadThatRanForHoursIsPutRight)
+{
+    // The PC starts by a clock days ahead, on 5 March, and runs so for two and a half hours, the hourly reminder
+    // moving on at each hour; put right to 13:28 on 2 March, it rings again from its own time, 14:00, not from 18:00
+    // on 5 March, three days on.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        AlertRig rig("2026-03-05T14:58:00", zone);
+        rig.add_item("2026-03-02T14:00", R"("Repeat":"Hourly")");
+        for (int minute = 0; minute < 150; ++minute, rig.advance(1min)) {
+            rig.tick();
+            if (rig.has_window())
+                must(rig.answer("alert_dismiss"));
+        }
+        rig.set_now("2026-03-02T13:28:00");
+        std::vector<int> pops;
+        for (const auto* const time : {"13:29", "13:59", "14:00", "14:59", "15:00"})
+            pops.push_back(rig.tick_at(time));
+        EXPECT_EQ(pops, (std::vector<int>{0, 0, 1, 0, 1})) << zone;
+    }
+}
+
 TEST(Alerts, ComeBackAsOftenAsAskedAfterAClockDaysAheadThatTheySnoozedOnIsPutRight)
 {
     // Rung at 10:00 on 5 March by a wrong clock, snoozed for ten minutes and up again at 10:10; the clock is then
