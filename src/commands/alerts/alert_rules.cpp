@@ -307,8 +307,11 @@ void raise_alert(store::ItemEntry& entry, const ClockReading& clock)
         item.snooze_until.reset();
     } else if (item.status == Status::Pending) {
         item.fired = skipped_start(item, clock).value_or(clock.now);
-    } else if ((snoozed || (back && back->late)) && !item.is_event()) {
-        // Its returns count from now, as a reminder's `Fired` keeps over a restart; an event's names the occurrence.
+    } else if ((snoozed || (back && back->late)) &&
+               (!item.is_event() || (item.fired && core::fired_start(item, clock.now, clock.zone) ==
+                                                       core::fired_start(item, *item.fired, clock.zone)))) {
+        // Its returns count from now, as `Fired` keeps over a restart. An event's names the occurrence shown too, so it
+        // moves only where it names the same one.
         item.fired = clock.now;
     }
     // A mark of the first pass through a repeated stretch, later on the clock, is earlier than now.

@@ -68,7 +68,8 @@ private:
 /// move: it tells which of the occurrence's alerts have rung, and read again on a clock to the west it would fall
 /// before them, so that they rang again when that clock came to them (after a restart the repeats count from `Fired`
 /// then, see `count_returns_from_when_it_came_up`). An event's marks stay too, as
-/// its first names the occurrence shown, on a clock that its floating times follow. Each keeps the moment that it meant
+/// its first names the occurrence shown, on a clock that its floating times follow, but for the `Fired` of a
+/// persistent one that is up, read again where that names the same occurrence. Each keeps the moment that it meant
 /// where the old clock showed its reading twice: a mark the last time by `now`, a snooze's end the moment that it was
 /// given for, which is kept for the new reading, as the new clock may show that twice too. Gives whether any moved.
 bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to, Instant now)
@@ -87,6 +88,19 @@ bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to
         auto& item = entry.item;
         if (item.zone || !entry.is_own())
             continue;
+        if (item.is_event() && item.status == core::Status::Due) {
+            // Its `Fired` names the occurrence shown, and says when its returns count from: read again only where the
+            // new reading names the same one, as after a move east.
+            const auto moment = mark_moment(item.fired);
+            const auto again = moment ? std::optional(to.clock_at(*moment)) : std::nullopt;
+            if (item.persistent && again && again != item.fired &&
+                core::fired_start(item, *again, to) == core::fired_start(item, *item.fired, from)) {
+                item.fired = again;
+                items.mark_alerted(entry);
+                moved = true;
+            }
+            continue;
+        }
         const bool up = !item.is_event() && item.status == core::Status::Due;
         if (item.status != core::Status::Snoozed && !up)
             continue;

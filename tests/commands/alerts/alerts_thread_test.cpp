@@ -74,9 +74,10 @@ TEST(Alerts, ComeBackAsOftenAsAskedAndAgainAfterASnooze)
 
 TEST(Alerts, ComeBackAsOftenAsAskedAfterTheyWereHeldBack)
 {
-    // Up at 10:00, to come back twice five minutes apart, left up or snoozed for ten minutes at 10:01, and held back
-    // until 14:00: the PC sleeps, the session is locked or the program is closed. At 14:00 the alert comes up as soon
-    // as it can and then back twice, though the program restarts between (at 14:02, and its window comes back then).
+    // A reminder or an event up at 10:00, to come back twice five minutes apart, left up or snoozed for ten minutes at
+    // 10:01, and held back until 14:00: the PC sleeps, the session is locked or the program is closed. At 14:00 the
+    // alert comes up as soon as it can and then back twice, though the program restarts between (at 14:02, and its
+    // window comes back then): an event's `Fired`, which names its occurrence, tells that its returns began again.
     const std::function<void(AlertRig&, Instant)> away[] = {
         [](AlertRig& rig, Instant back) { rig.clock().sleep_until(back); },
         [](AlertRig& rig, Instant back) {
@@ -89,11 +90,13 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterTheyWereHeldBack)
     };
     for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
         const auto back = *zones::zone_to_utc(*zones::Zone::find(zone), at("2026-03-02T14:00"));
-        for (const bool snoozed : {false, true}) {
-            for (const bool restarts : {false, true}) {
+        for (const std::string_view kind : {"", R"("Kind":"Event","End":"2026-03-02T23:00:00","Alert":0,)"}) {
+            for (const auto& [snoozed, restarts] :
+                 {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
                 for (int road = 0; road < std::ssize(away); ++road) {
                     AlertRig rig("2026-03-02T10:00:00", zone);
-                    rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+                    rig.add_item("2026-03-02T10:00",
+                                 std::string(kind) + R"("Persistent":true,"Again":{"Every":5,"Times":2})");
                     EXPECT_EQ(rig.tick(), 1);
                     rig.advance(1min);
                     EXPECT_EQ(rig.tick(), 0);
@@ -109,7 +112,7 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterTheyWereHeldBack)
                             pops.push_back(minute);
                     }
                     EXPECT_EQ(pops, (restarts ? std::vector{0, 2, 5, 10} : std::vector{0, 5, 10}))
-                        << zone << road << snoozed << restarts;
+                        << zone << road << snoozed << restarts << kind;
                 }
             }
         }
@@ -692,8 +695,9 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
 {
     // A persistent alert pops at 10:00, to come back twice five minutes apart; the PC moves east at 10:02 and the
     // program restarts at 10:03, its window coming back then. A device that never moved and starts while the alert
-    // is up reads the same marks on its own clock: it rings no more often than asked either. An event restarted once
-    // its returns on the new clock are over brings only its window back.
+    // is up reads the same marks on its own clock: it rings no more often than asked either. So does an event, whose
+    // `Fired` names its occurrence and is read again on the new clock as the same one: restarted before, between or
+    // after its returns, it comes back as often as asked, and once they are over brings only its window back.
     for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
              {"UTC", "Asia/Kolkata"},
              {"America/New_York", "Asia/Kolkata"},
@@ -701,12 +705,15 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
          }) {
         AlertRig rig("2026-03-02T10:00:00", std::string(from));
         EXPECT_EQ(returns_along(rig, {.to = to, .restarts_at = 3}), (std::vector{3, 5, 10})) << from << " to " << to;
-        for (const int restarts_at : {17, 30}) {
+        for (const auto& [restarts_at, pops] : {std::pair{3, std::vector{3, 5, 10}},
+                                                {7, std::vector{5, 7, 10}},
+                                                {12, std::vector{5, 10, 12}},
+                                                {30, std::vector{5, 10, 30}}}) {
             AlertRig event("2026-03-02T10:00:00", std::string(from));
             EXPECT_EQ(returns_along(event, {.to = to,
-                                            .members = R"("Kind":"Event","End":"2026-03-02T23:00:00","Alert":0,)",
+                                            .members = R"("Kind":"Event","End":"2026-03-03T23:00:00","Alert":0,)",
                                             .restarts_at = restarts_at}),
-                      (std::vector{5, 10, restarts_at}))
+                      pops)
                 << from << " to " << to << ", restarted at minute " << restarts_at;
         }
 
