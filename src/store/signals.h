@@ -90,6 +90,16 @@ public:
         return here + *m_ahead;
     }
 
+    /// Whether this clock, read as `here` at `steady`, shows the server's time as its last answer told it, carried on
+    /// by the steady clock; none until a server has told its time. It tells a clock put right from one set wrong.
+    std::optional<bool> agrees(Instant here, SteadyTime steady) const
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (!m_ahead)
+            return std::nullopt;
+        return std::chrono::abs(set_of(here, steady) - m_set - *m_ahead) <= agrees_within;
+    }
+
 private:
     static std::chrono::milliseconds set_of(Instant here, SteadyTime steady)
     {
@@ -100,6 +110,8 @@ private:
     static constexpr std::chrono::milliseconds within_a_header{2'000};
     /// More than the wall clock moves against the steady one when it is only kept on time.
     static constexpr std::chrono::milliseconds set_since{5'000};
+    /// A clock put right by hand is off by a minute or two; one set to another place's time is off by hours.
+    static constexpr std::chrono::milliseconds agrees_within{std::chrono::minutes(5)};
 
     mutable std::mutex m_mutex;
     std::optional<std::chrono::milliseconds> m_ahead;

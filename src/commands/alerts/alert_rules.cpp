@@ -223,7 +223,18 @@ std::optional<CaughtUp> catch_up(Item& item, const ClockReading& clock)
     return std::nullopt;
 }
 
-bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockReading& clock)
+void note_caught_up(std::vector<CaughtUp>& steps, const CaughtUp& step)
+{
+    if (!steps.empty()) {
+        const auto old = std::ranges::remove_if(steps.begin() + 1, steps.end(), [&](const CaughtUp& kept) {
+            return kept.at + longest_clock_change < step.at;
+        });
+        steps.erase(old.begin(), old.end());
+    }
+    steps.push_back(step);
+}
+
+bool forget_a_clock_ahead(Item& item, CaughtUpSteps caught_up, const ClockReading& clock)
 {
     // After the clock went back, only a clock ahead has shown a time still to come. (A reading of a stretch that the
     // clock shows again is of its first pass, which has come.)
@@ -232,13 +243,16 @@ bool forget_a_clock_ahead(Item& item, const CaughtUp* caught_up, const ClockRead
         return moment ? *moment > clock.instant : mark > clock.now;
     };
     bool changed = false;
-    if (caught_up != nullptr && ahead(caught_up->at) && item.due == caught_up->moved_to && !item.is_event()) {
-        item.due = caught_up->due;
-        item.times = caught_up->times;
-        item.status = caught_up->status;
-        item.alerted = caught_up->alerted;
-        item.fired = caught_up->fired;
-        item.snooze_until = caught_up->snooze_until;
+    // It goes back to where it stood before the first catch-up that the wrong clock made.
+    const auto first_ahead = std::ranges::find_if(caught_up, [&](const CaughtUp& step) { return ahead(step.at); });
+    if (first_ahead != caught_up.end() && item.due == caught_up.back().moved_to && !item.is_event()) {
+        const auto& caught_up_at = *first_ahead;
+        item.due = caught_up_at.due;
+        item.times = caught_up_at.times;
+        item.status = caught_up_at.status;
+        item.alerted = caught_up_at.alerted;
+        item.fired = caught_up_at.fired;
+        item.snooze_until = caught_up_at.snooze_until;
         changed = true;
     }
     // Dismissed or snoozed then, it was answered by a clock that was wrong: its time comes again, or has come, by the
@@ -293,8 +307,11 @@ void raise_alert(store::ItemEntry& entry, const ClockReading& clock)
         item.snooze_until.reset();
     } else if (item.status == Status::Pending) {
         item.fired = skipped_start(item, clock).value_or(clock.now);
-    } else if ((snoozed || (back && back->late)) && !item.is_event()) {
-        // Its returns count from now, as a reminder's `Fired` keeps over a restart; an event's names the occurrence.
+    } else if ((snoozed || (back && back->late)) &&
+               (!item.is_event() || (item.fired && core::fired_start(item, clock.now, clock.zone) ==
+                                                       core::fired_start(item, *item.fired, clock.zone)))) {
+        // Its returns count from now, as `Fired` keeps over a restart. An event's names the occurrence shown too, so it
+        // moves only where it names the same one.
         item.fired = clock.now;
     }
     // A mark of the first pass through a repeated stretch, later on the clock, is earlier than now.

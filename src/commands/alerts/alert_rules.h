@@ -5,6 +5,8 @@
 #include "zones/zone.h"
 
 #include <optional>
+#include <span>
+#include <vector>
 
 /// When one item alerts, and what that does to it. Every time here is on the item's own clock.
 namespace tavix::commands {
@@ -17,10 +19,12 @@ inline constexpr std::int64_t longest_clock_change = 26 * seconds_per_hour;
 /// drift leaves the alerts that rang those minutes early answered.
 inline constexpr std::chrono::hours clock_put_right{1};
 
-/// How soon after the start a jump back of hours is a clock put right. Later, a clock that has shown the right time
-/// for a while is set back by hand, as by someone who keeps it to the place they travelled to: the alerts answered
-/// before rang at their moments and stay answered, as after a move west. Only a jump back of more than a day
-/// (`longest_clock_change`) tells a clock that was wrong whenever it comes.
+/// Where no sync server has told its time, how soon after the start a jump back of hours is a clock put right. Later,
+/// a clock that has shown the right time for a while is set back by hand, as by someone who keeps it to the place they
+/// travelled to: the alerts answered before rang at their moments and stay answered, as after a move west. Where the
+/// server has told it, a jump back of hours is a clock put right when it brings the clock to the server's time, at
+/// any time (`store::ServerClock::agrees`). A jump back of more than a day (`longest_clock_change`) tells a clock that
+/// was wrong whenever it comes.
 inline constexpr std::chrono::hours clock_put_right_after_start{1};
 
 /// The present on one zone's clock.
@@ -49,18 +53,26 @@ struct CaughtUp {
     std::optional<DateTime> snooze_until;
 };
 
+/// Where a repeating reminder stood before each catch-up since the start or since the clock was last put back, the
+/// earliest first.
+using CaughtUpSteps = std::span<const CaughtUp>;
+
+/// Adds a catch-up to those noted for its reminder. A clock can be wrong for days while an hourly one moves on, so only
+/// the first and those of the last day of its readings are kept: a clock put back by more goes back past them all.
+void note_caught_up(std::vector<CaughtUp>& steps, const CaughtUp& step);
+
 /// Moves a repeating reminder that has fallen behind on to its latest occurrence that has something to
 /// alert about. The ones in between are passed over, so it alerts once, not once for each. Gives where it
 /// stood before, if it moved.
 std::optional<CaughtUp> catch_up(core::Item& item, const ClockReading& clock);
 
-/// Once a clock has been put back by more than `clock_put_right` soon after the start, or by more than
-/// `longest_clock_change` (it was wrong at the start, or set so by hand),
+/// Once a clock has been put back by more than `clock_put_right` to the server's time or soon after the start, or by
+/// more than `longest_clock_change` (it was wrong at the start, or set so by hand),
 /// the marks that it left ahead of the present moment would hold the item's alerts back until it showed them
 /// again. Such a mark is one no alert has made: an alert that the clock brought up, and left up, dismissed or
-/// snoozed then, is taken down until its time, and a catch-up that it made is undone while the item stands where it
+/// snoozed then, is taken down until its time, and the catch-ups that it made are undone while the item stands where it
 /// left it; the end of a snooze that is over, from which its repeats count, goes. Gives whether the item changed.
-bool forget_a_clock_ahead(core::Item& item, const CaughtUp* caught_up, const ClockReading& clock);
+bool forget_a_clock_ahead(core::Item& item, CaughtUpSteps caught_up, const ClockReading& clock);
 
 /// Notes when a persistent alert that is up came back last, where its marks alone can't tell: after a restart that
 /// follows a move west, whose clock has yet to show its `Alerted`.

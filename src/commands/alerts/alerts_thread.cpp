@@ -68,7 +68,8 @@ private:
 /// move: it tells which of the occurrence's alerts have rung, and read again on a clock to the west it would fall
 /// before them, so that they rang again when that clock came to them (after a restart the repeats count from `Fired`
 /// then, see `count_returns_from_when_it_came_up`). An event's marks stay too, as
-/// its first names the occurrence shown, on a clock that its floating times follow. Each keeps the moment that it meant
+/// its first names the occurrence shown, on a clock that its floating times follow, but for the `Fired` of a
+/// persistent one that is up, read again where that names the same occurrence. Each keeps the moment that it meant
 /// where the old clock showed its reading twice: a mark the last time by `now`, a snooze's end the moment that it was
 /// given for, which is kept for the new reading, as the new clock may show that twice too. Gives whether any moved.
 bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to, Instant now)
@@ -87,6 +88,19 @@ bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to
         auto& item = entry.item;
         if (item.zone || !entry.is_own())
             continue;
+        if (item.is_event() && item.status == core::Status::Due) {
+            // Its `Fired` names the occurrence shown, and says when its returns count from: read again only where the
+            // new reading names the same one, as after a move east.
+            const auto moment = mark_moment(item.fired);
+            const auto again = moment ? std::optional(to.clock_at(*moment)) : std::nullopt;
+            if (item.persistent && again && again != item.fired &&
+                core::fired_start(item, *again, to) == core::fired_start(item, *item.fired, from)) {
+                item.fired = again;
+                items.mark_alerted(entry);
+                moved = true;
+            }
+            continue;
+        }
         const bool up = !item.is_event() && item.status == core::Status::Due;
         if (item.status != core::Status::Snoozed && !up)
             continue;
@@ -153,7 +167,7 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
         const auto clock = clocks.of(item);
         if (look.clock_put_back) {
             const auto known = look.caught_up.find(entry.number);
-            if (forget_a_clock_ahead(item, known == look.caught_up.end() ? nullptr : &known->second, clock)) {
+            if (forget_a_clock_ahead(item, known == look.caught_up.end() ? CaughtUpSteps{} : known->second, clock)) {
                 if (entry.is_own())
                     items.mark_alerted(entry);
                 look.put_right.push_back(&entry);
@@ -162,7 +176,7 @@ Entries raise_due_alerts(store::Store& store, store::ItemList& items, const core
                 look.caught_up.erase(known);
         }
         if (auto before = catch_up(item, clock))
-            look.caught_up.insert_or_assign(entry.number, *before);
+            note_caught_up(look.caught_up[entry.number], *before);
         count_returns_from_when_it_came_up(entry, clock);
         if ((quiet && !item.loud) || !alert_is_due(entry, clock))
             continue;
@@ -291,10 +305,14 @@ bool AlertsThread::waits_for_sync()
     const bool slept = jump > minute;
     if (starts)
         m_started = cycle.steady;
-    const bool soon_after_start =
-        cycle.steady - m_started <= std::chrono::milliseconds(clock_put_right_after_start).count();
+    // Where the sync server has told its time, a clock put back to it was wrong, and one put back away from it is
+    // set to another place's time by hand; where it has not, only soon after the start is it likely to have been wrong.
+    const auto put_right =
+        m_context.store.server_clock()
+            .agrees(m_context.clock.now(), m_context.clock.steady())
+            .value_or(cycle.steady - m_started <= std::chrono::milliseconds(clock_put_right_after_start).count());
     if (jump < -longest_clock_change * 1000 ||
-        (soon_after_start && jump < -std::chrono::milliseconds(clock_put_right).count()))
+        (put_right && jump < -std::chrono::milliseconds(clock_put_right).count()))
         m_clock_put_back = true;
     if (set > minute || set < -minute)
         m_clock_set += std::chrono::milliseconds(set);

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace tavix::commands {
 
-/// Where repeating reminders stood before the alerts thread moved them on, by item number.
-using CaughtUpItems = std::unordered_map<store::ItemNumber, CaughtUp>;
+/// Where repeating reminders stood before each time the alerts thread moved them on, the earliest first, by item
+/// number.
+using CaughtUpItems = std::unordered_map<store::ItemNumber, std::vector<CaughtUp>>;
 
 /// What makes alerts happen. One thread calls `tick`, with `pause` between the calls.
 class AlertsThread {

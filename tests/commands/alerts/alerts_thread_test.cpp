@@ -74,9 +74,10 @@ TEST(Alerts, ComeBackAsOftenAsAskedAndAgainAfterASnooze)
 
 TEST(Alerts, ComeBackAsOftenAsAskedAfterTheyWereHeldBack)
 {
-    // Up at 10:00, to come back twice five minutes apart, left up or snoozed for ten minutes at 10:01, and held back
-    // until 14:00: the PC sleeps, the session is locked or the program is closed. At 14:00 the alert comes up as soon
-    // as it can and then back twice, though the program restarts between (at 14:02, and its window comes back then).
+    // A reminder or an event up at 10:00, to come back twice five minutes apart, left up or snoozed for ten minutes at
+    // 10:01, and held back until 14:00: the PC sleeps, the session is locked or the program is closed. At 14:00 the
+    // alert comes up as soon as it can and then back twice, though the program restarts between (at 14:02, and its
+    // window comes back then): an event's `Fired`, which names its occurrence, tells that its returns began again.
     const std::function<void(AlertRig&, Instant)> away[] = {
         [](AlertRig& rig, Instant back) { rig.clock().sleep_until(back); },
         [](AlertRig& rig, Instant back) {
@@ -89,11 +90,13 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterTheyWereHeldBack)
     };
     for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
         const auto back = *zones::zone_to_utc(*zones::Zone::find(zone), at("2026-03-02T14:00"));
-        for (const bool snoozed : {false, true}) {
-            for (const bool restarts : {false, true}) {
+        for (const std::string_view kind : {"", R"("Kind":"Event","End":"2026-03-02T23:00:00","Alert":0,)"}) {
+            for (const auto& [snoozed, restarts] :
+                 {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
                 for (int road = 0; road < std::ssize(away); ++road) {
                     AlertRig rig("2026-03-02T10:00:00", zone);
-                    rig.add_item("2026-03-02T10:00", R"("Persistent":true,"Again":{"Every":5,"Times":2})");
+                    rig.add_item("2026-03-02T10:00",
+                                 std::string(kind) + R"("Persistent":true,"Again":{"Every":5,"Times":2})");
                     EXPECT_EQ(rig.tick(), 1);
                     rig.advance(1min);
                     EXPECT_EQ(rig.tick(), 0);
@@ -109,7 +112,7 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterTheyWereHeldBack)
                             pops.push_back(minute);
                     }
                     EXPECT_EQ(pops, (restarts ? std::vector{0, 2, 5, 10} : std::vector{0, 5, 10}))
-                        << zone << road << snoozed << restarts;
+                        << zone << road << snoozed << restarts << kind;
                 }
             }
         }
@@ -460,6 +463,27 @@ TEST(Alerts, ComeOnTimeAfterAClockAheadIsPutRight)
     }
 }
 
+TEST(Alerts, ComeOnTimeAfterAClockDaysAheadThatRanForHoursIsPutRight)
+{
+    // The PC starts by a clock days ahead, on 5 March, and runs so for two and a half hours, the hourly reminder
+    // moving on at each hour; put right to 13:28 on 2 March, it rings again from its own time, 14:00, not from 18:00
+    // on 5 March, three days on.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        AlertRig rig("2026-03-05T14:58:00", zone);
+        rig.add_item("2026-03-02T14:00", R"("Repeat":"Hourly")");
+        for (int minute = 0; minute < 150; ++minute, rig.advance(1min)) {
+            rig.tick();
+            if (rig.has_window())
+                must(rig.answer("alert_dismiss"));
+        }
+        rig.set_now("2026-03-02T13:28:00");
+        std::vector<int> pops;
+        for (const auto* const time : {"13:29", "13:59", "14:00", "14:59", "15:00"})
+            pops.push_back(rig.tick_at(time));
+        EXPECT_EQ(pops, (std::vector<int>{0, 0, 1, 0, 1})) << zone;
+    }
+}
+
 TEST(Alerts, ComeBackAsOftenAsAskedAfterAClockDaysAheadThatTheySnoozedOnIsPutRight)
 {
     // Rung at 10:00 on 5 March by a wrong clock, snoozed for ten minutes and up again at 10:10; the clock is then
@@ -671,7 +695,9 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
 {
     // A persistent alert pops at 10:00, to come back twice five minutes apart; the PC moves east at 10:02 and the
     // program restarts at 10:03, its window coming back then. A device that never moved and starts while the alert
-    // is up reads the same marks on its own clock: it rings no more often than asked either.
+    // is up reads the same marks on its own clock: it rings no more often than asked either. So does an event, whose
+    // `Fired` names its occurrence and is read again on the new clock as the same one: restarted before, between or
+    // after its returns, it comes back as often as asked, and once they are over brings only its window back.
     for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
              {"UTC", "Asia/Kolkata"},
              {"America/New_York", "Asia/Kolkata"},
@@ -679,6 +705,17 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
          }) {
         AlertRig rig("2026-03-02T10:00:00", std::string(from));
         EXPECT_EQ(returns_along(rig, {.to = to, .restarts_at = 3}), (std::vector{3, 5, 10})) << from << " to " << to;
+        for (const auto& [restarts_at, pops] : {std::pair{3, std::vector{3, 5, 10}},
+                                                {7, std::vector{5, 7, 10}},
+                                                {12, std::vector{5, 10, 12}},
+                                                {30, std::vector{5, 10, 30}}}) {
+            AlertRig event("2026-03-02T10:00:00", std::string(from));
+            EXPECT_EQ(returns_along(event, {.to = to,
+                                            .members = R"("Kind":"Event","End":"2026-03-03T23:00:00","Alert":0,)",
+                                            .restarts_at = restarts_at}),
+                      pops)
+                << from << " to " << to << ", restarted at minute " << restarts_at;
+        }
 
         AlertRig other("2026-03-02T10:03:00", std::string(from));
         other.add_item("2026-03-02T10:00",
@@ -1348,6 +1385,50 @@ TEST(Alerts, RingNoAlertAgainWhenAClockThatWasRightIsSetBackHours)
                 EXPECT_EQ(again, 0) << zone << ", back to " << back << ", " << members;
             }
         }
+    }
+}
+
+TEST(Alerts, TellAClockPutRightFromOneSetBackByHandByTheServersTime)
+{
+    // Where the sync server has told its time, a clock put back by hours was wrong only if that brings it to the
+    // server's time, however long the program has run. Three hours ahead since the start and put right after an hour
+    // and a half, the alerts that it brought come again at their own times (13:45, 13:55, 14:00, and the hourly one at
+    // 15:00); right, and set back by hand twenty minutes after the start, what rang at 12:55 and 13:00 rings no more.
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        AlertRig wrong("2026-03-02T14:58:00", zone);
+        wrong.store().note_server_time(wrong.clock().now() - 3h);
+        wrong.add_item("2026-03-01T14:00", R"("Kind":"Event","End":"2026-03-01T15:00:00","Repeat":"Daily",
+            "Alert":15,"Alerted":"2026-03-01T13:45:00","Status":"Pending")");
+        wrong.add_item("2026-03-02T14:00", R"("Repeat":"Daily","Times":20,"Alert":5)");
+        wrong.add_item("2026-03-02T14:00", R"("Repeat":"Hourly")");
+        for (int minute = 0; minute < 90; ++minute, wrong.advance(1min)) {
+            wrong.tick();
+            for (const auto& label : wrong.desktop().windows.labels())
+                must(wrong.call("alert_dismiss", "{}", label));
+        }
+        wrong.set_now("2026-03-02T13:28:00");
+        std::vector<int> pops;
+        for (const auto* const time : {"13:29", "13:44", "13:45", "13:54", "13:55", "13:59", "14:00", "14:59", "15:00"})
+            pops.push_back(wrong.tick_at(time));
+        EXPECT_EQ(pops, (std::vector<int>{0, 0, 1, 0, 1, 0, 1, 0, 1})) << zone;
+        EXPECT_EQ(wrong.row(1)["Times"], 20) << zone;
+
+        AlertRig right("2026-03-02T12:50:00", zone);
+        right.store().note_server_time(right.clock().now());
+        right.add_item("2026-03-02T13:00", R"("Alert":5)");
+        right.add_item("2026-03-02T13:00", R"("Kind":"Event","End":"2026-03-02T14:00:00","Alert":0)");
+        int rang = 0;
+        for (int minute = 0; minute < 20; ++minute, right.advance(1min)) {
+            rang += right.tick();
+            for (const auto& label : right.desktop().windows.labels())
+                must(right.call("alert_dismiss", "{}", label));
+        }
+        EXPECT_EQ(rang, 3) << zone;
+        right.set_now("2026-03-02T11:00:00");
+        int again = 0;
+        for (int minute = 0; minute <= 3 * 60; ++minute, right.advance(1min))
+            again += right.tick();
+        EXPECT_EQ(again, 0) << zone;
     }
 }
 
