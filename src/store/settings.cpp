@@ -68,6 +68,14 @@ Result<Settings> parse_settings_in_part(std::string_view text)
             std::ranges::copy_if(*labels, std::back_inserter(kept),
                                  [&](const json::Value& label) { return reads(json::Array{label}); });
             readable[key] = std::move(kept);
+        } else if (const auto* looks = value.as_object(); looks && key == "OwnLabels") {
+            // The look of one label that can't be read leaves only itself out, as a label does.
+            json::Object kept;
+            for (const auto& [id, look] : *looks) {
+                if (reads(json::Object{{id, look}}))
+                    kept[id] = look;
+            }
+            readable[key] = std::move(kept);
         }
     }
     return settings_from_json(std::move(readable));
