@@ -1,5 +1,6 @@
 #include "calendars/fetch.h"
 
+#include "base/crypto.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -23,13 +24,25 @@ bool is_whole(std::string_view copy)
            std::ranges::equal(last.substr(last.size() - end.size()), end, {}, lower);
 }
 
+/// Whether the validators are for this copy. A calendar kept by an earlier version has no digest of its copy.
+bool is_vouched_for(const store::Calendar& calendar, std::string_view copy)
+{
+    return is_whole(copy) && (!calendar.copy_digest || *calendar.copy_digest == copy_digest(copy));
+}
+
 } // namespace
+
+std::string copy_digest(std::string_view copy)
+{
+    return crypto::to_hex(crypto::sha256(copy));
+}
 
 Result<std::optional<Fetched>> fetch(store::Store& store, const store::Calendar& calendar, const core::Now& now)
 {
     // "Not modified" is no use as an answer unless we still have what it refers to.
     const auto copy = cached_copy(store, calendar.id);
-    const auto known = copy && is_whole(*copy) ? Validators{calendar.etag, calendar.last_modified} : Validators{};
+    const auto known =
+        copy && is_vouched_for(calendar, *copy) ? Validators{calendar.etag, calendar.last_modified} : Validators{};
     auto fresh = TRY(download(store, calendar.url, known));
     if (!fresh)
         return std::nullopt;

@@ -16,6 +16,9 @@ struct Fetched {
 /// Downloads and reads the calendar; none when the cached copy is still current.
 Result<std::optional<Fetched>> fetch(store::Store& store, const store::Calendar& calendar, const core::Now& now);
 
+/// The digest of a copy, as `store::Calendar::copy_digest` keeps it.
+std::string copy_digest(std::string_view copy);
+
 /// None when it is missing or damaged.
 std::optional<std::string> cached_copy(const store::Store& store, core::CalendarId id);
 

@@ -51,6 +51,8 @@ void adopt(store::ItemList& items, Calendar& calendar, Fetched fetched, const co
 {
     calendar.etag = fetched.download.validators.etag;
     calendar.last_modified = fetched.download.validators.last_modified;
+    calendar.copy_digest =
+        calendar.etag || calendar.last_modified ? std::optional(copy_digest(fetched.download.text)) : std::nullopt;
     calendar.every = fetched.parsed.refresh_minutes;
     calendar.moved_to = fetched.download.moved_to;
     if (calendar.name.empty())

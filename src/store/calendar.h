@@ -24,6 +24,9 @@ struct Calendar {
     /// The validators of the cached copy.
     std::optional<std::string> etag;
     std::optional<std::string> last_modified;
+    /// The SHA-256 in hex of the cached copy that the validators are for: a copy of other bytes was damaged since,
+    /// though it may still end as a calendar does, and they vouch for it no more.
+    std::optional<std::string> copy_digest;
     /// The last good fetch and the last attempt, on the PC's clock, and why that attempt failed.
     std::optional<std::string> synced;
     std::optional<std::string> tried;
@@ -46,13 +49,13 @@ struct Calendar {
     static constexpr auto json_form()
     {
         using json::field;
-        return json::record("Calendar", field("Id", &Calendar::id), field("Name", &Calendar::name),
-                            field("Url", &Calendar::url), field("Color", &Calendar::color),
-                            field("Hidden", &Calendar::hidden), field("Etag", &Calendar::etag),
-                            field("LastModified", &Calendar::last_modified), field("Synced", &Calendar::synced),
-                            field("Tried", &Calendar::tried), field("Error", &Calendar::error),
-                            field("Every", &Calendar::every), field("Alerted", &Calendar::alerted),
-                            field("Fired", &Calendar::fired), field("MovedTo", &Calendar::moved_to));
+        return json::record(
+            "Calendar", field("Id", &Calendar::id), field("Name", &Calendar::name), field("Url", &Calendar::url),
+            field("Color", &Calendar::color), field("Hidden", &Calendar::hidden), field("Etag", &Calendar::etag),
+            field("LastModified", &Calendar::last_modified), field("Synced", &Calendar::synced),
+            field("Tried", &Calendar::tried), field("Error", &Calendar::error), field("Every", &Calendar::every),
+            field("Alerted", &Calendar::alerted), field("Fired", &Calendar::fired),
+            field("MovedTo", &Calendar::moved_to), json::sparse("CopyDigest", &Calendar::copy_digest));
     }
 };
 

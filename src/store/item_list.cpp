@@ -183,6 +183,7 @@ Result<void> ItemList::commit()
     const auto kept = keep_in_recently_deleted(removed);
     m_store.record_changes(std::move(changes), removed);
     const auto saved = kept ? m_contents.file.write(text) : kept;
+    m_contents.unsaved = !saved;
 
     if (m_contents.listener)
         m_contents.listener(open_reminders());
@@ -198,6 +199,14 @@ Result<void> ItemList::commit()
                               reason));
     }
     return {};
+}
+
+void ItemList::save_if_unsaved()
+{
+    if (m_contents.unsaved)
+        (void)commit();
+    else
+        m_store.record_changes({}, {}); // saves the records for sync, when their last save failed
 }
 
 /// Takes up again the items of earlier commits that Recently deleted couldn't keep, unless they have come back.

@@ -82,6 +82,11 @@ public:
     /// refusal none of that has happened.
     Result<void> commit();
 
+    /// Commits again when the last commit couldn't write the file, as once the disk has room again: the list shows
+    /// what that commit made, and may be shown until the program ends without another commit. Saves the records
+    /// for sync likewise.
+    void save_if_unsaved();
+
     /// Does on another thread what the first commit of a run would otherwise have to do itself.
     void prepare_commits();
 
@@ -112,6 +117,8 @@ private:
         /// Items that left the list in a commit that couldn't keep them in Recently deleted. Until that is done,
         /// reminders.json keeps them.
         std::vector<core::Item> unrecorded;
+        /// The last commit couldn't write the file: what the list holds is not all on the disk yet.
+        bool unsaved = false;
         Ledger ledger;
         CommitListener listener;
     };

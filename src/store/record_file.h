@@ -91,6 +91,20 @@ Result<std::vector<Element>> read_json_list(DataFile& file, bool& in_part, IdOf 
     return list;
 }
 
+/// The members of a file that holds one object, damaged or not: of a damaged one, those that `json::salvage` finds
+/// whole. `name` names the file in the error of one that holds no object.
+inline Result<json::Object> members_in_part(std::string_view text, std::string_view name)
+{
+    auto parsed = json::parse(text);
+    if (const auto salvaged = parsed ? std::nullopt : json::salvage(text))
+        parsed = json::parse(*salvaged);
+    auto stored = TRY(std::move(parsed));
+    auto* members = stored.as_object();
+    if (!members)
+        return fail(fmt::format("{} holds no object", name));
+    return std::move(*members);
+}
+
 template <typename Record>
 Result<void> write_json(DataFile& file, const Record& record)
 {

@@ -1,7 +1,7 @@
 #include "store/settings.h"
 
 #include "base/json.h"
-#include "base/json/salvage.h"
+#include "store/record_file.h"
 
 #include <algorithm>
 #include <iterator>
@@ -55,16 +55,9 @@ Result<Settings> parse_settings(std::string_view text)
 Result<Settings> parse_settings_in_part(std::string_view text)
 {
     // A file cut short or with a stray byte keeps the keys that are whole.
-    auto parsed = json::parse(text);
-    if (const auto salvaged = parsed ? std::nullopt : json::salvage(text))
-        parsed = json::parse(*salvaged);
-    const auto stored = TRY(std::move(parsed));
-    const auto* members = stored.as_object();
-    if (!members)
-        return fail("settings.json holds no object");
-
+    const auto members = TRY(members_in_part(text, "settings.json"));
     json::Object readable;
-    for (const auto& [key, value] : *members) {
+    for (const auto& [key, value] : members) {
         const auto reads = [&key](const json::Value& candidate) {
             return settings_from_json(json::Object{{key, candidate}}).has_value();
         };
@@ -74,6 +67,14 @@ Result<Settings> parse_settings_in_part(std::string_view text)
             json::Array kept;
             std::ranges::copy_if(*labels, std::back_inserter(kept),
                                  [&](const json::Value& label) { return reads(json::Array{label}); });
+            readable[key] = std::move(kept);
+        } else if (const auto* looks = value.as_object(); looks && key == "OwnLabels") {
+            // The look of one label that can't be read leaves only itself out, as a label does.
+            json::Object kept;
+            for (const auto& [id, look] : *looks) {
+                if (reads(json::Object{{id, look}}))
+                    kept[id] = look;
+            }
             readable[key] = std::move(kept);
         }
     }

@@ -1,5 +1,7 @@
 #include "store/sync_state.h"
 
+#include "store/record_file.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -23,6 +25,24 @@ bool State::share_alerts_off(const core::Item& item) const
 {
     const auto* share = item.share ? find_share_key(*item.share) : nullptr;
     return share && !share->alerts;
+}
+
+Result<State> parse_state_in_part(std::string_view text)
+{
+    const auto members = TRY(members_in_part(text, "sync.json"));
+    json::Object readable;
+    for (const auto& [key, value] : members) {
+        if (json::from_value<State>(json::Object{{key, value}}))
+            readable[key] = value;
+    }
+    auto state = TRY(json::from_value<State>(readable));
+    state.version = 0;
+    if (state.email && !state.token && !state.removes_data)
+        state.awaits_sign_in = true;
+    // Every file written here holds both lists, empty or not.
+    if (!readable.contains("Dirty") || !readable.contains("Deleted"))
+        state.records_lost = true;
+    return state;
 }
 
 } // namespace tavix::store

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json/form.h"
+#include "base/result.h"
 #include "core/item.h"
 
 #include <algorithm>
@@ -169,6 +170,9 @@ struct State {
     std::vector<std::string> made_since_removal;
     /// By the id of the series split here: the series that goes on from it. Kept on this device alone.
     std::map<std::string, Split> splits;
+    /// The records of what had yet to go were lost with the file, damaged on the disk: the next sync sends every
+    /// own item, and the deletion of each in Recently deleted, as the account tells which it has already.
+    bool records_lost = false;
     /// The form in which the files here were last saved, kept only in the file: `current_form` when by this
     /// version. An earlier one leaves the key out when it saves, as it leaves out every key that it doesn't know,
     /// items' keys among them.
@@ -211,8 +215,14 @@ struct State {
             field("Invites", &State::invites), json::sparse("DeviceKey", &State::device_key),
             json::sparse("AwaitsSignIn", &State::awaits_sign_in), json::sparse("RemovesData", &State::removes_data),
             json::sparse("MadeSinceRemoval", &State::made_since_removal), json::sparse("Splits", &State::splits),
-            json::sparse("Form", &State::form));
+            json::sparse("RecordsLost", &State::records_lost), json::sparse("Form", &State::form));
     }
 };
+
+/// What a sync.json damaged on the disk still holds: each key whose value reads. Since what the account holds
+/// may be among what was lost, the device catches up from the start; it goes on in the session that it still
+/// has, or else in the next sign-in to that address; and when the records of its changes or deletions are lost,
+/// it sends them all.
+Result<State> parse_state_in_part(std::string_view text);
 
 } // namespace tavix::store

@@ -38,12 +38,13 @@ void SyncStateFile::record(StateChange change)
 /// sealed as they are: else a restart would lose it, and the change would never be sent.
 bool SyncStateFile::record_sealed(const StateChange& change)
 {
-    auto sealed = read_json<State>(m_file);
+    bool in_part = false;
+    auto sealed = read_sealed(in_part);
     if (!sealed)
         return false;
     auto changed = *sealed;
     change(changed);
-    if (changed == *sealed)
+    if (changed == *sealed && !in_part)
         return true;
     if (const auto saved = write_json(m_file, changed); !saved) {
         log::sync.error("sync: {}", saved.error().text);
@@ -100,9 +101,27 @@ Result<void> SyncStateFile::apply(const StateChange& change)
     return saved;
 }
 
+Result<State> SyncStateFile::read_sealed(bool& in_part)
+{
+    State state;
+    in_part = false;
+    TRY(m_file.read(
+        [&](std::string_view text) -> Result<void> {
+            state = TRY(json::from_text<State>(text));
+            return {};
+        },
+        [&](std::string_view text) -> Result<void> {
+            state = TRY(parse_state_in_part(text));
+            in_part = true;
+            return {};
+        }));
+    return state;
+}
+
 Result<State> SyncStateFile::read()
 {
-    auto state = TRY(read_json<State>(m_file));
+    bool in_part = false;
+    auto state = TRY(read_sealed(in_part));
     for (auto* secret : {&state.token, &state.key, &state.device_key}) {
         if (*secret)
             *secret = TRY(unprotect_secret(m_secrets, **secret));
@@ -114,6 +133,9 @@ Result<State> SyncStateFile::read()
     if (state.form < current_form)
         state.version = 0;
     state.form = 0;
+    // What was taken replaces the damaged file, which is kept aside whole, so that it isn't told of at every start.
+    if (in_part)
+        m_is_unsaved = true;
     return state;
 }
 

@@ -40,6 +40,9 @@ private:
     Result<void> load();
     bool record_sealed(const StateChange& change);
     Result<void> apply(const StateChange& change);
+    /// The file's state with its secrets still sealed: of a damaged file, what could be taken of it, which
+    /// `in_part` tells.
+    Result<State> read_sealed(bool& in_part);
     Result<State> read();
     Result<void> save(State state);
 

@@ -221,6 +221,23 @@ void withdraw_unfinished_deletions(store::State& state, const store::ItemList& i
     }
 }
 
+/// What had yet to go was lost with a damaged sync.json: every own item goes whole, as at a first sign-in, and so
+/// does the deletion of each item in Recently deleted that the list doesn't hold again. The account tells which of
+/// those it had: a deletion that it took already, or that a restore elsewhere came after, changes nothing.
+void send_what_may_have_been_lost(store::State& state, const store::ItemList& items)
+{
+    mark_all_dirty(state, items);
+    std::unordered_set<std::string> deleted;
+    for (const auto& [id, stamp] : state.deleted)
+        deleted.insert(id);
+    for (const auto* gone : items.deleted().entries()) {
+        const auto id = gone->id();
+        if (id && !items.find_by_id(*id) && deleted.emplace(*id).second)
+            state.deleted.emplace_back(std::string(*id), gone->stamp());
+    }
+    state.records_lost = false;
+}
+
 /// A checklist that goes may come back without an answer having said so: it is this device's own then.
 void note_sent_checklists(store::State& state, const store::ItemList& items)
 {
@@ -290,6 +307,8 @@ std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemLis
 
     const auto documents = read_documents(store);
     (void)store.change_sync_state([&](store::State& state) {
+        if (state.records_lost)
+            send_what_may_have_been_lost(state, items);
         if (!state.deleted.empty())
             withdraw_unfinished_deletions(state, items);
         if (mode == How::Account || state.reseal)

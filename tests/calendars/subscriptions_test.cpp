@@ -596,6 +596,9 @@ TEST_F(Subscriptions, FetchACalendarWholeAgainWhoseCachedCopyWasDamaged)
     const std::pair<std::string_view, std::string> damaged[]{
         {"cut short", whole.substr(0, middle)},
         {"a run of zeros", std::string(whole).replace(middle, 20, std::string(20, '\0'))},
+        // A block of another file written where one of the copy belonged: it still ends as a calendar does.
+        {"a block of other text", std::string(whole).replace(middle, 20, "lorem ipsum dolor si")},
+        {"a letter changed", std::string(whole).replace(middle + 4, 1, "x")},
     };
     for (const auto& [damage, bytes] : damaged) {
         must(files::replace(rig.store().cache_path(first), bytes));

@@ -273,6 +273,36 @@ TEST_F(Lists, TakeEveryWholeRowOfAFileDamagedAnywhere)
     EXPECT_THAT(store->settings().labels, testing::AllOf(named("Work"), Not(named("Home"))));
     EXPECT_EQ(store->settings().reminder_times, std::nullopt);
     EXPECT_THAT(store->take_files_read_in_part(), ElementsAre(store->settings_path()));
+
+    // The looks of the labels are records too, by the label's id; a window's place is one value.
+    must(store->change_settings([](Settings& settings) {
+        settings.labels = {Label{.id = core::LabelId{1}, .name = "Work"}, Label{.id = core::LabelId{2}, .name = "Home"},
+                           Label{.id = core::LabelId{3}, .name = "Club"}};
+        settings.own_labels = {{core::LabelId{1}, {.color = "sky"}},
+                               {core::LabelId{2}, {.color = "rose"}},
+                               {core::LabelId{3}, {.color = "mint"}}};
+        settings.window = Place{.monitor_left = 10, .monitor_top = 20};
+    }));
+    settings = bytes_of("settings.json");
+    const auto look = [&](std::string_view id) { return settings.find(fmt::format("\"{}\": {{", id)); };
+    const auto window = settings.find(R"("MonitorTop": 20)") + 14;
+    const std::pair<std::string_view, std::string> looks[]{
+        {"zeros in a look", std::string(settings).replace(settings.find("rose"), 2, std::string(2, '\0'))},
+        // Its line break went too: what is left of it looks like a member of the looks.
+        {"zeros over a look's opening brace", std::string(settings).replace(look("2") + 3, 8, std::string(8, '\0'))},
+        {"a quote where a look's line starts", std::string(settings).replace(look("2") - 4, 1, "\"")},
+        {"a key that is no label's", std::string(settings).replace(look("2") + 1, 1, "x")},
+    };
+    for (const auto& [damage, bytes] : looks) {
+        put("settings.json", std::string(bytes).replace(window, 2, std::string(2, '\0')));
+        restart();
+        EXPECT_EQ(store->settings().own_labels,
+                  (OwnLabels{{core::LabelId{1}, {.color = "sky"}}, {core::LabelId{3}, {.color = "mint"}}}))
+            << damage;
+        EXPECT_EQ(store->settings().window, std::nullopt) << damage;
+        EXPECT_EQ(store->settings().labels.size(), 3U) << damage;
+        must(files::remove(folder / "settings.json.bad"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, BadInput, testing::ValuesIn(data_files), [](const auto& info) {

@@ -785,6 +785,65 @@ TEST_F(Devices, KeepTheOccurrencesOfASeriesWhoseChangeLostTheRowThatItMadeToADam
     }
 }
 
+// A sync.json damaged on the disk loses only the keys that the damage falls into. What had yet to go still goes,
+// though the records of it were among them: the device sends all it holds whole, as at a first sign-in (the later
+// of each key wins), and the deletions in Recently deleted.
+TEST_F(Devices, SendWhatHadYetToGoThoughTheSyncStateWasDamaged)
+{
+    // Each damage overwrites the start of a key's value with zeros, as where the disk lost a block.
+    const std::pair<const char*, std::vector<std::string>> damages[]{
+        {"nothing of the records", {"Labels"}},
+        {"the changes", {"Dirty"}},
+        {"the deletions", {"Deleted"}},
+        {"both, and the version", {"Dirty", "Deleted", "Version"}},
+        {"the session", {"Token"}},
+    };
+    sign_in_all();
+    for (const auto& [name, keys] : damages) {
+        SCOPED_TRACE(name);
+        const auto edited = fmt::format("edited {}", name);
+        const auto deleted = fmt::format("deleted {}", name);
+        const auto made = fmt::format("made offline {}", name);
+        first.add(edited);
+        first.add(deleted);
+        settle();
+
+        // Changes here that have yet to go, while another device changes the item after them.
+        first.change(edited, [](core::Item& item) { item.title = "renamed here"; });
+        first.remove(deleted);
+        first.add(made);
+        pass(1s);
+        second.change(edited, [](core::Item& item) { item.description = "noted elsewhere"; });
+        second.sync();
+        auto text = must(files::read(first.store().state_path()));
+        for (const auto& key : keys) {
+            const auto at = text.find(fmt::format("\n  \"{}\": ", key));
+            ASSERT_NE(at, std::string::npos) << key;
+            text.replace(at + key.size() + 7, 4, std::string(4, '\0'));
+        }
+        must(files::replace(first.store().state_path(), text));
+        first.rig.restart();
+        EXPECT_THAT(first.store().take_files_read_in_part(), ElementsAre(first.store().state_path()));
+        if (keys.front() == "Token") {
+            // Signed out, as by the server, with everything that had yet to go kept for the next sign-in.
+            EXPECT_TRUE(first.store().sync_state()->awaits_sign_in);
+            first.sign_in(server);
+        } else {
+            EXPECT_TRUE(first.store().sync_state()->is_signed_in());
+        }
+        settle();
+
+        for (auto& pc : pcs) {
+            EXPECT_THAT(pc.ids(), ElementsAre(edited, made));
+            EXPECT_EQ(pc.items()[edited].title, "renamed here");
+            EXPECT_EQ(pc.items()[edited].description, "noted elsewhere");
+        }
+        first.remove(edited);
+        first.remove(made);
+        settle();
+    }
+}
+
 TEST_F(Devices, PassDeletionsAndPurgesOnButNotASignOut)
 {
     sign_in_all();

@@ -263,11 +263,14 @@ TEST_F(Deletion, ThatNeverReachedTheFileIsNotSent)
     sync();
     {
         const test::Unwritable full_disk(store().items_path());
-        auto items = store().lock_items();
-        items.remove(number);
-        EXPECT_FALSE(items.commit());
+        {
+            auto items = store().lock_items();
+            items.remove(number);
+            EXPECT_FALSE(items.commit());
+        }
+        // The disk is still full as the program ends.
+        restart();
     }
-    restart();
     sync();
 
     EXPECT_THAT(titles(), ElementsAre("kept"));

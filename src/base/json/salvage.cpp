@@ -4,6 +4,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace tavix::json {
@@ -47,18 +49,25 @@ std::size_t indentation(std::string_view text, std::size_t line)
     return at - line;
 }
 
-/// The indentation of the lines that begin the container's parts: the least of any line that begins one, as what is
-/// inside a part lies deeper. None when the parts share their lines, as in text written without layout.
+/// The indentation of the lines that begin the container's parts: the least of the lines that begin one, as what is
+/// inside a part lies deeper, but for one of a single line after the first part, whose first byte the damage may have
+/// changed. None when the parts share their lines, as in text written without layout.
 std::optional<std::size_t> parts_indentation(std::string_view inside, Shape shape)
 {
-    std::optional<std::size_t> least;
+    std::map<std::size_t, int> lines;
+    std::optional<std::size_t> first;
     for (auto line = inside.find('\n'); line != none; line = inside.find('\n', line)) {
         ++line;
         const auto indent = indentation(inside, line);
-        if (line + indent < inside.size() && begins_part(inside[line + indent], shape) && (!least || indent < *least))
-            least = indent;
+        if (line + indent < inside.size() && begins_part(inside[line + indent], shape)) {
+            ++lines[indent];
+            if (!first)
+                first = indent;
+        }
     }
-    return least;
+    const auto kept = std::ranges::find_if(
+        lines, [&](const auto& count) { return count.second > 1 || count.first == first || count.first > *first; });
+    return kept == lines.end() ? std::nullopt : std::optional(kept->first);
 }
 
 /// Whether the closing bracket at `at`, outside every part, is the container's own. Laid out, that one begins a line
@@ -69,6 +78,14 @@ bool closes_container(std::string_view inside, std::size_t at, std::optional<std
         return true;
     const auto line = inside.find_last_of('\n', at) + 1;
     return at < line + *indent && indentation(inside, line) == at - line;
+}
+
+/// Whether a bracket that would end a part, being the last that it opened, does. Laid out, that one lies on a line at
+/// the parts' indentation; one deeper closes something inside the part whose opening bracket the damage took, and
+/// what follows it still belongs to the part.
+bool closes_part(std::string_view inside, std::size_t at, std::optional<std::size_t> indent)
+{
+    return !indent || indentation(inside, inside.find_last_of('\n', at) + 1) == *indent;
 }
 
 /// What follows a container's opening bracket, split into its elements or members, whole or not.
@@ -127,7 +144,7 @@ std::vector<std::string_view> parts_of(std::string_view inside, Shape shape)
         else if (letter == '[' || letter == '{')
             ++depth;
         else if (letter == ']' || letter == '}')
-            --depth;
+            depth -= depth > 1 || closes_part(inside, at, indent) ? 1 : 0;
     }
     end_part(inside.size());
     return parts;
@@ -144,10 +161,9 @@ std::optional<std::string> element_of(std::string_view part, int depth)
     return std::nullopt;
 }
 
-std::optional<std::string> member_of(std::string_view part, int depth)
+/// A member's key, quotes included, and the text after its colon; none when it has no whole key and colon.
+std::optional<std::pair<std::string_view, std::string_view>> split_member(std::string_view part)
 {
-    if (reads(fmt::format("{{{}}}", part)))
-        return std::string(part);
     if (!part.starts_with('"'))
         return std::nullopt;
     auto end = std::size_t{1};
@@ -161,13 +177,35 @@ std::optional<std::string> member_of(std::string_view part, int depth)
     const auto rest = trimmed(part.substr(end + 1));
     if (!reads(key) || !rest.starts_with(':'))
         return std::nullopt;
-    const auto value = trimmed(rest.substr(1));
-    if (!value.starts_with('['))
+    return std::pair{key, trimmed(rest.substr(1))};
+}
+
+bool is_container(std::string_view value)
+{
+    return value.starts_with('[') || value.starts_with('{');
+}
+
+std::optional<std::string> member_of(std::string_view part, int depth)
+{
+    if (reads(fmt::format("{{{}}}", part)))
+        return std::string(part);
+    const auto member = split_member(part);
+    if (!member || !is_container(member->second))
         return std::nullopt;
-    const auto list = salvage_at(value, depth + 1);
-    if (!list)
+    const auto inside = salvage_at(member->second, depth + 1);
+    if (!inside)
         return std::nullopt;
-    return fmt::format("{}:{}", key, *list);
+    return fmt::format("{}:{}", member->first, *inside);
+}
+
+/// Whether a part kept of a container within is a record of its own, which taken alone says nothing else: an element
+/// that is an object, or a member whose value is an object or a list, as in a look-up of records by their ids.
+bool stands_alone(std::string_view kept, Shape shape)
+{
+    if (shape == Shape::List)
+        return kept.starts_with('{');
+    const auto member = split_member(kept);
+    return member && is_container(member->second);
 }
 
 std::optional<std::string> salvage_at(std::string_view text, int depth)
@@ -177,19 +215,26 @@ std::optional<std::string> salvage_at(std::string_view text, int depth)
         return std::nullopt;
     const auto shape = text.front() == '[' ? Shape::List : Shape::Object;
     std::string whole(1, text.front());
+    std::size_t records = 0;
+    std::size_t plain = 0;
     for (const auto part : parts_of(text.substr(1), shape)) {
         const auto kept = shape == Shape::List ? element_of(part, depth) : member_of(part, depth);
         if (!kept)
             continue;
-        // A list within is taken apart only when it holds records, as the labels do. One of plain values, as the
-        // quick times or the alerts that a new item gets, is one value, which taken in part would say another.
-        if (depth > 0 && !kept->starts_with('{'))
-            return std::nullopt;
+        // A container within is taken apart only when it holds records, as the labels do, or the looks of the
+        // labels by their ids. One of plain values, as the quick times, the alerts that a new item gets or a
+        // window's place, is one value, which taken in part would say another. A plain value among records is a
+        // piece of a broken one, whose line break the damage took.
+        if (depth > 0 && !stands_alone(*kept, shape)) {
+            ++plain;
+            continue;
+        }
+        ++records;
         if (whole.size() > 1)
             whole += ',';
         whole += *kept;
     }
-    if (whole.size() == 1)
+    if (whole.size() == 1 || records <= plain)
         return std::nullopt;
     whole += shape == Shape::List ? ']' : '}';
     return whole;

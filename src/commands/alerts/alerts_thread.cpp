@@ -271,8 +271,11 @@ void AlertsThread::tick()
     m_context.windows.set_badge(badge_count(m_context));
 
     const auto minute = whole_minute(core::local_now(m_context.now()));
-    if (std::exchange(m_announced_minute, minute) != minute)
+    if (std::exchange(m_announced_minute, minute) != minute) {
         m_context.desktop.events.emit("changed");
+        // A change whose save failed, as on a full disk, is shown: it may get no other commit before the end.
+        m_context.store.lock_items().save_if_unsaved();
+    }
     // Not at the start, whose first moments are the List's.
     const DateTime hour = cctz::civil_hour(minute);
     if (const auto last = std::exchange(m_swept_hour, hour); last && *last != hour) {

@@ -1,4 +1,5 @@
 #include "base/files.h"
+#include "base/utf8.h"
 #include "commands/editing/form_rig.h"
 #include "lib/engine.h"
 #include "support/conventions.h"
@@ -11,6 +12,7 @@ namespace {
 
 using testing::HasSubstr;
 using testing::StartsWith;
+using namespace std::chrono_literals;
 
 std::vector<core::Item> unstamped(std::vector<core::Item> items)
 {
@@ -425,6 +427,41 @@ TEST(Occurrence, ThatHasGoneSinceIsRefusedByWhatNamesItAndChangesNothing)
         }
         EXPECT_EQ(error_of(drag(rig, at, 30, "All")), expected) << at;
         EXPECT_EQ(rig.items(), before) << at;
+    }
+}
+
+// A change that couldn't be saved stays in the List, and the next good commit writes it, with the record of it for
+// sync. Where none comes, both are written once the disk has room again: within a minute, or as the program ends.
+TEST(Commit, WritesAFailedChangeOnceTheDiskHasRoomAgain)
+{
+    const std::pair<std::string_view, std::filesystem::path (store::Store::*)() const> files[]{
+        {"reminders.json", &store::Store::items_path}, {"sync.json", &store::Store::state_path}};
+    for (const auto& [name, path_of] : files) {
+        for (const bool ends : {false, true}) {
+            SCOPED_TRACE(fmt::format("{} {}", name, ends ? "as the program ends" : "within a minute"));
+            Rig rig;
+            rig.sign_in();
+            const auto tea = rig.add(R"({"Title":"Tea","Due":"2026-03-03T09:00:00"})");
+            // The account has it.
+            must(rig.store().change_sync_state([](store::State& state) {
+                state.dirty.clear();
+                state.fields.clear();
+            }));
+            rig.engine().alerts().tick();
+            {
+                const Unwritable full_disk((rig.store().*path_of)());
+                std::ignore = rig.call("complete", json::Object{{"ids", json::Array{tea.value}}});
+            }
+            if (!ends) {
+                rig.advance(1min);
+                rig.engine().alerts().tick();
+                const auto text = must(files::read((rig.store().*path_of)()));
+                EXPECT_THAT(text, HasSubstr(name == "sync.json" ? R"("Status")" : R"("Status": "Done")"));
+            }
+            rig.restart();
+            EXPECT_EQ(rig.item(tea).status, core::Status::Done);
+            EXPECT_EQ(rig.store().sync_state()->fields, (store::KeysById{{*rig.item(tea).id, {"Status"}}}));
+        }
     }
 }
 
