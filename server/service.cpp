@@ -132,7 +132,14 @@ Reply Service::post(Call& call, const Request& request) const
     if (access == Access::SignedIn || (access == Access::Either && !request.token.empty()))
         call.session = TRY(authenticate(call, request.token));
 
-    call.body = json::from_text<json::Value>(request.body, m_config.most_body_values).value_or(nullptr);
+    // A body that does not read whole is refused, rather than taken as empty: a change sent so would be answered
+    // as done, and a route's "do" as its plain read.
+    if (!request.body.empty()) {
+        auto body = json::from_text<json::Value>(request.body, m_config.most_body_values);
+        if (!body)
+            return refuse("That request couldn't be read.");
+        call.body = *std::move(body);
+    }
     if (route == m_routes.end())
         route = m_routes.find(fmt::format("{}/{}", path, call.text("do")));
     return route == m_routes.end() ? not_found() : route->second.handler(call);
