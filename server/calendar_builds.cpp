@@ -30,12 +30,15 @@ std::int64_t CalendarBuilds::wait_ms(const std::string& share, const std::string
     return wait;
 }
 
-const CalendarBuilds::Build& CalendarBuilds::keep(const std::string& share, const std::string& owner, Build build,
-                                                  std::int64_t now)
+void CalendarBuilds::begin(const std::string& share, const std::string& owner, std::int64_t now)
 {
     forget_before(now);
     m_made[share] = now;
     m_owners[owner].push_back(now);
+}
+
+const CalendarBuilds::Build& CalendarBuilds::keep(const std::string& share, Build build)
+{
     if (const auto kept = m_kept.find(share); kept != m_kept.end()) {
         m_bytes -= kept->second.build.body->size();
         m_order.erase(kept->second.place);

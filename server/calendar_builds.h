@@ -10,6 +10,17 @@
 
 namespace tavix::server {
 
+/// A calendar address to build away from the requests, with all that it needs copied, since it is read on another
+/// thread while the server answers the rest.
+struct CalendarJob {
+    std::string share, owner;
+    std::string state; ///< The build's state when it began (CalendarBuilds::Build).
+    std::string key;   ///< The bytes of the share's key.
+    std::string name;  ///< The calendar's name, opened.
+    std::int64_t now = 0;
+    std::string if_none_match, if_modified_since; ///< What the fetch's headers say of the copy it has.
+};
+
 /// The calendars that the addresses of shares were last answered with, kept until what they show changes. A
 /// fetch then reads none of the owner's items, and whoever holds an address cannot have it built again and again:
 /// each address is built at most once in `pause_ms`, and the addresses of one owner, who may have many, at most
@@ -33,8 +44,11 @@ public:
     /// How long from `now` until the share may be built again; 0 when it may be now.
     std::int64_t wait_ms(const std::string& share, const std::string& owner, std::int64_t now);
 
+    /// Counts a build of the share as made now, from when it begins, so that fetches meanwhile wait for it.
+    void begin(const std::string& share, const std::string& owner, std::int64_t now);
+
     /// Keeps the share's new build, letting go of those fetched longest ago when they would hold too much.
-    const Build& keep(const std::string& share, const std::string& owner, Build build, std::int64_t now);
+    const Build& keep(const std::string& share, Build build);
 
     /// Marks the build as fetched now, so that it is among the last to go.
     void touch(const std::string& share);

@@ -120,10 +120,11 @@ struct Call {
     json::Value body;
     Session session; ///< Empty on a route that takes no token.
     std::set<Signal> signals;
-    bool signals_sender = false;     ///< The sender, too, has something to fetch after this request.
-    std::set<std::string> versioned; ///< The accounts whose version this request has raised.
-    std::int64_t wait_until = 0;     ///< Set when a guess must wait for its turn: try the request again then.
-    std::string given_key;           ///< A device key made for the sender, which the answer carries.
+    bool signals_sender = false;             ///< The sender, too, has something to fetch after this request.
+    std::set<std::string> versioned;         ///< The accounts whose version this request has raised.
+    std::int64_t wait_until = 0;             ///< Set when a guess must wait for its turn: try the request again then.
+    std::string given_key;                   ///< A device key made for the sender, which the answer carries.
+    std::optional<CalendarJob> calendar_job; ///< A calendar to build, whose answer replaces this one's.
 
     /// A text of the body; empty when it is missing or no text.
     std::string_view text(std::string_view key) const { return body[key].text(); }

@@ -41,6 +41,8 @@ struct Front {
     Service& service;
     Connections& connections;
     LiveConnections live;
+    /// Builds calendar addresses one after another, away from the requests (Service::build_calendar).
+    GThreadPool* builder = nullptr;
     /// What the bodies and answers held hold beyond Service::common_body. Shared with the messages, which may
     /// outlive this.
     std::shared_ptr<std::size_t> held_bodies = std::make_shared<std::size_t>(0);
@@ -211,18 +213,9 @@ struct Waiting {
 
 gboolean resume(gpointer waiting);
 
-/// Answers the request, or gives false when it waits for its turn, which the caller then pauses it for. One that
-/// comes back at its turn may be told to wait for a later one: a calendar address, by then built again for others.
-bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
+/// Sends a request's answer, within the room for large ones, and tells the live connections of its changes.
+void send(Front& front, SoupServerMessage* message, const Handled& handled)
 {
-    auto request = request_of(message);
-    request.turn = turn;
-    const auto handled = front.service.handle(request);
-    if (handled.turn != 0 && handled.turn != turn) {
-        auto* const waiting = new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn};
-        g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
-        return false;
-    }
     // Only an answer that needs room can find it full: the others go whatever large answers are held. Any route's
     // answer may need it, since what an account stores makes some small requests answer with much (its items, its
     // shares with their sealed links). A request that is told to come back was applied all the same, as when its
@@ -242,6 +235,54 @@ bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
         soup_message_headers_replace(soup_server_message_get_response_headers(message), device_key_header,
                                      handled.device_key.c_str());
     front.live.tell(handled);
+}
+
+/// A fetch of a calendar address whose calendar is being built, meanwhile paused.
+struct Building {
+    Front& front;
+    SoupServerMessage* message; ///< Holds a reference.
+    CalendarJob job;
+    std::optional<std::string> body;
+};
+
+gboolean on_built(gpointer pointer)
+{
+    const std::unique_ptr<Building> building(static_cast<Building*>(pointer));
+    send(building->front, building->message,
+         {.response = building->front.service.keep_calendar(building->job, std::move(building->body))});
+    soup_server_message_unpause(building->message);
+    g_object_unref(building->message);
+    return G_SOURCE_REMOVE;
+}
+
+/// On the builder's thread: it reads the database on a connection of its own, and hands the calendar back.
+void build(gpointer pointer, gpointer)
+{
+    auto* const building = static_cast<Building*>(pointer);
+    building->body = building->front.service.build_calendar(building->job);
+    g_idle_add(on_built, building);
+}
+
+/// Answers the request, or gives false when it waits for its turn or its calendar, which the caller then pauses it
+/// for. One that comes back at its turn may be told to wait for a later one: a calendar address, by then built
+/// again for others.
+bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
+{
+    auto request = request_of(message);
+    request.turn = turn;
+    auto handled = front.service.handle(request);
+    if (handled.turn != 0 && handled.turn != turn) {
+        auto* const waiting = new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn};
+        g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
+        return false;
+    }
+    if (handled.calendar_job) {
+        auto* const building =
+            new Building{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), *std::move(handled.calendar_job), {}};
+        g_thread_pool_push(front.builder, building, nullptr);
+        return false;
+    }
+    send(front, message, handled);
     return true;
 }
 
@@ -365,6 +406,8 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     Connections connections([&](GSocket* socket) { hand_over(server, socket); });
     // Live connections wait for news for hours: at most half the room is theirs, so that requests have the rest.
     Front front{service, connections, LiveConnections(service, connections.most() / 2)};
+    // One thread, so that builds hold no more memory at once than one did before.
+    front.builder = g_thread_pool_new(build, nullptr, 1, FALSE, nullptr);
     g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
 
     // The program's messages are a few bytes long, and a compressed byte could inflate to a thousand: the live
@@ -387,6 +430,7 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     on_listening(TRY(connections.listen(port)));
     connections.start();
     g_main_loop_run(loop);
+    g_thread_pool_free(front.builder, TRUE, TRUE);
     return {};
 }
 

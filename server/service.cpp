@@ -164,7 +164,25 @@ Handled Service::handle(const Request& request)
     return {.response = *std::move(reply),
             .signals = std::move(call.signals),
             .sender = call.signals_sender ? "" : call.session.id,
-            .device_key = std::move(call.given_key)};
+            .device_key = std::move(call.given_key),
+            .calendar_job = std::move(call.calendar_job)};
+}
+
+std::optional<std::string> Service::build_calendar(const CalendarJob& job) const
+{
+    try {
+        return server::build_calendar(m_config.data / "tavix.db", job);
+    } catch (const std::exception& failure) {
+        server_log.error("a calendar address could not be built: {}", failure.what());
+        return std::nullopt;
+    }
+}
+
+Response Service::keep_calendar(const CalendarJob& job, std::optional<std::string> body)
+{
+    if (!body)
+        return response_of({Status::Failed, "The server failed; try again."});
+    return server::keep_calendar(m_calendars, job, *std::move(body));
 }
 
 std::optional<Listener> Service::listener(std::string_view token)

@@ -4,6 +4,8 @@
 #include "server/storage/database.h"
 #include "server_rig.h"
 
+#include <future>
+
 namespace tavix::server {
 namespace {
 
@@ -68,9 +70,20 @@ protected:
         return fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(secret));
     }
 
+    /// Handles a fetch of a calendar address, building its calendar as the server does, on another thread.
+    Handled get(const Request& request)
+    {
+        auto handled = service.handle(request);
+        if (handled.calendar_job) {
+            auto body = std::async(std::launch::async, [&] { return service.build_calendar(*handled.calendar_job); });
+            handled.response = service.keep_calendar(*handled.calendar_job, body.get());
+        }
+        return handled;
+    }
+
     Response fetch(std::string_view path, Validators validators = {})
     {
-        return service.handle({.method = Request::Method::Get, .path = path, .validators = validators}).response;
+        return get({.method = Request::Method::Get, .path = path, .validators = validators}).response;
     }
 
     /// Offers Bob a new share of the label.
@@ -751,8 +764,7 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
     // A change of the owner's items, of the share's key or of the day makes a calendar of its own, but only once in
     // ten seconds: a fetch waits for it meanwhile.
     const auto wait = [&](const std::string& etag, std::int64_t turn = 0) {
-        return service.handle(
-            {.method = Request::Method::Get, .path = path, .turn = turn, .validators = {.if_none_match = etag}});
+        return get({.method = Request::Method::Get, .path = path, .turn = turn, .validators = {.if_none_match = etag}});
     };
     std::int64_t stamp = 20;
     const auto retitle = [&](std::string_view title) {
