@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ public:
     /// The build kept for this share, whatever its state.
     const Build* find(const std::string& share) const;
 
-    /// How long from `now` until the share may be built again; 0 when it may be now.
+    /// How long from `now` until the share may be built again; 0 when it may be now. A build that goes on holds
+    /// the next for a pause at a time, so that no share waits for the builder twice.
     std::int64_t wait_ms(const std::string& share, const std::string& owner, std::int64_t now);
 
     /// Counts a build of the share as made now, from when it begins, so that fetches meanwhile wait for it.
@@ -49,6 +51,9 @@ public:
 
     /// Keeps the share's new build, letting go of those fetched longest ago when they would hold too much.
     const Build& keep(const std::string& share, Build build);
+
+    /// Ends a build that made nothing.
+    void fail(const std::string& share) { m_building.erase(share); }
 
     /// Marks the build as fetched now, so that it is among the last to go.
     void touch(const std::string& share);
@@ -73,6 +78,7 @@ private:
     std::map<std::string, std::int64_t> m_made;                ///< When each share was last built.
     std::map<std::string, std::vector<std::int64_t>> m_owners; ///< When each owner's shares were built.
     std::list<std::string> m_order;                            ///< Shares kept, fetched longest ago first.
+    std::set<std::string> m_building;                          ///< Shares whose build has begun and not ended.
     std::size_t m_bytes = 0;
     std::size_t m_held = 0;
 };

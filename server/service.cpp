@@ -180,8 +180,10 @@ std::optional<std::string> Service::build_calendar(const CalendarJob& job) const
 
 Response Service::keep_calendar(const CalendarJob& job, std::optional<std::string> body)
 {
-    if (!body)
+    if (!body) {
+        m_calendars.fail(job.share);
         return response_of({Status::Failed, "The server failed; try again."});
+    }
     return server::keep_calendar(m_calendars, job, *std::move(body));
 }
 

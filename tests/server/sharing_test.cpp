@@ -812,6 +812,26 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
     EXPECT_EQ(wait(last).response.status, Status::Ok) << "those that waited are let go";
 }
 
+// A build that outlasts the pause is not begun again meanwhile: each would wait behind the last, one after another,
+// and a calendar that always took longer than the pause would have more of them wait for the builder without end.
+TEST_F(Sharing, ACalendarAddressIsNotBuiltAgainWhileItsBuildGoesOn)
+{
+    share("view");
+    const auto path = turn_on_address(SHARE_ID, std::string(16, 'c'));
+    const Request request{.method = Request::Method::Get, .path = path};
+    const auto building = service.handle(request);
+    ASSERT_TRUE(building.calendar_job);
+
+    clock.advance(std::chrono::seconds(30));
+    sync(owner, R"("Items":[{"Id":"e","Updated":20,"Data":{"Title":"a","Due":"2027-01-20T09:00:00","Label":1}}])");
+    const auto meanwhile = service.handle(request);
+    EXPECT_FALSE(meanwhile.calendar_job);
+    EXPECT_GT(meanwhile.turn, 0) << "waits for it";
+
+    service.keep_calendar(*building.calendar_job, service.build_calendar(*building.calendar_job));
+    EXPECT_TRUE(service.handle(request).calendar_job) << "the items changed since it began";
+}
+
 TEST_F(Sharing, TheCalendarAddressesOfOneOwnerAreBuiltAFewTimesInAWhileTogether)
 {
     std::vector<std::string> paths;
