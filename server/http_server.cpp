@@ -11,8 +11,12 @@
 #include <glib-unix.h>
 #include <libsoup/soup.h>
 
+#include <condition_variable>
 #include <csignal>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace tavix::server {
 
@@ -41,8 +45,8 @@ struct Front {
     Service& service;
     Connections& connections;
     LiveConnections live;
-    /// Builds calendar addresses one after another, away from the requests (Service::build_calendar).
-    GThreadPool* builder = nullptr;
+    /// Builds calendar addresses away from the requests (Service::build_calendar).
+    class CalendarBuilder* builder = nullptr;
     /// What the bodies and answers held hold beyond Service::common_body. Shared with the messages, which may
     /// outlive this.
     std::shared_ptr<std::size_t> held_bodies = std::make_shared<std::size_t>(0);
@@ -239,29 +243,86 @@ void send(Front& front, SoupServerMessage* message, const Handled& handled)
 
 /// A fetch of a calendar address whose calendar is being built, meanwhile paused.
 struct Building {
-    Front& front;
     SoupServerMessage* message; ///< Holds a reference.
     CalendarJob job;
     std::optional<std::string> body;
 };
 
-gboolean on_built(gpointer pointer)
-{
-    const std::unique_ptr<Building> building(static_cast<Building*>(pointer));
-    send(building->front, building->message,
-         {.response = building->front.service.keep_calendar(building->job, std::move(building->body))});
-    soup_server_message_unpause(building->message);
-    g_object_unref(building->message);
-    return G_SOURCE_REMOVE;
-}
+/// Builds the calendars of addresses one after another on a thread of its own, which reads the database on a
+/// connection of its own, and hands each back to the main loop to answer its fetch. One thread, so that the builds
+/// hold no more memory at once than one did.
+class CalendarBuilder {
+public:
+    explicit CalendarBuilder(Front& front)
+        : m_front(front)
+        , m_thread([this](const std::stop_token& stop) { run(stop); })
+    {}
 
-/// On the builder's thread: it reads the database on a connection of its own, and hands the calendar back.
-void build(gpointer pointer, gpointer)
-{
-    auto* const building = static_cast<Building*>(pointer);
-    building->body = building->front.service.build_calendar(building->job);
-    g_idle_add(on_built, building);
-}
+    /// Lets the fetches that wait go unanswered: their connections close with the server.
+    ~CalendarBuilder()
+    {
+        m_thread.request_stop();
+        m_thread.join();
+        if (m_hand_back != 0)
+            g_source_remove(m_hand_back);
+        for (auto& building : m_waiting)
+            g_object_unref(building->message);
+        for (auto& building : m_built)
+            g_object_unref(building->message);
+    }
+
+    CalendarBuilder(const CalendarBuilder&) = delete;
+    CalendarBuilder& operator=(const CalendarBuilder&) = delete;
+
+    void push(std::unique_ptr<Building> building)
+    {
+        const std::lock_guard guard(m_lock);
+        m_waiting.push_back(std::move(building));
+        m_wake.notify_one();
+    }
+
+private:
+    void run(const std::stop_token& stop)
+    {
+        std::unique_lock guard(m_lock);
+        while (m_wake.wait(guard, stop, [&] { return !m_waiting.empty(); }) && !stop.stop_requested()) {
+            auto building = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            guard.unlock();
+            building->body = m_front.service.build_calendar(building->job);
+            guard.lock();
+            m_built.push_back(std::move(building));
+            if (m_hand_back == 0)
+                m_hand_back = g_idle_add(hand_back, this);
+        }
+    }
+
+    static gboolean hand_back(gpointer pointer)
+    {
+        auto& builder = *static_cast<CalendarBuilder*>(pointer);
+        std::deque<std::unique_ptr<Building>> built;
+        {
+            const std::lock_guard guard(builder.m_lock);
+            built.swap(builder.m_built);
+            builder.m_hand_back = 0;
+        }
+        for (auto& building : built) {
+            send(builder.m_front, building->message,
+                 {.response = builder.m_front.service.keep_calendar(building->job, std::move(building->body))});
+            soup_server_message_unpause(building->message);
+            g_object_unref(building->message);
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    Front& m_front;
+    std::mutex m_lock;
+    std::condition_variable_any m_wake;
+    std::deque<std::unique_ptr<Building>> m_waiting; ///< Taken by the thread, oldest first.
+    std::deque<std::unique_ptr<Building>> m_built;   ///< Handed back to the main loop.
+    guint m_hand_back = 0;                           ///< The main loop's source that answers them, while one waits.
+    std::jthread m_thread;
+};
 
 /// Answers the request, or gives false when it waits for its turn or its calendar, which the caller then pauses it
 /// for. One that comes back at its turn may be told to wait for a later one: a calendar address, by then built
@@ -277,9 +338,8 @@ bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
         return false;
     }
     if (handled.calendar_job) {
-        auto* const building =
-            new Building{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), *std::move(handled.calendar_job), {}};
-        g_thread_pool_push(front.builder, building, nullptr);
+        front.builder->push(std::make_unique<Building>(
+            Building{SOUP_SERVER_MESSAGE(g_object_ref(message)), *std::move(handled.calendar_job), {}}));
         return false;
     }
     send(front, message, handled);
@@ -406,8 +466,8 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     Connections connections([&](GSocket* socket) { hand_over(server, socket); });
     // Live connections wait for news for hours: at most half the room is theirs, so that requests have the rest.
     Front front{service, connections, LiveConnections(service, connections.most() / 2)};
-    // One thread, so that builds hold no more memory at once than one did before.
-    front.builder = g_thread_pool_new(build, nullptr, 1, FALSE, nullptr);
+    CalendarBuilder builder(front);
+    front.builder = &builder;
     g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
 
     // The program's messages are a few bytes long, and a compressed byte could inflate to a thousand: the live
@@ -430,7 +490,6 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     on_listening(TRY(connections.listen(port)));
     connections.start();
     g_main_loop_run(loop);
-    g_thread_pool_free(front.builder, TRUE, TRUE);
     return {};
 }
 
