@@ -11,6 +11,7 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -68,9 +69,14 @@ struct Response {
         , body(std::move(content))
     {}
 
+    /// What is sent: the body kept elsewhere, when there is one, or else `body`.
+    std::string_view content() const { return kept ? std::string_view(*kept) : std::string_view(body); }
+
     Status status = Status::Ok;
     std::string_view type = "application/json";
     std::string body = "{}";
+    /// A body kept for many answers (a calendar's, which may be large), sent as it stands rather than copied.
+    std::shared_ptr<const std::string> kept;
     std::vector<std::pair<std::string_view, std::string>> headers; ///< Beside those that every answer has.
 };
 

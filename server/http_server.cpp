@@ -161,8 +161,18 @@ void respond(SoupServerMessage* message, const Response& response)
     soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
     if (response.status == Status::NotModified)
         return;
-    soup_server_message_set_response(message, std::string(response.type).c_str(), SOUP_MEMORY_COPY,
-                                     response.body.data(), response.body.size());
+    if (!response.kept) {
+        soup_server_message_set_response(message, std::string(response.type).c_str(), SOUP_MEMORY_COPY,
+                                         response.body.data(), response.body.size());
+        return;
+    }
+    // A kept body goes as it stands, held for as long as libsoup sends it.
+    soup_message_headers_replace(headers, "Content-Type", std::string(response.type).c_str());
+    auto* const holder = new std::shared_ptr<const std::string>(response.kept);
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        (*holder)->data(), (*holder)->size(),
+        [](gpointer held) { delete static_cast<std::shared_ptr<const std::string>*>(held); }, holder);
+    soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
 }
 
 /// Stops keeping a body that has outgrown its limit, or that the room for large bodies has no space for. A message
@@ -224,7 +234,7 @@ void send(Front& front, SoupServerMessage* message, const Handled& handled)
     // answer may need it, since what an account stores makes some small requests answer with much (its items, its
     // shares with their sealed links). A request that is told to come back was applied all the same, as when its
     // answer is lost on the way: a sync's next try takes what it still lacks.
-    const auto beyond = HeldBytes::beyond_common(handled.response.body.size());
+    const auto beyond = HeldBytes::beyond_common(handled.response.content().size());
     if (beyond > most_held_beyond_common - std::min(*front.held_answers, most_held_beyond_common)) {
         respond(message, {json::Object{{"error", busy}}, Status::Busy});
     } else {

@@ -87,9 +87,11 @@ std::string state_of(Call& call, const Share& share)
 
 Response answer_with(const CalendarBuilds::Build& build, bool has_copy)
 {
-    Response response("text/calendar; charset=utf-8", has_copy ? "" : *build.body);
+    Response response("text/calendar; charset=utf-8", "");
     if (has_copy)
         response.status = Status::NotModified;
+    else
+        response.kept = build.body;
     // Calendar programs keep the ETag and send it back; "no-cache" lets a cache keep the copy too, and ask first.
     response.headers = {
         {"ETag", build.etag}, {"Last-Modified", build.last_modified}, {"Cache-Control", "private, no-cache"}};

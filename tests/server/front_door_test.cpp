@@ -388,8 +388,9 @@ TEST_F(FrontDoor, AnswersACalendarProgramThatHasTheCalendarAlreadyWithoutSending
 }
 
 // A calendar address reads every item of its owner's, which the members of a shared label may have made large: a
-// member who changed one and fetched the address every ten seconds held every other request for seconds each time.
-TEST_F(FrontDoor, AnswersOthersWhileACalendarAddressIsBuilt)
+// member who changed one and fetched the address every ten seconds held every other request for seconds each time,
+// and a flood of fetches of what was kept held them too.
+TEST_F(FrontDoor, AnswersOthersWhileACalendarAddressIsBuiltOrFetched)
 {
     const auto token = server.sign_in();
     const std::string note(1'000'000, 'n');
@@ -417,6 +418,31 @@ TEST_F(FrontDoor, AnswersOthersWhileACalendarAddressIsBuilt)
     const auto answered = std::chrono::steady_clock::now() - asked;
     fetch.join();
     EXPECT_LT(answered * 4, built) << "the owner's request waited for the calendar";
+
+    // Whoever has the address may fetch what was kept as often as they like, reading none of it: each fetch, even
+    // one told that the server is busy, copied the calendar twice among the requests.
+    std::atomic<bool> flooding = true;
+    std::vector<std::jthread> flood;
+    const auto fetch_request = fmt::format("GET {} HTTP/1.1\r\n{}\r\n", path, host);
+    for (int connection = 0; connection < 8; ++connection) {
+        flood.emplace_back([&] {
+            while (flooding) {
+                const int socket = connect_to_server();
+                EXPECT_THAT(test::status_of(socket, fetch_request), testing::AnyOf(200, 503));
+                ::close(socket);
+            }
+        });
+    }
+    std::this_thread::sleep_for(300ms);
+    std::chrono::steady_clock::duration longest{};
+    for (int ask = 0; ask < 10; ++ask) {
+        const auto again = std::chrono::steady_clock::now();
+        EXPECT_EQ(owner_status(), 200);
+        longest = std::max(longest, std::chrono::steady_clock::now() - again);
+    }
+    flooding = false;
+    flood.clear();
+    EXPECT_LT(longest * 4, built) << "the owner's request waited for the fetches of what was kept";
 }
 
 /// Fills a pipe to the last byte, so that its next writer waits.

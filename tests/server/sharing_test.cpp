@@ -726,7 +726,7 @@ TEST_F(Sharing, ACalendarAddressOpensWithTheLabelsThatThePagesDeriveWith)
     const auto calendar = [&](std::string_view address_secret) {
         return fetch(fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(address_secret)));
     };
-    EXPECT_THAT(calendar(secret).body, ::testing::HasSubstr("X-WR-CALNAME:n"));
+    EXPECT_THAT(calendar(secret).content(), ::testing::HasSubstr("X-WR-CALNAME:n"));
     secret.back() = '\x10';
     EXPECT_EQ(calendar(secret).status, Status::NotFound);
 }
@@ -757,7 +757,7 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
          }) {
         const auto answer = fetch(validators);
         EXPECT_EQ(answer.status, status) << validators.if_none_match << " " << validators.if_modified_since;
-        EXPECT_EQ(answer.body, status == Status::Ok ? first.body : "");
+        EXPECT_EQ(answer.content(), status == Status::Ok ? first.content() : "");
         EXPECT_EQ(header(answer, "ETag"), etag);
     }
 
@@ -792,7 +792,7 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
         clock.advance(std::chrono::seconds(10));
         const auto later = wait(last, held.turn).response;
         EXPECT_EQ(later.status, Status::Ok) << what;
-        EXPECT_THAT(later.body, ::testing::HasSubstr(fmt::format("SUMMARY:after {}", what))) << what;
+        EXPECT_THAT(later.content(), ::testing::HasSubstr(fmt::format("SUMMARY:after {}", what))) << what;
         last = header(later, "ETag");
     }
 
