@@ -23,19 +23,26 @@ std::int64_t CalendarBuilds::wait_ms(const std::string& share, const std::string
 {
     forget_before(now);
     std::int64_t wait = 0;
-    if (const auto made = m_made.find(share); made != m_made.end())
+    if (m_building.contains(share))
+        wait = pause_ms;
+    else if (const auto made = m_made.find(share); made != m_made.end())
         wait = made->second + pause_ms - now;
     if (const auto times = m_owners.find(owner); times != m_owners.end() && times->second.size() >= most_per_owner)
         wait = std::max(wait, times->second.front() + pause_ms - now);
     return wait;
 }
 
-const CalendarBuilds::Build& CalendarBuilds::keep(const std::string& share, const std::string& owner, Build build,
-                                                  std::int64_t now)
+void CalendarBuilds::begin(const std::string& share, const std::string& owner, std::int64_t now)
 {
     forget_before(now);
     m_made[share] = now;
     m_owners[owner].push_back(now);
+    m_building.insert(share);
+}
+
+const CalendarBuilds::Build& CalendarBuilds::keep(const std::string& share, Build build)
+{
+    m_building.erase(share);
     if (const auto kept = m_kept.find(share); kept != m_kept.end()) {
         m_bytes -= kept->second.build.body->size();
         m_order.erase(kept->second.place);

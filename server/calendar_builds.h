@@ -5,10 +5,22 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace tavix::server {
+
+/// A calendar address to build away from the requests, with all that it needs copied, since it is read on another
+/// thread while the server answers the rest.
+struct CalendarJob {
+    std::string share, owner;
+    std::string state; ///< The build's state when it began (CalendarBuilds::Build).
+    std::string key;   ///< The bytes of the share's key.
+    std::string name;  ///< The calendar's name, opened.
+    std::int64_t now = 0;
+    std::string if_none_match, if_modified_since; ///< What the fetch's headers say of the copy it has.
+};
 
 /// The calendars that the addresses of shares were last answered with, kept until what they show changes. A
 /// fetch then reads none of the owner's items, and whoever holds an address cannot have it built again and again:
@@ -30,11 +42,18 @@ public:
     /// The build kept for this share, whatever its state.
     const Build* find(const std::string& share) const;
 
-    /// How long from `now` until the share may be built again; 0 when it may be now.
+    /// How long from `now` until the share may be built again; 0 when it may be now. A build that goes on holds
+    /// the next for a pause at a time, so that no share waits for the builder twice.
     std::int64_t wait_ms(const std::string& share, const std::string& owner, std::int64_t now);
 
+    /// Counts a build of the share as made now, from when it begins, so that fetches meanwhile wait for it.
+    void begin(const std::string& share, const std::string& owner, std::int64_t now);
+
     /// Keeps the share's new build, letting go of those fetched longest ago when they would hold too much.
-    const Build& keep(const std::string& share, const std::string& owner, Build build, std::int64_t now);
+    const Build& keep(const std::string& share, Build build);
+
+    /// Ends a build that made nothing.
+    void fail(const std::string& share) { m_building.erase(share); }
 
     /// Marks the build as fetched now, so that it is among the last to go.
     void touch(const std::string& share);
@@ -59,6 +78,7 @@ private:
     std::map<std::string, std::int64_t> m_made;                ///< When each share was last built.
     std::map<std::string, std::vector<std::int64_t>> m_owners; ///< When each owner's shares were built.
     std::list<std::string> m_order;                            ///< Shares kept, fetched longest ago first.
+    std::set<std::string> m_building;                          ///< Shares whose build has begun and not ended.
     std::size_t m_bytes = 0;
     std::size_t m_held = 0;
 };

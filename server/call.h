@@ -11,6 +11,7 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -68,9 +69,14 @@ struct Response {
         , body(std::move(content))
     {}
 
+    /// What is sent: the body kept elsewhere, when there is one, or else `body`.
+    std::string_view content() const { return kept ? std::string_view(*kept) : std::string_view(body); }
+
     Status status = Status::Ok;
     std::string_view type = "application/json";
     std::string body = "{}";
+    /// A body kept for many answers (a calendar's, which may be large), sent as it stands rather than copied.
+    std::shared_ptr<const std::string> kept;
     std::vector<std::pair<std::string_view, std::string>> headers; ///< Beside those that every answer has.
 };
 
@@ -120,10 +126,11 @@ struct Call {
     json::Value body;
     Session session; ///< Empty on a route that takes no token.
     std::set<Signal> signals;
-    bool signals_sender = false;     ///< The sender, too, has something to fetch after this request.
-    std::set<std::string> versioned; ///< The accounts whose version this request has raised.
-    std::int64_t wait_until = 0;     ///< Set when a guess must wait for its turn: try the request again then.
-    std::string given_key;           ///< A device key made for the sender, which the answer carries.
+    bool signals_sender = false;             ///< The sender, too, has something to fetch after this request.
+    std::set<std::string> versioned;         ///< The accounts whose version this request has raised.
+    std::int64_t wait_until = 0;             ///< Set when a guess must wait for its turn: try the request again then.
+    std::string given_key;                   ///< A device key made for the sender, which the answer carries.
+    std::optional<CalendarJob> calendar_job; ///< A calendar to build, whose answer replaces this one's.
 
     /// A text of the body; empty when it is missing or no text.
     std::string_view text(std::string_view key) const { return body[key].text(); }

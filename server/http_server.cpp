@@ -11,8 +11,12 @@
 #include <glib-unix.h>
 #include <libsoup/soup.h>
 
+#include <condition_variable>
 #include <csignal>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace tavix::server {
 
@@ -41,6 +45,8 @@ struct Front {
     Service& service;
     Connections& connections;
     LiveConnections live;
+    /// Builds calendar addresses away from the requests (Service::build_calendar).
+    class CalendarBuilder* builder = nullptr;
     /// What the bodies and answers held hold beyond Service::common_body. Shared with the messages, which may
     /// outlive this.
     std::shared_ptr<std::size_t> held_bodies = std::make_shared<std::size_t>(0);
@@ -155,8 +161,18 @@ void respond(SoupServerMessage* message, const Response& response)
     soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
     if (response.status == Status::NotModified)
         return;
-    soup_server_message_set_response(message, std::string(response.type).c_str(), SOUP_MEMORY_COPY,
-                                     response.body.data(), response.body.size());
+    if (!response.kept) {
+        soup_server_message_set_response(message, std::string(response.type).c_str(), SOUP_MEMORY_COPY,
+                                         response.body.data(), response.body.size());
+        return;
+    }
+    // A kept body goes as it stands, held for as long as libsoup sends it.
+    soup_message_headers_replace(headers, "Content-Type", std::string(response.type).c_str());
+    auto* const holder = new std::shared_ptr<const std::string>(response.kept);
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        (*holder)->data(), (*holder)->size(),
+        [](gpointer held) { delete static_cast<std::shared_ptr<const std::string>*>(held); }, holder);
+    soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
 }
 
 /// Stops keeping a body that has outgrown its limit, or that the room for large bodies has no space for. A message
@@ -211,23 +227,14 @@ struct Waiting {
 
 gboolean resume(gpointer waiting);
 
-/// Answers the request, or gives false when it waits for its turn, which the caller then pauses it for. One that
-/// comes back at its turn may be told to wait for a later one: a calendar address, by then built again for others.
-bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
+/// Sends a request's answer, within the room for large ones, and tells the live connections of its changes.
+void send(Front& front, SoupServerMessage* message, const Handled& handled)
 {
-    auto request = request_of(message);
-    request.turn = turn;
-    const auto handled = front.service.handle(request);
-    if (handled.turn != 0 && handled.turn != turn) {
-        auto* const waiting = new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn};
-        g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
-        return false;
-    }
     // Only an answer that needs room can find it full: the others go whatever large answers are held. Any route's
     // answer may need it, since what an account stores makes some small requests answer with much (its items, its
     // shares with their sealed links). A request that is told to come back was applied all the same, as when its
     // answer is lost on the way: a sync's next try takes what it still lacks.
-    const auto beyond = HeldBytes::beyond_common(handled.response.body.size());
+    const auto beyond = HeldBytes::beyond_common(handled.response.content().size());
     if (beyond > most_held_beyond_common - std::min(*front.held_answers, most_held_beyond_common)) {
         respond(message, {json::Object{{"error", busy}}, Status::Busy});
     } else {
@@ -242,6 +249,110 @@ bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
         soup_message_headers_replace(soup_server_message_get_response_headers(message), device_key_header,
                                      handled.device_key.c_str());
     front.live.tell(handled);
+}
+
+/// A fetch of a calendar address whose calendar is being built, meanwhile paused.
+struct Building {
+    SoupServerMessage* message; ///< Holds a reference.
+    CalendarJob job;
+    std::optional<std::string> body;
+};
+
+/// Builds the calendars of addresses one after another on a thread of its own, which reads the database on a
+/// connection of its own, and hands each back to the main loop to answer its fetch. One thread, so that the builds
+/// hold no more memory at once than one did.
+class CalendarBuilder {
+public:
+    explicit CalendarBuilder(Front& front)
+        : m_front(front)
+        , m_thread([this](const std::stop_token& stop) { run(stop); })
+    {}
+
+    /// Lets the fetches that wait go unanswered: their connections close with the server.
+    ~CalendarBuilder()
+    {
+        m_thread.request_stop();
+        m_thread.join();
+        if (m_hand_back != 0)
+            g_source_remove(m_hand_back);
+        for (auto& building : m_waiting)
+            g_object_unref(building->message);
+        for (auto& building : m_built)
+            g_object_unref(building->message);
+    }
+
+    CalendarBuilder(const CalendarBuilder&) = delete;
+    CalendarBuilder& operator=(const CalendarBuilder&) = delete;
+
+    void push(std::unique_ptr<Building> building)
+    {
+        const std::lock_guard guard(m_lock);
+        m_waiting.push_back(std::move(building));
+        m_wake.notify_one();
+    }
+
+private:
+    void run(const std::stop_token& stop)
+    {
+        std::unique_lock guard(m_lock);
+        while (m_wake.wait(guard, stop, [&] { return !m_waiting.empty(); }) && !stop.stop_requested()) {
+            auto building = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            guard.unlock();
+            building->body = m_front.service.build_calendar(building->job);
+            guard.lock();
+            m_built.push_back(std::move(building));
+            if (m_hand_back == 0)
+                m_hand_back = g_idle_add(hand_back, this);
+        }
+    }
+
+    static gboolean hand_back(gpointer pointer)
+    {
+        auto& builder = *static_cast<CalendarBuilder*>(pointer);
+        std::deque<std::unique_ptr<Building>> built;
+        {
+            const std::lock_guard guard(builder.m_lock);
+            built.swap(builder.m_built);
+            builder.m_hand_back = 0;
+        }
+        for (auto& building : built) {
+            send(builder.m_front, building->message,
+                 {.response = builder.m_front.service.keep_calendar(building->job, std::move(building->body))});
+            soup_server_message_unpause(building->message);
+            g_object_unref(building->message);
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    Front& m_front;
+    std::mutex m_lock;
+    std::condition_variable_any m_wake;
+    std::deque<std::unique_ptr<Building>> m_waiting; ///< Taken by the thread, oldest first.
+    std::deque<std::unique_ptr<Building>> m_built;   ///< Handed back to the main loop.
+    guint m_hand_back = 0;                           ///< The main loop's source that answers them, while one waits.
+    std::jthread m_thread;
+};
+
+/// Answers the request, or gives false when it waits for its turn or its calendar, which the caller then pauses it
+/// for. One that comes back at its turn may be told to wait for a later one: a calendar address, by then built
+/// again for others.
+bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
+{
+    auto request = request_of(message);
+    request.turn = turn;
+    auto handled = front.service.handle(request);
+    if (handled.turn != 0 && handled.turn != turn) {
+        auto* const waiting = new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn};
+        g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
+        return false;
+    }
+    if (handled.calendar_job) {
+        front.builder->push(std::make_unique<Building>(
+            Building{SOUP_SERVER_MESSAGE(g_object_ref(message)), *std::move(handled.calendar_job), {}}));
+        return false;
+    }
+    send(front, message, handled);
     return true;
 }
 
@@ -365,6 +476,8 @@ Result<void> serve(Service& service, std::uint16_t port, const std::function<voi
     Connections connections([&](GSocket* socket) { hand_over(server, socket); });
     // Live connections wait for news for hours: at most half the room is theirs, so that requests have the rest.
     Front front{service, connections, LiveConnections(service, connections.most() / 2)};
+    CalendarBuilder builder(front);
+    front.builder = &builder;
     g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
 
     // The program's messages are a few bytes long, and a compressed byte could inflate to a thousand: the live

@@ -132,7 +132,14 @@ Reply Service::post(Call& call, const Request& request) const
     if (access == Access::SignedIn || (access == Access::Either && !request.token.empty()))
         call.session = TRY(authenticate(call, request.token));
 
-    call.body = json::from_text<json::Value>(request.body, m_config.most_body_values).value_or(nullptr);
+    // A body that does not read whole is refused, rather than taken as empty: a change sent so would be answered
+    // as done, and a route's "do" as its plain read.
+    if (!request.body.empty()) {
+        auto body = json::from_text<json::Value>(request.body, m_config.most_body_values);
+        if (!body)
+            return refuse("That request couldn't be read.");
+        call.body = *std::move(body);
+    }
     if (route == m_routes.end())
         route = m_routes.find(fmt::format("{}/{}", path, call.text("do")));
     return route == m_routes.end() ? not_found() : route->second.handler(call);
@@ -157,7 +164,27 @@ Handled Service::handle(const Request& request)
     return {.response = *std::move(reply),
             .signals = std::move(call.signals),
             .sender = call.signals_sender ? "" : call.session.id,
-            .device_key = std::move(call.given_key)};
+            .device_key = std::move(call.given_key),
+            .calendar_job = std::move(call.calendar_job)};
+}
+
+std::optional<std::string> Service::build_calendar(const CalendarJob& job) const
+{
+    try {
+        return server::build_calendar(m_config.data / "tavix.db", job);
+    } catch (const std::exception& failure) {
+        server_log.error("a calendar address could not be built: {}", failure.what());
+        return std::nullopt;
+    }
+}
+
+Response Service::keep_calendar(const CalendarJob& job, std::optional<std::string> body)
+{
+    if (!body) {
+        m_calendars.fail(job.share);
+        return response_of({Status::Failed, "The server failed; try again."});
+    }
+    return server::keep_calendar(m_calendars, job, *std::move(body));
 }
 
 std::optional<Listener> Service::listener(std::string_view token)

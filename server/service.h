@@ -26,6 +26,8 @@ struct Handled {
     std::int64_t turn = 0;    ///< When set, the request waits for its turn at a guess, and is then made again.
     std::int64_t wait_ms = 0; ///< How long from now that is.
     std::string device_key;   ///< Given to the sender with this answer, for it to send back from then on.
+    /// When set, the answer is the calendar that this builds (Service::build_calendar), not `response`.
+    std::optional<CalendarJob> calendar_job;
 };
 
 /// A device that may hold a live connection.
@@ -56,6 +58,13 @@ public:
     static Response too_large(std::string_view path);
 
     Handled handle(const Request& request);
+
+    /// The calendar of a job that a request left, read on a connection of its own: for any thread, while this
+    /// one answers the rest. Nothing when the data could not be read.
+    std::optional<std::string> build_calendar(const CalendarJob& job) const;
+
+    /// Keeps what a job built, and gives the answer to its fetch; a failure's when nothing was built.
+    Response keep_calendar(const CalendarJob& job, std::optional<std::string> body);
 
     /// Nothing when the token signs no device in.
     std::optional<Listener> listener(std::string_view token);

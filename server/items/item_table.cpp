@@ -55,16 +55,26 @@ void store_item(Call& call, const std::string& account, const StoredItem& item)
 
 std::vector<StoredItem> items_since(Call& call, const std::string& account, std::int64_t version)
 {
+    return items_since(call.db, account, version);
+}
+
+std::vector<StoredItem> items_since(Database& db, const std::string& account, std::int64_t version)
+{
     std::vector<StoredItem> items;
     for (const auto& row :
-         call.db.all<Row>("SELECT * FROM items WHERE account = ? AND version > ? ORDER BY rowid", account, version))
+         db.all<Row>("SELECT * FROM items WHERE account = ? AND version > ? ORDER BY rowid", account, version))
         items.push_back(item_of(row));
     return items;
 }
 
 std::vector<StoredItem> live_items(Call& call, const std::string& account)
 {
-    auto items = items_since(call, account, 0);
+    return live_items(call.db, account);
+}
+
+std::vector<StoredItem> live_items(Database& db, const std::string& account)
+{
+    auto items = items_since(db, account, 0);
     std::erase_if(items, [](const StoredItem& item) { return !item.is_live(); });
     return items;
 }

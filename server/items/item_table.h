@@ -18,8 +18,11 @@ void store_item(Call& call, const std::string& account, const StoredItem& item);
 
 /// Items and markers written after this version, in the order of their first arrival.
 std::vector<StoredItem> items_since(Call& call, const std::string& account, std::int64_t version);
+std::vector<StoredItem> items_since(Database& db, const std::string& account, std::int64_t version);
 
 std::vector<StoredItem> live_items(Call& call, const std::string& account);
+/// The same on a connection of its own, such as one that reads away from the requests.
+std::vector<StoredItem> live_items(Database& db, const std::string& account);
 
 /// The version at which each item written after this version was written last, by id.
 std::unordered_map<std::string, std::int64_t> versions_since(Call& call, const std::string& account,

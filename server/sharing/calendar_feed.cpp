@@ -87,9 +87,11 @@ std::string state_of(Call& call, const Share& share)
 
 Response answer_with(const CalendarBuilds::Build& build, bool has_copy)
 {
-    Response response("text/calendar; charset=utf-8", has_copy ? "" : *build.body);
+    Response response("text/calendar; charset=utf-8", "");
     if (has_copy)
         response.status = Status::NotModified;
+    else
+        response.kept = build.body;
     // Calendar programs keep the ETag and send it back; "no-cache" lets a cache keep the copy too, and ask first.
     response.headers = {
         {"ETag", build.etag}, {"Last-Modified", build.last_modified}, {"Cache-Control", "private, no-cache"}};
@@ -147,21 +149,43 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
         return busy;
     }
 
+    // Reading every item of the owner's, which members may have made large, would hold every other request:
+    // the server builds it on another thread meanwhile.
+    call.calendars.begin(share->id, share->owner, call.now);
+    call.calendar_job = CalendarJob{.share = share->id,
+                                    .owner = share->owner,
+                                    .state = state,
+                                    .key = std::string(key->bytes()),
+                                    .name = open_text(*key, share->name).value_or(""),
+                                    .now = call.now,
+                                    .if_none_match = std::string(call.validators.if_none_match),
+                                    .if_modified_since = std::string(call.validators.if_modified_since)};
+    return Response{};
+}
+
+std::string build_calendar(const files::Path& database, const CalendarJob& job)
+{
+    Database db(database);
+    const auto share = db.one<Share>("SELECT * FROM shares WHERE id = ?", job.share);
+    const auto key = crypto::Key::from_bytes(job.key).value();
     std::vector<core::Item> items;
-    for (auto& stored : live_items(call, share->owner)) {
-        if (!share->holds(share->owner, stored))
+    for (auto& stored : share ? live_items(db, job.owner) : std::vector<StoredItem>{}) {
+        if (!share->holds(job.owner, stored))
             continue;
-        if (auto item = open_item(*key, std::move(stored)))
+        if (auto item = open_item(key, std::move(stored)))
             items.push_back(*std::move(item));
     }
-    auto body = ics::write_calendar(open_text(*key, share->name).value_or(""), items, from_unix_ms(call.now));
-    const auto& build = call.calendars.keep(share->id, share->owner,
-                                            {.state = state,
-                                             .etag = fmt::format("\"{}\"", base64::encode_url(state).substr(0, 27)),
-                                             .last_modified = http_date(call.now),
-                                             .body = std::make_shared<const std::string>(std::move(body))},
-                                            call.now);
-    return answer_with(build, has_copy(call.validators, build));
+    return ics::write_calendar(job.name, items, from_unix_ms(job.now));
+}
+
+Response keep_calendar(CalendarBuilds& calendars, const CalendarJob& job, std::string body)
+{
+    const auto& build =
+        calendars.keep(job.share, {.state = job.state,
+                                   .etag = fmt::format("\"{}\"", base64::encode_url(job.state).substr(0, 27)),
+                                   .last_modified = http_date(job.now),
+                                   .body = std::make_shared<const std::string>(std::move(body))});
+    return answer_with(build, has_copy({job.if_none_match, job.if_modified_since}, build));
 }
 
 } // namespace tavix::server

@@ -25,6 +25,24 @@ TEST_F(Accounts, ANameIsCutBetweenWhatShowsAsOneCharacter)
     }
 }
 
+// A body that is not whole JSON (cut short, not UTF-8, a bare control character, nested past reading) changes
+// nothing, and says so: taken as empty, a name sent so was answered as if set, and a "do" as the route's plain read.
+TEST_F(Accounts, ABodyThatIsNoJsonIsRefusedAndChangesNothing)
+{
+    post("profile", json::Object{{"name", "Ann"}}, ann);
+    for (const auto* const body : {R"({"name":"Eve")", "{\"name\":\"\xff\"}", "{\"name\":\"a\x01\"}", "not json"}) {
+        const auto response = service.handle({.path = "/api/profile", .token = ann.token, .body = body}).response;
+        EXPECT_EQ(response.status, Status::BadRequest) << body;
+        EXPECT_EQ(value(response.body)["error"], "That request couldn't be read.") << body;
+    }
+    const auto deep = std::string(100'000, '[');
+    EXPECT_EQ(service.handle({.path = "/api/sessions", .token = ann.token, .body = deep}).response.status,
+              Status::BadRequest);
+    EXPECT_EQ(post("profile", json::Object{}, ann).body["name"], "Ann");
+    EXPECT_EQ(service.handle({.path = "/api/profile", .token = ann.token, .body = ""}).response.status, Status::Ok)
+        << "a body left out is an empty one";
+}
+
 TEST_F(Accounts, WrongPasswordsCloseTheDoorForAWhile)
 {
     // The tries after the tenth take turns, a minute apart.

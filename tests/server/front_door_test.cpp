@@ -122,6 +122,32 @@ protected:
         return left;
     }
 
+    /// Posts to a route as the signed-in device with this token does.
+    void post_as(const std::string& token, std::string_view route, std::string body) const
+    {
+        const auto answer = must(http::Client{60s}.send({
+            .url = fmt::format("{}/api/{}", server.url(), route),
+            .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}},
+            .body = std::move(body),
+        }));
+        EXPECT_EQ(answer.status, 200) << route << ": " << answer.body;
+    }
+
+    /// Shares the account's label 1 and turns its calendar address on, and gives the address's path.
+    std::string share_calendar(const std::string& token) const
+    {
+        post_as(token, "share", R"({"do":"share","id":"SSSSSSSSSSSSSSSSSSSSSS","label":1,"public":true,"mode":"view",
+            "key":"k","kid":"k","link":"l","meta":{"Name":"n"}})");
+        const std::string secret(16, 'c');
+        const auto address_key =
+            crypto::Key::from_bytes(crypto::sha256(std::string(server::calendar_labels::key) + secret)).value();
+        post_as(token, "share",
+                fmt::format(R"({{"do":"ics","id":"SSSSSSSSSSSSSSSSSSSSSS","ics":"{}","wrapped":"{}","link":"l"}})",
+                            base64::encode(crypto::sha256(std::string(server::calendar_labels::id) + secret)),
+                            base64::encode(address_key.seal(crypto::Key::random().bytes()))));
+        return fmt::format("/api/ics/{}/{}.ics", token.substr(0, token.find('.')), base64::encode_url(secret));
+    }
+
     SyncServer server;
     std::uint16_t port = static_cast<std::uint16_t>(std::stoi(Url::parse(server.url())->port));
     std::string host = fmt::format("Host: localhost:{}\r\n", port);
@@ -326,31 +352,12 @@ TEST_F(FrontDoor, HoldsTheLargeAnswersOfEveryRouteWithinTheirRoom)
 TEST_F(FrontDoor, AnswersACalendarProgramThatHasTheCalendarAlreadyWithoutSendingItAgain)
 {
     const auto token = server.sign_in();
-    const auto post = [&](std::string_view route, std::string body) {
-        const auto answer = must(http::Client{30s}.send({
-            .url = fmt::format("{}/api/{}", server.url(), route),
-            .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}},
-            .body = std::move(body),
-        }));
-        EXPECT_EQ(answer.status, 200) << route << ": " << answer.body;
-    };
-    post("sync", R"({"Version":0,"Key":"kid","Items":[{"Id":"e","Updated":1,
+    post_as(token, "sync", R"({"Version":0,"Key":"kid","Items":[{"Id":"e","Updated":1,
         "Data":{"Title":"Dentist","Due":"2027-01-20T09:00:00","Label":1}}]})");
-    post("share", R"({"do":"share","id":"SSSSSSSSSSSSSSSSSSSSSS","label":1,"public":true,"mode":"view","key":"k",
-        "kid":"k","link":"l","meta":{"Name":"n"}})");
-    const std::string secret(16, 'c');
-    const auto address_key =
-        crypto::Key::from_bytes(crypto::sha256(std::string(server::calendar_labels::key) + secret)).value();
-    post("share", fmt::format(R"({{"do":"ics","id":"SSSSSSSSSSSSSSSSSSSSSS","ics":"{}","wrapped":"{}","link":"l"}})",
-                              base64::encode(crypto::sha256(std::string(server::calendar_labels::id) + secret)),
-                              base64::encode(address_key.seal(crypto::Key::random().bytes()))));
+    const auto path = share_calendar(token);
 
     const auto fetch = [&](std::vector<http::Header> headers = {}) {
-        return must(http::Client{30s}.send({
-            .url = fmt::format("{}/api/ics/{}/{}.ics", server.url(), token.substr(0, token.find('.')),
-                               base64::encode_url(secret)),
-            .headers = std::move(headers),
-        }));
+        return must(http::Client{30s}.send({.url = server.url() + path, .headers = std::move(headers)}));
     };
     const auto first = fetch();
     ASSERT_EQ(first.status, 200);
@@ -365,8 +372,7 @@ TEST_F(FrontDoor, AnswersACalendarProgramThatHasTheCalendarAlreadyWithoutSending
 
     // A calendar program may ask for the headers alone, to see whether the address is there or has changed.
     const int socket = connect_to_server();
-    const auto head = fmt::format("HEAD /api/ics/{}/{}.ics HTTP/1.1\r\n{}Connection: close\r\n\r\n",
-                                  token.substr(0, token.find('.')), base64::encode_url(secret), host);
+    const auto head = fmt::format("HEAD {} HTTP/1.1\r\n{}Connection: close\r\n\r\n", path, host);
     ASSERT_EQ(::send(socket, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
     std::string answer;
     for (char bytes[4096]; const auto got = ::recv(socket, bytes, sizeof bytes, 0);) {
@@ -379,6 +385,64 @@ TEST_F(FrontDoor, AnswersACalendarProgramThatHasTheCalendarAlreadyWithoutSending
     EXPECT_THAT(answer, HasSubstr(fmt::format("ETag: {}\r\n", *etag)));
     EXPECT_THAT(answer, HasSubstr("Content-Type: text/calendar; charset=utf-8\r\n"));
     EXPECT_THAT(answer, testing::EndsWith("\r\n\r\n")) << "a body in answer to HEAD";
+}
+
+// A calendar address reads every item of its owner's, which the members of a shared label may have made large: a
+// member who changed one and fetched the address every ten seconds held every other request for seconds each time,
+// and a flood of fetches of what was kept held them too.
+TEST_F(FrontDoor, AnswersOthersWhileACalendarAddressIsBuiltOrFetched)
+{
+    const auto token = server.sign_in();
+    const std::string note(1'000'000, 'n');
+    for (int part = 0; part < 8; ++part) {
+        std::string items;
+        for (int item = 0; item < 20; ++item)
+            items += fmt::format(R"({}{{"Id":"e{}-{}","Updated":1,"Data":{{"Title":"t","Description":"{}",)"
+                                 R"("Due":"2027-01-20T09:00:00","Label":1}}}})",
+                                 item == 0 ? "" : ",", part, item, note);
+        post_as(token, "sync", fmt::format(R"({{"Version":0,"Key":"kid","Items":[{}]}})", items));
+    }
+    const auto path = share_calendar(token);
+
+    const auto started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration built{};
+    std::jthread fetch([&] {
+        const auto fetched = must(http::Client{60s}.send({.url = server.url() + path}));
+        built = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(fetched.status, 200);
+        EXPECT_THAT(fetched.body.substr(0, 4096), HasSubstr("SUMMARY:t"));
+    });
+    std::this_thread::sleep_for(100ms);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(owner_status(), 200);
+    const auto answered = std::chrono::steady_clock::now() - asked;
+    fetch.join();
+    EXPECT_LT(answered * 4, built) << "the owner's request waited for the calendar";
+
+    // Whoever has the address may fetch what was kept as often as they like, reading none of it: each fetch, even
+    // one told that the server is busy, copied the calendar twice among the requests.
+    std::atomic<bool> flooding = true;
+    std::vector<std::jthread> flood;
+    const auto fetch_request = fmt::format("GET {} HTTP/1.1\r\n{}\r\n", path, host);
+    for (int connection = 0; connection < 8; ++connection) {
+        flood.emplace_back([&] {
+            while (flooding) {
+                const int socket = connect_to_server();
+                EXPECT_THAT(test::status_of(socket, fetch_request), testing::AnyOf(200, 503));
+                ::close(socket);
+            }
+        });
+    }
+    std::this_thread::sleep_for(300ms);
+    std::chrono::steady_clock::duration longest{};
+    for (int ask = 0; ask < 10; ++ask) {
+        const auto again = std::chrono::steady_clock::now();
+        EXPECT_EQ(owner_status(), 200);
+        longest = std::max(longest, std::chrono::steady_clock::now() - again);
+    }
+    flooding = false;
+    flood.clear();
+    EXPECT_LT(longest * 4, built) << "the owner's request waited for the fetches of what was kept";
 }
 
 /// Fills a pipe to the last byte, so that its next writer waits.

@@ -49,7 +49,7 @@ TEST_F(Merging, ABodyOfMoreValuesThanTheProgramReadsIsRefusedAndChangesNothing)
 
     const auto refused = sync_with("flood", 60);
     EXPECT_EQ(refused.status, Status::BadRequest);
-    EXPECT_EQ(refused.error(), "That isn't a sync.");
+    EXPECT_EQ(refused.error(), "That request couldn't be read.");
     const auto taken = sync_with("kept", 40);
     ASSERT_EQ(taken.status, Status::Ok) << taken.error();
     const auto items = post_to("sync", R"({"Version":0,"Key":"kid"})", token).body["Items"];

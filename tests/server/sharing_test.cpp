@@ -4,6 +4,8 @@
 #include "server/storage/database.h"
 #include "server_rig.h"
 
+#include <future>
+
 namespace tavix::server {
 namespace {
 
@@ -68,9 +70,20 @@ protected:
         return fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(secret));
     }
 
+    /// Handles a fetch of a calendar address, building its calendar as the server does, on another thread.
+    Handled get(const Request& request)
+    {
+        auto handled = service.handle(request);
+        if (handled.calendar_job) {
+            auto body = std::async(std::launch::async, [&] { return service.build_calendar(*handled.calendar_job); });
+            handled.response = service.keep_calendar(*handled.calendar_job, body.get());
+        }
+        return handled;
+    }
+
     Response fetch(std::string_view path, Validators validators = {})
     {
-        return service.handle({.method = Request::Method::Get, .path = path, .validators = validators}).response;
+        return get({.method = Request::Method::Get, .path = path, .validators = validators}).response;
     }
 
     /// Offers Bob a new share of the label.
@@ -713,7 +726,7 @@ TEST_F(Sharing, ACalendarAddressOpensWithTheLabelsThatThePagesDeriveWith)
     const auto calendar = [&](std::string_view address_secret) {
         return fetch(fmt::format("/api/ics/{}/{}.ics", owner.account(), base64::encode_url(address_secret)));
     };
-    EXPECT_THAT(calendar(secret).body, ::testing::HasSubstr("X-WR-CALNAME:n"));
+    EXPECT_THAT(calendar(secret).content(), ::testing::HasSubstr("X-WR-CALNAME:n"));
     secret.back() = '\x10';
     EXPECT_EQ(calendar(secret).status, Status::NotFound);
 }
@@ -744,15 +757,14 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
          }) {
         const auto answer = fetch(validators);
         EXPECT_EQ(answer.status, status) << validators.if_none_match << " " << validators.if_modified_since;
-        EXPECT_EQ(answer.body, status == Status::Ok ? first.body : "");
+        EXPECT_EQ(answer.content(), status == Status::Ok ? first.content() : "");
         EXPECT_EQ(header(answer, "ETag"), etag);
     }
 
     // A change of the owner's items, of the share's key or of the day makes a calendar of its own, but only once in
     // ten seconds: a fetch waits for it meanwhile.
     const auto wait = [&](const std::string& etag, std::int64_t turn = 0) {
-        return service.handle(
-            {.method = Request::Method::Get, .path = path, .turn = turn, .validators = {.if_none_match = etag}});
+        return get({.method = Request::Method::Get, .path = path, .turn = turn, .validators = {.if_none_match = etag}});
     };
     std::int64_t stamp = 20;
     const auto retitle = [&](std::string_view title) {
@@ -780,7 +792,7 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
         clock.advance(std::chrono::seconds(10));
         const auto later = wait(last, held.turn).response;
         EXPECT_EQ(later.status, Status::Ok) << what;
-        EXPECT_THAT(later.body, ::testing::HasSubstr(fmt::format("SUMMARY:after {}", what))) << what;
+        EXPECT_THAT(later.content(), ::testing::HasSubstr(fmt::format("SUMMARY:after {}", what))) << what;
         last = header(later, "ETag");
     }
 
@@ -798,6 +810,26 @@ TEST_F(Sharing, ACalendarAddressIsBuiltAgainOnlyWhenWhatItShowsChangesAndAtMostO
     for (const auto turn : turns)
         EXPECT_EQ(wait(last, turn).response.status, Status::Ok);
     EXPECT_EQ(wait(last).response.status, Status::Ok) << "those that waited are let go";
+}
+
+// A build that outlasts the pause is not begun again meanwhile: each would wait behind the last, one after another,
+// and a calendar that always took longer than the pause would have more of them wait for the builder without end.
+TEST_F(Sharing, ACalendarAddressIsNotBuiltAgainWhileItsBuildGoesOn)
+{
+    share("view");
+    const auto path = turn_on_address(SHARE_ID, std::string(16, 'c'));
+    const Request request{.method = Request::Method::Get, .path = path};
+    const auto building = service.handle(request);
+    ASSERT_TRUE(building.calendar_job);
+
+    clock.advance(std::chrono::seconds(30));
+    sync(owner, R"("Items":[{"Id":"e","Updated":20,"Data":{"Title":"a","Due":"2027-01-20T09:00:00","Label":1}}])");
+    const auto meanwhile = service.handle(request);
+    EXPECT_FALSE(meanwhile.calendar_job);
+    EXPECT_GT(meanwhile.turn, 0) << "waits for it";
+
+    service.keep_calendar(*building.calendar_job, service.build_calendar(*building.calendar_job));
+    EXPECT_TRUE(service.handle(request).calendar_job) << "the items changed since it began";
 }
 
 TEST_F(Sharing, TheCalendarAddressesOfOneOwnerAreBuiltAFewTimesInAWhileTogether)
