@@ -93,8 +93,9 @@ test("with the keys alone in the form: the repeat's sentence is heard as its own
   expect(said()).toEqual([`Every ${today('long')}`]);
   expect((await shown()).split('\n')).toContain(said()[0]);
 
-  // A day more, and the interval typed: each new sentence once, as the changes pause.
-  await tabTo(form, today('short') === 'Mon' ? 'Tue' : 'Mon');
+  // A day more, and the interval typed: each new sentence once, as the changes pause. A day's
+  // button is heard by the day's whole name, not by its short one that the button shows.
+  await tabTo(form, today('short') === 'Mon' ? 'Tuesday' : 'Monday');
   await form.press('space');
   await until('the sentence of two days heard', () => said().length === 2);
   await tabTo(form, 'Every', true);
