@@ -93,8 +93,9 @@ test("with the keys alone in the form: the repeat's sentence is heard as its own
   expect(said()).toEqual([`Every ${today('long')}`]);
   expect((await shown()).split('\n')).toContain(said()[0]);
 
-  // A day more, and the interval typed: each new sentence once, as the changes pause.
-  await tabTo(form, today('short') === 'Mon' ? 'Tue' : 'Mon');
+  // A day more, and the interval typed: each new sentence once, as the changes pause. A day's
+  // button is heard by the day's whole name, not by its short one that the button shows.
+  await tabTo(form, today('short') === 'Mon' ? 'Tuesday' : 'Monday');
   await form.press('space');
   await until('the sentence of two days heard', () => said().length === 2);
   await tabTo(form, 'Every', true);
@@ -114,10 +115,21 @@ test('with the keys alone in the form: a time zone is found by typing in its pop
   await expectFocus(popup, 'Find');
   // A reader takes letters as its own keys once the bus names an option as the one in hand: until an
   // arrow chooses one, the box is.
+  // As a reader does, the list's rows are read once, so that the bus tells of them.
+  await bus.controls(await popup.title());
   const opened = bus.events.length;
+  const selected = bus.selections.length;
   await popup.type('Tokyo');
   await until('Tokyo found', async () => (await popup.text('[role="listbox"]')).startsWith('🇯🇵'));
+  // What Enter would pick is said once the typing pauses, as the eye sees it first in the list.
+  await until('the place found heard', () =>
+    bus.events
+      .slice(opened)
+      .some(({ kind, name }) => kind === 'notification' && /^🇯🇵 Japan · Tokyo/.test(name)),
+  );
   expect(bus.events.slice(opened).filter(({ kind }) => kind === 'descendant')).toEqual([]);
+  // Nor does the list say, as the typing changes it, that an option is selected.
+  expect(bus.selections.slice(selected)).toEqual([]);
   const heard = bus.events.length;
   await popup.press('Down', 'Up');
   await until('the option heard', () =>

@@ -26,12 +26,13 @@ using labels::tr;
 struct WeekEntry {
     Weekday day = Weekday::Sunday;
     std::string abbr;
+    std::string name; ///< The whole name, by which a screen reader reads the day's button.
     bool on = false;
 
     static constexpr auto json_form()
     {
         return json::record("WeekEntry", field("day", &WeekEntry::day), field("abbr", &WeekEntry::abbr),
-                            field("on", &WeekEntry::on));
+                            field("name", &WeekEntry::name), field("on", &WeekEntry::on));
     }
 };
 
@@ -102,7 +103,7 @@ void describe_repeat(FormView& view, const core::Item& rule, RepeatEnd end)
     const auto weekdays = core::rule_weekdays(rule);
     for (const auto day : labels::week_days_in_order()) {
         view.week.push_back({day, std::string(labels::weekday_name(day, labels::Length::Short)),
-                             std::ranges::count(weekdays, day) > 0});
+                             std::string(labels::weekday_name(day)), std::ranges::count(weekdays, day) > 0});
     }
 }
 

@@ -84,7 +84,8 @@ std::string describe_reminder(Chip& chip, const Occurrence& reminder, const View
     chip.current = reminder.at == item.due;
     chip.next = !chip.current && reminder.at > now && reminder.at == upcoming_occurrence(item, now);
     chip.time = hour_minute_text(time_of(reminder.local.start));
-    chip.when = labels::full_time_text(reminder.at);
+    // A screen reader hears the zone from the chip's name, as the eye reads it from the tip.
+    chip.when = with_zone(labels::full_time_text(reminder.at), reminder, chip, prefs);
     chip.past = !chip.current && reminder.at < now;
     chip.unanswered = chip.current && core::is_due_now(item, now, prefs.now().pc_zone, prefs.now().instant);
     if (const auto start = chip.current ? core::next_start(item, now, prefs.now().pc_zone, prefs.now().instant)
@@ -92,7 +93,7 @@ std::string describe_reminder(Chip& chip, const Occurrence& reminder, const View
         start && (chip.current || chip.next))
         chip.ahead = minutes_ahead(item, comes_at(item, *start, prefs.now().pc_zone), prefs.now());
 
-    auto line = with_zone(chip.when, reminder, chip, prefs);
+    auto line = chip.when;
     if (chip.current && item.status != Status::Pending) {
         line.append("  ·  ").append(labels::tr(json::name_of(item.status)));
         if (item.status == Status::Snoozed && item.snooze_until)
@@ -119,6 +120,7 @@ Chip chip_of(const Occurrence& occurrence, Date day, const ViewPrefs& prefs)
         .calendar = look.calendar,
         .color = look.color,
         .label = look.label,
+        .location = item.event ? std::string_view(item.event->location) : std::string_view(),
         .tint = look.tint,
         .flag = prefs.flag_text(item),
         .view_only = share != nullptr && share->is_view_only(),

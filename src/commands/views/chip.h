@@ -29,7 +29,8 @@ struct Chip {
     std::string repeat_sentence; ///< How its series repeats ("Every day"); empty for an item that doesn't.
     std::string_view calendar;   ///< The subscribed calendar that it comes from.
     std::string_view color;
-    std::string_view label; ///< The label's name, which the chip shows by its colour; empty for the built-in one.
+    std::string_view label;    ///< The label's name, which the chip shows by its colour; empty for the built-in one.
+    std::string_view location; ///< An event's place, which only the tip shows.
     bool tint = false;
     std::string flag;
     bool view_only = false;
@@ -48,9 +49,10 @@ struct Chip {
             field("event", &Chip::event), field("past", &Chip::past), field("at", &Chip::at),
             field("when", &Chip::when), field("series", &Chip::series), field("repeats", &Chip::repeats),
             field("repeatSentence", &Chip::repeat_sentence), field("calendar", &Chip::calendar),
-            field("color", &Chip::color), field("label", &Chip::label), field("tint", &Chip::tint),
-            field("flag", &Chip::flag), field("viewOnly", &Chip::view_only), field("span", &Chip::span),
-            field("unanswered", &Chip::unanswered), field("onNow", &Chip::on_now), field("ahead", &Chip::ahead));
+            field("color", &Chip::color), field("label", &Chip::label), field("location", &Chip::location),
+            field("tint", &Chip::tint), field("flag", &Chip::flag), field("viewOnly", &Chip::view_only),
+            field("span", &Chip::span), field("unanswered", &Chip::unanswered), field("onNow", &Chip::on_now),
+            field("ahead", &Chip::ahead));
     }
 };
 

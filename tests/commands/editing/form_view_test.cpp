@@ -20,7 +20,8 @@ TEST(FormView, DescribesTheDraft)
     EXPECT_TRUE(has(view, R"("shown":"2026-03-03","dateText":"Tomorrow","toText":"Tomorrow","repeatText":"Every week",
         "unitText":"weeks","endsText":"After","timesUnit":"time","ruleText":"Every 2 weeks on Tuesday, 1 time",
         "alertTexts":["15 minutes before"],"calendar":null,"kinds":[],"nextOnly":false,"placeText":"The PC's time zone")"));
-    EXPECT_EQ(view["week"].at(2), parsed(R"({"day":"Tuesday","abbr":"Tue","on":true})"));
+    // A screen reader reads each day's button by the day's whole name, not by what it shows.
+    EXPECT_EQ(view["week"].at(2), parsed(R"({"day":"Tuesday","abbr":"Tue","name":"Tuesday","on":true})"));
 
     view = view_of(rig, R"("nextFrom":"Done","nextOnly":false,"zone":"Asia/Tokyo")");
     EXPECT_TRUE(has(view, R"("nextOnly":true,"nextOnlyFixed":true,"placeText":"Tokyo's time zone")"));

@@ -379,6 +379,12 @@ TEST_F(CalendarGrid, ATipTellsWhatTheChipHasNoRoomFor)
     EXPECT_THAT(march_chips({"repeatSentence"}), ElementsAre("10: ", "10: Every year on 10 March"));
     // And of the label, which the chip shows by its colour.
     EXPECT_THAT(march_chips({"label"}), ElementsAre("10: Work", "10: "));
+    // And of what the tip says of a reminder's zone and an event's place, which the chip doesn't show.
+    EXPECT_THAT(march_chips({"when", "location"}),
+                ElementsAre("10: Tue 10 Mar 2026   09:00|",
+                            "10: Tue 10 Mar 2026   16:00 – 17:00   🇹🇭 Bangkok · 10:00 here|Home"));
+    add("2026-03-09T09:00", R"("Title":"Pay","Zone":"Asia/Bangkok","Country":"TH")");
+    EXPECT_EQ(march_chips({"when"}).front(), "9: Mon 9 Mar 2026   09:00   🇹🇭 Bangkok · 03:00 here");
     add("2026-03-11T09:00", R"("Title":"Read","Description":")" + std::string(5000, 'x') + R"(")");
     EXPECT_EQ(march_chips({"tip"}).back(), "11: Read\nWed 11 Mar 2026   09:00\n\n" + std::string(1000, 'x') + "…");
     // Nor is an emoji cut from its skin tone.

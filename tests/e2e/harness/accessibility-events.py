@@ -93,6 +93,19 @@ def report(event):
     if event.type.startswith('object:active-descendant-changed'):
         kind = 'descendant'
         source = event.any_data
+    elif event.type.startswith('object:selection-changed'):
+        # A reader takes the option that a list without the focus now says is selected for the one in
+        # hand, leaving the box that has the focus, and the letters typed then for its own keys.
+        if source.getRole() != pyatspi.ROLE_LIST_BOX or source.getState().contains(pyatspi.STATE_FOCUSED):
+            return
+        try:
+            rows = source.querySelection()
+            if rows.nSelectedChildren == 0:
+                return
+            source = rows.getSelectedChild(0)
+        except Exception:  # the list may be gone by now
+            return
+        kind = 'selection'
     elif event.type.startswith('object:state-changed:showing'):
         # A notification is read out as it shows, window and all.
         if not event.detail1 or source.getRole() != pyatspi.ROLE_NOTIFICATION:
@@ -144,7 +157,7 @@ def report(event):
             if rows.nSelectedChildren > 0:
                 row = rows.getSelectedChild(0)
                 line['selected'] = row.getState().contains(pyatspi.STATE_SELECTED)
-        if kind == 'descendant':
+        if kind in ('descendant', 'selection'):
             # As a reader holds it when told: its state as the bus last reported it.
             line['selected'] = source.getState().contains(pyatspi.STATE_SELECTED)
         if (place := place_of(source)) is not None:
@@ -325,6 +338,7 @@ pyatspi.Registry.registerEventListener(
     'object:state-changed:checked',
     'object:state-changed:sensitive',
     'object:active-descendant-changed',
+    'object:selection-changed',
 )
 print('listening', flush=True)
 pyatspi.Registry.start()

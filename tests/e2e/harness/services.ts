@@ -249,9 +249,10 @@ type Answer = HeldWindow | WindowList | TextList | Outline;
 export interface BusEvent {
   /**
    * "focus" when the object took the focus, "descendant" when it became the active option of a list,
-   * "notification" when a notification showed.
+   * "notification" when a notification showed; "selection", apart from the rest, when a list without
+   * the focus said that it is now its selected option.
    */
-  kind: 'focus' | 'descendant' | 'notification';
+  kind: 'focus' | 'descendant' | 'selection' | 'notification';
   name: string;
   /** What a screen reader reads after the name and the role. */
   description: string;
@@ -305,8 +306,14 @@ export class AccessibilityBus {
   /** All that the bus has said so far, in its order. */
   get events(): BusEvent[] {
     return this.lines().filter(
-      (line): line is BusEvent => !['controls', 'windows', 'texts', 'outline'].includes(line.kind),
+      (line): line is BusEvent =>
+        !['controls', 'windows', 'texts', 'outline', 'selection'].includes(line.kind),
     );
+  }
+
+  /** The options that lists without the focus said were now selected, in their order. */
+  get selections(): BusEvent[] {
+    return this.lines().filter((line): line is BusEvent => line.kind === 'selection');
   }
 
   /**

@@ -140,7 +140,8 @@ export interface FormView extends DayRuleView {
   endText: string;
   timesUnit: string;
   ruleText: string;
-  week: { day: Weekday; abbr: string; on: boolean }[];
+  /** The days of a week: `name` is the whole one, by which a screen reader reads the day. */
+  week: { day: Weekday; abbr: string; name: string; on: boolean }[];
   shifts: DayRuleChoice[];
   shiftText: string;
   weekendText: string;

@@ -119,6 +119,8 @@ export interface Chip extends Occurrence {
   repeatSentence: string;
   /** The label's name, which the chip shows by its colour; empty for the built-in one. */
   label: string;
+  /** An event's place, which only its tip shows. */
+  location: string;
 }
 
 /** A timed event in a day's column; `from` and `to` are minutes after midnight. */

@@ -28,6 +28,22 @@ export function drawnOrKey(longestMs = 100): Promise<void> {
 }
 
 /**
+ * Calls `work` once what the page changed has been drawn and told of. WebKit tells the bus that an
+ * element is selected only as it next draws, but that an option became the active one at once, and a
+ * screen reader reads the option as it hears of it, so a list names its active option only after
+ * this. WebKit tells of what a frame drew on a timer that it starts while drawing; on a busy machine
+ * the next frame can come before that timer runs, so this waits two frames and then a timer of its
+ * own, which runs after any that started before it. Gives what cancels it.
+ */
+export function whenDrawnAndTold(work: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  let frame = requestAnimationFrame(
+    () => (frame = requestAnimationFrame(() => (timer = setTimeout(work)))),
+  );
+  return () => (cancelAnimationFrame(frame), clearTimeout(timer));
+}
+
+/**
  * Calls `work` as the next frame is drawn, or after a tenth of a second in a window that draws no
  * frames, so that what changes before then is done once.
  */

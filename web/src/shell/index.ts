@@ -7,6 +7,7 @@ export * from './composing';
 export * from './dates';
 export * from './device';
 export * from './fitting';
+export * from './found-saying';
 export * from './frames';
 export * from './kept-state';
 export * from './keyed-scrolling';

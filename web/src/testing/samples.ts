@@ -62,6 +62,7 @@ export function chip(fields: Partial<Chip> = {}): Chip {
     span: false,
     repeatSentence: '',
     label: '',
+    location: '',
     ...fields,
   };
 }

@@ -214,7 +214,7 @@ test('a search tells a screen reader what it found once the typing pauses, and a
   }
 });
 
-test('every chip reads its title, its time, how it repeats, its state (an event on now too) and its label apart', () => {
+test('every chip reads its title, its time, how it repeats, its state (an event on now too), its label and its place apart', () => {
   const page = show(Chips, {
     chips: [
       chip({ title: 'Dentist', time: '15:00', when: 'Tue 29 Dec 2026 15:00' }),
@@ -223,6 +223,7 @@ test('every chip reads its title, its time, how it repeats, its state (an event 
         event: true,
         flag: '🇯🇵',
         note: 'Gate 4',
+        location: 'Terminal 2',
         onNow: true,
         time: '09:30',
         when: 'Wed 30 Dec 09:30–11:00',
@@ -246,7 +247,7 @@ test('every chip reads its title, its time, how it repeats, its state (an event 
   });
   expect([...page.querySelectorAll('button')].map(expectPartsApart)).toEqual([
     'Dentist, Tue 29 Dec 2026 15:00',
-    '🇯🇵 Flight, Wed 30 Dec 09:30–11:00, On now, Gate 4',
+    '🇯🇵 Flight, Wed 30 Dec 09:30–11:00, On now, Terminal 2, Gate 4',
     'Call Mum, Tue 29 Dec 2026 08:00, Overdue, Label: Family',
     'Match, Sat 2 Jan, From Football',
     'Stand-up, Wed 30 Dec 09:00–09:15, Every weekday',

@@ -45,6 +45,7 @@ export function chipName(chip: Chip): string {
     chip.when || chip.time,
     chip.repeatSentence,
     chipState(chip),
+    chip.location,
     chip.label && translate('Label: {0}', chip.label),
     chip.calendar && translate('From {0}', chip.calendar),
     chip.note,

@@ -1,9 +1,6 @@
 import type { ListRow } from '../../../bridge';
 import { translate, translateForm } from '../../../shell';
 
-/** How long typing in the search box pauses before a screen reader is told what it found. */
-export const searchPause = 600;
-
 /**
  * What a screen reader is told of a search, which a sighted person sees as the rows that are left:
  * how many reminders and events match, an item shown twice counted once. Empty without a search.

@@ -1,0 +1,73 @@
+// @vitest-environment jsdom
+import '../../testing/webview';
+import { flushSync } from 'svelte';
+import { afterEach, beforeAll, expect, test, vi } from 'vitest';
+import { fakeHost, type Call } from '../../testing/fake-host';
+import { hidePage, showPage } from '../../testing/mounting';
+import PlaceSearch from './PlaceSearch.svelte';
+
+Element.prototype.scrollIntoView ??= () => {};
+
+let calls: Call[] = [];
+beforeAll(() => void (calls = fakeHost()));
+
+afterEach(() => {
+  hidePage();
+  vi.useRealTimers();
+});
+
+const places = ['🇩🇪 Germany · Berlin', '🇯🇵 Japan · Tokyo', '🇦🇶 Antarctica · Vostok'];
+
+/** The search shown, with the keys that a person types in its box. */
+function showSearch() {
+  vi.useFakeTimers();
+  showPage(PlaceSearch, { options: places, selected: 0, onpick() {} });
+  flushSync();
+  const box = document.querySelector('input')!;
+  const type = async (query: string, pause = 1000) => {
+    box.value = query;
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+    flushSync();
+    await vi.advanceTimersByTimeAsync(pause);
+  };
+  calls.length = 0;
+  return { box, type };
+}
+
+const said = () =>
+  calls.filter(({ command }) => command === 'plugin:announce').map(({ args }) => args.text);
+
+test('a screen reader hears, once the typing pauses, the place that Enter picks, or that none was found', async () => {
+  const { type } = showSearch();
+  // Keys typed in a hurry are told of once, after the last; a box emptied says nothing.
+  await type('t', 100);
+  await type('to', 100);
+  await type('tok');
+  await type('');
+  await type('xqzw');
+  await type('xqzw ');
+  await type('vos');
+  expect(said()).toEqual(['🇯🇵 Japan · Tokyo', 'None found', '🇦🇶 Antarctica · Vostok']);
+});
+
+test('only a row chosen by an arrow is selected, named as the one in hand once it is drawn so, and the pause then says nothing', async () => {
+  const { box, type } = showSearch();
+  await type('o', 100);
+  // A reader hears a list's selection change as a choice of the row, and takes the letters for its own.
+  const selected = () => document.querySelector('[aria-selected="true"]');
+  expect(selected()).toBeNull();
+  box.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
+  flushSync();
+  // Named at once, it would be read as not selected, as WebKit tells of that state only as it draws.
+  expect(box.hasAttribute('aria-activedescendant')).toBe(false);
+  await vi.advanceTimersByTimeAsync(1000);
+  const named = document.getElementById(box.getAttribute('aria-activedescendant') ?? '');
+  expect([named?.textContent?.trim(), named?.getAttribute('aria-selected')]).toEqual([
+    places[2],
+    'true',
+  ]);
+  expect(said()).toEqual([]);
+  // Typing again leaves the letters to the box at once.
+  await type('ok', 0);
+  expect([box.hasAttribute('aria-activedescendant'), selected()]).toEqual([false, null]);
+});
