@@ -212,7 +212,8 @@ Result<void> ItemList::keep_in_recently_deleted(const std::vector<core::Item>& r
         }
         std::erase_if(unrecorded, [&](const core::Item& item) { return listed.contains(*item.id); });
     }
-    unrecorded.insert(unrecorded.end(), removed.begin(), removed.end());
+    // Recently deleted shows the later first among deletions at one time: the last of the list goes in first.
+    unrecorded.insert(unrecorded.end(), removed.rbegin(), removed.rend());
     if (unrecorded.empty())
         return {};
 

@@ -55,6 +55,8 @@ private:
         std::string text;
         /// The last `reconcile` that met the item.
         std::uint64_t pass = 0;
+        /// Where that `reconcile` met it in the list.
+        std::size_t place = 0;
     };
 
     using Records = std::unordered_map<std::string, Record>;
