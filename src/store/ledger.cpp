@@ -73,10 +73,11 @@ Ledger::Records Ledger::records_in(std::string_view file_bytes)
     auto items = json::from_text<std::vector<core::Item>>(utf8::without_marks(file_bytes)).value();
     Records records;
     records.reserve(items.size());
-    for (auto& item : items) {
+    for (std::size_t place = 0; place < items.size(); ++place) {
+        auto& item = items[place];
         auto id = *item.id;
         auto text = row_text(item);
-        records.try_emplace(std::move(id), std::move(item), std::move(text));
+        records.try_emplace(std::move(id), std::move(item), std::move(text), 0, place);
     }
     return records;
 }
@@ -99,10 +100,10 @@ void Ledger::take_start()
         m_records = m_start.get();
 }
 
-void Ledger::replace(const core::Item& item)
+void Ledger::replace(const core::Item& item, std::size_t place)
 {
     take_start();
-    m_records.insert_or_assign(*item.id, Record{item});
+    m_records.insert_or_assign(*item.id, Record{.item = item, .place = place});
 }
 
 void Ledger::forget(const std::string& id)
