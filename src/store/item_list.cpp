@@ -221,7 +221,8 @@ Result<void> ItemList::keep_in_recently_deleted(const std::vector<core::Item>& r
         }
         std::erase_if(unrecorded, [&](const core::Item& item) { return listed.contains(*item.id); });
     }
-    unrecorded.insert(unrecorded.end(), removed.begin(), removed.end());
+    // Recently deleted shows the later first among deletions at one time: the last of the list goes in first.
+    unrecorded.insert(unrecorded.end(), removed.rbegin(), removed.rend());
     if (unrecorded.empty())
         return {};
 
@@ -259,7 +260,7 @@ Result<void> ItemList::install(std::vector<core::Item> merged)
     for (auto& item : merged) {
         const auto known = item.id ? former.extract(*item.id) : decltype(former)::node_type();
         if (item.id && (!known || known.mapped()->item != item))
-            m_contents.ledger.replace(item);
+            m_contents.ledger.replace(item, entries().size());
         // What the alert knows of moments stays: each part of it holds only while the marks it was taken with do.
         if (known)
             entries().emplace_back(std::move(item), std::nullopt, known.mapped()->number, known.mapped()->moments);
@@ -301,8 +302,8 @@ void ItemList::load(const std::filesystem::path& older_file)
         m_contents.ledger.start_from(std::move(*bytes));
         return;
     }
-    for (const auto& entry : entries())
-        m_contents.ledger.replace(entry.item);
+    for (std::size_t place = 0; place < entries().size(); ++place)
+        m_contents.ledger.replace(entries()[place].item, place);
     if (const auto saved = write(own_items(entries())); !saved)
         log::commands.error("reminders: {}", saved.error().text);
 }

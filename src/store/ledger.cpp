@@ -73,10 +73,11 @@ Ledger::Records Ledger::records_in(std::string_view file_bytes)
     auto items = json::from_text<std::vector<core::Item>>(utf8::without_marks(file_bytes)).value();
     Records records;
     records.reserve(items.size());
-    for (auto& item : items) {
+    for (std::size_t place = 0; place < items.size(); ++place) {
+        auto& item = items[place];
         auto id = *item.id;
         auto text = row_text(item);
-        records.try_emplace(std::move(id), std::move(item), std::move(text));
+        records.try_emplace(std::move(id), std::move(item), std::move(text), 0, place);
     }
     return records;
 }
@@ -99,10 +100,10 @@ void Ledger::take_start()
         m_records = m_start.get();
 }
 
-void Ledger::replace(const core::Item& item)
+void Ledger::replace(const core::Item& item, std::size_t place)
 {
     take_start();
-    m_records.insert_or_assign(*item.id, Record{item});
+    m_records.insert_or_assign(*item.id, Record{.item = item, .place = place});
 }
 
 void Ledger::forget(const std::string& id)
@@ -129,6 +130,7 @@ Ledger::Differences Ledger::reconcile(std::vector<ItemEntry>& entries, std::int6
         } else {
             found.changes.push_back(enter(item, now, record));
         }
+        record->place = rows.size();
         rows.push_back(record);
     }
     // Only the unclaimed records are erased, which leaves those in `rows` where they are.
@@ -201,17 +203,21 @@ std::optional<ItemChange> Ledger::compare(core::Item& item, Record& record, std:
     return change;
 }
 
+/// In the order that the list had them, so that what goes together stays as it was seen.
 std::vector<core::Item> Ledger::take_unclaimed(std::int64_t now)
 {
+    std::vector<Records::iterator> unclaimed;
+    for (auto record = m_records.begin(); record != m_records.end(); ++record) {
+        if (record->second.pass != m_pass)
+            unclaimed.push_back(record);
+    }
+    std::ranges::sort(unclaimed, {}, [](Records::iterator record) { return record->second.place; });
     std::vector<core::Item> items;
-    for (auto record = m_records.begin(); record != m_records.end();) {
-        if (record->second.pass == m_pass) {
-            ++record;
-        } else {
-            auto& item = items.emplace_back(std::move(record->second.item));
-            item.updated = m_removed_at[record->first] = std::max(now, core::stamp_after(item.updated));
-            record = m_records.erase(record);
-        }
+    items.reserve(unclaimed.size());
+    for (const auto record : unclaimed) {
+        auto& item = items.emplace_back(std::move(record->second.item));
+        item.updated = m_removed_at[record->first] = std::max(now, core::stamp_after(item.updated));
+        m_records.erase(record);
     }
     return items;
 }

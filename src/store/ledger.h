@@ -31,8 +31,8 @@ public:
     /// Does that parsing on another thread now, so that the first commit is as quick as the others.
     void prepare();
 
-    /// Takes an item as committed, in place of the one with its id.
-    void replace(const core::Item& item);
+    /// Takes an item as committed, in place of the one with its id, at that place in the list.
+    void replace(const core::Item& item, std::size_t place);
     void forget(const std::string& id);
 
     void mark_edited(const std::string& id) { m_edited.insert(id); }
@@ -55,6 +55,8 @@ private:
         std::string text;
         /// The last `reconcile` that met the item.
         std::uint64_t pass = 0;
+        /// Where that `reconcile` met it in the list.
+        std::size_t place = 0;
     };
 
     using Records = std::unordered_map<std::string, Record>;

@@ -244,6 +244,8 @@ test('with the keys alone in Recently deleted: showing the rest, restoring one a
       ),
     );
   const first = await restores();
+  // Deleted together, they are listed as the List had them.
+  expect(first).toEqual(items.slice(0, 10).map(({ Title }) => `Restore “${Title}”`));
   await tabTo(settings, 'Show 2 more');
   await settings.press('Return');
   // The link goes: the focus goes on to the first row that it brought.

@@ -75,6 +75,18 @@ const atTwiceTheText = async (language: string, screen: string): Promise<Tavix> 
     env: { GDK_DPI_SCALE: '2' },
   });
 
+/** Opens each section of Settings in turn, and waits until `found` finds nothing wrong in it. */
+async function inEverySection(settings: Page, found: () => Promise<string[]>): Promise<void> {
+  const sections = await settings.evaluate(() => document.querySelectorAll('nav button').length);
+  for (let section = 0; section < sections; section++) {
+    await settings.evaluate(
+      (index) => document.querySelectorAll<HTMLElement>('nav button')[index].click(),
+      section,
+    );
+    await expect.poll(found, { message: `section ${section + 1}` }).toEqual([]);
+  }
+}
+
 // The languages whose options run longest, in the narrowest Settings window: twice the text on a
 // small screen leaves it 640 px wide.
 test.each(['de', 'fr', 'pt-BR', 'hi', 'es'])(
@@ -84,20 +96,9 @@ test.each(['de', 'fr', 'pt-BR', 'hi', 'es'])(
     const main = await app.window('main');
     await main.invoke('open_settings');
     const settings = await app.window('settings');
-    const sections = await settings.evaluate(() => document.querySelectorAll('nav button').length);
-    for (let section = 0; section < sections; section++) {
-      await settings.evaluate(
-        (index) => document.querySelectorAll<HTMLElement>('nav button')[index].click(),
-        section,
-      );
-      // Menus opened by an icon alone have no text to cut.
-      const choices = 'main :is([role="radio"], [role="combobox"], [aria-haspopup])';
-      await expect
-        .poll(async () => (await cutTexts(settings, choices)).filter(Boolean), {
-          message: `section ${section + 1}`,
-        })
-        .toEqual([]);
-    }
+    // Menus opened by an icon alone have no text to cut.
+    const choices = 'main :is([role="radio"], [role="combobox"], [aria-haspopup])';
+    await inEverySection(settings, async () => (await cutTexts(settings, choices)).filter(Boolean));
   },
 );
 
@@ -459,5 +460,54 @@ test.each(['1', '2'])(
     expect(await endsCutShort(main, '.day-list .chip .text')).toEqual(
       ['Trip: Quarte', 'Quarterly pl', 'Call: Quarte', 'Send: Quarte'].map(ellipsis),
     );
+  },
+);
+
+/**
+ * The texts of the rows shown whose lines hold two words or fewer each, as where controls beside
+ * them leave the text a narrow column: "Aufgabe / mit / langem / Namen".
+ */
+const squeezedRows = (page: Page) =>
+  page.evaluate(() => {
+    const words = new Intl.Segmenter(document.documentElement.lang, { granularity: 'word' });
+    return [...document.querySelectorAll<HTMLElement>('.row .text p')]
+      .filter((line) => line.checkVisibility({ visibilityProperty: true }))
+      .filter((paragraph) => {
+        const count = [...words.segment(paragraph.innerText)].filter((word) => word.isWordLike);
+        // The lines of its letters alone: a mark or a key beside them stands a little higher.
+        const texts = document.createTreeWalker(paragraph, NodeFilter.SHOW_TEXT);
+        const tops: number[] = [];
+        for (let node = texts.nextNode(); node; node = texts.nextNode()) {
+          const range = document.createRange();
+          range.selectNodeContents(node);
+          tops.push(...[...range.getClientRects()].map(({ top }) => top));
+        }
+        const half = parseFloat(getComputedStyle(paragraph).fontSize) / 2;
+        const lines = tops
+          .sort((a, b) => a - b)
+          .filter((top, index, sorted) => index === 0 || top > sorted[index - 1]! + half).length;
+        return lines > 2 && count.length / lines <= 2;
+      })
+      .map((paragraph) => paragraph.innerText.replace(/\s+/g, ' ').trim());
+  });
+
+test.each(['de', 'ar'])(
+  'in %s at twice the text on a 1024 × 600 screen, no row of Settings squeezes its words into a narrow column beside its controls, Recently deleted’s many rows too',
+  async (language) => {
+    const items = Array.from({ length: 12 }, (_, index) => ({
+      Title: `Steuererklärung für das Finanzamt abgeben ${index + 1}`,
+      Due: onDay(1, '09:00'),
+    }));
+    const app = await startTavix({
+      desktop: await Desktop.start('1024x600'),
+      items,
+      settings: { Language: language },
+      env: { GDK_DPI_SCALE: '2' },
+    });
+    const main = await app.window('main');
+    await main.invoke('delete', { ids: items.map((_, index) => index + 1) });
+    await main.invoke('open_settings');
+    const settings = await app.window('settings');
+    await inEverySection(settings, () => squeezedRows(settings));
   },
 );

@@ -437,6 +437,38 @@ TEST_F(RecentlyDeleted, KeepsOwnItemsOnceEachForThirtyDays)
     EXPECT_THAT(store->lock_items().deleted().load(), IsEmpty());
 }
 
+TEST_F(RecentlyDeleted, TakesWhatLeftTogetherInTheOrderOfTheListAsLoadedOrCommitted)
+{
+    const auto kept = [&] {
+        std::string titles;
+        for (const auto& gone : store->lock_items().deleted().load())
+            titles += gone.item["Title"].text();
+        return titles;
+    };
+    const auto remove_all_but = [&](std::string_view stays) {
+        auto items = store->lock_items();
+        std::erase_if(items.entries(), [&](const ItemEntry& entry) { return !stays.contains(entry.item.title); });
+        must(items.commit());
+    };
+    // Rows loaded as they are, and rows that loading gives ids to.
+    for (const bool with_ids : {true, false}) {
+        std::string rows;
+        for (const std::string title : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+            rows += std::string(rows.empty() ? "" : ",") + R"({"Title":")" + title + R"(","Due":"2026-03-01")" +
+                    (with_ids ? R"(,"Id":")" + title + '"' : "") + "}";
+        }
+        put("reminders.json", "[" + rows + "]");
+        put("deleted.json", "[]");
+        restart();
+        // Straight after loading, and once the list has been committed.
+        remove_all_but("bdfgh");
+        must(store->lock_items().commit());
+        remove_all_but("b");
+        // Recently deleted shows the later first among those of one moment: each goes in last first.
+        EXPECT_EQ(kept(), "ecahgfd") << with_ids;
+    }
+}
+
 TEST_F(RecentlyDeleted, IsNotWrittenOverWhileItCannotBeRead)
 {
     remove(add("a", R"("Id":"a")"));

@@ -506,6 +506,14 @@ TEST_F(RecentlyDeleted, ListsADeletionThatSyncBroughtLaterAtItsOwnTime)
     EXPECT_EQ(listed(), "bac");
 }
 
+TEST_F(RecentlyDeleted, ListsWhatWasDeletedTogetherInTheOrderOfTheList)
+{
+    for (const std::string id : {"c", "d", "e", "f", "g", "h", "i", "j"})
+        rig.add_item("2026-03-02T09:00", R"("Id":")" + id + '"');
+    must(rig.call("delete", R"({"ids":[3,4,5,6,7,8,9,10]})"));
+    EXPECT_EQ(listed(), "cdefghijba");
+}
+
 TEST_F(RecentlyDeleted, KeepsTheEntryWhenTheSaveFails)
 {
     {
