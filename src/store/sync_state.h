@@ -162,6 +162,9 @@ struct State {
     std::optional<std::string> device_key;
     /// Signed out by the server, with everything that had yet to go kept for this account's next sign-in here.
     bool awaits_sign_in = false;
+    /// A new key was made here, and this device's data has yet to replace the account's under it: until then
+    /// nothing sealed under the old key can be read anywhere, so the replacement goes after a restart too.
+    bool new_key = false;
     /// Signed out from another device, whose data here has yet to be removed: the removal failed or was cut short,
     /// and is made again when the program next starts.
     bool removes_data = false;
@@ -209,7 +212,8 @@ struct State {
             json::sparse("Restored", &State::restored), json::sparse("RestoredAt", &State::restored_at),
             field("From", &State::from), json::sparse("Checklists", &State::checklists),
             field("Invites", &State::invites), json::sparse("DeviceKey", &State::device_key),
-            json::sparse("AwaitsSignIn", &State::awaits_sign_in), json::sparse("RemovesData", &State::removes_data),
+            json::sparse("AwaitsSignIn", &State::awaits_sign_in), json::sparse("NewKey", &State::new_key),
+            json::sparse("RemovesData", &State::removes_data),
             json::sparse("MadeSinceRemoval", &State::made_since_removal), json::sparse("Splits", &State::splits),
             json::sparse("Form", &State::form));
     }

@@ -233,12 +233,18 @@ void note_sent_checklists(store::State& state, const store::ItemList& items)
 
 /// Above the stamp that each had, whatever this clock says: else another device that holds the copy stamped by a
 /// clock ahead of this one would keep it over the account's.
-void stamp_all(store::ItemList& items, std::int64_t now)
+/// A replacement the person chose is this device's data, stamped now, over whatever another device changed before.
+/// One that a new key makes replaces only what nobody can read any more: the person's other devices give back what
+/// they hold, so each item goes just above its own stamp, and a change that another device made after this one last
+/// heard, which it holds too, still wins.
+void stamp_all(store::ItemList& items, std::int64_t now, bool new_key)
 {
     constexpr auto max_stamp = std::numeric_limits<std::int64_t>::max();
     for (auto& entry : items) {
-        if (entry.is_own())
-            entry.item.updated = std::max(now, std::min(entry.item.updated.value_or(0), max_stamp - 1) + 1);
+        if (!entry.is_own())
+            continue;
+        const auto above = std::min(entry.item.updated.value_or(0), max_stamp - 1) + 1;
+        entry.item.updated = new_key ? above : std::max(now, above);
     }
 }
 
@@ -286,7 +292,7 @@ std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemLis
     if (mode == How::Device)
         return std::move(composer).finish(*account, *account_key);
     if (mode == How::Account)
-        stamp_all(items, now);
+        stamp_all(items, now, account->new_key);
 
     const auto documents = read_documents(store);
     (void)store.change_sync_state([&](store::State& state) {

@@ -136,6 +136,48 @@ it('starts a new key, which locks the other devices until they give the password
   expect(await first.invoke('deleted')).toEqual([]);
 });
 
+it('keeps what another device changed before the reset, over the older copy of the device that starts a new key', async ({
+  world,
+}) => {
+  const first = await world.person('ann');
+  await first.add('Tea');
+  await first.add('Walk');
+  await first.sync();
+  const second = await world.anotherDeviceOf('ann');
+  await second.shows('Tea', 'Walk');
+
+  // The second device hears nothing more before the reset; the first renames one item and the second another.
+  await second.offline();
+  await first.rename('Tea', 'Green tea');
+  await first.sync();
+  await second.rename('Walk', 'Walk the dog');
+  await second.reset(ann, world.server.resetCode(ann));
+  await startNewKey(await second.account(), newPassword);
+  await second.online();
+  await second.sync();
+
+  await first.signIn(ann, newPassword);
+  await first.shows('Green tea', 'Walk the dog');
+  await second.shows('Green tea', 'Walk the dog');
+  expect(await first.invoke('deleted')).toEqual([]);
+});
+
+it('replaces the account under a new key though the program ends before the replacement goes', async ({
+  world,
+}) => {
+  const first = await world.person('ann');
+  await first.add('Made before');
+  await first.sync();
+  await first.offline();
+  await startNewKey(await first.account(), password);
+  await first.restart();
+  await first.sync();
+
+  const second = await world.anotherDeviceOf('ann');
+  await second.shows('Made before');
+  expect((await second.settings()).syncStatus).not.toMatch(/couldn't|can't/i);
+});
+
 it('asks for the code of an independent authenticator, and takes each once', async ({ world }) => {
   const first = world.device();
   const { recoveryCode = '' } = await first.signUp(ann);
