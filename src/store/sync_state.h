@@ -127,6 +127,8 @@ struct State {
     std::vector<std::string> labels_unanswered;
     std::vector<std::string> settings_unanswered;
     std::vector<std::string> calendars_unanswered;
+    /// The stamps that each of the labels went with, in the same order: the account says which of them it took.
+    std::vector<std::vector<std::int64_t>> labels_unanswered_at;
 
     /// When the last sync succeeded, and why one has failed since.
     std::optional<std::int64_t> synced;
@@ -205,7 +207,8 @@ struct State {
             field("CalendarsUpdated", &State::calendars_updated),
             json::sparse("LabelsUnanswered", &State::labels_unanswered),
             json::sparse("SettingsUnanswered", &State::settings_unanswered),
-            json::sparse("CalendarsUnanswered", &State::calendars_unanswered), field("Synced", &State::synced),
+            json::sparse("CalendarsUnanswered", &State::calendars_unanswered),
+            json::sparse("LabelsUnansweredAt", &State::labels_unanswered_at), field("Synced", &State::synced),
             field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
             field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
             field("Edited", &State::edited), json::sparse("Resealed", &State::resealed),
