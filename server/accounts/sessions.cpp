@@ -181,6 +181,23 @@ void note_version_heard(Call& call, const std::string& account, std::int64_t ver
         call.db.run("UPDATE known_devices SET heard = ? WHERE account = ? AND key_hash = ?", version, account, key);
 }
 
+std::optional<std::int64_t> labels_taken(Call& call, const std::string& account)
+{
+    const auto key = call.device_key_hash();
+    if (key.empty())
+        return std::nullopt;
+    return call.db.one<std::int64_t>("SELECT labels_taken FROM known_devices WHERE account = ? AND key_hash = ? AND "
+                                     "labels_taken IS NOT NULL",
+                                     account, key);
+}
+
+void note_labels_taken(Call& call, const std::string& account, std::int64_t stamp)
+{
+    if (const auto key = call.device_key_hash(); !key.empty())
+        call.db.run("UPDATE known_devices SET labels_taken = ? WHERE account = ? AND key_hash = ?", stamp, account,
+                    key);
+}
+
 void note_deleted_account(Call& call, const std::string& account)
 {
     call.db.run("INSERT OR REPLACE INTO deleted_accounts (id, expires) VALUES (?, ?)", account,

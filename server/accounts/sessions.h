@@ -28,6 +28,12 @@ bool is_known_device(Call& call, const std::optional<Account>& account);
 std::optional<std::int64_t> version_heard(Call& call, const std::string& account);
 void note_version_heard(Call& call, const std::string& account, std::int64_t version);
 
+/// The stamp of the last labels document that the account took from the sender, when it is known. A device whose
+/// answer was lost tells by it that the labels it made went to the account, though renamed elsewhere since: else it
+/// would take them for others' that came by the same number, and make them again as labels of their own.
+std::optional<std::int64_t> labels_taken(Call& call, const std::string& account);
+void note_labels_taken(Call& call, const std::string& account, std::int64_t stamp);
+
 /// Keeps the id of the account about to be deleted, and the marks of its devices signed out from another, for as long
 /// as one of its sessions could have lasted: a stolen device signed out before still removes what it holds.
 void note_deleted_account(Call& call, const std::string& account);

@@ -95,10 +95,10 @@ std::unordered_map<std::string, std::int64_t> versions_since(Call& call, const s
 
 void note_old_key(Call& call, const std::string& account)
 {
-    for (auto& item : live_items(call, account)) {
+    for (auto& item : items_since(call, account, 0)) {
         if (!item.received_from().empty())
             continue;
-        item.stamps.old_key = true;
+        (item.is_live() ? item.stamps.old_key : item.stamps.before_new_key) = true;
         call.db.run("UPDATE items SET stamps = ? WHERE account = ? AND id = ?", json::to_text(item.stamps), account,
                     item.id);
     }

@@ -28,8 +28,8 @@ std::vector<StoredItem> live_items(Database& db, const std::string& account);
 std::unordered_map<std::string, std::int64_t> versions_since(Call& call, const std::string& account,
                                                              std::int64_t version);
 
-/// Notes that the account's own items are sealed under a key that it has given up. Nothing that devices fetch
-/// changes, so the version stays.
+/// Notes that the account's own items are sealed under a key that it has given up, and that its markers were deleted
+/// before it. Nothing that devices fetch changes, so the version stays.
 void note_old_key(Call& call, const std::string& account);
 
 } // namespace tavix::server

@@ -39,6 +39,9 @@ struct Stamps {
     /// Of a live item, that it was sealed under a key that the account has given up since; of a marker, that the
     /// replacement which followed took it away for that alone, as nobody could read it here any more.
     bool old_key = false;
+    /// Of a marker, that the item was deleted before the account's key was last replaced. The replacement that
+    /// follows comes from a device that may not have heard of that deletion.
+    bool before_new_key = false;
 
     std::int64_t of(const std::string& key) const;
 
@@ -52,7 +55,7 @@ struct Stamps {
             json::sparse("AnsweredBy", &Stamps::answered_by), json::sparse("AnsweredOn", &Stamps::answered_on),
             json::sparse("Restored", &Stamps::restored), json::sparse("RestoredBy", &Stamps::restored_by),
             json::sparse("RestoredIn", &Stamps::restored_in), json::sparse("RestoredOn", &Stamps::restored_on),
-            json::sparse("OldKey", &Stamps::old_key));
+            json::sparse("OldKey", &Stamps::old_key), json::sparse("BeforeNewKey", &Stamps::before_new_key));
     }
 };
 

@@ -87,6 +87,8 @@ Reply sync(Call& call)
     if (items.up_to)
         answer["More"] = true; // a device without its live connection fetches the next part at once all the same
     note_version_heard(call, account.id, version);
+    if (const auto taken = labels_taken(call, account.id))
+        answer["LabelsTaken"] = *taken;
     answer["Name"] = account.name;
     answer["Shares"] = share_keys(call, account);
     answer["Invites"] = waiting_keys(call, account);

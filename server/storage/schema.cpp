@@ -215,6 +215,10 @@ CREATE TABLE ended_of_deleted (            -- the sessions that another device e
     expires    INTEGER NOT NULL
 ) STRICT;
 )sql",
+    R"sql(
+-- The stamp of the last labels document that the device sent and the account took.
+ALTER TABLE known_devices ADD COLUMN labels_taken INTEGER;
+)sql",
 };
 
 constexpr auto schema_version = static_cast<std::int64_t>(1 + upgrades.size());

@@ -30,6 +30,7 @@ void forget_settings(State& state)
     state.labels.reset();
     state.settings.reset();
     state.labels_unanswered.clear();
+    state.labels_unanswered_at.clear();
     state.settings_unanswered.clear();
 }
 

@@ -128,6 +128,8 @@ struct State {
     std::vector<std::string> labels_unanswered;
     std::vector<std::string> settings_unanswered;
     std::vector<std::string> calendars_unanswered;
+    /// The stamps that each of the labels went with, in the same order: the account says which of them it took.
+    std::vector<std::vector<std::int64_t>> labels_unanswered_at;
 
     /// When the last sync succeeded, and why one has failed since.
     std::optional<std::int64_t> synced;
@@ -163,6 +165,9 @@ struct State {
     std::optional<std::string> device_key;
     /// Signed out by the server, with everything that had yet to go kept for this account's next sign-in here.
     bool awaits_sign_in = false;
+    /// A new key was made here, and this device's data has yet to replace the account's under it: until then
+    /// nothing sealed under the old key can be read anywhere, so the replacement goes after a restart too.
+    bool new_key = false;
     /// Signed out from another device, whose data here has yet to be removed: the removal failed or was cut short,
     /// and is made again when the program next starts.
     bool removes_data = false;
@@ -206,14 +211,16 @@ struct State {
             field("CalendarsUpdated", &State::calendars_updated),
             json::sparse("LabelsUnanswered", &State::labels_unanswered),
             json::sparse("SettingsUnanswered", &State::settings_unanswered),
-            json::sparse("CalendarsUnanswered", &State::calendars_unanswered), field("Synced", &State::synced),
+            json::sparse("CalendarsUnanswered", &State::calendars_unanswered),
+            json::sparse("LabelsUnansweredAt", &State::labels_unanswered_at), field("Synced", &State::synced),
             field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
             field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
             field("Edited", &State::edited), json::sparse("Resealed", &State::resealed),
             json::sparse("Restored", &State::restored), json::sparse("RestoredAt", &State::restored_at),
             field("From", &State::from), json::sparse("Checklists", &State::checklists),
             field("Invites", &State::invites), json::sparse("DeviceKey", &State::device_key),
-            json::sparse("AwaitsSignIn", &State::awaits_sign_in), json::sparse("RemovesData", &State::removes_data),
+            json::sparse("AwaitsSignIn", &State::awaits_sign_in), json::sparse("NewKey", &State::new_key),
+            json::sparse("RemovesData", &State::removes_data),
             json::sparse("MadeSinceRemoval", &State::made_since_removal), json::sparse("Splits", &State::splits),
             json::sparse("RecordsLost", &State::records_lost), json::sparse("Form", &State::form));
     }

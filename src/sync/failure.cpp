@@ -80,6 +80,7 @@ void start_over(store::State& state, const store::ItemList& items)
     // made since would look deleted there. Against none, both sides' labels are kept, as at a first sign-in.
     state.labels.reset();
     state.labels_unanswered.clear();
+    state.labels_unanswered_at.clear();
 }
 
 /// What the status means for this device. Only the server's own refusal, which always gives its reason, can end or

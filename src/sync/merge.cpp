@@ -58,6 +58,7 @@ void forget_local_data(store::State& state)
     state.splits.clear();
     state.labels = state.settings = state.calendars = std::nullopt;
     state.labels_unanswered.clear();
+    state.labels_unanswered_at.clear();
     state.settings_unanswered.clear();
     state.calendars_unanswered.clear();
 }
@@ -102,13 +103,34 @@ const std::string* readable_name(core::LabelId id, const Labels& synced, const L
     return nullptr;
 }
 
-std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const InFlight& flight, store::State& state,
-                                          const Labels& here, Keys& keys, bool& kept_own_names)
+/// The labels as the account last held them that this device knows of: as it last agreed, or as it sent them later
+/// without hearing the answer where the account says that it took them. Those sent after stay unanswered.
+Labels agreed_labels(const std::optional<std::string>& synced, const Labels& account, store::State& state,
+                     std::optional<std::int64_t> taken)
+{
+    auto unanswered = std::exchange(state.labels_unanswered, {});
+    const auto stamps = std::exchange(state.labels_unanswered_at, {});
+    auto agreed = synced;
+    if (taken && stamps.size() == unanswered.size()) {
+        const auto took = [&](const std::vector<std::int64_t>& went) { return std::ranges::count(went, *taken) > 0; };
+        if (const auto found = std::ranges::find_if(stamps, took); found != stamps.end()) {
+            const auto at = found - stamps.begin();
+            agreed = unanswered[static_cast<std::size_t>(at)];
+            unanswered.erase(unanswered.begin(), unanswered.begin() + at + 1);
+        }
+    }
+    return with_own_labels(json::from_text<Labels>(agreed.value_or("")).value_or(Labels{}), account, unanswered);
+}
+
+std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, std::optional<std::int64_t> taken,
+                                          const InFlight& flight, store::State& state, const Labels& here, Keys& keys,
+                                          bool& kept_own_names)
 {
     if (!doc) {
         if (flight.labels) {
             state.labels = flight.labels;
             state.labels_unanswered.clear();
+            state.labels_unanswered_at.clear();
         }
         return std::nullopt;
     }
@@ -128,8 +150,7 @@ std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, const In
                            : Newer::Account;
     const auto base = std::exchange(state.labels, json::to_text(doc->data));
     state.labels_updated = doc->updated;
-    auto agreed = with_own_labels(json::from_text<Labels>(base.value_or("")).value_or(Labels{}), doc->data,
-                                  std::exchange(state.labels_unanswered, {}));
+    auto agreed = agreed_labels(base, doc->data, state, taken);
     return ReceivedLabels{std::move(doc->data), std::move(agreed), newer};
 }
 
@@ -401,8 +422,8 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     merged.items.changed |= replaces_device;
 
     merged.kept_own_texts = merged.items.kept_own_texts;
-    merged.labels = take_labels(std::move(answer.labels), flight, next, replaces_device ? Labels{} : settings.labels,
-                                keys, merged.kept_own_texts);
+    merged.labels = take_labels(std::move(answer.labels), answer.labels_taken, flight, next,
+                                replaces_device ? Labels{} : settings.labels, keys, merged.kept_own_texts);
     if (merged.kept_own_texts)
         log::sync.warn("sync: texts that no key of this device opens came in place of its own, which it kept");
     if (!merged.labels && replaces_device && !settings.labels.empty())
@@ -431,6 +452,9 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     next.version = rekeyed ? 0 : answer.version;
     next.synced = now;
     next.error.reset();
+    // Either side replaced by the other, the two sides hold the same under the new key.
+    if (flight.mode && *flight.mode != How::Both)
+        next.new_key = false;
     if (flight.reseal && !keys.met_plain_text())
         next.reseal = false;
     merged.needs_another_sync = mark_for_resealing(next, shares_before, merged.items.items) || rekeyed ||

@@ -88,16 +88,19 @@ struct Message {
     std::optional<std::vector<std::string>> live;
     /// The items due were more than one answer holds: these bring the device up to `version`, and the rest follows.
     bool more = false;
+    /// The stamp of the last labels document from this device that the account took, though its answer was lost.
+    std::optional<std::int64_t> labels_taken;
 
     static constexpr auto json_form()
     {
         using json::field;
-        return json::object_record(
-            "Message", json::required("Version", &Message::version), field("Items", &Message::items),
-            field("Labels", &Message::labels), field("Settings", &Message::settings),
-            field("Calendars", &Message::calendars), field("Replace", &Message::replace),
-            field("Key", &Message::key_id), field("Name", &Message::name), field("Shares", &Message::shares),
-            field("Invites", &Message::invites), field("Live", &Message::live), field("More", &Message::more));
+        return json::object_record("Message", json::required("Version", &Message::version),
+                                   field("Items", &Message::items), field("Labels", &Message::labels),
+                                   field("Settings", &Message::settings), field("Calendars", &Message::calendars),
+                                   field("Replace", &Message::replace), field("Key", &Message::key_id),
+                                   field("Name", &Message::name), field("Shares", &Message::shares),
+                                   field("Invites", &Message::invites), field("Live", &Message::live),
+                                   field("More", &Message::more), field("LabelsTaken", &Message::labels_taken));
     }
 };
 

@@ -59,6 +59,7 @@ public:
         if (m_flight.mode == How::Account) {
             state.labels = state.settings = state.calendars = std::nullopt;
             state.labels_unanswered.clear();
+            state.labels_unanswered_at.clear();
             state.settings_unanswered.clear();
             state.calendars_unanswered.clear();
         }
@@ -69,7 +70,8 @@ public:
                       state.reseal ? Unchanged::SendAgain : Unchanged::Skip, documents.labels_changed_at);
             m_flight.labels_stamped_when_changed =
                 m_request.labels && documents.labels_changed_at && m_flight.mode != How::Account;
-            note_unanswered(m_flight.labels, state.labels_unanswered);
+            note_unanswered(m_flight.labels, state.labels_unanswered, state.labels_updated,
+                            &state.labels_unanswered_at);
             m_flight.settings_stamps.agreed = state.settings_updated;
             m_request.settings =
                 offer(json::Value(settings_document(*settings, state.settings)), state.settings, state.settings_updated,
@@ -144,15 +146,36 @@ private:
         return unanswered.empty() ? Unchanged::Skip : Unchanged::SendAgain;
     }
 
-    /// Notes the text of a document that goes, until an answer tells what the account made of it.
-    static void note_unanswered(const std::optional<std::string>& sent, std::vector<std::string>& unanswered)
+    /// Notes the text of a document that goes, until an answer tells what the account made of it, and where asked
+    /// the stamps that it went with: one that goes again unanswered goes with a new stamp, and the account may have
+    /// taken it at either.
+    static void note_unanswered(const std::optional<std::string>& sent, std::vector<std::string>& unanswered,
+                                std::int64_t stamp = 0, std::vector<std::vector<std::int64_t>>* stamps = nullptr)
     {
         constexpr std::size_t most = 8;
-        if (!sent || std::ranges::find(unanswered, *sent) != unanswered.end())
+        if (stamps && stamps->size() != unanswered.size())
+            stamps->assign(unanswered.size(), {}); // kept by a version that didn't note them
+        if (!sent)
             return;
-        if (unanswered.size() == most)
-            unanswered.erase(unanswered.begin());
-        unanswered.push_back(*sent);
+        const auto at = static_cast<std::size_t>(std::ranges::find(unanswered, *sent) - unanswered.begin());
+        if (at == unanswered.size()) {
+            if (unanswered.size() == most) {
+                unanswered.erase(unanswered.begin());
+                if (stamps)
+                    stamps->erase(stamps->begin());
+            }
+            unanswered.push_back(*sent);
+            if (stamps)
+                stamps->emplace_back();
+        }
+        if (!stamps)
+            return;
+        auto& went = (*stamps)[std::min(at, unanswered.size() - 1)];
+        if (std::ranges::find(went, stamp) != went.end())
+            return;
+        if (went.size() == most)
+            went.erase(went.begin());
+        went.push_back(stamp);
     }
 
     /// The document, when it has to go. The last-synced text changes only with the answer, so after a failure the
@@ -250,12 +273,18 @@ void note_sent_checklists(store::State& state, const store::ItemList& items)
 
 /// Above the stamp that each had, whatever this clock says: else another device that holds the copy stamped by a
 /// clock ahead of this one would keep it over the account's.
-void stamp_all(store::ItemList& items, std::int64_t now)
+/// A replacement the person chose is this device's data, stamped now, over whatever another device changed before.
+/// One that a new key makes replaces only what nobody can read any more: the person's other devices give back what
+/// they hold, so each item goes just above its own stamp, and a change that another device made after this one last
+/// heard, which it holds too, still wins.
+void stamp_all(store::ItemList& items, std::int64_t now, bool new_key)
 {
     constexpr auto max_stamp = std::numeric_limits<std::int64_t>::max();
     for (auto& entry : items) {
-        if (entry.is_own())
-            entry.item.updated = std::max(now, std::min(entry.item.updated.value_or(0), max_stamp - 1) + 1);
+        if (!entry.is_own())
+            continue;
+        const auto above = std::min(entry.item.updated.value_or(0), max_stamp - 1) + 1;
+        entry.item.updated = new_key ? above : std::max(now, above);
     }
 }
 
@@ -303,7 +332,7 @@ std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemLis
     if (mode == How::Device)
         return std::move(composer).finish(*account, *account_key);
     if (mode == How::Account)
-        stamp_all(items, now);
+        stamp_all(items, now, account->new_key);
 
     const auto documents = read_documents(store);
     (void)store.change_sync_state([&](store::State& state) {

@@ -129,7 +129,9 @@ std::optional<Outgoing> Syncer::compose(Pull pull)
             return compose_sign_in_check(m_device.store);
         m_controls.check_sign_in(std::nullopt);
     }
-    const auto mode = m_controls.take_ask();
+    auto mode = m_controls.take_ask();
+    if (state->new_key && mode != How::Device)
+        mode = How::Account;
     if (!mode && m_controls.is_manual())
         return std::nullopt;
     return compose_sync_message(m_device.store, items, mode, mode ? Pull::Always : pull);

@@ -17,7 +17,7 @@ import type { FormState } from '../../web/src/bridge';
 import { askResetCode, resetPassword, signInOrUp } from '../../web/src/account/sign-in';
 import { pickGroupedCode } from '../../web/src/account/typed-codes';
 import { KeyNotOpened, startNewKey, unlockSync } from '../../web/src/account/unlock';
-import { it, newPassword, password, type World } from './world';
+import { type Device, it, newPassword, password, type World } from './world';
 
 const ann = 'ann@example.org';
 
@@ -134,6 +134,69 @@ it('starts a new key, which locks the other devices until they give the password
   await first.shows('Made before', 'Under the new key');
   await second.shows('Made before', 'Under the new key');
   expect(await first.invoke('deleted')).toEqual([]);
+});
+
+/** Roads on which the first device changes the account while the second, away, then resets and starts a new key. */
+const beforeANewKey: {
+  name: string;
+  meanwhile: (first: Device, second: Device) => Promise<void>;
+  shown: string[];
+}[] = [
+  {
+    name: 'keeps what another device changed before the reset, over the older copy of the one that starts a new key',
+    meanwhile: async (first, second) => {
+      await first.rename('Tea', 'Green tea');
+      await first.sync();
+      await second.rename('Walk', 'Walk the dog');
+    },
+    shown: ['Green tea', 'Walk the dog'],
+  },
+  {
+    name: 'keeps deleted what another device deleted before the reset, though the one that starts a new key held it',
+    meanwhile: async (first) => {
+      await first.delete('Walk');
+      await first.sync();
+    },
+    shown: ['Tea'],
+  },
+];
+
+for (const road of beforeANewKey) {
+  it(road.name, async ({ world }) => {
+    const first = await world.person('ann');
+    await first.add('Tea');
+    await first.add('Walk');
+    await first.sync();
+    const second = await world.anotherDeviceOf('ann');
+    await second.shows('Tea', 'Walk');
+
+    await second.offline();
+    await road.meanwhile(first, second);
+    await second.reset(ann, world.server.resetCode(ann));
+    await startNewKey(await second.account(), newPassword);
+    await second.online();
+    await second.sync();
+
+    await first.signIn(ann, newPassword);
+    await first.shows(...road.shown);
+    await second.shows(...road.shown);
+  });
+}
+
+it('replaces the account under a new key though the program ends before the replacement goes', async ({
+  world,
+}) => {
+  const first = await world.person('ann');
+  await first.add('Made before');
+  await first.sync();
+  await first.offline();
+  await startNewKey(await first.account(), password);
+  await first.restart();
+  await first.sync();
+
+  const second = await world.anotherDeviceOf('ann');
+  await second.shows('Made before');
+  expect((await second.settings()).syncStatus).not.toMatch(/couldn't|can't/i);
 });
 
 it('asks for the code of an independent authenticator, and takes each once', async ({ world }) => {

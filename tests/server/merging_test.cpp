@@ -502,15 +502,17 @@ TEST_F(Merging, ReplaceMakesTheAccountWhatTheDeviceHas)
 
 // A new key takes away what the device that made it left out, for want of reading it, and the person's other
 // devices give it back. An item that the person deleted is no such item: deleted by the device that made the key, or
-// by another before it heard of the key, it stays deleted whichever device comes back first.
+// by another before it heard of the key, it stays deleted whichever device comes back first; deleted before the key
+// on a device that the one which made it had not heard from, it stays deleted though the replacement still holds it.
 TEST_F(Merging, AnItemDeletedOnPurposeStaysDeletedThoughADeviceThatHeldItComesBackAfterANewKey)
 {
-    enum class Deleted : std::uint8_t { Not, ByTheNewKey, ElsewhereFirst, ElsewhereLast };
+    enum class Deleted : std::uint8_t { Not, ByTheNewKey, ElsewhereFirst, ElsewhereLast, BeforeTheKey };
     struct Road {
         std::string_view email;
         Deleted deleted;
         std::vector<std::string> live;
-        /// Whether the holder edited the item after it was deleted elsewhere, which then keeps it.
+        /// Whether the holder (and the maker, where it holds the item) edited it after it was deleted elsewhere,
+        /// which then keeps it.
         bool edited_since = false;
     };
     for (const auto& road : {Road{"dan@example.org", Deleted::Not, {"gone", "kept"}},
@@ -518,7 +520,9 @@ TEST_F(Merging, AnItemDeletedOnPurposeStaysDeletedThoughADeviceThatHeldItComesBa
                              Road{"bob@example.org", Deleted::ElsewhereFirst, {"kept"}},
                              Road{"cy@example.org", Deleted::ElsewhereLast, {"kept"}},
                              Road{"fay@example.org", Deleted::ElsewhereFirst, {"gone", "kept"}, true},
-                             Road{"gil@example.org", Deleted::ElsewhereLast, {"gone", "kept"}, true}}) {
+                             Road{"gil@example.org", Deleted::ElsewhereLast, {"gone", "kept"}, true},
+                             Road{"hal@example.org", Deleted::BeforeTheKey, {"kept"}},
+                             Road{"ida@example.org", Deleted::BeforeTheKey, {"gone", "kept"}, true}}) {
         SCOPED_TRACE(road.email);
         const auto email = road.email;
         auto maker = sign_up(email);
@@ -530,6 +534,12 @@ TEST_F(Merging, AnItemDeletedOnPurposeStaysDeletedThoughADeviceThatHeldItComesBa
                                 now - 5000));
         sync(holder);
         sync(deleter);
+        const auto kept = fmt::format(R"({{"Id":"kept","Updated":{},"Data":{{"Title":"Kept"}}}})", now - 5000);
+        const auto deletion = fmt::format(R"({{"Id":"gone","Updated":{},"Deleted":true}})", now - 3000);
+        const auto held = fmt::format(R"({{"Id":"gone","Updated":{},"Data":{{"Title":"Gone"}}}})",
+                                      road.edited_since ? now - 1000 : now - 5000);
+        if (road.deleted == Deleted::BeforeTheKey)
+            sync(deleter, fmt::format(R"("Items":[{}])", deletion));
 
         const auto keys = value(R"({"kid":"new","wrapped":"w2","rwrapped":"r2","recovery":"proof2"})");
         const auto made =
@@ -544,11 +554,10 @@ TEST_F(Merging, AnItemDeletedOnPurposeStaysDeletedThoughADeviceThatHeldItComesBa
             ASSERT_EQ(answer.status, Status::Ok) << answer.error();
             client.version = answer.body["Version"];
         };
-        const auto kept = fmt::format(R"({{"Id":"kept","Updated":{},"Data":{{"Title":"Kept"}}}})", now - 5000);
-        const auto deletion = fmt::format(R"({{"Id":"gone","Updated":{},"Deleted":true}})", now - 3000);
-        const auto held = fmt::format(R"({{"Id":"gone","Updated":{},"Data":{{"Title":"Gone"}}}})",
-                                      road.edited_since ? now - 1000 : now - 5000);
-        with_new_key(maker, road.deleted == Deleted::ByTheNewKey ? kept + "," + deletion : kept);
+        const auto maker_holds = road.deleted == Deleted::ByTheNewKey    ? kept + "," + deletion
+                                 : road.deleted == Deleted::BeforeTheKey ? held + "," + kept
+                                                                         : kept;
+        with_new_key(maker, maker_holds);
         if (road.deleted == Deleted::ElsewhereFirst)
             with_new_key(deleter, deletion);
         with_new_key(holder, held + "," + kept);

@@ -513,6 +513,30 @@ TEST_F(Devices, KeepOneLabelRenamedAfterTheAnswerToItsArrivalWasLost)
     }
 }
 
+TEST_F(Devices, KeepOneLabelRenamedElsewhereAfterTheAnswerToItsArrivalWasLost)
+{
+    for (auto& pc : pcs)
+        pc.sign_in_by_itself(server);
+    settle();
+    const auto label = first.add_label("Made here");
+    first.add("tagged", label);
+    first.sync(Network::DropsAnswer);
+    second.sync();
+    pass(1s);
+    must(second.rig.call("set_label",
+                         json::Object{{"id", label.value}, {"name", "Renamed there"}, {"color", ""}, {"tint", false}}));
+    second.sync();
+    first.sync();
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_THAT(pc.store().settings().labels,
+                    testing::Contains(testing::Field(&store::Label::name, "Renamed there")));
+        EXPECT_EQ(pc.store().settings().labels.size(), 2);
+        EXPECT_EQ(pc.label_name(pc.items()["tagged"].label), "Renamed there");
+    }
+}
+
 TEST_F(Devices, KeepALabelRenamedAgainAfterTheAnswerToItsFirstRenameWasLost)
 {
     sign_in_all();

@@ -55,6 +55,10 @@ struct Tracked {
     std::set<Key> loose;
     /// Restored from Recently deleted: it goes whole then, at the stamp of its deletion.
     bool restored = false;
+    /// The devices that put it back, each with the account's version at which it heard that the account had it
+    /// (0 until then). Every restore of one deletion carries one stamp, so the stamps don't tell which of them a
+    /// device has heard of.
+    std::map<std::size_t, std::uint64_t> restorers;
 };
 
 class Walk : public Devices, public testing::WithParamInterface<unsigned> {
@@ -151,9 +155,26 @@ protected:
         return false;
     }
 
+    /// Whether another device put the item back without this one having heard of it since. A deletion made here is
+    /// then of the copy from before that restore, and leaves the item where it is.
+    bool missed_restore(std::size_t device, const std::string& id)
+    {
+        const auto version = pcs[device].store().sync_state()->version;
+        return std::ranges::any_of(tracked[id].restorers, [&](const auto& restorer) {
+            return restorer.first != device && (restorer.second == 0 || restorer.second > version);
+        });
+    }
+
     /// Notes the versions that each device and the account agree on: those of the items with nothing left to send.
     void note_heard()
     {
+        for (auto& [id, item] : tracked) {
+            for (auto& [device, version] : item.restorers) {
+                const auto state = pcs[device].store().sync_state();
+                if (version == 0 && !std::ranges::count(state->dirty, id) && !std::ranges::count(state->restored, id))
+                    version = state->version;
+            }
+        }
         for (std::size_t device = 0; device < pcs.size(); ++device) {
             const auto dirty = pcs[device].store().sync_state()->dirty;
             for (const auto& [id, item] : pcs[device].items()) {
@@ -288,7 +309,8 @@ protected:
     {
         auto& pc = pcs[device];
         auto& item = tracked[id];
-        if (item.fate != Fate::Live || changed_elsewhere(device, id) || is_behind(device, id))
+        if (item.fate != Fate::Live || changed_elsewhere(device, id) || is_behind(device, id) ||
+            missed_restore(device, id))
             item.contested = true;
         must(pc.rig.call("delete", json::Object{{"ids", json::Array{number_of(pc, id).value}}}));
         if (item.fate == Fate::Live) {
@@ -304,6 +326,7 @@ protected:
         tracked[id].fate = Fate::Live;
         tracked[id].writes.clear();
         tracked[id].restored = true;
+        tracked[id].restorers[device] = 0;
     }
 
     void forget(std::size_t device, const std::string& id)
@@ -598,11 +621,12 @@ std::vector<unsigned> seeds()
         std::iota(all.begin(), all.end(), first);
         return all;
     }
-    return {1,     2,     3,     4,     5,     6,     7,     8,     9,     10,    11,    12,    13,   14,   15,
-            16,    17,    21,    22,    24,    25,    26,    29,    31,    32,    34,    36,    37,   39,   46,
-            48,    49,    52,    56,    57,    59,    60,    61,    63,    64,    69,    80,    93,   99,   114,
-            118,   164,   176,   202,   216,   236,   342,   759,   1377,  2790,  2927,  3078,  3675, 4241, 4247,
-            11353, 12643, 12645, 22216, 40175, 46442, 47573, 48801, 49416, 51341, 53548, 55033, 55571};
+    return {1,     2,     3,     4,     5,     6,     7,     8,     9,     10,    11,    12,    13,    14,    15,
+            16,    17,    21,    22,    24,    25,    26,    29,    31,    32,    34,    36,    37,    39,    46,
+            48,    49,    52,    56,    57,    59,    60,    61,    63,    64,    69,    80,    93,    99,    114,
+            118,   164,   176,   202,   216,   236,   342,   759,   1377,  2790,  2927,  3078,  3675,  4241,  4247,
+            11353, 12643, 12645, 22216, 40175, 40294, 46442, 47446, 47573, 48801, 49416, 51341, 53548, 55033, 55571,
+            60042, 60162, 60248, 60417, 61038, 67830, 80198, 80335, 80538, 80592, 80642, 80840, 90125};
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Walk, testing::ValuesIn(seeds()));

@@ -104,6 +104,7 @@ void sign_in(store::State& state, const std::string& email, const std::string& n
         state.name = name;
         state.synced.reset();
         state.awaits_sign_in = false;
+        state.new_key = false;
         return;
     }
     const bool keeps_deletions = continuity == Continuity::KeepsDeletions;
@@ -148,7 +149,10 @@ Result<void> set_account(Context& context, const std::string& email, const std::
 Result<void> set_key(Context& context, const std::string& key, const std::string& key_id, bool reseal, bool replace)
 {
     const auto items = context.store.lock_items();
-    TRY(change_account(context, [&](store::State& state) { store_key(state, key, key_id, reseal); }));
+    TRY(change_account(context, [&](store::State& state) {
+        store_key(state, key, key_id, reseal);
+        state.new_key = state.new_key || replace;
+    }));
     context.store.local_changes().raise();
     context.sync.wake(); // to fetch what changed while it was locked, even with nothing to send
     log::commands.info("sync: unlocked");
