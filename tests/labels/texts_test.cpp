@@ -561,6 +561,9 @@ TEST(RepeatTexts, JoinTheirPiecesInTheLanguagesThatWriteThemApart)
         {Language::Japanese, R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Saturday"])",
          "土曜日の09:00～17:00の間、毎時"},
         {Language::TraditionalChinese, R"("Repeat":"Hourly","Days":["Saturday","Sunday"])", "星期六和星期日每小時"},
+        // Korean too says the days before the hours of each: "토요일 매시간", not "매시간 토요일".
+        {Language::Korean, R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Friday","Saturday"])",
+         "금요일 및 토요일 09:00부터 17:00까지 매시간"},
     };
     for (const auto& [language, rule, sentence] : cases) {
         const Conventions conventions(language, Weekday::Monday);
