@@ -23,8 +23,8 @@ it('carries an export to another account, until its link is deleted', async ({ w
   const ann = await world.person('ann');
   await ann.add('Renew the passport');
   const owner = await ann.account();
-  const open = await makeExportLink(owner, [0], 'Default', '', 1);
-  const guarded = await makeExportLink(owner, [0], 'Default', 'sesame', 24);
+  const open = await makeExportLink(owner, [0], ['Default'], '', 1);
+  const guarded = await makeExportLink(owner, [0], ['Default'], 'sesame', 24);
   const note = 'Default: 1 reminder or event';
   expect(await listExportLinks(owner)).toEqual(
     expect.arrayContaining([
@@ -48,6 +48,19 @@ it('carries an export to another account, until its link is deleted', async ({ w
   await fetchExportLink(open.url);
   expect(await listExportLinks(owner, open.id)).toHaveLength(1);
   await expect(fetchExportLink(open.url)).rejects.toThrow('That link has run out');
+});
+
+it('notes the labels of an export each apart, so that the note reads in its own order', async ({
+  world,
+}) => {
+  const ann = await world.person('ann');
+  await ann.add('Renew the passport');
+  const owner = await ann.account();
+  // Kept apart as a whole, "שרה, Work" runs right to left: "Work" is drawn first.
+  const { id } = await makeExportLink(owner, [0], ['שרה', 'Work'], '', 1);
+  expect(await listExportLinks(owner)).toEqual([
+    expect.objectContaining({ id, note: '\u2068שרה\u2069, Work: 1 reminder or event' }),
+  ]);
 });
 
 /** Opens the guest page as the server serves it, in a browser with storage of its own that prefers these languages. */

@@ -561,6 +561,9 @@ TEST(RepeatTexts, JoinTheirPiecesInTheLanguagesThatWriteThemApart)
         {Language::Japanese, R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Saturday"])",
          "土曜日の09:00～17:00の間、毎時"},
         {Language::TraditionalChinese, R"("Repeat":"Hourly","Days":["Saturday","Sunday"])", "星期六和星期日每小時"},
+        // Korean too says the days before the hours of each: "토요일 매시간", not "매시간 토요일".
+        {Language::Korean, R"("Repeat":"Hourly","Hours":["09:00:00","17:00:00"],"Days":["Friday","Saturday"])",
+         "금요일 및 토요일 09:00부터 17:00까지 매시간"},
     };
     for (const auto& [language, rule, sentence] : cases) {
         const Conventions conventions(language, Weekday::Monday);
@@ -679,7 +682,10 @@ TEST(RepeatTexts, NameTheFirstOfAMonthAsTheLanguageDoes)
         {Language::Portuguese, monthly, "dia 1º", "todo mês, no dia 1º"},
         {Language::Portuguese, R"("Repeat":"Monthly","Nth":[1,"Day"],"Also":[[15,"Day"]])", "dia 1º, dia 15",
          "todo mês, no dia 1º e no dia 15"},
-        {Language::Portuguese, yearly, "1º de mar", "todo ano, 1º de março"},
+        // A day of the year takes its preposition in a sentence as a day of the month does.
+        {Language::Portuguese, yearly, "1º de mar", "todo ano, no dia 1º de março"},
+        {Language::Portuguese, R"("Repeat":"Yearly","Interval":2,"Nth":[1,"Day",0,3],"Also":[[15,"Day",0,6]])",
+         "A cada 2 anos, 1º de mar, 15 de jun", "a cada 2 anos, no dia 1º de março e no dia 15 de junho"},
         {Language::English, monthly, "1st", "every month on day 1"},
     };
     const Conventions french(Language::French);

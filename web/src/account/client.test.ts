@@ -116,5 +116,5 @@ it.each([
   ['Mozilla/5.0 (Linux; Android 14) Chrome/120 Safari/537 EdgA/120', '', 'T1', 'Android · Edge'],
   ['curl/8', '', 'not a code', 'A device, not a code'],
 ])('names the device with the agent %s', (agent, name, country, text) => {
-  expect(deviceText({ agent, name, country })).toBe(text);
+  expect(deviceText({ agent, name, country }).text).toBe(text);
 });

@@ -1,5 +1,5 @@
 // The account's signed-in devices, and how to name one.
-import { languageCode, translate } from '../shell';
+import { languageCode, listed, translate, type Listed } from '../shell';
 import { callSignedIn, newerServerOnly, type Account } from './client';
 import type { DeviceOrigin, SessionRecord, SessionsRequest } from './protocol';
 
@@ -52,9 +52,9 @@ export function deviceLabel(device: Pick<DeviceOrigin, 'agent' | 'name'>): strin
   return dotted(system, app) || translate('A device');
 }
 
-/** The device and where it is. */
-export function deviceText(device: DeviceOrigin): string {
-  return [deviceLabel(device), regionName(device.country)].filter(Boolean).join(translate(', '));
+/** The device and where it is, listed: set into a sentence, each reads in the sentence's order. */
+export function deviceText(device: DeviceOrigin): Listed {
+  return listed([deviceLabel(device), regionName(device.country)].filter(Boolean));
 }
 
 export function regionName(code = ''): string {

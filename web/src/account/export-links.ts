@@ -1,6 +1,6 @@
 // Exports that the server holds for a while. A link carries a seed, from which follow both the
 // secret that the server knows the export by and the key that the server never sees.
-import { translate, translateForm } from '../shell';
+import { listed, translate, translateForm } from '../shell';
 import { appLink, appLinkBytes, hideServer, revealServer, withoutScheme } from './app-link';
 import { bytesToUuid, concat, randomBytes, toBase64Url, uuidToBytes, type Bytes } from './bytes';
 import { callSignedIn, parseObject, refusalIn, userIdOf, type Account } from './client';
@@ -25,20 +25,22 @@ export async function linkSecretAndKey(seed: Bytes) {
   };
 }
 
+/** A link to the items of `labels`, whose note names them by `labelNames`. */
 export async function makeExportLink(
   account: Account,
   labels: number[],
-  labelsText: string,
+  labelNames: string[],
   password: string,
   hours: number,
 ): Promise<{ id: string; url: string }> {
   const seed = randomBytes(seedSize);
   const { secret, key } = await linkSecretAndKey(seed);
   const { text, count } = await sealExport(account, labels, { password, linkKey: key });
+  const names = listed(labelNames);
   const note =
     count === 1
-      ? translate('{0}: 1 reminder or event', labelsText)
-      : translateForm(count, '{0}: {1} reminders and events', labelsText, count);
+      ? translate('{0}: 1 reminder or event', names)
+      : translateForm(count, '{0}: {1} reminders and events', names, count);
 
   const owner = uuidToBytes(userIdOf(account));
   const link = appLink(concat(owner, seed, await hideServer(account.server, seed)));

@@ -31,6 +31,9 @@ test.each<[string, SpanMode, string, boolean, string]>([
   ['ar', 'minutes', '10', false, 'دقائق'],
   ['ar', 'days', '2', true, 'يوم مسبقًا'],
   ['ar', 'hours', '11', false, 'ساعة'],
+  // Just before "पहले" the hour takes its oblique case.
+  ['hi', 'hours', '1', true, 'घंटे पहले'],
+  ['hi', 'hours', '1', false, 'घंटा'],
 ])('in %s the unit after %s %s (before: %s) reads "%s"', (code, mode, amount, after, text) => {
   useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
   expect(unitAfter(mode, amount, after)).toBe(text);

@@ -1,7 +1,7 @@
 import { afterEach, expect, test } from 'vitest';
 import { deviceText } from '../../../account/devices';
 import type { EventBadge } from '../../../bridge';
-import { useLanguage } from '../../../shell';
+import { translate, useLanguage } from '../../../shell';
 import { languageOf } from '../../../testing/languages';
 import { countedText } from './badge';
 
@@ -26,13 +26,17 @@ const calendars = [
 
 test.each([
   ['en', 'Work, Home, Holidays', 'Linux (Desk), Germany'],
-  ['ar', '\u2068Work\u2069، \u2068Home\u2069، \u2068Holidays\u2069', 'Linux (Desk)، ألمانيا'],
+  [
+    'ar',
+    '\u2068Work\u2069، \u2068Home\u2069، \u2068Holidays\u2069',
+    '\u2068Linux (Desk)\u2069، ألمانيا',
+  ],
   ['ja', 'Work、Home、Holidays', 'Linux (Desk)、ドイツ'],
   ['zh-CN', 'Work、Home、Holidays', 'Linux (Desk)、德国'],
 ])('in %s a list of names is joined as the language joins one', (code, names, device) => {
   useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
   expect(countedText(badge, labels, calendars)).toBe(names);
-  expect(deviceText({ agent: 'Linux', name: 'Desk', country: 'DE' } as never)).toBe(device);
+  expect(deviceText({ agent: 'Linux', name: 'Desk', country: 'DE' } as never).text).toBe(device);
 });
 
 test('keeps each name of a list to itself, so that the list reads in the order of its text', () => {
@@ -44,5 +48,11 @@ test('keeps each name of a list to itself, so that the list reads in the order o
   expect(countedText({ ...badge, Leave: [] }, hebrew, calendars)).toBe('All labels, Holidays');
   expect(countedText({ ...badge, Leave: [3] }, [...hebrew, labels[2]], calendars)).toBe(
     '\u2068שרה\u2069, \u2068עבודה\u2069, Holidays',
+  );
+  // Kept apart as a whole, "Linux (Desk)، ألمانيا" runs left to right: "ألمانيا" is read first.
+  useLanguage(languageOf('ar'));
+  const device = deviceText({ agent: 'Linux', name: 'Desk', country: 'DE' } as never);
+  expect(translate('{0} asked {1}', device, 'اليوم')).toBe(
+    'طلب من \u2068Linux (Desk)\u2069، ألمانيا، اليوم',
   );
 });

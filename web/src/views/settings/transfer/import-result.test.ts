@@ -53,6 +53,12 @@ test.each([
       'تم إنشاء تصنيفين: عمل، بيت',
     ],
   ],
+  // Each name apart: joined into one value, "שרה, Work" would run right to left, "Work" drawn first.
+  [
+    'en',
+    { added: 2, updated: 0, same: 0, kept: 0, made: ['שרה', 'Work'] },
+    ['Imported: 2 in the file', '2 added', 'Labels made: \u2068שרה\u2069, Work'],
+  ],
   [
     'fr',
     { added: 1, updated: 0, same: 2, kept: 0, made: ['Travail', 'Maison'] },

@@ -17,8 +17,14 @@ const links = vi.hoisted(() => [] as ExportLink[]);
 
 vi.mock('../../../account', async (original) => ({
   ...(await original<typeof import('../../../account')>()),
-  makeExportLink: async (_account: unknown, _labels: number[], note: string, password: string) => {
+  makeExportLink: async (
+    _account: unknown,
+    _labels: number[],
+    names: string[],
+    password: string,
+  ) => {
     const id = `l${links.length}`;
+    const note = names.join(', ');
     const link = { id, code: '', note, sealed: !!password, expires: 2e12, url: '' };
     links.push(link);
     return { id: link.id, url: `tavix://link-${link.id}` };

@@ -72,9 +72,9 @@ export class Transfer {
   }
 
   /** Answers whether the link was made. */
-  makeLink({ labels, password, hours }: ExportRequest, name: string): Promise<boolean> {
+  makeLink({ labels, password, hours }: ExportRequest, names: string[]): Promise<boolean> {
     return this.#export('make-link', async () => {
-      const { id, url } = await makeExportLink(this.#account, labels, name, password, hours);
+      const { id, url } = await makeExportLink(this.#account, labels, names, password, hours);
       madeAddresses.set(this.#account.token + id, url);
       await this.listLinks();
       return true;
