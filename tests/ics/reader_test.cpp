@@ -136,6 +136,28 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesInTheCharsetThatTheyN
     }
 }
 
+TEST(Reader, ReadsTheEightBitTextsOfOldCalendarFilesInTheCharsetThatTheyName)
+{
+    // Phones wrote texts in the charset of their language as they were, too; a fold goes on with the same text.
+    // Bytes of no named charset, or of one that isn't theirs, are read as Windows' Latin-1, and UTF-8 stays itself.
+    const Case cases[] = {
+        {"SUMMARY;CHARSET=SHIFT_JIS:\x89\xEF\x8B\x63\x82\xCC\x8F\x80\x94\xF5", "Title:会議の準備"},
+        {"SUMMARY;ENCODING=8BIT;CHARSET=ISO-8859-2:Krak\xF3w \xB3\xB1ka", "Title:Kraków łąka"},
+        {"SUMMARY;ALTREP=\"cid:a;b\";CHARSET=KOI8-R:\xF7\xD3\xD4\xD2\xC5\xDE\xC1", "Title:Встреча"},
+        {"SUMMARY:a|DESCRIPTION;CHARSET=Big5:\xBB\x4F\r\n \xA5\x5F|LOCATION;CHARSET=windows-1251:\xCA\xE8\xE5\xE2",
+         "Title:a Description:臺北 Location:Киев"},
+        {"SUMMARY;CHARSET=GBK:\xBB\xE1\xD2\xE9|DESCRIPTION:Caf\xE9", "Title:会议 Description:Café"},
+        {"SUMMARY;CHARSET=UTF-8:Caf\xE9 \x80", "Title:Café €"},
+        {"SUMMARY;CHARSET=SHIFT_JIS:Caf\xC3\xA9|DESCRIPTION;CHARSET=X-NONE:J\xF6rg", "Title:Café Description:Jörg"},
+    };
+    for (const auto& [lines, expected] : cases) {
+        const auto bytes = "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20260310T090000Z\r\n" +
+                           text::replace_all(lines, "|", "\r\n") + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const auto calendar = must(ics::parse_calendar(ics::calendar_text(bytes), {}));
+        EXPECT_EQ(stored(calendar, {"Title", "Description", "Location"}), expected) << lines;
+    }
+}
+
 TEST(Reader, EndsAQuotedPrintableValueThatEndsInASoftBreakWhereTheNextPropertyBegins)
 {
     // Some writers end a value with the "=" of a line that goes on, then write the next property; another line of
