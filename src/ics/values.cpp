@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -44,7 +45,8 @@ std::string unescape(std::string_view value)
 /// ASCII and line breaks: "Caf=C3=A9=0D=0A" is "Café" and a line break. An "=" before anything but two
 /// hexadecimal digits is one of the text, but for one that ends the value: a line break with nothing after it, as
 /// before the next property. The bytes are in the charset that the property names, as phones wrote the texts of
-/// their languages, unless they are UTF-8; without a name that ICU knows, they are read as Windows' Latin-1.
+/// their languages, unless they are UTF-8 beyond ASCII; without a name that ICU knows, they are read as Windows'
+/// Latin-1.
 std::string quoted_printable_decoded(std::string_view value, std::optional<std::string_view> charset)
 {
     const auto hex_value = [](char c) {
@@ -67,8 +69,12 @@ std::string quoted_printable_decoded(std::string_view value, std::optional<std::
         bytes += static_cast<char>(high * 16 + low);
         at += 2;
     }
-    // Bytes of another charset are hardly ever UTF-8 too, and a writer may name another for its UTF-8, as servers do.
-    if (!utf8::is_valid(bytes)) {
+    // Bytes of another charset beyond ASCII are hardly ever UTF-8 too, and a writer may name another for its UTF-8, as
+    // servers do. ASCII alone reads alike in every charset but those written in its letters, as ISO-2022-JP, which
+    // the bytes are then in.
+    const bool beyond_ascii =
+        std::ranges::any_of(bytes, [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    if (!beyond_ascii || !utf8::is_valid(bytes)) {
         auto in_charset = charset ? charsets::decoded(bytes, *charset) : std::nullopt;
         bytes = in_charset ? *std::move(in_charset) : utf8::repaired_as_windows_1252(bytes);
     }

@@ -109,8 +109,9 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesAsTheyWereWritten)
 
 TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesInTheCharsetThatTheyName)
 {
-    // Phones wrote their texts in the charset of their language and named it; UTF-8 stays UTF-8 whatever is named, a
-    // name that isn't known leaves Windows' Latin-1, and Latin-1's name stands for Windows' as on the web.
+    // Phones wrote their texts in the charset of their language and named it; UTF-8 stays UTF-8 whatever is named, but
+    // for bytes of ASCII alone, which a charset written in ASCII's letters reads otherwise; a name that isn't known
+    // leaves Windows' Latin-1, and Latin-1's name stands for Windows' as on the web.
     struct Case {
         std::string_view charset;
         std::string_view written;
@@ -124,6 +125,9 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesInTheCharsetThatTheyN
         {"ISO-8859-1", "Caf=E9 =80", "Café €"},
         {"UTF-8", "Caf=C3=A9", "Café"},
         {"ISO-8859-1", "Caf=C3=A9", "Café"},
+        {"ISO-2022-JP", "=1B$B2q5D=1B(B", "会議"},
+        {"hz-gb-2312", "~{;aRi~}", "会议"},
+        {"UTF-16BE", "=00M=00e=00e=00t=4F=1A", "Meet会"},
         {"X-UNKNOWN", "Caf=C3=A9 J=F6rg", "Café Jörg"},
     };
     for (const auto& [charset, written, title] : cases) {
