@@ -140,6 +140,26 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesInTheCharsetThatTheyN
     }
 }
 
+TEST(Reader, ReadsTheBase64TextsOfOldCalendarFilesInTheCharsetThatTheyName)
+{
+    // Some phones wrote their texts in base64 (`ENCODING`), folded as they liked; a value that isn't base64 is kept.
+    const Case cases[] = {
+        {"SUMMARY;ENCODING=BASE64;CHARSET=SHIFT_JIS:ie+LYw==", "Title:会議"},
+        {"SUMMARY;CHARSET=UTF-8;ENCODING=b:Q2Fmw6k=|DESCRIPTION;ENCODING=BASE64;CHARSET=ISO-8859-2:S3Jha/N3IL\r\n"
+         " Oxa2ENCkRydWdp\r\n",
+         "Title:Café Description:Kraków łąka\\nDrugi"},
+        {"SUMMARY;ENCODING=BASE64:Q2Fm6Q==", "Title:Café"},
+        {"SUMMARY;ENCODING=BASE64:not base64", "Title:not base64"},
+    };
+    for (const auto& [lines, expected] : cases) {
+        const auto calendar =
+            must(ics::parse_calendar("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20260310T090000Z\r\n" +
+                                         text::replace_all(lines, "|", "\r\n") + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+                                     {}));
+        EXPECT_EQ(stored(calendar, {"Title", "Description"}), expected) << lines;
+    }
+}
+
 TEST(Reader, ReadsTheEightBitTextsOfOldCalendarFilesInTheCharsetThatTheyName)
 {
     // Phones wrote texts in the charset of their language as they were, too; a fold goes on with the same text.
