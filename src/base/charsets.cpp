@@ -56,6 +56,15 @@ const char* converter_for(std::string_view name)
     return converter_of(web == web_names.end() ? label : std::string(web->first));
 }
 
+std::optional<std::string_view> utf16_by_start(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return "UTF-16";
+    if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0'))
+        return bytes[0] == '\0' ? "UTF-16BE" : "UTF-16LE";
+    return std::nullopt;
+}
+
 std::optional<std::string> decoded(std::string_view bytes, std::string_view charset)
 {
     const char* const converter = converter_for(charset);

@@ -71,15 +71,12 @@ std::string declared_charset(const http::Response& answer)
 /// The charset to read the body in; none for UTF-8.
 std::optional<std::string> other_charset(const http::Response& answer, bool (*is_utf8)(std::string_view))
 {
-    if (answer.body.starts_with("\xFF\xFE") || answer.body.starts_with("\xFE\xFF"))
-        return "UTF-16";
-    if (answer.body.starts_with(utf8::byte_order_mark))
-        return std::nullopt;
-    // Text begins with a character of ASCII, whose other byte in UTF-16 is zero: that tells UTF-16 without a mark, of
-    // either byte order, whatever charset is named.
+    // What the body's first bytes tell wins over any charset named, as in a browser.
     const std::string_view body = answer.body;
-    if (body.size() >= 2 && (body[0] == '\0') != (body[1] == '\0'))
-        return body[0] == '\0' ? "UTF-16BE" : "UTF-16LE";
+    if (const auto utf16 = charsets::utf16_by_start(body))
+        return std::string(*utf16);
+    if (body.starts_with(utf8::byte_order_mark))
+        return std::nullopt;
     // Many servers name a charset of their own for every text they send. Bytes of another charset are hardly ever
     // UTF-8 too, and UTF-8 is what calendars are written in.
     if (is_utf8(body))

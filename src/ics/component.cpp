@@ -5,8 +5,6 @@
 #include "base/utf8.h"
 #include "labels/translate.h"
 
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
 #include <span>
@@ -379,11 +377,10 @@ bool is_utf8_calendar(std::string_view bytes)
 
 std::string calendar_text(std::string_view bytes)
 {
-    // Some programs of the PC write their files in UTF-16, which its byte-order mark tells.
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        std::string decoded;
-        icu::UnicodeString(bytes.data(), static_cast<std::int32_t>(bytes.size()), "UTF-16").toUTF8String(decoded);
-        return decoded;
+    // Some programs of the PC write their files in UTF-16.
+    if (const auto utf16 = charsets::utf16_by_start(bytes)) {
+        if (auto decoded = charsets::decoded(bytes, *utf16))
+            return *std::move(decoded);
     }
     auto text = with_split_characters_joined(bytes);
     if (utf8::is_valid(text))

@@ -221,6 +221,25 @@ TEST(Reader, JoinsTheFoldedLinesOfAFileWhoseLinesEndInSeveralCarriageReturns)
     EXPECT_EQ(stored(must(ics::parse_calendar(text, {})), {"Title"}), "Title:Café with the team");
 }
 
+TEST(Reader, ReadsAFileInUtf16WithOrWithoutItsByteOrderMark)
+{
+    // Some programs of the PC write UTF-16, not all of them with a mark: a text that begins with a character of ASCII
+    // tells its byte order by the zero beside it.
+    const std::u16string text = u"BEGIN:VEVENT\r\nDTSTART:20240310\r\nSUMMARY:Café 会议\r\nEND:VEVENT\r\n";
+    for (const bool little_end : {true, false}) {
+        std::string bytes;
+        for (const char16_t unit : text) {
+            const auto high = static_cast<char>(unit >> 8);
+            const auto low = static_cast<char>(unit & 0xFF);
+            bytes += little_end ? std::string{low, high} : std::string{high, low};
+        }
+        for (const auto& mark : {std::string(), std::string(little_end ? "\xFF\xFE" : "\xFE\xFF")}) {
+            const auto calendar = must(ics::parse_calendar(ics::calendar_text(mark + bytes), {}));
+            EXPECT_EQ(stored(calendar, {"Title"}), "Title:Café 会议") << little_end << mark.size();
+        }
+    }
+}
+
 TEST(Reader, ReadsTheEventsOfEveryCalendarInAFile)
 {
     const auto calendar = read_lines("BEGIN:VCALENDAR|END:VCALENDAR|"
