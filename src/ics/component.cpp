@@ -341,7 +341,8 @@ std::string_view folded_line(std::string_view rest, char line_end)
     return rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
 }
 
-/// A content line with its value read in the charset that the line names; none where it names none that can be read.
+/// A content line with its value read in the charset that the line names, and its name and parameters as the rest of
+/// the file; none where it names none that can be read.
 std::optional<std::string> in_named_charset(std::string_view line)
 {
     const auto colon = find_unquoted(line, ':');
@@ -352,7 +353,7 @@ std::optional<std::string> in_named_charset(std::string_view line)
     auto value = find_param(property, "CHARSET").and_then([&](std::string_view charset) {
         return charsets::decoded(property.value, charset);
     });
-    return value ? std::optional(std::string(line.substr(0, colon + 1)) + *value) : std::nullopt;
+    return value ? std::optional(utf8::repaired_as_windows_1252(line.substr(0, colon + 1)) + *value) : std::nullopt;
 }
 
 } // namespace

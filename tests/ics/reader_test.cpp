@@ -1,4 +1,5 @@
 #include "base/civil_text.h"
+#include "base/utf8.h"
 #include "calendar_texts.h"
 #include "core/alert.h"
 #include "core/occurrences.h"
@@ -172,13 +173,15 @@ TEST(Reader, ReadsTheEightBitTextsOfOldCalendarFilesInTheCharsetThatTheyName)
          "Title:a Description:臺北 Location:Киев"},
         {"SUMMARY;CHARSET=GBK:\xBB\xE1\xD2\xE9|DESCRIPTION:Caf\xE9", "Title:会议 Description:Café"},
         {"SUMMARY;CHARSET=UTF-8:Caf\xE9 \x80", "Title:Café €"},
+        {"SUMMARY;X-NAME=J\xF6rg;CHARSET=KOI8-R:\xEB\xC9\xC5\xD7", "Title:Киев"},
         {"SUMMARY;CHARSET=SHIFT_JIS:Caf\xC3\xA9|DESCRIPTION;CHARSET=X-NONE:J\xF6rg", "Title:Café Description:Jörg"},
     };
     for (const auto& [lines, expected] : cases) {
         const auto bytes = "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20260310T090000Z\r\n" +
                            text::replace_all(lines, "|", "\r\n") + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-        const auto calendar = must(ics::parse_calendar(ics::calendar_text(bytes), {}));
-        EXPECT_EQ(stored(calendar, {"Title", "Description", "Location"}), expected) << lines;
+        const auto text = ics::calendar_text(bytes);
+        EXPECT_TRUE(utf8::is_valid(text)) << lines;
+        EXPECT_EQ(stored(must(ics::parse_calendar(text, {})), {"Title", "Description", "Location"}), expected) << lines;
     }
 }
 
