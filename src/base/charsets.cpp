@@ -53,6 +53,7 @@ const char* converter_for(std::string_view name)
         const auto names = text::split(row.second, ' ');
         return std::ranges::find(names, std::string_view(label)) != names.end();
     });
+    // Only names from ICU's own table go on to its converters, never one as a server or a file wrote it.
     return converter_of(web == web_names.end() ? label : std::string(web->first));
 }
 

@@ -79,8 +79,9 @@ TEST(Charsets, ReadANameAsBrowsersDo)
     };
     for (const auto& [name, bytes, text] : cases)
         EXPECT_EQ(charsets::decoded(bytes, name), text) << name;
-    // UTF-8's own name, one that no charset has, and one whose converter this ICU lacks leave the bytes to the caller.
-    for (const auto* name : {"UTF-8", "utf8", "X-UNKNOWN", "", "iso-8859-16"})
+    // UTF-8's own name, one that no charset has (a path too), and one whose converter this ICU lacks leave the bytes to
+    // the caller.
+    for (const auto* name : {"UTF-8", "utf8", "X-UNKNOWN", "", "/tmp/ibm-943", "iso-8859-16"})
         EXPECT_EQ(charsets::decoded("Caf\xE9", name), std::nullopt) << name;
 }
 
