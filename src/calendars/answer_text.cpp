@@ -5,8 +5,6 @@
 #include "base/utf8.h"
 #include "labels/translate.h"
 
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -70,26 +68,20 @@ std::string declared_charset(const http::Response& answer)
     return {};
 }
 
-/// ICU's name for the body's charset; null for UTF-8 and for one that it does not know.
-const char* other_charset(const http::Response& answer, bool (*is_utf8)(std::string_view))
+/// The charset to read the body in; none for UTF-8.
+std::optional<std::string> other_charset(const http::Response& answer, bool (*is_utf8)(std::string_view))
 {
-    if (answer.body.starts_with("\xFF\xFE") || answer.body.starts_with("\xFE\xFF"))
-        return "UTF-16";
-    if (answer.body.starts_with(utf8::byte_order_mark))
-        return nullptr;
-    // Text begins with a character of ASCII, whose other byte in UTF-16 is zero: that tells UTF-16 without a mark, of
-    // either byte order, whatever charset is named.
+    // What the body's first bytes tell wins over any charset named, as in a browser.
     const std::string_view body = answer.body;
-    if (body.size() >= 2 && (body[0] == '\0') != (body[1] == '\0'))
-        return body[0] == '\0' ? "UTF-16BE" : "UTF-16LE";
+    if (const auto utf16 = charsets::utf16_by_start(body))
+        return std::string(*utf16);
+    if (body.starts_with(utf8::byte_order_mark))
+        return std::nullopt;
     // Many servers name a charset of their own for every text they send. Bytes of another charset are hardly ever
     // UTF-8 too, and UTF-8 is what calendars are written in.
     if (is_utf8(body))
-        return nullptr;
-
-    // Only names from ICU's own table go on to it: it would take any other for that of a file.
-    const char* const name = charsets::converter_for(declared_charset(answer));
-    return name == nullptr || name == std::string_view("UTF-8") ? nullptr : name;
+        return std::nullopt;
+    return declared_charset(answer);
 }
 
 } // namespace
@@ -103,14 +95,9 @@ std::string status_text(int status)
 std::string body_text(const http::Response& answer, std::string (*as_utf8)(std::string_view),
                       bool (*is_utf8)(std::string_view))
 {
-    const char* const charset = other_charset(answer, is_utf8);
-    if (!charset)
-        return as_utf8(answer.body);
-
-    std::string decoded;
-    icu::UnicodeString(answer.body.data(), static_cast<std::int32_t>(answer.body.size()), charset)
-        .toUTF8String(decoded);
-    return decoded;
+    const auto charset = other_charset(answer, is_utf8);
+    auto decoded = charset ? charsets::decoded(answer.body, *charset) : std::nullopt;
+    return decoded ? *std::move(decoded) : as_utf8(answer.body);
 }
 
 } // namespace tavix::calendars

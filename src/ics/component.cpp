@@ -1,10 +1,9 @@
 #include "ics/component.h"
 
+#include "base/charsets.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "labels/translate.h"
-
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
@@ -333,6 +332,30 @@ std::string with_split_characters_joined(std::string_view bytes)
     return joined;
 }
 
+/// The content line at the start of `rest` with the lines that a fold joins to it, and their line ends.
+std::string_view folded_line(std::string_view rest, char line_end)
+{
+    auto end = rest.find(line_end);
+    while (end != std::string_view::npos && end + 1 < rest.size() && (rest[end + 1] == ' ' || rest[end + 1] == '\t'))
+        end = rest.find(line_end, end + 1);
+    return rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+}
+
+/// A content line with its value read in the charset that the line names, and its name and parameters as the rest of
+/// the file; none where it names none that can be read.
+std::optional<std::string> in_named_charset(std::string_view line)
+{
+    const auto colon = find_unquoted(line, ':');
+    const auto name_end = line.find_first_of(";:");
+    if (colon == std::string_view::npos || line[name_end] != ';')
+        return std::nullopt;
+    const Property property{.params = line.substr(name_end + 1, colon - name_end - 1), .value = line.substr(colon + 1)};
+    auto value = find_param(property, "CHARSET").and_then([&](std::string_view charset) {
+        return charsets::decoded(property.value, charset);
+    });
+    return value ? std::optional(utf8::repaired_as_windows_1252(line.substr(0, colon + 1)) + *value) : std::nullopt;
+}
+
 } // namespace
 
 bool ends_whole(std::string_view text)
@@ -355,14 +378,26 @@ bool is_utf8_calendar(std::string_view bytes)
 
 std::string calendar_text(std::string_view bytes)
 {
-    // Some programs of the PC write their files in UTF-16, which its byte-order mark tells.
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        std::string decoded;
-        icu::UnicodeString(bytes.data(), static_cast<std::int32_t>(bytes.size()), "UTF-16").toUTF8String(decoded);
-        return decoded;
+    // Some programs of the PC write their files in UTF-16.
+    if (const auto utf16 = charsets::utf16_by_start(bytes)) {
+        if (auto decoded = charsets::decoded(bytes, *utf16))
+            return *std::move(decoded);
     }
-    // Bytes that are not UTF-8 were most likely written by a program that keeps its text in Latin-1.
-    return utf8::repaired_as_windows_1252(with_split_characters_joined(bytes));
+    auto text = with_split_characters_joined(bytes);
+    if (utf8::is_valid(text))
+        return text;
+    // Phones wrote the texts of their languages as they were, in the charset that each property names; other bytes
+    // that are not UTF-8 were most likely written by a program that keeps its text in Latin-1.
+    std::string read;
+    read.reserve(text.size());
+    const auto line_end = line_end_of(text);
+    for (std::string_view rest = text; !rest.empty();) {
+        const auto line = folded_line(rest, line_end);
+        rest.remove_prefix(line.size());
+        auto in_charset = utf8::is_valid(line) ? std::nullopt : in_named_charset(line);
+        read += in_charset ? *in_charset : utf8::repaired_as_windows_1252(line);
+    }
+    return read;
 }
 
 Result<Document> Document::parse(std::string_view text)

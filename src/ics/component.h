@@ -26,9 +26,10 @@ struct Component {
     std::vector<Component> children;
 };
 
-/// A calendar file's bytes as text: UTF-8, or UTF-16 when its byte-order mark says so. Folding counts octets, so
-/// a fold may fall inside a character: such a fold is joined first, and only what is still ill-formed then becomes
-/// U+FFFD.
+/// A calendar file's bytes as text: UTF-8, or UTF-16 when its first bytes tell so (`charsets::utf16_by_start`).
+/// Folding counts octets, so a fold may fall inside a character: such a fold is joined first. A property's value
+/// that is still not UTF-8 then is read in the charset that the property names (`CHARSET`, as old calendar files
+/// wrote texts), and what is left ill-formed as Windows' Latin-1.
 std::string calendar_text(std::string_view bytes);
 
 /// Whether a calendar file's bytes are UTF-8 once the folds that fall inside a character are joined.

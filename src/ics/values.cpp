@@ -1,11 +1,14 @@
 #include "ics/values.h"
 
+#include "base/base64.h"
 #include "base/charsets.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace tavix::ics {
@@ -40,12 +43,11 @@ std::string unescape(std::string_view value)
     return plain;
 }
 
-/// The text that a value written as quoted-printable stands for, as vCalendar 1.0 writes texts beyond
-/// ASCII and line breaks: "Caf=C3=A9=0D=0A" is "Café" and a line break. An "=" before anything but two
-/// hexadecimal digits is one of the text, but for one that ends the value: a line break with nothing after it, as
-/// before the next property. The bytes are in the charset that the property names, as phones wrote the texts of
-/// their languages, unless they are UTF-8; without a name that ICU knows, they are read as Windows' Latin-1.
-std::string quoted_printable_decoded(std::string_view value, std::optional<std::string_view> charset)
+/// The bytes that a value written as quoted-printable stands for, as vCalendar 1.0 writes texts beyond ASCII and line
+/// breaks: "Caf=C3=A9=0D=0A" is "Café" and a line break in UTF-8. An "=" before anything but two hexadecimal digits
+/// is one of the text, but for one that ends the value: a line break with nothing after it, as before the next
+/// property.
+std::string quoted_printable_bytes(std::string_view value)
 {
     const auto hex_value = [](char c) {
         constexpr char lower_case_bit = 0x20;
@@ -67,12 +69,52 @@ std::string quoted_printable_decoded(std::string_view value, std::optional<std::
         bytes += static_cast<char>(high * 16 + low);
         at += 2;
     }
-    // Bytes of another charset are hardly ever UTF-8 too, and a writer may name another for its UTF-8, as servers do.
-    if (!utf8::is_valid(bytes)) {
+    return bytes;
+}
+
+/// The bytes that a value written as base64 stands for, whatever blanks its folds leave in it; none for a value that
+/// isn't base64.
+std::optional<std::string> base64_bytes(std::string_view value)
+{
+    std::string letters;
+    std::ranges::copy_if(value, std::back_inserter(letters),
+                         [](char c) { return std::isspace(static_cast<unsigned char>(c)) == 0; });
+    return base64::decode(letters);
+}
+
+/// The text that the bytes of an encoded value stand for, with its line breaks as "\n". The bytes are in the charset
+/// that the property names, as phones wrote the texts of their languages, unless they are UTF-8 beyond ASCII; without
+/// a name that ICU knows, they are read as Windows' Latin-1.
+std::string text_of_bytes(std::string bytes, std::optional<std::string_view> charset)
+{
+    // Bytes of another charset beyond ASCII are hardly ever UTF-8 too, and a writer may name another for its UTF-8, as
+    // servers do. ASCII alone reads alike in every charset but those written in its letters, as ISO-2022-JP, which
+    // the bytes are then in.
+    const bool beyond_ascii =
+        std::ranges::any_of(bytes, [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    if (!beyond_ascii || !utf8::is_valid(bytes)) {
         auto in_charset = charset ? charsets::decoded(bytes, *charset) : std::nullopt;
         bytes = in_charset ? *std::move(in_charset) : utf8::repaired_as_windows_1252(bytes);
     }
     return text::replace_all(text::replace_all(bytes, "\r\n", "\n"), "\r", "\n");
+}
+
+/// A property's value as text, as its `ENCODING` writes it: a base64 text stands for its bytes as they are, while
+/// quoted-printable, as any other, escapes what it holds.
+std::string plain_text(const Property& property)
+{
+    const auto encoding = find_param(property, "ENCODING");
+    const auto is_encoding = [&](std::string_view name) {
+        return encoding && text::equal_ignoring_ascii_case(text::trim(*encoding), name);
+    };
+    const auto charset = find_param(property, "CHARSET");
+    if (is_encoding("QUOTED-PRINTABLE"))
+        return unescape(text_of_bytes(quoted_printable_bytes(property.value), charset));
+    if (is_encoding("BASE64") || is_encoding("B")) {
+        if (auto bytes = base64_bytes(property.value))
+            return text_of_bytes(*std::move(bytes), charset);
+    }
+    return unescape(property.value);
 }
 
 std::optional<std::int64_t> date_unit_seconds(char unit)
@@ -126,10 +168,7 @@ std::optional<std::string> text_value(const Component& component, std::string_vi
     if (!property)
         return std::nullopt;
 
-    const auto encoding = find_param(*property, "ENCODING");
-    auto plain = encoding && text::equal_ignoring_ascii_case(*encoding, "QUOTED-PRINTABLE")
-                     ? unescape(quoted_printable_decoded(property->value, find_param(*property, "CHARSET")))
-                     : unescape(property->value);
+    auto plain = plain_text(*property);
     const auto trimmed = text::trim(plain);
     if (trimmed.empty())
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "base/base64.h"
+#include "base/charsets.h"
 #include "base/crypto.h"
 #include "base/text.h"
 #include "base/url.h"
@@ -46,6 +47,42 @@ TEST(Utf8, FindsAndRepairsIllFormedBytes)
     EXPECT_EQ(utf8::repaired_as_windows_1252("Caf\xE9 \x80\x81\x9F \xC3\xA9 G\xF6\x93 \xE9\x85"),
               "Café €\u0081Ÿ é Gö“ é…");
     EXPECT_EQ(utf8::prefix("กข😀ค", 3), "กข😀");
+}
+
+TEST(Charsets, ReadANameAsBrowsersDo)
+{
+    // Each name as the web gives it, which ICU's own table reads as another charset or not at all: GB 2312's names
+    // stand for GBK, and the web reads GBK and the ISO names of Latin-1, Turkish and Thai in the charsets that extend
+    // them. Names are read whatever their case and the blanks around them.
+    const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+        {"gb_2312-80", "\xBB\xE1\xD2\xE9\x94\x39\xFC\x36", "会议😀"},
+        {"Chinese", "\xBB\xE1\xD2\xE9", "会议"},
+        {"iso-ir-58", "\xBB\xE1\xD2\xE9", "会议"},
+        {"csISO58GB231280", "\xBB\xE1\xD2\xE9", "会议"},
+        {"x-gbk", "\xBB\xE1\xD2\xE9", "会议"},
+        {" csGB2312\t", "\xBB\xE1\xD2\xE9", "会议"},
+        {"ks_c_5601-1987", "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF", "똠방각하"},
+        {"csEUCKR", "\x8C\x63\xB9\xE6", "똠방"},
+        {"latin5", "\xFD\xF0 \x96", "ığ –"},
+        {"x-cp1254", "\xFD\xF0 \x96", "ığ –"},
+        {"TIS-620", "\xBB\xC3\xD0\xAA\xD8\xC1\x85", "ประชุม…"},
+        {"dos-874", "\xBB\xC3\xD0\xAA\xD8\xC1\x85", "ประชุม…"},
+        {"us-ascii", "Caf\xE9 \x80", "Café €"},
+        {"x-cp1252", "Caf\xE9 \x80", "Café €"},
+        {"x-cp1251", "\xC2\xF1\xF2\xF0\xE5\xF7\xE0", "Встреча"},
+        {"koi", "\xF7\xD3\xD4\xD2\xC5\xDE\xC1", "Встреча"},
+        {"cn-big5", "\xB6\x7D\xB7\x7C", "開會"},
+        {"x-x-big5", "\xB6\x7D\xB7\x7C", "開會"},
+        {"visual", "\xF9\xEC\xE5\xED", "שלום"},
+        {"x-mac-ukrainian", "\xA2\xE0\xED\xEE\xEA", "Ґанок"},
+        {"Shift_JIS", "\x89\xEF\x8B\x63", "会議"},
+    };
+    for (const auto& [name, bytes, text] : cases)
+        EXPECT_EQ(charsets::decoded(bytes, name), text) << name;
+    // UTF-8's own name, one that no charset has (a path too), and one whose converter this ICU lacks leave the bytes to
+    // the caller.
+    for (const auto* name : {"UTF-8", "utf8", "X-UNKNOWN", "", "/tmp/ibm-943", "iso-8859-16"})
+        EXPECT_EQ(charsets::decoded("Caf\xE9", name), std::nullopt) << name;
 }
 
 TEST(Text, KnowsUnicodeSpaceAndCase)

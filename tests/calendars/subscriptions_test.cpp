@@ -272,6 +272,10 @@ TEST_F(Subscriptions, DecodeTheCharsetThatTheServerNames)
     page.headers = {{"content-type", "text/calendar; Charset=\"iso-8859-7\""}};
     must(refresh_to(page));
     EXPECT_THAT(titles(), ElementsAre("Caf\u03B9 \u0080", "αβγ"));
+    // ICU names some charsets whose tables it lacks: such a text is read as without a name, not as nothing.
+    page.headers = {{"content-type", "text/calendar; charset=iso-8859-16"}};
+    must(refresh_to(page));
+    EXPECT_THAT(titles(), ElementsAre("Café €", "áâã"));
 
     // Servers name a charset for every text by default, and UTF-16 may come without its byte-order mark.
     must(refresh_to({.status = 200, .headers = page.headers, .body = feed({"Café"}).body}));
@@ -307,6 +311,10 @@ TEST_F(Subscriptions, DecodeTheLettersOfTheCharsetThatExtendsTheOneTheServerName
         {"euc-kr", "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF\x20\xC8\xB8\xC0\xC7", "똠방각하 회의"},
         {"iso-8859-9", "\x54\x6F\x70\x6C\x61\x6E\x74\xFD\x20\x96\x20\x93\x45\x6B\x69\x6D\x94", "Toplantı – “Ekim”"},
         {"iso-8859-11", "\xBB\xC3\xD0\xAA\xD8\xC1\x85", "ประชุม…"},
+        {"\"x-gbk\"", "\xBB\xE1\xD2\xE9", "会议"},
+        {"GB_2312-80; name=a.ics", "\xBB\xE1\xD2\xE9", "会议"},
+        {"ks_c_5601-1987", "\x8C\x63\xB9\xE6", "똠방"},
+        {"latin5 ", "\xFD\xF0 \x96", "ığ –"},
     };
     subscribe_to(feed({"a"}));
     for (const auto& [charset, title, expected] : cases) {

@@ -1,4 +1,5 @@
 #include "base/civil_text.h"
+#include "base/utf8.h"
 #include "calendar_texts.h"
 #include "core/alert.h"
 #include "core/occurrences.h"
@@ -109,8 +110,9 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesAsTheyWereWritten)
 
 TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesInTheCharsetThatTheyName)
 {
-    // Phones wrote their texts in the charset of their language and named it; UTF-8 stays UTF-8 whatever is named, a
-    // name that isn't known leaves Windows' Latin-1, and Latin-1's name stands for Windows' as on the web.
+    // Phones wrote their texts in the charset of their language and named it; UTF-8 stays UTF-8 whatever is named, but
+    // for bytes of ASCII alone, which a charset written in ASCII's letters reads otherwise; a name that isn't known
+    // leaves Windows' Latin-1, and Latin-1's name stands for Windows' as on the web.
     struct Case {
         std::string_view charset;
         std::string_view written;
@@ -124,6 +126,9 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesInTheCharsetThatTheyN
         {"ISO-8859-1", "Caf=E9 =80", "Café €"},
         {"UTF-8", "Caf=C3=A9", "Café"},
         {"ISO-8859-1", "Caf=C3=A9", "Café"},
+        {"ISO-2022-JP", "=1B$B2q5D=1B(B", "会議"},
+        {"hz-gb-2312", "~{;aRi~}", "会议"},
+        {"UTF-16BE", "=00M=00e=00e=00t=4F=1A", "Meet会"},
         {"X-UNKNOWN", "Caf=C3=A9 J=F6rg", "Café Jörg"},
     };
     for (const auto& [charset, written, title] : cases) {
@@ -133,6 +138,50 @@ TEST(Reader, ReadsTheQuotedPrintableTextsOfOldCalendarFilesInTheCharsetThatTheyN
                         charset, written),
             {}));
         EXPECT_EQ(stored(calendar, {"Title"}), fmt::format("Title:{}", title)) << charset;
+    }
+}
+
+TEST(Reader, ReadsTheBase64TextsOfOldCalendarFilesInTheCharsetThatTheyName)
+{
+    // Some phones wrote their texts in base64 (`ENCODING`), folded as they liked; a value that isn't base64 is kept.
+    const Case cases[] = {
+        {"SUMMARY;ENCODING=BASE64;CHARSET=SHIFT_JIS:ie+LYw==", "Title:会議"},
+        {"SUMMARY;CHARSET=UTF-8;ENCODING=b:Q2Fmw6k=|DESCRIPTION;ENCODING=BASE64;CHARSET=ISO-8859-2:S3Jha/N3IL\r\n"
+         " Oxa2ENCkRydWdp\r\n",
+         "Title:Café Description:Kraków łąka\\nDrugi"},
+        {"SUMMARY;ENCODING=BASE64:Q2Fm6Q==", "Title:Café"},
+        {"SUMMARY;ENCODING=BASE64:not base64", "Title:not base64"},
+    };
+    for (const auto& [lines, expected] : cases) {
+        const auto calendar =
+            must(ics::parse_calendar("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20260310T090000Z\r\n" +
+                                         text::replace_all(lines, "|", "\r\n") + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+                                     {}));
+        EXPECT_EQ(stored(calendar, {"Title", "Description"}), expected) << lines;
+    }
+}
+
+TEST(Reader, ReadsTheEightBitTextsOfOldCalendarFilesInTheCharsetThatTheyName)
+{
+    // Phones wrote texts in the charset of their language as they were, too; a fold goes on with the same text.
+    // Bytes of no named charset, or of one that isn't theirs, are read as Windows' Latin-1, and UTF-8 stays itself.
+    const Case cases[] = {
+        {"SUMMARY;CHARSET=SHIFT_JIS:\x89\xEF\x8B\x63\x82\xCC\x8F\x80\x94\xF5", "Title:会議の準備"},
+        {"SUMMARY;ENCODING=8BIT;CHARSET=ISO-8859-2:Krak\xF3w \xB3\xB1ka", "Title:Kraków łąka"},
+        {"SUMMARY;ALTREP=\"cid:a;b\";CHARSET=KOI8-R:\xF7\xD3\xD4\xD2\xC5\xDE\xC1", "Title:Встреча"},
+        {"SUMMARY:a|DESCRIPTION;CHARSET=Big5:\xBB\x4F\r\n \xA5\x5F|LOCATION;CHARSET=windows-1251:\xCA\xE8\xE5\xE2",
+         "Title:a Description:臺北 Location:Киев"},
+        {"SUMMARY;CHARSET=GBK:\xBB\xE1\xD2\xE9|DESCRIPTION:Caf\xE9", "Title:会议 Description:Café"},
+        {"SUMMARY;CHARSET=UTF-8:Caf\xE9 \x80", "Title:Café €"},
+        {"SUMMARY;X-NAME=J\xF6rg;CHARSET=KOI8-R:\xEB\xC9\xC5\xD7", "Title:Киев"},
+        {"SUMMARY;CHARSET=SHIFT_JIS:Caf\xC3\xA9|DESCRIPTION;CHARSET=X-NONE:J\xF6rg", "Title:Café Description:Jörg"},
+    };
+    for (const auto& [lines, expected] : cases) {
+        const auto bytes = "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20260310T090000Z\r\n" +
+                           text::replace_all(lines, "|", "\r\n") + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const auto text = ics::calendar_text(bytes);
+        EXPECT_TRUE(utf8::is_valid(text)) << lines;
+        EXPECT_EQ(stored(must(ics::parse_calendar(text, {})), {"Title", "Description", "Location"}), expected) << lines;
     }
 }
 
@@ -173,6 +222,25 @@ TEST(Reader, JoinsTheFoldedLinesOfAFileWhoseLinesEndInSeveralCarriageReturns)
         ics::calendar_text("BEGIN:VEVENT\r\r\nDTSTART:20240310\r\r\nSUMMARY:Caf\xC3\r\r\n \xA9 with the\r\r\n"
                            "  team\r\r\nEND:VEVENT\r\r\n");
     EXPECT_EQ(stored(must(ics::parse_calendar(text, {})), {"Title"}), "Title:Café with the team");
+}
+
+TEST(Reader, ReadsAFileInUtf16WithOrWithoutItsByteOrderMark)
+{
+    // Some programs of the PC write UTF-16, not all of them with a mark: a text that begins with a character of ASCII
+    // tells its byte order by the zero beside it.
+    const std::u16string text = u"BEGIN:VEVENT\r\nDTSTART:20240310\r\nSUMMARY:Café 会议\r\nEND:VEVENT\r\n";
+    for (const bool little_end : {true, false}) {
+        std::string bytes;
+        for (const char16_t unit : text) {
+            const auto high = static_cast<char>(unit >> 8);
+            const auto low = static_cast<char>(unit & 0xFF);
+            bytes += little_end ? std::string{low, high} : std::string{high, low};
+        }
+        for (const auto& mark : {std::string(), std::string(little_end ? "\xFF\xFE" : "\xFE\xFF")}) {
+            const auto calendar = must(ics::parse_calendar(ics::calendar_text(mark + bytes), {}));
+            EXPECT_EQ(stored(calendar, {"Title"}), "Title:Café 会议") << little_end << mark.size();
+        }
+    }
 }
 
 TEST(Reader, ReadsTheEventsOfEveryCalendarInAFile)
