@@ -306,11 +306,18 @@ bool AlertsThread::waits_for_sync()
     if (starts)
         m_started = cycle.steady;
     // Where the sync server has told its time, a clock put back to it was wrong, and one put back away from it is
-    // set to another place's time by hand; where it has not, only soon after the start is it likely to have been wrong.
-    const auto put_right =
-        m_context.store.server_clock()
-            .agrees(m_context.clock.now(), m_context.clock.steady())
-            .value_or(cycle.steady - m_started <= std::chrono::milliseconds(clock_put_right_after_start).count());
+    // set to another place's time by hand. One that agrees with it neither before nor after tells nothing (the
+    // server's own clock is wrong, or its answer is): as where no server has told its time, only soon after the start
+    // is the clock likely to have been wrong.
+    const auto& server = m_context.store.server_clock();
+    const auto agrees = server.agrees(from_unix_ms(cycle.wall), std::chrono::milliseconds(cycle.since_boot));
+    const auto agreed =
+        starts ? std::nullopt
+               : server.agrees(from_unix_ms(m_last_cycle->wall), std::chrono::milliseconds(m_last_cycle->since_boot));
+    const bool put_right =
+        agrees && agreed && *agrees != *agreed
+            ? *agrees
+            : cycle.steady - m_started <= std::chrono::milliseconds(clock_put_right_after_start).count();
     if (jump < -longest_clock_change * 1000 ||
         (put_right && jump < -std::chrono::milliseconds(clock_put_right).count()))
         m_clock_put_back = true;

@@ -1432,4 +1432,61 @@ TEST(Alerts, TellAClockPutRightFromOneSetBackByHandByTheServersTime)
     }
 }
 
+TEST(Alerts, TellAClockPutRightByTheServersTimeAcrossASleepAndNotByAServerWhoseClockIsWrong)
+{
+    // The server's time, told at the start, is carried on over a sleep, as the server's clock goes on meanwhile; and a
+    // server whose own clock is wrong, as neither reading of the PC's agrees with, tells nothing: as without one, a
+    // clock put right in the program's first hour was wrong, and one set back by hand later was right. Put right, the
+    // alerts that a clock three hours ahead brought come again at their own times (13:45, 13:55, 14:00, and the hourly
+    // one at 15:00); set back by hand, what rang stays answered and only the hourly one rings, at 15:00.
+    struct Road {
+        std::string_view name;
+        const char* starts;
+        std::chrono::minutes server; ///< how far the server's clock stands from this one's
+        std::chrono::minutes runs;
+        std::chrono::minutes sleeps; ///< halfway through the run
+        const char* set_to;
+        std::vector<int> pops;
+    };
+    const std::vector put_right{0, 1, 0, 1, 0, 1, 0, 1};
+    const std::vector set_by_hand{0, 0, 0, 0, 0, 0, 0, 1};
+    const std::vector<Road> roads{
+        {"ahead, slept an hour, put right later", "2026-03-02T11:30:00", -3h, 180min, 60min, "2026-03-02T12:31:00",
+         put_right},
+        {"ahead, the server ten minutes slow", "2026-03-02T14:58:00", -190min, 20min, 0min, "2026-03-02T12:18:00",
+         put_right},
+        {"ahead, the server a day ahead", "2026-03-02T14:58:00", 21h, 20min, 0min, "2026-03-02T12:18:00", put_right},
+        {"right, slept, set back by hand", "2026-03-02T11:30:00", 0min, 30min, 150min, "2026-03-02T11:10:00",
+         set_by_hand},
+        {"right, the server ten minutes slow, set back by hand later", "2026-03-02T12:30:00", -10min, 100min, 0min,
+         "2026-03-02T11:10:00", set_by_hand},
+    };
+    const auto dismiss_all = [](AlertRig& rig) {
+        for (const auto& label : rig.desktop().windows.labels())
+            must(rig.call("alert_dismiss", "{}", label));
+    };
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        for (const auto& road : roads) {
+            AlertRig rig(road.starts, zone);
+            rig.store().note_server_time(rig.clock().now() + road.server);
+            rig.add_item("2026-03-01T14:00", R"("Kind":"Event","End":"2026-03-01T15:00:00","Repeat":"Daily",
+                "Alert":15,"Alerted":"2026-03-01T13:45:00","Status":"Pending")");
+            rig.add_item("2026-03-02T14:00", R"("Repeat":"Daily","Times":20,"Alert":5)");
+            rig.add_item("2026-03-02T14:00", R"("Repeat":"Hourly")");
+            for (auto minute = 0min; minute < road.runs; ++minute, rig.advance(1min)) {
+                if (minute == road.runs / 2 && road.sleeps > 0min)
+                    rig.clock().sleep_until(rig.clock().now() + road.sleeps);
+                rig.tick();
+                dismiss_all(rig);
+            }
+            rig.set_now(road.set_to);
+            EXPECT_EQ(rig.tick(), 0) << zone << ", " << road.name;
+            std::vector<int> pops;
+            for (const auto* const time : {"13:44", "13:45", "13:54", "13:55", "13:59", "14:00", "14:59", "15:00"})
+                pops.push_back(rig.tick_at(time));
+            EXPECT_EQ(pops, road.pops) << zone << ", " << road.name;
+        }
+    }
+}
+
 } // namespace tavix::test
