@@ -729,6 +729,59 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
     }
 }
 
+TEST(Alerts, ComeBackAsOftenAsAskedOnADeviceThatTakesTheMarksOfOneThatMovedEast)
+{
+    // Two devices ring a persistent alert at 10:00, to come back twice five minutes apart; one moves east at 10:02,
+    // and its marks become readings of its new clock, which the other, staying, shows hours later. Taking them at
+    // 10:06, as a sync brings them, the other still comes back at 10:10, not once its clock shows them; started at
+    // 10:03 with them, it comes up then and back at 10:05 and 10:10. A reminder and an event alike.
+    for (const auto& [from, to] : std::initializer_list<std::array<const char*, 2>>{
+             {"UTC", "Asia/Kolkata"},
+             {"America/New_York", "Asia/Kolkata"},
+             {"America/New_York", "Pacific/Chatham"},
+         }) {
+        for (const std::string_view kind : {"", R"("Kind":"Event","End":"2026-03-03T23:00:00","Alert":0,)"}) {
+            const auto members = std::string(kind) + R"("Persistent":true,"Again":{"Every":5,"Times":2})";
+            for (const bool starts_later : {false, true}) {
+                AlertRig moved("2026-03-02T10:00:00", from);
+                moved.add_item("2026-03-02T10:00", members);
+                std::optional<AlertRig> other;
+                if (!starts_later) {
+                    other.emplace("2026-03-02T10:00:00", from);
+                    other->add_item("2026-03-02T10:00", members);
+                }
+                std::vector<int> pops;
+                for (int minute = 0; minute <= 14 * 60; ++minute, moved.advance(1min)) {
+                    if (minute == 2)
+                        moved.desktop().session.zone = to;
+                    const auto marks = moved.items().at(0);
+                    if (minute == 3 && starts_later) {
+                        other.emplace("2026-03-02T10:03:00", from);
+                        other->add_item("2026-03-02T10:00",
+                                        members + fmt::format(R"(,"Status":"Due","Alerted":"{}","Fired":"{}")",
+                                                              iso_date_time(*marks.alerted),
+                                                              iso_date_time(*marks.fired)));
+                    }
+                    if (minute == 6 && !starts_later) {
+                        auto items = other->store().lock_items();
+                        items.begin()->item.alerted = marks.alerted;
+                        items.begin()->item.fired = marks.fired;
+                        must(items.commit());
+                    }
+                    moved.tick();
+                    if (other) {
+                        if (other->tick() > 0)
+                            pops.push_back(minute);
+                        other->advance(1min);
+                    }
+                }
+                EXPECT_EQ(pops, (starts_later ? std::vector{3, 5, 10} : std::vector{0, 5, 10}))
+                    << from << " to " << to << kind << (starts_later ? ", started later" : "");
+            }
+        }
+    }
+}
+
 TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
 {
     // A persistent alert pops at 10:00, to come back twice five minutes apart, or is snoozed for ten minutes and
