@@ -1485,6 +1485,46 @@ TEST(Alerts, TellAClockPutRightFromOneSetBackByHandByTheServersTime)
     }
 }
 
+TEST(Alerts, ComeOnTimeAfterAClockSetForwardByMistakeIsSetBackWithinTheHour)
+{
+    // A right clock, an hour and ten minutes after the start, is set forward five hours by hand: the alerts of those
+    // hours ring at once, as after a sleep. Set back twenty minutes later, it was a mistake put right, with or without
+    // the sync server's time, and they ring again at their times (13:45 and 14:00). Without the server's time, set
+    // back three hours later, it was kept to the time of a place to the east, as by someone who flew there and home
+    // again: what rang there stays answered, as after a move west.
+    struct Road {
+        bool server;
+        std::chrono::minutes kept;
+        std::vector<int> pops;
+    };
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        for (const auto& [server, kept, pops] :
+             {Road{false, 20min, {0, 1, 0, 1}}, Road{true, 20min, {0, 1, 0, 1}}, Road{false, 180min, {0, 0, 0, 0}}}) {
+            AlertRig rig("2026-03-02T08:00:00", zone);
+            if (server)
+                rig.store().note_server_time(rig.clock().now());
+            rig.add_item("2026-03-02T14:00", R"("Kind":"Event","End":"2026-03-02T15:00:00","Alert":15)");
+            rig.add_item("2026-03-02T14:00");
+            const auto run = [&](std::chrono::minutes minutes) {
+                for (auto minute = 0min; minute < minutes; ++minute, rig.advance(1min)) {
+                    rig.tick();
+                    for (const auto& label : rig.desktop().windows.labels())
+                        must(rig.call("alert_dismiss", "{}", label));
+                }
+            };
+            run(70min);
+            rig.clock().set(rig.clock().now() + 5h);
+            run(kept);
+            rig.clock().set(rig.clock().now() - 5h);
+            EXPECT_EQ(rig.tick(), 0) << zone << server << kept.count();
+            std::vector<int> rang;
+            for (const auto* const time : {"13:44", "13:45", "13:59", "14:00"})
+                rang.push_back(rig.tick_at(time));
+            EXPECT_EQ(rang, pops) << zone << ", server " << server << ", kept " << kept.count();
+        }
+    }
+}
+
 TEST(Alerts, TellAClockPutRightByTheServersTimeAcrossASleepAndNotByAServerWhoseClockIsWrong)
 {
     // The server's time, told at the start, is carried on over a sleep, as the server's clock goes on meanwhile; and a
