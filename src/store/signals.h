@@ -60,11 +60,12 @@ private:
 /// from one that is wrong on another device.
 class ServerClock {
 public:
-    void note(Instant server, Instant here, SteadyTime steady)
+    void note(Instant server, Instant here, SteadyTime steady, std::chrono::milliseconds since_boot)
     {
         const std::scoped_lock lock(m_mutex);
         m_ahead = server - here;
         m_set = set_of(here, steady);
+        m_set_since_boot = here.time_since_epoch() - since_boot;
     }
 
     /// The present by the server's clock at `here` on this device's; none until a server has told its time.
@@ -90,14 +91,16 @@ public:
         return here + *m_ahead;
     }
 
-    /// Whether this clock, read as `here` at `steady`, shows the server's time as its last answer told it, carried on
-    /// by the steady clock; none until a server has told its time. It tells a clock put right from one set wrong.
-    std::optional<bool> agrees(Instant here, SteadyTime steady) const
+    /// Whether this clock, read as `here` at `since_boot`, shows the server's time as its last answer told it, carried
+    /// on by the time since the PC started, which goes on in a sleep as the server's clock does; none until a server
+    /// has told its time. It tells a clock put right from one set wrong.
+    std::optional<bool> agrees(Instant here, std::chrono::milliseconds since_boot) const
     {
         const std::scoped_lock lock(m_mutex);
         if (!m_ahead)
             return std::nullopt;
-        return std::chrono::abs(set_of(here, steady) - m_set - *m_ahead) <= agrees_within;
+        const auto set = here.time_since_epoch() - since_boot - m_set_since_boot;
+        return std::chrono::abs(set - *m_ahead) <= agrees_within;
     }
 
 private:
@@ -117,6 +120,8 @@ private:
     std::optional<std::chrono::milliseconds> m_ahead;
     /// The wall clock's reading less the steady clock's at the note.
     std::chrono::milliseconds m_set{0};
+    /// The wall clock's reading less the time since the PC started at the note.
+    std::chrono::milliseconds m_set_since_boot{0};
 };
 
 } // namespace tavix::store

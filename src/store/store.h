@@ -171,7 +171,10 @@ public:
     AlertQueue& alert_queue() { return m_alert_queue; }
     const ServerClock& server_clock() const { return m_server_clock; }
     /// Noted by the sync thread at each answer that tells the server's time.
-    void note_server_time(Instant server) { m_server_clock.note(server, m_clock.now(), m_clock.steady()); }
+    void note_server_time(Instant server)
+    {
+        m_server_clock.note(server, m_clock.now(), m_clock.steady(), m_clock.since_boot());
+    }
 
 private:
     friend class ItemList;

@@ -94,7 +94,14 @@ Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
     const std::chrono::milliseconds every = std::chrono::minutes(again.every);
     // Each return is a moment late; the half interval keeps that from costing the last one.
     const auto limit = every * again.times + every / 2;
-    if (const auto& returns = entry.moments.returns; returns && returns->alerted == *item.alerted) {
+    // A mark that this clock has yet to show was made by a clock to the east, on a device that moved there while the
+    // alert was up, before a move west here: it tells neither when the alert came up here nor that it came up anew.
+    const auto shown = [&](std::optional<DateTime> mark) {
+        const auto moment = mark ? core::mark_moment(clock.zone, *mark, clock.instant) : std::nullopt;
+        return moment && *moment > clock.instant ? std::nullopt : mark;
+    };
+    if (const auto& returns = entry.moments.returns;
+        returns && (returns->alerted == *item.alerted || !shown(item.alerted))) {
         const auto next = returns->up + every;
         return {.due = next <= clock.instant && next <= returns->counted_from + limit,
                 .late = next + every <= clock.instant,
@@ -103,7 +110,8 @@ Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
     const auto later = [&](DateTime from, std::int64_t minutes) {
         return std::max(from + minutes * seconds_per_minute, core::minutes_earlier(from, -minutes, clock.zone));
     };
-    auto first = std::max(item.snooze_until, item.fired).value_or(*item.alerted);
+    const auto fired = shown(item.fired);
+    auto first = std::max(item.snooze_until, fired).value_or(*item.alerted);
     auto first_moment = core::mark_moment(clock.zone, first, clock.instant).value_or(clock.instant);
     if (const auto& back = entry.moments.back_from_snooze;
         back && item.snooze_until == back->snooze_until && clock.zone.clock_at(back->at) > first) {
@@ -113,7 +121,7 @@ Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
     // It came up last no earlier than it first did. `Fired` is the later only where the PC moved east while the alert
     // was up: it was read again on the new clock, and `Alerted` kept the old clock's reading, which the new one passed
     // hours ago, so counting from it would bring the alert back at once and every few minutes for those hours.
-    const auto last_up = std::max(*item.alerted, item.fired.value_or(*item.alerted));
+    const auto last_up = std::max(*item.alerted, fired.value_or(*item.alerted));
     const auto next = later(last_up, again.every);
     const auto last = later(first, std::int64_t{again.times} * again.every) + again.every * seconds_per_minute / 2;
     return {.due = next <= clock.now && next <= last,

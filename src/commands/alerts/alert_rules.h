@@ -22,8 +22,10 @@ inline constexpr std::chrono::hours clock_put_right{1};
 /// Where no sync server has told its time, how soon after the start a jump back of hours is a clock put right. Later,
 /// a clock that has shown the right time for a while is set back by hand, as by someone who keeps it to the place they
 /// travelled to: the alerts answered before rang at their moments and stay answered, as after a move west. Where the
-/// server has told it, a jump back of hours is a clock put right when it brings the clock to the server's time, at
-/// any time (`store::ServerClock::agrees`). A jump back of more than a day (`longest_clock_change`) tells a clock that
+/// server has told it, a jump back of hours is a clock put right when it brings the clock to the server's time, and
+/// one set by hand when it takes the clock away from it, at any time (`store::ServerClock::agrees`); one that does
+/// neither is judged as without a server. A jump back within this long of the clock being set forward by hours undoes
+/// a mistake, whenever it comes. A jump back of more than a day (`longest_clock_change`) tells a clock that
 /// was wrong whenever it comes.
 inline constexpr std::chrono::hours clock_put_right_after_start{1};
 

@@ -308,15 +308,13 @@ bool AlertsThread::waits_for_sync()
     const bool slept = jump > minute;
     if (starts)
         m_started = cycle.steady;
-    // Where the sync server has told its time, a clock put back to it was wrong, and one put back away from it is
-    // set to another place's time by hand; where it has not, only soon after the start is it likely to have been wrong.
-    const auto put_right =
-        m_context.store.server_clock()
-            .agrees(m_context.clock.now(), m_context.clock.steady())
-            .value_or(cycle.steady - m_started <= std::chrono::milliseconds(clock_put_right_after_start).count());
-    if (jump < -longest_clock_change * 1000 ||
-        (put_right && jump < -std::chrono::milliseconds(clock_put_right).count()))
+    constexpr auto hours = std::chrono::milliseconds(clock_put_right).count();
+    if (jump < -longest_clock_change * 1000 || (jump < -hours && is_put_right(cycle)))
         m_clock_put_back = true;
+    if (jump < -hours)
+        m_set_forward_at.reset();
+    if (set > hours)
+        m_set_forward_at = cycle.since_boot;
     if (set > minute || set < -minute)
         m_clock_set += std::chrono::milliseconds(set);
     m_last_cycle = cycle;
@@ -336,6 +334,26 @@ bool AlertsThread::waits_for_sync()
     if (!waits)
         m_sync_wait.reset();
     return waits;
+}
+
+bool AlertsThread::is_put_right(const Cycle& cycle) const
+{
+    constexpr auto an_hour = std::chrono::milliseconds(clock_put_right_after_start).count();
+    // Set forward by hours here and back within the hour, it was set wrong by mistake, however long the program has
+    // run.
+    if (m_set_forward_at && cycle.since_boot - *m_set_forward_at <= an_hour)
+        return true;
+    // Where the sync server has told its time, a clock put back to it was wrong, and one put back away from it is
+    // set to another place's time by hand. One that agrees with it neither before nor after tells nothing (the
+    // server's own clock is wrong, or its answer is): as where no server has told its time, only soon after the start
+    // is the clock likely to have been wrong.
+    const auto& server = m_context.store.server_clock();
+    const auto agrees = server.agrees(from_unix_ms(cycle.wall), std::chrono::milliseconds(cycle.since_boot));
+    const auto agreed =
+        server.agrees(from_unix_ms(m_last_cycle->wall), std::chrono::milliseconds(m_last_cycle->since_boot));
+    if (agrees && agreed && *agrees != *agreed)
+        return *agrees;
+    return cycle.steady - m_started <= an_hour;
 }
 
 void AlertsThread::pop_alerts()

@@ -40,21 +40,27 @@ public:
 
 private:
     bool alerts_wait();
-    bool waits_for_sync();
-    void pop_alerts();
-
-    Context& m_context;
-    bool m_waiting = false;
-    bool m_has_popped = false;
-    /// When the last cycle ran, by each clock, in milliseconds.
+    /// When a cycle ran, by each clock, in milliseconds.
     struct Cycle {
         std::int64_t steady = 0;
         std::int64_t since_boot = 0;
         std::int64_t wall = 0;
     };
+
+    bool waits_for_sync();
+    /// Whether the clock, found put back by hours since the last cycle, was wrong before rather than set back by hand.
+    bool is_put_right(const Cycle& cycle) const;
+    void pop_alerts();
+
+    Context& m_context;
+    bool m_waiting = false;
+    bool m_has_popped = false;
+    /// When the last cycle ran.
     std::optional<Cycle> m_last_cycle;
     /// When the first cycle ran, by the steady clock, in milliseconds.
     std::int64_t m_started = 0;
+    /// When the clock was last set forward by hours, since the PC started, in milliseconds; none once set back so.
+    std::optional<std::int64_t> m_set_forward_at;
     /// Since when alerts wait for a sync, and how many pulls had ended by then.
     std::optional<std::pair<SteadyTime, std::uint64_t>> m_sync_wait;
     std::optional<DateTime> m_announced_minute;

@@ -729,6 +729,59 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
     }
 }
 
+TEST(Alerts, ComeBackAsOftenAsAskedOnADeviceThatTakesTheMarksOfOneThatMovedEast)
+{
+    // Two devices ring a persistent alert at 10:00, to come back twice five minutes apart; one moves east at 10:02,
+    // and its marks become readings of its new clock, which the other, staying, shows hours later. Taking them at
+    // 10:06, as a sync brings them, the other still comes back at 10:10, not once its clock shows them; started at
+    // 10:03 with them, it comes up then and back at 10:05 and 10:10. A reminder and an event alike.
+    for (const auto& [from, to] : std::initializer_list<std::array<const char*, 2>>{
+             {"UTC", "Asia/Kolkata"},
+             {"America/New_York", "Asia/Kolkata"},
+             {"America/New_York", "Pacific/Chatham"},
+         }) {
+        for (const std::string_view kind : {"", R"("Kind":"Event","End":"2026-03-03T23:00:00","Alert":0,)"}) {
+            const auto members = std::string(kind) + R"("Persistent":true,"Again":{"Every":5,"Times":2})";
+            for (const bool starts_later : {false, true}) {
+                AlertRig moved("2026-03-02T10:00:00", from);
+                moved.add_item("2026-03-02T10:00", members);
+                std::optional<AlertRig> other;
+                if (!starts_later) {
+                    other.emplace("2026-03-02T10:00:00", from);
+                    other->add_item("2026-03-02T10:00", members);
+                }
+                std::vector<int> pops;
+                for (int minute = 0; minute <= 14 * 60; ++minute, moved.advance(1min)) {
+                    if (minute == 2)
+                        moved.desktop().session.zone = to;
+                    const auto marks = moved.items().at(0);
+                    if (minute == 3 && starts_later) {
+                        other.emplace("2026-03-02T10:03:00", from);
+                        other->add_item("2026-03-02T10:00",
+                                        members + fmt::format(R"(,"Status":"Due","Alerted":"{}","Fired":"{}")",
+                                                              iso_date_time(*marks.alerted),
+                                                              iso_date_time(*marks.fired)));
+                    }
+                    if (minute == 6 && !starts_later) {
+                        auto items = other->store().lock_items();
+                        items.begin()->item.alerted = marks.alerted;
+                        items.begin()->item.fired = marks.fired;
+                        must(items.commit());
+                    }
+                    moved.tick();
+                    if (other) {
+                        if (other->tick() > 0)
+                            pops.push_back(minute);
+                        other->advance(1min);
+                    }
+                }
+                EXPECT_EQ(pops, (starts_later ? std::vector{3, 5, 10} : std::vector{0, 5, 10}))
+                    << from << " to " << to << kind << (starts_later ? ", started later" : "");
+            }
+        }
+    }
+}
+
 TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
 {
     // A persistent alert pops at 10:00, to come back twice five minutes apart, or is snoozed for ten minutes and
@@ -1429,6 +1482,103 @@ TEST(Alerts, TellAClockPutRightFromOneSetBackByHandByTheServersTime)
         for (int minute = 0; minute <= 3 * 60; ++minute, right.advance(1min))
             again += right.tick();
         EXPECT_EQ(again, 0) << zone;
+    }
+}
+
+TEST(Alerts, ComeOnTimeAfterAClockSetForwardByMistakeIsSetBackWithinTheHour)
+{
+    // A right clock, an hour and ten minutes after the start, is set forward five hours by hand: the alerts of those
+    // hours ring at once, as after a sleep. Set back twenty minutes later, it was a mistake put right, with or without
+    // the sync server's time, and they ring again at their times (13:45 and 14:00). Without the server's time, set
+    // back three hours later, it was kept to the time of a place to the east, as by someone who flew there and home
+    // again: what rang there stays answered, as after a move west.
+    struct Road {
+        bool server;
+        std::chrono::minutes kept;
+        std::vector<int> pops;
+    };
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        for (const auto& [server, kept, pops] :
+             {Road{false, 20min, {0, 1, 0, 1}}, Road{true, 20min, {0, 1, 0, 1}}, Road{false, 180min, {0, 0, 0, 0}}}) {
+            AlertRig rig("2026-03-02T08:00:00", zone);
+            if (server)
+                rig.store().note_server_time(rig.clock().now());
+            rig.add_item("2026-03-02T14:00", R"("Kind":"Event","End":"2026-03-02T15:00:00","Alert":15)");
+            rig.add_item("2026-03-02T14:00");
+            const auto run = [&](std::chrono::minutes minutes) {
+                for (auto minute = 0min; minute < minutes; ++minute, rig.advance(1min)) {
+                    rig.tick();
+                    for (const auto& label : rig.desktop().windows.labels())
+                        must(rig.call("alert_dismiss", "{}", label));
+                }
+            };
+            run(70min);
+            rig.clock().set(rig.clock().now() + 5h);
+            run(kept);
+            rig.clock().set(rig.clock().now() - 5h);
+            EXPECT_EQ(rig.tick(), 0) << zone << server << kept.count();
+            std::vector<int> rang;
+            for (const auto* const time : {"13:44", "13:45", "13:59", "14:00"})
+                rang.push_back(rig.tick_at(time));
+            EXPECT_EQ(rang, pops) << zone << ", server " << server << ", kept " << kept.count();
+        }
+    }
+}
+
+TEST(Alerts, TellAClockPutRightByTheServersTimeAcrossASleepAndNotByAServerWhoseClockIsWrong)
+{
+    // The server's time, told at the start, is carried on over a sleep, as the server's clock goes on meanwhile; and a
+    // server whose own clock is wrong, as neither reading of the PC's agrees with, tells nothing: as without one, a
+    // clock put right in the program's first hour was wrong, and one set back by hand later was right. Put right, the
+    // alerts that a clock three hours ahead brought come again at their own times (13:45, 13:55, 14:00, and the hourly
+    // one at 15:00); set back by hand, what rang stays answered and only the hourly one rings, at 15:00.
+    struct Road {
+        std::string_view name;
+        const char* starts;
+        std::chrono::minutes server; ///< how far the server's clock stands from this one's
+        std::chrono::minutes runs;
+        std::chrono::minutes sleeps; ///< halfway through the run
+        const char* set_to;
+        std::vector<int> pops;
+    };
+    const std::vector put_right{0, 1, 0, 1, 0, 1, 0, 1};
+    const std::vector set_by_hand{0, 0, 0, 0, 0, 0, 0, 1};
+    const std::vector<Road> roads{
+        {"ahead, slept an hour, put right later", "2026-03-02T11:30:00", -3h, 180min, 60min, "2026-03-02T12:31:00",
+         put_right},
+        {"ahead, the server ten minutes slow", "2026-03-02T14:58:00", -190min, 20min, 0min, "2026-03-02T12:18:00",
+         put_right},
+        {"ahead, the server a day ahead", "2026-03-02T14:58:00", 21h, 20min, 0min, "2026-03-02T12:18:00", put_right},
+        {"right, slept, set back by hand", "2026-03-02T11:30:00", 0min, 30min, 150min, "2026-03-02T11:10:00",
+         set_by_hand},
+        {"right, the server ten minutes slow, set back by hand later", "2026-03-02T12:30:00", -10min, 100min, 0min,
+         "2026-03-02T11:10:00", set_by_hand},
+    };
+    const auto dismiss_all = [](AlertRig& rig) {
+        for (const auto& label : rig.desktop().windows.labels())
+            must(rig.call("alert_dismiss", "{}", label));
+    };
+    for (const auto* const zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        for (const auto& road : roads) {
+            AlertRig rig(road.starts, zone);
+            rig.store().note_server_time(rig.clock().now() + road.server);
+            rig.add_item("2026-03-01T14:00", R"("Kind":"Event","End":"2026-03-01T15:00:00","Repeat":"Daily",
+                "Alert":15,"Alerted":"2026-03-01T13:45:00","Status":"Pending")");
+            rig.add_item("2026-03-02T14:00", R"("Repeat":"Daily","Times":20,"Alert":5)");
+            rig.add_item("2026-03-02T14:00", R"("Repeat":"Hourly")");
+            for (auto minute = 0min; minute < road.runs; ++minute, rig.advance(1min)) {
+                if (minute == road.runs / 2 && road.sleeps > 0min)
+                    rig.clock().sleep_until(rig.clock().now() + road.sleeps);
+                rig.tick();
+                dismiss_all(rig);
+            }
+            rig.set_now(road.set_to);
+            EXPECT_EQ(rig.tick(), 0) << zone << ", " << road.name;
+            std::vector<int> pops;
+            for (const auto* const time : {"13:44", "13:45", "13:54", "13:55", "13:59", "14:00", "14:59", "15:00"})
+                pops.push_back(rig.tick_at(time));
+            EXPECT_EQ(pops, road.pops) << zone << ", " << road.name;
+        }
     }
 }
 
