@@ -15,9 +15,10 @@ namespace tavix::server {
 /// thread while the server answers the rest.
 struct CalendarJob {
     std::string share, owner;
-    std::string state; ///< The build's state when it began (CalendarBuilds::Build).
-    std::string key;   ///< The bytes of the share's key.
-    std::string name;  ///< The calendar's name, opened.
+    std::string state;       ///< The build's state when it began (CalendarBuilds::Build).
+    std::string key;         ///< The bytes of the share's key.
+    std::string address_key; ///< The share's key as its address wraps it, which changes with the address.
+    std::string name;        ///< The calendar's name, opened.
     std::int64_t now = 0;
     std::string if_none_match, if_modified_since; ///< What the fetch's headers say of the copy it has.
 };

@@ -255,7 +255,7 @@ void send(Front& front, SoupServerMessage* message, const Handled& handled)
 struct Building {
     SoupServerMessage* message; ///< Holds a reference.
     CalendarJob job;
-    std::optional<std::string> body;
+    Outcome<std::string> body;
 };
 
 /// Builds the calendars of addresses one after another on a thread of its own, which reads the database on a
