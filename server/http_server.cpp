@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,6 +52,9 @@ struct Front {
     /// outlive this.
     std::shared_ptr<std::size_t> held_bodies = std::make_shared<std::size_t>(0);
     std::shared_ptr<std::size_t> held_answers = std::make_shared<std::size_t>(0);
+    /// How many answers send each kept body that counts in `held_answers`, where it counts once.
+    std::shared_ptr<std::map<const std::string*, std::size_t>> sending_kept =
+        std::make_shared<std::map<const std::string*, std::size_t>>();
 };
 
 /// What one message's body or answer holds beyond Service::common_body, counted in a total until it goes.
@@ -73,6 +77,33 @@ struct HeldBytes {
     static std::size_t beyond_common(std::size_t length)
     {
         return length > Service::common_body ? length - Service::common_body : 0;
+    }
+};
+
+/// One more answer that sends a kept body (Response::kept), which is held once however many send it.
+struct SendingKept {
+    std::shared_ptr<std::size_t> total;
+    std::shared_ptr<std::map<const std::string*, std::size_t>> sending;
+    std::shared_ptr<const std::string> body; ///< Keeps its address for no other while it is counted.
+
+    SendingKept(std::shared_ptr<std::size_t> held, std::shared_ptr<std::map<const std::string*, std::size_t>> counts,
+                std::shared_ptr<const std::string> kept)
+        : total(std::move(held))
+        , sending(std::move(counts))
+        , body(std::move(kept))
+    {
+        if ((*sending)[body.get()]++ == 0)
+            *total += HeldBytes::beyond_common(body->size());
+    }
+
+    static void release(gpointer held)
+    {
+        const std::unique_ptr<SendingKept> kept(static_cast<SendingKept*>(held));
+        const auto place = kept->sending->find(kept->body.get());
+        if (--place->second == 0) {
+            kept->sending->erase(place);
+            *kept->total -= HeldBytes::beyond_common(kept->body->size());
+        }
     }
 };
 
@@ -234,12 +265,18 @@ void send(Front& front, SoupServerMessage* message, const Handled& handled)
     // answer may need it, since what an account stores makes some small requests answer with much (its items, its
     // shares with their sealed links). A request that is told to come back was applied all the same, as when its
     // answer is lost on the way: a sync's next try takes what it still lacks.
+    // A kept body that others send already takes no more room.
+    const auto& kept = handled.response.kept;
     const auto beyond = HeldBytes::beyond_common(handled.response.content().size());
-    if (beyond > most_held_beyond_common - std::min(*front.held_answers, most_held_beyond_common)) {
+    const auto needed = kept && front.sending_kept->contains(kept.get()) ? 0 : beyond;
+    if (needed > most_held_beyond_common - std::min(*front.held_answers, most_held_beyond_common)) {
         respond(message, {json::Object{{"error", busy}}, Status::Busy});
     } else {
         respond(message, handled.response);
-        if (beyond > 0) {
+        if (beyond > 0 && kept) {
+            g_object_set_data_full(G_OBJECT(message), held_answer_key,
+                                   new SendingKept(front.held_answers, front.sending_kept, kept), SendingKept::release);
+        } else if (beyond > 0) {
             auto* const held = new HeldBytes{front.held_answers};
             held->count(beyond);
             g_object_set_data_full(G_OBJECT(message), held_answer_key, held, HeldBytes::release);

@@ -445,6 +445,27 @@ TEST_F(FrontDoor, AnswersOthersWhileACalendarAddressIsBuiltOrFetched)
     EXPECT_LT(longest * 4, built) << "the owner's request waited for the fetches of what was kept";
 }
 
+// A kept calendar is sent as it stands, so the fetches that read it together hold it once: counted for each, a
+// public label's calendar of 20 MB read by a dozen calendar programs at once filled the room for large answers, and
+// the rest of them and every device's large sync were told that the server was busy.
+TEST_F(FrontDoor, HoldsAKeptCalendarOnceHoweverManyReadIt)
+{
+    const auto token = server.sign_in();
+    const std::string note(1'000'000, 'n');
+    std::string items;
+    for (int item = 0; item < 20; ++item)
+        items += fmt::format(R"({}{{"Id":"e{}","Updated":1,"Data":{{"Title":"t","Description":"{}",)"
+                             R"("Due":"2027-01-20T09:00:00","Label":1}}}})",
+                             item == 0 ? "" : ",", item, note);
+    post_as(token, "sync", fmt::format(R"({{"Version":0,"Key":"kid","Items":[{}]}})", items));
+    const auto path = share_calendar(token);
+    ASSERT_EQ(must(http::Client{60s}.send({.url = server.url() + path})).status, 200);
+
+    const SlowReaders slow(port, fmt::format("GET {} HTTP/1.1\r\n{}\r\n", path, host), 20);
+    EXPECT_THAT(slow.statuses, testing::Each(200));
+    post_as(token, "sync", R"({"Version":0,"Key":"kid"})"); // all 20 MB of the items
+}
+
 /// Fills a pipe to the last byte, so that its next writer waits.
 void fill(int pipe)
 {
