@@ -56,6 +56,8 @@ public:
     /// Ends a build that made nothing.
     void fail(const std::string& share) { m_building.erase(share); }
 
+    bool is_building(const std::string& share) const { return m_building.contains(share); }
+
     /// Marks the build as fetched now, so that it is among the last to go.
     void touch(const std::string& share);
 

@@ -42,12 +42,16 @@ constexpr std::size_t most_held_beyond_common = 256 * 1024 * 1024;
 
 constexpr auto busy = "The server is busy: try again in a minute.";
 
+struct Waiting;
+
 struct Front {
     Service& service;
     Connections& connections;
     LiveConnections live;
     /// Builds calendar addresses away from the requests (Service::build_calendar).
     class CalendarBuilder* builder = nullptr;
+    /// The requests that wait for the build of a share's calendar, tried again once it is kept.
+    std::multimap<std::string, Waiting*> awaiting_builds;
     /// What the bodies and answers held hold beyond Service::common_body. Shared with the messages, which may
     /// outlive this.
     std::shared_ptr<std::size_t> held_bodies = std::make_shared<std::size_t>(0);
@@ -249,14 +253,29 @@ void on_headers(SoupServer*, SoupServerMessage* message, const char*, GHashTable
     g_signal_connect(message, "got-chunk", G_CALLBACK(on_chunk), nullptr);
 }
 
-/// A request that waits for its turn at a guess, meanwhile paused.
+/// A request that waits for its turn at a guess, or for a calendar's build, meanwhile paused.
 struct Waiting {
     Front& front;
     SoupServerMessage* message; ///< Holds a reference.
     std::int64_t turn;
+    std::string build; ///< The share whose build it may be tried after, before its turn.
+    guint timeout = 0; ///< The main loop's source that tries it at its turn.
 };
 
 gboolean resume(gpointer waiting);
+
+/// Tries the requests that wait for the share's build again at once, now that it is kept.
+void resume_awaiting(Front& front, const std::string& share)
+{
+    const auto [first, last] = front.awaiting_builds.equal_range(share);
+    std::vector<Waiting*> awaiting;
+    for (auto place = first; place != last; ++place)
+        awaiting.push_back(place->second);
+    for (auto* const waiting : awaiting) {
+        g_source_remove(waiting->timeout);
+        resume(waiting);
+    }
+}
 
 /// Sends a request's answer, within the room for large ones, and tells the live connections of its changes.
 void send(Front& front, SoupServerMessage* message, const Handled& handled)
@@ -358,6 +377,7 @@ private:
                  {.response = builder.m_front.service.keep_calendar(building->job, std::move(building->body))});
             soup_server_message_unpause(building->message);
             g_object_unref(building->message);
+            resume_awaiting(builder.m_front, building->job.share);
         }
         return G_SOURCE_REMOVE;
     }
@@ -380,8 +400,12 @@ bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
     request.turn = turn;
     auto handled = front.service.handle(request);
     if (handled.turn != 0 && handled.turn != turn) {
-        auto* const waiting = new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn};
-        g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
+        auto* const waiting =
+            new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn, handled.awaited_build};
+        waiting->timeout =
+            g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
+        if (!waiting->build.empty())
+            front.awaiting_builds.emplace(waiting->build, waiting);
         return false;
     }
     if (handled.calendar_job) {
@@ -397,6 +421,13 @@ bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
 gboolean resume(gpointer pointer)
 {
     const std::unique_ptr<Waiting> waiting(static_cast<Waiting*>(pointer));
+    auto& awaiting = waiting->front.awaiting_builds;
+    for (auto [place, last] = awaiting.equal_range(waiting->build); place != last; ++place) {
+        if (place->second == waiting.get()) {
+            awaiting.erase(place);
+            break;
+        }
+    }
     if (answer(waiting->front, waiting->message, waiting->turn))
         soup_server_message_unpause(waiting->message);
     g_object_unref(waiting->message);

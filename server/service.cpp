@@ -158,7 +158,10 @@ Handled Service::handle(const Request& request)
         }
     });
     if (call.wait_until != 0 && !reply)
-        return {.response = response_of(reply.error()), .turn = call.wait_until, .wait_ms = call.wait_until - call.now};
+        return {.response = response_of(reply.error()),
+                .turn = call.wait_until,
+                .wait_ms = call.wait_until - call.now,
+                .awaited_build = std::move(call.awaited_build)};
     if (!reply)
         return {response_of(reply.error())};
     return {.response = *std::move(reply),

@@ -28,6 +28,8 @@ struct Handled {
     std::string device_key;   ///< Given to the sender with this answer, for it to send back from then on.
     /// When set, the answer is the calendar that this builds (Service::build_calendar), not `response`.
     std::optional<CalendarJob> calendar_job;
+    /// A share whose calendar is being built: a request that waits is made again as soon as that is kept.
+    std::string awaited_build;
 };
 
 /// A device that may hold a live connection.

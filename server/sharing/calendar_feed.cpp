@@ -140,6 +140,8 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
         // A few fetches wait for it, so that a calendar program that came just after a change gets it.
         if (call.calendars.hold()) {
             call.wait_until = call.now + wait;
+            if (call.calendars.is_building(share->id))
+                call.awaited_build = share->id;
             return refuse("The server is busy: try again in a minute.", Status::Busy);
         }
         // The rest are answered as a calendar program expects of a server that is busy: it keeps its copy and
