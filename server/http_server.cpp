@@ -185,6 +185,10 @@ Request request_of(SoupServerMessage* message)
 
 void respond(SoupServerMessage* message, const Response& response)
 {
+    // libsoup would answer the ranges that a request asks for, each part a copy, however many overlap: a kept
+    // calendar asked for whole a thousand times over in one header was copied a thousand times. No peer asks for
+    // part of an answer, so every answer goes whole.
+    soup_message_headers_remove(soup_server_message_get_request_headers(message), "Range");
     auto* const headers = soup_server_message_get_response_headers(message);
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
     soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");

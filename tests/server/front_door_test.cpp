@@ -474,6 +474,22 @@ TEST_F(FrontDoor, AnswersTheFetchesThatCameDuringABuildOnceItIsDone)
     EXPECT_LT(std::ranges::max(took), std::ranges::min(took) + 3s) << "the others waited for the pause";
 }
 
+// libsoup answers the ranges that a request asks for, each a copy of its part: a calendar address or an export link
+// asked for "0-" a thousand times over was copied a thousand times, from one request of someone who has the address.
+TEST_F(FrontDoor, SendsWhatItSendsWholeWhateverRangesAreAskedFor)
+{
+    const auto token = server.sign_in();
+    add_large_events(token, 2);
+    const auto path = share_calendar(token);
+    const auto whole = must(http::Client{60s}.send({.url = server.url() + path}));
+    ASSERT_EQ(whole.status, 200);
+    for (const auto* range : {"bytes=0-,0-,0-", "bytes=0-10,20-30", "bytes=0-10", "bytes=-5"}) {
+        const auto got = must(http::Client{60s}.send({.url = server.url() + path, .headers = {{"Range", range}}}));
+        EXPECT_EQ(got.status, 200) << range;
+        EXPECT_EQ(got.body.size(), whole.body.size()) << range;
+    }
+}
+
 // A kept calendar is sent as it stands, so the fetches that read it together hold it once: counted for each, a
 // public label's calendar of 20 MB read by a dozen calendar programs at once filled the room for large answers, and
 // the rest of them and every device's large sync were told that the server was busy.
