@@ -44,6 +44,9 @@ constexpr auto busy = "The server is busy: try again in a minute.";
 
 struct Waiting;
 
+/// How many answers send each kept body (Response::kept).
+using KeptSenders = std::map<const std::string*, std::size_t>;
+
 struct Front {
     Service& service;
     Connections& connections;
@@ -56,9 +59,8 @@ struct Front {
     /// outlive this.
     std::shared_ptr<std::size_t> held_bodies = std::make_shared<std::size_t>(0);
     std::shared_ptr<std::size_t> held_answers = std::make_shared<std::size_t>(0);
-    /// How many answers send each kept body that counts in `held_answers`, where it counts once.
-    std::shared_ptr<std::map<const std::string*, std::size_t>> sending_kept =
-        std::make_shared<std::map<const std::string*, std::size_t>>();
+    /// The kept bodies that count in `held_answers`, each once however many answers send it.
+    std::shared_ptr<KeptSenders> sending_kept = std::make_shared<KeptSenders>();
 };
 
 /// What one message's body or answer holds beyond Service::common_body, counted in a total until it goes.
@@ -87,10 +89,10 @@ struct HeldBytes {
 /// One more answer that sends a kept body (Response::kept), which is held once however many send it.
 struct SendingKept {
     std::shared_ptr<std::size_t> total;
-    std::shared_ptr<std::map<const std::string*, std::size_t>> sending;
+    std::shared_ptr<KeptSenders> sending;
     std::shared_ptr<const std::string> body; ///< Keeps its address for no other while it is counted.
 
-    SendingKept(std::shared_ptr<std::size_t> held, std::shared_ptr<std::map<const std::string*, std::size_t>> counts,
+    SendingKept(std::shared_ptr<std::size_t> held, std::shared_ptr<KeptSenders> counts,
                 std::shared_ptr<const std::string> kept)
         : total(std::move(held))
         , sending(std::move(counts))
@@ -185,9 +187,9 @@ Request request_of(SoupServerMessage* message)
 
 void respond(SoupServerMessage* message, const Response& response)
 {
-    // libsoup would answer the ranges that a request asks for, each part a copy, however many overlap: a kept
-    // calendar asked for whole a thousand times over in one header was copied a thousand times. No peer asks for
-    // part of an answer, so every answer goes whole.
+    // libsoup would answer the ranges that a request asks for, each a copy of its part however many overlap, so that
+    // one short header could make of a kept calendar an answer many times its size. No peer asks for part of an
+    // answer, so every answer goes whole.
     soup_message_headers_remove(soup_server_message_get_request_headers(message), "Range");
     auto* const headers = soup_server_message_get_response_headers(message);
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
