@@ -15,9 +15,10 @@ namespace tavix::server {
 /// thread while the server answers the rest.
 struct CalendarJob {
     std::string share, owner;
-    std::string state; ///< The build's state when it began (CalendarBuilds::Build).
-    std::string key;   ///< The bytes of the share's key.
-    std::string name;  ///< The calendar's name, opened.
+    std::string state;       ///< The build's state when it began (CalendarBuilds::Build).
+    std::string key;         ///< The bytes of the share's key.
+    std::string address_key; ///< The share's key as its address wraps it, which changes with the address.
+    std::string name;        ///< The calendar's name, opened.
     std::int64_t now = 0;
     std::string if_none_match, if_modified_since; ///< What the fetch's headers say of the copy it has.
 };
@@ -54,6 +55,8 @@ public:
 
     /// Ends a build that made nothing.
     void fail(const std::string& share) { m_building.erase(share); }
+
+    bool is_building(const std::string& share) const { return m_building.contains(share); }
 
     /// Marks the build as fetched now, so that it is among the last to go.
     void touch(const std::string& share);

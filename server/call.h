@@ -131,6 +131,7 @@ struct Call {
     std::int64_t wait_until = 0;             ///< Set when a guess must wait for its turn: try the request again then.
     std::string given_key;                   ///< A device key made for the sender, which the answer carries.
     std::optional<CalendarJob> calendar_job; ///< A calendar to build, whose answer replaces this one's.
+    std::string awaited_build; ///< The share whose build goes on, which a request that waits may be tried after.
 
     /// A text of the body; empty when it is missing or no text.
     std::string_view text(std::string_view key) const { return body[key].text(); }

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -41,16 +42,25 @@ constexpr std::size_t most_held_beyond_common = 256 * 1024 * 1024;
 
 constexpr auto busy = "The server is busy: try again in a minute.";
 
+struct Waiting;
+
+/// How many answers send each kept body (Response::kept).
+using KeptSenders = std::map<const std::string*, std::size_t>;
+
 struct Front {
     Service& service;
     Connections& connections;
     LiveConnections live;
     /// Builds calendar addresses away from the requests (Service::build_calendar).
     class CalendarBuilder* builder = nullptr;
+    /// The requests that wait for the build of a share's calendar, tried again once it is kept.
+    std::multimap<std::string, Waiting*> awaiting_builds;
     /// What the bodies and answers held hold beyond Service::common_body. Shared with the messages, which may
     /// outlive this.
     std::shared_ptr<std::size_t> held_bodies = std::make_shared<std::size_t>(0);
     std::shared_ptr<std::size_t> held_answers = std::make_shared<std::size_t>(0);
+    /// The kept bodies that count in `held_answers`, each once however many answers send it.
+    std::shared_ptr<KeptSenders> sending_kept = std::make_shared<KeptSenders>();
 };
 
 /// What one message's body or answer holds beyond Service::common_body, counted in a total until it goes.
@@ -73,6 +83,33 @@ struct HeldBytes {
     static std::size_t beyond_common(std::size_t length)
     {
         return length > Service::common_body ? length - Service::common_body : 0;
+    }
+};
+
+/// One more answer that sends a kept body (Response::kept), which is held once however many send it.
+struct SendingKept {
+    std::shared_ptr<std::size_t> total;
+    std::shared_ptr<KeptSenders> sending;
+    std::shared_ptr<const std::string> body; ///< Keeps its address for no other while it is counted.
+
+    SendingKept(std::shared_ptr<std::size_t> held, std::shared_ptr<KeptSenders> counts,
+                std::shared_ptr<const std::string> kept)
+        : total(std::move(held))
+        , sending(std::move(counts))
+        , body(std::move(kept))
+    {
+        if ((*sending)[body.get()]++ == 0)
+            *total += HeldBytes::beyond_common(body->size());
+    }
+
+    static void release(gpointer held)
+    {
+        const std::unique_ptr<SendingKept> kept(static_cast<SendingKept*>(held));
+        const auto place = kept->sending->find(kept->body.get());
+        if (--place->second == 0) {
+            kept->sending->erase(place);
+            *kept->total -= HeldBytes::beyond_common(kept->body->size());
+        }
     }
 };
 
@@ -150,6 +187,10 @@ Request request_of(SoupServerMessage* message)
 
 void respond(SoupServerMessage* message, const Response& response)
 {
+    // libsoup would answer the ranges that a request asks for, each a copy of its part however many overlap, so that
+    // one short header could make of a kept calendar an answer many times its size. No peer asks for part of an
+    // answer, so every answer goes whole.
+    soup_message_headers_remove(soup_server_message_get_request_headers(message), "Range");
     auto* const headers = soup_server_message_get_response_headers(message);
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
     soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
@@ -218,14 +259,29 @@ void on_headers(SoupServer*, SoupServerMessage* message, const char*, GHashTable
     g_signal_connect(message, "got-chunk", G_CALLBACK(on_chunk), nullptr);
 }
 
-/// A request that waits for its turn at a guess, meanwhile paused.
+/// A request that waits for its turn at a guess, or for a calendar's build, meanwhile paused.
 struct Waiting {
     Front& front;
     SoupServerMessage* message; ///< Holds a reference.
     std::int64_t turn;
+    std::string build; ///< The share whose build it may be tried after, before its turn.
+    guint timeout = 0; ///< The main loop's source that tries it at its turn.
 };
 
 gboolean resume(gpointer waiting);
+
+/// Tries the requests that wait for the share's build again at once, now that it is kept.
+void resume_awaiting(Front& front, const std::string& share)
+{
+    const auto [first, last] = front.awaiting_builds.equal_range(share);
+    std::vector<Waiting*> awaiting;
+    for (auto place = first; place != last; ++place)
+        awaiting.push_back(place->second);
+    for (auto* const waiting : awaiting) {
+        g_source_remove(waiting->timeout);
+        resume(waiting);
+    }
+}
 
 /// Sends a request's answer, within the room for large ones, and tells the live connections of its changes.
 void send(Front& front, SoupServerMessage* message, const Handled& handled)
@@ -234,12 +290,18 @@ void send(Front& front, SoupServerMessage* message, const Handled& handled)
     // answer may need it, since what an account stores makes some small requests answer with much (its items, its
     // shares with their sealed links). A request that is told to come back was applied all the same, as when its
     // answer is lost on the way: a sync's next try takes what it still lacks.
+    // A kept body that others send already takes no more room.
+    const auto& kept = handled.response.kept;
     const auto beyond = HeldBytes::beyond_common(handled.response.content().size());
-    if (beyond > most_held_beyond_common - std::min(*front.held_answers, most_held_beyond_common)) {
+    const auto needed = kept && front.sending_kept->contains(kept.get()) ? 0 : beyond;
+    if (needed > most_held_beyond_common - std::min(*front.held_answers, most_held_beyond_common)) {
         respond(message, {json::Object{{"error", busy}}, Status::Busy});
     } else {
         respond(message, handled.response);
-        if (beyond > 0) {
+        if (beyond > 0 && kept) {
+            g_object_set_data_full(G_OBJECT(message), held_answer_key,
+                                   new SendingKept(front.held_answers, front.sending_kept, kept), SendingKept::release);
+        } else if (beyond > 0) {
             auto* const held = new HeldBytes{front.held_answers};
             held->count(beyond);
             g_object_set_data_full(G_OBJECT(message), held_answer_key, held, HeldBytes::release);
@@ -255,7 +317,7 @@ void send(Front& front, SoupServerMessage* message, const Handled& handled)
 struct Building {
     SoupServerMessage* message; ///< Holds a reference.
     CalendarJob job;
-    std::optional<std::string> body;
+    Outcome<std::string> body;
 };
 
 /// Builds the calendars of addresses one after another on a thread of its own, which reads the database on a
@@ -321,6 +383,7 @@ private:
                  {.response = builder.m_front.service.keep_calendar(building->job, std::move(building->body))});
             soup_server_message_unpause(building->message);
             g_object_unref(building->message);
+            resume_awaiting(builder.m_front, building->job.share);
         }
         return G_SOURCE_REMOVE;
     }
@@ -343,8 +406,12 @@ bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
     request.turn = turn;
     auto handled = front.service.handle(request);
     if (handled.turn != 0 && handled.turn != turn) {
-        auto* const waiting = new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn};
-        g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
+        auto* const waiting =
+            new Waiting{front, SOUP_SERVER_MESSAGE(g_object_ref(message)), handled.turn, handled.awaited_build};
+        waiting->timeout =
+            g_timeout_add(static_cast<guint>(std::max<std::int64_t>(handled.wait_ms, 1)), resume, waiting);
+        if (!waiting->build.empty())
+            front.awaiting_builds.emplace(waiting->build, waiting);
         return false;
     }
     if (handled.calendar_job) {
@@ -360,6 +427,13 @@ bool answer(Front& front, SoupServerMessage* message, std::int64_t turn = 0)
 gboolean resume(gpointer pointer)
 {
     const std::unique_ptr<Waiting> waiting(static_cast<Waiting*>(pointer));
+    auto& awaiting = waiting->front.awaiting_builds;
+    for (auto [place, last] = awaiting.equal_range(waiting->build); place != last; ++place) {
+        if (place->second == waiting.get()) {
+            awaiting.erase(place);
+            break;
+        }
+    }
     if (answer(waiting->front, waiting->message, waiting->turn))
         soup_server_message_unpause(waiting->message);
     g_object_unref(waiting->message);

@@ -38,8 +38,9 @@ Routes export_routes();
 /// GET /api/ics/OWNER/SECRET.ics. Answered with what was kept, or else left to a build (`Call::calendar_job`).
 Reply calendar_feed(Call& call, std::string_view owner, std::string_view file);
 
-/// The calendar of a job, read on a connection of its own to the database: for any thread. Throws StorageFailure.
-std::string build_calendar(const files::Path& database, const CalendarJob& job);
+/// The calendar of a job, read on a connection of its own to the database: for any thread. Nothing when the share
+/// or its address went while the job waited. Throws StorageFailure.
+std::optional<std::string> build_calendar(const files::Path& database, const CalendarJob& job);
 
 /// Keeps what a job built, and answers its fetch with it.
 Response keep_calendar(CalendarBuilds& calendars, const CalendarJob& job, std::string body);

@@ -158,7 +158,10 @@ Handled Service::handle(const Request& request)
         }
     });
     if (call.wait_until != 0 && !reply)
-        return {.response = response_of(reply.error()), .turn = call.wait_until, .wait_ms = call.wait_until - call.now};
+        return {.response = response_of(reply.error()),
+                .turn = call.wait_until,
+                .wait_ms = call.wait_until - call.now,
+                .awaited_build = std::move(call.awaited_build)};
     if (!reply)
         return {response_of(reply.error())};
     return {.response = *std::move(reply),
@@ -168,21 +171,23 @@ Handled Service::handle(const Request& request)
             .calendar_job = std::move(call.calendar_job)};
 }
 
-std::optional<std::string> Service::build_calendar(const CalendarJob& job) const
+Outcome<std::string> Service::build_calendar(const CalendarJob& job) const
 {
     try {
-        return server::build_calendar(m_config.data / "tavix.db", job);
+        if (auto calendar = server::build_calendar(m_config.data / "tavix.db", job))
+            return *std::move(calendar);
+        return refuse("That calendar address isn't shared any more.", Status::NotFound);
     } catch (const std::exception& failure) {
         server_log.error("a calendar address could not be built: {}", failure.what());
-        return std::nullopt;
+        return refuse("The server failed; try again.", Status::Failed);
     }
 }
 
-Response Service::keep_calendar(const CalendarJob& job, std::optional<std::string> body)
+Response Service::keep_calendar(const CalendarJob& job, Outcome<std::string> body)
 {
     if (!body) {
         m_calendars.fail(job.share);
-        return response_of({Status::Failed, "The server failed; try again."});
+        return response_of(body.error());
     }
     return server::keep_calendar(m_calendars, job, *std::move(body));
 }

@@ -28,6 +28,8 @@ struct Handled {
     std::string device_key;   ///< Given to the sender with this answer, for it to send back from then on.
     /// When set, the answer is the calendar that this builds (Service::build_calendar), not `response`.
     std::optional<CalendarJob> calendar_job;
+    /// A share whose calendar is being built: a request that waits is made again as soon as that is kept.
+    std::string awaited_build;
 };
 
 /// A device that may hold a live connection.
@@ -60,11 +62,11 @@ public:
     Handled handle(const Request& request);
 
     /// The calendar of a job that a request left, read on a connection of its own: for any thread, while this
-    /// one answers the rest. Nothing when the data could not be read.
-    std::optional<std::string> build_calendar(const CalendarJob& job) const;
+    /// one answers the rest. Refused when the address went meanwhile or the data could not be read.
+    Outcome<std::string> build_calendar(const CalendarJob& job) const;
 
-    /// Keeps what a job built, and gives the answer to its fetch; a failure's when nothing was built.
-    Response keep_calendar(const CalendarJob& job, std::optional<std::string> body);
+    /// Keeps what a job built, and gives the answer to its fetch; the refusal's when nothing was built.
+    Response keep_calendar(const CalendarJob& job, Outcome<std::string> body);
 
     /// Nothing when the token signs no device in.
     std::optional<Listener> listener(std::string_view token);

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::string_view lock = "\U0001F512";
 constexpr std::string_view extension = ".ics";
+constexpr auto no_longer_shared = "That calendar address isn't shared any more.";
 
 std::string derive(std::string_view label, std::string_view secret)
 {
@@ -127,7 +128,7 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
     const auto address_key = crypto::Key::from_bytes(derive(calendar_labels::key, secret)).value();
     const auto key = crypto::Key::from_bytes(unwrap(address_key, share ? share->feed_key : "").value_or(""));
     if (!key)
-        return refuse("That calendar address isn't shared any more.", Status::NotFound);
+        return refuse(no_longer_shared, Status::NotFound);
 
     // Until the owner's items or the share change, the calendar is the one kept, and none of the items is read.
     const auto state = state_of(call, *share);
@@ -139,6 +140,8 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
         // A few fetches wait for it, so that a calendar program that came just after a change gets it.
         if (call.calendars.hold()) {
             call.wait_until = call.now + wait;
+            if (call.calendars.is_building(share->id))
+                call.awaited_build = share->id;
             return refuse("The server is busy: try again in a minute.", Status::Busy);
         }
         // The rest are answered as a calendar program expects of a server that is busy: it keeps its copy and
@@ -156,6 +159,7 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
                                     .owner = share->owner,
                                     .state = state,
                                     .key = std::string(key->bytes()),
+                                    .address_key = share->feed_key,
                                     .name = open_text(*key, share->name).value_or(""),
                                     .now = call.now,
                                     .if_none_match = std::string(call.validators.if_none_match),
@@ -163,13 +167,18 @@ Reply calendar_feed(Call& call, std::string_view owner, std::string_view file)
     return Response{};
 }
 
-std::string build_calendar(const files::Path& database, const CalendarJob& job)
+std::optional<std::string> build_calendar(const files::Path& database, const CalendarJob& job)
 {
+    // The share and its items as they stood together: the owner may change either meanwhile. A share stopped, or
+    // whose address was turned off or given anew, since the fetch shows nothing more.
     Database db(database);
+    const Snapshot snapshot(db);
     const auto share = db.one<Share>("SELECT * FROM shares WHERE id = ?", job.share);
+    if (!share || share->feed_key != job.address_key)
+        return std::nullopt;
     const auto key = crypto::Key::from_bytes(job.key).value();
     std::vector<core::Item> items;
-    for (auto& stored : share ? live_items(db, job.owner) : std::vector<StoredItem>{}) {
+    for (auto& stored : live_items(db, job.owner)) {
         if (!share->holds(job.owner, stored))
             continue;
         if (auto item = open_item(key, std::move(stored)))

@@ -78,6 +78,20 @@ std::int64_t Database::changes() const
     return sqlite3_changes64(m_connection.get());
 }
 
+Snapshot::Snapshot(Database& database)
+    : m_database(database)
+{
+    // A deferred transaction takes no lock: its first read fixes what the rest see.
+    database.script("BEGIN DEFERRED");
+}
+
+Snapshot::~Snapshot()
+{
+    auto* const connection = m_database.m_connection.get();
+    if (!sqlite3_get_autocommit(connection))
+        sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 Transaction::Transaction(Database& database)
     : m_database(database)
 {

@@ -118,6 +118,7 @@ public:
     std::uint64_t statements_run() const { return m_statements; }
 
 private:
+    friend class Snapshot;
     friend class Transaction;
 
     Statement prepare(std::string_view sql, const auto&... values)
@@ -132,6 +133,18 @@ private:
 
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_connection;
     std::uint64_t m_statements = 0;
+};
+
+/// Reads what the database held at one moment, whatever is written meanwhile on other connections.
+class Snapshot {
+public:
+    explicit Snapshot(Database& database);
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    ~Snapshot();
+
+private:
+    Database& m_database;
 };
 
 /// Rolls back unless it was committed.

@@ -133,6 +133,20 @@ protected:
         EXPECT_EQ(answer.status, 200) << route << ": " << answer.body;
     }
 
+    /// Gives the account's label 1 events with notes of 1 MB, twenty to a sync.
+    void add_large_events(const std::string& token, int count) const
+    {
+        const std::string note(1'000'000, 'n');
+        for (int first = 0; first < count; first += 20) {
+            std::string items;
+            for (int item = first; item < std::min(first + 20, count); ++item)
+                items += fmt::format(R"({}{{"Id":"e{}","Updated":1,"Data":{{"Title":"t","Description":"{}",)"
+                                     R"("Due":"2027-01-20T09:00:00","Label":1}}}})",
+                                     item == first ? "" : ",", item, note);
+            post_as(token, "sync", fmt::format(R"({{"Version":0,"Key":"kid","Items":[{}]}})", items));
+        }
+    }
+
     /// Shares the account's label 1 and turns its calendar address on, and gives the address's path.
     std::string share_calendar(const std::string& token) const
     {
@@ -393,15 +407,7 @@ TEST_F(FrontDoor, AnswersACalendarProgramThatHasTheCalendarAlreadyWithoutSending
 TEST_F(FrontDoor, AnswersOthersWhileACalendarAddressIsBuiltOrFetched)
 {
     const auto token = server.sign_in();
-    const std::string note(1'000'000, 'n');
-    for (int part = 0; part < 8; ++part) {
-        std::string items;
-        for (int item = 0; item < 20; ++item)
-            items += fmt::format(R"({}{{"Id":"e{}-{}","Updated":1,"Data":{{"Title":"t","Description":"{}",)"
-                                 R"("Due":"2027-01-20T09:00:00","Label":1}}}})",
-                                 item == 0 ? "" : ",", part, item, note);
-        post_as(token, "sync", fmt::format(R"({{"Version":0,"Key":"kid","Items":[{}]}})", items));
-    }
+    add_large_events(token, 160);
     const auto path = share_calendar(token);
 
     const auto started = std::chrono::steady_clock::now();
@@ -443,6 +449,60 @@ TEST_F(FrontDoor, AnswersOthersWhileACalendarAddressIsBuiltOrFetched)
     flooding = false;
     flood.clear();
     EXPECT_LT(longest * 4, built) << "the owner's request waited for the fetches of what was kept";
+}
+
+// Calendar programs that fetch one address together are answered once its build is done: the others waited for the
+// whole pause after it, ten seconds, and those past the few that may wait were told that the server was busy.
+TEST_F(FrontDoor, AnswersTheFetchesThatCameDuringABuildOnceItIsDone)
+{
+    const auto token = server.sign_in();
+    add_large_events(token, 40);
+    const auto path = share_calendar(token);
+
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::chrono::steady_clock::duration> took(3);
+    {
+        std::vector<std::jthread> fetches;
+        for (auto& time : took) {
+            fetches.emplace_back([&] {
+                EXPECT_EQ(must(http::Client{60s}.send({.url = server.url() + path})).status, 200);
+                time = std::chrono::steady_clock::now() - started;
+            });
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    EXPECT_LT(std::ranges::max(took), std::ranges::min(took) + 3s) << "the others waited for the pause";
+}
+
+// libsoup answers the ranges that a request asks for, each a copy of its part: a calendar address or an export link
+// asked for "0-" a thousand times over was copied a thousand times, from one request of someone who has the address.
+TEST_F(FrontDoor, SendsWhatItSendsWholeWhateverRangesAreAskedFor)
+{
+    const auto token = server.sign_in();
+    add_large_events(token, 2);
+    const auto path = share_calendar(token);
+    const auto whole = must(http::Client{60s}.send({.url = server.url() + path}));
+    ASSERT_EQ(whole.status, 200);
+    for (const auto* range : {"bytes=0-,0-,0-", "bytes=0-10,20-30", "bytes=0-10", "bytes=-5"}) {
+        const auto got = must(http::Client{60s}.send({.url = server.url() + path, .headers = {{"Range", range}}}));
+        EXPECT_EQ(got.status, 200) << range;
+        EXPECT_EQ(got.body.size(), whole.body.size()) << range;
+    }
+}
+
+// A kept calendar is sent as it stands, so the fetches that read it together hold it once: counted for each, a
+// public label's calendar of 20 MB read by a dozen calendar programs at once filled the room for large answers, and
+// the rest of them and every device's large sync were told that the server was busy.
+TEST_F(FrontDoor, HoldsAKeptCalendarOnceHoweverManyReadIt)
+{
+    const auto token = server.sign_in();
+    add_large_events(token, 20);
+    const auto path = share_calendar(token);
+    ASSERT_EQ(must(http::Client{60s}.send({.url = server.url() + path})).status, 200);
+
+    const SlowReaders slow(port, fmt::format("GET {} HTTP/1.1\r\n{}\r\n", path, host), 20);
+    EXPECT_THAT(slow.statuses, testing::Each(200));
+    post_as(token, "sync", R"({"Version":0,"Key":"kid"})"); // all 20 MB of the items
 }
 
 /// Fills a pipe to the last byte, so that its next writer waits.

@@ -832,6 +832,34 @@ TEST_F(Sharing, ACalendarAddressIsNotBuiltAgainWhileItsBuildGoesOn)
     EXPECT_TRUE(service.handle(request).calendar_job) << "the items changed since it began";
 }
 
+// A fetch answered with the calendar of a share stopped while it was built would empty the calendar program's copy,
+// alerts and all, where an address no longer shared is answered as such.
+TEST_F(Sharing, ACalendarAddressTakenAwayWhileItIsBuiltIsAnsweredAsNoLongerShared)
+{
+    share("view");
+    const std::string secret(16, 'c');
+    for (const auto& [what, take_away] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {"address turned off",
+              [&] {
+                  const auto off = json::Object{{"id", SHARE_ID}, {"ics", ""}, {"wrapped", ""}, {"link", ""}};
+                  EXPECT_EQ(post("share/ics", off, owner).status, Status::Ok);
+              }},
+             {"address given anew", [&] { turn_on_address(SHARE_ID, std::string(16, 'd')); }},
+             {"share stopped",
+              [&] { EXPECT_EQ(post("share/stop", json::Object{{"id", SHARE_ID}}, owner).status, Status::Ok); }},
+         }) {
+        const auto path = turn_on_address(SHARE_ID, secret);
+        clock.advance(std::chrono::seconds(10));
+        const auto building = service.handle({.method = Request::Method::Get, .path = path});
+        ASSERT_TRUE(building.calendar_job) << what;
+        take_away();
+        const auto answer =
+            service.keep_calendar(*building.calendar_job, service.build_calendar(*building.calendar_job));
+        EXPECT_EQ(answer.status, Status::NotFound) << what;
+        EXPECT_EQ(answer.content(), R"({"error":"That calendar address isn't shared any more."})") << what;
+    }
+}
+
 TEST_F(Sharing, TheCalendarAddressesOfOneOwnerAreBuiltAFewTimesInAWhileTogether)
 {
     std::vector<std::string> paths;
