@@ -30,8 +30,13 @@ function showSearch() {
     flushSync();
     await vi.advanceTimersByTimeAsync(pause);
   };
+  const press = async (key: string, pause = 0) => {
+    box.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    flushSync();
+    await vi.advanceTimersByTimeAsync(pause);
+  };
   calls.length = 0;
-  return { box, type };
+  return { box, type, press };
 }
 
 const said = () =>
@@ -51,13 +56,12 @@ test('a screen reader hears, once the typing pauses, the place that Enter picks,
 });
 
 test('only a row chosen by an arrow is selected, named as the one in hand once it is drawn so, and the pause then says nothing', async () => {
-  const { box, type } = showSearch();
+  const { box, type, press } = showSearch();
   await type('o', 100);
   // A reader hears a list's selection change as a choice of the row, and takes the letters for its own.
   const selected = () => document.querySelector('[aria-selected="true"]');
   expect(selected()).toBeNull();
-  box.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
-  flushSync();
+  await press('ArrowDown');
   // Named at once, it would be read as not selected, as WebKit tells of that state only as it draws.
   expect(box.hasAttribute('aria-activedescendant')).toBe(false);
   await vi.advanceTimersByTimeAsync(1000);
@@ -71,3 +75,33 @@ test('only a row chosen by an arrow is selected, named as the one in hand once i
   await type('ok', 0);
   expect([box.hasAttribute('aria-activedescendant'), selected()]).toEqual([false, null]);
 });
+
+test.each([
+  {
+    // The row an arrow chose is the one last heard: a search that comes back to what it was says
+    // again the row that Enter picks.
+    case: 'a search typed again after an arrow chose another row',
+    keys: [
+      ['o', 1000],
+      ['ArrowDown', 1000],
+      ['ok', 100],
+      ['o', 1000],
+    ] as const,
+    heard: ['🇯🇵 Japan · Tokyo', '🇯🇵 Japan · Tokyo'],
+  },
+  {
+    case: 'an arrow pressed before the pause where none was found',
+    keys: [
+      ['xqzw', 100],
+      ['ArrowDown', 1000],
+    ] as const,
+    heard: ['None found'],
+  },
+])(
+  'once the typing pauses, a screen reader hears what Enter picks after $case',
+  async ({ keys, heard }) => {
+    const { type, press } = showSearch();
+    for (const [key, pause] of keys) await (key === 'ArrowDown' ? press : type)(key, pause);
+    expect(said()).toEqual(heard);
+  },
+);
