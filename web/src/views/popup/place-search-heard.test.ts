@@ -19,9 +19,14 @@ afterEach(() => {
 const places = ['🇩🇪 Germany · Berlin', '🇯🇵 Japan · Tokyo', '🇦🇶 Antarctica · Vostok'];
 
 /** The search shown, with the keys that a person types in its box. */
-function showSearch() {
+function showSearch(selected = 0) {
   vi.useFakeTimers();
-  showPage(PlaceSearch, { options: places, selected: 0, onpick() {} });
+  const picked: number[] = [];
+  showPage(PlaceSearch, {
+    options: places,
+    selected,
+    onpick: (index: number) => picked.push(index),
+  });
   flushSync();
   const box = document.querySelector('input')!;
   const type = async (query: string, pause = 1000) => {
@@ -36,7 +41,7 @@ function showSearch() {
     await vi.advanceTimersByTimeAsync(pause);
   };
   calls.length = 0;
-  return { box, type, press };
+  return { box, type, press, picked };
 }
 
 const said = () =>
@@ -105,3 +110,12 @@ test.each([
     expect(said()).toEqual(heard);
   },
 );
+
+test('a search emptied again is as it opened: Enter keeps the place chosen before, as the eye sees it marked', async () => {
+  const { type, press, picked } = showSearch(2);
+  await type('tok');
+  await type('');
+  expect(document.querySelector('button.active')?.textContent?.trim()).toBe(places[2]);
+  await press('Enter');
+  expect(picked).toEqual([2]);
+});
