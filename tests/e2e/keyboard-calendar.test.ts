@@ -273,7 +273,7 @@ test.each([
       (document.activeElement as HTMLElement).innerText.trim(),
     );
     expect(/^\+\d+$/.test(shown)).toBe(counting);
-    const weekday = new Intl.DateTimeFormat('en-GB', { weekday: 'short', timeZone: 'UTC' });
+    const weekday = new Intl.DateTimeFormat('en-GB', { weekday: 'long', timeZone: 'UTC' });
     const name = `${weekday.format(Date.parse(today))} ${Number(today.slice(8))}: its reminders and events`;
     await expectFocus(main, counting ? `${name}, ${shown} more` : name);
   },

@@ -68,7 +68,7 @@ RepeatChoices kind_choices(const NthDay& rule)
 {
     const auto landing = landing_day(rule);
     auto choices = each_kind(rule);
-    for (auto& [label, nth] : choices) {
+    for (auto& [label, nth, name] : choices) {
         const auto counted = core::as_weekday(nth->day);
         nth->offset = landing && counted ? offset_to(*counted, *landing, side_of(rule)) : 0;
     }
@@ -82,7 +82,8 @@ RepeatChoices shift_choices(NthDay rule)
     for (const auto weekday : labels::week_days_in_order()) {
         for (const auto side : {Side::Before, Side::After}) {
             rule.offset = offset_to(counted, weekday, side);
-            choices.push_back({shift_words(weekday, side, labels::Length::Short), rule});
+            choices.push_back({shift_words(weekday, side, labels::Length::Short), rule,
+                               shift_words(weekday, side, labels::Length::Long)});
         }
     }
     rule.offset = 0;

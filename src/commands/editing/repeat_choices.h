@@ -15,11 +15,12 @@ namespace tavix::commands {
 struct RepeatChoice {
     std::string label;
     std::optional<core::NthDay> nth;
+    std::string name; ///< The whole words, by which a screen reader reads it, where the label shortens them.
 
     static constexpr auto json_form()
     {
         return json::record("RepeatChoice", json::field("label", &RepeatChoice::label),
-                            json::field("nth", &RepeatChoice::nth));
+                            json::field("nth", &RepeatChoice::nth), json::sparse("name", &RepeatChoice::name));
     }
 };
 

@@ -43,6 +43,8 @@ TEST(FormView, OffersDayRulesThatKeepTheirMeaning)
     for (const auto& shift : *view["shifts"].as_array())
         offsets.push_back(*shift["nth"]["Offset"].as_int());
     EXPECT_EQ(offsets, (std::vector<std::int64_t>{-5, 2, -4, 3, -3, 4, -2, 5, -1, 6, -7, 7, -6, 1, 0}));
+    // A shift shows the day's short name, and is read by its whole one, as the field shows it.
+    EXPECT_TRUE(has(view["shifts"].at(0), R"("label":"Sun before","name":"Sunday before")"));
 
     const auto also = view["also"].at(0);
     EXPECT_TRUE(has(also, R"("byDate":true,"whichText":"Day","months":[])"));

@@ -92,6 +92,8 @@ export interface FormState {
 export interface DayRuleChoice {
   label: string;
   nth: NthDay | null;
+  /** The whole words, by which a screen reader reads it, where `label` shortens them. */
+  name?: string;
 }
 
 export interface DayRuleView {
@@ -192,6 +194,8 @@ export type PopupContent =
       /** The accessible name: that of the control it belongs to. */
       label?: string;
       options: string[];
+      /** Where an option's text shortens its words, the whole ones that a screen reader reads. */
+      names?: string[];
       columns: number;
       colors?: string[];
       selected: number;

@@ -7,6 +7,8 @@ export interface Option<Value> {
   icon?: IconName;
   /** A label colour, shown as a dot. */
   color?: string;
+  /** The whole words, by which a screen reader reads it, where `text` shortens them. */
+  name?: string;
   /** A second line, in a radio group. */
   detail?: string;
   /** Cannot be chosen, in a radio group. */

@@ -6,8 +6,15 @@ import { languageCode, translate } from './texts.svelte';
  * and in English the British way.
  */
 export function dayName(date: string): string {
-  const [year, month, day] = date.split('-').map(Number);
-  return dayFormat(languageCode()).format(Date.UTC(year, month - 1, day));
+  return formatted(date, 'full');
+}
+
+/**
+ * A date's weekday, whole, in the user's language ("Friday"): a reader says the short one that a
+ * day's heading shows ("Fri") as a word of its own.
+ */
+export function weekdayName(date: string): string {
+  return formatted(date, 'weekday');
 }
 
 /**
@@ -22,17 +29,20 @@ export function dayNameMarked(day: { date: string; today: boolean }): string {
 /** Making a format takes a third of a millisecond, and the Week names its seven days at every turn. */
 const dayFormats = new Map<string, Intl.DateTimeFormat>();
 
-function dayFormat(language: string): Intl.DateTimeFormat {
-  let format = dayFormats.get(language);
+function formatted(date: string, style: 'full' | 'weekday'): string {
+  const language = languageCode();
+  const key = `${style} ${language}`;
+  let format = dayFormats.get(key);
   if (!format) {
     const code = language === 'en' ? 'en-GB' : language;
     format = new Intl.DateTimeFormat(`${code}-u-ca-gregory-nu-latn`, {
-      dateStyle: 'full',
+      ...(style === 'full' ? { dateStyle: 'full' } : { weekday: 'long' }),
       timeZone: 'UTC',
     });
-    dayFormats.set(language, format);
+    dayFormats.set(key, format);
   }
-  return format;
+  const [year, month, day] = date.split('-').map(Number);
+  return format.format(Date.UTC(year, month - 1, day));
 }
 
 const dayMs = 86_400_000;

@@ -25,8 +25,8 @@ export class FoundSaying {
     return () => clearTimeout(timer);
   }
 
-  /** Takes what the search found as heard another way, as a row that an arrow chose is. */
-  heard(query: string, found: string): void {
-    this.#said = `${query.trim()}\n${found}`;
+  /** Takes `heard` as the last said of the search `query`, as a row that an arrow chose is read. */
+  heard(query: string, heard: string): void {
+    this.#said = `${query.trim()}\n${heard}`;
   }
 }

@@ -19,9 +19,14 @@ afterEach(() => {
 const places = ['🇩🇪 Germany · Berlin', '🇯🇵 Japan · Tokyo', '🇦🇶 Antarctica · Vostok'];
 
 /** The search shown, with the keys that a person types in its box. */
-function showSearch() {
+function showSearch(selected = 0) {
   vi.useFakeTimers();
-  showPage(PlaceSearch, { options: places, selected: 0, onpick() {} });
+  const picked: number[] = [];
+  showPage(PlaceSearch, {
+    options: places,
+    selected,
+    onpick: (index: number) => picked.push(index),
+  });
   flushSync();
   const box = document.querySelector('input')!;
   const type = async (query: string, pause = 1000) => {
@@ -30,8 +35,13 @@ function showSearch() {
     flushSync();
     await vi.advanceTimersByTimeAsync(pause);
   };
+  const press = async (key: string, pause = 0) => {
+    box.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    flushSync();
+    await vi.advanceTimersByTimeAsync(pause);
+  };
   calls.length = 0;
-  return { box, type };
+  return { box, type, press, picked };
 }
 
 const said = () =>
@@ -51,13 +61,12 @@ test('a screen reader hears, once the typing pauses, the place that Enter picks,
 });
 
 test('only a row chosen by an arrow is selected, named as the one in hand once it is drawn so, and the pause then says nothing', async () => {
-  const { box, type } = showSearch();
+  const { box, type, press } = showSearch();
   await type('o', 100);
   // A reader hears a list's selection change as a choice of the row, and takes the letters for its own.
   const selected = () => document.querySelector('[aria-selected="true"]');
   expect(selected()).toBeNull();
-  box.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
-  flushSync();
+  await press('ArrowDown');
   // Named at once, it would be read as not selected, as WebKit tells of that state only as it draws.
   expect(box.hasAttribute('aria-activedescendant')).toBe(false);
   await vi.advanceTimersByTimeAsync(1000);
@@ -70,4 +79,43 @@ test('only a row chosen by an arrow is selected, named as the one in hand once i
   // Typing again leaves the letters to the box at once.
   await type('ok', 0);
   expect([box.hasAttribute('aria-activedescendant'), selected()]).toEqual([false, null]);
+});
+
+test.each([
+  {
+    // The row an arrow chose is the one last heard: a search that comes back to what it was says
+    // again the row that Enter picks.
+    case: 'a search typed again after an arrow chose another row',
+    keys: [
+      ['o', 1000],
+      ['ArrowDown', 1000],
+      ['ok', 100],
+      ['o', 1000],
+    ] as const,
+    heard: ['🇯🇵 Japan · Tokyo', '🇯🇵 Japan · Tokyo'],
+  },
+  {
+    case: 'an arrow pressed before the pause where none was found',
+    keys: [
+      ['xqzw', 100],
+      ['ArrowDown', 1000],
+    ] as const,
+    heard: ['None found'],
+  },
+])(
+  'once the typing pauses, a screen reader hears what Enter picks after $case',
+  async ({ keys, heard }) => {
+    const { type, press } = showSearch();
+    for (const [key, pause] of keys) await (key === 'ArrowDown' ? press : type)(key, pause);
+    expect(said()).toEqual(heard);
+  },
+);
+
+test('a search emptied again is as it opened: Enter keeps the place chosen before, as the eye sees it marked', async () => {
+  const { type, press, picked } = showSearch(2);
+  await type('tok');
+  await type('');
+  expect(document.querySelector('button.active')?.textContent?.trim()).toBe(places[2]);
+  await press('Enter');
+  expect(picked).toEqual([2]);
 });

@@ -21,8 +21,8 @@ afterEach(() => {
   useLanguage({ code: 'en', texts: {} });
 });
 
-/** The day list's heading, and the name of the button that opens it. */
-async function openDayList(language: string, dayName: string): Promise<[string, string]> {
+/** The day list's heading, its name, and the name of the button that opens it. */
+async function openDayList(language: string, dayName: string): Promise<[string, string, string]> {
   useLanguage(language === 'en' ? { code: 'en', texts: {} } : languageOf(language));
   const month = grid({
     days: dates.map((date, index) =>
@@ -40,7 +40,12 @@ async function openDayList(language: string, dayName: string): Promise<[string, 
   button.click();
   flushSync();
   await tick();
-  return [document.querySelector('h3')!.textContent!, button.getAttribute('aria-label')!];
+  const list = document.querySelector('.day-list')!;
+  return [
+    document.querySelector('h3')!.textContent!,
+    list.getAttribute('aria-label')!,
+    button.getAttribute('aria-label')!,
+  ];
 }
 
 beforeEach(() => {
@@ -50,18 +55,18 @@ beforeEach(() => {
 });
 
 test.each([
-  ['en', 'Fri', 'Fri 6'],
-  ['de', 'Fr.', 'Fr., 6.'],
-  ['ja', '金', '6日（金）'],
-  ['ko', '금', '6일(금)'],
-  ['zh-CN', '周五', '6日（周五）'],
-  ['ar', 'الجمعة', 'الجمعة، 6'],
-  ['pt-BR', 'sex', 'sex, 6'],
+  ['en', 'Fri', 'Fri 6', 'Friday 6'],
+  ['de', 'Fr.', 'Fr., 6.', 'Freitag, 6.'],
+  ['ja', '金', '6日（金）', '6日（金曜日）'],
+  ['ko', '금', '6일(금)', '6일(금요일)'],
+  ['zh-CN', '周五', '6日（周五）', '6日（星期五）'],
+  ['ar', 'الجمعة', 'الجمعة، 6', 'الجمعة، 6'],
+  ['pt-BR', 'sex', 'sex, 6', 'sexta-feira, 6'],
 ])(
-  'in %s the day list is headed, and its button named, by its day as the language writes it',
-  async (language, name, day) => {
-    const [heading, button] = await openDayList(language, name);
+  'in %s the day list is headed by its day as the language writes it, and it and its button named by the whole weekday',
+  async (language, name, day, whole) => {
+    const [heading, list, button] = await openDayList(language, name);
     expect(heading).toBe(day);
-    expect(button.startsWith(day)).toBe(true);
+    expect([list, button.startsWith(whole)]).toEqual([whole, true]);
   },
 );
