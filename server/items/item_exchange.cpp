@@ -281,8 +281,10 @@ private:
         auto item = StoredItem::whole(change.id, change.data, change.updated);
         // A new key's replacement gives the account back what nobody could read any more, from a device that may
         // have been away: a deletion made before the key that is newer than the copy it sends stands. A replacement
-        // that the person chose is stamped at its time, and so puts back what it holds.
-        if (marker && replaces(item) && marker->stamps.before_new_key && change.updated < marker->updated)
+        // that the person chose is stamped at its time, and so puts back what it holds. What an earlier key's
+        // replacement left out, for want of reading it, was never deleted by the person, and comes back.
+        if (marker && replaces(item) && marker->stamps.before_new_key && !marker->stamps.old_key &&
+            change.updated < marker->updated)
             return *marker;
         // The person's other devices unlock again with a new key, and what they hold goes back to the account: only
         // what was on the server alone is lost with the old key. It comes back at its own stamp, as the replacement

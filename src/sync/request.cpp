@@ -328,7 +328,12 @@ std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemLis
         return std::nullopt;
 
     const auto now = store.stamp_ms();
-    Composer composer({mode, *account->token, *account->key, store.files_set_aside()}, now);
+    Composer composer({.mode = mode,
+                       .token = *account->token,
+                       .key = *account->key,
+                       .files_set_aside = store.files_set_aside(),
+                       .new_key = mode == How::Account && account->new_key},
+                      now);
     if (mode == How::Device)
         return std::move(composer).finish(*account, *account_key);
     if (mode == How::Account)

@@ -47,6 +47,8 @@ struct InFlight {
     bool reseal = false;
     /// It only asked whether the sign-in holds: nothing went, and its answer is not taken.
     bool checks_sign_in = false;
+    /// It replaced the account's data under a new key made here.
+    bool new_key = false;
 };
 
 struct Outgoing {

@@ -199,6 +199,39 @@ it('replaces the account under a new key though the program ends before the repl
   expect((await second.settings()).syncStatus).not.toMatch(/couldn't|can't/i);
 });
 
+it.for([
+  { road: 'running on', back: (device: Device) => device.online() },
+  { road: 'restarted', back: (device: Device) => device.restart() },
+])(
+  'makes no replacement of a new key that another device has replaced since, $road',
+  async ({ back }, { world }) => {
+    const first = await world.person('ann');
+    await first.add('Made before');
+    await first.sync();
+    const second = await world.anotherDeviceOf('ann');
+    await second.shows('Made before');
+
+    // The first device's new key never reached the account's items before the second made one of its own.
+    await first.offline();
+    await startNewKey(await first.account(), password);
+    await startNewKey(await second.account(), password);
+    await second.add('Made after');
+    await second.sync();
+
+    await back(first);
+    await vi.waitFor(async () => {
+      await first.program.askSync('both');
+      expect((await first.settings()).key).toBe('');
+    }, 20_000);
+    await unlockSync(await first.account(), password);
+    await first.sync();
+    await second.sync();
+    await first.shows('Made before', 'Made after');
+    await second.shows('Made before', 'Made after');
+    expect(await second.invoke('deleted')).toEqual([]);
+  },
+);
+
 it('asks for the code of an independent authenticator, and takes each once', async ({ world }) => {
   const first = world.device();
   const { recoveryCode = '' } = await first.signUp(ann);

@@ -7,6 +7,20 @@ class Merging : public ServerRig {
 protected:
     Client first = sign_up("ann@example.org");
     Client second = sign_in("ann@example.org");
+
+    /// The ids of the items that a new device of the account gets live, under the key `kid`, in order.
+    std::vector<std::string> live_items_of(std::string_view email, std::string_view kid)
+    {
+        auto fresh = sign_in(email);
+        const auto everything = post("sync", value(fmt::format(R"({{"Version":0,"Key":"{}"}})", kid)), fresh).body;
+        std::vector<std::string> live;
+        for (const auto& item : *everything["Items"].as_array()) {
+            if (item["Deleted"] == false)
+                live.emplace_back(item["Id"].text());
+        }
+        std::ranges::sort(live);
+        return live;
+    }
 };
 
 TEST_F(Merging, EachKeyTakesItsNewestChange)
@@ -564,16 +578,39 @@ TEST_F(Merging, AnItemDeletedOnPurposeStaysDeletedThoughADeviceThatHeldItComesBa
         if (road.deleted == Deleted::ElsewhereLast)
             with_new_key(deleter, deletion);
 
-        auto fresh = sign_in(email);
-        std::vector<std::string> live;
-        const auto everything = post("sync", value(R"({"Version":0,"Key":"new"})"), fresh).body;
-        for (const auto& item : *everything["Items"].as_array()) {
-            if (item["Deleted"] == false)
-                live.emplace_back(item["Id"].text());
-        }
-        std::ranges::sort(live);
-        EXPECT_EQ(live, road.live);
+        EXPECT_EQ(live_items_of(email, "new"), road.live);
     }
+}
+
+// What a new key left out for want of reading it was never deleted by the person: a later key's replacement, from a
+// device that still held it and had heard of neither, puts it back.
+TEST_F(Merging, AnItemLeftOutByANewKeyComesBackWithTheNextKeysReplacementFromADeviceThatHeldIt)
+{
+    auto maker = sign_up("jo@example.org");
+    auto holder = sign_in("jo@example.org");
+    const std::int64_t now = to_unix_ms(clock.now());
+    const auto kept = fmt::format(R"({{"Id":"kept","Updated":{},"Data":{{"Title":"Kept"}}}})", now - 5000);
+    const auto held = fmt::format(R"({{"Id":"held","Updated":{},"Data":{{"Title":"Held"}}}})", now - 5000);
+    sync(maker, fmt::format(R"("Items":[{},{}])", kept, held));
+    sync(holder);
+
+    const auto replace_with_new_key = [&](Client& client, std::string_view kid, std::string_view items) {
+        const auto keys = value(fmt::format(R"({{"kid":"{}","wrapped":"w","rwrapped":"r","recovery":"p"}})", kid));
+        const auto made =
+            post("key", json::Object{{"key", verifier("right")}, {"replace", true}, {"keys", keys}}, client);
+        ASSERT_EQ(made.status, Status::Ok) << made.error();
+        const auto answer = post("sync",
+                                 value(fmt::format(R"({{"Version":{},"Key":"{}","Replace":true,"Items":[{}]}})",
+                                                   json::to_text(client.version), kid, items)),
+                                 client);
+        ASSERT_EQ(answer.status, Status::Ok) << answer.error();
+        client.version = answer.body["Version"];
+    };
+    replace_with_new_key(maker, "first", kept);
+    clock.advance(std::chrono::seconds(1));
+    replace_with_new_key(holder, "second", held + "," + kept);
+
+    EXPECT_EQ(live_items_of("jo@example.org", "second"), (std::vector<std::string>{"held", "kept"}));
 }
 
 TEST_F(Merging, AFirstSyncTakesTheAccountsDocumentsButKeepsItsCalendars)
