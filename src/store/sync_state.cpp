@@ -37,7 +37,8 @@ Result<State> parse_state_in_part(std::string_view text)
     }
     auto state = TRY(json::from_value<State>(readable));
     state.version = 0;
-    if (state.email && !state.token && !state.removes_data)
+    // A file written with no session holds `Token` all the same, as null: signed out, the device stays so.
+    if (state.email && !readable.contains("Token") && !state.removes_data)
         state.awaits_sign_in = true;
     // Every file written here holds both lists, empty or not.
     if (!readable.contains("Dirty") || !readable.contains("Deleted"))

@@ -844,6 +844,32 @@ TEST_F(Devices, SendWhatHadYetToGoThoughTheSyncStateWasDamaged)
     }
 }
 
+// Signed out from another device, a device keeps the address and no session in its sync.json: damage elsewhere in
+// the file leaves it signed out. Awaiting a sign-in that went on where it left off, it would send nothing made since
+// the sign-out, which it never noted for sync.
+TEST_F(Devices, StaySignedOutThoughTheSyncStateIsDamagedAfterASignOut)
+{
+    sign_in_all();
+    // As the device is left once its data is removed.
+    must(first.store().change_sync_state([](store::State& state) {
+        state = {.email = state.email, .key = state.key, .key_id = state.key_id, .device_key = state.device_key};
+    }));
+    first.add("made signed out");
+    auto text = must(files::read(first.store().state_path()));
+    const auto at = text.find("\n  \"Labels\": ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 13, 4, std::string(4, '\0'));
+    must(files::replace(first.store().state_path(), text));
+    first.rig.restart();
+    EXPECT_THAT(first.store().take_files_read_in_part(), ElementsAre(first.store().state_path()));
+    EXPECT_FALSE(first.store().sync_state()->awaits_sign_in);
+
+    first.sign_in(server);
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_THAT(pc.ids(), ElementsAre("made signed out"));
+}
+
 TEST_F(Devices, PassDeletionsAndPurgesOnButNotASignOut)
 {
     sign_in_all();
