@@ -1,4 +1,4 @@
-import { readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect } from 'vitest';
 import { it } from './world';
@@ -34,3 +34,19 @@ it('sends what had yet to go when the records of it were lost to a damaged sync.
   await laptop.shows('Bread and milk', 'Call Mum');
   expect(readFileSync(join(laptop.dataFolder, 'sync.json.bad'), 'latin1')).toContain('\0');
 });
+
+it.for(['SIGTERM', 'SIGHUP', 'SIGINT'] as const)(
+  'writes a change whose save failed once the disk has room, as the desktop ends the program (%s)',
+  async (signal, { world }) => {
+    const laptop = await world.person('ann');
+    await laptop.add('Bread');
+    // Where reminders.json is written before it takes the place of the last.
+    const blocked = join(laptop.dataFolder, 'reminders.json.tmp');
+    mkdirSync(blocked);
+    await expect(laptop.add('Dentist')).rejects.toThrow("Your reminders couldn't be saved");
+    rmdirSync(blocked);
+
+    await laptop.restart(signal);
+    expect(await laptop.titles()).toEqual(['Bread', 'Dentist']);
+  },
+);
