@@ -102,7 +102,7 @@ void Engine::wind_down()
     for (auto& thread : m_threads)
         thread.request_stop();
     m_dispatcher.wait_for_tasks(1s);
-    m_store.lock_items().save_if_unsaved();
+    m_store.save_if_unsaved();
 }
 
 void Engine::exit_process(int code)

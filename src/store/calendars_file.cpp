@@ -1,5 +1,6 @@
 #include "store/calendars_file.h"
 
+#include "base/log.h"
 #include "store/record_file.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ void CalendarsFile::load()
         m_loaded = {};
         // The damaged file is kept aside whole, and what could be read of it takes its place.
         if (in_part)
-            (void)write_json(m_file, m_records);
+            m_unsaved = !write_json(m_file, m_records);
     } else {
         m_loaded = std::unexpected(records.error());
     }
@@ -55,7 +56,17 @@ std::string CalendarList::name_of(core::CalendarId id) const
 Result<void> CalendarList::save()
 {
     TRY(readable());
-    return write_json(m_owner.m_file, records());
+    auto written = write_json(m_owner.m_file, records());
+    m_owner.m_unsaved = !written;
+    return written;
+}
+
+void CalendarList::save_if_unsaved()
+{
+    if (!m_owner.m_unsaved)
+        return;
+    if (const auto complaint = m_owner.m_retried.note(save()))
+        log::store.error("calendars: {}", *complaint);
 }
 
 } // namespace tavix::store

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/calendar.h"
+#include "store/complaint.h"
 #include "store/data_file.h"
 
 #include <mutex>
@@ -27,6 +28,9 @@ private:
     DataFile m_file;
     Result<void> m_loaded = fail("not read yet");
     std::vector<Calendar> m_records;
+    /// The last write failed: what the list holds is not all on the disk yet.
+    bool m_unsaved = false;
+    LastComplaint m_retried;
 };
 
 /// The subscribed calendars, locked for as long as this object lives. Change them in place, then `save()`.
@@ -51,6 +55,9 @@ public:
 
     /// Writes calendars.json. After a failed write the list keeps its changes. Nothing is logged.
     Result<void> save();
+    /// Writes it again when the last write failed, as once the disk has room: the list may be shown with those
+    /// changes until the program ends without another save. A failure is logged once while it lasts.
+    void save_if_unsaved();
 
 private:
     friend class CalendarsFile;

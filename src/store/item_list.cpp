@@ -184,11 +184,12 @@ Result<void> ItemList::commit()
     m_store.record_changes(std::move(changes), removed);
     const auto saved = kept ? m_contents.file.write(text) : kept;
     m_contents.unsaved = !saved;
+    if (const auto complaint = m_contents.failed_save.note(saved))
+        log::commands.error("save: {}", *complaint);
 
     if (m_contents.listener)
         m_contents.listener(open_reminders());
     if (!saved) {
-        log::commands.error("save: {}", saved.error().text);
         const auto reason = labels::system_text(saved.error());
         return fail(
             files::is_out_of_room(saved.error())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "store/complaint.h"
 #include "store/data_file.h"
 #include "store/deleted.h"
 #include "store/item_entry.h"
@@ -119,6 +120,7 @@ private:
         std::vector<core::Item> unrecorded;
         /// The last commit couldn't write the file: what the list holds is not all on the disk yet.
         bool unsaved = false;
+        LastComplaint failed_save;
         Ledger ledger;
         CommitListener listener;
     };

@@ -79,6 +79,12 @@ SharedItems Store::share_items()
     return {*this, m_items};
 }
 
+void Store::save_if_unsaved()
+{
+    lock_items().save_if_unsaved();
+    lock_calendars().save_if_unsaved();
+}
+
 void Store::on_commit(CommitListener listener)
 {
     const auto items = lock_items();

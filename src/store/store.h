@@ -159,6 +159,10 @@ public:
     /// The subscribed calendars, locked for as long as the result lives.
     CalendarList lock_calendars() { return m_calendars.lock(); }
 
+    /// Writes again what a failed save left in memory alone, as once the disk has room: the items and the records
+    /// for sync of a commit that couldn't write them, and the subscribed calendars.
+    void save_if_unsaved();
+
     // What one thread leaves for another
 
     /// Raised by whoever changes something that is synced; taken by the sync thread.

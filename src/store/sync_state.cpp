@@ -36,9 +36,11 @@ Result<State> parse_state_in_part(std::string_view text)
             readable[key] = value;
     }
     auto state = TRY(json::from_value<State>(readable));
-    state.version = 0;
-    if (state.email && !state.token && !state.removes_data)
+    // The session was lost with the file, or the server ended it: the device kept its version then, for the sign-in
+    // that goes on where it left off. One signed out from another device kept neither, writing `Token` as null.
+    if (state.email && !state.removes_data && (!readable.contains("Token") || (!state.token && state.version > 0)))
         state.awaits_sign_in = true;
+    state.version = 0;
     // Every file written here holds both lists, empty or not.
     if (!readable.contains("Dirty") || !readable.contains("Deleted"))
         state.records_lost = true;

@@ -46,11 +46,9 @@ bool SyncStateFile::record_sealed(const StateChange& change)
     change(changed);
     if (changed == *sealed && !in_part)
         return true;
-    if (const auto saved = write_json(m_file, changed); !saved) {
-        log::sync.error("sync: {}", saved.error().text);
-        return false;
-    }
-    return true;
+    const auto saved = write_json(m_file, changed);
+    note_save(saved);
+    return saved.has_value();
 }
 
 void SyncStateFile::save_if_unsaved()
@@ -96,9 +94,15 @@ Result<void> SyncStateFile::apply(const StateChange& change)
     m_state = std::move(changed);
     auto saved = save(*m_state);
     m_is_unsaved = !saved;
-    if (!saved)
-        log::sync.error("sync: {}", saved.error().text);
+    note_save(saved);
     return saved;
+}
+
+/// A failure is logged once while it lasts: a save that failed is tried again each minute.
+void SyncStateFile::note_save(const Result<void>& saved)
+{
+    if (const auto complaint = m_failed_save.note(saved))
+        log::sync.error("sync: {}", *complaint);
 }
 
 Result<State> SyncStateFile::read_sealed(bool& in_part)

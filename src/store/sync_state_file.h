@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/secrets.h"
+#include "store/complaint.h"
 #include "store/data_file.h"
 #include "store/sync_state.h"
 
@@ -43,6 +44,7 @@ private:
     /// The file's state with its secrets still sealed: of a damaged file, what could be taken of it, which
     /// `in_part` tells.
     Result<State> read_sealed(bool& in_part);
+    void note_save(const Result<void>& saved);
     Result<State> read();
     Result<void> save(State state);
 
@@ -52,6 +54,7 @@ private:
     bool m_is_loaded = false;
     /// The state in memory holds more than the file, as after a full disk: the next use saves it.
     bool m_is_unsaved = false;
+    LastComplaint m_failed_save;
     std::optional<Error> m_why_unread;
     std::shared_ptr<const State> m_state = std::make_shared<State>();
     std::vector<StateChange> m_waiting;

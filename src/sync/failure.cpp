@@ -48,18 +48,6 @@ bool is_ahead_of_server(const store::State& state)
     return state.token && !state.synced && state.version > 0;
 }
 
-/// The server lost what it was told since the copy that it was put back from, deletions too. Those still in
-/// Recently deleted go again with their stamps, or the server's older copy would bring the items back.
-void resend_deletions(store::State& state, const store::ItemList& items)
-{
-    for (const auto& gone : items.deleted().load()) {
-        const auto id = gone.id();
-        const auto stamp = gone.item["Updated"].as_int();
-        if (id && stamp && std::ranges::find(state.deleted, *id, &store::StampedId::first) == state.deleted.end())
-            state.deleted.emplace_back(std::string(*id), *stamp);
-    }
-}
-
 /// The account took a new key on another device, and kept only what that device held: what this one holds goes
 /// again once it unlocks, so that the account takes back what the new key left out for want of reading it.
 void send_all_again(store::State& state, const store::ItemList& items)
@@ -75,6 +63,8 @@ void start_over(store::State& state, const store::ItemList& items)
 {
     state.version = 0;
     mark_all_dirty(state, items);
+    // The server lost what it was told since the copy that it was put back from, deletions too: its older copy
+    // would bring the items back.
     resend_deletions(state, items);
     // The labels merge against the last that the server sent, which it no longer has: against those, the labels
     // made since would look deleted there. Against none, both sides' labels are kept, as at a first sign-in.

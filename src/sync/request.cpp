@@ -245,19 +245,12 @@ void withdraw_unfinished_deletions(store::State& state, const store::ItemList& i
 }
 
 /// What had yet to go was lost with a damaged sync.json: every own item goes whole, as at a first sign-in, and so
-/// does the deletion of each item in Recently deleted that the list doesn't hold again. The account tells which of
-/// those it had: a deletion that it took already, or that a restore elsewhere came after, changes nothing.
+/// do the deletions in Recently deleted. The account tells which of those it had: a deletion that it took already,
+/// or that a restore elsewhere came after, changes nothing.
 void send_what_may_have_been_lost(store::State& state, const store::ItemList& items)
 {
     mark_all_dirty(state, items);
-    std::unordered_set<std::string> deleted;
-    for (const auto& [id, stamp] : state.deleted)
-        deleted.insert(id);
-    for (const auto* gone : items.deleted().entries()) {
-        const auto id = gone->id();
-        if (id && !items.find_by_id(*id) && deleted.emplace(*id).second)
-            state.deleted.emplace_back(std::string(*id), gone->stamp());
-    }
+    resend_deletions(state, items);
     state.records_lost = false;
 }
 
@@ -298,6 +291,18 @@ void mark_all_dirty(store::State& state, const store::ItemList& items)
     for (const auto& entry : items) {
         if (entry.is_own() && entry.item.id)
             state.dirty.push_back(*entry.item.id);
+    }
+}
+
+void resend_deletions(store::State& state, const store::ItemList& items)
+{
+    std::unordered_set<std::string> deleted;
+    for (const auto& [id, stamp] : state.deleted)
+        deleted.insert(id);
+    for (const auto* gone : items.deleted().entries()) {
+        const auto id = gone->id();
+        if (id && !items.find_by_id(*id) && deleted.emplace(*id).second)
+            state.deleted.emplace_back(std::string(*id), gone->stamp());
     }
 }
 

@@ -71,6 +71,10 @@ std::optional<Outgoing> compose_sign_in_check(store::Store& store);
 /// Makes every own item wait to be sent whole.
 void mark_all_dirty(store::State& state, const store::ItemList& items);
 
+/// Makes the deletion of each item in Recently deleted that the list doesn't hold wait to be sent again, at the
+/// stamp of that deletion.
+void resend_deletions(store::State& state, const store::ItemList& items);
+
 /// How many changes made here the account has yet to hear of: items, deletions, and the labels and the shared
 /// calendars as documents.
 std::size_t unsent_changes(store::Store& store, const store::Settings& settings, const store::State& state);

@@ -1,5 +1,6 @@
 // tavix-headless: the whole engine, threads included, on the in-memory desktop. It speaks one JSON
-// object a line on its standard streams (see line_protocol.h) and ends with its input.
+// object a line on its standard streams (see line_protocol.h) and ends with its input, or as the program does when
+// the desktop ends it (SIGTERM, SIGHUP, SIGINT).
 
 #include "base/civil_text.h"
 #include "base/files.h"
@@ -10,7 +11,10 @@
 #include "lib/engine.h"
 
 #include <cctz/time_zone.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <span>
@@ -36,6 +40,30 @@ void read_input(desktop::MainLoop& loop, headless::LineProtocol& protocol)
     for (std::string line; std::getline(std::cin, line);)
         loop.post([&protocol, line] { protocol.on_line(line); });
     loop.post([&protocol] { protocol.on_end_of_input(); });
+}
+
+/// Written to by the handler of the signals that end the program, and read by the thread that ends the loop.
+int ending_pipe[2] = {-1, -1};
+
+void on_ending_signal(int)
+{
+    const char letter = 'x';
+    std::ignore = write(ending_pipe[1], &letter, 1);
+}
+
+/// A desktop's log-out or shutdown ends the program as the desktop's own loop does, with what it holds saved.
+void end_on_signals(desktop::MainLoop& loop)
+{
+    if (pipe(ending_pipe) != 0)
+        return;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, on_ending_signal);
+    std::thread([&loop] {
+        char letter = 0;
+        while (read(ending_pipe[0], &letter, 1) < 0 && errno == EINTR) {
+        }
+        loop.exit(0);
+    }).detach();
 }
 
 } // namespace
@@ -68,6 +96,7 @@ int main(int count, char** arguments)
     engine.start(lib::Start::Shown);
 
     std::thread(read_input, std::ref(desktop.loop), std::ref(protocol)).detach();
+    end_on_signals(desktop.loop);
     const int code = desktop.loop.run();
     desktop.loop.close();
     engine.exit_process(code);

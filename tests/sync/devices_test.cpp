@@ -23,6 +23,7 @@ using test::error_of;
 using test::must;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 
 TEST_F(Devices, KeepEditsOfDifferentKeysMadeWhileTheServerWasDown)
 {
@@ -809,12 +810,23 @@ TEST_F(Devices, KeepTheOccurrencesOfASeriesWhoseChangeLostTheRowThatItMadeToADam
     }
 }
 
+/// Overwrites the start of each key's value in the device's sync.json with zeros, as where the disk lost a block.
+void damage_sync_state(Pc& pc, const std::vector<std::string>& keys)
+{
+    auto text = must(files::read(pc.store().state_path()));
+    for (const auto& key : keys) {
+        const auto at = text.find(fmt::format("\n  \"{}\": ", key));
+        ASSERT_NE(at, std::string::npos) << key;
+        text.replace(at + key.size() + 7, 4, std::string(4, '\0'));
+    }
+    must(files::replace(pc.store().state_path(), text));
+}
+
 // A sync.json damaged on the disk loses only the keys that the damage falls into. What had yet to go still goes,
 // though the records of it were among them: the device sends all it holds whole, as at a first sign-in (the later
 // of each key wins), and the deletions in Recently deleted.
 TEST_F(Devices, SendWhatHadYetToGoThoughTheSyncStateWasDamaged)
 {
-    // Each damage overwrites the start of a key's value with zeros, as where the disk lost a block.
     const std::pair<const char*, std::vector<std::string>> damages[]{
         {"nothing of the records", {"Labels"}},
         {"the changes", {"Dirty"}},
@@ -839,13 +851,7 @@ TEST_F(Devices, SendWhatHadYetToGoThoughTheSyncStateWasDamaged)
         pass(1s);
         second.change(edited, [](core::Item& item) { item.description = "noted elsewhere"; });
         second.sync();
-        auto text = must(files::read(first.store().state_path()));
-        for (const auto& key : keys) {
-            const auto at = text.find(fmt::format("\n  \"{}\": ", key));
-            ASSERT_NE(at, std::string::npos) << key;
-            text.replace(at + key.size() + 7, 4, std::string(4, '\0'));
-        }
-        must(files::replace(first.store().state_path(), text));
+        damage_sync_state(first, keys);
         first.rig.restart();
         EXPECT_THAT(first.store().take_files_read_in_part(), ElementsAre(first.store().state_path()));
         if (keys.front() == "Token") {
@@ -863,6 +869,62 @@ TEST_F(Devices, SendWhatHadYetToGoThoughTheSyncStateWasDamaged)
             EXPECT_EQ(pc.items()[edited].description, "noted elsewhere");
         }
         first.remove(edited);
+        first.remove(made);
+        settle();
+    }
+}
+
+// A device without a session keeps the address in its sync.json. Signed out from another device, it kept nothing
+// else, and damage in the file leaves it signed out: awaiting a sign-in that went on where it left off, it would send
+// nothing made since, which it never noted for sync. Signed out by the server, it kept its version and what had yet
+// to go, and still awaits that sign-in though the damage took the key that says so: signed out, it would bring back
+// from the account what was deleted meanwhile.
+TEST_F(Devices, AwaitASignInAfterADamagedSyncStateOnlyWhereOneWasAwaited)
+{
+    const struct {
+        const char* name;
+        bool by_the_server;
+        const char* damaged;
+    } roads[]{
+        {"signed out from another device", false, "Labels"},
+        {"signed out by the server", true, "AwaitsSignIn"},
+    };
+    sign_in_all();
+    for (const auto& [name, by_the_server, damaged] : roads) {
+        SCOPED_TRACE(name);
+        const auto kept = fmt::format("kept {}", name);
+        const auto deleted = fmt::format("deleted {}", name);
+        const auto made = fmt::format("made {}", name);
+        first.add(kept);
+        first.add(deleted);
+        settle();
+        if (by_the_server) {
+            sign_out_by_the_server(first);
+            first.sync();
+            ASSERT_TRUE(first.store().sync_state()->awaits_sign_in);
+            first.remove(deleted);
+        } else {
+            // As the device is left once its data is removed.
+            must(first.store().change_sync_state([](store::State& state) {
+                state = {
+                    .email = state.email, .key = state.key, .key_id = state.key_id, .device_key = state.device_key};
+            }));
+            for (auto& pc : pcs)
+                pc.remove(deleted);
+            settle();
+        }
+        first.add(made);
+
+        damage_sync_state(first, {damaged});
+        first.rig.restart();
+        EXPECT_THAT(first.store().take_files_read_in_part(), ElementsAre(first.store().state_path()));
+        EXPECT_EQ(first.store().sync_state()->awaits_sign_in, by_the_server);
+
+        first.sign_in(server);
+        settle();
+        for (auto& pc : pcs)
+            EXPECT_THAT(pc.ids(), UnorderedElementsAre(kept, made));
+        first.remove(kept);
         first.remove(made);
         settle();
     }

@@ -274,7 +274,7 @@ void AlertsThread::tick()
     if (std::exchange(m_announced_minute, minute) != minute) {
         m_context.desktop.events.emit("changed");
         // A change whose save failed, as on a full disk, is shown: it may get no other commit before the end.
-        m_context.store.lock_items().save_if_unsaved();
+        m_context.store.save_if_unsaved();
     }
     // Not at the start, whose first moments are the List's.
     const DateTime hour = cctz::civil_hour(minute);

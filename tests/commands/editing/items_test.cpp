@@ -1,4 +1,5 @@
 #include "base/files.h"
+#include "base/log.h"
 #include "base/utf8.h"
 #include "commands/editing/form_rig.h"
 #include "lib/engine.h"
@@ -432,16 +433,30 @@ TEST(Occurrence, ThatHasGoneSinceIsRefusedByWhatNamesItAndChangesNothing)
 
 // A change that couldn't be saved stays in the List, and the next good commit writes it, with the record of it for
 // sync. Where none comes, both are written once the disk has room again: within a minute, or as the program ends.
+// So is a change of a subscribed calendar.
 TEST(Commit, WritesAFailedChangeOnceTheDiskHasRoomAgain)
 {
-    const std::pair<std::string_view, std::filesystem::path (store::Store::*)() const> files[]{
-        {"reminders.json", &store::Store::items_path}, {"sync.json", &store::Store::state_path}};
-    for (const auto& [name, path_of] : files) {
+    const struct {
+        std::string_view file;
+        std::filesystem::path (store::Store::*path_of)() const;
+        std::string_view written; ///< What the file holds once the change is on the disk.
+    } files[]{
+        {"reminders.json", &store::Store::items_path, R"("Status": "Done")"},
+        {"sync.json", &store::Store::state_path, R"("Status")"},
+        {"calendars.json", &store::Store::calendars_path, R"("Color": "#336699")"},
+    };
+    for (const auto& [name, path_of, written] : files) {
         for (const bool ends : {false, true}) {
             SCOPED_TRACE(fmt::format("{} {}", name, ends ? "as the program ends" : "within a minute"));
             Rig rig;
             rig.sign_in();
             const auto tea = rig.add(R"({"Title":"Tea","Due":"2026-03-03T09:00:00"})");
+            {
+                auto calendars = rig.store().lock_calendars();
+                calendars.records().push_back(
+                    {.id = core::CalendarId{1}, .name = "Holidays", .url = "https://a.test/h.ics"});
+                must(calendars.save());
+            }
             // The account has it.
             must(rig.store().change_sync_state([](store::State& state) {
                 state.dirty.clear();
@@ -450,19 +465,55 @@ TEST(Commit, WritesAFailedChangeOnceTheDiskHasRoomAgain)
             rig.engine().alerts().tick();
             {
                 const Unwritable full_disk((rig.store().*path_of)());
-                std::ignore = rig.call("complete", json::Object{{"ids", json::Array{tea.value}}});
+                if (name == "calendars.json")
+                    EXPECT_FALSE(rig.call("set_calendar_color", json::Object{{"id", 1}, {"color", "#336699"}}));
+                else
+                    std::ignore = rig.call("complete", json::Object{{"ids", json::Array{tea.value}}});
             }
             if (!ends) {
                 rig.advance(1min);
                 rig.engine().alerts().tick();
-                const auto text = must(files::read((rig.store().*path_of)()));
-                EXPECT_THAT(text, HasSubstr(name == "sync.json" ? R"("Status")" : R"("Status": "Done")"));
+                EXPECT_THAT(must(files::read((rig.store().*path_of)())), HasSubstr(written));
             }
             rig.restart();
+            if (name == "calendars.json") {
+                EXPECT_EQ(rig.store().lock_calendars().find(core::CalendarId{1})->color, "#336699");
+                continue;
+            }
             EXPECT_EQ(rig.item(tea).status, core::Status::Done);
             EXPECT_EQ(rig.store().sync_state()->fields, (store::KeysById{{*rig.item(tea).id, {"Status"}}}));
         }
     }
+}
+
+// A disk that stays full is tried again each minute, and told of in the log once, not once a minute; once more
+// when it is full again after a good save.
+TEST(Commit, LogsAFailureThatLastsOnce)
+{
+    Rig rig;
+    rig.sign_in();
+    const auto tea = rig.add(R"({"Title":"Tea","Due":"2026-03-03T09:00:00"})");
+    std::vector<std::string> lines;
+    must(log::start({.listener = [&](std::string_view line) { lines.emplace_back(line); }}));
+    for (const auto* command : {"complete", "delete"}) {
+        {
+            const Unwritable full_items(rig.store().items_path());
+            const Unwritable full_state(rig.store().state_path());
+            std::ignore = rig.call(command, json::Object{{"ids", json::Array{tea.value}}});
+            for (int minute = 0; minute < 5; ++minute) {
+                rig.advance(1min);
+                rig.engine().alerts().tick();
+            }
+        }
+        rig.advance(1min);
+        rig.engine().alerts().tick();
+    }
+    std::ignore = log::start({});
+    const auto count = [&](std::string_view start) {
+        return std::ranges::count_if(lines, [&](const auto& line) { return line.contains(start); });
+    };
+    EXPECT_EQ(count("save: "), 2);
+    EXPECT_EQ(count("sync: "), 2);
 }
 
 class RecentlyDeleted : public testing::Test {
