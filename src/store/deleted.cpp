@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <ranges>
 #include <unordered_set>
 
 namespace tavix::store {
@@ -68,8 +69,9 @@ Result<void> DeletedItems::record(const std::vector<core::Item>& items) const
 
 Result<void> DeletedItems::record(const std::vector<Removal>& removals) const
 {
+    // Recently deleted shows the later first among deletions of one moment: the last of the list goes in first.
     std::vector<Gone> gone;
-    for (const auto& [item, at] : removals) {
+    for (const auto& [item, at] : removals | std::views::reverse) {
         const auto when = std::min(at.value_or(m_now), m_now);
         if (!item.share && when > m_now - kept_for.count())
             gone.push_back({when, core::item_to_json(item)});

@@ -59,8 +59,8 @@ public:
     /// The same without copying them: valid until the file is next written or the lock is let go.
     std::vector<const Gone*> entries() const;
 
-    /// Adds items that have left the list, each in place of an older entry with its id. The items of other
-    /// accounts' shares are not kept. A failure is logged and answered.
+    /// Adds items that have left the list, in the order that the list had them, each in place of an older entry with
+    /// its id. The items of other accounts' shares are not kept. A failure is logged and answered.
     Result<void> record(const std::vector<core::Item>& items) const;
     /// The same for items deleted at a known time, as by other devices. Each stays for 30 days from its deletion,
     /// which is never taken to be later than now; one deleted longer ago is not kept.

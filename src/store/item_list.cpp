@@ -222,8 +222,7 @@ Result<void> ItemList::keep_in_recently_deleted(const std::vector<core::Item>& r
         }
         std::erase_if(unrecorded, [&](const core::Item& item) { return listed.contains(*item.id); });
     }
-    // Recently deleted shows the later first among deletions at one time: the last of the list goes in first.
-    unrecorded.insert(unrecorded.end(), removed.rbegin(), removed.rend());
+    unrecorded.insert(unrecorded.end(), removed.begin(), removed.end());
     if (unrecorded.empty())
         return {};
 
@@ -260,8 +259,11 @@ Result<void> ItemList::install(std::vector<core::Item> merged)
     entries().reserve(std::max(merged.size(), before.size()));
     for (auto& item : merged) {
         const auto known = item.id ? former.extract(*item.id) : decltype(former)::node_type();
+        // Those that went before it may have left, and others come: each record takes its place anew.
         if (item.id && (!known || known.mapped()->item != item))
             m_contents.ledger.replace(item, entries().size());
+        else if (item.id)
+            m_contents.ledger.move(*item.id, entries().size());
         // What the alert knows of moments stays: each part of it holds only while the marks it was taken with do.
         if (known)
             entries().emplace_back(std::move(item), std::nullopt, known.mapped()->number, known.mapped()->moments);

@@ -106,6 +106,13 @@ void Ledger::replace(const core::Item& item, std::size_t place)
     m_records.insert_or_assign(*item.id, Record{.item = item, .place = place});
 }
 
+void Ledger::move(const std::string& id, std::size_t place)
+{
+    take_start();
+    if (const auto found = m_records.find(id); found != m_records.end())
+        found->second.place = place;
+}
+
 void Ledger::forget(const std::string& id)
 {
     take_start();

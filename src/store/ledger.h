@@ -33,6 +33,8 @@ public:
 
     /// Takes an item as committed, in place of the one with its id, at that place in the list.
     void replace(const core::Item& item, std::size_t place);
+    /// Notes where the item with that id, committed as it is, now stands in the list.
+    void move(const std::string& id, std::size_t place);
     void forget(const std::string& id);
 
     void mark_edited(const std::string& id) { m_edited.insert(id); }

@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { expect, test } from 'vitest';
 import {
   Desktop,
@@ -509,5 +510,85 @@ test.each(['de', 'ar'])(
     await main.invoke('open_settings');
     const settings = await app.window('settings');
     await inEverySection(settings, () => squeezedRows(settings));
+  },
+);
+
+/** The text that the program shows in a language for one in English. */
+const translated = (language: string, text: string): string =>
+  language === 'en'
+    ? text
+    : (JSON.parse(
+        readFileSync(new URL(`../../data/translations/${language}.json`, import.meta.url), 'utf8'),
+      )[text] ?? text);
+
+test.each(['en', 'de', 'th', 'ar'])(
+  'in %s at twice the text on a 1024 × 600 screen, a row of Settings keeps its controls beside or under its text whichever choice its menu shows, and while it syncs',
+  async (language) => {
+    const app = await atTwiceTheText(language, '1024x600');
+    const main = await app.window('main');
+    await main.invoke('open_settings');
+    const settings = await app.window('settings');
+    const words = {
+      idle: translated(language, 'Sync now'),
+      busy: translated(language, 'Syncing…'),
+    };
+    // Each row with each text that its controls may show, written in as a change of the setting
+    // writes it: a menu's every choice, and the words of Sync now while it syncs.
+    const moving = (): Promise<string[]> =>
+      settings.evaluate(async (words) => {
+        const frame = () => new Promise((done) => requestAnimationFrame(() => done(null)));
+        const pause = () => new Promise((done) => setTimeout(done, 300));
+        // Whether the controls stand beside the text or under it, for each.
+        const lines = async (row: HTMLElement, text: Text, shows: string[]) => {
+          const was = text.data;
+          const under = new Set<boolean>();
+          const [words, controls] = [
+            row.querySelector(':scope > .text')!,
+            row.querySelector(':scope > .controls')!,
+          ];
+          for (const shown of shows) {
+            text.data = shown;
+            await frame();
+            under.add(
+              controls.getBoundingClientRect().top >= words.getBoundingClientRect().bottom - 1,
+            );
+          }
+          text.data = was;
+          return under.size;
+        };
+        const textOf = (element: Element) =>
+          [...element.querySelectorAll('*')]
+            .flatMap((inner) => [...inner.childNodes])
+            .find((node): node is Text => node instanceof Text && node.data.trim() !== '');
+        const found: string[] = [];
+        const rows = [...document.querySelectorAll<HTMLElement>('main .row')].filter((row) =>
+          row.checkVisibility({ visibilityProperty: true }),
+        );
+        for (const row of rows) {
+          for (const menu of row.querySelectorAll<HTMLElement>('[role="combobox"]')) {
+            menu.click();
+            await pause();
+            const choices = [
+              ...document.querySelectorAll('[popover]:popover-open [role="option"]'),
+            ].map((option) => option.textContent!.trim());
+            document.querySelector<HTMLElement>('[popover]:popover-open')?.togglePopover(false);
+            await pause();
+            // The language's menu changes the language, which is a whole new page.
+            if (choices.length > 10) continue;
+            if ((await lines(row, textOf(menu)!, choices)) > 1)
+              found.push(menu.getAttribute('aria-label')!);
+          }
+          for (const button of row.querySelectorAll('button')) {
+            const text = textOf(button);
+            if (
+              text?.data.trim() === words.idle &&
+              (await lines(row, text, [words.idle, words.busy])) > 1
+            )
+              found.push(words.idle);
+          }
+        }
+        return found;
+      }, words);
+    await inEverySection(settings, moving);
   },
 );

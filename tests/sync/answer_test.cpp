@@ -23,8 +23,9 @@ TEST_F(Answer, ReplacesAddsDeletesAndPurges)
     EXPECT_THAT(titles(), ElementsAre("renamed", "made meanwhile", "arrived"));
     EXPECT_THAT(state().dirty, ElementsAre("made meanwhile"));
     const auto gone = store().lock_items().deleted().load();
-    EXPECT_THAT(gone, ElementsAre(testing::Property(&store::Gone::id, "deleted"),
-                                  testing::Property(&store::Gone::id, "expired")));
+    // Recently deleted takes a sync's deletions as the list had them, the last first.
+    EXPECT_THAT(gone, ElementsAre(testing::Property(&store::Gone::id, "expired"),
+                                  testing::Property(&store::Gone::id, "deleted")));
 }
 
 TEST_F(Answer, NeverUndoesWhatWasChangedWhileItWasUnderWay)

@@ -1501,6 +1501,40 @@ TEST_F(Devices, LetADeletionMadeWithTheRestoredItemInViewStandThoughTheRestoreMi
         EXPECT_FALSE(pc.items().contains("Tea"));
 }
 
+TEST_F(Devices, ListWhatWasDeletedTogetherInTheOrderOfTheListOnEveryDevice)
+{
+    const auto delete_together = [](Pc& pc, std::initializer_list<const char*> ids) {
+        json::Array numbers;
+        for (const auto* id : ids)
+            numbers.emplace_back(pc.store().lock_items().find_by_id(id)->number.value);
+        must(pc.rig.call("delete", json::Object{{"ids", std::move(numbers)}}));
+    };
+    const auto listed = [](Pc& pc) {
+        std::string titles;
+        const auto rows = must(pc.rig.call("deleted"));
+        for (const auto& row : *rows.as_array())
+            titles += row["title"].as_string()->substr(std::string_view("confidential ").size());
+        return titles;
+    };
+    sign_in_all();
+    for (const auto* id : {"a", "b", "c", "d", "e", "f"})
+        first.add(id);
+    settle();
+    // Deleted here, on another device, and on one whose list a sync has changed since its last commit: the first three
+    // leave the front of its list as three new ones join its end.
+    delete_together(first, {"a", "b", "c"});
+    for (const auto* id : {"g", "h", "i"})
+        first.add(id);
+    settle();
+    EXPECT_EQ(listed(first), "abc");
+    EXPECT_EQ(listed(second), "abc");
+
+    delete_together(second, {"d", "e", "f", "g", "h", "i"});
+    settle();
+    for (auto& pc : pcs)
+        EXPECT_EQ(listed(pc), "defghiabc");
+}
+
 TEST_F(Devices, KeepWhatAnotherDeviceDeletedForThirtyDaysFromItsDeletionNotFromItsArrival)
 {
     sign_in_all();
