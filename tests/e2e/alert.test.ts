@@ -451,6 +451,7 @@ test.each([
   ['1280x900', '2', 'en'],
   ['1366x768', '2', 'de'],
   ['1366x768', '1.25', 'ar'],
+  ['1280x720', '2', 'de'],
 ])(
   'on a %s screen at %s times the text, in %s, two alerts with long titles each show whole on it, every button in sight',
   async (screen, scale, Language) => {

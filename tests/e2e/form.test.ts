@@ -10,6 +10,7 @@ import {
   type Page,
   type Tavix,
 } from './harness/journey';
+import { Tray } from './harness/services';
 import { signUpAndSync } from './harness/sign-up';
 
 const storedItems = (app: Tavix) => () => app.read<object[]>('reminders.json');
@@ -193,6 +194,47 @@ test('a Save in a form left open while another device marked the reminder done k
     { timeout: 20_000 },
   );
 });
+
+test.each([
+  ['en', 'the date picker', 1],
+  ['ar', 'the date picker', 1],
+  ['de', 'the place search', 2],
+])(
+  'in %s at twice the text on a small screen under a panel, %s stands within the work area, its controls in sight',
+  async (Language, _, field) => {
+    const desktop = await Desktop.start('1024x600');
+    await Tray.start(desktop);
+    const app = await startTavix({ desktop, settings: { Language }, env: { GDK_DPI_SCALE: '2' } });
+    const main = await app.window('main');
+    await main.find({ text: 'AL' });
+    await main.press('ctrl+n');
+    const form = await app.window('form');
+    // The fields that open the pop-up, by their place: the label, the date, the zone, the repeat.
+    const name = await form.evaluate(
+      (field) => document.querySelectorAll('[role="combobox"]')[field]!.getAttribute('aria-label')!,
+      field,
+    );
+    const popup = await openPopup(app, form, name);
+    const [, top, , height] = (await desktop.run('xprop', '-root', '_NET_WORKAREA'))
+      .split('=')[1]!
+      .split(',')
+      .map(Number);
+    const hidden = () =>
+      popup.evaluate(() =>
+        [...document.querySelectorAll<HTMLElement>('.picker button, input, [role="listbox"]')]
+          .filter((control) => {
+            const box = control.getBoundingClientRect();
+            const hit = document.elementFromPoint(box.left + box.width / 2, box.bottom - 2);
+            return box.bottom > innerHeight || !hit || !control.contains(hit);
+          })
+          .map((control) => control.textContent || control.tagName),
+      );
+    await expect.poll(hidden).toEqual([]);
+    const bounds = await popup.bounds();
+    expect(bounds.y).toBeGreaterThanOrEqual(top!);
+    expect(bounds.y + bounds.height).toBeLessThanOrEqual(top! + height!);
+  },
+);
 
 test('the form grows within the screen while a long sentence is typed, up only as it must', async () => {
   const { form } = await newForm(await startTavix());

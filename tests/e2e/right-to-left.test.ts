@@ -320,3 +320,39 @@ test.each(['שרה', 'Tea with שרה'])(
     expect(start).toBeLessThan(end);
   },
 );
+
+test.each([
+  ['ar', 'Betriebsausflug mit dem ganzen Team'],
+  ['en', 'رحلة الشركة مع الفريق كله'],
+  ['ar', 'رحلة الشركة مع الفريق كله'],
+  ['en', 'Company outing with the whole team'],
+])(
+  'in %s in the narrowest window, a Month chip titled “%s” fades out where the title is cut, whichever way it runs',
+  async (Language, Title) => {
+    const items = [{ Title, Kind: 'Event', Due: onDay(0, '10:00'), End: onDay(0, '11:00') }];
+    const app = await startTavix({ items, settings: { Start: 'Month', Language } });
+    const main = await app.window('main');
+    await app.desktop.run('xdotool', 'windowsize', await app.desktop.waitForWindow('main'), 1, 1);
+    await until('the window at its least width', () => main.evaluate(() => innerWidth < 500));
+    // Of each cut title: how far its cut end stands from the faded edge of what fades it out.
+    const cuts = () =>
+      main.evaluate(() =>
+        [...document.querySelectorAll('.stage-slot:not([data-offstage]) .chip .title')].map(
+          (title) => {
+            let faded: Element | null = title;
+            while (faded && getComputedStyle(faded).maskImage === 'none')
+              faded = faded.parentElement;
+            if (!faded || title.scrollWidth <= title.clientWidth) return 'not cut';
+            const box = title.getBoundingClientRect();
+            const cutAt = getComputedStyle(title).direction === 'ltr' ? box.right : box.left;
+            const fade = faded.getBoundingClientRect();
+            const fadedAt = getComputedStyle(faded).maskImage.includes('to left')
+              ? fade.right
+              : fade.left;
+            return Math.abs(cutAt - fadedAt) <= 12 ? 'faded at its cut' : 'faded elsewhere';
+          },
+        ),
+      );
+    await expect.poll(cuts).toEqual(['faded at its cut']);
+  },
+);

@@ -390,7 +390,12 @@ const endsCutShort = (page: Page, css: string) =>
         )
         .map((text) => ({
           title: text.querySelector('.title')!.textContent!.trim().slice(0, 12),
-          end: getComputedStyle(text).maskImage === 'none' ? 'ellipsis' : 'fade',
+          // A title on one line fades out by itself, at its own end.
+          end: [text, text.querySelector('.title')!].every(
+            (box) => getComputedStyle(box).maskImage === 'none',
+          )
+            ? 'ellipsis'
+            : 'fade',
         })),
     css,
   );
