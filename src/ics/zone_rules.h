@@ -138,6 +138,7 @@ private:
     struct Own {
         ZoneRules rules;
         std::optional<zones::Zone> location;
+        /// The zone that the description matched, or the one of its Windows id that keeps it, in those years.
         mutable std::map<Years, std::optional<zones::Zone>> by_years;
     };
 
@@ -173,6 +174,8 @@ private:
     /// A zone of a country whose clock agrees with the samples, or none.
     std::optional<zones::Zone> matching_zone(const Samples& samples, std::string_view tzid) const;
     std::optional<zones::Zone> described_zone(const Own& own, std::string_view tzid, Years years) const;
+    /// The zone of a Windows id that keeps the clock that the calendar describes for it.
+    zones::Zone windows_zone(const Own& own, zones::Zone named, std::string_view tzid, Years years) const;
 
     void read_zones(const Component& calendar);
 

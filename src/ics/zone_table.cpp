@@ -222,10 +222,10 @@ const std::optional<zones::Zone>& ZoneTable::named_zone(std::string_view tzid) c
 std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, Years years) const
 {
     tzid = text::trim(tzid);
-    if (const auto& named = named_zone(tzid))
-        return named;
-
     const auto own = m_own.find(tzid);
+    if (const auto& named = named_zone(tzid))
+        return own == m_own.end() ? *named : windows_zone(own->second, *named, tzid, years);
+
     if (own == m_own.end())
         return std::nullopt;
     if (own->second.location)
@@ -250,7 +250,33 @@ bool ZoneTable::is_matched(std::string_view tzid) const
 {
     tzid = text::trim(tzid);
     const auto own = m_own.find(tzid);
-    return own != m_own.end() && !own->second.location && !named_zone(tzid);
+    return own != m_own.end() && !own->second.location &&
+           (!named_zone(tzid) || zones::Zone::all_of_windows_id(tzid).size() > 1);
+}
+
+/// A Windows id names a zone by a table that lags behind the places whose clocks have changed: Chihuahua's
+/// clock went an hour on for good in 2022, while "Mountain Standard Time (Mexico)" kept Mazatlán's. Where the
+/// calendar describes another clock over the event's years, the event is in the zone of that id which keeps it.
+/// A description that none of them keeps is the stale one, as programs write whose rules have since changed,
+/// and the id's own zone holds.
+zones::Zone ZoneTable::windows_zone(const Own& own, zones::Zone named, std::string_view tzid, Years years) const
+{
+    if (const auto kept = own.by_years.find(years); kept != own.by_years.end())
+        return kept->second.value_or(named);
+    auto zones = zones::Zone::all_of_windows_id(tzid);
+    std::optional<zones::Zone> found;
+    if (zones.size() > 1) {
+        const auto samples = samples_of(own.rules, years);
+        if (!samples.empty() && !agrees(named, samples)) {
+            // The PC's zone first, as for any description.
+            std::ranges::stable_partition(zones, [&](zones::Zone zone) { return zone == m_pc_zone; });
+            const auto keeping = std::ranges::find_if(zones, [&](zones::Zone zone) { return agrees(zone, samples); });
+            if (keeping != zones.end())
+                found = *keeping;
+        }
+    }
+    own.by_years[years] = found;
+    return found.value_or(named);
 }
 
 std::size_t ZoneTable::take_counted_starts(std::size_t wanted) const

@@ -160,6 +160,46 @@ std::optional<Zone> Zone::of_windows_id(std::string_view id)
     return target != nullptr ? std::optional(Zone(*target)) : std::nullopt;
 }
 
+std::vector<Zone> Zone::all_of_windows_id(std::string_view id)
+{
+    const auto first = of_windows_id(id);
+    if (!first)
+        return {};
+    // Each zone of the table under the Windows id that ICU gives it, read once: some six hundred lookups.
+    static const auto by_windows_id = [] {
+        std::unordered_map<std::string, std::vector<Zone>> found;
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<icu::StringEnumeration> ids(
+            icu::TimeZone::createTimeZoneIDEnumeration(UCAL_ZONE_TYPE_CANONICAL_LOCATION, nullptr, nullptr, status));
+        while (U_SUCCESS(status) && ids) {
+            const auto* const zone_id = ids->snext(status);
+            if (zone_id == nullptr)
+                break;
+            icu::UnicodeString windows_id;
+            UErrorCode lookup = U_ZERO_ERROR;
+            icu::TimeZone::getWindowsID(*zone_id, windows_id, lookup);
+            std::string name;
+            const auto* const rules = Database::get().find(zone_id->toUTF8String(name));
+            const auto* const target = rules != nullptr ? Database::get().target(*rules) : nullptr;
+            if (U_FAILURE(lookup) || windows_id.isEmpty() || target == nullptr)
+                continue;
+            std::string windows_name;
+            auto& zones = found[windows_id.toUTF8String(windows_name)];
+            if (std::ranges::find(zones, Zone(*target)) == zones.end())
+                zones.push_back(Zone(*target));
+        }
+        return found;
+    }();
+    std::vector<Zone> zones{*first};
+    if (const auto others = by_windows_id.find(std::string(id)); others != by_windows_id.end()) {
+        for (const auto zone : others->second) {
+            if (zone != *first)
+                zones.push_back(zone);
+        }
+    }
+    return zones;
+}
+
 const std::vector<Zone>& Zone::references()
 {
     static const auto zones = [] {
