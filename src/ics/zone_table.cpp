@@ -268,7 +268,9 @@ zones::Zone ZoneTable::windows_zone(const Own& own, zones::Zone named, std::stri
     if (zones.size() > 1) {
         const auto samples = samples_of(own.rules, years);
         if (!samples.empty() && !agrees(named, samples)) {
-            // The PC's zone first, as for any description.
+            // The PC's zone first, as for any description, then those of a country.
+            std::ranges::stable_partition(
+                zones, [](zones::Zone zone) { return zones::zone_country(zone.name()).has_value(); });
             std::ranges::stable_partition(zones, [&](zones::Zone zone) { return zone == m_pc_zone; });
             const auto keeping = std::ranges::find_if(zones, [&](zones::Zone zone) { return agrees(zone, samples); });
             if (keeping != zones.end())

@@ -198,6 +198,9 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // table of its own that gives them the zones they stood for before those clocks changed; and descriptions
         // of rules since changed, which the zones of the ids hold against.
         {"windows_zones_moved", and_around_the_world("Asia/Urumqi"), "windows_zones_moved.plain"},
+        // Windows ids after the scheme that some mail servers write before them, with no description: "Utc"
+        // among them, which is the id "UTC". The independent reader takes them for floating times.
+        {"prefixed_windows_zones", around_the_world, "prefixed_windows_zones.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
