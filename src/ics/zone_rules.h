@@ -162,6 +162,12 @@ private:
         /// By TZID: the zones whose cities it names, in the order that they are tried.
         std::map<std::string, std::vector<zones::Zone>, std::less<>> named_cities;
         std::size_t counted_starts_left;
+        /// How many times descriptions of Windows ids were held against their ids' zones, and how many of those
+        /// searched the other zones of the id.
+        struct {
+            std::size_t held = 0;
+            std::size_t searched = 0;
+        } windows_checks;
     };
 
     /// The zone that the TZID names, as `zone_of_tzid` finds it.

@@ -265,9 +265,12 @@ zones::Zone ZoneTable::windows_zone(const Own& own, zones::Zone named, std::stri
         return kept->second.value_or(named);
     auto zones = zones::Zone::all_of_windows_id(tzid);
     std::optional<zones::Zone> found;
-    if (zones.size() > 1) {
+    // A calendar far beyond any real one keeps the ids' own zones for the rest.
+    auto& checks = m_matching->windows_checks;
+    if (zones.size() > 1 && checks.held < max_rematches) {
+        ++checks.held;
         const auto samples = samples_of(own.rules, years);
-        if (!samples.empty() && !agrees(named, samples)) {
+        if (!samples.empty() && !agrees(named, samples) && checks.searched++ < max_matches) {
             // The PC's zone first, as for any description, then those of a country.
             std::ranges::stable_partition(
                 zones, [](zones::Zone zone) { return zones::zone_country(zone.name()).has_value(); });
