@@ -180,6 +180,8 @@ private:
     /// A zone of a country whose clock agrees with the samples, or none.
     std::optional<zones::Zone> matching_zone(const Samples& samples, std::string_view tzid) const;
     std::optional<zones::Zone> described_zone(const Own& own, std::string_view tzid, Years years) const;
+    /// The zone that keeps the offset that a TZID such as "UTC+05:30" names, for a calendar that describes none.
+    std::optional<zones::Zone> offset_zone(std::string_view tzid, Years years) const;
     /// The zone of a Windows id that keeps the clock that the calendar describes for it.
     zones::Zone windows_zone(const Own& own, zones::Zone named, std::string_view tzid, Years years) const;
 

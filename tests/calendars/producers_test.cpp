@@ -201,6 +201,9 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // Windows ids after the scheme that some mail servers write before them, with no description: "Utc"
         // among them, which is the id "UTC". The independent reader takes them for floating times.
         {"prefixed_windows_zones", around_the_world, "prefixed_windows_zones.plain"},
+        // TZIDs that give an offset from UTC alone and no description. The independent reader takes them for
+        // floating times.
+        {"offsets_for_zones", around_the_world, "offsets_for_zones.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
