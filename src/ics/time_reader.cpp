@@ -41,7 +41,10 @@ std::optional<zones::Zone> zone_of_tzid(std::string_view tzid)
         if (const auto zone = last_parts(tzid, parts).and_then(zones::Zone::find))
             return in_its_country(*zone);
     }
-    return zones::Zone::of_windows_id(tzid);
+    if (const auto zone = zones::Zone::of_windows_id(tzid))
+        return zone;
+    // "tzone://Microsoft/Eastern Standard Time" and "tzone://Microsoft/Utc", as some mail servers write a Windows id.
+    return last_parts(tzid, 1).and_then(zones::Zone::of_windows_id_in_any_case);
 }
 
 std::optional<std::string_view> tzid_of(const Property& property)

@@ -138,6 +138,7 @@ private:
     struct Own {
         ZoneRules rules;
         std::optional<zones::Zone> location;
+        /// The zone that the description matched, or the one of its Windows id that keeps it, in those years.
         mutable std::map<Years, std::optional<zones::Zone>> by_years;
     };
 
@@ -161,6 +162,12 @@ private:
         /// By TZID: the zones whose cities it names, in the order that they are tried.
         std::map<std::string, std::vector<zones::Zone>, std::less<>> named_cities;
         std::size_t counted_starts_left;
+        /// How many times descriptions of Windows ids were held against their ids' zones, and how many of those
+        /// searched the other zones of the id.
+        struct {
+            std::size_t held = 0;
+            std::size_t searched = 0;
+        } windows_checks;
     };
 
     /// The zone that the TZID names, as `zone_of_tzid` finds it.
@@ -173,6 +180,10 @@ private:
     /// A zone of a country whose clock agrees with the samples, or none.
     std::optional<zones::Zone> matching_zone(const Samples& samples, std::string_view tzid) const;
     std::optional<zones::Zone> described_zone(const Own& own, std::string_view tzid, Years years) const;
+    /// The zone that keeps the offset that a TZID such as "UTC+05:30" names, for a calendar that describes none.
+    std::optional<zones::Zone> offset_zone(std::string_view tzid, Years years) const;
+    /// The zone of a Windows id that keeps the clock that the calendar describes for it.
+    zones::Zone windows_zone(const Own& own, zones::Zone named, std::string_view tzid, Years years) const;
 
     void read_zones(const Component& calendar);
 

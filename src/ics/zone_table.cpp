@@ -118,6 +118,42 @@ bool keeps_one_offset(const std::vector<Sample>& samples)
     });
 }
 
+/// The offset east of UTC, in seconds, that a TZID such as "UTC+05:30", "GMT-3" or "UTC+0545" gives alone, as the
+/// clock of a place reads it. None for any other name.
+std::optional<int> offset_named(std::string_view tzid)
+{
+    const auto name = text::trim(tzid);
+    constexpr std::size_t prefix = 3;
+    if (name.size() < prefix + 2 || (!text::equal_ignoring_ascii_case(name.substr(0, prefix), "UTC") &&
+                                     !text::equal_ignoring_ascii_case(name.substr(0, prefix), "GMT")))
+        return std::nullopt;
+    const auto sign = name[prefix];
+    auto digits = std::string(name.substr(prefix + 1));
+    if ((sign != '+' && sign != '-') || digits.empty())
+        return std::nullopt;
+    if (const auto colon = digits.find(':'); colon != std::string::npos && colon + 3 == digits.size())
+        digits.erase(colon, 1);
+    const bool all_digits = std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+    if (!all_digits || digits.size() > 4 || digits.size() == 3)
+        return std::nullopt;
+    const auto hours = text::to_number<int>(digits.size() > 2 ? digits.substr(0, digits.size() - 2) : digits);
+    const auto minutes = digits.size() > 2 ? text::to_number<int>(digits.substr(digits.size() - 2)) : 0;
+    constexpr int most_hours = 14;
+    if (!hours || !minutes || *hours > most_hours || *minutes >= minutes_per_hour)
+        return std::nullopt;
+    return static_cast<int>((sign == '-' ? -1 : 1) * (*hours * seconds_per_hour + *minutes * seconds_per_minute));
+}
+
+/// Samples of a clock that keeps one offset, as `samples_of` takes them of a description.
+std::vector<Sample> samples_of_offset(int offset, Years years)
+{
+    std::vector<Sample> samples;
+    const auto weeks_from = DateTime(Date(years.first, 1, 1)) + seconds_per_day / 2;
+    for (auto time = weeks_from; time.year() <= years.last; time = time + days_per_week * seconds_per_day)
+        samples.push_back({time, zones::utc_instant(time - offset)});
+    return samples;
+}
+
 /// "Europe/" of "/Europe/CUSTOM"; empty for a name without a region.
 std::string_view region_of(std::string_view tzid)
 {
@@ -222,12 +258,12 @@ const std::optional<zones::Zone>& ZoneTable::named_zone(std::string_view tzid) c
 std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, Years years) const
 {
     tzid = text::trim(tzid);
-    if (const auto& named = named_zone(tzid))
-        return named;
-
     const auto own = m_own.find(tzid);
+    if (const auto& named = named_zone(tzid))
+        return own == m_own.end() ? *named : windows_zone(own->second, *named, tzid, years);
+
     if (own == m_own.end())
-        return std::nullopt;
+        return offset_zone(tzid, years);
     if (own->second.location)
         return own->second.location;
     auto& by_years = own->second.by_years;
@@ -250,7 +286,49 @@ bool ZoneTable::is_matched(std::string_view tzid) const
 {
     tzid = text::trim(tzid);
     const auto own = m_own.find(tzid);
-    return own != m_own.end() && !own->second.location && !named_zone(tzid);
+    return own != m_own.end() && !own->second.location &&
+           (!named_zone(tzid) || zones::Zone::all_of_windows_id(tzid).size() > 1);
+}
+
+/// A TZID that gives only an offset and no description, as some programs write, is on the clock of a zone that keeps
+/// that offset over the event's years, as a description of that offset alone would be.
+std::optional<zones::Zone> ZoneTable::offset_zone(std::string_view tzid, Years years) const
+{
+    const auto offset = offset_named(tzid);
+    if (!offset)
+        return std::nullopt;
+    const auto key = fmt::format("offset {}", *offset);
+    return matching_zone(Samples{key, years, [&] { return samples_of_offset(*offset, years); }}, tzid);
+}
+
+/// A Windows id names a zone by a table that lags behind the places whose clocks have changed: Chihuahua's
+/// clock went an hour on for good in 2022, while "Mountain Standard Time (Mexico)" kept Mazatlán's. Where the
+/// calendar describes another clock over the event's years, the event is in the zone of that id which keeps it.
+/// A description that none of them keeps is the stale one, as programs write whose rules have since changed,
+/// and the id's own zone holds.
+zones::Zone ZoneTable::windows_zone(const Own& own, zones::Zone named, std::string_view tzid, Years years) const
+{
+    if (const auto kept = own.by_years.find(years); kept != own.by_years.end())
+        return kept->second.value_or(named);
+    auto zones = zones::Zone::all_of_windows_id(tzid);
+    std::optional<zones::Zone> found;
+    // A calendar far beyond any real one keeps the ids' own zones for the rest.
+    auto& checks = m_matching->windows_checks;
+    if (zones.size() > 1 && checks.held < max_rematches) {
+        ++checks.held;
+        const auto samples = samples_of(own.rules, years);
+        if (!samples.empty() && !agrees(named, samples) && checks.searched++ < max_matches) {
+            // The PC's zone first, as for any description, then those of a country.
+            std::ranges::stable_partition(
+                zones, [](zones::Zone zone) { return zones::zone_country(zone.name()).has_value(); });
+            std::ranges::stable_partition(zones, [&](zones::Zone zone) { return zone == m_pc_zone; });
+            const auto keeping = std::ranges::find_if(zones, [&](zones::Zone zone) { return agrees(zone, samples); });
+            if (keeping != zones.end())
+                found = *keeping;
+        }
+    }
+    own.by_years[years] = found;
+    return found.value_or(named);
 }
 
 std::size_t ZoneTable::take_counted_starts(std::size_t wanted) const

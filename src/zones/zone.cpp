@@ -146,7 +146,38 @@ std::optional<Zone> Zone::find(std::string_view name)
     return rules != nullptr ? std::optional(Zone(*rules)) : std::nullopt;
 }
 
-std::optional<Zone> Zone::of_windows_id(std::string_view id)
+namespace {
+
+/// Each zone of the table under the Windows id that ICU gives it, read once: some six hundred lookups.
+const std::unordered_map<std::string, std::vector<Zone>>& zones_by_windows_id()
+{
+    static const auto by_windows_id = [] {
+        std::unordered_map<std::string, std::vector<Zone>> found;
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<icu::StringEnumeration> ids(
+            icu::TimeZone::createTimeZoneIDEnumeration(UCAL_ZONE_TYPE_CANONICAL, nullptr, nullptr, status));
+        while (U_SUCCESS(status) && ids) {
+            const auto* const zone_id = ids->snext(status);
+            if (zone_id == nullptr)
+                break;
+            icu::UnicodeString windows_id;
+            UErrorCode lookup = U_ZERO_ERROR;
+            icu::TimeZone::getWindowsID(*zone_id, windows_id, lookup);
+            std::string name;
+            const auto zone = Zone::find(zone_id->toUTF8String(name)).transform(&Zone::target);
+            if (U_FAILURE(lookup) || windows_id.isEmpty() || !zone)
+                continue;
+            std::string windows_name;
+            auto& zones = found[windows_id.toUTF8String(windows_name)];
+            if (std::ranges::find(zones, *zone) == zones.end())
+                zones.push_back(*zone);
+        }
+        return found;
+    }();
+    return by_windows_id;
+}
+
+std::optional<Zone> exactly_of_windows_id(std::string_view id)
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString found;
@@ -155,9 +186,40 @@ std::optional<Zone> Zone::of_windows_id(std::string_view id)
     if (U_FAILURE(status) || found.isEmpty())
         return std::nullopt;
     std::string name;
-    const auto* const rules = Database::get().find(found.toUTF8String(name));
-    const auto* const target = rules != nullptr ? Database::get().target(*rules) : nullptr;
-    return target != nullptr ? std::optional(Zone(*target)) : std::nullopt;
+    return Zone::find(found.toUTF8String(name)).transform(&Zone::target);
+}
+
+} // namespace
+
+std::optional<Zone> Zone::of_windows_id(std::string_view id)
+{
+    return exactly_of_windows_id(id);
+}
+
+std::optional<Zone> Zone::of_windows_id_in_any_case(std::string_view id)
+{
+    if (const auto zone = exactly_of_windows_id(id))
+        return zone;
+    for (const auto& [windows_id, zones] : zones_by_windows_id()) {
+        if (text::equal_ignoring_ascii_case(windows_id, id))
+            return exactly_of_windows_id(windows_id);
+    }
+    return std::nullopt;
+}
+
+std::vector<Zone> Zone::all_of_windows_id(std::string_view id)
+{
+    const auto first = of_windows_id(id);
+    if (!first)
+        return {};
+    std::vector<Zone> zones{*first};
+    if (const auto others = zones_by_windows_id().find(std::string(id)); others != zones_by_windows_id().end()) {
+        for (const auto zone : others->second) {
+            if (zone != *first)
+                zones.push_back(zone);
+        }
+    }
+    return zones;
 }
 
 const std::vector<Zone>& Zone::references()

@@ -20,6 +20,13 @@ public:
     /// the name that the zone table gives it.
     static std::optional<Zone> of_windows_id(std::string_view id);
 
+    /// The same for an id whose letters may be in another case, as some mail servers write "Utc" for "UTC".
+    static std::optional<Zone> of_windows_id_in_any_case(std::string_view id);
+
+    /// Every zone that a Windows zone id stands for somewhere, `of_windows_id`'s first: "Mountain Standard Time
+    /// (Mexico)" is Chihuahua's world-wide in older tables, and Mazatlán's too. Empty for a text that is no such id.
+    static std::vector<Zone> all_of_windows_id(std::string_view id);
+
     /// The zones that stand world-wide for the common kinds of local time (the zone that "Central
     /// European Time" or "Pacific Time" names), under the names that the zone table gives them.
     static const std::vector<Zone>& references();

@@ -194,6 +194,16 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // so that past the last of them in the series' last year they keep no zone's clock. The
         // independent reader takes the offset after a description's only change for the times before it.
         {"zones_cut_to_their_events", around_the_world, "zones_cut_to_their_events.plain"},
+        // Windows ids whose clocks are described as they are now, which the independent reader takes by a
+        // table of its own that gives them the zones they stood for before those clocks changed; and descriptions
+        // of rules since changed, which the zones of the ids hold against.
+        {"windows_zones_moved", and_around_the_world("Asia/Urumqi"), "windows_zones_moved.plain"},
+        // Windows ids after the scheme that some mail servers write before them, with no description: "Utc"
+        // among them, which is the id "UTC". The independent reader takes them for floating times.
+        {"prefixed_windows_zones", around_the_world, "prefixed_windows_zones.plain"},
+        // TZIDs that give an offset from UTC alone and no description. The independent reader takes them for
+        // floating times.
+        {"offsets_for_zones", around_the_world, "offsets_for_zones.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
@@ -235,6 +245,21 @@ TEST(Producers, PlaceAZoneThatTheyDescribeInACityThatItsNameGives)
             "Brussels, Copenhagen, Madrid, Paris: FR Europe/Paris",
             "Dublin, Edinburgh, Lisbon, London: IE Europe/Dublin", "Central Time (US & Canada): US America/Chicago",
             "Pacific Time (US & Canada): US America/Los_Angeles", "Canberra, Melbourne, Sydney: AU Australia/Sydney"));
+}
+
+TEST(Producers, PlaceAZoneNamedByWindowsWhereTheClockThatTheyDescribeIsKept)
+{
+    // Chihuahua and Almaty are the zones of their ids world-wide; their clocks have since changed. Of the
+    // zones of an id, the PC's comes first where it keeps the clock too.
+    const std::pair<std::string_view, std::string_view> astana[] = {{"UTC", "KG Asia/Bishkek"},
+                                                                    {"Asia/Urumqi", "CN Asia/Urumqi"}};
+    for (const auto& [pc_zone_name, place] : astana) {
+        EXPECT_THAT(import_file("windows_zones_moved", zones::Zone::find(pc_zone_name).value()).places,
+                    testing::ElementsAre("Clinic rounds: MX America/Mazatlan", "Port visit: MX America/Mazatlan",
+                                         fmt::format("Supplier call: {}", place), "Board meeting: US America/New_York",
+                                         "Town hall: MX America/Mexico_City"))
+            << "on a PC in " << pc_zone_name;
+    }
 }
 
 TEST(Producers, FollowAUtcSeriesOnUtcsClockOrKeepItsFirstTimeWhereverThePcIs)
