@@ -8,6 +8,7 @@
 #include <cctz/time_zone.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 
@@ -82,15 +83,28 @@ std::optional<std::string> mailbox_of(std::string_view address)
     return fmt::format("{}\"{}", quoted, address.substr(at));
 }
 
+/// When a mail was written, as its Date header says it (RFC 5322) and every mail reader shows it on its own clock:
+/// "Wed, 03 Mar 2027 13:02:03 +0000". The names are the standard's own, whatever the language.
+std::string mail_date(std::int64_t unix_milliseconds)
+{
+    constexpr std::array<std::string_view, 7> weekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    constexpr std::array<std::string_view, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto time = cctz::convert(from_unix_ms(unix_milliseconds), cctz::utc_time_zone());
+    const auto weekday = (static_cast<int>(cctz::get_weekday(cctz::civil_day(time))) + 1) % 7; // from Sunday
+    return fmt::format("{}, {:02} {} {} {:02}:{:02}:{:02} +0000", weekdays.at(weekday), time.day(),
+                       months.at(time.month() - 1), time.year(), time.hour(), time.minute(), time.second());
+}
+
 Outcome<void> send(const Call& call, std::string_view to, std::string_view subject, std::string_view text,
                    Delivery delivery = Delivery::Send)
 {
     const auto mailbox = mailbox_of(to);
     if (!mailbox)
         return refuse("Give an email.");
-    const auto message = fmt::format("To: {}\nSubject: {}\nMIME-Version: 1.0\nContent-Type: text/plain; "
+    const auto message = fmt::format("Date: {}\nTo: {}\nSubject: {}\nMIME-Version: 1.0\nContent-Type: text/plain; "
                                      "charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n{}\n",
-                                     *mailbox, header_text(subject), text);
+                                     mail_date(call.now), *mailbox, header_text(subject), text);
     const auto name = fmt::format("{}{}-{}.eml", delivery == Delivery::Rehearse ? "." : "", call.now, random_id());
     const auto written = files::replace(call.config.mail.value() / name, message);
     if (written)

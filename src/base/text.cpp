@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace tavix::text {
 
@@ -136,6 +137,24 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     }
     replaced += text;
     return replaced;
+}
+
+std::string stating_direction(std::string_view text, bool right_to_left)
+{
+    if (text.empty())
+        return {};
+    // As the desktops' layouts look for it: the first strong letter, an isolate's contents not set aside.
+    std::optional<bool> runs_right_to_left;
+    for (std::size_t offset = 0; offset < text.size() && !runs_right_to_left;) {
+        const auto direction = u_charDirection(static_cast<UChar32>(utf8::next(text, offset)));
+        if (direction == U_LEFT_TO_RIGHT)
+            runs_right_to_left = false;
+        else if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC)
+            runs_right_to_left = true;
+    }
+    if (runs_right_to_left == right_to_left)
+        return std::string(text);
+    return std::string(right_to_left ? "\u200F" : "\u200E") + std::string(text);
 }
 
 std::string_view shortened(std::string_view text, std::size_t most)

@@ -152,6 +152,11 @@ std::string count_text(std::int64_t count)
     return U_SUCCESS(status) ? text : std::to_string(count);
 }
 
+std::string desktop_text(std::string_view text)
+{
+    return text::stating_direction(text, current_language() == Language::Arabic);
+}
+
 Language current_language()
 {
     return language_in_use.load(std::memory_order_relaxed);

@@ -39,6 +39,10 @@ std::string reason_after_colon(std::string_view reason);
 std::string fill_placeholders(std::string_view pattern, std::span<const std::string_view> values,
                               std::span<const bool> reasons = {});
 
+/// A text of the current language that the desktop lays out on its own, the tray's tooltip and menu or a
+/// notification, with its direction stated where the desktop would take it the other way (`text::stating_direction`).
+std::string desktop_text(std::string_view text);
+
 /// A count as the current language writes it, in the Latin digits that every window shows: "12,345", "12.345",
 /// "12 345", "1,00,000"; a count below a thousand as it is.
 std::string count_text(std::int64_t count);

@@ -165,8 +165,9 @@ void Updater::refuse(const Release& release, const Error& reason)
         m_refused = release;
     }
     m_desktop.notifier.notify(
-        std::string(labels::tr("Tavix can't update itself")),
-        std::string(labels::tr("A new version is out: download it in Settings, About, and install it over this one.")));
+        labels::desktop_text(labels::tr("Tavix can't update itself")),
+        labels::desktop_text(
+            labels::tr("A new version is out: download it in Settings, About, and install it over this one.")));
 }
 
 std::optional<Release> Updater::refused_release() const

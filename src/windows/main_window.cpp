@@ -139,10 +139,10 @@ void MainWindow::show_tray_hint()
     // Many desktops have no tray; there, starting the program again brings its window back.
     const bool tray = m_desktop.tray.has_place();
     m_desktop.notifier.notify(
-        std::string(labels::tr("Tavix is still running")),
-        std::string(labels::tr(tray
-                                   ? "Your reminders will still pop up. Click Tavix's icon in the tray to open the app."
-                                   : "Your reminders will still pop up. Start Tavix again to open the app.")));
+        labels::desktop_text(labels::tr("Tavix is still running")),
+        labels::desktop_text(
+            labels::tr(tray ? "Your reminders will still pop up. Click Tavix's icon in the tray to open the app."
+                            : "Your reminders will still pop up. Start Tavix again to open the app.")));
 }
 
 void MainWindow::moved_or_resized(desktop::Window& main)

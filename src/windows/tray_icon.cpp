@@ -31,8 +31,8 @@ void TrayIcon::show()
 
 void TrayIcon::set_tooltip(std::size_t open_count)
 {
-    m_desktop.tray.set_tooltip(
-        labels::trf("Tavix - {0} open", labels::count_text(static_cast<std::int64_t>(open_count))));
+    m_desktop.tray.set_tooltip(labels::desktop_text(
+        labels::trf("Tavix - {0} open", labels::count_text(static_cast<std::int64_t>(open_count)))));
 }
 
 void TrayIcon::set_badge(std::size_t count)
@@ -54,14 +54,14 @@ void TrayIcon::build_menu()
     m_offers_settings = is_signed_in();
 
     std::vector<desktop::MenuItem> menu;
-    menu.push_back({std::string(labels::tr("Open Tavix")), program_icon(size), [this] { m_main.summon(); }});
+    menu.push_back({labels::desktop_text(labels::tr("Open Tavix")), program_icon(size), [this] { m_main.summon(); }});
     if (m_offers_settings) {
-        menu.push_back({std::string(labels::tr("Settings")), menu_icon("gear.svg", size, ink),
+        menu.push_back({labels::desktop_text(labels::tr("Settings")), menu_icon("gear.svg", size, ink),
                         [this] { m_secondary.open_settings(SecondaryWindows::OpenedFrom::Tray); }});
     }
     menu.emplace_back();
-    menu.push_back(
-        {std::string(labels::tr("Quit")), menu_icon("cross.svg", size, ink), [this] { m_desktop.loop.exit(0); }});
+    menu.push_back({labels::desktop_text(labels::tr("Quit")), menu_icon("cross.svg", size, ink),
+                    [this] { m_desktop.loop.exit(0); }});
     m_desktop.tray.set_menu(std::move(menu));
 }
 

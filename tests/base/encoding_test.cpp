@@ -96,6 +96,30 @@ TEST(Text, KnowsUnicodeSpaceAndCase)
         EXPECT_FALSE(text::to_number<std::uint8_t>(wrong)) << wrong;
 }
 
+TEST(Text, StatesItsDirectionWhereADesktopWouldLayItOutTheOtherWay)
+{
+    // A window's title or a tray's tooltip runs the way of its first letter, looked for inside isolates too.
+    constexpr std::string_view rlm = "\u200F", lrm = "\u200E";
+    struct Case {
+        std::string_view text;
+        bool right_to_left;
+        std::string_view stated; ///< The mark put before it, if any.
+    };
+    for (const auto& [text, right_to_left, stated] : {
+             Case{"إعدادات Tavix", true, ""},
+             Case{"Tavix - غير المنجَز: 12", true, rlm},
+             Case{"\u2068Pay rent\u2069، السبت 09:00", true, rlm},
+             Case{"09:00", true, rlm},
+             Case{"\u200F\u2068Pay rent\u2069", true, ""},
+             Case{"Tea, Tue 10 Mar", false, ""},
+             Case{"\u2068שרה\u2069, Tue 10 Mar", false, lrm},
+             Case{"", true, ""},
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(text::stating_direction(text, right_to_left), std::string(stated) + std::string(text));
+    }
+}
+
 TEST(Url, TheOriginIgnoresCaseCredentialsAndTheUsualPort)
 {
     EXPECT_EQ(Url::parse("HTTPS://me@Example.org:443/a?b").value().origin(), "https://example.org");

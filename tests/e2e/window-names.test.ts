@@ -1,8 +1,10 @@
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { test } from 'vitest';
+import { expect, test } from 'vitest';
 import { AccessibilityBus } from './harness/services';
 import { Desktop, formRequest, onDay, startTavix, until, type Page } from './harness/journey';
+import { inMinutes } from './harness/tavix';
 import { projectRoot } from './harness/programs';
 
 const textsOf = (language: string): Record<string, string> =>
@@ -62,3 +64,34 @@ test.each(['hi', 'de'])(
     await titled(settings, textsOf('fr')['Tavix settings']);
   },
 );
+
+/** Which way a text runs as the window manager's and the task switcher's layout takes it, by its letters alone. */
+const laidOut = (text: string) =>
+  execFileSync(
+    '/usr/bin/python3',
+    [
+      '-c',
+      'import sys, gi; gi.require_version("Pango", "1.0"); from gi.repository import Pango; ' +
+        'print(Pango.find_base_dir(sys.argv[1], -1).value_nick)',
+      text,
+    ],
+    { encoding: 'utf8' },
+  ).trim();
+
+// An alert's title begins with its item's title: a name in Latin letters in an Arabic title, or a Hebrew one in an
+// English title, would turn the desktop's line around, the time before the name.
+test.each([
+  ['ar', 'Pay rent', 'rtl'],
+  ['en', 'שרה', 'ltr'],
+])('in %s an alert for "%s" is titled to run %s on the desktop', async (language, title, way) => {
+  const app = await startTavix({
+    items: [{ Title: title, Due: inMinutes(-1) }],
+    settings: { Language: language },
+  });
+  const alert = await app.window('alert-1');
+  const shown = await until('the alert named', async () => {
+    const name = await alert.title();
+    return name.includes(title) && name;
+  });
+  expect(laidOut(shown)).toBe(way);
+});

@@ -47,6 +47,7 @@ private:
 TEST_F(Mails, ReadTheSameInEveryMailReaderInEveryLanguage)
 {
     // A subject of many characters of several bytes each is cut into encoded words between characters.
+    clock.set(from_unix_ms(1'804'078'923'456));
     for (const auto* code : {"en", "de", "fr", "ar", "hi", "th", "ja", "zh-TW"}) {
         SCOPED_TRACE(code);
         const auto email = fmt::format("{}@example.org", code);
@@ -61,6 +62,9 @@ TEST_F(Mails, ReadTheSameInEveryMailReaderInEveryLanguage)
         ASSERT_TRUE(RE2::PartialMatch(read["text"].text(), R"((\d{3} ?\d{3}))", &typed)) << read["text"].text();
         labels::set_current_language(language_from_code(code).value());
         EXPECT_EQ(read["subject"].text(), labels::trf("Your Tavix code: {0}", typed));
+        // A mail reader shows when it was sent, on the reader's own clock.
+        EXPECT_EQ(read["date"].text(), "Wed, 03 Mar 2027 13:02:03 +0000");
+        EXPECT_EQ(read["sent"].as_int(), std::optional<std::int64_t>(1'804'078'923'000));
         EXPECT_EQ(read["text"].text(),
                   labels::trf("Type this code in Tavix to finish making your account: {0}\n\nIt works for 10 minutes. "
                               "If you didn't ask for it, someone typed your email by mistake: you can ignore this "

@@ -566,6 +566,11 @@ TEST_F(Shell, TheTrayFollowsTheAccountTheLanguageAndTheOpenReminders)
     rig.desktop().tray.menu.clear();
     must(rig.call("set_language", R"({"language":"de"})"));
     EXPECT_EQ(tray_menu().at(1), labels::tr("Settings"));
+
+    // The tray lays its tooltip out the way of its first letter, and the Arabic one begins with the program's name.
+    must(rig.call("set_language", R"({"language":"ar"})"));
+    EXPECT_EQ(rig.desktop().tray.tooltip, "\u200F" + labels::trf("Tavix - {0} open", "1"));
+    EXPECT_EQ(tray_menu().at(0), labels::tr("Open Tavix"));
 }
 
 TEST_F(Shell, TheBadgeIsOnBothIconsAndStopsAtNinetyNinePlus)

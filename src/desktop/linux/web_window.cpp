@@ -1,5 +1,6 @@
 #include "desktop/linux/web_window.h"
 
+#include "base/text.h"
 #include "desktop/linux/monitors.h"
 #include "desktop/linux/object_language.h"
 #include "desktop/linux/pixbuf.h"
@@ -10,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <fmt/format.h>
 #include <gdk/gdkx.h>
+#include <unicode/uloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -306,8 +308,13 @@ void WebWindow::hold_least_size_to_its_monitor()
 void WebWindow::on_page_title()
 {
     const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(m_page.widget()));
-    if (title && *title)
+    if (!title || !*title)
+        return;
+    // The window manager and the task switcher lay the title out on their own, without the page's direction.
+    if (m_language.empty())
         gtk_window_set_title(m_window, title);
+    else
+        gtk_window_set_title(m_window, text::stating_direction(title, uloc_isRightToLeft(m_language.c_str())).c_str());
 }
 
 bool WebWindow::is_visible() const
@@ -570,6 +577,7 @@ void WebWindow::set_language(const std::string& code)
     set_object_language(gtk_widget_get_accessible(widget()), code);
     if (m_announcement)
         m_announcement->set_language(code);
+    on_page_title();
 }
 
 void WebWindow::toggle_maximized()
