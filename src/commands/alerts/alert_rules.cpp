@@ -192,6 +192,44 @@ void count_returns_from_when_it_came_up(store::ItemEntry& entry, const ClockRead
     entry.moments.returns = {.alerted = *item.alerted, .up = up, .counted_from = *came_up};
 }
 
+bool keep_hourly_steps_after_a_move_west(Item& item, zones::Zone from, zones::Zone to, Instant now)
+{
+    if (item.repeat != core::Repeat::Hourly || item.is_event() || item.zone || !item.alerted ||
+        item.status == Status::Snoozed || item.status == Status::Done)
+        return false;
+    const auto rang = core::mark_moment(from, *item.alerted, now);
+    if (!rang || *rang > now)
+        return false;
+    const auto rang_here = to.clock_at(*rang);
+    if (rang_here >= *item.alerted || item.due <= rang_here)
+        return false;
+    // The occurrences from before that moment on, found by the rule from a start of the same steps well before it
+    // (which is no occurrence itself where the rule keeps a window of hours or some weekdays, so it is passed over).
+    const auto step = std::int64_t{std::max(item.interval, 1)} * seconds_per_hour;
+    auto walked = item;
+    walked.times.reset();
+    walked.end_date.reset();
+    walked.due = item.due - ((item.due - rang_here) / step + 2 * hours_per_day) * step;
+    std::vector<DateTime> starts;
+    core::Occurrences walk(walked, walked.due);
+    walk.next();
+    for (auto start = walk.next(); start && *start <= item.due; start = walk.next())
+        starts.push_back(*start);
+    if (starts.empty() || starts.back() != item.due)
+        return false;
+    starts.pop_back();
+    // Answered before its time, it waits for the first after that moment; else it stands at the last by then.
+    const auto after = std::ranges::upper_bound(starts, rang_here);
+    if (item.status == Status::Pending ? after == starts.end() : after == starts.begin())
+        return false;
+    const auto moved_to = item.status == Status::Pending ? after : std::prev(after);
+    if (item.times)
+        *item.times += static_cast<std::int32_t>(starts.end() - moved_to);
+    item.due = *moved_to;
+    item.alerted = rang_here;
+    return true;
+}
+
 std::optional<CaughtUp> catch_up(Item& item, const ClockReading& clock)
 {
     const auto now = clock.now;

@@ -1412,6 +1412,46 @@ TEST(Alerts, EachPopsExactlyOnceInAYearAcrossZonesAndRestarts)
         EXPECT_EQ(popped[index], expected[index]) << all[index].members;
 }
 
+TEST(Alerts, OfAFloatingHourlyReminderKeepComingEachHourAfterAMoveWest)
+{
+    // An hourly reminder without a zone rings at 10:00 and is dismissed, or left up; the PC moves west at 10:05, where
+    // the clock shows again the readings of the hours that rang. It rings at each hour of the new clock from then on,
+    // not only once that clock has passed 10:00 again, and so after a restart; moved east it rings at once for the hour
+    // the new clock shows, then at each. The minutes after 09:59 at which it rings, in the first eight hours.
+    for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"Asia/Kolkata", "UTC"},
+             {"Pacific/Chatham", "America/New_York"},
+             {"Asia/Kathmandu", "Asia/Kolkata"},
+             {"Australia/Lord_Howe", "Asia/Kathmandu"},
+             {"UTC", "Asia/Kolkata"},
+         }) {
+        for (const auto& [restarts, answers] : {std::pair{false, true}, {true, true}, {false, false}}) {
+            AlertRig rig("2026-03-02T09:59:00", std::string(from));
+            rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly")");
+            std::vector<int> pops;
+            std::vector<int> expected;
+            for (int minute = 0; minute <= 8 * 60; ++minute, rig.advance(1min)) {
+                if (minute == 6)
+                    rig.desktop().session.zone = std::string(to);
+                if (minute == 100 && restarts)
+                    rig.restart();
+                if (rig.tick() > 0)
+                    pops.push_back(minute);
+                if (answers && rig.has_window())
+                    must(rig.answer("alert_dismiss"));
+                // The hours of the clock shown, before and after the move.
+                const auto reading = zones::Zone::find(minute < 6 ? from : to)->clock_at(rig.clock().now());
+                if (minute == 1 || (minute > 6 && reading.minute() == 0))
+                    expected.push_back(minute);
+                else if (minute == 6 && zones::Zone::find(to)->clock_at(rig.clock().now()) > at("2026-03-02T11:00"))
+                    expected.push_back(minute);
+            }
+            EXPECT_EQ(pops, expected) << from << " to " << to << (restarts ? ", restarted" : "")
+                                      << (answers ? "" : ", left up");
+        }
+    }
+}
+
 } // namespace
 TEST(Alerts, RingNoAlertAgainWhenAClockThatWasRightIsSetBackHours)
 {
