@@ -100,8 +100,16 @@ Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
         const auto moment = mark ? core::mark_moment(clock.zone, *mark, clock.instant) : std::nullopt;
         return moment && *moment > clock.instant ? std::nullopt : mark;
     };
+    // Nor does one earlier than the returns here have come to, as that device's own returns leave on a clock that
+    // shows them later than its `Alerted` read there, after a move west.
+    const auto earlier = [&](DateTime mark, DateTime than) {
+        const auto moment = core::mark_moment(clock.zone, mark, clock.instant);
+        const auto known = core::mark_moment(clock.zone, than, clock.instant);
+        return moment && known && *moment < *known;
+    };
     if (const auto& returns = entry.moments.returns;
-        returns && (returns->alerted == *item.alerted || !shown(item.alerted))) {
+        returns &&
+        (returns->alerted == *item.alerted || !shown(item.alerted) || earlier(*item.alerted, returns->alerted))) {
         const auto next = returns->up + every;
         return {.due = next <= clock.instant && next <= returns->counted_from + limit,
                 .late = next + every <= clock.instant,
@@ -110,7 +118,13 @@ Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
     const auto later = [&](DateTime from, std::int64_t minutes) {
         return std::max(from + minutes * seconds_per_minute, core::minutes_earlier(from, -minutes, clock.zone));
     };
-    const auto fired = shown(item.fired);
+    // A `Fired` read again on a clock to the west, on a device that moved there while the alert was up, lies further
+    // before the `Alerted` of its returns than they all last: it tells nothing of when the alert came up here either.
+    const auto alerted_moment = core::mark_moment(clock.zone, *item.alerted, clock.instant);
+    const auto fired = shown(item.fired).and_then([&](DateTime mark) -> std::optional<DateTime> {
+        const auto moment = core::mark_moment(clock.zone, mark, clock.instant);
+        return moment && alerted_moment && *moment + limit < *alerted_moment ? std::nullopt : std::optional(mark);
+    });
     auto first = std::max(item.snooze_until, fired).value_or(*item.alerted);
     auto first_moment = core::mark_moment(clock.zone, first, clock.instant).value_or(clock.instant);
     if (const auto& back = entry.moments.back_from_snooze;
