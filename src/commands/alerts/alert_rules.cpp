@@ -232,15 +232,22 @@ bool keep_hourly_steps_after_a_move_west(Item& item, zones::Zone from, zones::Zo
     if (starts.empty() || starts.back() != item.due)
         return false;
     starts.pop_back();
-    // Answered before its time, it waits for the first after that moment; else it stands at the last by then.
+    // Answered, it waits for the first after that moment; still up, it stands at the last by then, which its window
+    // shows, and moves on from there as the hours come.
     const auto after = std::ranges::upper_bound(starts, rang_here);
-    if (item.status == Status::Pending ? after == starts.end() : after == starts.begin())
+    const bool answered = item.status != Status::Due;
+    if (!answered && after == starts.begin())
         return false;
-    const auto moved_to = item.status == Status::Pending ? after : std::prev(after);
+    const auto moved_to = answered ? after : std::prev(after);
     if (item.times)
         *item.times += static_cast<std::int32_t>(starts.end() - moved_to);
-    item.due = *moved_to;
+    if (moved_to != starts.end())
+        item.due = *moved_to;
     item.alerted = rang_here;
+    if (answered) {
+        item.status = Status::Pending;
+        item.fired.reset();
+    }
     return true;
 }
 

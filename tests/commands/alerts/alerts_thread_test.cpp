@@ -1459,6 +1459,23 @@ TEST(Alerts, OfAFloatingHourlyReminderKeepComingEachHourAfterAMoveWest)
                                       << (answers ? "" : ", left up");
         }
     }
+    // Within a window of hours and a count, from Kolkata to UTC: it comes at each hour of the window on the new clock,
+    // and the series still ends at the reading it ended at, its count given back the hours before 10:00 there.
+    for (const bool answers : {true, false}) {
+        AlertRig rig("2026-03-02T09:59:00", "Asia/Kolkata");
+        rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly","Hours":["08:00:00","18:00:00"],"Times":20)");
+        std::vector<std::string> pops;
+        for (int minute = 0; minute <= 8 * 60; ++minute, rig.advance(1min)) {
+            if (minute == 6)
+                rig.desktop().session.zone = "UTC";
+            if (rig.tick() > 0)
+                pops.push_back(iso_date_time(zones::Zone::utc().clock_at(rig.clock().now())).substr(11, 5));
+            if (answers && rig.has_window())
+                must(rig.answer("alert_dismiss"));
+        }
+        EXPECT_EQ(pops, (std::vector<std::string>{"04:30", "08:00", "09:00", "10:00", "11:00", "12:00"})) << answers;
+        EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-03-02T12:00:00","Times":18)")) << answers;
+    }
 }
 
 } // namespace
