@@ -100,8 +100,8 @@ Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
         const auto moment = mark ? core::mark_moment(clock.zone, *mark, clock.instant) : std::nullopt;
         return moment && *moment > clock.instant ? std::nullopt : mark;
     };
-    // Nor does one earlier than the returns here have come to, as that device's own returns leave on a clock that
-    // shows them later than its `Alerted` read there, after a move west.
+    // Nor does an `Alerted` earlier than the one the returns here noted: a device that moved west keeps the old
+    // reading while its own returns come, and this clock passed that reading already.
     const auto earlier = [&](DateTime mark, DateTime than) {
         const auto moment = core::mark_moment(clock.zone, mark, clock.instant);
         const auto known = core::mark_moment(clock.zone, than, clock.instant);

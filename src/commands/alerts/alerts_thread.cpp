@@ -92,7 +92,7 @@ bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to
         if (item.is_event() && item.status == core::Status::Due) {
             // Its `Fired` names the occurrence shown, and says when its returns count from: read again only where the
             // new reading names the same one, as after a move east. An event that does not repeat has but one, which
-            // a reading of the new clock past its end names no longer, though its alert is still up.
+            // a reading of the new clock past its end or before its start names no longer, though its alert is up.
             const auto moment = mark_moment(item.fired);
             const auto again = moment ? std::optional(to.clock_at(*moment)) : std::nullopt;
             const auto names = again ? core::fired_start(item, *again, to) : std::nullopt;
