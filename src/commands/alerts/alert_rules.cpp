@@ -100,8 +100,16 @@ Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
         const auto moment = mark ? core::mark_moment(clock.zone, *mark, clock.instant) : std::nullopt;
         return moment && *moment > clock.instant ? std::nullopt : mark;
     };
+    // Nor does an `Alerted` earlier than the one the returns here noted: a device that moved west keeps the old
+    // reading while its own returns come, and this clock passed that reading already.
+    const auto earlier = [&](DateTime mark, DateTime than) {
+        const auto moment = core::mark_moment(clock.zone, mark, clock.instant);
+        const auto known = core::mark_moment(clock.zone, than, clock.instant);
+        return moment && known && *moment < *known;
+    };
     if (const auto& returns = entry.moments.returns;
-        returns && (returns->alerted == *item.alerted || !shown(item.alerted))) {
+        returns &&
+        (returns->alerted == *item.alerted || !shown(item.alerted) || earlier(*item.alerted, returns->alerted))) {
         const auto next = returns->up + every;
         return {.due = next <= clock.instant && next <= returns->counted_from + limit,
                 .late = next + every <= clock.instant,
@@ -110,7 +118,13 @@ Return next_return(const store::ItemEntry& entry, const ClockReading& clock)
     const auto later = [&](DateTime from, std::int64_t minutes) {
         return std::max(from + minutes * seconds_per_minute, core::minutes_earlier(from, -minutes, clock.zone));
     };
-    const auto fired = shown(item.fired);
+    // A `Fired` read again on a clock to the west, on a device that moved there while the alert was up, lies further
+    // before the `Alerted` of its returns than they all last: it tells nothing of when the alert came up here either.
+    const auto alerted_moment = core::mark_moment(clock.zone, *item.alerted, clock.instant);
+    const auto fired = shown(item.fired).and_then([&](DateTime mark) -> std::optional<DateTime> {
+        const auto moment = core::mark_moment(clock.zone, mark, clock.instant);
+        return moment && alerted_moment && *moment + limit < *alerted_moment ? std::nullopt : std::optional(mark);
+    });
     auto first = std::max(item.snooze_until, fired).value_or(*item.alerted);
     auto first_moment = core::mark_moment(clock.zone, first, clock.instant).value_or(clock.instant);
     if (const auto& back = entry.moments.back_from_snooze;
@@ -190,6 +204,51 @@ void count_returns_from_when_it_came_up(store::ItemEntry& entry, const ClockRead
     for (std::uint32_t times = 0; times < again.times && up + every <= clock.instant; ++times)
         up += every;
     entry.moments.returns = {.alerted = *item.alerted, .up = up, .counted_from = *came_up};
+}
+
+bool keep_hourly_steps_after_a_move_west(Item& item, zones::Zone from, zones::Zone to, Instant now)
+{
+    if (item.repeat != core::Repeat::Hourly || item.is_event() || item.zone || !item.alerted ||
+        item.status == Status::Snoozed || item.status == Status::Done)
+        return false;
+    const auto rang = core::mark_moment(from, *item.alerted, now);
+    if (!rang || *rang > now)
+        return false;
+    const auto rang_here = to.clock_at(*rang);
+    if (rang_here >= *item.alerted || item.due <= rang_here)
+        return false;
+    // The occurrences from before that moment on, found by the rule from a start of the same steps well before it
+    // (which is no occurrence itself where the rule keeps a window of hours or some weekdays, so it is passed over).
+    const auto step = std::int64_t{std::max(item.interval, 1)} * seconds_per_hour;
+    auto walked = item;
+    walked.times.reset();
+    walked.end_date.reset();
+    walked.due = item.due - ((item.due - rang_here) / step + 2 * hours_per_day) * step;
+    std::vector<DateTime> starts;
+    core::Occurrences walk(walked, walked.due);
+    walk.next();
+    for (auto start = walk.next(); start && *start <= item.due; start = walk.next())
+        starts.push_back(*start);
+    if (starts.empty() || starts.back() != item.due)
+        return false;
+    starts.pop_back();
+    // Answered, it waits for the first after that moment; still up, it stands at the last by then, which its window
+    // shows, and moves on from there as the hours come.
+    const auto after = std::ranges::upper_bound(starts, rang_here);
+    const bool answered = item.status != Status::Due;
+    if (!answered && after == starts.begin())
+        return false;
+    const auto moved_to = answered ? after : std::prev(after);
+    if (item.times)
+        *item.times += static_cast<std::int32_t>(starts.end() - moved_to);
+    if (moved_to != starts.end())
+        item.due = *moved_to;
+    item.alerted = rang_here;
+    if (answered) {
+        item.status = Status::Pending;
+        item.fired.reset();
+    }
+    return true;
 }
 
 std::optional<CaughtUp> catch_up(Item& item, const ClockReading& clock)

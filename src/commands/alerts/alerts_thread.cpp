@@ -67,7 +67,8 @@ private:
 /// the moments that its entry keeps. `Alerted` stays the reading it was, as it does for an alert answered before the
 /// move: it tells which of the occurrence's alerts have rung, and read again on a clock to the west it would fall
 /// before them, so that they rang again when that clock came to them (after a restart the repeats count from `Fired`
-/// then, see `count_returns_from_when_it_came_up`). An event's marks stay too, as
+/// then, see `count_returns_from_when_it_came_up`), but for an hourly reminder's, which keeps its hours
+/// (`keep_hourly_steps_after_a_move_west`). An event's marks stay too, as
 /// its first names the occurrence shown, on a clock that its floating times follow, but for the `Fired` of a
 /// persistent one that is up, read again where that names the same occurrence. Each keeps the moment that it meant
 /// where the old clock showed its reading twice: a mark the last time by `now`, a snooze's end the moment that it was
@@ -90,21 +91,30 @@ bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to
             continue;
         if (item.is_event() && item.status == core::Status::Due) {
             // Its `Fired` names the occurrence shown, and says when its returns count from: read again only where the
-            // new reading names the same one, as after a move east.
+            // new reading names the same one, as after a move east. An event that does not repeat has but one, which
+            // a reading of the new clock past its end or before its start names no longer, though its alert is up.
             const auto moment = mark_moment(item.fired);
             const auto again = moment ? std::optional(to.clock_at(*moment)) : std::nullopt;
+            const auto names = again ? core::fired_start(item, *again, to) : std::nullopt;
             if (item.persistent && again && again != item.fired &&
-                core::fired_start(item, *again, to) == core::fired_start(item, *item.fired, from)) {
+                ((!item.repeats() && !names) || names == core::fired_start(item, *item.fired, from))) {
                 item.fired = again;
                 items.mark_alerted(entry);
                 moved = true;
             }
             continue;
         }
+        auto& moments = entry.moments;
+        const auto alerted = item.alerted;
+        if (keep_hourly_steps_after_a_move_west(item, from, to, now)) {
+            if (moments.returns && moments.returns->alerted == alerted)
+                moments.returns->alerted = *item.alerted;
+            items.mark_alerted(entry);
+            moved = true;
+        }
         const bool up = !item.is_event() && item.status == core::Status::Due;
         if (item.status != core::Status::Snoozed && !up)
             continue;
-        auto& moments = entry.moments;
         const bool came_back = moments.back_from_snooze && item.snooze_until == moments.back_from_snooze->snooze_until;
         if (item.snooze_until) {
             const auto& end = moments.snooze_end;

@@ -697,7 +697,8 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
     // program restarts at 10:03, its window coming back then. A device that never moved and starts while the alert
     // is up reads the same marks on its own clock: it rings no more often than asked either. So does an event, whose
     // `Fired` names its occurrence and is read again on the new clock as the same one: restarted before, between or
-    // after its returns, it comes back as often as asked, and once they are over brings only its window back.
+    // after its returns, it comes back as often as asked, and once they are over brings only its window back; so too
+    // one that does not repeat and is over by the new clock.
     for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
              {"UTC", "Asia/Kolkata"},
              {"America/New_York", "Asia/Kolkata"},
@@ -709,12 +710,13 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
                                                 {7, std::vector{5, 7, 10}},
                                                 {12, std::vector{5, 10, 12}},
                                                 {30, std::vector{5, 10, 30}}}) {
-            AlertRig event("2026-03-02T10:00:00", std::string(from));
-            EXPECT_EQ(returns_along(event, {.to = to,
-                                            .members = R"("Kind":"Event","End":"2026-03-03T23:00:00","Alert":0,)",
-                                            .restarts_at = restarts_at}),
-                      pops)
-                << from << " to " << to << ", restarted at minute " << restarts_at;
+            // Ending tomorrow, or at 10:30, which the new clock has passed.
+            for (const std::string_view end : {"2026-03-03T23:00:00", "2026-03-02T10:30:00"}) {
+                AlertRig event("2026-03-02T10:00:00", std::string(from));
+                const auto members = fmt::format(R"("Kind":"Event","End":"{}","Alert":0,)", end);
+                EXPECT_EQ(returns_along(event, {.to = to, .members = members, .restarts_at = restarts_at}), pops)
+                    << from << " to " << to << ", ending " << end << ", restarted at minute " << restarts_at;
+            }
         }
 
         AlertRig other("2026-03-02T10:03:00", std::string(from));
@@ -729,16 +731,20 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveEast)
     }
 }
 
-TEST(Alerts, ComeBackAsOftenAsAskedOnADeviceThatTakesTheMarksOfOneThatMovedEast)
+TEST(Alerts, ComeBackAsOftenAsAskedOnADeviceThatTakesTheMarksOfOneThatMoved)
 {
     // Two devices ring a persistent alert at 10:00, to come back twice five minutes apart; one moves east at 10:02,
-    // and its marks become readings of its new clock, which the other, staying, shows hours later. Taking them at
-    // 10:06, as a sync brings them, the other still comes back at 10:10, not once its clock shows them; started at
-    // 10:03 with them, it comes up then and back at 10:05 and 10:10. A reminder and an event alike.
+    // and its marks become readings of its new clock, which the other, staying, shows hours later; or it moves west,
+    // and its `Fired` becomes a reading that the other showed hours before. Taking them at 10:06, as a sync brings
+    // them, the other still comes back at 10:10, neither once its clock shows them nor never; started at 10:03 with
+    // them, it comes up then and back at 10:05 and 10:10. A reminder and an event alike.
     for (const auto& [from, to] : std::initializer_list<std::array<const char*, 2>>{
              {"UTC", "Asia/Kolkata"},
              {"America/New_York", "Asia/Kolkata"},
              {"America/New_York", "Pacific/Chatham"},
+             {"Asia/Kolkata", "UTC"},
+             {"Pacific/Chatham", "America/New_York"},
+             {"Asia/Kathmandu", "Asia/Kolkata"},
          }) {
         for (const std::string_view kind : {"", R"("Kind":"Event","End":"2026-03-03T23:00:00","Alert":0,)"}) {
             const auto members = std::string(kind) + R"("Persistent":true,"Again":{"Every":5,"Times":2})";
@@ -787,8 +793,9 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
     // A persistent alert pops at 10:00, to come back twice five minutes apart, or is snoozed for ten minutes and
     // comes back then; the PC moves west at 10:02 and the program restarts before or after the first return or once
     // they are over, its window coming back then. The returns keep their real minutes, though `Alerted` keeps the old
-    // clock's reading, which the new one shows hours later. Where nothing tells when it came up on the new clock (an
-    // event's `Fired` names its occurrence; a PC that moved while the program was closed), they count from the
+    // clock's reading, which the new one shows hours later; so do an event's that does not repeat, whose `Fired` is
+    // read again as it names its one occurrence on any clock. Where nothing tells when it came up on the new clock (a
+    // series' `Fired` names its occurrence; a PC that moved while the program was closed), they count from the
     // restart.
     struct Case {
         std::string_view members;
@@ -799,13 +806,16 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
     };
     constexpr std::string_view reminder = "";
     constexpr std::string_view event = R"("Kind":"Event","End":"2026-03-02T23:00:00","Alert":0,)";
+    constexpr std::string_view series = R"("Kind":"Event","End":"2026-03-02T23:00:00","Alert":0,"Repeat":"Daily",)";
     const Case cases[] = {
         {reminder, false, 3, {3, 5, 10}},
         {reminder, false, 7, {5, 7, 10}},
         {reminder, false, 30, {5, 10, 30}},
         {reminder, true, 3, {3, 8, 13}},
-        {event, false, 3, {3, 8, 13}},
-        {event, false, 7, {5, 7, 12, 17}},
+        {event, false, 3, {3, 5, 10}},
+        {event, false, 7, {5, 7, 10}},
+        {series, false, 3, {3, 8, 13}},
+        {series, false, 7, {5, 7, 12, 17}},
         {reminder, false, 17, {10, 15, 17, 20}, true},
         {event, false, 17, {10, 15, 17, 20}, true},
         {event, false, 40, {10, 15, 20, 40}, true},
@@ -824,9 +834,8 @@ TEST(Alerts, ComeBackAsOftenAsAskedAfterARestartThatFollowsAMoveWest)
                                                   .moves_at = each.moves_while_closed ? each.restarts_at : 2,
                                                   .restarts_at = each.restarts_at,
                                                   .hours = 26});
-            EXPECT_EQ(pops, each.pops) << from << " to " << to << (each.members.empty() ? " reminder" : " event")
-                                       << ", restarted at minute " << each.restarts_at
-                                       << (each.moves_while_closed ? " having moved" : "");
+            EXPECT_EQ(pops, each.pops) << from << " to " << to << " " << each.members << ", restarted at minute "
+                                       << each.restarts_at << (each.moves_while_closed ? " having moved" : "");
         }
     }
 }
@@ -1410,6 +1419,63 @@ TEST(Alerts, EachPopsExactlyOnceInAYearAcrossZonesAndRestarts)
     }
     for (std::size_t index = 0; index < all.size(); ++index)
         EXPECT_EQ(popped[index], expected[index]) << all[index].members;
+}
+
+TEST(Alerts, OfAFloatingHourlyReminderKeepComingEachHourAfterAMoveWest)
+{
+    // An hourly reminder without a zone rings at 10:00 and is dismissed, or left up; the PC moves west at 10:05, where
+    // the clock shows again the readings of the hours that rang. It rings at each hour of the new clock from then on,
+    // not only once that clock has passed 10:00 again, and so after a restart; moved east it rings at once for the hour
+    // the new clock shows, then at each. The minutes after 09:59 at which it rings, in the first eight hours.
+    for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"Asia/Kolkata", "UTC"},
+             {"Pacific/Chatham", "America/New_York"},
+             {"Asia/Kathmandu", "Asia/Kolkata"},
+             {"Australia/Lord_Howe", "Asia/Kathmandu"},
+             {"UTC", "Asia/Kolkata"},
+         }) {
+        for (const auto& [restarts, answers] : {std::pair{false, true}, {true, true}, {false, false}}) {
+            AlertRig rig("2026-03-02T09:59:00", std::string(from));
+            rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly")");
+            std::vector<int> pops;
+            std::vector<int> expected;
+            for (int minute = 0; minute <= 8 * 60; ++minute, rig.advance(1min)) {
+                if (minute == 6)
+                    rig.desktop().session.zone = std::string(to);
+                if (minute == 100 && restarts)
+                    rig.restart();
+                if (rig.tick() > 0)
+                    pops.push_back(minute);
+                if (answers && rig.has_window())
+                    must(rig.answer("alert_dismiss"));
+                // The hours of the clock shown, before and after the move.
+                const auto reading = zones::Zone::find(minute < 6 ? from : to)->clock_at(rig.clock().now());
+                if (minute == 1 || (minute > 6 && reading.minute() == 0))
+                    expected.push_back(minute);
+                else if (minute == 6 && zones::Zone::find(to)->clock_at(rig.clock().now()) > at("2026-03-02T11:00"))
+                    expected.push_back(minute);
+            }
+            EXPECT_EQ(pops, expected) << from << " to " << to << (restarts ? ", restarted" : "")
+                                      << (answers ? "" : ", left up");
+        }
+    }
+    // Within a window of hours and a count, from Kolkata to UTC: it comes at each hour of the window on the new clock,
+    // and the series still ends at the reading it ended at, its count given back the hours before 10:00 there.
+    for (const bool answers : {true, false}) {
+        AlertRig rig("2026-03-02T09:59:00", "Asia/Kolkata");
+        rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly","Hours":["08:00:00","18:00:00"],"Times":20)");
+        std::vector<std::string> pops;
+        for (int minute = 0; minute <= 8 * 60; ++minute, rig.advance(1min)) {
+            if (minute == 6)
+                rig.desktop().session.zone = "UTC";
+            if (rig.tick() > 0)
+                pops.push_back(iso_date_time(zones::Zone::utc().clock_at(rig.clock().now())).substr(11, 5));
+            if (answers && rig.has_window())
+                must(rig.answer("alert_dismiss"));
+        }
+        EXPECT_EQ(pops, (std::vector<std::string>{"04:30", "08:00", "09:00", "10:00", "11:00", "12:00"})) << answers;
+        EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-03-02T12:00:00","Times":18)")) << answers;
+    }
 }
 
 } // namespace
