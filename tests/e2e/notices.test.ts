@@ -276,3 +276,27 @@ test('settings damaged while Tavix runs are put back, told of in the main window
   });
   if (process.env.SHOT) await main.screenshot(process.env.SHOT);
 });
+
+test('what a window says one thing right after another is heard in the words of each', async () => {
+  const desktop = await Desktop.start();
+  const bus = await AccessibilityBus.start(desktop);
+  const app = await startTavix({ desktop, env: AccessibilityBus.env });
+  const main = await app.window('main');
+  await main.waitForFocus();
+  // As a row of the share dialog and the dialog's own next step may be said within a moment: a
+  // screen reader reads each one's words as it comes to it, which may be after the next was said.
+  const said = ['Ben: Subscribed', 'Cleo: Subscribed', 'Share “Default”'];
+  const heard = bus.events.length;
+  await main.evaluate((texts) => {
+    const host = (globalThis as { tavixHost?: { call(command: string, args: string): unknown } })
+      .tavixHost!;
+    for (const text of texts) void host.call('plugin:announce', JSON.stringify({ text }));
+  }, said);
+  const names = () =>
+    bus.events
+      .slice(heard)
+      .filter(({ kind }) => kind === 'notification')
+      .map(({ name }) => name);
+  await until('all three heard', () => names().length >= said.length);
+  expect(names().sort()).toEqual([...said].sort());
+});

@@ -35,26 +35,34 @@ void tavix_announcement_init(TavixAnnouncement* /*announcement*/) {}
 namespace tavix::desktop {
 
 Announcement::Announcement(AtkObject* window)
-    : m_object(ATK_OBJECT(g_object_new(tavix_announcement_get_type(), nullptr)))
-{
-    atk_object_set_role(m_object, ATK_ROLE_NOTIFICATION);
-    atk_object_set_parent(m_object, window);
-}
+    : m_window(window)
+{}
 
 Announcement::~Announcement()
 {
-    g_object_unref(m_object);
+    for (auto* said : m_said)
+        g_object_unref(said);
 }
 
 void Announcement::say(const std::string& text)
 {
-    atk_object_set_name(m_object, text.c_str());
-    atk_object_notify_state_change(m_object, ATK_STATE_SHOWING, TRUE);
+    auto* const said = ATK_OBJECT(g_object_new(tavix_announcement_get_type(), nullptr));
+    atk_object_set_role(said, ATK_ROLE_NOTIFICATION);
+    atk_object_set_parent(said, m_window);
+    if (!m_language.empty())
+        set_object_language(said, m_language);
+    atk_object_set_name(said, text.c_str());
+    m_said.push_back(said);
+    if (m_said.size() > kept) {
+        g_object_unref(m_said.front());
+        m_said.pop_front();
+    }
+    atk_object_notify_state_change(said, ATK_STATE_SHOWING, TRUE);
 }
 
 void Announcement::set_language(const std::string& code)
 {
-    set_object_language(m_object, code);
+    m_language = code;
 }
 
 } // namespace tavix::desktop
