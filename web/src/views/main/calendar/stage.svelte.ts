@@ -45,19 +45,10 @@ export class Stage {
   }
 
   /**
-   * Lets go of the periods that slots out of sight draw though nothing wants them, as such a step
-   * leaves behind; not of one beside `shown` that waits to be drawn over with its new answer, which keeps
-   * what did not change. Answers whether there were any.
-   */
-  empty(shown: Period | null): boolean {
-    const unwanted = this.#unwanted(shown);
-    for (const slot of unwanted) Object.assign(slot, { source: null, period: null, whole: true });
-    return unwanted.length > 0;
-  }
-
-  /**
-   * Takes the items away from the periods that slots out of sight draw though nothing wants them, and
-   * keeps their days, which a period drawn over them keeps too. Answers whether there were any.
+   * Takes the items away from the periods that slots out of sight draw though nothing wants them, as a
+   * step leaves behind, and keeps their days, which a period drawn over them keeps too; not from one
+   * beside `shown` that waits to be drawn over with its new answer, which keeps what did not change.
+   * Answers whether there were any.
    */
   strip(shown: Period | null): boolean {
     const unwanted = this.#unwanted(shown).filter((slot) => slot.whole);
@@ -109,8 +100,9 @@ class StageSlot implements Slot {
  * days, keeping what did not change, or else over the slot on screen, or one no longer needed; never
  * over a period that is still wanted beside it. A step taken by a page already `behind` goes into a
  * slot that draws no items rather than over the one on screen with all its items, whose blocks take
- * longer to take away than a week without them takes to draw; a period beside is drawn over one no
- * longer needed before an empty slot, which is thus kept for such a step. The slots stay in their order,
+ * longer to take away than a week without them takes to draw: first one that draws the days of a period
+ * of its view, whose grid it keeps, and else an empty one; a period beside is drawn over one no longer
+ * needed before an empty slot, which is thus kept for such a step. The slots stay in their order,
  * as moving a drawn grid in the page would lay it all out again. While
  * the calendar is `hurried`, a period drawn anew is drawn without its items, unless the slot drew
  * them for the same days; once it is not, the period on screen is drawn whole. A period's frame is
@@ -133,7 +125,9 @@ export function arrange(
     const choices = [
       last.findIndex((slot) => slot.source === period.grid),
       last.findIndex((slot) => slot.period && sameDays(slot.period, period)),
-      side === 0 && behind && last[onScreen]?.whole ? last.findIndex(drawsNoItems) : -1,
+      ...(side === 0 && behind && last[onScreen]?.whole
+        ? [last.findIndex(drawsDaysOf(period)), last.findIndex(drawsNoItems)]
+        : []),
       side === 0 ? onScreen : -1,
       side === 0 ? -1 : last.findIndex((slot, index) => slot.period && drawnOver(index)),
       last.findIndex((slot) => slot.period === null),
@@ -163,6 +157,15 @@ export function arrange(
   /** A slot that may be drawn over and draws no items: the cheapest to draw a hurried period over. */
   const drawsNoItems = (slot: Slot, index: number) =>
     (!slot.period || !slot.whole) && drawnOver(index);
+
+  /**
+   * Cheaper still: one that draws days of the same view without their items, whose grid a period
+   * drawn over it keeps, where an empty slot has it all to make.
+   */
+  const drawsDaysOf =
+    ({ view }: Period) =>
+    (slot: Slot, index: number) =>
+      slot.period?.view === view && !slot.whole && drawnOver(index);
 
   /** The slot draws a period that is wanted, and waits to be placed. */
   function isNeeded(index: number): boolean {

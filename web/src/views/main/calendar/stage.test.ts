@@ -115,6 +115,19 @@ test('a step that a held-up page took goes into a slot that draws no items, not 
   const cases: [string, Slot[], boolean, number][] = [
     ['an empty slot', [...drawn([before, -1], [shown, 0], [after, 1]), empty], true, 3],
     ['a week drawn without items', [...drawn([before, -1], [shown, 0]), bare(after)], true, 2],
+    // Whose grid it keeps, where an empty slot has it all to make.
+    [
+      'a week drawn without items, before an empty slot',
+      [empty, ...drawn([shown, 0]), bare(after)],
+      true,
+      2,
+    ],
+    [
+      'an empty slot, before a month drawn without items',
+      [empty, ...drawn([shown, 0]), bare({ ...after, view: 'month' })],
+      true,
+      0,
+    ],
     [
       'none, in a hurry of its own',
       [...drawn([before, -1], [shown, 0], [after, 1]), empty],
@@ -144,22 +157,22 @@ test('a step that a held-up page took goes into a slot that draws no items, not 
     [undefined, null],
   ]);
 
-  // A stage has a slot to spare; what such a step leaves behind goes, but not a period beside the one
-  // shown that waits for its new answer.
+  // A stage has a slot to spare; what such a step leaves behind keeps its days alone, but a period
+  // beside the one shown that waits for its new answer keeps its items.
   const stage = new Stage();
   stage.arrange(shown, [
     { side: -1, period: before },
     { side: 1, period: after },
   ]);
   expect(stage.slots.filter(({ period }) => period === null)).toHaveLength(1);
-  expect(stage.empty(shown)).toBe(false);
+  expect(stage.strip(shown)).toBe(false);
   stage.arrange(far, [], true, true);
-  expect(stage.empty({ ...far, grid: { ...far.grid, prev: '2026-03-15' } })).toBe(true);
-  expect(stage.slots.map(({ period, side }) => [period?.grid.title, side])).toEqual([
-    [undefined, null],
-    [undefined, null],
-    ['week 15', null],
-    ['week 29', 0],
+  expect(stage.strip({ ...far, grid: { ...far.grid, prev: '2026-03-15' } })).toBe(true);
+  expect(stage.slots.map(({ period, side, whole }) => [period?.grid.title, side, whole])).toEqual([
+    ['week 8', null, false],
+    ['week 1', null, false],
+    ['week 15', null, true],
+    ['week 29', 0, false],
   ]);
 });
 
