@@ -191,8 +191,8 @@ test('an alert is announced as it pops up, and brought to the front by the keys 
     const alert = await app.window(label);
     await alert.waitForText(title);
     await main.waitForFocus();
-    // Heard as it pops up, by what it is for and when.
-    const when = (await alert.text('.when')).replace(/\s+/g, ' ');
+    // Heard as it pops up, by what it is for and when, the gap between its date and time a pause.
+    const when = (await alert.text('.when')).split(/\s{2,}/).join(', ');
     await until(`"${title}" announced`, () =>
       bus.events.some(({ kind, name }) => kind === 'notification' && name === `${title}, ${when}`),
     );

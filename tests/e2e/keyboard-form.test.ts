@@ -55,9 +55,12 @@ test('with the keys alone in the form: a row added or removed leaves the focus i
   await tabTo(form, 'Repeat');
   await form.press('Return');
   const popup = await app.window('popup');
+  // The menu opens on the choice that holds, which the reader says is checked; the others not.
   await expectFocus(popup, 'Does not repeat');
+  expect(bus.heardFocus()?.checked).toBe(true);
   await popup.press('End', 'Up');
   await expectFocus(popup, 'Every month');
+  expect(bus.heardFocus()?.checked).toBe(false);
   await popup.press('Return');
   await tabTo(form, 'Add a day');
   await form.press('Return');

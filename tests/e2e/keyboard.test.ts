@@ -54,7 +54,7 @@ async function signUpByKeys(main: Page): Promise<void> {
   const told = await until('the recovery code heard', () =>
     bus.events.slice(heard).find(({ kind }) => kind === 'notification'),
   );
-  expect(told.name).toMatch(/^Your recovery code [A-Z0-9]{4}(-[A-Z0-9]{4}){5} If you forget/);
+  expect(told.name).toMatch(/^Your recovery code, [A-Z0-9]{4}(-[A-Z0-9]{4}){5}, If you forget/);
   await main.press('Return');
 }
 

@@ -148,6 +148,7 @@ def report(event):
         if kind == 'focus' and source.getRole() == pyatspi.ROLE_RADIO_BUTTON:
             if (group := group_read(source)) is not None:
                 line['group'] = group
+        if kind == 'focus' and source.getRole() in (pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_RADIO_MENU_ITEM):
             # A reader says the choice's state as it hears of the focus, by the state the bus tells then.
             line['checked'] = source.getState().contains(pyatspi.STATE_CHECKED)
         if kind == 'focus' and source.getRole() == pyatspi.ROLE_LIST_BOX:

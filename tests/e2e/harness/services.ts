@@ -269,7 +269,10 @@ export interface BusEvent {
   direction?: string;
   /** Of a radio button that took the focus: what a screen reader reads before it as its group's name. */
   group?: string;
-  /** Of a radio button that took the focus: whether the bus told it as checked as it did. */
+  /**
+   * Of a radio button or a menu's radio entry that took the focus: whether the bus told it as
+   * checked as it did.
+   */
   checked?: boolean;
   /**
    * Of an option that became the active one: whether the bus had told that it is selected. Of a

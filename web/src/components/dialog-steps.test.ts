@@ -61,7 +61,7 @@ test('a step that takes away the focused control gives the focus on, and says wh
   flushSync();
   await vi.advanceTimersByTimeAsync(focusSettling);
   expect(focused()).toBe('OK');
-  expect(said().at(-1)).toBe('The new device is approved It has the key now.');
+  expect(said().at(-1)).toBe('The new device is approved, It has the key now.');
 });
 
 test('a step that gives the focus to what it brings keeps it there, and says what the dialog shows', async () => {
@@ -85,7 +85,7 @@ test('a step that gives the focus to what it brings keeps it there, and says wha
   flushSync();
   await vi.advanceTimersByTimeAsync(focusSettling);
   expect(focused()).toBe('OK');
-  expect(said()).toEqual(['The new device is approved It has the key now.']);
+  expect(said()).toEqual(['The new device is approved, It has the key now.']);
 });
 
 test('words that change around the focused control are not said again', async () => {

@@ -79,3 +79,24 @@ test.each<[string, SpanMode, string[], string[]]>([
     .map(({ args }) => args.text);
   expect(announced).toEqual(said);
 });
+
+// The buttons show "+1 hr" and "−2 wk"; a screen reader would say "plus one h r", so each is named
+// by whole words in the person's language, the count in its own form.
+test.each<[string, SpanMode, string[]]>([
+  [
+    'en',
+    'minutes',
+    ['Add 1 minute', 'Add 5 minutes', 'Add 15 minutes', 'Add 1 hour', 'Take off 1 minute'],
+  ],
+  ['de', 'weeks', ['1 Woche hinzufügen', '2 Wochen hinzufügen', '3 Wochen hinzufügen']],
+  ['ar', 'months', ['إضافة شهر', 'إضافة شهرين', 'إضافة 3 أشهر', 'إضافة 6 أشهر', 'إنقاص شهر']],
+])('in %s the step buttons of %s are named by whole words', (code, mode, names) => {
+  useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
+  const choice: SpanChoice = { mode, amount: '1', hour: '', minute: '' };
+  mounted = mount(SnoozeChooser, { target: document.body, props: { choice, label: 'Snooze' } });
+  flushSync();
+  const named = [...document.querySelectorAll('.quick button')].map((button) =>
+    button.getAttribute('aria-label'),
+  );
+  expect(named.slice(0, names.length)).toEqual(names);
+});

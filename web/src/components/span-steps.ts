@@ -27,6 +27,22 @@ export function stepText(mode: SpanMode, step: number): string {
   return step === minutesPerHour ? translate('1 hr') : translate('{0} min', step);
 }
 
+/**
+ * What a step button is read as: its short text's words whole ("Add 1 hour" for "+1 hr"), which a
+ * screen reader would otherwise spell out or read as another word.
+ */
+export function stepName(mode: SpanMode, step: number): string {
+  const size = Math.abs(step);
+  const length = (() => {
+    if (mode === 'months') return translateCount(size, '1 month', '{0} months');
+    if (mode === 'weeks') return translateCount(size, '1 week', '{0} weeks');
+    if (mode === 'days') return translateCount(size, '1 day', '{0} days');
+    if (size === minutesPerHour) return translate('1 hour');
+    return translateCount(size, '1 minute', '{0} minutes');
+  })();
+  return translate(step < 0 ? 'Take off {0}|a length' : 'Add {0}|a length', length);
+}
+
 /** A length after one step. Hours turn into minutes when they are no longer whole. */
 export function steppedAmount(
   { mode, amount }: SpanChoice,

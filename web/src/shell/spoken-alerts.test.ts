@@ -168,7 +168,12 @@ test.each([
   [
     'a dialog with a choice, without the heading that names it',
     '<h2>Share</h2><h3 id="who">Who can subscribe</h3><div role="radiogroup" aria-labelledby="who"><label><input type="radio">Anyone</label></div><p>Turned off, it stops.</p>',
-    'Share Turned off, it stops.',
+    'Share, Turned off, it stops.',
+  ],
+  [
+    "a repeat's question, its heading, title and time each apart, but a title's own words run on",
+    '<h2>Repeating reminder</h2><div><p><b>Swim</b> <i>laps</i></p><p>Sat 2 Jan 2027   07:00</p></div>',
+    'Repeating reminder, Swim laps, Sat 2 Jan 2027, 07:00',
   ],
 ])('a dialog is heard as %s', (_, html, expected) => {
   const dialog = document.createElement('dialog');

@@ -1,3 +1,6 @@
+import { translate } from './texts.svelte';
+import { gapsApart } from './wording';
+
 /**
  * A screen reader hears nothing of the page's live regions: its script for the web engine leaves
  * them out, and the engine tells of an alert only as added, never as showing. So every alert of the
@@ -40,9 +43,17 @@ function wordingOf(alert: Element): string {
 const controls =
   'button, label, input, select, textarea, [role="button"], [role="radio"], [role="checkbox"], [role="switch"], [role="alert"], [aria-hidden="true"], [data-copy-text]';
 
+/** The elements each of whose texts the eye reads as a line or a paragraph of its own. */
+const blocks =
+  'p, h1, h2, h3, h4, h5, h6, li, dt, dd, div, section, header, footer, legend, td, th, dialog';
+/** The end of a sentence, after which a reader pauses already. */
+const sentenceEnd = /[.?!:;…。？！：；]$/u;
+
 /**
  * What a screen reader is to hear of a dialog as it opens: its heading and the text that it shows
- * beside its controls. The reader tells only of the control that takes the focus in it.
+ * beside its controls. The reader tells only of the control that takes the focus in it. The text of
+ * each line or paragraph, and each part of one that a wide gap sets apart, is said apart from the
+ * next, as a reader says no pause where a heading or a line ends.
  */
 export function dialogWording(dialog: Element): string {
   // What names a control or a group of them inside, as a heading over a choice, is read with it.
@@ -52,15 +63,27 @@ export function dialogWording(dialog: Element): string {
       .map((id) => (id ? document.getElementById(id) : null))
       .filter((name) => name !== null),
   );
-  const words: string[] = [];
+  const lines: { block: Element | null; text: string }[] = [];
   const walker = document.createTreeWalker(dialog, NodeFilter.SHOW_TEXT);
   for (let text = walker.nextNode(); text; text = walker.nextNode()) {
     const holder = text.parentElement;
     if (!holder || holder.closest(controls) || names.some((name) => name.contains(holder)))
       continue;
-    if (holder.checkVisibility()) words.push(text.nodeValue ?? '');
+    if (!holder.checkVisibility()) continue;
+    const block = holder.closest(blocks);
+    const last = lines.at(-1);
+    if (last?.block === block) last.text += text.nodeValue ?? '';
+    else lines.push({ block, text: text.nodeValue ?? '' });
   }
-  return words.join(' ').replace(/\s+/g, ' ').trim();
+  const parts = lines
+    .flatMap(({ text }) => gapsApart(text))
+    .map((part) => part.replace(/\s+/g, ' ').trim())
+    .filter(Boolean);
+  return parts.reduce(
+    (said, part) =>
+      said ? `${said}${sentenceEnd.test(said) ? ' ' : translate(', ')}${part}` : part,
+    '',
+  );
 }
 
 /**

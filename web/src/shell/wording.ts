@@ -89,6 +89,15 @@ export function sentence(parts: string[]): string {
     .join(translate(', '));
 }
 
+/**
+ * The parts of a program's text that a wide gap sets apart for the eye ("Sat 2 Jan 2027   All day",
+ * "All day  ·  3 years"), for `sentence` to keep apart for the ear too: a reader says no pause for
+ * spaces, and none for a middle dot at its usual punctuation level.
+ */
+export function gapsApart(text: string): string[] {
+  return text.split(/ {2,}(?:· +)?/);
+}
+
 export function statusText(status: string): string {
   return statuses.includes(status) ? translate(status) : status;
 }

@@ -80,7 +80,7 @@ test('the dialog is heard without its link and address spelt out, which its copy
   const said = await openShared();
   expect(said).toHaveLength(1);
   expect(said[0]).toMatch(
-    /^Share “Family” Its reminders and events.* alerts\. For any calendar app/,
+    /^Share “Family”, Its reminders and events.* alerts\. For any calendar app/,
   );
   expect(said[0]).toContain('Anyone with a Tavix account and this link can subscribe.');
   expect(said[0]).not.toContain('tavix://');

@@ -1,5 +1,5 @@
 import { backend, errorText, type AlertView, type SpanChoice } from '../../bridge';
-import { isolated, meetingLink, translate } from '../../shell';
+import { gapsApart, isolated, meetingLink, translate } from '../../shell';
 
 /** The item of an alert window, and what the user is choosing to do about it. */
 /**
@@ -7,7 +7,7 @@ import { isolated, meetingLink, translate } from '../../shell';
  * apart: its item's title, whose own direction controls turn no more of it around, and when.
  */
 export function windowTitle(item: AlertView): string {
-  return `${isolated(item.title)}${translate(', ')}${item.when}`;
+  return [isolated(item.title), ...gapsApart(item.when)].join(translate(', '));
 }
 
 export class Alert {

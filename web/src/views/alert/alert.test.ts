@@ -47,23 +47,36 @@ test('a window left up past what it says takes the new words when the program sa
   expect(alert.quickTimes).toEqual(['07:15']);
 });
 
+// The gaps that set the date apart from its time for the eye are pauses for a reader's ear.
 test.each([
-  ['Water the plants', 'Water the plants, Wed 30 Dec 2026   09:00'],
-  ['Call \u202emom', '\u2068Call \u202emom\u2069, Wed 30 Dec 2026   09:00'],
-])('the window of "%s" is titled "%s", its time never turned around', (title, named) => {
-  expect(windowTitle({ ...shown, title, when: 'Wed 30 Dec 2026   09:00' })).toBe(named);
-});
+  ['Water the plants', 'Wed 30 Dec 2026   09:00', 'Water the plants, Wed 30 Dec 2026, 09:00'],
+  [
+    'Call \u202emom',
+    'Wed 30 Dec 2026   09:00',
+    '\u2068Call \u202emom\u2069, Wed 30 Dec 2026, 09:00',
+  ],
+  [
+    'Birthday',
+    'Sat 2 Jan 2027   All day  ·  3 years',
+    'Birthday, Sat 2 Jan 2027, All day, 3 years',
+  ],
+])(
+  'the window of "%s" at "%s" is titled "%s", its time never turned around',
+  (title, when, named) => {
+    expect(windowTitle({ ...shown, title, when })).toBe(named);
+  },
+);
 
 test.each([
   [
     'ar',
     'سقي النباتات',
     'الأربعاء، 30 ديسمبر 2026   09:00',
-    'سقي النباتات، الأربعاء، 30 ديسمبر 2026   09:00',
+    'سقي النباتات، الأربعاء، 30 ديسمبر 2026، 09:00',
   ],
-  ['ja', '水やり', '2026年12月30日(水)   09:00', '水やり、2026年12月30日(水)   09:00'],
+  ['ja', '水やり', '2026年12月30日(水)   09:00', '水やり、2026年12月30日(水)、09:00'],
   // Unkept, the date's first digits would run right to left with the title: "2026、הרש年…".
-  ['ja', 'שרה', '2026年12月30日(水)   09:00', '\u2068שרה\u2069、2026年12月30日(水)   09:00'],
+  ['ja', 'שרה', '2026年12月30日(水)   09:00', '\u2068שרה\u2069、2026年12月30日(水)、09:00'],
 ])(
   'in %s the window of "%s" is titled with the comma of its language',
   (code, title, when, named) => {

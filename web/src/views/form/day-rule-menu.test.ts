@@ -41,7 +41,7 @@ test("a choice that shows a day's short name is read by its whole one, in the po
 
   showPage(PopupMenu, { ...content, onpick() {} } as never);
   flushSync();
-  const entries = [...document.querySelectorAll('[role="menuitem"]')];
+  const entries = [...document.querySelectorAll('[role="menuitemradio"]')];
   expect(
     entries.map((entry) => [entry.getAttribute('aria-label'), entry.textContent?.trim()]),
   ).toEqual([

@@ -110,6 +110,15 @@ test('every row reads as one sentence, its parts apart and its controls beside i
   }
 });
 
+test('a row reads the gap that sets its days apart from "All day" for the eye as a pause', () => {
+  const when = 'Mon 4 Jan – Fri 8 Jan 2027   All day';
+  const items = [listRow({ id: 1, title: 'Holiday', event: true, when })];
+  const page = show(List, { items, labels: [], apart: false, actions, menu() {} });
+  expect(computeAccessibleName(page.querySelector('[role="option"]')!)).toBe(
+    'Holiday, Event, Mon 4 Jan – Fri 8 Jan 2027, All day',
+  );
+});
+
 test('the list names the selected row as its active one once it is drawn selected and told so, and the arrows move it', async () => {
   const page = show(List, { items: rows, labels: [], apart: false, actions, menu() {} });
   const list = page.querySelector('[role="listbox"]')!;
@@ -236,6 +245,13 @@ test('every chip reads its title, its time, how it repeats, its state (an event 
         when: 'Tue 29 Dec 2026 08:00',
       }),
       chip({ title: 'Match', event: true, calendar: 'Football', time: '', when: 'Sat 2 Jan' }),
+      // The gaps that set its parts apart for the eye are pauses for the ear.
+      chip({
+        title: 'Birthday',
+        event: true,
+        time: '',
+        when: 'Sat 2 Jan 2027   All day  ·  3 years',
+      }),
       chip({
         title: 'Stand-up',
         event: true,
@@ -250,6 +266,7 @@ test('every chip reads its title, its time, how it repeats, its state (an event 
     '🇯🇵 Flight, Wed 30 Dec 09:30–11:00, On now, Terminal 2, Gate 4',
     'Call Mum, Tue 29 Dec 2026 08:00, Overdue, Label: Family',
     'Match, Sat 2 Jan, From Football',
+    'Birthday, Sat 2 Jan 2027, All day, 3 years',
     'Stand-up, Wed 30 Dec 09:00–09:15, Every weekday',
   ]);
 });

@@ -4,7 +4,7 @@
  */
 
 import type { Chip, ListRow } from '../../bridge';
-import { sentence, statusText, translate } from '../../shell';
+import { gapsApart, sentence, statusText, translate } from '../../shell';
 
 /** The text of a row's state pill. */
 export function stateText(row: ListRow): string {
@@ -18,7 +18,7 @@ export function rowName(row: ListRow): string {
     row.title,
     row.note,
     stateText(row),
-    row.when,
+    ...gapsApart(row.when),
     row.label && translate('Label: {0}', row.label),
     `${row.flag} ${row.zoneText}`,
     row.location,
@@ -42,7 +42,7 @@ function chipState(chip: Chip): string {
 export function chipName(chip: Chip): string {
   return sentence([
     `${chip.flag} ${chip.title}`,
-    chip.when || chip.time,
+    ...gapsApart(chip.when || chip.time),
     chip.repeatSentence,
     chipState(chip),
     chip.location,
