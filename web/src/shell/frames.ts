@@ -17,11 +17,13 @@ export function drawn(longestMs = 100): Promise<void> {
  * the window.
  */
 export function drawnOrKey(longestMs = 100): Promise<void> {
+  // The window it began in: a page that closes before the frame comes takes its globals with it.
+  const page = window;
   return new Promise((resolve) => {
     const pressed = () => resolve();
-    addEventListener('keydown', pressed, { capture: true, once: true });
+    page.addEventListener('keydown', pressed, { capture: true, once: true });
     void drawn(longestMs).then(() => {
-      removeEventListener('keydown', pressed, { capture: true });
+      page.removeEventListener('keydown', pressed, { capture: true });
       resolve();
     });
   });
