@@ -5,6 +5,7 @@
 #include "core/item.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -98,6 +99,14 @@ struct Split {
 /// leave out of them.
 inline constexpr std::uint32_t current_form = 1;
 
+/// Which side the way chosen at a sign-in replaces by the other.
+enum class Replaced : std::uint8_t { Device, Account };
+
+constexpr auto json_names(Replaced)
+{
+    return std::array{"Device", "Account"};
+}
+
 /// For each item id, the names of some of its stored keys.
 using KeysById = std::map<std::string, std::vector<std::string>>;
 
@@ -168,6 +177,10 @@ struct State {
     /// A new key was made here, and this device's data has yet to replace the account's under it: until then
     /// nothing sealed under the old key can be read anywhere, so the replacement goes after a restart too.
     bool new_key = false;
+    /// The sign-in chose to replace one side by the other, and no answer has told that it was done: the
+    /// replacement goes after a restart too, rather than a merge that would send this device's data to the account
+    /// or keep the account's that the person chose to replace.
+    std::optional<Replaced> replaces;
     /// Signed out from another device, whose data here has yet to be removed: the removal failed or was cut short,
     /// and is made again when the program next starts.
     bool removes_data = false;
@@ -220,7 +233,7 @@ struct State {
             field("From", &State::from), json::sparse("Checklists", &State::checklists),
             field("Invites", &State::invites), json::sparse("DeviceKey", &State::device_key),
             json::sparse("AwaitsSignIn", &State::awaits_sign_in), json::sparse("NewKey", &State::new_key),
-            json::sparse("RemovesData", &State::removes_data),
+            json::sparse("Replaces", &State::replaces), json::sparse("RemovesData", &State::removes_data),
             json::sparse("MadeSinceRemoval", &State::made_since_removal), json::sparse("Splits", &State::splits),
             json::sparse("RecordsLost", &State::records_lost), json::sparse("Form", &State::form));
     }

@@ -34,6 +34,8 @@ void await_sign_in(store::State& state, std::string_view reason)
     state.synced.reset();
     state.error = std::string(reason);
     state.awaits_sign_in = true;
+    // The next sign-in chooses its own way.
+    state.replaces.reset();
 }
 
 /// Signing in again can't be done then, but the data stays here for another account.

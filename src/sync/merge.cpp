@@ -453,8 +453,10 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     next.synced = now;
     next.error.reset();
     // Either side replaced by the other, the two sides hold the same under the new key.
-    if (flight.mode && *flight.mode != How::Both)
+    if (flight.mode && *flight.mode != How::Both) {
         next.new_key = false;
+        next.replaces.reset();
+    }
     if (flight.reseal && !keys.met_plain_text())
         next.reseal = false;
     merged.needs_another_sync = mark_for_resealing(next, shares_before, merged.items.items) || rekeyed ||

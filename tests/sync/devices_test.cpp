@@ -785,18 +785,29 @@ TEST_F(Devices, KeepBothSidesAtAFirstSignIn)
     }
 }
 
-TEST_F(Devices, ReplaceOneSideByTheOtherWhenAsked)
+/// Whether the program ends between the sign-in and the answer to its first sync.
+enum class Ended : bool { No, BeforeTheAnswer };
+
+class Replacing : public Devices, public testing::WithParamInterface<Ended> {};
+
+TEST_P(Replacing, ReplacesOneSideByTheOtherWhenAsked)
 {
     for (auto [pc, how] : {std::pair{&first, "both"}, std::pair{&second, "account"}, std::pair{&pcs[2], "device"}}) {
         pc->add(how);
         pc->sign_in(server, how);
         pass(1s);
+        if (GetParam() == Ended::BeforeTheAnswer) {
+            pc->sync(Network::DropsRequest);
+            pc->rig.restart();
+        }
         pc->sync();
     }
     settle();
     for (auto& pc : pcs)
         EXPECT_THAT(pc.ids(), ElementsAre("account"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, Replacing, testing::Values(Ended::No, Ended::BeforeTheAnswer));
 
 TEST_F(Devices, GetTheAccountsDataBackAfterTheirFilesWereDamaged)
 {
