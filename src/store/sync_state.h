@@ -131,6 +131,10 @@ struct State {
     std::int64_t settings_updated = 0;
     std::optional<std::string> calendars;
     std::int64_t calendars_updated = 0;
+    /// The labels as last agreed with this account before it took another key, kept from a sign-in to it under
+    /// the new key until its labels are first merged: those that the account still holds as they were are what
+    /// both sides began from, so a label renamed here meanwhile stays one label.
+    std::optional<std::string> labels_before_key;
     /// The labels, the settings and the calendars as they went since they were last agreed, when no answer told
     /// what became of them: the account may hold one of them, and what of theirs comes back is this device's own,
     /// not a change made elsewhere.
@@ -225,7 +229,8 @@ struct State {
             json::sparse("LabelsUnanswered", &State::labels_unanswered),
             json::sparse("SettingsUnanswered", &State::settings_unanswered),
             json::sparse("CalendarsUnanswered", &State::calendars_unanswered),
-            json::sparse("LabelsUnansweredAt", &State::labels_unanswered_at), field("Synced", &State::synced),
+            json::sparse("LabelsUnansweredAt", &State::labels_unanswered_at),
+            json::sparse("LabelsBeforeKey", &State::labels_before_key), field("Synced", &State::synced),
             field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
             field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
             field("Edited", &State::edited), json::sparse("Resealed", &State::resealed),

@@ -73,6 +73,7 @@ void start_over(store::State& state, const store::ItemList& items)
     state.labels.reset();
     state.labels_unanswered.clear();
     state.labels_unanswered_at.clear();
+    state.labels_before_key.reset();
 }
 
 /// What the status means for this device. Only the server's own refusal, which always gives its reason, can end or

@@ -60,6 +60,7 @@ public:
             state.labels = state.settings = state.calendars = std::nullopt;
             state.labels_unanswered.clear();
             state.labels_unanswered_at.clear();
+            state.labels_before_key.reset();
             state.settings_unanswered.clear();
             state.calendars_unanswered.clear();
         }

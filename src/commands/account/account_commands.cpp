@@ -113,6 +113,8 @@ void sign_in(store::State& state, const std::string& email, const std::string& n
              .name = name,
              .deleted = keeps_deletions ? std::move(state.deleted) : std::vector<store::StampedId>{},
              .purged = keeps_deletions ? std::move(state.purged) : std::vector<store::StampedId>{},
+             .labels_before_key =
+                 keeps_deletions ? std::move(state.labels ? state.labels : state.labels_before_key) : std::nullopt,
              .edited = continuity == Continuity::KeepsEdits ? std::move(state.edited) : store::KeysById{},
              .device_key = std::move(state.device_key)};
     sync::mark_all_dirty(state, items);
