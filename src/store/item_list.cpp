@@ -136,6 +136,12 @@ void ItemList::mark_carried(const ItemEntry& entry)
         m_contents.ledger.mark_after_last(*entry.item.id);
 }
 
+void ItemList::mark_relabelled(const ItemEntry& entry)
+{
+    if (entry.item.id)
+        m_contents.ledger.mark_after_last(*entry.item.id);
+}
+
 void ItemList::mark_restored(const ItemEntry& entry)
 {
     if (entry.item.id)

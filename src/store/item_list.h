@@ -68,6 +68,10 @@ public:
     /// cannot outrank a deletion of the item made on another device meanwhile, and bring it back.
     void mark_carried(const ItemEntry&);
 
+    /// Tells the next commit that this item's label only took another id, as the labels of two devices were merged.
+    /// It is stamped just after its last change too, so that it cannot outrank a label chosen on another device.
+    void mark_relabelled(const ItemEntry&);
+
     /// Tells the next commit that this item came back from Recently deleted, its `Updated` the stamp of its
     /// deletion. It is then stamped two steps after that deletion instead of now: after a removal for good, which
     /// is stamped one step after it, but before any change that another device made to the item since.

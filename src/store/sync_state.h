@@ -5,6 +5,7 @@
 #include "core/item.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -98,6 +99,14 @@ struct Split {
 /// leave out of them.
 inline constexpr std::uint32_t current_form = 1;
 
+/// Which side the way chosen at a sign-in replaces by the other.
+enum class Replaced : std::uint8_t { Device, Account };
+
+constexpr auto json_names(Replaced)
+{
+    return std::array{"Device", "Account"};
+}
+
 /// For each item id, the names of some of its stored keys.
 using KeysById = std::map<std::string, std::vector<std::string>>;
 
@@ -122,6 +131,10 @@ struct State {
     std::int64_t settings_updated = 0;
     std::optional<std::string> calendars;
     std::int64_t calendars_updated = 0;
+    /// The labels as last agreed with this account before it took another key, kept from a sign-in to it under
+    /// the new key until its labels are first merged: those that the account still holds as they were are what
+    /// both sides began from, so a label renamed here meanwhile stays one label.
+    std::optional<std::string> labels_before_key;
     /// The labels, the settings and the calendars as they went since they were last agreed, when no answer told
     /// what became of them: the account may hold one of them, and what of theirs comes back is this device's own,
     /// not a change made elsewhere.
@@ -168,6 +181,10 @@ struct State {
     /// A new key was made here, and this device's data has yet to replace the account's under it: until then
     /// nothing sealed under the old key can be read anywhere, so the replacement goes after a restart too.
     bool new_key = false;
+    /// The sign-in chose to replace one side by the other, and no answer has told that it was done: the
+    /// replacement goes after a restart too, rather than a merge that would send this device's data to the account
+    /// or keep the account's that the person chose to replace.
+    std::optional<Replaced> replaces;
     /// Signed out from another device, whose data here has yet to be removed: the removal failed or was cut short,
     /// and is made again when the program next starts.
     bool removes_data = false;
@@ -212,7 +229,8 @@ struct State {
             json::sparse("LabelsUnanswered", &State::labels_unanswered),
             json::sparse("SettingsUnanswered", &State::settings_unanswered),
             json::sparse("CalendarsUnanswered", &State::calendars_unanswered),
-            json::sparse("LabelsUnansweredAt", &State::labels_unanswered_at), field("Synced", &State::synced),
+            json::sparse("LabelsUnansweredAt", &State::labels_unanswered_at),
+            json::sparse("LabelsBeforeKey", &State::labels_before_key), field("Synced", &State::synced),
             field("Error", &State::error), field("Key", &State::key), field("KeyId", &State::key_id),
             field("Reseal", &State::reseal), field("Shares", &State::shares), field("Fields", &State::fields),
             field("Edited", &State::edited), json::sparse("Resealed", &State::resealed),
@@ -220,7 +238,7 @@ struct State {
             field("From", &State::from), json::sparse("Checklists", &State::checklists),
             field("Invites", &State::invites), json::sparse("DeviceKey", &State::device_key),
             json::sparse("AwaitsSignIn", &State::awaits_sign_in), json::sparse("NewKey", &State::new_key),
-            json::sparse("RemovesData", &State::removes_data),
+            json::sparse("Replaces", &State::replaces), json::sparse("RemovesData", &State::removes_data),
             json::sparse("MadeSinceRemoval", &State::made_since_removal), json::sparse("Splits", &State::splits),
             json::sparse("RecordsLost", &State::records_lost), json::sparse("Form", &State::form));
     }

@@ -363,15 +363,20 @@ private:
         });
     }
 
+    /// The label that an item carries keeps the person's choice: only its number changes. So it goes stamped just
+    /// after the item's last change, and a label chosen for the item on another device meanwhile still wins.
     Result<void> relabel_items()
     {
         if (m_moves.empty())
             return {};
-        for (auto& [item, calendar, number, _] : m_items) {
-            if (!carried_its_label_here(item))
+        for (auto& entry : m_items) {
+            if (!carried_its_label_here(entry.item))
                 continue;
-            if (const auto move = std::ranges::find(m_moves, item.label, &LabelMove::from); move != m_moves.end())
-                item.label = move->to;
+            if (const auto move = std::ranges::find(m_moves, entry.item.label, &LabelMove::from);
+                move != m_moves.end()) {
+                entry.item.label = move->to;
+                m_items.mark_relabelled(entry);
+            }
         }
         return m_items.commit();
     }

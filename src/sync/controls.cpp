@@ -18,6 +18,21 @@ std::string_view log_name(How how)
     return names[std::to_underlying(how)];
 }
 
+std::optional<store::Replaced> replaced_side(How how)
+{
+    switch (how) {
+    case How::Device: return store::Replaced::Device;
+    case How::Account: return store::Replaced::Account;
+    case How::Both: break;
+    }
+    return std::nullopt;
+}
+
+How way_of(store::Replaced side)
+{
+    return side == store::Replaced::Device ? How::Device : How::Account;
+}
+
 Controls::Controls(const Clock& clock)
     : m_clock(clock)
 {}

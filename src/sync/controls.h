@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "store/signals.h"
+#include "store/sync_state.h"
 
 #include <array>
 #include <atomic>
@@ -27,6 +28,10 @@ constexpr auto json_names(How)
 
 /// "Both", "Device" or "Account".
 std::string_view log_name(How how);
+
+/// The side that a way replaces, as `sync.json` keeps it until an answer tells that it was done.
+std::optional<store::Replaced> replaced_side(How how);
+How way_of(store::Replaced side);
 
 /// Steers the sync thread. Any thread may set these, and none waits: the thread reads them at its next tick.
 /// The flags that say that something has changed are the store's.

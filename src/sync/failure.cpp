@@ -34,6 +34,8 @@ void await_sign_in(store::State& state, std::string_view reason)
     state.synced.reset();
     state.error = std::string(reason);
     state.awaits_sign_in = true;
+    // The next sign-in chooses its own way.
+    state.replaces.reset();
 }
 
 /// Signing in again can't be done then, but the data stays here for another account.
@@ -71,6 +73,7 @@ void start_over(store::State& state, const store::ItemList& items)
     state.labels.reset();
     state.labels_unanswered.clear();
     state.labels_unanswered_at.clear();
+    state.labels_before_key.reset();
 }
 
 /// What the status means for this device. Only the server's own refusal, which always gives its reason, can end or

@@ -59,6 +59,7 @@ void forget_local_data(store::State& state)
     state.labels = state.settings = state.calendars = std::nullopt;
     state.labels_unanswered.clear();
     state.labels_unanswered_at.clear();
+    state.labels_before_key.reset();
     state.settings_unanswered.clear();
     state.calendars_unanswered.clear();
 }
@@ -103,6 +104,15 @@ const std::string* readable_name(core::LabelId id, const Labels& synced, const L
     return nullptr;
 }
 
+/// Of the labels agreed before the account took another key, those that it still holds as they were.
+std::string held_alike(const std::string& agreed, const Labels& account)
+{
+    auto labels = json::from_text<Labels>(agreed).value_or(Labels{});
+    std::erase_if(labels,
+                  [&](const store::Label& label) { return std::ranges::find(account, label) == account.end(); });
+    return json::to_text(labels);
+}
+
 /// The labels as the account last held them that this device knows of: as it last agreed, or as it sent them later
 /// without hearing the answer where the account says that it took them. Those sent after stay unanswered.
 Labels agreed_labels(const std::optional<std::string>& synced, const Labels& account, store::State& state,
@@ -126,6 +136,7 @@ std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, std::opt
                                           const InFlight& flight, store::State& state, const Labels& here, Keys& keys,
                                           bool& kept_own_names)
 {
+    const auto before_key = std::exchange(state.labels_before_key, std::nullopt);
     if (!doc) {
         if (flight.labels) {
             state.labels = flight.labels;
@@ -148,7 +159,9 @@ std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, std::opt
     const auto newer = flight.labels && flight.labels_stamped_when_changed && state.labels_updated > doc->updated
                            ? Newer::Here
                            : Newer::Account;
-    const auto base = std::exchange(state.labels, json::to_text(doc->data));
+    auto base = std::exchange(state.labels, json::to_text(doc->data));
+    if (!base && before_key)
+        base = held_alike(*before_key, doc->data);
     state.labels_updated = doc->updated;
     auto agreed = agreed_labels(base, doc->data, state, taken);
     return ReceivedLabels{std::move(doc->data), std::move(agreed), newer};
@@ -453,8 +466,10 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     next.synced = now;
     next.error.reset();
     // Either side replaced by the other, the two sides hold the same under the new key.
-    if (flight.mode && *flight.mode != How::Both)
+    if (flight.mode && *flight.mode != How::Both) {
         next.new_key = false;
+        next.replaces.reset();
+    }
     if (flight.reseal && !keys.met_plain_text())
         next.reseal = false;
     merged.needs_another_sync = mark_for_resealing(next, shares_before, merged.items.items) || rekeyed ||

@@ -60,6 +60,7 @@ public:
             state.labels = state.settings = state.calendars = std::nullopt;
             state.labels_unanswered.clear();
             state.labels_unanswered_at.clear();
+            state.labels_before_key.reset();
             state.settings_unanswered.clear();
             state.calendars_unanswered.clear();
         }
@@ -148,7 +149,8 @@ private:
 
     /// Notes the text of a document that goes, until an answer tells what the account made of it, and where asked
     /// the stamps that it went with: one that goes again unanswered goes with a new stamp, and the account may have
-    /// taken it at either.
+    /// taken it at either. The account takes at most the first of them that reaches it, as it refuses the rest from
+    /// a device that hasn't heard of what it took: so past the limit the first stays, and the one after it goes.
     static void note_unanswered(const std::optional<std::string>& sent, std::vector<std::string>& unanswered,
                                 std::int64_t stamp = 0, std::vector<std::vector<std::int64_t>>* stamps = nullptr)
     {
@@ -160,9 +162,9 @@ private:
         const auto at = static_cast<std::size_t>(std::ranges::find(unanswered, *sent) - unanswered.begin());
         if (at == unanswered.size()) {
             if (unanswered.size() == most) {
-                unanswered.erase(unanswered.begin());
+                unanswered.erase(std::next(unanswered.begin()));
                 if (stamps)
-                    stamps->erase(stamps->begin());
+                    stamps->erase(std::next(stamps->begin()));
             }
             unanswered.push_back(*sent);
             if (stamps)
@@ -174,7 +176,7 @@ private:
         if (std::ranges::find(went, stamp) != went.end())
             return;
         if (went.size() == most)
-            went.erase(went.begin());
+            went.erase(std::next(went.begin()));
         went.push_back(stamp);
     }
 

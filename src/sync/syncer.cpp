@@ -130,6 +130,9 @@ std::optional<Outgoing> Syncer::compose(Pull pull)
         m_controls.check_sign_in(std::nullopt);
     }
     auto mode = m_controls.take_ask();
+    // As an ordinary ask leaves a replacement that is still to be made in place.
+    if (state->replaces && mode.value_or(How::Both) == How::Both)
+        mode = way_of(*state->replaces);
     if (state->new_key && mode != How::Device)
         mode = How::Account;
     if (!mode && m_controls.is_manual())

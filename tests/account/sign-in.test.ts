@@ -183,6 +183,38 @@ for (const road of beforeANewKey) {
   });
 }
 
+it('keeps a label renamed on a device away during the reset one label, when it signs in again under the new key', async ({
+  world,
+}) => {
+  const first = await world.person('ann');
+  const work = await first.addLabel('Work');
+  await first.add('Tea', { label: work.Id });
+  await first.sync();
+  const second = await world.anotherDeviceOf('ann');
+  await second.shows('Tea');
+
+  await first.offline();
+  await first.invoke('set_label', {
+    id: work.Id,
+    name: 'Office',
+    color: work.Color,
+    tint: work.Tint,
+  });
+  await first.addLabel('Home');
+  await second.reset(ann, world.server.resetCode(ann));
+  await startNewKey(await second.account(), newPassword);
+  await second.sync();
+
+  await first.online();
+  await first.signIn(ann, newPassword);
+  await first.sync();
+  await second.sync();
+  for (const device of [first, second]) {
+    const names = (await device.offeredLabels()).map((label) => label.Name);
+    expect(names).toEqual(['Default', 'Office', 'Home']);
+  }
+});
+
 it('replaces the account under a new key though the program ends before the replacement goes', async ({
   world,
 }) => {

@@ -514,7 +514,11 @@ TEST_F(Devices, KeepOneLabelRenamedAfterTheAnswerToItsArrivalWasLost)
     }
 }
 
-TEST_F(Devices, KeepOneLabelRenamedElsewhereAfterTheAnswerToItsArrivalWasLost)
+/// How often the device sends its new label again, each time after a restart and without an answer, before the
+/// label is renamed elsewhere. Each send after a restart goes with its own stamp, and the account took only the first.
+class LabelArrival : public Devices, public testing::WithParamInterface<int> {};
+
+TEST_P(LabelArrival, KeepsOneLabelRenamedElsewhereAfterTheAnswerToItsArrivalWasLost)
 {
     for (auto& pc : pcs)
         pc.sign_in_by_itself(server);
@@ -522,6 +526,11 @@ TEST_F(Devices, KeepOneLabelRenamedElsewhereAfterTheAnswerToItsArrivalWasLost)
     const auto label = first.add_label("Made here");
     first.add("tagged", label);
     first.sync(Network::DropsAnswer);
+    for (int restart = 0; restart < GetParam(); ++restart) {
+        pass(1s);
+        first.rig.restart();
+        first.sync(Network::DropsAnswer);
+    }
     second.sync();
     pass(1s);
     must(second.rig.call("set_label",
@@ -535,6 +544,33 @@ TEST_F(Devices, KeepOneLabelRenamedElsewhereAfterTheAnswerToItsArrivalWasLost)
                     testing::Contains(testing::Field(&store::Label::name, "Renamed there")));
         EXPECT_EQ(pc.store().settings().labels.size(), 2);
         EXPECT_EQ(pc.label_name(pc.items()["tagged"].label), "Renamed there");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SentAgain, LabelArrival, testing::Values(0, 10));
+
+TEST_F(Devices, KeepALabelChosenElsewhereOverTheNewIdOfTheLabelThatAnItemArrivedWith)
+{
+    sign_in_all();
+    const auto other = first.add_label("Other");
+    settle();
+    // Both make a label offline under the same id; the second's item reaches the account, its answer lost.
+    const auto mine = second.add_label("Mine");
+    first.add_label("Theirs");
+    first.sync();
+    second.add("tagged", mine);
+    second.sync(Network::DropsAnswer);
+    first.sync();
+    pass(1s);
+    // The person then gives the item another label there, which has yet to go when the label is renumbered here.
+    first.edit("tagged", [&](core::Item& item) { item.label = other; });
+    pass(1s);
+    second.sync();
+    settle();
+
+    for (auto& pc : pcs) {
+        EXPECT_EQ(pc.label_name(pc.items()["tagged"].label), "Other");
+        EXPECT_EQ(pc.store().settings().labels.size(), 4);
     }
 }
 
@@ -749,18 +785,29 @@ TEST_F(Devices, KeepBothSidesAtAFirstSignIn)
     }
 }
 
-TEST_F(Devices, ReplaceOneSideByTheOtherWhenAsked)
+/// Whether the program ends between the sign-in and the answer to its first sync.
+enum class Ended : bool { No, BeforeTheAnswer };
+
+class Replacing : public Devices, public testing::WithParamInterface<Ended> {};
+
+TEST_P(Replacing, ReplacesOneSideByTheOtherWhenAsked)
 {
     for (auto [pc, how] : {std::pair{&first, "both"}, std::pair{&second, "account"}, std::pair{&pcs[2], "device"}}) {
         pc->add(how);
         pc->sign_in(server, how);
         pass(1s);
+        if (GetParam() == Ended::BeforeTheAnswer) {
+            pc->sync(Network::DropsRequest);
+            pc->rig.restart();
+        }
         pc->sync();
     }
     settle();
     for (auto& pc : pcs)
         EXPECT_THAT(pc.ids(), ElementsAre("account"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, Replacing, testing::Values(Ended::No, Ended::BeforeTheAnswer));
 
 TEST_F(Devices, GetTheAccountsDataBackAfterTheirFilesWereDamaged)
 {

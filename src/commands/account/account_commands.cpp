@@ -113,6 +113,8 @@ void sign_in(store::State& state, const std::string& email, const std::string& n
              .name = name,
              .deleted = keeps_deletions ? std::move(state.deleted) : std::vector<store::StampedId>{},
              .purged = keeps_deletions ? std::move(state.purged) : std::vector<store::StampedId>{},
+             .labels_before_key =
+                 keeps_deletions ? std::move(state.labels ? state.labels : state.labels_before_key) : std::nullopt,
              .edited = continuity == Continuity::KeepsEdits ? std::move(state.edited) : store::KeysById{},
              .device_key = std::move(state.device_key)};
     sync::mark_all_dirty(state, items);
@@ -135,6 +137,7 @@ Result<void> set_account(Context& context, const std::string& email, const std::
     TRY(change_account(context, [&](store::State& state) {
         sign_in(state, email, name, token, items, continuity(state, email, how, key, key_id));
         store_key(state, key, key_id, reseal);
+        state.replaces = sync::replaced_side(how);
     }));
     // The way chosen at this sign-in is the one made: a replacement asked before the server ended the last sign-in
     // would now throw away what the person chose to keep.

@@ -50,9 +50,12 @@ TEST_F(Account, SignInKeepsNothingOfTheLastAccountButTheDevicesKeyAndUnlocksWith
                  .device_key = "given"};
     }));
     must(sign_in());
-    EXPECT_EQ(
-        state(),
-        (store::State{.email = "bo@example.com", .token = "t", .name = "Bo", .dirty = {"a"}, .device_key = "given"}));
+    EXPECT_EQ(state(), (store::State{.email = "bo@example.com",
+                                     .token = "t",
+                                     .name = "Bo",
+                                     .dirty = {"a"},
+                                     .device_key = "given",
+                                     .replaces = store::Replaced::Device}));
     EXPECT_EQ(rig.context().sync.take_ask(), sync::How::Device);
     EXPECT_EQ(rig.store().settings().filter_row, "Same");
     EXPECT_EQ(rig.store().settings().later_days, 90);
