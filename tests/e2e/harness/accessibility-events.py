@@ -16,6 +16,12 @@ from gi.repository import Atspi, GLib
 # would have the listener take a slow program for a hung one, and lose what it was told.
 Atspi.set_timeout(20_000, 60_000)
 
+def title_of(window):
+    """A window's name as a reader says it: without the mark a title may begin with, which only sets
+    which way it runs on the desktop."""
+    return (window.name or '').lstrip('\u200e\u200f')
+
+
 def window_of(accessible):
     """The name of the window that holds the object: its ancestor right under the program. A page's
     objects reach it through their view."""
@@ -24,7 +30,7 @@ def window_of(accessible):
         if parent is None:
             return ''
         if parent.getRole() == pyatspi.ROLE_APPLICATION:
-            return accessible.name
+            return title_of(accessible)
         accessible = parent
     return ''
 
@@ -301,7 +307,7 @@ def windows(application):
         for window in program:
             if window is None:
                 continue
-            line = {'name': window.name or '', 'role': window.getRoleName(), **states_of(window)}
+            line = {'name': title_of(window), 'role': window.getRoleName(), **states_of(window)}
             # The cache keeps the children that a view had when it was first told of, and WebKit
             # places its page in the view later, unheard.
             window.clearCache()
