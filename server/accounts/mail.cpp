@@ -114,37 +114,46 @@ Outcome<void> send(const Call& call, std::string_view to, std::string_view subje
 }
 
 struct Wording {
-    std::string_view subject;
-    std::string_view text; ///< With the time and its zone to fill in.
+    std::string subject;
+    std::string text;
 };
 
-Wording wording_of(Notice notice)
+/// The notice in the current language, telling when what it tells of was done: a time in UTC.
+Wording wording_of(Notice notice, std::string_view time)
 {
+    constexpr std::string_view zone = "UTC";
     switch (notice) {
     case Notice::PasswordReset:
-        return {"Your Tavix password was reset",
-                "Your Tavix password was reset {0} ({1} time) with a reset code, and every device was signed out: sign "
+        return {
+            std::string(tr("Your Tavix password was reset")),
+            trf("Your Tavix password was reset {0} ({1} time) with a reset code, and every device was signed out: sign "
                 "them in again with the new password. Sync stays locked on the device that was reset until another "
                 "one that had it unlocked signs in again, or approves it (Settings, Sync).\n\nNot you? Set a new "
-                "password at once with Forgot your password?, which signs out whoever did it."};
+                "password at once with Forgot your password?, which signs out whoever did it.",
+                time, zone)};
     case Notice::PasswordSetWithCode:
-        return {
-            "Your Tavix password was reset",
-            "Your Tavix password was reset {0} ({1} time) with a reset code. Your other devices stay signed in: one "
-            "of them can approve the new device to unlock its sync (Settings, Sync).\n\nNot you? Sign out the "
-            "devices you don't know in Profile, Signed-in devices, and set a new password with Forgot your password?."};
+        return {std::string(tr("Your Tavix password was reset")),
+                trf("Your Tavix password was reset {0} ({1} time) with a reset code. Your other devices stay signed "
+                    "in: one of them can approve the new device to unlock its sync (Settings, Sync).\n\nNot you? "
+                    "Sign out the devices you don't know in Profile, Signed-in devices, and set a new password with "
+                    "Forgot your password?.",
+                    time, zone)};
     case Notice::NewRecoveryCode:
-        return {"A new Tavix recovery code",
-                "A new recovery code was made for your Tavix account {0} ({1} time). Tavix doesn't keep it and can't "
+        return {
+            std::string(tr("A new Tavix recovery code")),
+            trf("A new recovery code was made for your Tavix account {0} ({1} time). Tavix doesn't keep it and can't "
                 "send it: it's the one shown to you then. Keep it in your password manager with your Tavix "
-                "password.\n\nDidn't save it? Make another in Profile, Recovery code (the one before stops working)."};
+                "password.\n\nDidn't save it? Make another in Profile, Recovery code (the one before stops working).",
+                time, zone)};
     case Notice::RecoveryCodeUsed:
         return {
-            "Your Tavix recovery code was used",
-            "Your Tavix recovery code set a new password {0} ({1} time), and every device was signed out: sign them "
-            "in again with the new password. The code no longer works: a new one was made and shown then.\n\nNot "
-            "you? Set a new password at once with Forgot your password?, which signs out whoever did it, and then "
-            "make a new recovery code in Profile, Recovery code, so that the one they saw stops working."};
+            std::string(tr("Your Tavix recovery code was used")),
+            trf("Your Tavix recovery code set a new password {0} ({1} time), and every device was signed out: sign "
+                "them in again with the new password. The code no longer works: a new one was made and shown "
+                "then.\n\nNot "
+                "you? Set a new password at once with Forgot your password?, which signs out whoever did it, and then "
+                "make a new recovery code in Profile, Recovery code, so that the one they saw stops working.",
+                time, zone)};
     }
     std::unreachable();
 }
@@ -194,9 +203,9 @@ void mail_notice(Call& call, std::string_view to, Notice notice)
     if (!call.config.mail)
         return;
     speak_language_of(call);
-    const auto [subject, text] = wording_of(notice);
     const auto time = cctz::format("%Y-%m-%d %H:%M", from_unix_ms(call.now), cctz::utc_time_zone());
-    (void)send(call, to, tr(subject), trf(text, time, "UTC")); // what it tells of is done, whether or not it goes
+    const auto [subject, text] = wording_of(notice, time);
+    (void)send(call, to, subject, text); // what it tells of is done, whether or not it goes
 }
 
 } // namespace tavix::server

@@ -143,14 +143,20 @@ std::string stating_direction(std::string_view text, bool right_to_left)
 {
     if (text.empty())
         return {};
-    // As the desktops' layouts look for it: the first strong letter, an isolate's contents not set aside.
+    // As the desktops' layouts look for it: the first strong letter, an isolate's contents not set aside, and an
+    // embedding or an override, as a title pasted from an older program may begin, counted as of its direction.
     std::optional<bool> runs_right_to_left;
     for (std::size_t offset = 0; offset < text.size() && !runs_right_to_left;) {
-        const auto direction = u_charDirection(static_cast<UChar32>(utf8::next(text, offset)));
-        if (direction == U_LEFT_TO_RIGHT)
-            runs_right_to_left = false;
-        else if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC)
-            runs_right_to_left = true;
+        switch (u_charDirection(static_cast<UChar32>(utf8::next(text, offset)))) {
+        case U_LEFT_TO_RIGHT:
+        case U_LEFT_TO_RIGHT_EMBEDDING:
+        case U_LEFT_TO_RIGHT_OVERRIDE: runs_right_to_left = false; break;
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_OVERRIDE: runs_right_to_left = true; break;
+        default: break;
+        }
     }
     if (runs_right_to_left == right_to_left)
         return std::string(text);

@@ -71,9 +71,10 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 std::string_view shortened(std::string_view text, std::size_t most);
 
 /// The text as a desktop lays it out the way that it is meant to run: a window's title, a tooltip or a notification
-/// runs the way of its first letter, for which the desktops' layouts look inside isolates too, so an Arabic title that
-/// begins with a name in Latin letters, or an English one that begins with a Hebrew name, would run the other way, and
-/// its parts would stand in the wrong order. Such a text, or one without letters, begins with a mark of its direction.
+/// runs the way of its first letter (or embedding, or override), for which the desktops' layouts look inside isolates
+/// too, so an Arabic title that begins with a name in Latin letters, or an English one that begins with a Hebrew name,
+/// would run the other way, and its parts would stand in the wrong order. Such a text, or one without letters, begins
+/// with a mark of its direction.
 std::string stating_direction(std::string_view text, bool right_to_left);
 
 /// Unicode's full case mappings, the same in every language. They may change the length.

@@ -113,6 +113,11 @@ TEST(Text, StatesItsDirectionWhereADesktopWouldLayItOutTheOtherWay)
              Case{"\u200F\u2068Pay rent\u2069", true, ""},
              Case{"Tea, Tue 10 Mar", false, ""},
              Case{"\u2068שרה\u2069, Tue 10 Mar", false, lrm},
+             // An embedding or an override runs the line its way, as the first letter would.
+             Case{"\u202BPay rent\u202C, Tue 10 Mar", false, lrm},
+             Case{"\u2068\u202EPay\u202C\u2069, Tue 10 Mar", false, lrm},
+             Case{"\u202Aשרה\u202C، السبت", true, rlm},
+             Case{"\u202Dשרה\u202C, Tue 10 Mar", false, ""},
              Case{"", true, ""},
          }) {
         SCOPED_TRACE(text);

@@ -577,7 +577,10 @@ void WebWindow::set_language(const std::string& code)
     set_object_language(gtk_widget_get_accessible(widget()), code);
     if (m_announcement)
         m_announcement->set_language(code);
-    on_page_title();
+    // The title that the page gave states its direction now. The main window follows no page's title: it keeps the
+    // program's name, by which it is found, in every language.
+    if (m_role != WindowRole::Main)
+        on_page_title();
 }
 
 void WebWindow::toggle_maximized()
