@@ -209,7 +209,7 @@ void count_returns_from_when_it_came_up(store::ItemEntry& entry, const ClockRead
 bool keep_hourly_steps_after_a_move(Item& item, zones::Zone from, zones::Zone to, Instant now)
 {
     if (item.repeat != core::Repeat::Hourly || item.is_event() || item.zone || !item.alerted ||
-        item.status == Status::Snoozed || item.status == Status::Done)
+        item.status == Status::Done)
         return false;
     const auto rang = core::mark_moment(from, *item.alerted, now);
     if (!rang || *rang > now)
@@ -243,10 +243,10 @@ bool keep_hourly_steps_after_a_move(Item& item, zones::Zone from, zones::Zone to
     const auto heard = std::ranges::upper_bound(starts, *item.alerted);
     if (due == starts.end() || heard == starts.begin() || *std::prev(heard) + step <= *item.alerted || due - heard > 0)
         return false;
-    // Answered, it waits for the first after that moment; still up, it stands at the last by then, which its window
-    // shows, and moves on from there as the hours come.
+    // Answered, it waits for the first after that moment; still up or snoozed, it stands at the last by then, which
+    // its window shows, and moves on from there as the hours come.
     const auto after = std::ranges::upper_bound(starts, rang_here);
-    const bool answered = item.status != Status::Due;
+    const bool answered = item.status != Status::Due && item.status != Status::Snoozed;
     if ((answered && after == starts.end()) || (!answered && after == starts.begin()))
         return false;
     const auto moved_to = answered ? after : std::prev(after);

@@ -1513,6 +1513,36 @@ TEST(Alerts, OfAFloatingHourlyReminderRingOnceEachHourThroughMovesThereAndBack)
     }
 }
 
+TEST(Alerts, OfAFloatingHourlyReminderSnoozedWhenThePCMovesKeepComingEachHour)
+{
+    // It rings at 10:00 and is snoozed for ten minutes; the PC moves at 10:04. It comes back at 10:10 and is
+    // dismissed, then rings at each hour of the new clock, not only once that clock shows 11:00.
+    for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"UTC", "America/New_York"},
+             {"Asia/Kolkata", "UTC"},
+             {"Pacific/Chatham", "Australia/Lord_Howe"},
+             {"UTC", "Asia/Kolkata"},
+         }) {
+        AlertRig rig("2026-03-02T09:59:00", std::string(from));
+        rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly")");
+        std::vector<int> pops;
+        std::vector<int> expected{1, 11};
+        for (int minute = 0; minute <= 5 * 60; ++minute, rig.advance(1min)) {
+            if (minute == 5)
+                rig.desktop().session.zone = std::string(to);
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+            if (rig.has_window())
+                must(pops.size() == 1 ? rig.answer("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"",)"
+                                                                   R"("minute":"","before":false})")
+                                      : rig.answer("alert_dismiss"));
+            if (minute > 11 && zones::Zone::find(to)->clock_at(rig.clock().now()).minute() == 0)
+                expected.push_back(minute);
+        }
+        EXPECT_EQ(pops, expected) << from << " to " << to;
+    }
+}
+
 TEST(Alerts, OfAFloatingHourlySeriesSetToBeginLaterBeginAtItsTimeAfterAMoveWest)
 {
     // Made at 14:00 to begin at a later time, the series moves west with the PC an hour later: it begins at its own
