@@ -206,43 +206,58 @@ void count_returns_from_when_it_came_up(store::ItemEntry& entry, const ClockRead
     entry.moments.returns = {.alerted = *item.alerted, .up = up, .counted_from = *came_up};
 }
 
-bool keep_hourly_steps_after_a_move_west(Item& item, zones::Zone from, zones::Zone to, Instant now)
+bool keep_hourly_steps_after_a_move(Item& item, zones::Zone from, zones::Zone to, Instant now)
 {
     if (item.repeat != core::Repeat::Hourly || item.is_event() || item.zone || !item.alerted ||
-        item.status == Status::Snoozed || item.status == Status::Done)
+        item.status == Status::Done)
         return false;
     const auto rang = core::mark_moment(from, *item.alerted, now);
     if (!rang || *rang > now)
         return false;
+    // The hours between the two readings of that moment are those the clocks disagree on: to the west they show
+    // again readings that have rung, to the east ones that never came.
     const auto rang_here = to.clock_at(*rang);
-    if (rang_here >= *item.alerted || item.due <= rang_here)
+    const bool west = rang_here < *item.alerted;
+    if (rang_here == *item.alerted || (west ? item.due <= rang_here : item.due > rang_here))
         return false;
-    // The occurrences from before that moment on, found by the rule from a start of the same steps well before it
-    // (which is no occurrence itself where the rule keeps a window of hours or some weekdays, so it is passed over).
+    // The occurrences around both, found by the rule from a start of the same steps well before them (which is no
+    // occurrence itself where the rule keeps a window of hours or some weekdays, so it is passed over).
     const auto step = std::int64_t{std::max(item.interval, 1)} * seconds_per_hour;
+    const auto first = std::min(item.due, rang_here);
+    const auto last = std::max(item.due, rang_here);
     auto walked = item;
     walked.times.reset();
     walked.end_date.reset();
-    walked.due = item.due - ((item.due - rang_here) / step + 2 * hours_per_day) * step;
+    walked.due = item.due - ((item.due - first) / step + 2 * hours_per_day) * step;
     std::vector<DateTime> starts;
     core::Occurrences walk(walked, walked.due);
     walk.next();
-    for (auto start = walk.next(); start && *start <= item.due; start = walk.next())
+    for (auto start = walk.next(); start; start = walk.next()) {
         starts.push_back(*start);
-    if (starts.empty() || starts.back() != item.due)
+        if (*start > last)
+            break;
+    }
+    // Its `Alerted` is to be that of the ring of an occurrence, heard within a step of it, that `Due` stands at or
+    // follows: a series made or moved to begin later keeps its readings, as its hours have yet to ring.
+    const auto due = std::ranges::find(starts, item.due);
+    const auto heard = std::ranges::upper_bound(starts, *item.alerted);
+    if (due == starts.end() || heard == starts.begin() || *std::prev(heard) + step <= *item.alerted || due - heard > 0)
         return false;
-    starts.pop_back();
-    // Answered, it waits for the first after that moment; still up, it stands at the last by then, which its window
-    // shows, and moves on from there as the hours come.
+    // Answered, it waits for the first after that moment; still up or snoozed, it stands at the last by then, which
+    // its window shows, and moves on from there as the hours come.
     const auto after = std::ranges::upper_bound(starts, rang_here);
-    const bool answered = item.status != Status::Due;
-    if (!answered && after == starts.begin())
+    const bool answered = item.status != Status::Due && item.status != Status::Snoozed;
+    if ((answered && after == starts.end()) || (!answered && after == starts.begin()))
         return false;
     const auto moved_to = answered ? after : std::prev(after);
+    const auto steps = static_cast<std::int32_t>(moved_to - due);
+    // Moved east past its end, its last hour is left to ring as one missed.
+    if (!west &&
+        (steps == 0 || (item.times && *item.times - steps < 1) || (item.end_date && Date(*moved_to) > *item.end_date)))
+        return false;
     if (item.times)
-        *item.times += static_cast<std::int32_t>(starts.end() - moved_to);
-    if (moved_to != starts.end())
-        item.due = *moved_to;
+        *item.times -= steps;
+    item.due = *moved_to;
     item.alerted = rang_here;
     if (answered) {
         item.status = Status::Pending;

@@ -76,13 +76,15 @@ std::optional<CaughtUp> catch_up(core::Item& item, const ClockReading& clock);
 /// left it; the end of a snooze that is over, from which its repeats count, goes. Gives whether the item changed.
 bool forget_a_clock_ahead(core::Item& item, CaughtUpSteps caught_up, const ClockReading& clock);
 
-/// A reminder without a zone that repeats every few hours keeps coming every few hours when the PC moves west, though
-/// the new clock shows again the readings of the hours that rang: its period, not its readings, is what the person
-/// set. Its `Alerted` is read again on the new clock at the moment that it rang, and its `Due` goes back to the
-/// occurrence that came last by then while its alert is up, or else to the first after it, so the occurrences after
-/// that moment ring at their readings there. A daily or longer one keeps its readings: its day's time rang. Gives
-/// whether the item changed.
-bool keep_hourly_steps_after_a_move_west(core::Item& item, zones::Zone from, zones::Zone to, Instant now);
+/// A reminder without a zone that repeats every few hours keeps coming every few hours when the PC's zone changes,
+/// though a clock to the west shows again the readings of the hours that rang and one to the east has passed hours
+/// that never came: its period, not its readings, is what the person set. Its `Alerted` is read again on the new
+/// clock at the moment that it rang, and its `Due` goes to the occurrence that came last by then while its alert is
+/// up or snoozed, or else to the first after it, its count given or taken those steps, so the occurrences after that
+/// moment ring at their readings there. Only the ring of an occurrence is so read again, so a series set to begin later
+/// begins at its time; a move east past the series' end leaves its last hour to ring as missed. A daily or longer one
+/// keeps its readings: its day's time rang. Gives whether the item changed.
+bool keep_hourly_steps_after_a_move(core::Item& item, zones::Zone from, zones::Zone to, Instant now);
 
 /// Notes when a persistent alert that is up came back last, where its marks alone can't tell: after a restart that
 /// follows a move west, whose clock has yet to show its `Alerted`.

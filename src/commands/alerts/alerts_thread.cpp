@@ -68,7 +68,7 @@ private:
 /// move: it tells which of the occurrence's alerts have rung, and read again on a clock to the west it would fall
 /// before them, so that they rang again when that clock came to them (after a restart the repeats count from `Fired`
 /// then, see `count_returns_from_when_it_came_up`), but for an hourly reminder's, which keeps its hours
-/// (`keep_hourly_steps_after_a_move_west`). An event's marks stay too, as
+/// (`keep_hourly_steps_after_a_move`). An event's marks stay too, as
 /// its first names the occurrence shown, on a clock that its floating times follow, but for the `Fired` of a
 /// persistent one that is up, read again where that names the same occurrence. Each keeps the moment that it meant
 /// where the old clock showed its reading twice: a mark the last time by `now`, a snooze's end the moment that it was
@@ -106,7 +106,7 @@ bool keep_alert_moments(store::ItemList& items, zones::Zone from, zones::Zone to
         }
         auto& moments = entry.moments;
         const auto alerted = item.alerted;
-        if (keep_hourly_steps_after_a_move_west(item, from, to, now)) {
+        if (keep_hourly_steps_after_a_move(item, from, to, now)) {
             if (moments.returns && moments.returns->alerted == alerted)
                 moments.returns->alerted = *item.alerted;
             items.mark_alerted(entry);

@@ -1425,8 +1425,9 @@ TEST(Alerts, OfAFloatingHourlyReminderKeepComingEachHourAfterAMoveWest)
 {
     // An hourly reminder without a zone rings at 10:00 and is dismissed, or left up; the PC moves west at 10:05, where
     // the clock shows again the readings of the hours that rang. It rings at each hour of the new clock from then on,
-    // not only once that clock has passed 10:00 again, and so after a restart; moved east it rings at once for the hour
-    // the new clock shows, then at each. The minutes after 09:59 at which it rings, in the first eight hours.
+    // not only once that clock has passed 10:00 again, and so after a restart; moved east, at each hour of the new
+    // clock after the moment it rang, not at once for the hour that clock has passed since. The minutes after 09:59
+    // at which it rings, in the first eight hours.
     for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
              {"Asia/Kolkata", "UTC"},
              {"Pacific/Chatham", "America/New_York"},
@@ -1452,8 +1453,6 @@ TEST(Alerts, OfAFloatingHourlyReminderKeepComingEachHourAfterAMoveWest)
                 const auto reading = zones::Zone::find(minute < 6 ? from : to)->clock_at(rig.clock().now());
                 if (minute == 1 || (minute > 6 && reading.minute() == 0))
                     expected.push_back(minute);
-                else if (minute == 6 && zones::Zone::find(to)->clock_at(rig.clock().now()) > at("2026-03-02T11:00"))
-                    expected.push_back(minute);
             }
             EXPECT_EQ(pops, expected) << from << " to " << to << (restarts ? ", restarted" : "")
                                       << (answers ? "" : ", left up");
@@ -1475,6 +1474,115 @@ TEST(Alerts, OfAFloatingHourlyReminderKeepComingEachHourAfterAMoveWest)
         }
         EXPECT_EQ(pops, (std::vector<std::string>{"04:30", "08:00", "09:00", "10:00", "11:00", "12:00"})) << answers;
         EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-03-02T12:00:00","Times":18)")) << answers;
+    }
+}
+
+TEST(Alerts, OfAFloatingHourlyReminderRingOnceEachHourThroughMovesThereAndBack)
+{
+    // It rings at 10:00; the PC moves to another zone at 10:05 and back at 10:19. Each hour rings once, on the clock
+    // shown then: moved back east, the hour that rang does not ring again, nor moved back west the hour after it.
+    for (const auto& [home, away] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"UTC", "America/New_York"},
+             {"Asia/Kolkata", "UTC"},
+             {"Australia/Lord_Howe", "Asia/Kathmandu"},
+             {"Pacific/Chatham", "Asia/Kolkata"},
+             {"UTC", "Asia/Kolkata"},
+             {"Asia/Kathmandu", "Asia/Kolkata"},
+         }) {
+        for (const bool answers : {true, false}) {
+            AlertRig rig("2026-03-02T09:59:00", std::string(home));
+            rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly","Times":10)");
+            std::vector<int> pops;
+            std::vector<int> expected;
+            for (int minute = 0; minute <= 3 * 60; ++minute, rig.advance(1min)) {
+                const bool moved = minute >= 6 && minute < 20;
+                rig.desktop().session.zone = std::string(moved ? away : home);
+                if (rig.tick() > 0)
+                    pops.push_back(minute);
+                if (answers && rig.has_window())
+                    must(rig.answer("alert_dismiss"));
+                const auto reading = zones::Zone::find(moved ? away : home)->clock_at(rig.clock().now());
+                if (minute == 1 || (minute > 6 && reading.minute() == 0))
+                    expected.push_back(minute);
+            }
+            EXPECT_EQ(pops, expected) << home << " and " << away << (answers ? "" : ", left up");
+            // Its count was given back and taken again: ten from 10:00 at home still end at 19:00 there.
+            EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-03-02T12:00:00","Times":8)"))
+                << home << " and " << away << (answers ? "" : ", left up");
+        }
+    }
+}
+
+TEST(Alerts, OfAFloatingHourlyReminderSnoozedWhenThePCMovesKeepComingEachHour)
+{
+    // It rings at 10:00 and is snoozed for ten minutes; the PC moves at 10:04. It comes back at 10:10 and is
+    // dismissed, then rings at each hour of the new clock, not only once that clock shows 11:00.
+    for (const auto& [from, to] : std::initializer_list<std::array<std::string_view, 2>>{
+             {"UTC", "America/New_York"},
+             {"Asia/Kolkata", "UTC"},
+             {"Pacific/Chatham", "Australia/Lord_Howe"},
+             {"UTC", "Asia/Kolkata"},
+         }) {
+        AlertRig rig("2026-03-02T09:59:00", std::string(from));
+        rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly")");
+        std::vector<int> pops;
+        std::vector<int> expected{1, 11};
+        for (int minute = 0; minute <= 5 * 60; ++minute, rig.advance(1min)) {
+            if (minute == 5)
+                rig.desktop().session.zone = std::string(to);
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+            if (rig.has_window())
+                must(pops.size() == 1 ? rig.answer("alert_snooze", R"({"mode":"minutes","amount":"10","hour":"",)"
+                                                                   R"("minute":"","before":false})")
+                                      : rig.answer("alert_dismiss"));
+            if (minute > 11 && zones::Zone::find(to)->clock_at(rig.clock().now()).minute() == 0)
+                expected.push_back(minute);
+        }
+        EXPECT_EQ(pops, expected) << from << " to " << to;
+    }
+}
+
+TEST(Alerts, OfAFloatingHourlySeriesSetToBeginLaterBeginAtItsTimeAfterAMoveWest)
+{
+    // Made at 14:00 to begin at a later time, the series moves west with the PC an hour later: it begins at its own
+    // reading of the new clock and rings its count, not at each hour from the moment it was made.
+    struct Case {
+        std::string_view from;
+        std::string_view to;
+        std::string_view due;
+        std::string_view members;
+        std::vector<std::string_view> rings;
+    };
+    const Case cases[] = {
+        {"UTC", "America/New_York", "2026-03-03T09:00", R"("Times":3)", {"03-03T09:00", "03-03T10:00", "03-03T11:00"}},
+        {"Asia/Kolkata",
+         "UTC",
+         "2026-03-02T20:00",
+         R"("Interval":3,"Times":3)",
+         {"03-02T20:00", "03-02T23:00", "03-03T02:00"}},
+        {"Pacific/Chatham",
+         "Asia/Kathmandu",
+         "2026-03-03T08:00",
+         R"("EndDate":"2026-03-03","Hours":["08:00:00","09:00:00"])",
+         {"03-03T08:00", "03-03T09:00"}},
+    };
+    for (const auto& each : cases) {
+        AlertRig rig("2026-03-02T14:00:00", std::string(each.from));
+        rig.add_item(std::string(each.due),
+                     fmt::format(R"("Repeat":"Hourly",{},"Alerted":"2026-03-02T14:00:00")", each.members));
+        const auto to = zones::Zone::find(each.to);
+        std::vector<std::string> rings;
+        for (int minute = 0; minute <= 48 * 60; ++minute, rig.advance(1min)) {
+            if (minute == 60)
+                rig.desktop().session.zone = std::string(each.to);
+            if (rig.tick() > 0)
+                rings.push_back(iso_date_time(to->clock_at(rig.clock().now())).substr(5, 11));
+            if (rig.has_window())
+                must(rig.answer("alert_dismiss"));
+        }
+        EXPECT_EQ(rings, std::vector<std::string>(each.rings.begin(), each.rings.end()))
+            << each.from << " to " << each.to << " " << each.due;
     }
 }
 
