@@ -247,11 +247,17 @@ const ZoneRules* ZoneTable::rules(std::string_view tzid) const
     return own == m_own.end() ? nullptr : &own->second.rules;
 }
 
-const std::optional<zones::Zone>& ZoneTable::named_zone(std::string_view tzid) const
+const ZoneTable::Named& ZoneTable::named_zone(std::string_view tzid) const
 {
     auto named = m_matching->by_name.find(tzid);
-    if (named == m_matching->by_name.end())
-        named = m_matching->by_name.emplace(tzid, zone_of_tzid(tzid)).first;
+    if (named == m_matching->by_name.end()) {
+        const auto windows_id = windows_id_of_tzid(tzid);
+        named = m_matching->by_name
+                    .emplace(tzid, Named{.zone = zone_of_tzid(tzid),
+                                         .windows_zones = windows_id ? zones::Zone::all_of_windows_id(*windows_id)
+                                                                     : std::vector<zones::Zone>()})
+                    .first;
+    }
     return named->second;
 }
 
@@ -259,8 +265,8 @@ std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, Years years
 {
     tzid = text::trim(tzid);
     const auto own = m_own.find(tzid);
-    if (const auto& named = named_zone(tzid))
-        return own == m_own.end() ? *named : windows_zone(own->second, *named, tzid, years);
+    if (const auto& named = named_zone(tzid); named.zone)
+        return own == m_own.end() ? *named.zone : windows_zone(own->second, named, years);
 
     if (own == m_own.end())
         return offset_zone(tzid, years);
@@ -286,8 +292,10 @@ bool ZoneTable::is_matched(std::string_view tzid) const
 {
     tzid = text::trim(tzid);
     const auto own = m_own.find(tzid);
-    return own != m_own.end() && !own->second.location &&
-           (!named_zone(tzid) || zones::Zone::all_of_windows_id(tzid).size() > 1);
+    if (own == m_own.end() || own->second.location)
+        return false;
+    const auto& named = named_zone(tzid);
+    return !named.zone || named.windows_zones.size() > 1;
 }
 
 /// A TZID that gives only an offset and no description, as some programs write, is on the clock of a zone that keeps
@@ -306,18 +314,18 @@ std::optional<zones::Zone> ZoneTable::offset_zone(std::string_view tzid, Years y
 /// calendar describes another clock over the event's years, the event is in the zone of that id which keeps it.
 /// A description that none of them keeps is the stale one, as programs write whose rules have since changed,
 /// and the id's own zone holds.
-zones::Zone ZoneTable::windows_zone(const Own& own, zones::Zone named, std::string_view tzid, Years years) const
+zones::Zone ZoneTable::windows_zone(const Own& own, const Named& named, Years years) const
 {
     if (const auto kept = own.by_years.find(years); kept != own.by_years.end())
-        return kept->second.value_or(named);
-    auto zones = zones::Zone::all_of_windows_id(tzid);
+        return kept->second.value_or(*named.zone);
+    auto zones = named.windows_zones;
     std::optional<zones::Zone> found;
     // A calendar far beyond any real one keeps the ids' own zones for the rest.
     auto& checks = m_matching->windows_checks;
     if (zones.size() > 1 && checks.held < max_rematches) {
         ++checks.held;
         const auto samples = samples_of(own.rules, years);
-        if (!samples.empty() && !agrees(named, samples) && checks.searched++ < max_matches) {
+        if (!samples.empty() && !agrees(*named.zone, samples) && checks.searched++ < max_matches) {
             // The PC's zone first, as for any description, then those of a country.
             std::ranges::stable_partition(
                 zones, [](zones::Zone zone) { return zones::zone_country(zone.name()).has_value(); });
@@ -328,7 +336,7 @@ zones::Zone ZoneTable::windows_zone(const Own& own, zones::Zone named, std::stri
         }
     }
     own.by_years[years] = found;
-    return found.value_or(named);
+    return found.value_or(*named.zone);
 }
 
 std::size_t ZoneTable::take_counted_starts(std::size_t wanted) const

@@ -257,7 +257,7 @@ TEST(Producers, PlaceAZoneNamedByWindowsWhereTheClockThatTheyDescribeIsKept)
         EXPECT_THAT(import_file("windows_zones_moved", zones::Zone::find(pc_zone_name).value()).places,
                     testing::ElementsAre("Clinic rounds: MX America/Mazatlan", "Port visit: MX America/Mazatlan",
                                          fmt::format("Supplier call: {}", place), "Board meeting: US America/New_York",
-                                         "Town hall: MX America/Mexico_City"))
+                                         "Town hall: MX America/Mexico_City", "Harbour tour: MX America/Mazatlan"))
             << "on a PC in " << pc_zone_name;
     }
 }
