@@ -118,8 +118,8 @@ bool keeps_one_offset(const std::vector<Sample>& samples)
     });
 }
 
-/// The offset east of UTC, in seconds, that a TZID such as "UTC+05:30", "GMT-3" or "UTC+0545" gives alone, as the
-/// clock of a place reads it. None for any other name.
+/// The offset east of UTC, in seconds, that a TZID such as "UTC+05:30", "GMT+5:30", "GMT-3" or "UTC+0545" gives
+/// alone, as the clock of a place reads it. None for any other name.
 std::optional<int> offset_named(std::string_view tzid)
 {
     const auto name = text::trim(tzid);
@@ -128,20 +128,29 @@ std::optional<int> offset_named(std::string_view tzid)
                                      !text::equal_ignoring_ascii_case(name.substr(0, prefix), "GMT")))
         return std::nullopt;
     const auto sign = name[prefix];
-    auto digits = std::string(name.substr(prefix + 1));
-    if ((sign != '+' && sign != '-') || digits.empty())
+    if (sign != '+' && sign != '-')
         return std::nullopt;
-    if (const auto colon = digits.find(':'); colon != std::string::npos && colon + 3 == digits.size())
-        digits.erase(colon, 1);
-    const bool all_digits = std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
-    if (!all_digits || digits.size() > 4 || digits.size() == 3)
+    // Hours alone, hours and minutes, or both with a colon between: "5", "05", "0530", "5:30", "05:30".
+    auto hours = name.substr(prefix + 1);
+    std::string_view minutes = "00";
+    if (const auto colon = hours.find(':'); colon != std::string_view::npos) {
+        minutes = hours.substr(colon + 1);
+        hours = hours.substr(0, colon);
+    } else if (hours.size() == 4) {
+        minutes = hours.substr(2);
+        hours = hours.substr(0, 2);
+    }
+    const auto is_digits = [](std::string_view digits) {
+        return !digits.empty() && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (hours.size() > 2 || minutes.size() != 2 || !is_digits(hours) || !is_digits(minutes))
         return std::nullopt;
-    const auto hours = text::to_number<int>(digits.size() > 2 ? digits.substr(0, digits.size() - 2) : digits);
-    const auto minutes = digits.size() > 2 ? text::to_number<int>(digits.substr(digits.size() - 2)) : 0;
+    const auto hour = text::to_number<int>(hours).value_or(0);
+    const auto minute = text::to_number<int>(minutes).value_or(0);
     constexpr int most_hours = 14;
-    if (!hours || !minutes || *hours > most_hours || *minutes >= minutes_per_hour)
+    if (hour > most_hours || minute >= minutes_per_hour)
         return std::nullopt;
-    return static_cast<int>((sign == '-' ? -1 : 1) * (*hours * seconds_per_hour + *minutes * seconds_per_minute));
+    return static_cast<int>((sign == '-' ? -1 : 1) * (hour * seconds_per_hour + minute * seconds_per_minute));
 }
 
 /// Samples of a clock that keeps one offset, as `samples_of` takes them of a description.
@@ -306,7 +315,13 @@ std::optional<zones::Zone> ZoneTable::offset_zone(std::string_view tzid, Years y
     if (!offset)
         return std::nullopt;
     const auto key = fmt::format("offset {}", *offset);
-    return matching_zone(Samples{key, years, [&] { return samples_of_offset(*offset, years); }}, tzid);
+    if (const auto zone = matching_zone(Samples{key, years, [&] { return samples_of_offset(*offset, years); }}, tzid))
+        return zone;
+    // No place keeps some offsets, as UTC-12, where deadlines "anywhere on Earth" fall: the database's clock of so
+    // many whole hours keeps it, its name's sign turned round.
+    if (*offset % seconds_per_hour != 0)
+        return std::nullopt;
+    return zones::Zone::find(fmt::format("Etc/GMT{:+d}", -*offset / seconds_per_hour));
 }
 
 /// A Windows id names a zone by a table that lags behind the places whose clocks have changed: Chihuahua's
