@@ -85,7 +85,7 @@ TimeReader::TimeReader(const Property& property, const ZoneTable& table, zones::
 {
     const auto tzid = tzid_of(property);
     if (!tzid) {
-        m_zone = table.calendar_zone();
+        m_zone = table.calendar_zone(years);
         return;
     }
     m_zone = table.zone_of(*tzid, years);

@@ -131,8 +131,8 @@ public:
     std::optional<zones::Zone> series_clock(std::optional<std::string_view> tzid, bool is_utc, Years years) const;
 
     /// The zone that the calendar names for its floating times, which some programs write meaning
-    /// the clock of that zone.
-    const std::optional<zones::Zone>& calendar_zone() const { return m_calendar_zone; }
+    /// the clock of that zone, read as a TZID of those years is.
+    std::optional<zones::Zone> calendar_zone(Years years) const;
 
 private:
     struct Own {
@@ -193,7 +193,7 @@ private:
     void read_zones(const Component& calendar);
 
     std::map<std::string, Own, std::less<>> m_own;
-    std::optional<zones::Zone> m_calendar_zone;
+    std::optional<std::string> m_calendar_tzid;
     std::shared_ptr<Matching> m_matching;
     zones::Zone m_pc_zone;
     std::int64_t m_this_year;

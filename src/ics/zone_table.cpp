@@ -236,7 +236,7 @@ ZoneTable::ZoneTable(const Component& calendar, const ZoneTable& before)
 
 void ZoneTable::read_zones(const Component& calendar)
 {
-    m_calendar_zone = text_value(calendar, "X-WR-TIMEZONE").and_then(zone_of_tzid);
+    m_calendar_tzid = text_value(calendar, "X-WR-TIMEZONE");
     for (const auto& child : calendar.children) {
         if (child.name != "VTIMEZONE")
             continue;
@@ -285,6 +285,11 @@ std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, Years years
     if (const auto matched = by_years.find(years); matched != by_years.end())
         return matched->second;
     return by_years[years] = described_zone(own->second, tzid, years);
+}
+
+std::optional<zones::Zone> ZoneTable::calendar_zone(Years years) const
+{
+    return m_calendar_tzid ? zone_of(*m_calendar_tzid, years) : std::nullopt;
 }
 
 bool ZoneTable::is_clock_of_its_own(std::string_view tzid, Years years) const
@@ -388,7 +393,7 @@ std::optional<zones::Zone> ZoneTable::series_clock(std::optional<std::string_vie
 {
     if (is_utc)
         return zones::Zone::utc();
-    const auto zone = tzid ? zone_of(*tzid, years) : m_calendar_zone;
+    const auto zone = tzid ? zone_of(*tzid, years) : calendar_zone(years);
     if (!zone || zones::zone_country(zone->name()))
         return zone;
     const auto key = std::pair(zone->name(), years);

@@ -204,6 +204,9 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // TZIDs that give an offset from UTC alone and no description. The independent reader takes them for
         // floating times.
         {"offsets_for_zones", around_the_world, "offsets_for_zones.plain"},
+        // Calendars that name the zone of their floating times by an offset alone, and by a Windows id whose clock
+        // they describe as it is now. The independent reader reads no such name.
+        {"calendar_zones_described", around_the_world, "calendar_zones_described.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
