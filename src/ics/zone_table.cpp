@@ -306,7 +306,9 @@ bool ZoneTable::is_matched(std::string_view tzid) const
 {
     tzid = text::trim(tzid);
     const auto own = m_own.find(tzid);
-    if (own == m_own.end() || own->second.location)
+    if (own == m_own.end())
+        return !named_zone(tzid).zone && offset_named(tzid).has_value();
+    if (own->second.location)
         return false;
     const auto& named = named_zone(tzid);
     return !named.zone || named.windows_zones.size() > 1;
