@@ -29,19 +29,17 @@ struct EventClock {
 };
 
 /// A floating start is on the clock of the zone that its calendar names, when it names one.
-std::optional<zones::Zone> floating_zone(const Property& start, const ZoneTable& table)
+std::optional<zones::Zone> floating_zone(const Property& start, const ZoneTable& table, Years years)
 {
-    if (!table.calendar_zone())
-        return std::nullopt;
     const auto value = text::trim(start.value);
     const bool is_floating = !is_utc_stamp(value) && !parse_date_stamp(value);
-    return is_floating ? table.calendar_zone() : std::nullopt;
+    return is_floating ? table.calendar_zone(years) : std::nullopt;
 }
 
 std::optional<EventClock> event_zone(const Property& start, const ZoneTable& table, Years years)
 {
     const auto tzid = tzid_of(start);
-    const auto zone = tzid ? table.zone_of(*tzid, years) : floating_zone(start, table);
+    const auto zone = tzid ? table.zone_of(*tzid, years) : floating_zone(start, table, years);
     const auto country = zone ? zones::zone_country(zone->name()) : std::nullopt;
     return country ? std::optional(EventClock{*zone, country}) : std::nullopt;
 }

@@ -29,11 +29,9 @@ zones::Zone in_its_country(zones::Zone zone)
     return place.and_then([](const zones::ZoneEntry& entry) { return zones::Zone::find(entry.zone); }).value_or(zone);
 }
 
-} // namespace
-
-std::optional<zones::Zone> zone_of_tzid(std::string_view tzid)
+/// The zone of the database that a TZID names as a whole or by its last parts.
+std::optional<zones::Zone> database_zone_of(std::string_view tzid)
 {
-    tzid = text::trim(tzid);
     if (const auto zone = zones::Zone::find(tzid))
         return in_its_country(*zone);
     // "America/Argentina/Buenos_Aires" has three parts.
@@ -41,10 +39,32 @@ std::optional<zones::Zone> zone_of_tzid(std::string_view tzid)
         if (const auto zone = last_parts(tzid, parts).and_then(zones::Zone::find))
             return in_its_country(*zone);
     }
-    if (const auto zone = zones::Zone::of_windows_id(tzid))
-        return zone;
+    return std::nullopt;
+}
+
+/// The Windows id that a TZID spells: as a whole, or as its last part in any case.
+std::optional<std::string> windows_id_named(std::string_view tzid)
+{
+    if (zones::Zone::of_windows_id(tzid))
+        return std::string(tzid);
     // "tzone://Microsoft/Eastern Standard Time" and "tzone://Microsoft/Utc", as some mail servers write a Windows id.
-    return last_parts(tzid, 1).and_then(zones::Zone::of_windows_id_in_any_case);
+    return last_parts(tzid, 1).and_then(zones::Zone::windows_id_in_any_case);
+}
+
+} // namespace
+
+std::optional<zones::Zone> zone_of_tzid(std::string_view tzid)
+{
+    tzid = text::trim(tzid);
+    if (const auto zone = database_zone_of(tzid))
+        return zone;
+    return windows_id_named(tzid).and_then(zones::Zone::of_windows_id);
+}
+
+std::optional<std::string> windows_id_of_tzid(std::string_view tzid)
+{
+    tzid = text::trim(tzid);
+    return database_zone_of(tzid) ? std::nullopt : windows_id_named(tzid);
 }
 
 std::optional<std::string_view> tzid_of(const Property& property)
@@ -65,7 +85,7 @@ TimeReader::TimeReader(const Property& property, const ZoneTable& table, zones::
 {
     const auto tzid = tzid_of(property);
     if (!tzid) {
-        m_zone = table.calendar_zone();
+        m_zone = table.calendar_zone(years);
         return;
     }
     m_zone = table.zone_of(*tzid, years);

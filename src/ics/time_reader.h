@@ -14,6 +14,10 @@ namespace tavix::ics {
 /// vendor's prefix, or as a Windows zone id.
 std::optional<zones::Zone> zone_of_tzid(std::string_view tzid);
 
+/// The Windows zone id that a TZID names, as the table writes it, when it names no zone of the database: the
+/// whole TZID, or its last "/"-separated part in any case.
+std::optional<std::string> windows_id_of_tzid(std::string_view tzid);
+
 /// The TZID parameter of a property, without the blanks that some files leave around it.
 std::optional<std::string_view> tzid_of(const Property& property);
 

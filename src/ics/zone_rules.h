@@ -131,8 +131,8 @@ public:
     std::optional<zones::Zone> series_clock(std::optional<std::string_view> tzid, bool is_utc, Years years) const;
 
     /// The zone that the calendar names for its floating times, which some programs write meaning
-    /// the clock of that zone.
-    const std::optional<zones::Zone>& calendar_zone() const { return m_calendar_zone; }
+    /// the clock of that zone, read as a TZID of those years is.
+    std::optional<zones::Zone> calendar_zone(Years years) const;
 
 private:
     struct Own {
@@ -144,13 +144,19 @@ private:
 
     struct Samples;
 
+    /// What a TZID names: the zone that `zone_of_tzid` finds and, for a Windows id, every zone of that id.
+    struct Named {
+        std::optional<zones::Zone> zone;
+        std::vector<zones::Zone> windows_zones;
+    };
+
     /// What the calendars of one file learn of zones as they are read, and how much more they may do.
     struct Matching {
         explicit Matching(std::size_t counted_starts)
             : counted_starts_left(counted_starts)
         {}
 
-        std::map<std::string, std::optional<zones::Zone>, std::less<>> by_name;
+        std::map<std::string, Named, std::less<>> by_name;
         /// By what is matched, the region that the name begins with and the zones of the cities that it names,
         /// and the years.
         std::map<std::tuple<std::string, std::string, Years>, std::optional<zones::Zone>> matched;
@@ -170,8 +176,7 @@ private:
         } windows_checks;
     };
 
-    /// The zone that the TZID names, as `zone_of_tzid` finds it.
-    const std::optional<zones::Zone>& named_zone(std::string_view tzid) const;
+    const Named& named_zone(std::string_view tzid) const;
 
     /// The zones whose cities a TZID such as "(UTC+09:00) Osaka, Sapporo, Tokyo" names: the PC's zone,
     /// then the zones that stand for a kind of local time, then the rest, each in the order of the name.
@@ -183,12 +188,12 @@ private:
     /// The zone that keeps the offset that a TZID such as "UTC+05:30" names, for a calendar that describes none.
     std::optional<zones::Zone> offset_zone(std::string_view tzid, Years years) const;
     /// The zone of a Windows id that keeps the clock that the calendar describes for it.
-    zones::Zone windows_zone(const Own& own, zones::Zone named, std::string_view tzid, Years years) const;
+    zones::Zone windows_zone(const Own& own, const Named& named, Years years) const;
 
     void read_zones(const Component& calendar);
 
     std::map<std::string, Own, std::less<>> m_own;
-    std::optional<zones::Zone> m_calendar_zone;
+    std::optional<std::string> m_calendar_tzid;
     std::shared_ptr<Matching> m_matching;
     zones::Zone m_pc_zone;
     std::int64_t m_this_year;

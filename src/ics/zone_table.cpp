@@ -118,8 +118,8 @@ bool keeps_one_offset(const std::vector<Sample>& samples)
     });
 }
 
-/// The offset east of UTC, in seconds, that a TZID such as "UTC+05:30", "GMT-3" or "UTC+0545" gives alone, as the
-/// clock of a place reads it. None for any other name.
+/// The offset east of UTC, in seconds, that a TZID such as "UTC+05:30", "GMT+5:30", "GMT-3" or "UTC+0545" gives
+/// alone, as the clock of a place reads it. None for any other name.
 std::optional<int> offset_named(std::string_view tzid)
 {
     const auto name = text::trim(tzid);
@@ -128,20 +128,29 @@ std::optional<int> offset_named(std::string_view tzid)
                                      !text::equal_ignoring_ascii_case(name.substr(0, prefix), "GMT")))
         return std::nullopt;
     const auto sign = name[prefix];
-    auto digits = std::string(name.substr(prefix + 1));
-    if ((sign != '+' && sign != '-') || digits.empty())
+    if (sign != '+' && sign != '-')
         return std::nullopt;
-    if (const auto colon = digits.find(':'); colon != std::string::npos && colon + 3 == digits.size())
-        digits.erase(colon, 1);
-    const bool all_digits = std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
-    if (!all_digits || digits.size() > 4 || digits.size() == 3)
+    // Hours alone, hours and minutes, or both with a colon between: "5", "05", "0530", "5:30", "05:30".
+    auto hours = name.substr(prefix + 1);
+    std::string_view minutes = "00";
+    if (const auto colon = hours.find(':'); colon != std::string_view::npos) {
+        minutes = hours.substr(colon + 1);
+        hours = hours.substr(0, colon);
+    } else if (hours.size() == 4) {
+        minutes = hours.substr(2);
+        hours = hours.substr(0, 2);
+    }
+    const auto is_digits = [](std::string_view digits) {
+        return !digits.empty() && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (hours.size() > 2 || minutes.size() != 2 || !is_digits(hours) || !is_digits(minutes))
         return std::nullopt;
-    const auto hours = text::to_number<int>(digits.size() > 2 ? digits.substr(0, digits.size() - 2) : digits);
-    const auto minutes = digits.size() > 2 ? text::to_number<int>(digits.substr(digits.size() - 2)) : 0;
+    const auto hour = text::to_number<int>(hours).value_or(0);
+    const auto minute = text::to_number<int>(minutes).value_or(0);
     constexpr int most_hours = 14;
-    if (!hours || !minutes || *hours > most_hours || *minutes >= minutes_per_hour)
+    if (hour > most_hours || minute >= minutes_per_hour)
         return std::nullopt;
-    return static_cast<int>((sign == '-' ? -1 : 1) * (*hours * seconds_per_hour + *minutes * seconds_per_minute));
+    return static_cast<int>((sign == '-' ? -1 : 1) * (hour * seconds_per_hour + minute * seconds_per_minute));
 }
 
 /// Samples of a clock that keeps one offset, as `samples_of` takes them of a description.
@@ -227,7 +236,7 @@ ZoneTable::ZoneTable(const Component& calendar, const ZoneTable& before)
 
 void ZoneTable::read_zones(const Component& calendar)
 {
-    m_calendar_zone = text_value(calendar, "X-WR-TIMEZONE").and_then(zone_of_tzid);
+    m_calendar_tzid = text_value(calendar, "X-WR-TIMEZONE");
     for (const auto& child : calendar.children) {
         if (child.name != "VTIMEZONE")
             continue;
@@ -247,11 +256,17 @@ const ZoneRules* ZoneTable::rules(std::string_view tzid) const
     return own == m_own.end() ? nullptr : &own->second.rules;
 }
 
-const std::optional<zones::Zone>& ZoneTable::named_zone(std::string_view tzid) const
+const ZoneTable::Named& ZoneTable::named_zone(std::string_view tzid) const
 {
     auto named = m_matching->by_name.find(tzid);
-    if (named == m_matching->by_name.end())
-        named = m_matching->by_name.emplace(tzid, zone_of_tzid(tzid)).first;
+    if (named == m_matching->by_name.end()) {
+        const auto windows_id = windows_id_of_tzid(tzid);
+        named = m_matching->by_name
+                    .emplace(tzid, Named{.zone = zone_of_tzid(tzid),
+                                         .windows_zones = windows_id ? zones::Zone::all_of_windows_id(*windows_id)
+                                                                     : std::vector<zones::Zone>()})
+                    .first;
+    }
     return named->second;
 }
 
@@ -259,8 +274,8 @@ std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, Years years
 {
     tzid = text::trim(tzid);
     const auto own = m_own.find(tzid);
-    if (const auto& named = named_zone(tzid))
-        return own == m_own.end() ? *named : windows_zone(own->second, *named, tzid, years);
+    if (const auto& named = named_zone(tzid); named.zone)
+        return own == m_own.end() ? *named.zone : windows_zone(own->second, named, years);
 
     if (own == m_own.end())
         return offset_zone(tzid, years);
@@ -270,6 +285,11 @@ std::optional<zones::Zone> ZoneTable::zone_of(std::string_view tzid, Years years
     if (const auto matched = by_years.find(years); matched != by_years.end())
         return matched->second;
     return by_years[years] = described_zone(own->second, tzid, years);
+}
+
+std::optional<zones::Zone> ZoneTable::calendar_zone(Years years) const
+{
+    return m_calendar_tzid ? zone_of(*m_calendar_tzid, years) : std::nullopt;
 }
 
 bool ZoneTable::is_clock_of_its_own(std::string_view tzid, Years years) const
@@ -286,8 +306,12 @@ bool ZoneTable::is_matched(std::string_view tzid) const
 {
     tzid = text::trim(tzid);
     const auto own = m_own.find(tzid);
-    return own != m_own.end() && !own->second.location &&
-           (!named_zone(tzid) || zones::Zone::all_of_windows_id(tzid).size() > 1);
+    if (own == m_own.end())
+        return !named_zone(tzid).zone && offset_named(tzid).has_value();
+    if (own->second.location)
+        return false;
+    const auto& named = named_zone(tzid);
+    return !named.zone || named.windows_zones.size() > 1;
 }
 
 /// A TZID that gives only an offset and no description, as some programs write, is on the clock of a zone that keeps
@@ -298,7 +322,13 @@ std::optional<zones::Zone> ZoneTable::offset_zone(std::string_view tzid, Years y
     if (!offset)
         return std::nullopt;
     const auto key = fmt::format("offset {}", *offset);
-    return matching_zone(Samples{key, years, [&] { return samples_of_offset(*offset, years); }}, tzid);
+    if (const auto zone = matching_zone(Samples{key, years, [&] { return samples_of_offset(*offset, years); }}, tzid))
+        return zone;
+    // No place keeps some offsets, as UTC-12, where deadlines "anywhere on Earth" fall: the database's clock of so
+    // many whole hours keeps it, its name's sign turned round.
+    if (*offset % seconds_per_hour != 0)
+        return std::nullopt;
+    return zones::Zone::find(fmt::format("Etc/GMT{:+d}", -*offset / seconds_per_hour));
 }
 
 /// A Windows id names a zone by a table that lags behind the places whose clocks have changed: Chihuahua's
@@ -306,18 +336,18 @@ std::optional<zones::Zone> ZoneTable::offset_zone(std::string_view tzid, Years y
 /// calendar describes another clock over the event's years, the event is in the zone of that id which keeps it.
 /// A description that none of them keeps is the stale one, as programs write whose rules have since changed,
 /// and the id's own zone holds.
-zones::Zone ZoneTable::windows_zone(const Own& own, zones::Zone named, std::string_view tzid, Years years) const
+zones::Zone ZoneTable::windows_zone(const Own& own, const Named& named, Years years) const
 {
     if (const auto kept = own.by_years.find(years); kept != own.by_years.end())
-        return kept->second.value_or(named);
-    auto zones = zones::Zone::all_of_windows_id(tzid);
+        return kept->second.value_or(*named.zone);
+    auto zones = named.windows_zones;
     std::optional<zones::Zone> found;
     // A calendar far beyond any real one keeps the ids' own zones for the rest.
     auto& checks = m_matching->windows_checks;
     if (zones.size() > 1 && checks.held < max_rematches) {
         ++checks.held;
         const auto samples = samples_of(own.rules, years);
-        if (!samples.empty() && !agrees(named, samples) && checks.searched++ < max_matches) {
+        if (!samples.empty() && !agrees(*named.zone, samples) && checks.searched++ < max_matches) {
             // The PC's zone first, as for any description, then those of a country.
             std::ranges::stable_partition(
                 zones, [](zones::Zone zone) { return zones::zone_country(zone.name()).has_value(); });
@@ -328,7 +358,7 @@ zones::Zone ZoneTable::windows_zone(const Own& own, zones::Zone named, std::stri
         }
     }
     own.by_years[years] = found;
-    return found.value_or(named);
+    return found.value_or(*named.zone);
 }
 
 std::size_t ZoneTable::take_counted_starts(std::size_t wanted) const
@@ -365,7 +395,7 @@ std::optional<zones::Zone> ZoneTable::series_clock(std::optional<std::string_vie
 {
     if (is_utc)
         return zones::Zone::utc();
-    const auto zone = tzid ? zone_of(*tzid, years) : m_calendar_zone;
+    const auto zone = tzid ? zone_of(*tzid, years) : calendar_zone(years);
     if (!zone || zones::zone_country(zone->name()))
         return zone;
     const auto key = std::pair(zone->name(), years);

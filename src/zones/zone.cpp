@@ -177,7 +177,9 @@ const std::unordered_map<std::string, std::vector<Zone>>& zones_by_windows_id()
     return by_windows_id;
 }
 
-std::optional<Zone> exactly_of_windows_id(std::string_view id)
+} // namespace
+
+std::optional<Zone> Zone::of_windows_id(std::string_view id)
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString found;
@@ -186,23 +188,16 @@ std::optional<Zone> exactly_of_windows_id(std::string_view id)
     if (U_FAILURE(status) || found.isEmpty())
         return std::nullopt;
     std::string name;
-    return Zone::find(found.toUTF8String(name)).transform(&Zone::target);
+    return find(found.toUTF8String(name)).transform(&Zone::target);
 }
 
-} // namespace
-
-std::optional<Zone> Zone::of_windows_id(std::string_view id)
+std::optional<std::string> Zone::windows_id_in_any_case(std::string_view spelled)
 {
-    return exactly_of_windows_id(id);
-}
-
-std::optional<Zone> Zone::of_windows_id_in_any_case(std::string_view id)
-{
-    if (const auto zone = exactly_of_windows_id(id))
-        return zone;
+    if (of_windows_id(spelled))
+        return std::string(spelled);
     for (const auto& [windows_id, zones] : zones_by_windows_id()) {
-        if (text::equal_ignoring_ascii_case(windows_id, id))
-            return exactly_of_windows_id(windows_id);
+        if (text::equal_ignoring_ascii_case(windows_id, spelled))
+            return windows_id;
     }
     return std::nullopt;
 }

@@ -20,8 +20,9 @@ public:
     /// the name that the zone table gives it.
     static std::optional<Zone> of_windows_id(std::string_view id);
 
-    /// The same for an id whose letters may be in another case, as some mail servers write "Utc" for "UTC".
-    static std::optional<Zone> of_windows_id_in_any_case(std::string_view id);
+    /// The Windows zone id that a text spells with its letters in any case, as the table writes it: "UTC" of
+    /// "Utc", as some mail servers write it.
+    static std::optional<std::string> windows_id_in_any_case(std::string_view spelled);
 
     /// Every zone that a Windows zone id stands for somewhere, `of_windows_id`'s first: "Mountain Standard Time
     /// (Mexico)" is Chihuahua's world-wide in older tables, and Mazatlán's too. Empty for a text that is no such id.

@@ -204,6 +204,9 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // TZIDs that give an offset from UTC alone and no description. The independent reader takes them for
         // floating times.
         {"offsets_for_zones", around_the_world, "offsets_for_zones.plain"},
+        // Calendars that name the zone of their floating times by an offset alone, and by a Windows id whose clock
+        // they describe as it is now. The independent reader reads no such name.
+        {"calendar_zones_described", around_the_world, "calendar_zones_described.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
@@ -247,6 +250,17 @@ TEST(Producers, PlaceAZoneThatTheyDescribeInACityThatItsNameGives)
             "Pacific Time (US & Canada): US America/Los_Angeles", "Canberra, Melbourne, Sydney: AU Australia/Sydney"));
 }
 
+TEST(Producers, PlaceAnOffsetInAZoneThatKeptItOverTheEventsYears)
+{
+    // "GMT+5" is east of UTC. Caracas kept UTC-04:30 from 2007 to 2016 only, over the weeks of a series there; no
+    // place keeps UTC-12, whose single event is on the PC's clock.
+    EXPECT_THAT(import_file("offsets_for_zones", zones::Zone::find("UTC").value()).places,
+                testing::ElementsAre("Visa interview: IN Asia/Kolkata", "Support rota: KZ Asia/Aqtobe",
+                                     "Webinar: AR America/Argentina/Buenos_Aires", "Trek briefing: NP Asia/Kathmandu",
+                                     "Consultation: IN Asia/Kolkata", "Paper deadline:  UTC",
+                                     "Evening class: VE America/Caracas"));
+}
+
 TEST(Producers, PlaceAZoneNamedByWindowsWhereTheClockThatTheyDescribeIsKept)
 {
     // Chihuahua and Almaty are the zones of their ids world-wide; their clocks have since changed. Of the
@@ -257,7 +271,7 @@ TEST(Producers, PlaceAZoneNamedByWindowsWhereTheClockThatTheyDescribeIsKept)
         EXPECT_THAT(import_file("windows_zones_moved", zones::Zone::find(pc_zone_name).value()).places,
                     testing::ElementsAre("Clinic rounds: MX America/Mazatlan", "Port visit: MX America/Mazatlan",
                                          fmt::format("Supplier call: {}", place), "Board meeting: US America/New_York",
-                                         "Town hall: MX America/Mexico_City"))
+                                         "Town hall: MX America/Mexico_City", "Harbour tour: MX America/Mazatlan"))
             << "on a PC in " << pc_zone_name;
     }
 }
