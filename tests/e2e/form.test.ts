@@ -240,8 +240,14 @@ test.each([
     let before = '';
     if (opened !== 2) {
       await expect.poll(hidden).toEqual([]);
+      before =
+        field === 2
+          ? 'Find: Ber'
+          : await popup.evaluate(
+              () => `${document.activeElement!.nextElementSibling!.getAttribute('aria-label')}: `,
+            );
       await (field === 2 ? popup.type('Ber') : popup.press('Right'));
-      before = await reached();
+      await until('the keys taken in', async () => (await reached()) === before);
       settings.set(dpi(2));
     }
     await until('the pop-up at twice the text', () => popup.evaluate(() => devicePixelRatio === 2));
