@@ -16,7 +16,7 @@ import { expect, onTestFinished, test } from 'vitest';
 import { expectFocus, expectHeard, tabCycle, tabTo } from './harness/focus';
 import { Desktop, inMinutes, startTavix, until } from './harness/journey';
 import { Running, builtProgram } from './harness/programs';
-import { AccessibilityBus } from './harness/services';
+import { AccessibilityBus, Tray } from './harness/services';
 
 test('an alert pops without taking the focus, is snoozed, pops again and is marked done', async () => {
   const app = await startTavix({ items: [{ Title: 'Tea', Due: inMinutes(-1) }] });
@@ -448,17 +448,20 @@ test.each(['1.25', '2'])(
 );
 
 test.each([
-  ['1280x900', '2', 'en'],
-  ['1366x768', '2', 'de'],
-  ['1366x768', '1.25', 'ar'],
-  ['1280x720', '2', 'de'],
+  ['1280x900', '2', 'en', false],
+  ['1366x768', '2', 'de', false],
+  ['1366x768', '1.25', 'ar', false],
+  ['1280x720', '2', 'de', false],
+  ['1280x720', '2', 'th', true],
 ])(
-  'on a %s screen at %s times the text, in %s, two alerts with long titles each show whole on it, every button in sight',
-  async (screen, scale, Language) => {
+  'on a %s screen at %s times the text, in %s, two alerts with long titles each show whole on it, every button in sight (under a panel: %s)',
+  async (screen, scale, Language, panel) => {
     const title =
       'Annual general meeting of the allotment society, with the elections of its board';
+    const desktop = await Desktop.start(screen);
+    if (panel) await Tray.start(desktop);
     const app = await startTavix({
-      desktop: await Desktop.start(screen),
+      desktop,
       settings: { Language },
       items: [title, `${title} and its treasurer`].map((Title) => ({ Title, Due: inMinutes(-1) })),
       env: { GDK_DPI_SCALE: scale },

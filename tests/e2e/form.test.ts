@@ -10,7 +10,7 @@ import {
   type Page,
   type Tavix,
 } from './harness/journey';
-import { Tray } from './harness/services';
+import { DesktopSettings, Tray } from './harness/services';
 import { signUpAndSync } from './harness/sign-up';
 
 const storedItems = (app: Tavix) => () => app.read<object[]>('reminders.json');
@@ -196,15 +196,21 @@ test('a Save in a form left open while another device marked the reminder done k
 });
 
 test.each([
-  ['en', 'the date picker', 1],
-  ['ar', 'the date picker', 1],
-  ['de', 'the place search', 2],
+  ['en', 'from the start', 'the date picker', 1],
+  ['ar', 'from the start', 'the date picker', 1],
+  ['de', 'from the start', 'the place search', 2],
+  ['de', 'from while it is open', 'the date picker', 1],
+  ['en', 'from while it is open', 'the place search', 2],
 ])(
-  'in %s at twice the text on a small screen under a panel, %s stands within the work area, its controls in sight',
-  async (Language, _, field) => {
+  'in %s at twice the text %s on a small screen under a panel, %s stands within the work area, its controls in sight',
+  async (Language, when, _, field) => {
     const desktop = await Desktop.start('1024x600');
     await Tray.start(desktop);
-    const app = await startTavix({ desktop, settings: { Language }, env: { GDK_DPI_SCALE: '2' } });
+    // The desktop's font resolution, in 1024ths of a dot per inch: 96 dpi is the text at its own size.
+    const dpi = (scale: number) => ({ 'Xft/DPI': 96 * 1024 * scale });
+    const opened = when === 'from the start' ? 2 : 1;
+    const settings = await DesktopSettings.start(desktop, dpi(opened));
+    const app = await startTavix({ desktop, settings: { Language } });
     const main = await app.window('main');
     await main.find({ text: 'AL' });
     await main.press('ctrl+n');
@@ -215,10 +221,6 @@ test.each([
       field,
     );
     const popup = await openPopup(app, form, name);
-    const [, top, , height] = (await desktop.run('xprop', '-root', '_NET_WORKAREA'))
-      .split('=')[1]!
-      .split(',')
-      .map(Number);
     const hidden = () =>
       popup.evaluate(() =>
         [...document.querySelectorAll<HTMLElement>('.picker button, input, [role="listbox"]')]
@@ -227,12 +229,39 @@ test.each([
             const hit = document.elementFromPoint(box.left + box.width / 2, box.bottom - 2);
             return box.bottom > innerHeight || !hit || !control.contains(hit);
           })
-          .map((control) => control.textContent || control.tagName),
+          .map((control) => control.getAttribute('aria-label') || control.tagName),
       );
+    // What was typed or reached in the pop-up stays as its content fits itself to the new text scale.
+    const reached = () =>
+      popup.evaluate(() => {
+        const focused = document.activeElement as HTMLInputElement;
+        return `${focused.getAttribute('aria-label')}: ${focused.value}`;
+      });
+    let before = '';
+    if (opened !== 2) {
+      await expect.poll(hidden).toEqual([]);
+      before =
+        field === 2
+          ? 'Find: Ber'
+          : await popup.evaluate(
+              () => `${document.activeElement!.nextElementSibling!.getAttribute('aria-label')}: `,
+            );
+      await (field === 2 ? popup.type('Ber') : popup.press('Right'));
+      await until('the keys taken in', async () => (await reached()) === before);
+      settings.set(dpi(2));
+    }
+    await until('the pop-up at twice the text', () => popup.evaluate(() => devicePixelRatio === 2));
+    const [, top, , height] = (await desktop.run('xprop', '-root', '_NET_WORKAREA'))
+      .split('=')[1]!
+      .split(',')
+      .map(Number);
+    const within = async () => {
+      const { y, height: tall } = await popup.bounds();
+      return { belowTop: y >= top!, aboveFoot: y + tall <= top! + height! };
+    };
+    await expect.poll(within).toEqual({ belowTop: true, aboveFoot: true });
     await expect.poll(hidden).toEqual([]);
-    const bounds = await popup.bounds();
-    expect(bounds.y).toBeGreaterThanOrEqual(top!);
-    expect(bounds.y + bounds.height).toBeLessThanOrEqual(top! + height!);
+    if (opened !== 2) expect(await reached()).toBe(before);
   },
 );
 

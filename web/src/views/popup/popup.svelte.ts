@@ -7,8 +7,9 @@ import {
   type PopupContent,
   type PopupRequest,
 } from '../../bridge';
-import { currentWindow } from '../../bridge/host';
+import { currentWindow, type Unlisten } from '../../bridge/host';
 import { isRightToLeft } from '../../shell';
+import { fitAtScale } from './screen-room.svelte';
 
 const answer = (message: PopupAnswer) => void send('form', 'popup', message);
 
@@ -42,6 +43,8 @@ export class Popup {
 
   /** The key of the control whose pop-up is showing. */
   #showing: string | null = null;
+  /** What the pop-up showing was last asked to show, to be laid out again at another text scale. */
+  #shown: PopupRequest | null = null;
   #requests = 0;
   /** A closed pop-up is still on the screen for a moment, with the pick shown. */
   #closing = false;
@@ -49,10 +52,11 @@ export class Popup {
   constructor(private readonly frame: () => HTMLElement) {}
 
   /** To be called once the page listens for requests. */
-  start(): void {
+  start(): Unlisten {
     answer({ key: '', ready: true });
     // Only a head start: the first real request loads and lays out everything itself.
     this.#warmUp().catch(() => {});
+    return currentWindow.onScaleChanged((scale) => this.#fitAnew(scale));
   }
 
   async receive({ key, anchor, content, keys }: PopupRequest): Promise<void> {
@@ -63,6 +67,7 @@ export class Popup {
       this.openedByKeys = keys === true;
     }
     this.#showing = key;
+    this.#shown = { key, anchor, content, keys };
     // Moved while it is still up, the window would first show the old content at the new place.
     if (this.#closing) {
       this.#closing = false;
@@ -78,6 +83,12 @@ export class Popup {
     await backend.popupReveal();
   }
 
+  /** At another text scale the content fits itself to the screen again, and the window to it. */
+  #fitAnew(scale: number): void {
+    fitAtScale(scale);
+    if (this.#shown) void this.receive(this.#shown);
+  }
+
   askForMonth(month: string): void {
     if (this.#showing !== null) answer({ key: this.#showing, month });
   }
@@ -87,6 +98,7 @@ export class Popup {
     const key = this.#showing;
     if (key === null) return;
     this.#showing = null;
+    this.#shown = null;
     answer({ key, pick, closed: true });
     if (this.content && pick !== undefined) this.content = withPick(this.content, pick);
 
