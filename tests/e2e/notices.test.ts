@@ -277,7 +277,7 @@ test('settings damaged while Tavix runs are put back, told of in the main window
   if (process.env.SHOT) await main.screenshot(process.env.SHOT);
 });
 
-test('what a window says one thing right after another is heard in the words of each', async () => {
+test('what a window says one thing right after another is heard in the words of each, in its order', async () => {
   const desktop = await Desktop.start();
   const bus = await AccessibilityBus.start(desktop);
   const app = await startTavix({ desktop, env: AccessibilityBus.env });
@@ -298,5 +298,5 @@ test('what a window says one thing right after another is heard in the words of 
       .filter(({ kind }) => kind === 'notification')
       .map(({ name }) => name);
   await until('all three heard', () => names().length >= said.length);
-  expect(names().sort()).toEqual([...said].sort());
+  expect(names()).toEqual(said);
 });

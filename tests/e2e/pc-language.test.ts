@@ -79,10 +79,14 @@ test.each([
     writeFileSync(file, readFileSync(file, 'utf8').slice(0, 10));
     const heard = bus.events.length;
     await main.invoke('set_theme', { theme: 'Dark' });
+    // A title in a language written from right to left begins with the mark of its direction.
     const notice = await until('the notice heard', () =>
       bus.events
         .slice(heard)
-        .find(({ kind, window }) => kind === 'notification' && window === 'Tavix'),
+        .find(
+          ({ kind, window }) =>
+            kind === 'notification' && window.replace(/^[\u200e\u200f]/, '') === 'Tavix',
+        ),
     );
     expect(notice.language).toBe(then);
   },

@@ -128,3 +128,30 @@ test('a dialog taken away before its words are said says nothing and leaves noth
   await vi.advanceTimersByTimeAsync(focusSettling);
   expect(said()).toEqual([]);
 });
+
+test.each([
+  ['as the dialog opens', 'open'],
+  ['as a step comes', 'step'],
+])(
+  'a step that comes before the dialog has said what it showed %s is said once',
+  async (_, before) => {
+    const approve = () => document.querySelector<HTMLElement>('[data-autofocus]')!.click();
+    if (before === 'open') {
+      document.querySelector('dialog')!.close();
+      await vi.advanceTimersByTimeAsync(0);
+      await dialog.show();
+    } else approve();
+    flushSync();
+    calls.length = 0;
+    await vi.advanceTimersByTimeAsync(focusSettling / 4);
+    if (before === 'open') approve();
+    else dialog.finish();
+    flushSync();
+    await vi.advanceTimersByTimeAsync(focusSettling * 2);
+    expect(said()).toEqual([
+      before === 'open'
+        ? 'Approve a new device? It asks for the key.'
+        : 'The new device is approved It has the key now.',
+    ]);
+  },
+);

@@ -25,6 +25,8 @@ export class Profile {
 
   readonly passkeysUsable: boolean;
   #dates = $state.raw(new Map<number, string>());
+  /** The asks for each list so far: an answer that a later ask's overtook is dropped. */
+  #asked = { passkeys: 0, devices: 0 };
 
   constructor(settings: SettingsView, passkeysUsable: boolean) {
     this.account = $state.raw(accountOf(settings));
@@ -53,8 +55,8 @@ export class Profile {
         this.twoStep = profile.twostep;
         this.deviceLimit = profile.devices;
       }),
-      listPasskeys(this.account).then((list) => this.showPasskeys(list)),
-      sessionsCall(this.account).then((list) => this.showDevices(list)),
+      this.showPasskeys(listPasskeys(this.account)),
+      this.showDevices(sessionsCall(this.account)),
     ];
     await Promise.all(parts.map((part) => part.catch(ignore)));
   }
@@ -74,14 +76,23 @@ export class Profile {
     }
   }
 
-  async showPasskeys(list: PasskeyRecord[]): Promise<void> {
+  /**
+   * Shows the passkeys that the server answers with, unless a later ask's answer is in first: the
+   * list asked as the window opened would bring back one removed meanwhile.
+   */
+  async showPasskeys(answer: PasskeyRecord[] | Promise<PasskeyRecord[]>): Promise<void> {
+    const asked = ++this.#asked.passkeys;
+    const list = await answer;
     await this.#word(list.flatMap(({ made, used }) => [made, used]));
-    this.passkeys = list;
+    if (asked === this.#asked.passkeys) this.passkeys = list;
   }
 
-  async showDevices(list: SessionRecord[]): Promise<void> {
+  /** Shows the devices that the server answers with, as the passkeys are. */
+  async showDevices(answer: SessionRecord[] | Promise<SessionRecord[]>): Promise<void> {
+    const asked = ++this.#asked.devices;
+    const list = await answer;
     await this.#word(list.map(({ made }) => made));
-    this.devices = list;
+    if (asked === this.#asked.devices) this.devices = list;
   }
 
   /** A time of a listed passkey or device, in the user's language. */

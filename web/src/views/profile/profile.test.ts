@@ -1,6 +1,6 @@
 import type { Component } from 'svelte';
 import { render } from 'svelte/server';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { PasskeyRecord, SessionRecord } from '../../account/protocol';
 import type { SettingsView } from '../../bridge';
 import { fakeHost } from '../../testing/fake-host';
@@ -8,6 +8,23 @@ import AccountSection from './AccountSection.svelte';
 import DevicesSection from './DevicesSection.svelte';
 import PasskeysSection from './PasskeysSection.svelte';
 import { Profile } from './profile.svelte';
+
+/** The lists that the window asks for as it opens, each answered when a test says. */
+const { answers, asked } = vi.hoisted(() => {
+  const answers = {} as Record<'devices' | 'passkeys', (list: unknown) => void>;
+  const asked = (list: 'devices' | 'passkeys') => () =>
+    new Promise((answer) => (answers[list] = answer));
+  return { answers, asked };
+});
+
+vi.mock('../../account/devices', async (original) => ({
+  ...(await original<typeof import('../../account/devices')>()),
+  sessionsCall: asked('devices'),
+}));
+vi.mock('../../account/passkeys', async (original) => ({
+  ...(await original<typeof import('../../account/passkeys')>()),
+  listPasskeys: asked('passkeys'),
+}));
 
 const ann = {
   server: 'http://localhost:47820',
@@ -102,4 +119,27 @@ describe('the profile window shows', () => {
     expect(text.includes('|Recovery code|')).toBe(offered);
     expect(text).toContain('|Two-step sign-in|');
   });
+
+  it.each([
+    ['device signed out', 'devices', [device('here', true), device('b')], [device('here', true)]],
+    [
+      'passkey removed',
+      'passkeys',
+      [passkey('a', 'localhost', ''), passkey('b', 'localhost', '')],
+      [passkey('a', 'localhost', '')],
+    ],
+  ] as const)(
+    'no %s since the window asked for its list as it opened, whose answer comes last',
+    async (_, list, opening, changed) => {
+      const profile = profileOf();
+      const loading = profile.load();
+      // The change's own answer, as the section gives it.
+      if (list === 'devices') await profile.showDevices([...changed] as SessionRecord[]);
+      else await profile.showPasskeys([...changed] as PasskeyRecord[]);
+      answers[list](opening);
+      answers[list === 'devices' ? 'passkeys' : 'devices']([]);
+      await loading;
+      expect(profile[list].map(({ id }) => id)).toEqual(changed.map(({ id }) => id));
+    },
+  );
 });

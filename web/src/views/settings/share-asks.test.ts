@@ -59,3 +59,21 @@ test('signed out, nothing is asked, and a failed ask is given as none', async ()
   await failing.ask({ token: 'ann' });
   expect(taken).toEqual([null]);
 });
+
+test('a list that a change answered with is not overwritten by the answer of an ask out before it, which goes again', async () => {
+  const { asks, out, taken, answer } = server();
+  void asks.ask({ token: 'ann' });
+  // The share dialog shares the label, and its answer replaces the list while that ask is out.
+  asks.replaced();
+  expect(out).toHaveLength(2);
+  await answer(0, 'not shared yet');
+  expect(taken).toEqual([]);
+  await answer(1, 'shared');
+  expect(taken).toEqual(['shared']);
+
+  // With no ask out, a replacement asks nothing, and a refresh goes at once.
+  asks.replaced();
+  expect(out).toHaveLength(2);
+  asks.refresh({ token: 'ann' });
+  expect(out).toHaveLength(3);
+});

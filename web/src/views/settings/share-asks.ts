@@ -4,12 +4,15 @@
  * it, since the server may have answered that ask before what the refresh was made for: a person who
  * subscribes just then must not wait for the next sync, which may be a quarter of an hour away. One
  * ask out and one after it are enough while the server is away and syncs fail every few seconds. An
- * answer that a later ask overtook is dropped.
+ * answer that a later ask overtook is dropped, and so is one that a change's own answer (a label
+ * shared, a share left) overtook: the ask then goes again, as the server may have answered it before
+ * the change, or the change before what it was made for.
  */
 export class ShareAsks<View extends { token: string }, List> {
   #asked = 0;
   #token = '';
-  #out = false;
+  /** The view of the ask that is out, if one is. */
+  #out: View | undefined;
   /** The view to ask with once the ask that is out is answered. */
   #again: View | undefined;
 
@@ -29,11 +32,11 @@ export class ShareAsks<View extends { token: string }, List> {
     this.#token = view.token;
     const asked = ++this.#asked;
     this.#again = undefined;
-    this.#out = Boolean(view.token);
+    this.#out = view.token ? view : undefined;
     if (!view.token) return;
     const list = await this.fetch(view).catch(() => null);
     if (asked !== this.#asked) return;
-    this.#out = false;
+    this.#out = undefined;
     await this.take(list);
     if (this.#again && asked === this.#asked) await this.ask(this.#again);
   }
@@ -42,5 +45,10 @@ export class ShareAsks<View extends { token: string }, List> {
   refresh(view: View): void {
     if (this.#out && view.token === this.#token) this.#again = view;
     else void this.ask(view);
+  }
+
+  /** The list was replaced by a change's answer: the ask that is out, if any, goes again. */
+  replaced(): void {
+    if (this.#out) void this.ask(this.#again ?? this.#out);
   }
 }

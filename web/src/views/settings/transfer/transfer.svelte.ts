@@ -48,18 +48,26 @@ export class Transfer {
   links = $state.raw<ShownLink[]>([]);
   exportError = $state('');
 
+  /** The asks for the list so far: only the newest one's answer is shown. */
+  #listings = 0;
+
   constructor(private readonly settings: Settings) {}
 
   get #account() {
     return accountOf(this.settings.view);
   }
 
-  /** Lists the account's links, after deleting the one with this id. */
+  /**
+   * Lists the account's links, after deleting the one with this id. An answer that a later ask's
+   * overtook is dropped: it would bring back a link deleted since, or leave out one made since.
+   */
   async listLinks(deleteId?: string): Promise<void> {
     if (!this.#account.token) return;
+    const asked = ++this.#listings;
     try {
       const links = await listExportLinks(this.#account, deleteId);
       const expiries = await backend.times(links.map(({ expires }) => expires));
+      if (asked !== this.#listings) return;
       this.links = links.map((link, index) => ({
         ...link,
         url: link.url || (madeAddresses.get(this.#account.token + link.id) ?? ''),
