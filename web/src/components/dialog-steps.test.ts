@@ -151,7 +151,7 @@ test.each([
     expect(said()).toEqual([
       before === 'open'
         ? 'Approve a new device? It asks for the key.'
-        : 'The new device is approved It has the key now.',
+        : 'The new device is approved, It has the key now.',
     ]);
   },
 );
