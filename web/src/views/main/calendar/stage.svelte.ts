@@ -6,8 +6,8 @@ import { keepUnchanged } from './unchanged';
 
 /**
  * One of the few grids that are kept drawn: the period on screen, or one beside it out of sight, or
- * one that is no longer needed and waits to be drawn over with the next period fetched ahead; or
- * none, kept empty for a step that a held-up page took.
+ * one that is no longer needed, kept with its days alone to be drawn over with the next period fetched
+ * ahead or a step that a held-up page takes; or, until the first such step, none.
  */
 export interface Slot {
   /** The answer that it draws, as it came. */
