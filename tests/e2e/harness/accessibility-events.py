@@ -151,6 +151,8 @@ def report(event):
         if kind == 'focus' and source.getRole() in (pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_RADIO_MENU_ITEM):
             # A reader says the choice's state as it hears of the focus, by the state the bus tells then.
             line['checked'] = source.getState().contains(pyatspi.STATE_CHECKED)
+        if kind == 'focus' and source.getRole() == pyatspi.ROLE_TOGGLE_BUTTON:
+            line['pressed'] = source.getState().contains(pyatspi.STATE_PRESSED)
         if kind == 'focus' and source.getRole() == pyatspi.ROLE_LIST_BOX:
             # A reader that comes to a list reads the row that the list says is selected, by that
             # row's own state as the bus reports it then.
