@@ -274,6 +274,8 @@ export interface BusEvent {
    * checked as it did.
    */
   checked?: boolean;
+  /** Of a menu's entry that took the focus: the name of its menu, which a reader says before it. */
+  menu?: string;
   /** Of a toggle button that took the focus: whether the bus told it as pressed as it did. */
   pressed?: boolean;
   /**
