@@ -83,9 +83,9 @@ export function builtInAlertChoices(): [number, string][] {
 
 /**
  * The end of a sentence in any language ("." or "?", the danda "।", the Arabic "؟"), after which a
- * reader pauses already, though a closing quote or bracket follows it.
+ * reader pauses already, though a closing quote or bracket, or the end of an isolated text, follows.
  */
-const sentenceEnd = /[\p{Sentence_Terminal}:;…：；؛][\p{Pe}\p{Pf}"']*$/u;
+const sentenceEnd = /[\p{Sentence_Terminal}:;…：；؛][\p{Pe}\p{Pf}"'\u2069]*$/u;
 
 /**
  * Parts that the eye reads apart, as one sentence for a screen reader, each apart from the next by a
