@@ -93,11 +93,14 @@ MENU_ENTRIES = {pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.RO
 
 def menu_of(accessible):
     """The name of the menu that holds an entry, or None."""
-    around = accessible.parent
-    while around is not None:
-        if around.getRole() == pyatspi.ROLE_MENU:
-            return around.name or ''
-        around = around.parent
+    try:
+        around = accessible.parent
+        while around is not None:
+            if around.getRole() == pyatspi.ROLE_MENU:
+                return around.name or ''
+            around = around.parent
+    except Exception:  # the menu may be gone by now, as a reader then says no menu
+        pass
     return None
 
 
