@@ -511,14 +511,16 @@ test('a screen reader holds every control by the name it shows now, after the pa
     await expectReadAsShown(bus, main);
   }
 
-  // The month picker opens on the month shown, ringed, and says that it is the one shown.
-  const month = (await main.text('nav h2')).slice(0, 3);
+  // The month picker opens on the month shown, ringed, which the reader hears by its whole name
+  // as pressed; the next is not.
+  const month = (await main.text('nav h2')).replace(/\s+/g, ' ');
   await tabTo(main, / 20\d\d: go to a month$/, true);
   await main.press('Return');
   await expectFocus(main, month);
-  expect(await main.evaluate(() => document.activeElement?.getAttribute('aria-current'))).toBe(
-    'true',
-  );
+  expect(bus.heardFocus()?.pressed).toBe(true);
+  await main.press('Tab');
+  await expectFocus(main, new RegExp(`^(?!${month}$)(Today, )?\\w+ 20\\d\\d$`));
+  expect(bus.heardFocus()?.pressed).toBe(false);
   await main.press('Escape');
   await expectFocus(main, / 20\d\d: go to a month$/);
 

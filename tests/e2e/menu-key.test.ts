@@ -1,5 +1,6 @@
 import { expect, test } from 'vitest';
 import { expectFocus, focusIn, tabTo } from './harness/focus';
+import { bus, expectFocus as expectHeardFocus, startHeard } from './harness/heard';
 import { onDay, startTavix, until, type Page } from './harness/journey';
 
 /**
@@ -44,6 +45,30 @@ test.each(['Menu', 'shift+F10'])(
     await expectFocus(main, /^Dentist, /);
   },
 );
+
+test("a reader hears a row's or a day's menu by what it is for, each time it opens", async () => {
+  const app = await startHeard({
+    items: [dentist, { Title: 'Buy soil', Due: onDay(1, '09:00') }],
+  });
+  const main = await app.window('main');
+  await main.waitForText('Dentist');
+  for (const title of ['Dentist', 'Buy soil']) {
+    await main.press('Down');
+    await expectHeardFocus(main, new RegExp(`^Reminders and events: ${title}`));
+    await main.press('Menu');
+    await expectHeardFocus(main, 'Edit');
+    expect(bus.heardFocus()?.menu).toBe(title);
+    await main.press('Escape');
+  }
+  await main.press('m');
+  await expectFocus(main, 'Today');
+  await tabTo(main, /^Today, /);
+  // The day's whole name, without how many it holds.
+  const day = (await focusIn(main))!.name.replace(/^Today, /, '').split(':')[0];
+  await main.press('Menu');
+  await expectHeardFocus(main, 'Add a reminder');
+  expect(bus.heardFocus()?.menu).toBe(day);
+});
 
 test('Shift+Tab leaves a menu as Tab does, going on from the row it was opened on', async () => {
   const main = await startWithTwoRows();

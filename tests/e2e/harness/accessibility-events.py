@@ -94,6 +94,22 @@ def group_read(accessible):
     return None
 
 
+MENU_ENTRIES = {pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM}
+
+
+def menu_of(accessible):
+    """The name of the menu that holds an entry, or None."""
+    try:
+        around = accessible.parent
+        while around is not None:
+            if around.getRole() == pyatspi.ROLE_MENU:
+                return around.name or ''
+            around = around.parent
+    except Exception:  # the menu may be gone by now, as a reader then says no menu
+        pass
+    return None
+
+
 def report(event):
     source = event.source
     if event.type.startswith('object:active-descendant-changed'):
@@ -157,6 +173,12 @@ def report(event):
         if kind == 'focus' and source.getRole() in (pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_RADIO_MENU_ITEM):
             # A reader says the choice's state as it hears of the focus, by the state the bus tells then.
             line['checked'] = source.getState().contains(pyatspi.STATE_CHECKED)
+        if kind == 'focus' and source.getRole() in MENU_ENTRIES:
+            # A reader says the name of the menu that the focus comes into before its entry.
+            if (menu := menu_of(source)) is not None:
+                line['menu'] = menu
+        if kind == 'focus' and source.getRole() == pyatspi.ROLE_TOGGLE_BUTTON:
+            line['pressed'] = source.getState().contains(pyatspi.STATE_PRESSED)
         if kind == 'focus' and source.getRole() == pyatspi.ROLE_LIST_BOX:
             # A reader that comes to a list reads the row that the list says is selected, by that
             # row's own state as the bus reports it then.

@@ -274,6 +274,10 @@ export interface BusEvent {
    * checked as it did.
    */
   checked?: boolean;
+  /** Of a menu's entry that took the focus: the name of its menu, which a reader says before it. */
+  menu?: string;
+  /** Of a toggle button that took the focus: whether the bus told it as pressed as it did. */
+  pressed?: boolean;
   /**
    * Of an option that became the active one: whether the bus had told that it is selected. Of a
    * list that took the focus with a row selected: the same of that row.

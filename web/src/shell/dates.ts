@@ -17,26 +17,41 @@ export function weekdayName(date: string): string {
   return formatted(date, 'weekday');
 }
 
+/** A month ("2027-01") written out whole with its year ("January 2027"), as a reader says it. */
+export function monthName(month: string): string {
+  return formatted(`${month}-01`, 'month');
+}
+
 /**
- * A day as a screen reader tells of it where the eye sees which is today: a reader says nothing of
- * the mark that today has ("aria-current"), so today's name begins with the word.
+ * A name as a screen reader tells of it where the eye sees that it holds today: a reader says
+ * nothing of the mark that today has ("aria-current"), so the name begins with the word.
  */
+export function todayMarked(name: string, today: boolean): string {
+  return today ? `${translate('Today')}${translate(', ')}${name}` : name;
+}
+
+/** A day as a screen reader tells of it where the eye sees which is today. */
 export function dayNameMarked(day: { date: string; today: boolean }): string {
-  const name = dayName(day.date);
-  return day.today ? `${translate('Today')}${translate(', ')}${name}` : name;
+  return todayMarked(dayName(day.date), day.today);
 }
 
 /** Making a format takes a third of a millisecond, and the Week names its seven days at every turn. */
 const dayFormats = new Map<string, Intl.DateTimeFormat>();
 
-function formatted(date: string, style: 'full' | 'weekday'): string {
+const styles = {
+  full: { dateStyle: 'full' },
+  weekday: { weekday: 'long' },
+  month: { month: 'long', year: 'numeric' },
+} satisfies Record<string, Intl.DateTimeFormatOptions>;
+
+function formatted(date: string, style: keyof typeof styles): string {
   const language = languageCode();
   const key = `${style} ${language}`;
   let format = dayFormats.get(key);
   if (!format) {
     const code = language === 'en' ? 'en-GB' : language;
     format = new Intl.DateTimeFormat(`${code}-u-ca-gregory-nu-latn`, {
-      ...(style === 'full' ? { dateStyle: 'full' } : { weekday: 'long' }),
+      ...styles[style],
       timeZone: 'UTC',
     });
     dayFormats.set(key, format);

@@ -87,6 +87,17 @@ test.each([
     ['field'],
   ],
   ['a paragraph', (b: HTMLElement) => (b.querySelector('p')!.textContent = 'New'), []],
+  // Put back, a pop-up would close: it is told afresh each time it shows.
+  [
+    'the label of a pop-up menu',
+    (b: HTMLElement) => b.querySelector('#menu')!.setAttribute('aria-label', 'More for New'),
+    [],
+  ],
+  [
+    'the text of an entry of a pop-up menu',
+    (b: HTMLElement) => (b.querySelector('#entry')!.textContent = 'New'),
+    ['entry'],
+  ],
   [
     'buttons drawn into a heading, and the text of a button beside them, in one turn',
     (b: HTMLElement) => {
@@ -112,7 +123,9 @@ test.each([
     <h3 id="period">Old</h3><button id="step" aria-label="Next" aria-describedby="period"></button>
     <label><span id="field-name">Old</span>
       <span id="around-field"><input id="field" aria-labelledby="field-name"></span></label>
-    <p>Old</p>`);
+    <p>Old</p>
+    <div id="menu" role="menu" popover aria-label="More for Old">
+      <button id="entry" role="menuitem">Old</button></div>`);
   change(document.body);
   await settle();
   expect(page.replaced().sort()).toEqual(expected);

@@ -130,7 +130,8 @@ export function keepNamesFresh(root: Node = document.body): () => void {
       const { target, attributeName } = record;
       let element = attributeName ? renamedBy(target, attributeName) : renamedWithin.get(target);
       if (element === undefined) renamedWithin.set(target, (element = renamedBy(target, null)));
-      if (element) renamed.add(element);
+      // A pop-up put back would close; the engine tells of it afresh each time it shows.
+      if (element && !element.hasAttribute('popover')) renamed.add(element);
       if (record.type !== 'attributes') texts.add(target);
     }
     if (texts.size > 0) for (const control of labelledBy(texts, added)) renamed.add(control);

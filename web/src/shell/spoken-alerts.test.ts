@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
+import { languageOf } from '../testing/languages';
 import { dialogWording, focusSettling, onScreen, sayAlerts } from './spoken-alerts';
+import { useLanguage } from './texts.svelte';
 
 vi.hoisted(() => {
   Element.prototype.checkVisibility ??= function (this: Element) {
@@ -175,9 +177,48 @@ test.each([
     '<h2>Repeating reminder</h2><div><p><b>Swim</b> <i>laps</i></p><p>Sat 2 Jan 2027   07:00</p></div>',
     'Repeating reminder, Swim laps, Sat 2 Jan 2027, 07:00',
   ],
+  [
+    "a person's title, whose spaces are as they typed them and no gap of the program's",
+    '<h2>Delete reminder?</h2><p><b dir="auto">Buy  milk</b> will be deleted.</p><p dir="auto"><b>Swim   laps</b></p>',
+    'Delete reminder? Buy milk will be deleted. Swim laps',
+  ],
+  [
+    'a line that ends a sentence in quotes or brackets',
+    '<h2>Renamed to “Tea.”</h2><p>(It syncs later.)</p><p>Done</p>',
+    'Renamed to “Tea.” (It syncs later.) Done',
+  ],
 ])('a dialog is heard as %s', (_, html, expected) => {
   const dialog = document.createElement('dialog');
   dialog.innerHTML = html;
   document.body.append(dialog);
   expect(dialogWording(dialog)).toBe(expected);
+});
+
+// Each language ends its sentences by its own marks, after which no comma is put.
+test.each([
+  [
+    'hi',
+    '<h2>नया डिवाइस</h2><p>अब उसके पास कुंजी है।</p><p>ठीक</p>',
+    'नया डिवाइस, अब उसके पास कुंजी है। ठीक',
+  ],
+  [
+    'ar',
+    '<h2>الموافقة على جهاز جديد؟</h2><p>يطلب المفتاح</p><p>تم</p>',
+    'الموافقة على جهاز جديد؟ يطلب المفتاح، تم',
+  ],
+  [
+    'ja',
+    '<h2>新しいデバイス</h2><p>「承認しました。」</p><p>OK</p>',
+    '新しいデバイス、「承認しました。」 OK',
+  ],
+])('in %s a dialog puts no comma after a sentence that ended', (code, html, expected) => {
+  useLanguage(languageOf(code));
+  try {
+    const dialog = document.createElement('dialog');
+    dialog.innerHTML = html;
+    document.body.append(dialog);
+    expect(dialogWording(dialog)).toBe(expected);
+  } finally {
+    useLanguage({ code: 'en', texts: {} });
+  }
 });

@@ -1,5 +1,4 @@
-import { translate } from './texts.svelte';
-import { gapsApart } from './wording';
+import { gapsApart, sentence } from './wording';
 
 /**
  * A screen reader hears nothing of the page's live regions: its script for the web engine leaves
@@ -46,8 +45,8 @@ const controls =
 /** The elements each of whose texts the eye reads as a line or a paragraph of its own. */
 const blocks =
   'p, h1, h2, h3, h4, h5, h6, li, dt, dd, div, section, header, footer, legend, td, th, dialog';
-/** The end of a sentence, after which a reader pauses already. */
-const sentenceEnd = /[.?!:;…。？！：；]$/u;
+/** A person's own text, as a title, set in its own direction: its spaces are as they typed them. */
+const ownText = '[dir="auto"]';
 
 /**
  * What a screen reader is to hear of a dialog as it opens: its heading and the text that it shows
@@ -63,27 +62,23 @@ export function dialogWording(dialog: Element): string {
       .map((id) => (id ? document.getElementById(id) : null))
       .filter((name) => name !== null),
   );
-  const lines: { block: Element | null; text: string }[] = [];
+  const parts: string[] = [];
+  let lastBlock: Element | null | undefined;
   const walker = document.createTreeWalker(dialog, NodeFilter.SHOW_TEXT);
   for (let text = walker.nextNode(); text; text = walker.nextNode()) {
     const holder = text.parentElement;
     if (!holder || holder.closest(controls) || names.some((name) => name.contains(holder)))
       continue;
     if (!holder.checkVisibility()) continue;
+    const words = text.nodeValue ?? '';
+    const [first = '', ...rest] = holder.closest(ownText) ? [words] : gapsApart(words);
+    // The texts of one line run on, as the eye reads them.
     const block = holder.closest(blocks);
-    const last = lines.at(-1);
-    if (last?.block === block) last.text += text.nodeValue ?? '';
-    else lines.push({ block, text: text.nodeValue ?? '' });
+    if (block === lastBlock) parts.push(`${parts.pop() ?? ''}${first}`, ...rest);
+    else parts.push(first, ...rest);
+    lastBlock = block;
   }
-  const parts = lines
-    .flatMap(({ text }) => gapsApart(text))
-    .map((part) => part.replace(/\s+/g, ' ').trim())
-    .filter(Boolean);
-  return parts.reduce(
-    (said, part) =>
-      said ? `${said}${sentenceEnd.test(said) ? ' ' : translate(', ')}${part}` : part,
-    '',
-  );
+  return sentence(parts.map((part) => part.replace(/\s+/g, ' ')));
 }
 
 /**

@@ -81,12 +81,25 @@ export function builtInAlertChoices(): [number, string][] {
   return [0, 5, 10, 15, 30, 60, 120, 1440].map((minutes) => [minutes, alertText(minutes)]);
 }
 
-/** Parts that the eye reads apart, as one sentence for a screen reader, each apart from the next. */
+/**
+ * The end of a sentence in any language ("." or "?", the danda "।", the Arabic "؟"), after which a
+ * reader pauses already, though a closing quote or bracket, or the end of an isolated text, follows.
+ */
+const sentenceEnd = /[\p{Sentence_Terminal}:;…：；؛][\p{Pe}\p{Pf}"'\u2069]*$/u;
+
+/**
+ * Parts that the eye reads apart, as one sentence for a screen reader, each apart from the next by a
+ * comma, or by a space after one that ends a sentence of its own.
+ */
 export function sentence(parts: string[]): string {
   return parts
     .map((part) => part.trim())
     .filter(Boolean)
-    .join(translate(', '));
+    .reduce(
+      (said, part) =>
+        said ? `${said}${sentenceEnd.test(said) ? ' ' : translate(', ')}${part}` : part,
+      '',
+    );
 }
 
 /**

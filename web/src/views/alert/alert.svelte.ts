@@ -1,15 +1,15 @@
 import { backend, errorText, type AlertView, type SpanChoice } from '../../bridge';
-import { gapsApart, isolated, meetingLink, translate } from '../../shell';
+import { gapsApart, isolated, meetingLink, sentence } from '../../shell';
 
-/** The item of an alert window, and what the user is choosing to do about it. */
 /**
  * The window's title, by which a screen reader announces the alert as it pops up and Alt+Tab tells alerts
  * apart: its item's title, whose own direction controls turn no more of it around, and when.
  */
 export function windowTitle(item: AlertView): string {
-  return [isolated(item.title), ...gapsApart(item.when)].join(translate(', '));
+  return sentence([isolated(item.title), ...gapsApart(item.when)]);
 }
 
+/** The item of an alert window, and what the user is choosing to do about it. */
 export class Alert {
   item: AlertView;
   choice: SpanChoice;

@@ -60,6 +60,13 @@ test.each([
     'Sat 2 Jan 2027   All day  ·  3 years',
     'Birthday, Sat 2 Jan 2027, All day, 3 years',
   ],
+  // A title that ends a sentence has its pause already, kept apart or not.
+  ['Call back?', 'Wed 30 Dec 2026   09:00', 'Call back? Wed 30 Dec 2026, 09:00'],
+  [
+    'Ring \u202emom!',
+    'Wed 30 Dec 2026   09:00',
+    '\u2068Ring \u202emom!\u2069 Wed 30 Dec 2026, 09:00',
+  ],
 ])(
   'the window of "%s" at "%s" is titled "%s", its time never turned around',
   (title, when, named) => {

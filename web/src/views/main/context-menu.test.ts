@@ -43,7 +43,7 @@ test.each([
     { text: 'Edit', icon: 'edit', run },
     { text: 'Delete', icon: 'trash', run },
   ] as const;
-  (menu as unknown as ContextMenu).open(new MouseEvent('contextmenu'), [...entries]);
+  (menu as unknown as ContextMenu).open(new MouseEvent('contextmenu'), 'Dentist', [...entries]);
   flushSync();
   const item = document.querySelector<HTMLElement>('[role="menuitem"]')!;
   item.focus();

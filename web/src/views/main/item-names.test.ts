@@ -119,6 +119,16 @@ test('a row reads the gap that sets its days apart from "All day" for the eye as
   );
 });
 
+test('a row puts no comma after a title or a note that ends a sentence of its own', () => {
+  const items = [
+    listRow({ id: 1, title: 'Call back?', note: 'Ask about the “invoice.”', when: 'Mon 4 Jan' }),
+  ];
+  const page = show(List, { items, labels: [], apart: false, actions, menu() {} });
+  expect(computeAccessibleName(page.querySelector('[role="option"]')!)).toBe(
+    'Call back? Ask about the “invoice.” Pending, Mon 4 Jan',
+  );
+});
+
 test('the list names the selected row as its active one once it is drawn selected and told so, and the arrows move it', async () => {
   const page = show(List, { items: rows, labels: [], apart: false, actions, menu() {} });
   const list = page.querySelector('[role="listbox"]')!;
