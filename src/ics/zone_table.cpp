@@ -332,6 +332,9 @@ std::optional<zones::Zone> ZoneTable::offset_zone(std::string_view tzid, Years y
     const auto offset = offset_named(tzid);
     if (!offset)
         return std::nullopt;
+    // "UTC+0" names UTC's own clock, not that of a place which keeps it, as Iceland does.
+    if (*offset == 0)
+        return zones::Zone::utc();
     const auto key = fmt::format("offset {}", *offset);
     if (const auto zone = matching_zone(Samples{key, years, [&] { return samples_of_offset(*offset, years); }}, tzid))
         return zone;

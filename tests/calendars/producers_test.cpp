@@ -255,12 +255,12 @@ TEST(Producers, PlaceAZoneThatTheyDescribeInACityThatItsNameGives)
 TEST(Producers, PlaceAnOffsetInAZoneThatKeptItOverTheEventsYears)
 {
     // "GMT+5" is east of UTC. Caracas kept UTC-04:30 from 2007 to 2016 only, over the weeks of a series there; no
-    // place keeps UTC-12, whose single event is on the PC's clock.
+    // place keeps UTC-12, whose single event is on the PC's clock. "UTC+0" is UTC itself, though Iceland keeps it.
     EXPECT_THAT(import_file("offsets_for_zones", zones::Zone::find("UTC").value()).places,
                 testing::ElementsAre("Visa interview: IN Asia/Kolkata", "Support rota: KZ Asia/Aqtobe",
                                      "Webinar: AR America/Argentina/Buenos_Aires", "Trek briefing: NP Asia/Kathmandu",
                                      "Consultation: IN Asia/Kolkata", "Paper deadline:  UTC",
-                                     "Evening class: VE America/Caracas"));
+                                     "Evening class: VE America/Caracas", "Stand-up:  UTC"));
 }
 
 TEST(Producers, PlaceAZoneThatTheyDescribeWhoseClockJumpsMoreThanAnHour)
