@@ -146,11 +146,26 @@ std::optional<int> ZoneRules::offset_at(DateTime local) const
         // Before its first change the zone keeps the offset that the change is from.
         return m_earliest_onset ? std::optional(m_before_earliest) : std::nullopt;
     // A time that the clock skips as it goes forward is read with the offset from before.
-    const auto before = latest_change(latest->time - 1);
-    const auto offset_before = before ? before->offset : m_before_earliest;
-    if (latest->offset > offset_before && local < latest->time + (latest->offset - offset_before))
-        return offset_before;
-    return latest->offset;
+    return local < shown_from(*latest) ? offset_before(*latest) : latest->offset;
+}
+
+std::optional<DateTime> ZoneRules::skipped_until(DateTime local) const
+{
+    const auto latest = latest_change(local);
+    if (!latest || local >= shown_from(*latest))
+        return std::nullopt;
+    return shown_from(*latest);
+}
+
+int ZoneRules::offset_before(const Change& change) const
+{
+    const auto before = latest_change(change.time - 1);
+    return before ? before->offset : m_before_earliest;
+}
+
+DateTime ZoneRules::shown_from(const Change& change) const
+{
+    return change.time + std::max(0, change.offset - offset_before(change));
 }
 
 bool ZoneRules::is_one_set_of_rules() const

@@ -33,6 +33,10 @@ public:
     /// Seconds east of UTC at a time on the zone's own clock; none for a zone without any rule.
     std::optional<int> offset_at(DateTime local) const;
 
+    /// Where the clock goes forward over a time on it, the first time that it shows again; none for a time
+    /// that it shows.
+    std::optional<DateTime> skipped_until(DateTime local) const;
+
     /// The times on the zone's own clock at which its offset changes in that year, in no order.
     std::vector<DateTime> changes_in(std::int64_t year) const;
 
@@ -82,6 +86,10 @@ private:
     void read_block(const Component& block, std::size_t position);
     /// The last change at or before a time on the zone's own clock.
     std::optional<Change> latest_change(DateTime local) const;
+    /// The offset that a change is from.
+    int offset_before(const Change& change) const;
+    /// The first time that the clock shows once it has changed: later than the change where it goes forward.
+    DateTime shown_from(const Change& change) const;
     void add_rule(const Change& onset, const RuleParts& rule);
 
     /// In order of time.

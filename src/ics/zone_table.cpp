@@ -28,6 +28,15 @@ struct Sample {
     Instant instant;
 };
 
+/// A time to check a description at: one that its clock skips as it goes forward, as the hour after a jump of
+/// more than an hour, stands for no instant, so the check is made an hour after the clock shows again. A time
+/// that it shows twice as it goes back stands for the first, as for a zone of the database.
+DateTime shown_time(const ZoneRules& rules, DateTime time)
+{
+    const auto shown = rules.skipped_until(time);
+    return shown ? *shown + seconds_per_hour : time;
+}
+
 /// Times around each change that the description makes, then one a week: a zone that shows the same
 /// at all of them changes on the same days, near enough the same hour.
 std::vector<Sample> samples_of(const ZoneRules& rules, Years years)
@@ -36,12 +45,12 @@ std::vector<Sample> samples_of(const ZoneRules& rules, Years years)
     for (auto year = years.first; year <= years.last; ++year) {
         for (const auto change : rules.changes_in(year)) {
             times.push_back(change - seconds_per_hour);
-            times.push_back(change + seconds_per_hour);
+            times.push_back(shown_time(rules, change + seconds_per_hour));
         }
     }
     const auto weeks_from = DateTime(Date(years.first, 1, 1)) + seconds_per_day / 2;
     for (auto time = weeks_from; time.year() <= years.last; time = time + days_per_week * seconds_per_day)
-        times.push_back(time);
+        times.push_back(shown_time(rules, time));
 
     std::vector<Sample> samples;
     for (const auto time : times) {
@@ -61,7 +70,8 @@ std::vector<Sample> samples_within_changes(const ZoneRules& rules, Years years)
     std::optional<DateTime> last;
     for (auto year = years.first; year <= years.last; ++year) {
         for (const auto change : rules.changes_in(year)) {
-            if (rules.offset_at(change - seconds_per_hour) == rules.offset_at(change + seconds_per_hour))
+            const auto after = shown_time(rules, change + seconds_per_hour);
+            if (rules.offset_at(change - seconds_per_hour) == rules.offset_at(after))
                 continue;
             first = std::min(first.value_or(change), change);
             last = std::max(last.value_or(change), change);
@@ -70,8 +80,9 @@ std::vector<Sample> samples_within_changes(const ZoneRules& rules, Years years)
     if (!first)
         return {};
     auto samples = samples_of(rules, years);
+    const auto after_last = shown_time(rules, *last + seconds_per_hour);
     std::erase_if(samples, [&](const Sample& sample) {
-        return sample.local < *first - seconds_per_hour || sample.local > *last + seconds_per_hour;
+        return sample.local < *first - seconds_per_hour || sample.local > after_last;
     });
     return samples;
 }
@@ -321,6 +332,9 @@ std::optional<zones::Zone> ZoneTable::offset_zone(std::string_view tzid, Years y
     const auto offset = offset_named(tzid);
     if (!offset)
         return std::nullopt;
+    // "UTC+0" names UTC's own clock, not that of a place which keeps it, as Iceland does.
+    if (*offset == 0)
+        return zones::Zone::utc();
     const auto key = fmt::format("offset {}", *offset);
     if (const auto zone = matching_zone(Samples{key, years, [&] { return samples_of_offset(*offset, years); }}, tzid))
         return zone;

@@ -207,6 +207,8 @@ TEST(Producers, GiveTheOccurrencesThatTheirMakersMeant)
         // Calendars that name the zone of their floating times by an offset alone, and by a Windows id whose clock
         // they describe as it is now. The independent reader reads no such name.
         {"calendar_zones_described", around_the_world, "calendar_zones_described.plain"},
+        // Clocks that go forward by more than an hour, described by a program that names them as it likes.
+        {"zones_that_jump_hours", around_the_world, "zones_that_jump_hours.plain"},
     };
     for (const auto& [file, pc_zones, plain] : producers) {
         for (const auto pc_zone_name : pc_zones) {
@@ -253,12 +255,24 @@ TEST(Producers, PlaceAZoneThatTheyDescribeInACityThatItsNameGives)
 TEST(Producers, PlaceAnOffsetInAZoneThatKeptItOverTheEventsYears)
 {
     // "GMT+5" is east of UTC. Caracas kept UTC-04:30 from 2007 to 2016 only, over the weeks of a series there; no
-    // place keeps UTC-12, whose single event is on the PC's clock.
+    // place keeps UTC-12, whose single event is on the PC's clock. "UTC+0" is UTC itself, though Iceland keeps it.
     EXPECT_THAT(import_file("offsets_for_zones", zones::Zone::find("UTC").value()).places,
                 testing::ElementsAre("Visa interview: IN Asia/Kolkata", "Support rota: KZ Asia/Aqtobe",
                                      "Webinar: AR America/Argentina/Buenos_Aires", "Trek briefing: NP Asia/Kathmandu",
                                      "Consultation: IN Asia/Kolkata", "Paper deadline:  UTC",
-                                     "Evening class: VE America/Caracas"));
+                                     "Evening class: VE America/Caracas", "Stand-up:  UTC"));
+}
+
+TEST(Producers, PlaceAZoneThatTheyDescribeWhoseClockJumpsMoreThanAnHour)
+{
+    // Casey went from UTC+8 to UTC+11 in October 2016, and Troll goes from UTC to UTC+2 each March: the hour
+    // after such a change is one that the clock skips.
+    for (const auto* pc_zone_name : {"UTC", "America/Santiago"}) {
+        EXPECT_THAT(
+            import_file("zones_that_jump_hours", zones::Zone::find(pc_zone_name).value()).places,
+            testing::ElementsAre("Resupply flight: AQ Antarctica/Casey", "Weather briefing: AQ Antarctica/Troll"))
+            << "on a PC in " << pc_zone_name;
+    }
 }
 
 TEST(Producers, PlaceAZoneNamedByWindowsWhereTheClockThatTheyDescribeIsKept)
