@@ -212,7 +212,9 @@ private:
         if (!m_merged.items.changed)
             return {};
         silence_new_shared_items();
-        keep_rings_to_this_clock();
+        const auto here = own_items_here();
+        keep_rings_to_this_clock(here);
+        keep_hours_rung_here(here);
         const auto alerting_before = alerting_items(m_items);
         TRY(m_items.install(std::move(m_merged.items.items)));
         log::commands.info("sync: changes from other devices");
@@ -245,19 +247,53 @@ private:
         }
     }
 
+    using ItemsById = std::unordered_map<std::string_view, const core::Item*>;
+
+    /// The items of this device's own as they stood before the merge, by id.
+    ItemsById own_items_here() const
+    {
+        ItemsById here;
+        for (const auto& entry : m_items) {
+            if (entry.is_own() && entry.item.id)
+                here.emplace(*entry.item.id, &entry.item);
+        }
+        return here;
+    }
+
+    /// A device that moves west reads the ring of a reminder without a zone that repeats every few hours again on its
+    /// new clock, earlier, and moves its `Due` back to the hours that follow there. This clock, which stayed, has
+    /// shown the readings up to its own `Alerted`, whose hours rang here: the copy keeps that mark where it is the
+    /// later, and stands as answered where its time has passed here, so the last of them does not ring again as one
+    /// missed. The next rings at its time here.
+    void keep_hours_rung_here(const ItemsById& here)
+    {
+        const auto now = m_device.now();
+        for (auto& item : m_merged.items.items) {
+            if (item.repeat != core::Repeat::Hourly || item.is_event() || item.zone || !item.alerted ||
+                item.status == core::Status::Due)
+                continue;
+            const auto mine = item.id ? here.find(*item.id) : here.end();
+            if (mine == here.end() || !mine->second->alerted || item.due >= mine->second->due)
+                continue;
+            const auto theirs = core::mark_moment(now.pc_zone, *item.alerted, now.instant);
+            const auto ours = core::mark_moment(now.pc_zone, *mine->second->alerted, now.instant);
+            if (!theirs || !ours || *theirs >= *ours)
+                continue;
+            item.alerted = mine->second->alerted;
+            if (item.status == core::Status::Pending &&
+                core::due_ring(item, item.due, now.pc_zone).has_come(core::local_now(now), now.instant))
+                item.status = core::Status::Overdue;
+        }
+    }
+
     /// A device whose clock is ahead rings before this one, and the account passes its ring on. Taken here, it would
     /// bring the alert up early, and its marks, made by that clock, would hold back the ring at this device's own
     /// time. So an item that another device rang at a time that neither this clock nor the server's has shown yet
     /// keeps where it stood here, and rings here when this clock comes to it; one new here stands as answered until
     /// now. One rung at a time that the server's clock has shown comes up at once, though this clock is behind. An
     /// answer given there, which is no ring, is taken as ever.
-    void keep_rings_to_this_clock()
+    void keep_rings_to_this_clock(const ItemsById& here)
     {
-        std::unordered_map<std::string_view, const core::Item*> here;
-        for (const auto& entry : m_items) {
-            if (entry.is_own() && entry.item.id)
-                here.emplace(*entry.item.id, &entry.item);
-        }
         const auto now = m_device.now();
         auto latest = now;
         latest.instant = std::max(now.instant, m_store.server_clock().now(now.instant).value_or(now.instant));

@@ -77,6 +77,32 @@ TEST_F(Answer, KeepsAlertsInStepButRaisesNoneForAShareJustJoined)
     EXPECT_EQ(item("shared").alerted, test::at("2026-03-02T12:00"));
 }
 
+TEST_F(Answer, RingsNoHourAgainThatADeviceMovedWestReadAgainOnItsClock)
+{
+    // Here the clock stays at UTC: the 12:00 hour of a reminder without a zone rang and was dismissed. A laptop that
+    // moved to New York keeps the hours there, its ring read again at 07:01 and its next hour 08:00; as this clock
+    // has passed the readings up to 12:00, that one does not ring again here, and the next rings at 13:00.
+    auto hourly = test::item("2026-03-02T12:00", R"("Repeat":"Hourly","Status":"Overdue",)"
+                                                 R"("Alerted":"2026-03-02T12:01:00","Fired":"2026-03-02T12:00:00")");
+    hourly.id = hourly.title = "hourly";
+    rig.add(std::move(hourly));
+    rig.advance(std::chrono::minutes(5));
+    rig.engine().alerts().tick();
+    const auto before = rig.desktop().windows.beeps;
+    answer(fmt::format(R"("Items":[{{"Id":"hourly","Updated":{},"Data":{{"Title":"{}","Repeat":"Hourly",)"
+                       R"("Due":"2026-03-02T08:00:00","Status":"Pending","Alerted":"2026-03-02T07:01:00",)"
+                       R"("Fired":"2026-03-02T07:00:00"}}}}])",
+                       now + 1, seal_text(key, "hourly")));
+    rig.engine().alerts().tick();
+    rig.settle();
+    EXPECT_EQ(rig.desktop().windows.beeps - before, 0);
+    rig.advance(std::chrono::minutes(55));
+    rig.engine().alerts().tick();
+    rig.settle();
+    EXPECT_EQ(rig.desktop().windows.beeps - before, 1);
+    EXPECT_EQ(item("hourly").due, test::at("2026-03-02T13:00"));
+}
+
 TEST_F(Answer, RingsOnlyTheAlertsOfANewSharedItemThatAreStillToCome)
 {
     // At noon, items new in a share: which pop up at once, and each one's status then.

@@ -238,10 +238,15 @@ bool keep_hourly_steps_after_a_move(Item& item, zones::Zone from, zones::Zone to
             break;
     }
     // Its `Alerted` is to be that of the ring of an occurrence, heard within a step of it, that `Due` stands at or
-    // follows: a series made or moved to begin later keeps its readings, as its hours have yet to ring.
+    // follows: a series made or moved to begin later keeps its readings, as its hours have yet to ring. The making or
+    // an edit writes an `Alerted` too, which within a step of the start looks alike, but leaves no `Fired` and marks
+    // no occurrence done, as a ring and its answer do.
     const auto due = std::ranges::find(starts, item.due);
     const auto heard = std::ranges::upper_bound(starts, *item.alerted);
     if (due == starts.end() || heard == starts.begin() || *std::prev(heard) + step <= *item.alerted || due - heard > 0)
+        return false;
+    const auto rung = *std::prev(heard);
+    if (!item.fired && (item.history.empty() || item.history.back().start != rung))
         return false;
     // Answered, it waits for the first after that moment; still up or snoozed, it stands at the last by then, which
     // its window shows, and moves on from there as the hours come.
@@ -261,7 +266,10 @@ bool keep_hourly_steps_after_a_move(Item& item, zones::Zone from, zones::Zone to
     item.alerted = rang_here;
     if (answered) {
         item.status = Status::Pending;
-        item.fired.reset();
+        // It keeps a mark of the ring, read again as `Alerted` is, so that a further move knows the hour rang: its
+        // `Fired`, or the moment it was marked done, where that took the `Fired` and noted a start of the old clock.
+        const auto fired = item.fired ? core::mark_moment(from, *item.fired, now) : std::nullopt;
+        item.fired = fired ? to.clock_at(*fired) : rang_here;
     }
     return true;
 }

@@ -81,9 +81,10 @@ bool forget_a_clock_ahead(core::Item& item, CaughtUpSteps caught_up, const Clock
 /// that never came: its period, not its readings, is what the person set. Its `Alerted` is read again on the new
 /// clock at the moment that it rang, and its `Due` goes to the occurrence that came last by then while its alert is
 /// up or snoozed, or else to the first after it, its count given or taken those steps, so the occurrences after that
-/// moment ring at their readings there. Only the ring of an occurrence is so read again, so a series set to begin later
-/// begins at its time; a move east past the series' end leaves its last hour to ring as missed. A daily or longer one
-/// keeps its readings: its day's time rang. Gives whether the item changed.
+/// moment ring at their readings there. Only the ring of an occurrence is so read again, told by the `Fired` it left
+/// or the occurrence marked done, so a series set to begin later begins at its time; a move east past the series' end
+/// leaves its last hour to ring as missed. A daily or longer one keeps its readings: its day's time rang. Gives
+/// whether the item changed.
 bool keep_hourly_steps_after_a_move(core::Item& item, zones::Zone from, zones::Zone to, Instant now);
 
 /// Notes when a persistent alert that is up came back last, where its marks alone can't tell: after a restart that

@@ -7,6 +7,7 @@
 #include "commands/editing/series.h"
 #include "core/day_rules.h"
 #include "core/due.h"
+#include "core/occurrences.h"
 #include "labels/repeat_texts.h"
 
 #include <algorithm>
@@ -87,6 +88,21 @@ std::vector<Date> moved_skips(std::vector<Date> skip, std::int64_t days)
     return skip;
 }
 
+/// Whether an edit leaves a reminder where its last ring left it: at the occurrence it stood at, or at the one after,
+/// which the form shows once that has been answered.
+bool keeps_its_place(const core::Item& old, const core::Item& item)
+{
+    if (item.due == old.due)
+        return true;
+    if (item.is_event() || old.is_event() || !old.repeats())
+        return false;
+    core::Occurrences walk(old, old.due);
+    auto next = walk.next();
+    while (next && *next <= old.due)
+        next = walk.next();
+    return next == item.due;
+}
+
 /// Replaces `old` by `item`, keeping what a draft has no place for.
 void overwrite(core::Item& old, core::Item item, std::int64_t days)
 {
@@ -94,7 +110,9 @@ void overwrite(core::Item& old, core::Item item, std::int64_t days)
     item.updated = old.updated;
     item.invite = old.invite;
     item.skip = moved_skips(old.skip, days);
-    if (item.is_event() || item.due == old.due)
+    // The mark of the last ring stays while the item keeps its place: it tells that ring's hour, on any clock, from
+    // one the series has yet to come to.
+    if (item.is_event() || keeps_its_place(old, item))
         item.fired = old.fired;
     // A snooze is an alert still to come, which an edit that leaves the time alone must not take away.
     if (old.status == core::Status::Snoozed && item.due == old.due && item.kind() == old.kind()) {

@@ -1479,8 +1479,9 @@ TEST(Alerts, OfAFloatingHourlyReminderKeepComingEachHourAfterAMoveWest)
 
 TEST(Alerts, OfAFloatingHourlyReminderRingOnceEachHourThroughMovesThereAndBack)
 {
-    // It rings at 10:00; the PC moves to another zone at 10:05 and back at 10:19. Each hour rings once, on the clock
-    // shown then: moved back east, the hour that rang does not ring again, nor moved back west the hour after it.
+    // It rings at 10:00 and is dismissed, marked done or left up; the PC moves to another zone at 10:05 and back at
+    // 10:19. Each hour rings once, on the clock shown then: moved back east, the hour that rang does not ring again,
+    // nor moved back west the hour after it.
     for (const auto& [home, away] : std::initializer_list<std::array<std::string_view, 2>>{
              {"UTC", "America/New_York"},
              {"Asia/Kolkata", "UTC"},
@@ -1489,7 +1490,7 @@ TEST(Alerts, OfAFloatingHourlyReminderRingOnceEachHourThroughMovesThereAndBack)
              {"UTC", "Asia/Kolkata"},
              {"Asia/Kathmandu", "Asia/Kolkata"},
          }) {
-        for (const bool answers : {true, false}) {
+        for (const std::string_view answer : {"alert_dismiss", "alert_done", ""}) {
             AlertRig rig("2026-03-02T09:59:00", std::string(home));
             rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly","Times":10)");
             std::vector<int> pops;
@@ -1499,17 +1500,44 @@ TEST(Alerts, OfAFloatingHourlyReminderRingOnceEachHourThroughMovesThereAndBack)
                 rig.desktop().session.zone = std::string(moved ? away : home);
                 if (rig.tick() > 0)
                     pops.push_back(minute);
-                if (answers && rig.has_window())
-                    must(rig.answer("alert_dismiss"));
+                if (!answer.empty() && rig.has_window())
+                    must(rig.answer(answer));
                 const auto reading = zones::Zone::find(moved ? away : home)->clock_at(rig.clock().now());
                 if (minute == 1 || (minute > 6 && reading.minute() == 0))
                     expected.push_back(minute);
             }
-            EXPECT_EQ(pops, expected) << home << " and " << away << (answers ? "" : ", left up");
+            EXPECT_EQ(pops, expected) << home << " and " << away << " " << answer;
             // Its count was given back and taken again: ten from 10:00 at home still end at 19:00 there.
-            EXPECT_TRUE(has(rig.row(0), R"("Due":"2026-03-02T12:00:00","Times":8)"))
-                << home << " and " << away << (answers ? "" : ", left up");
+            EXPECT_TRUE(has(rig.row(0), answer == "alert_done" ? R"("Due":"2026-03-02T13:00:00","Times":7)"
+                                                               : R"("Due":"2026-03-02T12:00:00","Times":8)"))
+                << home << " and " << away << " " << answer;
         }
+    }
+}
+
+TEST(Alerts, OfAFloatingHourlyReminderEditedAfterItsRingKeepComingEachHourAfterAMove)
+{
+    // It rings at 10:00 and is dismissed; its title is changed at 10:03, which leaves its hours alone, and the PC
+    // moves at 10:05. It rings at each hour of the new clock, as it would have unedited.
+    for (const std::string_view to : {"America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        const std::string_view from = "UTC";
+        AlertRig rig("2026-03-02T09:59:00", std::string(from));
+        rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly")");
+        std::vector<int> pops;
+        std::vector<int> expected{1};
+        for (int minute = 0; minute <= 8 * 60; ++minute, rig.advance(1min)) {
+            if (minute == 4)
+                must(rig.save(must(rig.open(R"("id":1)")), R"("title":"Water")"));
+            if (minute == 6)
+                rig.desktop().session.zone = std::string(to);
+            if (rig.tick() > 0)
+                pops.push_back(minute);
+            if (rig.has_window())
+                must(rig.answer("alert_dismiss"));
+            if (minute > 6 && zones::Zone::find(to)->clock_at(rig.clock().now()).minute() == 0)
+                expected.push_back(minute);
+        }
+        EXPECT_EQ(pops, expected) << from << " to " << to;
     }
 }
 
@@ -1546,13 +1574,16 @@ TEST(Alerts, OfAFloatingHourlyReminderSnoozedWhenThePCMovesKeepComingEachHour)
 TEST(Alerts, OfAFloatingHourlySeriesSetToBeginLaterBeginAtItsTimeAfterAMoveWest)
 {
     // Made at 14:00 to begin at a later time, the series moves west with the PC an hour later: it begins at its own
-    // reading of the new clock and rings its count, not at each hour from the moment it was made.
+    // reading of the new clock and rings its count, not at each hour from the moment it was made. So too one made
+    // within a step of its start, which the moment it was made alone can't tell from one whose last hour just rang.
     struct Case {
         std::string_view from;
         std::string_view to;
         std::string_view due;
         std::string_view members;
         std::vector<std::string_view> rings;
+        std::string_view made = "2026-03-02T14:00:00";
+        int moves_after = 60;
     };
     const Case cases[] = {
         {"UTC", "America/New_York", "2026-03-03T09:00", R"("Times":3)", {"03-03T09:00", "03-03T10:00", "03-03T11:00"}},
@@ -1566,15 +1597,29 @@ TEST(Alerts, OfAFloatingHourlySeriesSetToBeginLaterBeginAtItsTimeAfterAMoveWest)
          "2026-03-03T08:00",
          R"("EndDate":"2026-03-03","Hours":["08:00:00","09:00:00"])",
          {"03-03T08:00", "03-03T09:00"}},
+        {"UTC",
+         "America/New_York",
+         "2026-03-02T15:00",
+         R"("Times":3)",
+         {"03-02T15:00", "03-02T16:00", "03-02T17:00"},
+         "2026-03-02T14:20:00",
+         10},
+        {"Asia/Kolkata",
+         "UTC",
+         "2026-03-02T16:00",
+         R"("Interval":3,"Times":2)",
+         {"03-02T16:00", "03-02T19:00"},
+         "2026-03-02T14:20:00",
+         10},
     };
     for (const auto& each : cases) {
-        AlertRig rig("2026-03-02T14:00:00", std::string(each.from));
+        AlertRig rig(std::string(each.made), std::string(each.from));
         rig.add_item(std::string(each.due),
-                     fmt::format(R"("Repeat":"Hourly",{},"Alerted":"2026-03-02T14:00:00")", each.members));
+                     fmt::format(R"("Repeat":"Hourly",{},"Alerted":"{}")", each.members, each.made));
         const auto to = zones::Zone::find(each.to);
         std::vector<std::string> rings;
         for (int minute = 0; minute <= 48 * 60; ++minute, rig.advance(1min)) {
-            if (minute == 60)
+            if (minute == each.moves_after)
                 rig.desktop().session.zone = std::string(each.to);
             if (rig.tick() > 0)
                 rings.push_back(iso_date_time(to->clock_at(rig.clock().now())).substr(5, 11));
