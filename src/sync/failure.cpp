@@ -36,6 +36,7 @@ void await_sign_in(store::State& state, std::string_view reason)
     state.awaits_sign_in = true;
     // The next sign-in chooses its own way.
     state.replaces.reset();
+    state.made_since_choice.clear();
 }
 
 /// Signing in again can't be done then, but the data stays here for another account.

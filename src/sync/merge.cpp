@@ -42,6 +42,18 @@ std::unordered_set<core::LabelId> labels_in_use(const std::vector<core::Item>& i
     return labels;
 }
 
+/// Of this device's items, those that its replacement by the account's data leaves: made here after the person chose
+/// it, as the program ended before it went. They go to the account, in no label, as this device's labels go.
+std::vector<core::Item> made_since_choice(std::vector<core::Item> items, const store::State& state)
+{
+    std::erase_if(items, [&](const core::Item& item) {
+        return item.share || !item.id || std::ranges::count(state.made_since_choice, *item.id) == 0;
+    });
+    for (auto& item : items)
+        item.label = core::default_label;
+    return items;
+}
+
 /// Before the account's data replaces this device's.
 void forget_local_data(store::State& state)
 {
@@ -425,9 +437,12 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
 
     const bool replaces_device = flight.mode == How::Device;
     if (replaces_device) {
-        items.clear();
+        items = made_since_choice(std::move(items), next);
         forget_local_data(next);
+        for (const auto& item : items)
+            next.dirty.push_back(*item.id);
     }
+    const bool sends_made_here = replaces_device && !items.empty();
     merged.items = merge_items(answer, flight, ItemMerge(std::move(items), next, settings), keys);
     if (merged.items.older_copies > 0)
         log::sync.warn("sync: the server sent older copies of {} items than this device's, which go again",
@@ -469,11 +484,12 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     if (flight.mode && *flight.mode != How::Both) {
         next.new_key = false;
         next.replaces.reset();
+        next.made_since_choice.clear();
     }
     if (flight.reseal && !keys.met_plain_text())
         next.reseal = false;
     merged.needs_another_sync = mark_for_resealing(next, shares_before, merged.items.items) || rekeyed ||
-                                merged.items.resend || resend_settings;
+                                sends_made_here || merged.items.resend || resend_settings;
     return merged;
 }
 
