@@ -264,6 +264,44 @@ it.for([
   },
 );
 
+it.for([
+  { road: 'running on', back: (device: Device) => device.online() },
+  { road: 'restarted', back: (device: Device) => device.restart() },
+])(
+  'makes no replacement of the account that a sign-in chose, once another device has started a new key since, $road',
+  async ({ back }, { world }) => {
+    const first = await world.person('ann');
+    await first.add('Made before');
+    await first.sync();
+    const second = world.device();
+    await second.add('Made on the second');
+    await second.offline();
+    await signInOrUp(await second.account(), {
+      email: ann,
+      password,
+      how: 'account',
+      secondCode: '',
+    });
+
+    // The second's replacement never went before the first made a key of its own.
+    await startNewKey(await first.account(), password);
+    await first.add('Made after');
+    await first.sync();
+
+    await back(second);
+    await vi.waitFor(async () => {
+      await second.program.askSync('both');
+      expect((await second.settings()).key).toBe('');
+    }, 20_000);
+    await unlockSync(await second.account(), password);
+    await second.sync();
+    await first.sync();
+    for (const device of [first, second])
+      await device.shows('Made after', 'Made before', 'Made on the second');
+    expect(await first.invoke('deleted')).toEqual([]);
+  },
+);
+
 it('asks for the code of an independent authenticator, and takes each once', async ({ world }) => {
   const first = world.device();
   const { recoveryCode = '' } = await first.signUp(ann);
