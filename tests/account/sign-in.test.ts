@@ -231,10 +231,13 @@ it('replaces the account under a new key though the program ends before the repl
   expect((await second.settings()).syncStatus).not.toMatch(/couldn't|can't/i);
 });
 
-it.for([
+/** How a device whose replacement of the account never went comes back after another device made a new key. */
+const backAfterANewKey = [
   { road: 'running on', back: (device: Device) => device.online() },
   { road: 'restarted', back: (device: Device) => device.restart() },
-])(
+];
+
+it.for(backAfterANewKey)(
   'makes no replacement of a new key that another device has replaced since, $road',
   async ({ back }, { world }) => {
     const first = await world.person('ann');
@@ -251,11 +254,7 @@ it.for([
     await second.sync();
 
     await back(first);
-    await vi.waitFor(async () => {
-      await first.program.askSync('both');
-      expect((await first.settings()).key).toBe('');
-    }, 20_000);
-    await unlockSync(await first.account(), password);
+    await first.unlockOnceLocked();
     await first.sync();
     await second.sync();
     await first.shows('Made before', 'Made after');
@@ -264,10 +263,7 @@ it.for([
   },
 );
 
-it.for([
-  { road: 'running on', back: (device: Device) => device.online() },
-  { road: 'restarted', back: (device: Device) => device.restart() },
-])(
+it.for(backAfterANewKey)(
   'makes no replacement of the account that a sign-in chose, once another device has started a new key since, $road',
   async ({ back }, { world }) => {
     const first = await world.person('ann');
@@ -289,11 +285,7 @@ it.for([
     await first.sync();
 
     await back(second);
-    await vi.waitFor(async () => {
-      await second.program.askSync('both');
-      expect((await second.settings()).key).toBe('');
-    }, 20_000);
-    await unlockSync(await second.account(), password);
+    await second.unlockOnceLocked();
     await second.sync();
     await first.sync();
     for (const device of [first, second])
