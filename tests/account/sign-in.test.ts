@@ -183,35 +183,72 @@ for (const road of beforeANewKey) {
   });
 }
 
-it('keeps a label renamed on a device away during the reset one label, when it signs in again under the new key', async ({
+it.for([
+  { renamed: 'on the device away during the reset', away: true },
+  { renamed: 'on the device that resets, before the reset', away: false },
+])(
+  'keeps a label renamed $renamed one label, when the device away signs in again under the new key',
+  async ({ away }, { world }) => {
+    const first = await world.person('ann');
+    const work = await first.addLabel('Work');
+    await first.add('Tea', { label: work.Id });
+    await first.sync();
+    const second = await world.anotherDeviceOf('ann');
+    await second.shows('Tea');
+
+    await first.offline();
+    await (away ? first : second).invoke('set_label', {
+      id: work.Id,
+      name: 'Office',
+      color: work.Color,
+      tint: work.Tint,
+    });
+    await first.addLabel('Home');
+    await second.sync();
+    await second.reset(ann, world.server.resetCode(ann));
+    await startNewKey(await second.account(), newPassword);
+    await second.sync();
+
+    await first.online();
+    await first.signIn(ann, newPassword);
+    await first.sync();
+    await second.sync();
+    for (const device of [first, second]) {
+      const names = (await device.offeredLabels()).map((label) => label.Name);
+      expect(names).toEqual(['Default', 'Office', 'Home']);
+    }
+  },
+);
+
+it('keeps both labels of one id, made apart on a device away and on the one that resets, when the first signs in under the new key', async ({
   world,
 }) => {
   const first = await world.person('ann');
+  const second = await world.anotherDeviceOf('ann');
+  await second.offline();
   const work = await first.addLabel('Work');
   await first.add('Tea', { label: work.Id });
   await first.sync();
-  const second = await world.anotherDeviceOf('ann');
-  await second.shows('Tea');
-
-  await first.offline();
-  await first.invoke('set_label', {
-    id: work.Id,
-    name: 'Office',
-    color: work.Color,
-    tint: work.Tint,
-  });
-  await first.addLabel('Home');
+  const gym = await second.addLabel('Gym');
+  expect(gym.Id).toBe(work.Id);
+  await second.add('Run', { label: gym.Id });
   await second.reset(ann, world.server.resetCode(ann));
   await startNewKey(await second.account(), newPassword);
+  await second.online();
   await second.sync();
 
-  await first.online();
   await first.signIn(ann, newPassword);
   await first.sync();
   await second.sync();
   for (const device of [first, second]) {
-    const names = (await device.offeredLabels()).map((label) => label.Name);
-    expect(names).toEqual(['Default', 'Office', 'Home']);
+    await device.shows('Run', 'Tea');
+    const labels = await device.offeredLabels();
+    const names = [];
+    for (const title of ['Run', 'Tea']) {
+      const { label: id } = await device.draft(title);
+      names.push(labels.find((label) => label.Id === id)?.Name);
+    }
+    expect(names).toEqual(['Gym', 'Work']);
   }
 });
 
