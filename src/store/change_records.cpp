@@ -163,9 +163,8 @@ void record_item_changes(State& state, const std::vector<ItemChange>& changes, c
     record_removed(state, removed);
 }
 
-void record_made_since_removal(State& state, const std::vector<ItemChange>& changes)
+void record_made(std::vector<std::string>& made, const std::vector<ItemChange>& changes)
 {
-    auto& made = state.made_since_removal;
     for (const auto& change : changes) {
         // One put back from Recently deleted is the account's, unless made here meanwhile: a deletion keeps it listed.
         const bool is_new = change.fields && change.fields->empty() && !change.restored;

@@ -32,7 +32,8 @@ struct ItemChange {
 /// Adds what a commit found to the changes that wait for the next sync.
 void record_item_changes(State& state, const std::vector<ItemChange>& changes, const std::vector<StampedId>& removed);
 
-/// While a removal of this device's data waits, notes the items made here meanwhile, which it leaves.
-void record_made_since_removal(State& state, const std::vector<ItemChange>& changes);
+/// While a removal or a replacement of this device's data waits, notes the items made here meanwhile, which it
+/// leaves.
+void record_made(std::vector<std::string>& made, const std::vector<ItemChange>& changes);
 
 } // namespace tavix::store

@@ -220,9 +220,11 @@ void Store::record_changes(std::vector<ItemChange> changes, const std::vector<co
     m_state.record([this, changes = std::move(changes), deletions = std::move(deletions)](State& state) {
         if (!state.notes_changes()) {
             if (state.removes_data)
-                record_made_since_removal(state, changes);
+                record_made(state.made_since_removal, changes);
             return;
         }
+        if (state.replaces == Replaced::Device)
+            record_made(state.made_since_choice, changes);
         record_item_changes(state, changes, deletions);
         m_local_changes.raise();
     });

@@ -185,6 +185,9 @@ struct State {
     /// replacement goes after a restart too, rather than a merge that would send this device's data to the account
     /// or keep the account's that the person chose to replace.
     std::optional<Replaced> replaces;
+    /// While this device waits to be replaced by the account's data, the items made here since the choice: no
+    /// data that the person chose to replace, so they stay, as the person's own, in no label, and go to the account.
+    std::vector<std::string> made_since_choice;
     /// Signed out from another device, whose data here has yet to be removed: the removal failed or was cut short,
     /// and is made again when the program next starts.
     bool removes_data = false;
@@ -238,7 +241,8 @@ struct State {
             field("From", &State::from), json::sparse("Checklists", &State::checklists),
             field("Invites", &State::invites), json::sparse("DeviceKey", &State::device_key),
             json::sparse("AwaitsSignIn", &State::awaits_sign_in), json::sparse("NewKey", &State::new_key),
-            json::sparse("Replaces", &State::replaces), json::sparse("RemovesData", &State::removes_data),
+            json::sparse("Replaces", &State::replaces), json::sparse("MadeSinceChoice", &State::made_since_choice),
+            json::sparse("RemovesData", &State::removes_data),
             json::sparse("MadeSinceRemoval", &State::made_since_removal), json::sparse("Splits", &State::splits),
             json::sparse("RecordsLost", &State::records_lost), json::sparse("Form", &State::form));
     }

@@ -36,6 +36,7 @@ void await_sign_in(store::State& state, std::string_view reason)
     state.awaits_sign_in = true;
     // The next sign-in chooses its own way.
     state.replaces.reset();
+    state.made_since_choice.clear();
 }
 
 /// Signing in again can't be done then, but the data stays here for another account.
@@ -134,10 +135,13 @@ Outcome record(store::State& state, const Failure& failure, const InFlight& flig
         state.key.reset();
         state.key_id.reset();
         state.reseal = false;
-        // Another device gave the account a newer key and its data since: a new key made here and not yet sent
-        // would replace that with this device's, and take away what was made there meanwhile. Once unlocked, this
-        // device sends everything again instead, as any device locked by a new key does.
+        // Another device gave the account a newer key and its data since: a new key made here and not yet sent,
+        // or a replacement of the account chosen at a sign-in before it, would replace that with this device's, and
+        // take away what was made there meanwhile. Once unlocked, this device sends everything again instead, as any
+        // device locked by a new key does.
         state.new_key = false;
+        if (state.replaces == store::Replaced::Account)
+            state.replaces.reset();
         state.error = "The account's key changed on another device: unlock sync here.";
         break;
     default: state.error = failure.text;
@@ -202,8 +206,8 @@ void handle_sync_failure(const Device& device, store::ItemList& items, Controls&
     const bool is_signed_out = status == signed_out || status == signed_out_elsewhere;
     if (flight.checks_sign_in && (is_signed_out || status == key_changed))
         controls.check_sign_in(std::nullopt);
-    // The new key's replacement is given up with it (see `record`).
-    if (mode && !is_signed_out && !(status == key_changed && flight.new_key))
+    // A replacement of the account is given up at a new key made elsewhere (see `record`).
+    if (mode && !is_signed_out && !(status == key_changed && *mode == How::Account))
         controls.give_back(*mode);
 
     if (is_account_deleted(failure)) {

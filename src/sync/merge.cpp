@@ -42,6 +42,18 @@ std::unordered_set<core::LabelId> labels_in_use(const std::vector<core::Item>& i
     return labels;
 }
 
+/// Of this device's items, those that its replacement by the account's data leaves: made here after the person chose
+/// it, as the program ended before it went. They go to the account, in no label, as this device's labels go.
+std::vector<core::Item> made_since_choice(std::vector<core::Item> items, const store::State& state)
+{
+    std::erase_if(items, [&](const core::Item& item) {
+        return item.share || !item.id || std::ranges::count(state.made_since_choice, *item.id) == 0;
+    });
+    for (auto& item : items)
+        item.label = core::default_label;
+    return items;
+}
+
 /// Before the account's data replaces this device's.
 void forget_local_data(store::State& state)
 {
@@ -104,12 +116,36 @@ const std::string* readable_name(core::LabelId id, const Labels& synced, const L
     return nullptr;
 }
 
-/// Of the labels agreed before the account took another key, those that it still holds as they were.
-std::string held_alike(const std::string& agreed, const Labels& account)
+/// The labels that this device and the account give one same item: the account's label of such an id, though
+/// changed, is the one agreed before, renamed there, and no other label that took its number.
+std::unordered_set<core::LabelId> labels_on_items_alike(const std::vector<core::Item>& items,
+                                                        const std::vector<core::ItemChange>& changes)
+{
+    std::unordered_map<std::string_view, core::LabelId> here;
+    for (const auto& item : items) {
+        if (item.id && !item.share && item.label != core::default_label)
+            here.emplace(*item.id, item.label);
+    }
+    std::unordered_set<core::LabelId> alike;
+    for (const auto& change : changes) {
+        const auto* label = change.data.find("Label");
+        const auto mine = here.find(change.id);
+        if (label && mine != here.end() && json::from_value<core::LabelId>(*label) == mine->second)
+            alike.insert(mine->second);
+    }
+    return alike;
+}
+
+/// Of the labels agreed before the account took another key, those that it still holds: as they were, or changed
+/// where an item that both sides hold carries the label on both.
+std::string held_alike(const std::string& agreed, const Labels& account,
+                       const std::unordered_set<core::LabelId>& on_items_alike)
 {
     auto labels = json::from_text<Labels>(agreed).value_or(Labels{});
-    std::erase_if(labels,
-                  [&](const store::Label& label) { return std::ranges::find(account, label) == account.end(); });
+    std::erase_if(labels, [&](const store::Label& label) {
+        const auto held = std::ranges::find(account, label.id, &store::Label::id);
+        return held == account.end() || (*held != label && !on_items_alike.contains(label.id));
+    });
     return json::to_text(labels);
 }
 
@@ -134,7 +170,7 @@ Labels agreed_labels(const std::optional<std::string>& synced, const Labels& acc
 
 std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, std::optional<std::int64_t> taken,
                                           const InFlight& flight, store::State& state, const Labels& here, Keys& keys,
-                                          bool& kept_own_names)
+                                          const std::unordered_set<core::LabelId>& on_items_alike, bool& kept_own_names)
 {
     const auto before_key = std::exchange(state.labels_before_key, std::nullopt);
     if (!doc) {
@@ -161,7 +197,7 @@ std::optional<ReceivedLabels> take_labels(std::optional<LabelsDoc> doc, std::opt
                            : Newer::Account;
     auto base = std::exchange(state.labels, json::to_text(doc->data));
     if (!base && before_key)
-        base = held_alike(*before_key, doc->data);
+        base = held_alike(*before_key, doc->data, on_items_alike);
     state.labels_updated = doc->updated;
     auto agreed = agreed_labels(base, doc->data, state, taken);
     return ReceivedLabels{std::move(doc->data), std::move(agreed), newer};
@@ -425,9 +461,14 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
 
     const bool replaces_device = flight.mode == How::Device;
     if (replaces_device) {
-        items.clear();
+        items = made_since_choice(std::move(items), next);
         forget_local_data(next);
+        for (const auto& item : items)
+            next.dirty.push_back(*item.id);
     }
+    const bool sends_made_here = replaces_device && !items.empty();
+    const auto on_items_alike = next.labels_before_key && !next.labels ? labels_on_items_alike(items, answer.items)
+                                                                       : std::unordered_set<core::LabelId>{};
     merged.items = merge_items(answer, flight, ItemMerge(std::move(items), next, settings), keys);
     if (merged.items.older_copies > 0)
         log::sync.warn("sync: the server sent older copies of {} items than this device's, which go again",
@@ -435,8 +476,9 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     merged.items.changed |= replaces_device;
 
     merged.kept_own_texts = merged.items.kept_own_texts;
-    merged.labels = take_labels(std::move(answer.labels), answer.labels_taken, flight, next,
-                                replaces_device ? Labels{} : settings.labels, keys, merged.kept_own_texts);
+    merged.labels =
+        take_labels(std::move(answer.labels), answer.labels_taken, flight, next,
+                    replaces_device ? Labels{} : settings.labels, keys, on_items_alike, merged.kept_own_texts);
     if (merged.kept_own_texts)
         log::sync.warn("sync: texts that no key of this device opens came in place of its own, which it kept");
     if (!merged.labels && replaces_device && !settings.labels.empty())
@@ -469,11 +511,12 @@ Result<Merged> merge_answer(Message answer, const InFlight& flight, std::vector<
     if (flight.mode && *flight.mode != How::Both) {
         next.new_key = false;
         next.replaces.reset();
+        next.made_since_choice.clear();
     }
     if (flight.reseal && !keys.met_plain_text())
         next.reseal = false;
     merged.needs_another_sync = mark_for_resealing(next, shares_before, merged.items.items) || rekeyed ||
-                                merged.items.resend || resend_settings;
+                                sends_made_here || merged.items.resend || resend_settings;
     return merged;
 }
 

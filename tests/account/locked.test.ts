@@ -3,7 +3,7 @@
 import { expect, vi } from 'vitest';
 import { answerAsk, askAnotherDevice, getAsk } from '../../web/src/account/approval';
 import type { Account } from '../../web/src/account/client';
-import { startNewKey, unlockSync, unlockWithRecoveryCode } from '../../web/src/account/unlock';
+import { startNewKey, unlockWithRecoveryCode } from '../../web/src/account/unlock';
 import { it, newPassword, type Device } from './world';
 
 const ann = 'ann@example.org';
@@ -30,11 +30,7 @@ async function approved(locked: Account, holder: Device) {
  */
 async function newKey(locked: Account, holder: Device) {
   await startNewKey(locked, newPassword);
-  await vi.waitFor(async () => {
-    await holder.program.askSync('both');
-    expect((await holder.settings()).key).toBe('');
-  }, 20_000);
-  await unlockSync(await holder.account(), newPassword);
+  await holder.unlockOnceLocked(newPassword);
 }
 
 const both = ['Made before', 'Made while locked'];

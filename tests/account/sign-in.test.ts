@@ -183,35 +183,72 @@ for (const road of beforeANewKey) {
   });
 }
 
-it('keeps a label renamed on a device away during the reset one label, when it signs in again under the new key', async ({
+it.for([
+  { renamed: 'on the device away during the reset', away: true },
+  { renamed: 'on the device that resets, before the reset', away: false },
+])(
+  'keeps a label renamed $renamed one label, when the device away signs in again under the new key',
+  async ({ away }, { world }) => {
+    const first = await world.person('ann');
+    const work = await first.addLabel('Work');
+    await first.add('Tea', { label: work.Id });
+    await first.sync();
+    const second = await world.anotherDeviceOf('ann');
+    await second.shows('Tea');
+
+    await first.offline();
+    await (away ? first : second).invoke('set_label', {
+      id: work.Id,
+      name: 'Office',
+      color: work.Color,
+      tint: work.Tint,
+    });
+    await first.addLabel('Home');
+    await second.sync();
+    await second.reset(ann, world.server.resetCode(ann));
+    await startNewKey(await second.account(), newPassword);
+    await second.sync();
+
+    await first.online();
+    await first.signIn(ann, newPassword);
+    await first.sync();
+    await second.sync();
+    for (const device of [first, second]) {
+      const names = (await device.offeredLabels()).map((label) => label.Name);
+      expect(names).toEqual(['Default', 'Office', 'Home']);
+    }
+  },
+);
+
+it('keeps both labels of one id, made apart on a device away and on the one that resets, when the first signs in under the new key', async ({
   world,
 }) => {
   const first = await world.person('ann');
+  const second = await world.anotherDeviceOf('ann');
+  await second.offline();
   const work = await first.addLabel('Work');
   await first.add('Tea', { label: work.Id });
   await first.sync();
-  const second = await world.anotherDeviceOf('ann');
-  await second.shows('Tea');
-
-  await first.offline();
-  await first.invoke('set_label', {
-    id: work.Id,
-    name: 'Office',
-    color: work.Color,
-    tint: work.Tint,
-  });
-  await first.addLabel('Home');
+  const gym = await second.addLabel('Gym');
+  expect(gym.Id).toBe(work.Id);
+  await second.add('Run', { label: gym.Id });
   await second.reset(ann, world.server.resetCode(ann));
   await startNewKey(await second.account(), newPassword);
+  await second.online();
   await second.sync();
 
-  await first.online();
   await first.signIn(ann, newPassword);
   await first.sync();
   await second.sync();
   for (const device of [first, second]) {
-    const names = (await device.offeredLabels()).map((label) => label.Name);
-    expect(names).toEqual(['Default', 'Office', 'Home']);
+    await device.shows('Run', 'Tea');
+    const labels = await device.offeredLabels();
+    const names = [];
+    for (const title of ['Run', 'Tea']) {
+      const { label: id } = await device.draft(title);
+      names.push(labels.find((label) => label.Id === id)?.Name);
+    }
+    expect(names).toEqual(['Gym', 'Work']);
   }
 });
 
@@ -231,10 +268,13 @@ it('replaces the account under a new key though the program ends before the repl
   expect((await second.settings()).syncStatus).not.toMatch(/couldn't|can't/i);
 });
 
-it.for([
+/** How a device whose replacement of the account never went comes back after another device made a new key. */
+const backAfterANewKey = [
   { road: 'running on', back: (device: Device) => device.online() },
   { road: 'restarted', back: (device: Device) => device.restart() },
-])(
+];
+
+it.for(backAfterANewKey)(
   'makes no replacement of a new key that another device has replaced since, $road',
   async ({ back }, { world }) => {
     const first = await world.person('ann');
@@ -251,16 +291,43 @@ it.for([
     await second.sync();
 
     await back(first);
-    await vi.waitFor(async () => {
-      await first.program.askSync('both');
-      expect((await first.settings()).key).toBe('');
-    }, 20_000);
-    await unlockSync(await first.account(), password);
+    await first.unlockOnceLocked();
     await first.sync();
     await second.sync();
     await first.shows('Made before', 'Made after');
     await second.shows('Made before', 'Made after');
     expect(await second.invoke('deleted')).toEqual([]);
+  },
+);
+
+it.for(backAfterANewKey)(
+  'makes no replacement of the account that a sign-in chose, once another device has started a new key since, $road',
+  async ({ back }, { world }) => {
+    const first = await world.person('ann');
+    await first.add('Made before');
+    await first.sync();
+    const second = world.device();
+    await second.add('Made on the second');
+    await second.offline();
+    await signInOrUp(await second.account(), {
+      email: ann,
+      password,
+      how: 'account',
+      secondCode: '',
+    });
+
+    // The second's replacement never went before the first made a key of its own.
+    await startNewKey(await first.account(), password);
+    await first.add('Made after');
+    await first.sync();
+
+    await back(second);
+    await second.unlockOnceLocked();
+    await second.sync();
+    await first.sync();
+    for (const device of [first, second])
+      await device.shows('Made after', 'Made before', 'Made on the second');
+    expect(await first.invoke('deleted')).toEqual([]);
   },
 );
 

@@ -3,6 +3,7 @@ import { once } from 'node:events';
 import { test, vi } from 'vitest';
 import { accountOf, type Account } from '../../web/src/account/client';
 import { resetPassword, signInOrUp } from '../../web/src/account/sign-in';
+import { unlockSync } from '../../web/src/account/unlock';
 import { accountCommandsOver } from '../../web/src/bridge';
 import type {
   Draft,
@@ -50,6 +51,15 @@ export class Device extends Headless {
     );
     if (needs) throw new Error(needs);
     return recoveryCode;
+  }
+
+  /** Syncs until a new key made on another device locks this one, then unlocks it with the password. */
+  async unlockOnceLocked(typed = password): Promise<void> {
+    await vi.waitFor(async () => {
+      await this.program.askSync('both');
+      if ((await this.settings()).key !== '') throw new Error('not locked yet');
+    }, 20_000);
+    await unlockSync(await this.account(), typed);
   }
 
   async addLabel(name: string): Promise<Label> {

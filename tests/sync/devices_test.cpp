@@ -809,6 +809,26 @@ TEST_P(Replacing, ReplacesOneSideByTheOtherWhenAsked)
 
 INSTANTIATE_TEST_SUITE_P(Program, Replacing, testing::Values(Ended::No, Ended::BeforeTheAnswer));
 
+TEST_F(Devices, KeepWhatWasMadeHereAfterChoosingToReplaceItThoughTheReplacementWentDaysLater)
+{
+    first.add("account");
+    first.sign_in(server);
+    first.sync();
+    second.add("replaced");
+    second.sign_in(server, "device");
+    second.sync(Network::DropsRequest);
+    second.rig.restart();
+    pass(24h);
+    second.add("made later", second.add_label("Trip"));
+    second.rig.restart();
+    second.sync();
+    settle();
+    for (auto* pc : {&first, &second}) {
+        EXPECT_THAT(pc->ids(), ElementsAre("account", "made later"));
+        EXPECT_EQ(pc->items()["made later"].label, core::default_label) << "the labels of this device were replaced";
+    }
+}
+
 TEST_F(Devices, GetTheAccountsDataBackAfterTheirFilesWereDamaged)
 {
     sign_in_all();

@@ -138,6 +138,7 @@ Result<void> set_account(Context& context, const std::string& email, const std::
         sign_in(state, email, name, token, items, continuity(state, email, how, key, key_id));
         store_key(state, key, key_id, reseal);
         state.replaces = sync::replaced_side(how);
+        state.made_since_choice.clear();
     }));
     // The way chosen at this sign-in is the one made: a replacement asked before the server ended the last sign-in
     // would now throw away what the person chose to keep.
