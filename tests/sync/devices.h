@@ -84,6 +84,12 @@ public:
         return store().settings().labels.back().id;
     }
 
+    /// Renames a label as the person does in Settings, its colour left unset.
+    void rename_label(core::LabelId label, std::string_view name)
+    {
+        must(rig.call("set_label", json::Object{{"id", label.value}, {"name", name}, {"color", ""}, {"tint", false}}));
+    }
+
     void change(const std::string& id, const std::function<void(core::Item&)>& how)
     {
         auto items = store().lock_items();

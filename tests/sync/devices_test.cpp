@@ -502,8 +502,7 @@ TEST_F(Devices, KeepOneLabelRenamedAfterTheAnswerToItsArrivalWasLost)
     const auto label = first.add_label("Made here");
     first.sync(Network::DropsAnswer);
     pass(1s);
-    must(first.rig.call("set_label",
-                        json::Object{{"id", label.value}, {"name", "Renamed here"}, {"color", ""}, {"tint", false}}));
+    first.rename_label(label, "Renamed here");
     second.sync();
     first.sync();
     settle();
@@ -533,8 +532,7 @@ TEST_P(LabelArrival, KeepsOneLabelRenamedElsewhereAfterTheAnswerToItsArrivalWasL
     }
     second.sync();
     pass(1s);
-    must(second.rig.call("set_label",
-                         json::Object{{"id", label.value}, {"name", "Renamed there"}, {"color", ""}, {"tint", false}}));
+    second.rename_label(label, "Renamed there");
     second.sync();
     first.sync();
     settle();
@@ -579,10 +577,7 @@ TEST_F(Devices, KeepALabelRenamedAgainAfterTheAnswerToItsFirstRenameWasLost)
     sign_in_all();
     const auto label = first.add_label("Agreed");
     settle();
-    const auto rename = [&](std::string_view name) {
-        must(first.rig.call("set_label",
-                            json::Object{{"id", label.value}, {"name", name}, {"color", ""}, {"tint", false}}));
-    };
+    const auto rename = [&](std::string_view name) { first.rename_label(label, name); };
     rename("Renamed once");
     first.sync(Network::DropsAnswer);
     pass(1s);
