@@ -493,14 +493,14 @@ test.each([
     await expect.poll(() => main.evaluate(() => devicePixelRatio)).toBe(to / 100);
     // Dragged to its smallest.
     await desktop.run('xdotool', 'windowsize', await desktop.waitForWindow('main'), 100, 100);
-    const least = { width: (440 * to) / 100, height: (420 * to) / 100 };
+    const least = { width: (440 * to) / 100, height: (420 * to) / 100, page: [440, 420] };
+    // The page hears of its new size after the window has it, later still on a busy PC.
     await expect
       .poll(async () => {
         const { width, height } = await main.bounds();
-        return { width, height };
+        return { width, height, page: await main.evaluate(() => [innerWidth, innerHeight]) };
       })
       .toEqual(least);
-    expect(await main.evaluate(() => [innerWidth, innerHeight])).toEqual([440, 420]);
   },
 );
 
