@@ -8,6 +8,7 @@
 #include "calendars/merge.h"
 #include "core/clocks.h"
 #include "core/due.h"
+#include "core/stepping.h"
 #include "labels/translate.h"
 #include "sync/account_settings.h"
 #include "sync/device_data.h"
@@ -15,6 +16,7 @@
 #include "windows/labels.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -98,6 +100,8 @@ public:
         update_recently_deleted();
         if (const auto carried = carry_skips_past_splits(); !carried)
             log::commands.error("sync: {}", carried.error().text);
+        if (const auto kept = keep_series_ahead(); !kept)
+            log::commands.error("sync: {}", kept.error().text);
         auto relabelled = relabel_items();
         if (m_merged.needs_another_sync)
             m_store.local_changes().raise();
@@ -264,7 +268,8 @@ private:
     /// new clock, earlier, and moves its `Due` back to the hours that follow there. This clock, which stayed, has
     /// shown the readings up to its own `Alerted`, whose hours rang here: the copy keeps that mark where it is the
     /// later, and stands as answered where its time has passed here, so the last of them does not ring again as one
-    /// missed. The next rings at its time here.
+    /// missed. The next rings at its time here. Where the copy is the same series that this one moved on from, this
+    /// one's progress stays too (`keep_series_ahead`).
     void keep_hours_rung_here(const ItemsById& here)
     {
         const auto now = m_device.now();
@@ -280,10 +285,62 @@ private:
             if (!theirs || !ours || *theirs >= *ours)
                 continue;
             item.alerted = mine->second->alerted;
+            if (same_series_further_on(item, *mine->second))
+                m_series_ahead.push_back(*mine->second);
             if (item.status == core::Status::Pending &&
                 core::due_ring(item, item.due, now.pc_zone).has_come(core::local_now(now), now.instant))
                 item.status = core::Status::Overdue;
         }
+    }
+
+    /// Whether `mine` is `theirs` moved on by its own rings: its `Due` a later start of the same rule, its count
+    /// spent by the starts between. An edit of the rule or the count elsewhere is no such copy.
+    static bool same_series_further_on(const core::Item& theirs, const core::Item& mine)
+    {
+        auto rule = theirs;
+        rule.due = mine.due;
+        rule.times = mine.times;
+        rule.alerted = mine.alerted;
+        rule.fired = mine.fired;
+        rule.status = mine.status;
+        rule.snooze_until = mine.snooze_until;
+        rule.history = mine.history;
+        rule.updated = mine.updated;
+        rule.earlier_done = mine.earlier_done;
+        rule.earlier_on_time = mine.earlier_on_time;
+        if (rule != mine || core::step_occurrence(theirs, mine.due - 1) != mine.due)
+            return false;
+        const auto passed = core::count_steps(theirs, mine.due, std::numeric_limits<std::int32_t>::max());
+        return theirs.times.has_value() == mine.times.has_value() &&
+               (!theirs.times || *theirs.times - passed == *mine.times);
+    }
+
+    /// Two devices whose clocks differ by whole hours ring each hour of such a reminder at one moment. The copy of
+    /// the one behind, taken here, would hold the series back at its readings: this clock would spend the hours
+    /// between again at its next ring, so that the series ends early here, and the device behind, that never hears of
+    /// the hours rung here, would go on ringing its own. So this copy's progress through the series stays, and goes
+    /// to the others, stamped just after the copy taken so that no edit made since gives way to it: the answer
+    /// given there holds, and the device behind waits for the hours this clock has yet to show.
+    Result<void> keep_series_ahead()
+    {
+        if (m_series_ahead.empty())
+            return {};
+        const auto now = m_device.now();
+        for (const auto& mine : std::exchange(m_series_ahead, {})) {
+            auto* entry = m_items.find_by_id(*mine.id);
+            if (entry == nullptr || entry->item.due >= mine.due)
+                continue;
+            auto& item = entry->item;
+            item.due = mine.due;
+            item.times = mine.times;
+            if (mine.fired)
+                item.fired = mine.fired;
+            if (item.status == core::Status::Pending &&
+                core::due_ring(item, item.due, now.pc_zone).has_come(core::local_now(now), now.instant))
+                item.status = core::Status::Overdue;
+            m_items.mark_alerted(*entry);
+        }
+        return m_items.commit();
     }
 
     /// A device whose clock is ahead rings before this one, and the account passes its ring on. Taken here, it would
@@ -477,6 +534,8 @@ private:
     store::Settings m_settings_installed;
     std::vector<LabelMove> m_moves;
     std::unordered_map<std::string, core::LabelId> m_labels_before;
+    /// This device's copies of hourly reminders that another clock, behind this one, rang at the same moments.
+    std::vector<core::Item> m_series_ahead;
 };
 
 } // namespace

@@ -2016,5 +2016,45 @@ TEST_P(RandomChecklist, EndsWithEveryStepAndEveryTick)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomChecklist, testing::Values(7, 32, 34, 40));
 
+TEST_F(Devices, RingEachHourOfAReminderWithoutAZoneOnceOnClocksWholeHoursApart)
+{
+    // Made in Chatham (UTC+13:45) at 01:45 for "every hour, 30 times" from 13:00 the day before; a PC in Kathmandu
+    // (UTC+05:45) shows the same minutes eight hours earlier. Both ring its missed hour, then each of the same moments
+    // comes up on both, and each PC answers its own before it syncs. The series keeps Chatham's hours, the clock
+    // ahead: it ends at its count there, and Kathmandu rings no further hour of its own.
+    first.rig.desktop().session.zone = "Pacific/Chatham";
+    second.rig.desktop().session.zone = "Asia/Kathmandu";
+    sign_in_all();
+    auto item = test::item("2026-03-02T13:00", R"("Repeat":"Hourly","Times":30)");
+    item.id = item.title = "water";
+    first.rig.add(std::move(item));
+    settle();
+    const std::array zones{zones::Zone::find("Pacific/Chatham"), zones::Zone::find("Asia/Kathmandu")};
+    std::array<std::vector<std::string>, 2> rings;
+    for (int minute = 0; minute < 20 * 60; ++minute) {
+        pass(1min);
+        for (int i : {0, 1}) {
+            auto& pc = pcs[i];
+            const auto before = pc.rig.desktop().windows.beeps;
+            pc.rig.engine().alerts().tick();
+            pc.rig.settle();
+            if (pc.rig.desktop().windows.beeps > before)
+                rings[i].push_back(iso_date_time(zones[i]->clock_at(pc.rig.clock().now())).substr(5, 11));
+            for (const auto* label : {"alert-1", "alert-2"}) {
+                if (pc.rig.desktop().windows.find(label) != nullptr)
+                    must(pc.rig.call("alert_dismiss", "{}", label));
+            }
+            pc.sync();
+        }
+    }
+    std::vector<std::string> hours{"03-03T01:47"};
+    for (int hour = 2; hour <= 18; ++hour)
+        hours.push_back(fmt::format("03-03T{:02}:00", hour));
+    EXPECT_EQ(rings[0], hours);
+    EXPECT_EQ(rings[1], std::vector<std::string>{"03-02T17:47"});
+    EXPECT_EQ(first.items()["water"].times, 1);
+    EXPECT_EQ(second.items()["water"].due, test::at("2026-03-03T18:00"));
+}
+
 } // namespace
 } // namespace tavix::sync

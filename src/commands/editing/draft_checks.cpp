@@ -101,9 +101,17 @@ Result<void> check_repeat(const Draft& draft, core::Item& item, DateTime now)
     item.interval = TRY(check_interval(draft));
     item.hours = TRY(check_window(draft, time_of(item.due)));
     item.times = TRY(check_times(draft));
-    // An hourly reminder is never saved overdue: it starts with its next step.
-    if (!draft.event && item.repeat == Repeat::Hourly && item.due <= now)
-        item.due = core::step_occurrence(item, now).value_or(item.due);
+    // An hourly reminder is never saved overdue: it starts with its next step. Its count began at the time the form
+    // shows, so the steps passed over are spent, and one whose count ends by now stays at that time.
+    if (!draft.event && item.repeat == Repeat::Hourly && item.due <= now) {
+        const auto next = core::step_occurrence(item, now);
+        const auto passed = next ? core::count_steps(item, *next, max_times) : 0;
+        if (next && (!item.times || passed < *item.times)) {
+            item.due = *next;
+            if (item.times)
+                *item.times -= static_cast<std::int32_t>(passed);
+        }
+    }
     if (item.end_date && *item.end_date < Date(item.due))
         return fail(tr("The end date is before the first time."));
     return {};

@@ -1801,4 +1801,26 @@ TEST(Alerts, TellAClockPutRightByTheServersTimeAcrossASleepAndNotByAServerWhoseC
     }
 }
 
+TEST(Alerts, OfAnHourlyReminderRenamedAfterItsRingEndAtItsCount)
+{
+    // "Every hour, 3 times" from 10:00 rings at 10:00, 11:00 and 12:00. Renamed after each ring, dismissed or marked
+    // done, it keeps that end: the form shows the hour that rang, and saving starts the series at its next step.
+    for (const std::string_view zone : {"UTC", "America/New_York", "Asia/Kathmandu"}) {
+        for (const std::string_view answer : {"alert_dismiss", "alert_done"}) {
+            AlertRig rig("2026-03-02T09:59:00", std::string(zone));
+            rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly","Times":3)");
+            std::vector<int> pops;
+            for (int minute = 0; minute <= 6 * 60; ++minute, rig.advance(1min)) {
+                if (minute % 60 == 4)
+                    must(rig.save(must(rig.open(R"("id":1)")), fmt::format(R"("title":"Water {}")", minute)));
+                if (rig.tick() > 0)
+                    pops.push_back(minute);
+                if (rig.has_window())
+                    must(rig.answer(answer));
+            }
+            EXPECT_EQ(pops, (std::vector<int>{1, 61, 121})) << zone << " " << answer;
+        }
+    }
+}
+
 } // namespace tavix::test
