@@ -448,6 +448,8 @@ TEST(RepeatTexts, GiveATagAndASentence)
     EXPECT_EQ(repeat_tag(item("2026-03-15", R"("Repeat":"Monthly","Nth":[15,"Day"])")), "am 15.");
     // A kind's name stands in a sentence with only its first letter made small: German nouns keep their capital.
     EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"Weekdays")")), "jeden Arbeitstag");
+    // The detail states it, and the form's menu offers it: a statement reads right in both, a command in neither.
+    EXPECT_EQ(repeat_sentence(item("2026-03-10", R"("Repeat":"None")")), "wiederholt sich nicht");
 }
 
 TEST(RepeatTexts, WordTheUsualRulesAsDocumented)

@@ -57,7 +57,17 @@ function formatted(date: string, style: keyof typeof styles): string {
     dayFormats.set(key, format);
   }
   const [year, month, day] = date.split('-').map(Number);
-  return format.format(Date.UTC(year, month - 1, day));
+  return format.format(utcDay(year, month - 1, day));
+}
+
+/**
+ * The moment at which a day begins in UTC. `Date.UTC` takes the years 0 to 99 for 1900 to 1999, and a
+ * calendar reaches back to the year 1: the year is set on its own.
+ */
+function utcDay(year: number, monthIndex: number, day: number): number {
+  const moment = new Date(0);
+  moment.setUTCFullYear(year, monthIndex, day);
+  return moment.getTime();
 }
 
 const dayMs = 86_400_000;
@@ -70,8 +80,8 @@ export function shiftDate(date: string, days: number): string {
 /** The same day of the month so many months on, or the month's last day where it has no such day. */
 export function shiftMonth(date: string, months: number): string {
   const [year, month, day] = date.split('-').map(Number);
-  const first = new Date(Date.UTC(year, month - 1 + months, 1));
-  const last = new Date(Date.UTC(first.getUTCFullYear(), first.getUTCMonth() + 1, 0)).getUTCDate();
+  const first = new Date(utcDay(year, month - 1 + months, 1));
+  const last = new Date(utcDay(first.getUTCFullYear(), first.getUTCMonth() + 1, 0)).getUTCDate();
   first.setUTCDate(Math.min(day, last));
   return first.toISOString().slice(0, 10);
 }

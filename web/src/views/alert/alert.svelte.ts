@@ -79,6 +79,14 @@ export class Alert {
     if (String(times) !== String(this.quickTimes)) this.quickTimes = times;
   }
 
+  /**
+   * A refusal on show is in the words of the language that the program had when it refused, which it
+   * cannot give again without the press that was refused: at a change of language it goes.
+   */
+  changeLanguage(): void {
+    this.error = '';
+  }
+
   /** Follows the clock: sees the item's own time come, and moves the hint on. Never fails. */
   async keepCurrent(): Promise<void> {
     if (this.item.early) {

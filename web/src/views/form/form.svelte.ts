@@ -99,6 +99,16 @@ export class Form {
       this.opened = { ...this.opened, ...told };
   }
 
+  /**
+   * Takes the texts of a new language. A refusal on show is the program's words of the last Save in the
+   * language it had then, which the program cannot give again without that Save: it goes, and the next
+   * Save, refused again, says it in the new language.
+   */
+  changeLanguage(): Promise<void> {
+    this.error = '';
+    return this.retell();
+  }
+
   async refresh(): Promise<void> {
     const number = ++this.#refreshes;
     const isStale = () => number !== this.#refreshes;

@@ -4,9 +4,11 @@ import { computeAccessibleName } from 'dom-accessibility-api';
 import { flushSync, mount, unmount, type Component } from 'svelte';
 import { afterEach, beforeAll, expect, test, vi } from 'vitest';
 import type { ListRow } from '../../bridge';
+import { translate, useLanguage } from '../../shell';
 import Chips from '../../testing/Chips.svelte';
 import { quietActions } from '../../testing/actions';
 import { fakeHost, type Call } from '../../testing/fake-host';
+import { languageOf } from '../../testing/languages';
 import { chip, listRow } from '../../testing/samples';
 import List from './list/List.svelte';
 
@@ -18,6 +20,7 @@ afterEach(() => {
   if (mounted) void unmount(mounted);
   mounted = undefined;
   document.body.replaceChildren();
+  useLanguage({ code: 'en', texts: {} });
 });
 
 function show<Props extends Record<string, any>>(
@@ -117,6 +120,29 @@ test('a row reads the gap that sets its days apart from "All day" for the eye as
   expect(computeAccessibleName(page.querySelector('[role="option"]')!)).toBe(
     'Holiday, Event, Mon 4 Jan – Fri 8 Jan 2027, All day',
   );
+});
+
+// The pill's short "In 5 min" would be read "in five min", and in Arabic "بعد 5 د" with the name of
+// the letter dal: the row says the minutes in whole words, in each language's plural forms.
+test.each([
+  ['en', 1, 'Dentist, In 1 minute'],
+  ['en', 5, 'Dentist, In 5 minutes'],
+  ['de', 5, 'Dentist, In 5 Minuten'],
+  ['fr', 1, 'Dentist, Dans 1 minute'],
+  ['ar', 1, 'Dentist، بعد دقيقة'],
+  ['ar', 2, 'Dentist، بعد دقيقتين'],
+  ['ar', 5, 'Dentist، بعد 5 دقائق'],
+  ['ar', 11, 'Dentist، بعد 11 دقيقة'],
+  ['hi', 21, 'Dentist, 21 मिनट में'],
+  ['ja', 5, 'Dentist、あと5分'],
+])('in %s a row starting in %i minutes reads the countdown in whole words', (code, ahead, name) => {
+  useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
+  const soonText = translate('In {0} min', ahead);
+  const items = [listRow({ id: 1, title: 'Dentist', soon: 1 - ahead / 60, ahead, soonText })];
+  const page = show(List, { items, labels: [], apart: false, actions, menu() {} });
+  const row = page.querySelector('[role="option"]')!;
+  expect(computeAccessibleName(row).replace(/[\u2068\u2069]/g, '')).toBe(name);
+  expect(row.textContent).toContain(soonText);
 });
 
 test('a row puts no comma after a title or a note that ends a sentence of its own', () => {

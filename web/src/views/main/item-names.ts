@@ -4,7 +4,7 @@
  */
 
 import type { Chip, ListRow } from '../../bridge';
-import { gapsApart, sentence, statusText, translate } from '../../shell';
+import { gapsApart, sentence, statusText, translate, translateCount } from '../../shell';
 
 /** The text of a row's state pill. */
 export function stateText(row: ListRow): string {
@@ -13,11 +13,21 @@ export function stateText(row: ListRow): string {
   return row.soonText || (row.event ? translate('Event') : statusText(row.status));
 }
 
+/**
+ * The state as a screen reader says it. The countdown's short "In 5 min" would be read as another
+ * word ("min") or, in Arabic, as the name of a letter: it is said in whole words.
+ */
+function stateName(row: ListRow): string {
+  if (row.unlisted || row.onNow || !row.soonText || row.ahead === null) return stateText(row);
+  const length = translateCount(row.ahead, '1 minute', '{0} minutes');
+  return translate('In {0}|a length from now', length);
+}
+
 export function rowName(row: ListRow): string {
   return sentence([
     row.title,
     row.note,
-    stateText(row),
+    stateName(row),
     ...gapsApart(row.when),
     row.label && translate('Label: {0}', row.label),
     `${row.flag} ${row.zoneText}`,
