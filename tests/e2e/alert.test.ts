@@ -448,22 +448,28 @@ test.each(['1.25', '2'])(
 );
 
 test.each([
-  ['1280x900', '2', 'en', false],
-  ['1366x768', '2', 'de', false],
-  ['1366x768', '1.25', 'ar', false],
-  ['1280x720', '2', 'de', false],
-  ['1280x720', '2', 'th', true],
+  ['1280x900', '2', 'en', false, 'reminders'],
+  ['1366x768', '2', 'de', false, 'reminders'],
+  ['1366x768', '1.25', 'ar', false, 'reminders'],
+  ['1280x720', '2', 'de', false, 'reminders'],
+  ['1280x720', '2', 'th', true, 'reminders'],
+  ['1280x720', '2', 'de', true, 'events with a note'],
+  ['1280x720', '2', 'ar', true, 'reminders with a note'],
 ])(
-  'on a %s screen at %s times the text, in %s, two alerts with long titles each show whole on it, every button in sight (under a panel: %s)',
-  async (screen, scale, Language, panel) => {
+  'on a %s screen at %s times the text, in %s, two alerts with long titles each show whole on it, every button in sight (under a panel: %s; %s)',
+  async (screen, scale, Language, panel, kind) => {
     const title =
       'Annual general meeting of the allotment society, with the elections of its board';
     const desktop = await Desktop.start(screen);
     if (panel) await Tray.start(desktop);
+    const note = kind.endsWith('note') && { Description: 'Bring last year’s minutes.\n'.repeat(3) };
+    const timing = kind.startsWith('events')
+      ? { Kind: 'Event', Due: inMinutes(10), Alert: 15 }
+      : { Due: inMinutes(-1) };
     const app = await startTavix({
       desktop,
       settings: { Language },
-      items: [title, `${title} and its treasurer`].map((Title) => ({ Title, Due: inMinutes(-1) })),
+      items: [title, `${title} and its treasurer`].map((Title) => ({ Title, ...timing, ...note })),
       env: { GDK_DPI_SCALE: scale },
     });
     const [across, down] = screen.split('x').map(Number);

@@ -265,6 +265,37 @@ test.each([
   },
 );
 
+test.each(['en', 'ar'])(
+  'in %s at twice the text on a small screen, a menu too long for it shows its scroll bar and its entries whole',
+  async (Language) => {
+    const app = await startTavix({
+      desktop: await Desktop.start('1024x600'),
+      settings: { Language },
+      env: { GDK_DPI_SCALE: '2' },
+    });
+    const main = await app.window('main');
+    await main.find({ text: 'AL' });
+    await main.press('ctrl+n');
+    const form = await app.window('form');
+    // The Repeat menu, by its place among the fields that open the pop-up.
+    const name = await form.evaluate(() =>
+      document.querySelectorAll('[role="combobox"]')[3]!.getAttribute('aria-label')!,
+    );
+    const popup = await openPopup(app, form, name);
+    const menu = () =>
+      popup.evaluate(() => {
+        const menu = document.querySelector<HTMLElement>('[role="menu"]')!;
+        const box = menu.getBoundingClientRect();
+        return {
+          scrolls: menu.scrollHeight > menu.clientHeight,
+          bar: menu.offsetWidth - menu.clientWidth > 0,
+          within: box.left >= 0 && box.right <= innerWidth + 0.5,
+        };
+      });
+    await expect.poll(menu).toEqual({ scrolls: true, bar: true, within: true });
+  },
+);
+
 test('the form grows within the screen while a long sentence is typed, up only as it must', async () => {
   const { form } = await newForm(await startTavix());
   const opened = await form.bounds();

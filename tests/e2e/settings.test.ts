@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
 import { expectFocus, tabTo } from './harness/focus';
 import {
+  Desktop,
   formRequest,
   onDay,
   startServer,
@@ -14,7 +15,7 @@ import {
   type Tavix,
 } from './harness/journey';
 import type { Target } from './harness/locate';
-import { builtProgram } from './harness/programs';
+import { builtProgram, projectRoot } from './harness/programs';
 import { signUp } from './harness/sign-up';
 
 const storedSettings = (app: Tavix) => () => app.read<object>('settings.json');
@@ -276,6 +277,39 @@ function cupFinal(app: Tavix): string {
   );
   return file;
 }
+
+test.each(['de', 'ar', 'hi'])(
+  'at twice the text on a 1024×600 screen, in %s, every control of every section of Settings stands within the window',
+  async (Language) => {
+    const app = await startTavix({
+      desktop: await Desktop.start('1024x600'),
+      settings: { Language },
+      env: { GDK_DPI_SCALE: '2' },
+    });
+    const texts = JSON.parse(
+      readFileSync(join(projectRoot, `data/translations/${Language}.json`), 'utf8'),
+    ) as Record<string, string>;
+    await (await app.window('main')).click({ text: texts['Settings']!, is: 'button' });
+    const settings = await app.window('settings');
+    const sections = await settings.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('nav button')].map((button) => button.innerText),
+    );
+    expect(sections.length).toBeGreaterThan(5);
+    for (const section of sections) {
+      await settings.click({ text: section, within: 'nav' });
+      const outside = () =>
+        settings.evaluate(() =>
+          [...document.querySelectorAll<HTMLElement>('main button, main input, main select')]
+            .filter((control) => {
+              const box = control.getBoundingClientRect();
+              return box.width > 0 && (box.left < -1 || box.right > innerWidth + 1);
+            })
+            .map((control) => control.innerText.trim() || control.getAttribute('aria-label')),
+        );
+      await expect.poll(outside, { timeout: 2000 }).toEqual([]);
+    }
+  },
+);
 
 test("a calendar file's events, picked in the file dialog, become the user's own", async () => {
   const app = await startTavix();

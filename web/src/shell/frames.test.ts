@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { leftAlone, onReturn, whenIdle, whenLeftAlone } from './frames';
+import { drawnOrKey, leftAlone, onReturn, whenIdle, whenLeftAlone } from './frames';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
@@ -45,4 +45,17 @@ test('a page left alone is noticed, and so is its first use after that', () => {
   press();
   expect(back).toHaveBeenCalledOnce();
   stop();
+});
+
+test('a wait for the next frame or a key ends without an error in a page that has closed meanwhile', async () => {
+  let ended = false;
+  void drawnOrKey().then(() => (ended = true));
+  // A page that closes takes its globals with it, while the wait's timer may still run.
+  vi.stubGlobal('removeEventListener', undefined);
+  try {
+    await vi.advanceTimersByTimeAsync(100);
+  } finally {
+    vi.unstubAllGlobals();
+  }
+  expect(ended).toBe(true);
 });

@@ -17,13 +17,14 @@ export function drawn(longestMs = 100): Promise<void> {
  * the window.
  */
 export function drawnOrKey(longestMs = 100): Promise<void> {
-  // The window it began in: a page that closes before the frame comes takes its globals with it.
-  const page = window;
+  // A page that closes before the frame comes takes its globals with it, the window's methods
+  // too: the listener goes by its own signal.
+  const listening = new AbortController();
   return new Promise((resolve) => {
-    const pressed = () => resolve();
-    page.addEventListener('keydown', pressed, { capture: true, once: true });
+    const options = { capture: true, once: true, signal: listening.signal };
+    addEventListener('keydown', () => resolve(), options);
     void drawn(longestMs).then(() => {
-      page.removeEventListener('keydown', pressed, { capture: true });
+      listening.abort();
       resolve();
     });
   });
