@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { leftAlone, onReturn, whenIdle, whenLeftAlone } from './frames';
+import { drawnOrKey, leftAlone, onReturn, whenIdle, whenLeftAlone } from './frames';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
@@ -45,4 +45,20 @@ test('a page left alone is noticed, and so is its first use after that', () => {
   press();
   expect(back).toHaveBeenCalledOnce();
   stop();
+});
+
+// A test's page, like a window that closes, takes its globals with it, the listeners' methods too: a
+// wait that ended after that failed the whole run of the pages' tests now and then.
+test('a wait for a frame or a key ends, its listener gone, though the page closed meanwhile', async () => {
+  const listening = vi.spyOn(window, 'addEventListener');
+  const waited = drawnOrKey();
+  const options = listening.mock.calls.at(-1)?.[2] as AddEventListenerOptions;
+  listening.mockRestore();
+  const removal = vi.spyOn(window, 'removeEventListener').mockImplementation(() => {
+    throw new TypeError('removeEventListener is not a function');
+  });
+  vi.advanceTimersByTime(100);
+  await expect(waited).resolves.toBeUndefined();
+  removal.mockRestore();
+  expect(options.signal?.aborted).toBe(true);
 });

@@ -17,13 +17,14 @@ export function drawn(longestMs = 100): Promise<void> {
  * the window.
  */
 export function drawnOrKey(longestMs = 100): Promise<void> {
-  // The window it began in: a page that closes before the frame comes takes its globals with it.
-  const page = window;
   return new Promise((resolve) => {
+    // A page that closes before the frame comes takes its globals with it, its listeners' methods
+    // too: the listener goes by its signal, which asks nothing of the page.
+    const listening = new AbortController();
     const pressed = () => resolve();
-    page.addEventListener('keydown', pressed, { capture: true, once: true });
+    addEventListener('keydown', pressed, { capture: true, once: true, signal: listening.signal });
     void drawn(longestMs).then(() => {
-      page.removeEventListener('keydown', pressed, { capture: true });
+      listening.abort();
       resolve();
     });
   });
