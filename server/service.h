@@ -49,6 +49,7 @@ public:
 
     /// How many statements the requests have run so far (Database::statements_run).
     std::uint64_t statements_run() const { return m_database.statements_run(); }
+    std::uint64_t statements_prepared() const { return m_database.statements_prepared(); }
 
     /// The most bytes that a request to this path may bring.
     static std::size_t largest_body(std::string_view path);

@@ -16,13 +16,15 @@ void check(int code)
 
 } // namespace
 
-Statement::Statement(sqlite3* connection, std::string_view sql)
-    : m_handle(nullptr, sqlite3_finalize)
+Statement::Statement(sqlite3_stmt* handle, IdleStatements& idle)
+    : m_handle(handle, GiveBack{&idle})
+{}
+
+void Statement::GiveBack::operator()(sqlite3_stmt* handle) const
 {
-    sqlite3_stmt* handle = nullptr;
-    if (sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &handle, nullptr) != SQLITE_OK)
-        throw StorageFailure(sqlite3_errmsg(connection));
-    m_handle.reset(handle);
+    sqlite3_reset(handle);
+    sqlite3_clear_bindings(handle);
+    idle->push_back(handle);
 }
 
 void Statement::bind(std::string_view text)
@@ -65,6 +67,33 @@ Database::Database(const files::Path& path)
     files::make_private(path); // its journal files copy this mode
     check(sqlite3_busy_timeout(connection, busy_timeout_ms));
     script("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA secure_delete = ON");
+}
+
+Database::~Database()
+{
+    for (const auto& [sql, idle] : m_idle) {
+        for (auto* const handle : idle)
+            sqlite3_finalize(handle);
+    }
+}
+
+Statement Database::kept_statement(std::string_view sql)
+{
+    auto place = m_idle.find(sql);
+    if (place == m_idle.end())
+        place = m_idle.emplace(std::string(sql), IdleStatements()).first;
+    auto& idle = place->second;
+    if (!idle.empty()) {
+        auto* const handle = idle.back();
+        idle.pop_back();
+        return {handle, idle};
+    }
+    sqlite3_stmt* handle = nullptr;
+    if (sqlite3_prepare_v3(m_connection.get(), sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &handle, nullptr) != SQLITE_OK)
+        throw StorageFailure(sqlite3_errmsg(m_connection.get()));
+    ++m_prepared;
+    return {handle, idle};
 }
 
 void Database::script(const char* sql)

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -22,10 +23,13 @@ struct StorageFailure : std::runtime_error {
     using runtime_error::runtime_error;
 };
 
-/// One prepared statement and its current row.
+/// The idle statements of one SQL text, each prepared once and kept for the next run of that text.
+using IdleStatements = std::vector<sqlite3_stmt*>;
+
+/// One prepared statement and its current row. It goes back among the idle ones when it is done.
 class Statement {
 public:
-    Statement(sqlite3* connection, std::string_view sql);
+    Statement(sqlite3_stmt* handle, IdleStatements& idle);
 
     void bind(std::string_view text);
     void bind(std::int64_t number);
@@ -72,7 +76,13 @@ private:
     std::int64_t integer(int column) const;
     std::string text(int column) const;
 
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_handle;
+    /// Resets the statement, and keeps it for the next run of its SQL.
+    struct GiveBack {
+        IdleStatements* idle;
+        void operator()(sqlite3_stmt* handle) const;
+    };
+
+    std::unique_ptr<sqlite3_stmt, GiveBack> m_handle;
     int m_bound = 0;
 };
 
@@ -80,6 +90,9 @@ private:
 class Database {
 public:
     explicit Database(const files::Path& path);
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
 
     /// Runs several statements that take no values.
     void script(const char* sql);
@@ -117,6 +130,9 @@ public:
     /// follows.
     std::uint64_t statements_run() const { return m_statements; }
 
+    /// How many of them had to be prepared, rather than run again as prepared before.
+    std::uint64_t statements_prepared() const { return m_prepared; }
+
 private:
     friend class Snapshot;
     friend class Transaction;
@@ -124,15 +140,27 @@ private:
     Statement prepare(std::string_view sql, const auto&... values)
     {
         ++m_statements;
-        Statement statement(m_connection.get(), sql);
+        Statement statement = kept_statement(sql);
         (statement.bind(values), ...);
         return statement;
     }
+
+    /// A statement of the SQL, prepared before when one is idle. Parsing and planning it again cost more than many
+    /// statements take to run, and a request may run one for each item that it brings.
+    Statement kept_statement(std::string_view sql);
 
     std::int64_t changes() const;
 
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_connection;
     std::uint64_t m_statements = 0;
+    std::uint64_t m_prepared = 0;
+
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    /// The idle statements by their SQL, finalized before the connection closes.
+    std::unordered_map<std::string, IdleStatements, TextHash, std::equal_to<>> m_idle;
 };
 
 /// Reads what the database held at one moment, whatever is written meanwhile on other connections.

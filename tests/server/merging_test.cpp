@@ -662,6 +662,27 @@ TEST_F(Merging, TakesAFewChangesOfOneItemInARequestAndRefusesMany)
     EXPECT_EQ(data(first)["Title"], "3");
 }
 
+// A sync runs a few statements for each item that it brings, and the server answers one request at a time: each
+// statement prepared anew, one sync of 850,000 small items from any account held every other request for 22 seconds.
+// What a request runs is prepared once and run again as it stands, however many items ask for it.
+TEST_F(Merging, ASyncPreparesItsStatementsOnceHoweverManyItemsItBrings)
+{
+    int next_id = 0;
+    const auto prepared_by_sync_of = [&](int count) {
+        std::string items;
+        for (int item = 0; item < count; ++item)
+            items +=
+                fmt::format(R"({}{{"Id":"{}","Updated":1,"Data":{{"Title":"t"}}}})", item == 0 ? "" : ",", next_id++);
+        const auto before = service.statements_prepared();
+        EXPECT_EQ(post("sync", value(fmt::format(R"({{"Version":0,"Key":"kid","Items":[{}]}})", items)), first).status,
+                  Status::Ok);
+        return service.statements_prepared() - before;
+    };
+    prepared_by_sync_of(10);
+    const auto by_few = prepared_by_sync_of(10);
+    EXPECT_LE(prepared_by_sync_of(1000), by_few);
+}
+
 TEST_F(Merging, ADeviceThatIsAheadOfARestoredServerSignsInAgain)
 {
     send(first, 10, R"("Data":{"Title":"as in the backup"})");
