@@ -14,6 +14,10 @@
 
 namespace tavix::ics {
 
+/// The most events that one calendar gives, extra dates included: ten times as many as Tavix keeps at ease, and
+/// far more than a real calendar holds. A text of the largest size would give millions, each held in memory.
+inline constexpr std::size_t max_calendar_events = 100'000;
+
 /// A time of a series that a file writes apart from it, as a calendar program sends the change or the
 /// cancellation of one time of a meeting: the start that it replaces.
 struct TimeApart {
@@ -78,7 +82,7 @@ using ClockHere = std::function<std::optional<zones::Zone>(std::string_view uid)
 /// zone go on the clock of the PC's zone; series keep the clock that the text names.
 ///
 /// The reader is forgiving: what it cannot read it leaves out. It fails only for a text far larger or
-/// deeper than any real calendar.
+/// deeper than any real calendar, or one that gives more than `max_calendar_events`.
 ///
 /// A floating series is on the PC's clock, unless `clock_here` gives the clock that the series of that UID keeps
 /// here: a start that the clock skips is named by the reading that the series' own clock shows then.

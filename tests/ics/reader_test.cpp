@@ -296,6 +296,34 @@ TEST(Reader, RefusesWhatNoRealCalendarComesNear)
                 testing::HasSubstr("too large"));
 }
 
+TEST(Reader, RefusesACalendarOfMoreEventsThanAnyRealOneWhateverGivesThem)
+{
+    // Extra dates multiply what a text of a few bytes gives: each series keeps up to 2,000 of them.
+    const auto series = [](std::size_t count) {
+        std::string dates;
+        for (int hour = 1; hour <= 2'000; ++hour)
+            dates += fmt::format("{}{}Z", hour == 1 ? "" : ",",
+                                 ics::time_stamp(DateTime(2024, 1, 1, 0, 0, 0) + hour * seconds_per_hour));
+        std::string text = "BEGIN:VCALENDAR\n";
+        for (std::size_t number = 0; number < count; ++number)
+            text +=
+                fmt::format("BEGIN:VEVENT\nUID:s{}\nDTSTART:20240101T000000Z\nRDATE:{}\nEND:VEVENT\n", number, dates);
+        return text + "END:VCALENDAR\n";
+    };
+    const auto singles = [](std::size_t count) {
+        std::string text = "BEGIN:VCALENDAR\n";
+        for (std::size_t number = 0; number < count; ++number)
+            text += fmt::format("BEGIN:VEVENT\nUID:e{}\nDTSTART:20240101T090000Z\nEND:VEVENT\n", number);
+        return text + "END:VCALENDAR\n";
+    };
+    const auto most = ics::max_calendar_events;
+    EXPECT_EQ(must(ics::parse_calendar(singles(most), {})).event_items.size(), most);
+    EXPECT_THAT(error_of(ics::parse_calendar(singles(most + 1), {})), testing::HasSubstr("too large"));
+    const auto series_within = most / 2'001;
+    EXPECT_EQ(must(ics::parse_calendar(series(series_within), {})).event_items.size(), series_within * 2'001);
+    EXPECT_THAT(error_of(ics::parse_calendar(series(series_within + 1), {})), testing::HasSubstr("too large"));
+}
+
 TEST(Reader, TakesTheCalendarsNameAndRefreshInterval)
 {
     EXPECT_EQ(read_lines("BEGIN:VCALENDAR|X-WR-CALNAME:  Team\\, A  ").calendar_name, "Team, A");
