@@ -690,7 +690,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
     // What stands outside the calendars is read last. A copy of one of their events there, as a program that
     // writes a file's end twice leaves, whole or broken off, is not the event's: the calendar's own copy holds.
     std::unordered_set<std::string> uids_inside;
-    std::size_t events_given = 0;
+    std::size_t times_named = 0;
     for (const auto* calendar : calendars) {
         const auto& table = tables.empty() ? tables.emplace_back(*calendar, pc_zone, core::today(now).year())
                                            : tables.emplace_back(*calendar, tables.front());
@@ -715,8 +715,8 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
                 parsed.without_start_count += cancelled || is_cancelled(child) ? 0 : 1;
                 continue;
             }
-            events_given += 1 + std::min(event->extra_starts.size(), max_extra_starts);
-            if (events_given > max_calendar_events)
+            times_named += 1 + std::min(event->extra_starts.size(), max_extra_starts) + event->item.skip.size();
+            if (times_named > max_calendar_times)
                 return fail(labels::tr("that calendar is too large to read"));
             event->cancelled = event->cancelled || cancelled;
             event->zones = &table;

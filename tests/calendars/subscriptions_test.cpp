@@ -91,7 +91,7 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     server.serve("/cut", {.status = 200, .headers = {{"content-length", "900"}}, .body = "BEGIN:VCALENDAR\n"});
     server.serve("/huge", "BEGIN:VCALENDAR\n" + std::string(ics::max_calendar_bytes, 'x'));
     std::string crowded = "BEGIN:VCALENDAR\n";
-    for (std::size_t number = 0; number <= ics::max_calendar_events; ++number)
+    for (std::size_t number = 0; number <= ics::max_calendar_times; ++number)
         crowded += fmt::format("BEGIN:VEVENT\nUID:{}\nDTSTART:20260302T150000\nEND:VEVENT\n", number);
     server.serve("/crowded", crowded + "END:VCALENDAR\n");
     server.serve("/unasked", {.status = 304});

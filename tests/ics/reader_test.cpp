@@ -296,32 +296,43 @@ TEST(Reader, RefusesWhatNoRealCalendarComesNear)
                 testing::HasSubstr("too large"));
 }
 
-TEST(Reader, RefusesACalendarOfMoreEventsThanAnyRealOneWhateverGivesThem)
+TEST(Reader, RefusesACalendarThatNamesMoreTimesThanAnyRealOne)
 {
-    // Extra dates multiply what a text of a few bytes gives: each series keeps up to 2,000 of them.
-    const auto series = [](std::size_t count) {
-        std::string dates;
-        for (int hour = 1; hour <= 2'000; ++hour)
-            dates += fmt::format("{}{}Z", hour == 1 ? "" : ",",
-                                 ics::time_stamp(DateTime(2024, 1, 1, 0, 0, 0) + hour * seconds_per_hour));
+    // That many after the start, one each `step` seconds.
+    const auto times = [](std::size_t count, std::int64_t step) {
+        std::string listed;
+        for (std::int64_t number = 1; number <= static_cast<std::int64_t>(count); ++number)
+            listed += fmt::format("{}{}Z", number == 1 ? "" : ",",
+                                  ics::time_stamp(DateTime(2024, 1, 1, 0, 0, 0) + number * step));
+        return listed;
+    };
+    const auto calendar = [](std::size_t count, const std::string& lines) {
         std::string text = "BEGIN:VCALENDAR\n";
         for (std::size_t number = 0; number < count; ++number)
-            text +=
-                fmt::format("BEGIN:VEVENT\nUID:s{}\nDTSTART:20240101T000000Z\nRDATE:{}\nEND:VEVENT\n", number, dates);
+            text += fmt::format("BEGIN:VEVENT\nUID:{}\nDTSTART:20240101T000000Z\n{}END:VEVENT\n", number, lines);
         return text + "END:VCALENDAR\n";
     };
-    const auto singles = [](std::size_t count) {
-        std::string text = "BEGIN:VCALENDAR\n";
-        for (std::size_t number = 0; number < count; ++number)
-            text += fmt::format("BEGIN:VEVENT\nUID:e{}\nDTSTART:20240101T090000Z\nEND:VEVENT\n", number);
-        return text + "END:VCALENDAR\n";
-    };
-    const auto most = ics::max_calendar_events;
-    EXPECT_EQ(must(ics::parse_calendar(singles(most), {})).event_items.size(), most);
-    EXPECT_THAT(error_of(ics::parse_calendar(singles(most + 1), {})), testing::HasSubstr("too large"));
+    const auto most = ics::max_calendar_times;
+    // Events one by one; series with the most extra dates that each keeps, 2,000, which multiply what a few bytes
+    // give; and a series that leaves out every one of its starts for years, each of which is looked at when it is
+    // shown.
+    const auto with_extra_dates = "RDATE:" + times(2'000, seconds_per_hour) + "\n";
     const auto series_within = most / 2'001;
-    EXPECT_EQ(must(ics::parse_calendar(series(series_within), {})).event_items.size(), series_within * 2'001);
-    EXPECT_THAT(error_of(ics::parse_calendar(series(series_within + 1), {})), testing::HasSubstr("too large"));
+    const struct {
+        std::string within;
+        std::string beyond;
+        std::size_t events_within;
+    } cases[] = {
+        {calendar(most, ""), calendar(most + 1, ""), most},
+        {calendar(series_within, with_extra_dates), calendar(series_within + 1, with_extra_dates),
+         series_within * 2'001},
+        {calendar(1, "RRULE:FREQ=DAILY\nEXDATE:" + times(most - 1, seconds_per_day) + "\n"),
+         calendar(1, "RRULE:FREQ=DAILY\nEXDATE:" + times(most, seconds_per_day) + "\n"), 1},
+    };
+    for (const auto& [within, beyond, events_within] : cases) {
+        EXPECT_EQ(must(ics::parse_calendar(within, {})).event_items.size(), events_within);
+        EXPECT_THAT(error_of(ics::parse_calendar(beyond, {})), testing::HasSubstr("too large"));
+    }
 }
 
 TEST(Reader, TakesTheCalendarsNameAndRefreshInterval)
