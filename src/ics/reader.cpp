@@ -42,12 +42,13 @@ std::vector<const Component*> calendars_of(const Component& root)
     return calendars;
 }
 
-/// The first calendar's text of that name that has one.
+/// The first calendar's text of that name that has one, in its first characters that a line of ours holds: the
+/// calendar's name goes with each of its events into every view.
 std::optional<std::string> first_text(const std::vector<const Component*>& calendars, std::string_view name)
 {
     for (const auto* calendar : calendars) {
         if (auto value = text_value(*calendar, name))
-            return value;
+            return std::string(text::shortened(*value, core::most_line_characters));
     }
     return std::nullopt;
 }

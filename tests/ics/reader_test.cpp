@@ -1164,7 +1164,7 @@ TEST(Reader, KeepsEveryEventOfAReusedUidUnderAnIdOfItsOwn)
     }
 }
 
-TEST(Reader, KeepsTheFirstThousandCharactersOfATitleOrAPlaceAndTheFirstMillionOfANote)
+TEST(Reader, KeepsTheFirstThousandCharactersOfATitleAPlaceOrACalendarsNameAndTheFirstMillionOfANote)
 {
     // Every view of the event carries them whole: a place of megabytes made each Month seconds long, and a note of
     // 20 megabytes kept the detail window from opening at all.
@@ -1176,6 +1176,11 @@ TEST(Reader, KeepsTheFirstThousandCharactersOfATitleOrAPlaceAndTheFirstMillionOf
     EXPECT_EQ(event.title, std::string(1000, 'x'));
     EXPECT_EQ(event.event->location, std::string(1000, 'y'));
     EXPECT_EQ(event.description, std::string(1'000'000, 'z'));
+    // Each row of the List carries its calendar's name: a name of 5 MB in a feed of 50 events made a List of 250 MB.
+    std::string name;
+    for (int letter = 0; letter < 1500; ++letter)
+        name += "Ω";
+    EXPECT_EQ(read_lines("BEGIN:VCALENDAR|X-WR-CALNAME:" + name).calendar_name, name.substr(0, 2 * 1000));
 }
 
 TEST(Reader, SurvivesWhatNoProgramMeansToWrite)
