@@ -684,6 +684,26 @@ std::vector<std::string> all_starts(const ics::ParsedCalendar& calendar)
     return starts;
 }
 
+TEST(Reader, IgnoresTheTimesOfDayThatTheRuleOfASeriesOfDatesPicks)
+{
+    // The format says that a series of dates must ignore BYHOUR, BYMINUTE and BYSECOND; libical and python3-dateutil
+    // give these dates. A timed series that picks hours has starts that no item can hold.
+    const std::pair<std::string_view, std::vector<std::string>> cases[] = {
+        {"DTSTART;VALUE=DATE:20240501|RRULE:FREQ=WEEKLY;BYHOUR=9;BYMINUTE=30;COUNT=3",
+         {"S 2024-05-01T00:00:00", "S 2024-05-08T00:00:00", "S 2024-05-15T00:00:00"}},
+        {"DTSTART;VALUE=DATE:20240601|RRULE:FREQ=MONTHLY;BYHOUR=10;UNTIL=20240801",
+         {"S 2024-06-01T00:00:00", "S 2024-07-01T00:00:00", "S 2024-08-01T00:00:00"}},
+        {"DTSTART;VALUE=DATE:20240301|RRULE:FREQ=DAILY;BYSECOND=0;COUNT=2",
+         {"S 2024-03-01T00:00:00", "S 2024-03-02T00:00:00"}},
+        {"DTSTART:20240301T090000|RRULE:FREQ=DAILY;BYHOUR=9,17;COUNT=4", {"S 2024-03-01T09:00:00"}},
+    };
+    for (const auto& [lines, starts] : cases) {
+        const auto calendar = read_lines(vevent(fmt::format("UID:s|SUMMARY:S|{}", lines)));
+        EXPECT_THAT(all_starts(calendar), testing::ElementsAreArray(starts)) << lines;
+        EXPECT_EQ(calendar.simplified_count, lines.starts_with("DTSTART:") ? 1U : 0U) << lines;
+    }
+}
+
 TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
 {
     // Weekly on Mondays at 09:00, changed from 18 March on to Tuesdays at 14:00, and cancelled from
