@@ -8,6 +8,7 @@
 #include "ics/stamps.h"
 #include "ics/time_reader.h"
 #include "ics/values.h"
+#include "labels/translate.h"
 
 #include <algorithm>
 #include <deque>
@@ -41,12 +42,13 @@ std::vector<const Component*> calendars_of(const Component& root)
     return calendars;
 }
 
-/// The first calendar's text of that name that has one.
+/// The first calendar's text of that name that has one, in its first characters that a line of ours holds: the
+/// calendar's name goes with each of its events into every view.
 std::optional<std::string> first_text(const std::vector<const Component*>& calendars, std::string_view name)
 {
     for (const auto* calendar : calendars) {
         if (auto value = text_value(*calendar, name))
-            return value;
+            return std::string(text::shortened(*value, core::most_line_characters));
     }
     return std::nullopt;
 }
@@ -689,6 +691,7 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
     // What stands outside the calendars is read last. A copy of one of their events there, as a program that
     // writes a file's end twice leaves, whole or broken off, is not the event's: the calendar's own copy holds.
     std::unordered_set<std::string> uids_inside;
+    std::size_t times_named = 0;
     for (const auto* calendar : calendars) {
         const auto& table = tables.empty() ? tables.emplace_back(*calendar, pc_zone, core::today(now).year())
                                            : tables.emplace_back(*calendar, tables.front());
@@ -713,6 +716,9 @@ Result<ParsedCalendar> parse_calendar(std::string_view text, const core::Now& no
                 parsed.without_start_count += cancelled || is_cancelled(child) ? 0 : 1;
                 continue;
             }
+            times_named += 1 + std::min(event->extra_starts.size(), max_extra_starts) + event->item.skip.size();
+            if (times_named > max_calendar_times)
+                return fail(labels::tr("that calendar is too large to read"));
             event->cancelled = event->cancelled || cancelled;
             event->zones = &table;
             collector.add(std::move(*event));

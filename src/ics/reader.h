@@ -14,6 +14,12 @@
 
 namespace tavix::ics {
 
+/// The most times that one calendar names: its events, the starts that RDATE adds to its series and those that EXDATE
+/// leaves out. Ten times as many events as Tavix keeps at ease, and far more than a real calendar holds. A text of the
+/// largest size could name millions: each event is held in memory, and each start left out is looked at whenever its
+/// series is shown.
+inline constexpr std::size_t max_calendar_times = 100'000;
+
 /// A time of a series that a file writes apart from it, as a calendar program sends the change or the
 /// cancellation of one time of a meeting: the start that it replaces.
 struct TimeApart {
@@ -78,7 +84,7 @@ using ClockHere = std::function<std::optional<zones::Zone>(std::string_view uid)
 /// zone go on the clock of the PC's zone; series keep the clock that the text names.
 ///
 /// The reader is forgiving: what it cannot read it leaves out. It fails only for a text far larger or
-/// deeper than any real calendar.
+/// deeper than any real calendar, or one that names more than `max_calendar_times`.
 ///
 /// A floating series is on the PC's clock, unless `clock_here` gives the clock that the series of that UID keeps
 /// here: a start that the clock skips is named by the reading that the series' own clock shows then.

@@ -324,7 +324,7 @@ private:
 
 Followed repeat_from_rule(std::string_view value, const RuleContext& context, core::Item& item)
 {
-    const auto rule = parse_rule(value);
+    const auto rule = parse_rule(value, context.start.is_date ? TimesOfDay::Ignored : TimesOfDay::Picked);
     auto pattern = rule ? pattern_of(*rule, context.start) : std::nullopt;
     if (!pattern || rule->interval > core::max_interval(pattern->repeat))
         return Followed::Not;

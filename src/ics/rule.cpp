@@ -14,6 +14,8 @@ constexpr std::array<std::string_view, 9> known_keys{
     "FREQ", "INTERVAL", "COUNT", "UNTIL", "BYDAY", "BYMONTHDAY", "BYMONTH", "BYSETPOS", "WKST",
 };
 
+constexpr std::array<std::string_view, 3> time_of_day_keys{"BYHOUR", "BYMINUTE", "BYSECOND"};
+
 bool is_known(std::string_view key)
 {
     return std::ranges::find(known_keys, key) != known_keys.end();
@@ -52,10 +54,14 @@ bool Rule::picks_days() const
     return !by_day.empty() || !by_month_day.empty() || by_set_position;
 }
 
-std::optional<Rule> parse_rule(std::string_view value)
+std::optional<Rule> parse_rule(std::string_view value, TimesOfDay times_of_day)
 {
     const auto parts = rule_parts(value);
-    if (!std::ranges::all_of(parts, is_known, &RuleParts::value_type::first))
+    const auto is_read = [&](std::string_view key) {
+        return is_known(key) || (times_of_day == TimesOfDay::Ignored &&
+                                 std::ranges::find(time_of_day_keys, key) != time_of_day_keys.end());
+    };
+    if (!std::ranges::all_of(parts, is_read, &RuleParts::value_type::first))
         return std::nullopt;
 
     Rule rule;

@@ -28,8 +28,12 @@ struct Rule {
     bool picks_days() const;
 };
 
+/// Whether a rule's parts that pick times of the day (BYHOUR, BYMINUTE, BYSECOND) pick them, which no item holds, or
+/// are ignored, as the rule of a series of dates must ignore them.
+enum class TimesOfDay : std::uint8_t { Picked, Ignored };
+
 /// None for a rule with a part that we do not know or that does not read. Only COUNT is dropped
-/// quietly.
-std::optional<Rule> parse_rule(std::string_view value);
+/// quietly, and the parts that pick times of the day where they are ignored.
+std::optional<Rule> parse_rule(std::string_view value, TimesOfDay times_of_day = TimesOfDay::Picked);
 
 } // namespace tavix::ics

@@ -5,6 +5,7 @@
 #include "calendars/subscriptions.h"
 #include "core/occurrences.h"
 #include "ics/component.h"
+#include "ics/reader.h"
 #include "support/file_faults.h"
 #include "support/http_proxy.h"
 #include "support/items.h"
@@ -89,6 +90,10 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
     server.serve("/json", R"({"error":"no such calendar"})");
     server.serve("/cut", {.status = 200, .headers = {{"content-length", "900"}}, .body = "BEGIN:VCALENDAR\n"});
     server.serve("/huge", "BEGIN:VCALENDAR\n" + std::string(ics::max_calendar_bytes, 'x'));
+    std::string crowded = "BEGIN:VCALENDAR\n";
+    for (std::size_t number = 0; number <= ics::max_calendar_times; ++number)
+        crowded += fmt::format("BEGIN:VEVENT\nUID:{}\nDTSTART:20260302T150000\nEND:VEVENT\n", number);
+    server.serve("/crowded", crowded + "END:VCALENDAR\n");
     server.serve("/unasked", {.status = 304});
     server.serve("/half", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20260302T150000\nEND:VEVENT\nBEGIN:VEV");
     server.serve("/shown", "<html><body>No BEGIN:VCALENDAR here: sign in to see this calendar.</body></html>");
@@ -103,6 +108,7 @@ TEST_F(Subscriptions, AreKeptOnlyAfterAGoodFirstFetch)
         {server.url("/json"), "Couldn't subscribe: that address doesn't give a calendar (.ics)."},
         {server.url("/cut", "webcal"), "Couldn't subscribe: the calendar came cut short."},
         {server.url("/huge"), "Couldn't subscribe: that calendar is too large to read."},
+        {server.url("/crowded"), "Couldn't subscribe: that calendar is too large to read."},
         {server.url("/unasked"), "Couldn't subscribe: the server answered 304 Not Modified."},
         {server.url("/half"), "Couldn't subscribe: the calendar came cut short."},
         // Pages and errors that speak of a calendar are none.

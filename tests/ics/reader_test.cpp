@@ -296,6 +296,45 @@ TEST(Reader, RefusesWhatNoRealCalendarComesNear)
                 testing::HasSubstr("too large"));
 }
 
+TEST(Reader, RefusesACalendarThatNamesMoreTimesThanAnyRealOne)
+{
+    // That many after the start, one each `step` seconds.
+    const auto times = [](std::size_t count, std::int64_t step) {
+        std::string listed;
+        for (std::int64_t number = 1; number <= static_cast<std::int64_t>(count); ++number)
+            listed += fmt::format("{}{}Z", number == 1 ? "" : ",",
+                                  ics::time_stamp(DateTime(2024, 1, 1, 0, 0, 0) + number * step));
+        return listed;
+    };
+    const auto calendar = [](std::size_t count, const std::string& lines) {
+        std::string text = "BEGIN:VCALENDAR\n";
+        for (std::size_t number = 0; number < count; ++number)
+            text += fmt::format("BEGIN:VEVENT\nUID:{}\nDTSTART:20240101T000000Z\n{}END:VEVENT\n", number, lines);
+        return text + "END:VCALENDAR\n";
+    };
+    const auto most = ics::max_calendar_times;
+    // Events one by one; series with the most extra dates that each keeps, 2,000, which multiply what a few bytes
+    // give; and a series that leaves out every one of its starts for years, each of which is looked at when it is
+    // shown.
+    const auto with_extra_dates = "RDATE:" + times(2'000, seconds_per_hour) + "\n";
+    const auto series_within = most / 2'001;
+    const struct {
+        std::string within;
+        std::string beyond;
+        std::size_t events_within;
+    } cases[] = {
+        {calendar(most, ""), calendar(most + 1, ""), most},
+        {calendar(series_within, with_extra_dates), calendar(series_within + 1, with_extra_dates),
+         series_within * 2'001},
+        {calendar(1, "RRULE:FREQ=DAILY\nEXDATE:" + times(most - 1, seconds_per_day) + "\n"),
+         calendar(1, "RRULE:FREQ=DAILY\nEXDATE:" + times(most, seconds_per_day) + "\n"), 1},
+    };
+    for (const auto& [within, beyond, events_within] : cases) {
+        EXPECT_EQ(must(ics::parse_calendar(within, {})).event_items.size(), events_within);
+        EXPECT_THAT(error_of(ics::parse_calendar(beyond, {})), testing::HasSubstr("too large"));
+    }
+}
+
 TEST(Reader, TakesTheCalendarsNameAndRefreshInterval)
 {
     EXPECT_EQ(read_lines("BEGIN:VCALENDAR|X-WR-CALNAME:  Team\\, A  ").calendar_name, "Team, A");
@@ -643,6 +682,26 @@ std::vector<std::string> all_starts(const ics::ParsedCalendar& calendar)
             starts.push_back(fmt::format("{} {}", item.title, iso_date_time(*start)));
     }
     return starts;
+}
+
+TEST(Reader, IgnoresTheTimesOfDayThatTheRuleOfASeriesOfDatesPicks)
+{
+    // The format says that a series of dates must ignore BYHOUR, BYMINUTE and BYSECOND; libical and python3-dateutil
+    // give these dates. A timed series that picks hours has starts that no item can hold.
+    const std::pair<std::string_view, std::vector<std::string>> cases[] = {
+        {"DTSTART;VALUE=DATE:20240501|RRULE:FREQ=WEEKLY;BYHOUR=9;BYMINUTE=30;COUNT=3",
+         {"S 2024-05-01T00:00:00", "S 2024-05-08T00:00:00", "S 2024-05-15T00:00:00"}},
+        {"DTSTART;VALUE=DATE:20240601|RRULE:FREQ=MONTHLY;BYHOUR=10;UNTIL=20240801",
+         {"S 2024-06-01T00:00:00", "S 2024-07-01T00:00:00", "S 2024-08-01T00:00:00"}},
+        {"DTSTART;VALUE=DATE:20240301|RRULE:FREQ=DAILY;BYSECOND=0;COUNT=2",
+         {"S 2024-03-01T00:00:00", "S 2024-03-02T00:00:00"}},
+        {"DTSTART:20240301T090000|RRULE:FREQ=DAILY;BYHOUR=9,17;COUNT=4", {"S 2024-03-01T09:00:00"}},
+    };
+    for (const auto& [lines, starts] : cases) {
+        const auto calendar = read_lines(vevent(fmt::format("UID:s|SUMMARY:S|{}", lines)));
+        EXPECT_THAT(all_starts(calendar), testing::ElementsAreArray(starts)) << lines;
+        EXPECT_EQ(calendar.simplified_count, lines.starts_with("DTSTART:") ? 1U : 0U) << lines;
+    }
 }
 
 TEST(Reader, ChangesASeriesFromTheOccurrenceThatSaysItChangesAllThatFollow)
@@ -1125,7 +1184,7 @@ TEST(Reader, KeepsEveryEventOfAReusedUidUnderAnIdOfItsOwn)
     }
 }
 
-TEST(Reader, KeepsTheFirstThousandCharactersOfATitleOrAPlaceAndTheFirstMillionOfANote)
+TEST(Reader, KeepsTheFirstThousandCharactersOfATitleAPlaceOrACalendarsNameAndTheFirstMillionOfANote)
 {
     // Every view of the event carries them whole: a place of megabytes made each Month seconds long, and a note of
     // 20 megabytes kept the detail window from opening at all.
@@ -1137,6 +1196,11 @@ TEST(Reader, KeepsTheFirstThousandCharactersOfATitleOrAPlaceAndTheFirstMillionOf
     EXPECT_EQ(event.title, std::string(1000, 'x'));
     EXPECT_EQ(event.event->location, std::string(1000, 'y'));
     EXPECT_EQ(event.description, std::string(1'000'000, 'z'));
+    // Each row of the List carries its calendar's name: a name of 5 MB in a feed of 50 events made a List of 250 MB.
+    std::string name;
+    for (int letter = 0; letter < 1500; ++letter)
+        name += "Ω";
+    EXPECT_EQ(read_lines("BEGIN:VCALENDAR|X-WR-CALNAME:" + name).calendar_name, name.substr(0, 2 * 1000));
 }
 
 TEST(Reader, SurvivesWhatNoProgramMeansToWrite)

@@ -67,7 +67,6 @@ TEST(Repeat, IsNeverApproximated)
     for (const auto* rule : {
              "FREQ=MINUTELY",
              "INTERVAL=2",
-             "FREQ=WEEKLY;BYHOUR=9",
              "FREQ=DAILY;INTERVAL=0",
              "FREQ=DAILY;INTERVAL=x",
              "FREQ=DAILY;INTERVAL=10000",
@@ -97,6 +96,8 @@ TEST(Repeat, IsNeverApproximated)
              "FREQ=MONTHLY;BYDAY=3MO|RRULE:FREQ=MONTHLY;BYDAY=1WE",
          })
         expect_repeats({{"20240115", rule, "Repeat:None"}});
+    // A series of dates ignores the hours that its rule picks.
+    expect_repeats({{"20240115T090000", "FREQ=WEEKLY;BYHOUR=9", "Repeat:None"}});
 }
 
 TEST(Repeat, NeverFallsOnADayThatTheRuleLacks)

@@ -240,7 +240,8 @@ class Series:
     day. EXDATE and RECURRENCE-ID are matched by instant, RDATE adds its starts whatever the rule's end.
     A yearly rule's days of the month without months of its own are in the month of DTSTART, as libical
     and Tavix read it; dateutil takes every month of the year. (The format leaves that open: what a rule
-    does not say comes from DTSTART, and BYMONTHDAY expands a year.)"""
+    does not say comes from DTSTART, and BYMONTHDAY expands a year.) The rule of a series of dates ignores the
+    times of the day that it picks, as the format says it must, where dateutil repeats each date for each of them."""
 
     def __init__(self, events, pc):
         """The events that share a UID."""
@@ -272,6 +273,9 @@ class Series:
         parts = dict(part.split("=", 1) for part in text.upper().split(";"))
         until = parts.pop("UNTIL", None)
         count = int(parts.pop("COUNT", 0)) or None
+        if self.start.kind == "date":
+            for key in ("BYHOUR", "BYMINUTE", "BYSECOND"):
+                parts.pop(key, None)
         other_days = {"BYMONTH", "BYDAY", "BYYEARDAY", "BYWEEKNO"}
         if parts["FREQ"] == "YEARLY" and "BYMONTHDAY" in parts and not other_days & set(parts):
             parts["BYMONTH"] = str(self.first.month)

@@ -24,7 +24,7 @@ TEST(ImportIcs, AddsEachEventOnceInThePcsZone)
     Rig rig("2026-03-02T12:00:00", "Asia/Bangkok");
     const TempFolder folder;
     must(files::write(folder / "a.ics", "BEGIN:VEVENT\nUID:a\nSUMMARY:T\xFF\nDTSTART:20260310T020000Z\nEND:VEVENT\n"
-                                        "BEGIN:VEVENT\nDTSTART:20260311\nRRULE:FREQ=DAILY;BYHOUR=9\nEND:VEVENT\n"));
+                                        "BEGIN:VEVENT\nDTSTART:20260311\nRRULE:FREQ=YEARLY;BYWEEKNO=11\nEND:VEVENT\n"));
     rig.desktop().dialogs.files = {folder / "a.ics", folder / "a.ics", folder / "missing.ics"};
     EXPECT_EQ(must(rig.call("import_ics")),
               "2 events imported; 1 with a repeat Tavix can't follow, kept as its first time.");
