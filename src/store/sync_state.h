@@ -95,6 +95,20 @@ struct Split {
     }
 };
 
+/// Where one of this device's items moves when the label that it carries goes by another id.
+struct Relabel {
+    core::LabelId from;
+    core::LabelId to;
+
+    bool operator==(const Relabel&) const = default;
+
+    static constexpr auto json_form()
+    {
+        using json::field;
+        return json::record("Relabel", field("From", &Relabel::from), field("To", &Relabel::to));
+    }
+};
+
 /// What `State::form` is when this version saved the files. One more with each key that an earlier version would
 /// leave out of them.
 inline constexpr std::uint32_t current_form = 1;
@@ -195,6 +209,11 @@ struct State {
     std::vector<std::string> made_since_removal;
     /// By the id of the series split here: the series that goes on from it. Kept on this device alone.
     std::map<std::string, Split> splits;
+    /// By item id: the items to move with their labels, renumbered by an answer. Noted before the labels are saved
+    /// with their new ids and kept until the items are: a program that ends in between moves them at its next sync,
+    /// rather than leave them in the labels that took those ids. An earlier version, which leaves the key out, only
+    /// loses that.
+    std::map<std::string, Relabel> relabels;
     /// The records of what had yet to go were lost with the file, damaged on the disk: the next sync sends every
     /// own item, and the deletion of each in Recently deleted, as the account tells which it has already.
     bool records_lost = false;
@@ -244,7 +263,8 @@ struct State {
             json::sparse("Replaces", &State::replaces), json::sparse("MadeSinceChoice", &State::made_since_choice),
             json::sparse("RemovesData", &State::removes_data),
             json::sparse("MadeSinceRemoval", &State::made_since_removal), json::sparse("Splits", &State::splits),
-            json::sparse("RecordsLost", &State::records_lost), json::sparse("Form", &State::form));
+            json::sparse("Relabels", &State::relabels), json::sparse("RecordsLost", &State::records_lost),
+            json::sparse("Form", &State::form));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "sync/account_settings.h"
 #include "sync/device_data.h"
 #include "sync/merge.h"
+#include "sync/relabels.h"
 #include "windows/labels.h"
 
 #include <algorithm>
@@ -71,8 +72,21 @@ public:
             TRY(keep_copies(m_store));
             log::commands.info("sync: this device replaced with the account's");
         }
-        if (m_merged.labels)
+        if (m_merged.labels) {
             note_labels_carried();
+            TRY(note_relabels(mode));
+        }
+        auto installed = install_in_order(mode);
+        // Labels saved with their new ids that couldn't be taken back still need their items.
+        if (!installed && !m_labels_left_renumbered)
+            take_relabels_back();
+        TRY(std::move(installed));
+        m_replaced_device = mode == How::Device;
+        return {};
+    }
+
+    Result<void> install_in_order(std::optional<How> mode)
+    {
         // Before the state that remembers them as synced: else calendars.json, left behind by a kill or a full disk,
         // would later go to the account as this device's newest list.
         if (m_merged.calendars)
@@ -86,7 +100,6 @@ public:
             m_merged.state.device_key = state.device_key; // the pages' requests may have been given one meanwhile
             state = std::move(m_merged.state);
         });
-        m_replaced_device = mode == How::Device;
         return {};
     }
 
@@ -132,12 +145,13 @@ private:
             [&](store::Settings& settings) {
                 m_settings_before = settings;
                 if (m_merged.labels)
-                    put_labels(settings, *m_merged.labels, mode);
+                    put_labels(settings, mode);
                 if (m_merged.settings)
                     put_account_settings(settings, *m_merged.settings);
                 m_settings_installed = settings;
             },
             store::Origin::Account));
+        m_labels_left_renumbered = !m_moves.empty();
 
         if (m_merged.settings) {
             m_device.windows.apply_theme();
@@ -147,11 +161,36 @@ private:
         return {};
     }
 
-    void put_labels(store::Settings& settings, const ReceivedLabels& received, std::optional<How> mode)
+    MergedLabels merged_labels(const Labels& here, std::optional<How> mode) const
     {
-        auto [labels, moves] = mode == How::Device ? MergedLabels{received.remote}
-                                                   : merge_labels(received.remote, received.base, settings.labels,
-                                                                  labels_on_items(), received.newer);
+        const auto& received = *m_merged.labels;
+        return mode == How::Device
+                   ? MergedLabels{received.remote}
+                   : merge_labels(received.remote, received.base, here, labels_on_items(), received.newer);
+    }
+
+    /// The items to move with their renumbered labels go into the state before the labels go into the settings.
+    Result<void> note_relabels(std::optional<How> mode)
+    {
+        m_relabels_before = m_merged.state.relabels;
+        m_labels_planned = m_store.settings().labels;
+        m_planned = merged_labels(m_labels_planned, mode);
+        for (const auto& [id, label] : m_labels_before) {
+            if (const auto move = std::ranges::find(m_planned.moves, label, &LabelMove::from);
+                move != m_planned.moves.end())
+                m_merged.state.relabels.insert_or_assign(id, store::Relabel{move->from, move->to});
+        }
+        const auto& relabels = m_merged.state.relabels;
+        if (relabels.empty() || relabels == m_store.sync_state()->relabels)
+            return {};
+        return m_store.change_sync_state([&](store::State& state) { state.relabels = relabels; });
+    }
+
+    void put_labels(store::Settings& settings, std::optional<How> mode)
+    {
+        // Planned from the labels as they were: a label changed here since is merged as it is now.
+        auto [labels, moves] =
+            settings.labels == m_labels_planned ? std::move(m_planned) : merged_labels(settings.labels, mode);
         settings.labels = std::move(labels);
         move_own_looks(settings.own_labels, moves);
         m_moves = std::move(moves);
@@ -181,8 +220,21 @@ private:
             store::Origin::Account);
         if (!restored)
             log::commands.error("sync: {}", restored.error().text);
+        else
+            m_labels_left_renumbered = false;
         if (m_merged.settings)
             m_device.windows.apply_theme();
+    }
+
+    /// The items noted to move with labels that keep their ids after all stay where they are.
+    void take_relabels_back()
+    {
+        if (m_merged.state.relabels == m_relabels_before)
+            return;
+        if (const auto taken =
+                m_store.change_sync_state([&](store::State& state) { state.relabels = m_relabels_before; });
+            !taken)
+            log::sync.error("sync: {}", taken.error().text);
     }
 
     void note_labels_carried()
@@ -471,7 +523,8 @@ private:
                 m_items.mark_relabelled(entry);
             }
         }
-        return m_items.commit();
+        TRY(m_items.commit());
+        return forget_relabels(m_store);
     }
 
     Result<void> install_calendars(const std::vector<store::Shared>& received)
@@ -536,6 +589,11 @@ private:
     std::unordered_map<std::string, core::LabelId> m_labels_before;
     /// This device's copies of hourly reminders that another clock, behind this one, rang at the same moments.
     std::vector<core::Item> m_series_ahead;
+    /// The labels' merge as planned before anything was written, and the labels here that it was planned from.
+    MergedLabels m_planned;
+    Labels m_labels_planned;
+    std::map<std::string, store::Relabel> m_relabels_before;
+    bool m_labels_left_renumbered = false;
 };
 
 } // namespace

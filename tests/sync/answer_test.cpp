@@ -173,6 +173,31 @@ TEST_F(Answer, MovesOnlyThisDevicesItemsToARenumberedLabelAndAllOrNothing)
     EXPECT_EQ(item("report").label.value, 1);
     EXPECT_THAT(state().dirty, ElementsAre("laundry"));
     EXPECT_THAT(state().deleted, IsEmpty());
+    EXPECT_THAT(state().relabels, IsEmpty());
+}
+
+TEST_F(Answer, MovesThisDevicesItemsToARenumberedLabelThoughTheProgramEndsBeforeTheyAreSaved)
+{
+    change_settings([](auto& settings) { settings.labels = {{core::LabelId{1}, "Home"}}; });
+    add("laundry", R"("Label":1)");
+    const auto labels =
+        fmt::format(R"("Labels":{{"Updated":5,"Data":[{{"Id":1,"Name":"{}"}}]}})", seal_text(key, "Work"));
+    {
+        // The labels and the state are saved, the items are not when the program ends.
+        const test::Unwritable full_disk(store().items_path());
+        answer(labels);
+        restart();
+    }
+    restart();
+    sync();
+
+    EXPECT_EQ(json::to_text(store().settings().labels),
+              R"([{"Id":1,"Name":"Work","Color":""},{"Id":2,"Name":"Home","Color":""}])");
+    EXPECT_EQ(item("laundry").label.value, 2);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back()["Items"].at(0)["Id"], "laundry");
+    EXPECT_EQ(requests.back()["Items"].at(0)["Data"]["Label"], 2);
+    EXPECT_THAT(state().relabels, IsEmpty());
 }
 
 TEST_F(Answer, KeepsWhatWasFetchedOfACalendarUnlessItsAddressChanges)

@@ -495,7 +495,11 @@ protected:
             return pc.rig.restart();
         case 9: {
             const test::Unwritable full_disk(pc.store().items_path());
-            return pc.sync();
+            pc.sync();
+            // Every second time, the program ends before the disk has room again.
+            if (++full_disks % 2 == 0)
+                pc.rig.restart();
+            return;
         }
         case 10:
             if (below(3) == 0)
@@ -594,6 +598,7 @@ protected:
 
     std::mt19937 random{GetParam()};
     int names_used = 0;
+    int full_disks = 0;
     std::map<std::string, Tracked> tracked;
     /// For each device, the latest stamp of each item that it and the account agree on.
     std::map<std::size_t, std::map<std::string, std::int64_t>> heard;
