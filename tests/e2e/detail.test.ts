@@ -175,7 +175,7 @@ test('an open detail window takes in changes made elsewhere, and the reader hear
       bus.events.some(({ kind, name }) => kind === 'notification' && text.test(name)),
     );
   // Once the focus is heard as the window opens, the card says what it shows first.
-  await said(/^Pack, Pending, \S+ \d+ \w+ \d{4} 09:00$/);
+  await said(/^Pack, Pending, \S+ \d+ \w+ \d{4}, 09:00$/);
   const pill = () => detail.evaluate(() => document.querySelector('article header')!.textContent!);
 
   // Another item done: the detail's item reads the same, and nothing is drawn anew.

@@ -280,8 +280,15 @@ test('with the keys alone in Recently deleted: showing the rest, restoring one a
     'Delete all 11 for good? Gone for good, here and on your other devices.',
   );
   await settings.press('Tab');
+  const emptied = bus.events.length;
   await settings.press('Return');
   await expectFocus(settings, 'Recently deleted');
+  // Nothing is left on the page to tell of it: the window says what was done.
+  await until('the deletion heard', () =>
+    bus.events
+      .slice(emptied)
+      .some(({ kind, name }) => kind === 'notification' && name === '11 deleted for good'),
+  );
 });
 
 test('in Recently deleted, the focus goes on from a restored row to the next Restore once it can be pressed again, not heard as unavailable', async () => {

@@ -69,12 +69,13 @@ test('an open detail says what is true now after the minute passes or another wi
 });
 
 test.each<[string, Partial<Detail>, string]>([
-  ['a reminder', { when: 'Tomorrow   09:00' }, 'Pack, Pending, Tomorrow 09:00'],
+  // The wide gap that sets the day apart from the hour for the eye is a pause, as in the List.
+  ['a reminder', { when: 'Tomorrow   09:00' }, 'Pack, Pending, Tomorrow, 09:00'],
   ['an overdue one', { status: 'Overdue' }, 'Pack, Overdue, Tomorrow 09:00'],
   [
     'an event in another zone',
-    { event: true, when: 'Tomorrow 09:00 – 10:00', zoneText: 'Tokyo time' },
-    'Pack, Event, Tomorrow 09:00 – 10:00 · Tokyo time',
+    { event: true, when: 'Sun 3 Jan 2027   09:00 – 10:00', zoneText: 'Tokyo time' },
+    'Pack, Event, Sun 3 Jan 2027, 09:00 – 10:00 · Tokyo time',
   ],
   // Why it offers no Edit, where it doesn't.
   [

@@ -1,6 +1,6 @@
 import { backend, errorText, type Detail } from '../../bridge';
 import type { Side } from '../../components/pager.svelte';
-import { sentence, statusText, translate } from '../../shell';
+import { gapsApart, sentence, statusText, translate } from '../../shell';
 
 /** The occurrence's time, with its zone when it has one: the card's first line. */
 export function whenText(item: Detail): string {
@@ -29,7 +29,7 @@ export const isEditable = (item: Detail) => !item.calendar && !item.viewOnly;
 export function cardName(item: Detail): string {
   const pill = item.event ? translate('Event') : statusText(item.status);
   const whyNotEditable = isEditable(item) ? '' : calendarText(item) || sharingText(item);
-  return sentence([item.title, pill, whenText(item), whyNotEditable]);
+  return sentence([item.title, pill, ...gapsApart(whenText(item)), whyNotEditable]);
 }
 
 /** Whether two readings of an item would be drawn alike. */

@@ -19,11 +19,11 @@ afterEach(() => {
 const places = ['🇩🇪 Germany · Berlin', '🇯🇵 Japan · Tokyo', '🇦🇶 Antarctica · Vostok'];
 
 /** The search shown, with the keys that a person types in its box. */
-function showSearch(selected = 0) {
+function showSearch(selected = 0, options = places) {
   vi.useFakeTimers();
   const picked: number[] = [];
   showPage(PlaceSearch, {
-    options: places,
+    options,
     selected,
     onpick: (index: number) => picked.push(index),
   });
@@ -118,4 +118,23 @@ test('a search emptied again is as it opened: Enter keeps the place chosen befor
   expect(document.querySelector('button.active')?.textContent?.trim()).toBe(places[2]);
   await press('Enter');
   expect(picked).toEqual([2]);
+});
+
+test('of thousands of places, only the rows about the one in hand are drawn, each telling its place among all found', async () => {
+  const many = Array.from({ length: 3000 }, (_, index) => `Place ${index} · City ${index % 7}`);
+  const { type, press } = showSearch(2500, many);
+  const options = () => [...document.querySelectorAll('[role="option"]')];
+  const active = () => document.querySelector('button.active');
+  // Each letter would otherwise make thousands of rows anew, and a screen reader falls seconds behind.
+  expect(options().length).toBeLessThan(100);
+  expect(active()?.textContent?.trim()).toBe(many[2500]);
+  await type('city 3');
+  expect(options().length).toBeLessThan(100);
+  expect(options()[0]!.getAttribute('aria-setsize')).toBe('429');
+  expect(options()[0]!.getAttribute('aria-posinset')).toBe('1');
+  for (let step = 0; step < 150; step++) await press('ArrowDown');
+  expect(active()?.textContent?.trim()).toBe(many[3 + 150 * 7]);
+  expect(active()?.getAttribute('aria-posinset')).toBe('151');
+  await type('');
+  expect(active()?.textContent?.trim()).toBe(many[2500]);
 });

@@ -6,6 +6,7 @@ import { languageOf } from '../../testing/languages';
 import { fakeCommands, type FakeCommands } from '../../testing/fake-commands';
 import { hidePage, settle, showPage } from '../../testing/mounting';
 import { deletedItem as item } from '../../testing/samples';
+import { focusSettling } from '../../shell/spoken-alerts';
 import DeletedSection from './DeletedSection.svelte';
 
 Element.prototype.checkVisibility ??= () => true;
@@ -123,3 +124,25 @@ test('in German the counts of many deleted items are grouped as German writes th
   await press('Alle löschen…');
   expect(document.body.textContent).toContain('Alle (1.502) endgültig löschen?');
 });
+
+test.each([
+  [['Delete “Call Ben” for good', 'Delete'], () => undefined, ['“Call Ben” deleted for good']],
+  [['Delete all…', 'Delete all'], () => undefined, ['2 deleted for good']],
+  [['Delete “Call Ben” for good', 'Delete'], () => Promise.reject('Refused.'), []],
+])(
+  'what %j did is heard once the focus has settled, and nothing of a deletion that failed',
+  async (presses, forget, heard) => {
+    // What the tests before had said has been said.
+    await new Promise((done) => setTimeout(done, focusSettling));
+    const said: string[] = [];
+    const { press } = await open({
+      deleted: () => ['Call Ben', 'Buy soil'].map(item),
+      forget,
+      'plugin:announce': ({ text }) => void said.push(text),
+    });
+    for (const name of presses) await press(name);
+    expect(said).toEqual([]);
+    await new Promise((done) => setTimeout(done, focusSettling + 50));
+    expect(said).toEqual(heard);
+  },
+);
