@@ -18,12 +18,15 @@ constexpr int key_changed = 423;
 /// The data here goes, so nothing of the sign-in is kept but who it was.
 void end_sign_in(store::State& state, std::string_view reason)
 {
-    state = {.email = state.email,
-             .name = state.name,
-             .error = std::string(reason),
-             .key = state.key,
-             .key_id = state.key_id,
-             .device_key = std::move(state.device_key)};
+    // Made apart before it replaces the state that it is made from: a braced list assigned in place of what it
+    // reads was seen, built by GCC 12 at -O2, to free a member that it had never made.
+    store::State left{.email = state.email,
+                      .name = state.name,
+                      .error = std::string(reason),
+                      .key = state.key,
+                      .key_id = state.key_id,
+                      .device_key = std::move(state.device_key)};
+    state = std::move(left);
 }
 
 /// What has yet to go stays, with the version and the bases that it merges against, so that the account's next

@@ -968,8 +968,9 @@ TEST_F(Devices, AwaitASignInAfterADamagedSyncStateOnlyWhereOneWasAwaited)
         } else {
             // As the device is left once its data is removed.
             must(first.store().change_sync_state([](store::State& state) {
-                state = {
+                store::State left{
                     .email = state.email, .key = state.key, .key_id = state.key_id, .device_key = state.device_key};
+                state = std::move(left);
             }));
             for (auto& pc : pcs)
                 pc.remove(deleted);

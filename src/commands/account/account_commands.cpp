@@ -108,15 +108,18 @@ void sign_in(store::State& state, const std::string& email, const std::string& n
         return;
     }
     const bool keeps_deletions = continuity == Continuity::KeepsDeletions;
-    state = {.email = std::string(text::trim(email)),
-             .token = token,
-             .name = name,
-             .deleted = keeps_deletions ? std::move(state.deleted) : std::vector<store::StampedId>{},
-             .purged = keeps_deletions ? std::move(state.purged) : std::vector<store::StampedId>{},
-             .labels_before_key =
-                 keeps_deletions ? std::move(state.labels ? state.labels : state.labels_before_key) : std::nullopt,
-             .edited = continuity == Continuity::KeepsEdits ? std::move(state.edited) : store::KeysById{},
-             .device_key = std::move(state.device_key)};
+    // Made apart before it replaces the state that it is made from, as `end_sign_in` says.
+    store::State signed_in{.email = std::string(text::trim(email)),
+                           .token = token,
+                           .name = name,
+                           .deleted = keeps_deletions ? std::move(state.deleted) : std::vector<store::StampedId>{},
+                           .purged = keeps_deletions ? std::move(state.purged) : std::vector<store::StampedId>{},
+                           .labels_before_key = keeps_deletions
+                                                    ? std::move(state.labels ? state.labels : state.labels_before_key)
+                                                    : std::nullopt,
+                           .edited = continuity == Continuity::KeepsEdits ? std::move(state.edited) : store::KeysById{},
+                           .device_key = std::move(state.device_key)};
+    state = std::move(signed_in);
     sync::mark_all_dirty(state, items);
 }
 
@@ -179,8 +182,10 @@ Result<void> set_name(Context& context, const std::string& name)
 Result<void> forget_account_and_data(Context& context)
 {
     auto items = context.store.lock_items();
-    const auto forgotten = context.store.change_sync_state(
-        [](store::State& state) { state = {.device_key = std::move(state.device_key)}; });
+    const auto forgotten = context.store.change_sync_state([](store::State& state) {
+        store::State left{.device_key = std::move(state.device_key)};
+        state = std::move(left);
+    });
     (void)context.sync.take_ask();
     context.undo.clear();
     log::commands.info("sync: signed out");
