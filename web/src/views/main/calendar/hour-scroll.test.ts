@@ -54,6 +54,9 @@ Object.defineProperty(Element.prototype, 'scrollTop', {
   },
 });
 
+// Nor does it capture a pointer, as a swipe does.
+Element.prototype.setPointerCapture ??= () => {};
+
 const onScreen = () =>
   document.querySelector<HTMLElement>('.stage-slot:not([data-offstage]) .scroller')!;
 const shownWeek = () =>
@@ -69,15 +72,25 @@ async function settle(): Promise<void> {
 
 let calendar: { stepBy: (side: -1 | 1) => void } & Record<string, unknown>;
 
-beforeEach(async () => {
+beforeEach(() => {
   vi.useFakeTimers();
   vi.stubGlobal('requestAnimationFrame', (work: () => void) => setTimeout(work, 16));
+  vi.stubGlobal('cancelAnimationFrame', clearTimeout);
   clock
     .set('today', '2026-03-04')
     .set('minute', 600)
     .set('version', 0)
     .set('selected', '2026-03-04');
   fakeHost(({ command, args }) => (command === 'calendar' ? week(args.day as string) : null));
+});
+
+/** Opens the calendar's Week, on a screen used mainly by touch or by a mouse. */
+async function open(touchFirst = false): Promise<void> {
+  vi.stubGlobal('matchMedia', (query: string) => ({
+    matches: touchFirst && query === '(pointer: coarse)',
+    addEventListener() {},
+    removeEventListener() {},
+  }));
   const { default: Calendar } = await import('./Calendar.svelte');
   calendar = mount(Calendar, {
     target: document.body,
@@ -107,7 +120,7 @@ beforeEach(async () => {
     },
   }) as typeof calendar;
   await settle();
-});
+}
 
 afterEach(() => {
   void unmount(calendar);
@@ -139,6 +152,7 @@ async function step(side: -1 | 1): Promise<void> {
 }
 
 test('a week stands at the hour that a step there shows whenever a step brings it, however it stood', async () => {
+  await open();
   // Today's week opens two hours before now.
   expect(shownWeek()).toBe('2026-03-02');
   expect(onScreen().scrollTop).toBe(atHour(8));
@@ -166,10 +180,42 @@ test('a week stands at the hour that a step there shows whenever a step brings i
 });
 
 test('the week on screen keeps the scroll that the person gave it as the time moves on, past midnight too', async () => {
+  await open();
   scrollBy(5);
   const scroller = onScreen();
   await timePasses('2026-03-04', 900);
   await timePasses('2026-03-05', 30);
   expect(onScreen()).toBe(scroller);
   expect(scroller.scrollTop).toBe(atHour(8) + 5 * shortestHour);
+});
+
+/** A finger drawn across the calendar, from right to left for the next period. */
+async function swipe(side: -1 | 1): Promise<void> {
+  const track = document.querySelector('.track')!;
+  const touch = (type: string, clientX: number) =>
+    track.dispatchEvent(
+      Object.assign(new MouseEvent(type, { bubbles: true, clientX, clientY: 100 }), {
+        pointerId: 1,
+        pointerType: 'touch',
+        isPrimary: true,
+      }),
+    );
+  touch('pointerdown', 200);
+  touch('pointermove', 200 - side * 100);
+  touch('pointerup', 200 - side * 100);
+  await settle();
+}
+
+test('a swipe brings the next week in scrolled as the last one stood, there and back', async () => {
+  await open(true);
+  scrollBy(6);
+  await swipe(1);
+  expect(shownWeek()).toBe('2026-03-09');
+  expect(onScreen().scrollTop).toBe(atHour(8) + 6 * shortestHour);
+  await swipe(-1);
+  expect(shownWeek()).toBe('2026-03-02');
+  expect(onScreen().scrollTop).toBe(atHour(8) + 6 * shortestHour);
+  // A step, as a press of Next, still opens the week at its own first hour.
+  await step(1);
+  expect(onScreen().scrollTop).toBe(atHour(8));
 });
