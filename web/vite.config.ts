@@ -24,7 +24,7 @@ export default defineConfig({
   // Stretching a password takes a while on a busy machine.
   test: {
     include: ['src/**/*.test.ts'],
-    setupFiles: ['src/shell/listed-keys.setup.ts'],
+    setupFiles: ['src/shell/listed-keys.setup.ts', 'src/testing/page-timers.setup.ts'],
     testTimeout: 30_000,
   },
 });

@@ -265,13 +265,22 @@ test.each([
   },
 );
 
-test.each(['en', 'ar'])(
-  'in %s at twice the text on a small screen, a menu too long for it shows its scroll bar and its entries whole',
-  async (Language) => {
+test.each([
+  ['en', 'from the start'],
+  ['ar', 'from the start'],
+  ['de', 'from while it is open'],
+])(
+  'in %s at twice the text %s on a small screen, a menu too long for it shows its scroll bar and its entries whole',
+  async (Language, when) => {
+    const desktop = await Desktop.start('1024x600');
+    const fromTheStart = when === 'from the start';
+    const settings = fromTheStart
+      ? null
+      : await DesktopSettings.start(desktop, { 'Xft/DPI': 96 * 1024 });
     const app = await startTavix({
-      desktop: await Desktop.start('1024x600'),
+      desktop,
       settings: { Language },
-      env: { GDK_DPI_SCALE: '2' },
+      env: fromTheStart ? { GDK_DPI_SCALE: '2' } : {},
     });
     const main = await app.window('main');
     await main.find({ text: 'AL' });
@@ -292,6 +301,20 @@ test.each(['en', 'ar'])(
           within: box.left >= 0 && box.right <= innerWidth + 0.5,
         };
       });
+    if (settings) {
+      await expect.poll(menu).toEqual({ scrolls: false, bar: false, within: true });
+      settings.set({ 'Xft/DPI': 96 * 1024 * 2 });
+      // The pop-up is laid out anew at the page's new scale and again as the form places it anew:
+      // what counts is where it comes to rest.
+      let last = '';
+      await until('the pop-up at rest at twice the text', async () => {
+        const now = JSON.stringify(await popup.bounds());
+        const still = now === last && (await popup.evaluate(() => devicePixelRatio === 2));
+        last = now;
+        if (!still) await sleep(500);
+        return still;
+      });
+    }
     await expect.poll(menu).toEqual({ scrolls: true, bar: true, within: true });
   },
 );

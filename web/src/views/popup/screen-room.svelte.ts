@@ -7,9 +7,14 @@ const fitted = $state({ scale: 1 });
  * of sight; each content gives up that much of its room, and again when the text scale changes.
  */
 export function pastScreen(content: HTMLElement): number {
-  void fitted.scale;
   const frame = content.parentElement ?? content;
-  return Math.max(0, Math.ceil(frame.getBoundingClientRect().height - screen.availHeight));
+  return Math.max(0, Math.ceil(frame.getBoundingClientRect().height - workAreaHeight()));
+}
+
+/** The height of the screen's work area in CSS pixels, read again when the text scale changes. */
+export function workAreaHeight(): number {
+  void fitted.scale;
+  return screen.availHeight;
 }
 
 /** Has each content that fits itself to the screen do so again, at this text scale. */
