@@ -179,6 +179,14 @@ test('a row that a reader rests on keeps the name it was heard by as its countdo
   flushSync();
   expect(option().getAttribute('aria-label')).toBe('Dentist at 10, In 4 minutes');
 
+  // Its time come, it is news.
+  props.items = [
+    { ...soon(1, 'Dentist at 10'), ahead: null, soon: null, soonText: '', status: 'Due' },
+    props.items[1],
+  ];
+  flushSync();
+  expect(option().getAttribute('aria-label')).toBe('Dentist at 10, Due');
+
   props.items = [soon(3, 'Dentist at 10'), props.items[1]];
   flushSync();
   list.blur();
