@@ -1,3 +1,4 @@
+import { setTimeout as sleep } from 'node:timers/promises';
 import { expect, test } from 'vitest';
 import { expectFocus as expectSeen, focusIn, tabCycle, tabTo } from './harness/focus';
 import {
@@ -10,7 +11,7 @@ import {
   startOnList,
   focusList,
 } from './harness/heard';
-import { Desktop, onDay, until, type Page, type Tavix } from './harness/journey';
+import { Desktop, inMinutes, onDay, until, type Page, type Tavix } from './harness/journey';
 
 // The List by keys alone, as a screen reader hears it.
 
@@ -276,3 +277,31 @@ test('at double text on a small screen, a notice too long for its card is reache
   await until('the text heard of as focused', () => bus.heardFocus()?.role === 'paragraph');
   await scrollToTheEnd(main);
 });
+
+test('a row a reader rests on is not told again each minute as its countdown moves on, and is heard afresh when come back to', async () => {
+  const app = await startHeard({
+    items: [
+      { Title: 'Dentist', Due: inMinutes(3) },
+      { Title: 'Call Ben', Due: onDay(2, '09:00') },
+    ],
+  });
+  const main = await app.window('main');
+  await expectFocus(main, 'All');
+  await main.press('Down');
+  await expectFocus(main, /^Reminders and events: Dentist, In \d minutes/);
+  const heard = bus.events.length;
+  const pill = () =>
+    main.evaluate(() => document.querySelector('[data-item="1"] .pill')?.textContent);
+  const before = await pill();
+  await until('the countdown moving on a minute', async () => (await pill()) !== before, 90_000);
+  const now = (await pill())!
+    .trim()
+    .replace(/^In (\d+) min$/, (_, count) => `In ${count} minute${count === '1' ? '' : 's'}`);
+  await sleep(1000);
+  const toldAgain = bus.events
+    .slice(heard)
+    .filter(({ kind, name }) => kind === 'descendant' && name.includes(now));
+  expect(toldAgain).toEqual([]);
+  await main.press('Down', 'Up');
+  await expectFocus(main, new RegExp(`^Reminders and events: Dentist, ${now},`));
+}, 180_000);

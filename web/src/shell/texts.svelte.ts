@@ -1,7 +1,10 @@
+import { untrack } from 'svelte';
 import { backend, on, type Language } from '../bridge';
 import { currentWindow } from '../bridge/host';
 
 let language = $state.raw<Language>({ code: 'en', texts: {} });
+/** Counts the changes of language, so that what was worded in an earlier one can tell. */
+let languageChanges = $state(0);
 let plurals = new Intl.PluralRules('en');
 let counts = countFormat('en');
 
@@ -187,9 +190,29 @@ export function languageCode(): string {
   return language.code;
 }
 
+/**
+ * Why something was refused, as the program worded it when it refused. It cannot be worded again
+ * without what was refused, so it reads as nothing once the language has changed, and a refusal given
+ * after that shows, in the same words or in others.
+ */
+export class Refusal {
+  #text = $state('');
+  #wordedAt = $state(0);
+
+  get text(): string {
+    return this.#wordedAt === languageChanges ? this.#text : '';
+  }
+
+  set text(text: string) {
+    this.#text = text;
+    this.#wordedAt = untrack(() => languageChanges);
+  }
+}
+
 /** Switches every text on the page. */
 export function useLanguage(next: Language): void {
   language = next;
+  languageChanges++;
   plurals = new Intl.PluralRules(next.code);
   counts = countFormat(next.code);
 }

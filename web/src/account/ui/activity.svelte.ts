@@ -1,11 +1,21 @@
 import { tick } from 'svelte';
 import { drawnOrKey } from '../../shell/frames';
+import { Refusal } from '../../shell/texts.svelte';
 import { failureText } from '../failure';
 
 /** The state of a form or dialog that does one thing at a time: whether it is at it, and its error. */
 export class Activity {
   busy = $state(false);
-  error = $state('');
+  readonly #refusal = new Refusal();
+
+  /** Why the last attempt was refused, until the language changes. */
+  get error(): string {
+    return this.#refusal.text;
+  }
+
+  set error(text: string) {
+    this.#refusal.text = text;
+  }
 
   /**
    * Shows why the form can't go ahead. The same words again would change nothing on the page, and

@@ -1,7 +1,7 @@
 // The approving device's side of device approval, as the user walks through it.
 import { tick } from 'svelte';
 import { backend } from '../../bridge';
-import { translate } from '../../shell';
+import { Refusal, translate } from '../../shell';
 import {
   answerAsk,
   cancelAsk,
@@ -40,7 +40,16 @@ export class ApprovalPrompt {
   /** Which device asked, and when. */
   asker = $state('');
   typed = $state('');
-  error = $state('');
+  readonly #error = new Refusal();
+
+  /** Why the last attempt was refused, until the language changes. */
+  get error(): string {
+    return this.#error.text;
+  }
+
+  set error(text: string) {
+    this.#error.text = text;
+  }
 
   readonly #view: ApprovalView;
   #shown?: {

@@ -1,14 +1,17 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
 import { afterEach, expect, test, vi } from 'vitest';
+import { useLanguage } from '../../shell';
 import { fakeCommands } from '../../testing/fake-commands';
-import { hidePage, showPage } from '../../testing/mounting';
+import { languageOf } from '../../testing/languages';
+import { hidePage, settle, showPage } from '../../testing/mounting';
 import { typingLately, typingPause } from '../../shell/typing-pause';
 import SignIn from './SignIn.svelte';
 
 afterEach(() => {
   hidePage();
   vi.useRealTimers();
+  useLanguage({ code: 'en', texts: {} });
 });
 
 const email = () => document.querySelector<HTMLInputElement>('[name="email"]')!;
@@ -63,4 +66,18 @@ test('a focus that the person moved into the page meanwhile stays where they put
   password.focus();
   await vi.advanceTimersByTimeAsync(typingPause);
   expect(document.activeElement).toBe(password);
+});
+
+test('why the server signed the device out is told in the new words once the language changes', async () => {
+  let syncStatus = 'Signed out by the server';
+  fakeCommands({ settings: () => ({ email: 'ann@example.org', syncStatus }) });
+  showPage(SignIn, { recovery() {} });
+  await settle();
+  const told = () =>
+    [...document.querySelectorAll('[role="alert"]')].map((line) => line.textContent);
+  expect(told()).toEqual([syncStatus]);
+  syncStatus = 'Vom Server abgemeldet';
+  useLanguage(languageOf('de'));
+  await settle();
+  expect(told()).toEqual([syncStatus]);
 });

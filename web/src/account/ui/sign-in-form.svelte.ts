@@ -53,6 +53,8 @@ export class SignInForm {
   readonly activity = new Activity();
   readonly #page: SignInPage;
   #how: How = 'both';
+  /** Whether the error line still tells why the server signed this device out. */
+  #tellsSignOut = false;
 
   constructor(page: SignInPage) {
     this.#page = page;
@@ -86,10 +88,20 @@ export class SignInForm {
     this.email ||= settings.email;
     // Why this device was signed out, if the server did it.
     this.activity.error = settings.syncStatus;
+    this.#tellsSignOut = !!settings.syncStatus;
     this.#page.focus('email');
   }
 
+  /**
+   * Takes the words of a new language. A refusal goes with the old one, but why the server signed
+   * this device out still holds, and the program words it again.
+   */
+  async retell(): Promise<void> {
+    if (this.#tellsSignOut) this.activity.error = (await backend.settings()).syncStatus;
+  }
+
   enter(mode: Mode): void {
+    this.#tellsSignOut = false;
     this.mode = mode;
     this.step = undefined;
     this.resent = false;
@@ -115,6 +127,7 @@ export class SignInForm {
   }
 
   async submit(): Promise<void> {
+    this.#tellsSignOut = false;
     // Enter in a box while another is still empty goes there, so that something is heard; the
     // address, which every way of signing in starts from, also says that it is missing.
     if (!this.canSubmit) {

@@ -1,5 +1,5 @@
 import { backend, errorText, type AlertView, type SpanChoice } from '../../bridge';
-import { gapsApart, isolated, meetingLink, sentence } from '../../shell';
+import { gapsApart, isolated, meetingLink, Refusal, sentence } from '../../shell';
 
 /**
  * The window's title, by which a screen reader announces the alert as it pops up and Alt+Tab tells alerts
@@ -17,7 +17,16 @@ export class Alert {
   beforeStartTicked = $state(false);
   /** When the chosen snooze would alert again, in words. */
   hint = $state('');
-  error = $state('');
+  readonly #error = new Refusal();
+
+  /** Why the last press was refused, until the language changes. */
+  get error(): string {
+    return this.#error.text;
+  }
+
+  set error(text: string) {
+    this.#error.text = text;
+  }
   /** The next occurrence that the snooze would pass, while the user is asked about that. */
   passedTime = $state('');
 
@@ -77,14 +86,6 @@ export class Alert {
     ]);
     if (shownOf(item) !== shownOf(this.item)) this.item = item;
     if (String(times) !== String(this.quickTimes)) this.quickTimes = times;
-  }
-
-  /**
-   * A refusal on show is in the words of the language that the program had when it refused, which it
-   * cannot give again without the press that was refused: at a change of language it goes.
-   */
-  changeLanguage(): void {
-    this.error = '';
   }
 
   /** Follows the clock: sees the item's own time come, and moves the hint on. Never fails. */

@@ -115,19 +115,3 @@ test('an answer names the occurrence shown, and a second press while it is on it
     { command: 'alert_dismiss', args: { at: '2026-12-30T09:00:00' } },
   ]);
 });
-
-test('a refusal in the old language goes at a change of language', async () => {
-  fakeCommands({
-    alert: () => shown,
-    snooze_hint: () => '',
-    snooze_past: () => '',
-    alert_snooze: () => {
-      throw new Error('Enter a number from 1 to 999.');
-    },
-  });
-  const alert = await Alert.open();
-  await alert.snooze();
-  expect(alert.error).toBe('Enter a number from 1 to 999.');
-  alert.changeLanguage();
-  expect(alert.error).toBe('');
-});

@@ -9,7 +9,7 @@ import {
   type PickerMonth,
   type Repeat,
 } from '../../bridge';
-import { isTouchFirst, languageCode, translate } from '../../shell';
+import { isTouchFirst, languageCode, Refusal, translate } from '../../shell';
 import { EventEnd } from './event-end';
 import { popup } from './popup';
 import type { OpeningClick } from './popup-client';
@@ -32,7 +32,16 @@ export class Form {
   opened: FormState;
   view: FormView;
   overlap: string;
-  error = $state('');
+  readonly #error = new Refusal();
+
+  /** Why the last Save was refused, until the language changes. */
+  get error(): string {
+    return this.#error.text;
+  }
+
+  set error(text: string) {
+    this.#error.text = text;
+  }
   /**
    * Counts the saves refused: each shows its reason on a line of its own, so that a reason in the
    * same words as the last is seen and heard anew.
@@ -97,16 +106,6 @@ export class Form {
     // Most changes of the program leave them as they were, and the menus are then left alone.
     if (JSON.stringify(told) !== JSON.stringify(toldOf(this.opened)))
       this.opened = { ...this.opened, ...told };
-  }
-
-  /**
-   * Takes the texts of a new language. A refusal on show is the program's words of the last Save in the
-   * language it had then, which the program cannot give again without that Save: it goes, and the next
-   * Save, refused again, says it in the new language.
-   */
-  changeLanguage(): Promise<void> {
-    this.error = '';
-    return this.retell();
   }
 
   async refresh(): Promise<void> {

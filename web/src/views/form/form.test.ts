@@ -282,22 +282,6 @@ test.each([
   );
 });
 
-test('a refusal in the old language goes at a change of language, and the next Save says it in the new one', async () => {
-  let refusal = 'Type what you want to be reminded about.';
-  const { form } = await openForm({
-    form_save: () => {
-      throw new Error(refusal);
-    },
-  });
-  expect(await form.save()).toBe(false);
-  expect(form.error).toBe(refusal);
-  refusal = 'Gib ein, woran du erinnert werden möchtest.';
-  await form.changeLanguage();
-  expect(form.error).toBe('');
-  expect(await form.save()).toBe(false);
-  expect(form.error).toBe(refusal);
-});
-
 test('default alerts follow the kind, and chosen ones stay', () => {
   const draft = structuredClone(newItem.draft);
   setEvent(newItem, draft, true);

@@ -6,6 +6,7 @@ import { afterEach, beforeAll, expect, test, vi } from 'vitest';
 import type { ListRow } from '../../bridge';
 import { translate, useLanguage } from '../../shell';
 import Chips from '../../testing/Chips.svelte';
+import { changingProps } from '../../testing/changing-props.svelte';
 import { quietActions } from '../../testing/actions';
 import { fakeHost, type Call } from '../../testing/fake-host';
 import { languageOf } from '../../testing/languages';
@@ -143,6 +144,54 @@ test.each([
   const row = page.querySelector('[role="option"]')!;
   expect(computeAccessibleName(row).replace(/[\u2068\u2069]/g, '')).toBe(name);
   expect(row.textContent).toContain(soonText);
+});
+
+// Each new name makes a new option, which a list that a reader rests on tells anew: a countdown that
+// moves on a minute is not said again and again while the person rests on the row.
+test('a row that a reader rests on keeps the name it was heard by as its countdown moves on, and takes the new one as the reader leaves', async () => {
+  const soon = (ahead: number, title = 'Dentist') =>
+    listRow({ id: 1, title, soon: 1 - ahead / 60, ahead, soonText: `In ${ahead} min` });
+  const props = changingProps({
+    items: [soon(5), listRow({ id: 2, title: 'Later' })],
+    labels: [],
+    apart: false,
+    actions,
+    menu() {},
+  });
+  show(List, props);
+  const option = () => document.querySelector<HTMLElement>('[data-item="1"] [role="option"]')!;
+  const list = document.querySelector<HTMLElement>('[role="listbox"]')!;
+  option().click();
+  list.focus();
+  flushSync();
+  await new Promise((done) => setTimeout(done, 50));
+  const heard = option();
+  expect(heard.getAttribute('aria-label')).toBe('Dentist, In 5 minutes');
+
+  props.items = [soon(4), props.items[1]];
+  flushSync();
+  expect(option()).toBe(heard);
+  expect(option().getAttribute('aria-label')).toBe('Dentist, In 5 minutes');
+  expect(option().textContent).toContain('In 4 min');
+
+  // Renamed, it is a new row to the reader all the same.
+  props.items = [soon(4, 'Dentist at 10'), props.items[1]];
+  flushSync();
+  expect(option().getAttribute('aria-label')).toBe('Dentist at 10, In 4 minutes');
+
+  // Its time come, it is news.
+  props.items = [
+    { ...soon(1, 'Dentist at 10'), ahead: null, soon: null, soonText: '', status: 'Due' },
+    props.items[1],
+  ];
+  flushSync();
+  expect(option().getAttribute('aria-label')).toBe('Dentist at 10, Due');
+
+  props.items = [soon(3, 'Dentist at 10'), props.items[1]];
+  flushSync();
+  list.blur();
+  flushSync();
+  expect(option().getAttribute('aria-label')).toBe('Dentist at 10, In 3 minutes');
 });
 
 test('a row puts no comma after a title or a note that ends a sentence of its own', () => {

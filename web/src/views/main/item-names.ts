@@ -23,6 +23,17 @@ function stateName(row: ListRow): string {
   return translate('In {0}|a length from now', length);
 }
 
+/**
+ * Whether a row's name has changed only as its countdown moved on a minute ("In 4 minutes" for "In 5
+ * minutes"), which a row that a screen reader rests on does not say again. The countdown's end is
+ * news: the item is due, or on now.
+ */
+export function onlyCountedDown(before: ListRow, after: ListRow): boolean {
+  const { ahead, soonText } = before;
+  const countsDown = after.soonText !== '' && after.ahead !== null;
+  return countsDown && rowName({ ...after, ahead, soonText }) === rowName(before);
+}
+
 export function rowName(row: ListRow): string {
   return sentence([
     row.title,

@@ -6,7 +6,7 @@ import {
   type SettingsView,
   type SubscribedCalendar,
 } from '../../bridge';
-import { translate } from '../../shell';
+import { Refusal, translate } from '../../shell';
 import { matchesAccount, type AskScope, type ScopeAnswer } from './scope-question';
 import { travelling, type Setter, type TravellingField } from './travelling-settings';
 
@@ -21,7 +21,16 @@ export class Settings {
   view: SettingsView;
   calendars: SubscribedCalendar[];
   /** The last failure, shown with whichever section is open. */
-  error = $state('');
+  readonly #error = new Refusal();
+
+  /** Why the last change was refused, until the language changes. */
+  get error(): string {
+    return this.#error.text;
+  }
+
+  set error(text: string) {
+    this.#error.text = text;
+  }
   /** Counts the window's openings, each of which drops what was typed or asked before. */
   opening = $state(1);
 

@@ -29,12 +29,12 @@ afterEach(async () => {
   useLanguage({ code: 'en', texts: {} });
 });
 
-/** Opens the picker on January 2027, today in March. */
-function open(): void {
+/** Opens the picker on January 2027, or on the day given, today in March 2027. */
+function open(shown = '2027-01-15'): void {
   showPage(MonthPicker, {
     title: 'January 2027',
     titleId: 'title',
-    shown: '2027-01-15',
+    shown,
     today: '2027-03-02',
     go() {},
   });
@@ -79,4 +79,21 @@ test.each([
   open();
   const months = choices();
   expect([months[0][0], months[2][0]]).toEqual([first, third]);
+});
+
+// The calendar runs from the year 1 to 9999: the first and last decades offer no year beyond them.
+test.each([
+  ['0005-06-15', '1 – 9', ['1', '2', '3', '4', '5', '6', '7', '8', '9', '10']],
+  [
+    '9995-06-15',
+    '9990 – 9999',
+    ['9989', '9990', '9991', '9992', '9993', '9994', '9995', '9996', '9997', '9998', '9999'],
+  ],
+])('on %s the year picker shows %s and offers only years that are', (shown, decade, years) => {
+  open(shown);
+  const picking = document.querySelector<HTMLElement>('[title="Pick a year"]')!;
+  picking.click();
+  flushSync();
+  expect(picking.textContent!.trim()).toBe(decade);
+  expect(choices().map(([name]) => name)).toEqual(years);
 });

@@ -6,6 +6,8 @@ import { rowKey } from './filter';
 export class Selection {
   /** In select mode every row has a check box, and a click toggles it. */
   selecting = $state(false);
+  /** Whether the List itself has the focus, which a screen reader then rests on its active row. */
+  listFocused = $state(false);
 
   #keys = $state.raw<ReadonlySet<string>>(new Set());
   #anchor: string | null = null;

@@ -1,6 +1,6 @@
 import { tick } from 'svelte';
 import { backend, errorText, type Label, type LabelLook, type OwnLabels } from '../../../bridge';
-import { translate } from '../../../shell';
+import { Refusal, translate } from '../../../shell';
 import { matchesAccount } from '../scope-question';
 import type { Settings } from '../settings.svelte';
 import { moved } from './label-drag';
@@ -29,7 +29,9 @@ export class Labels {
   /** The id of the label whose deletion awaits confirmation. */
   deleting = $state<number | null>(null);
 
-  #error = $state.raw<{ place: ErrorPlace; text: string } | null>(null);
+  /** Where the last change was refused, and why, until the language changes. */
+  #errorPlace = $state<ErrorPlace | null>(null);
+  readonly #error = new Refusal();
 
   constructor(
     private readonly settings: Settings,
@@ -49,11 +51,11 @@ export class Labels {
   }
 
   errorAt(place: ErrorPlace): string {
-    return this.#error?.place === place ? this.#error.text : '';
+    return this.#errorPlace === place ? this.#error.text : '';
   }
 
   clearErrorAt(place: ErrorPlace): void {
-    if (this.#error?.place === place) this.#error = null;
+    if (this.#errorPlace === place) this.#errorPlace = null;
   }
 
   add(name: string): Promise<boolean> {
@@ -145,16 +147,17 @@ export class Labels {
   async #attempt(place: ErrorPlace, action: () => Promise<void>): Promise<boolean> {
     // A refusal in the same words as the last, as a second Add of a name taken, would change
     // nothing on the page, and so be neither seen nor heard: the line goes first.
-    if (this.#error) {
-      this.#error = null;
+    if (this.#errorPlace !== null) {
+      this.#errorPlace = null;
       await tick();
     }
     try {
       await action();
-      this.#error = null;
+      this.#errorPlace = null;
       return true;
     } catch (failure) {
-      this.#error = { place, text: errorText(failure) };
+      this.#errorPlace = place;
+      this.#error.text = errorText(failure);
       return false;
     }
   }

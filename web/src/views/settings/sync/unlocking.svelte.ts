@@ -9,13 +9,23 @@ import {
   unlockSync,
   unlockWithRecoveryCode,
 } from '../../../account';
+import { Refusal } from '../../../shell';
 import type { Settings } from '../settings.svelte';
 
 /** Getting the account's key onto a device that is signed in without it. */
 export class Unlocking {
   password = $state('');
   busy = $state(false);
-  error = $state('');
+  readonly #error = new Refusal();
+
+  /** Why the last attempt was refused, until the language changes. */
+  get error(): string {
+    return this.#error.text;
+  }
+
+  set error(text: string) {
+    this.#error.text = text;
+  }
   /** A reset signed this device in, and its password cannot open the key. */
   readonly afterReset: boolean;
   /** The password did not open the key, so the other ways are on offer. */

@@ -10,6 +10,7 @@ import {
   type ExportLink,
 } from '../../../account';
 import { backend, type ImportCounts } from '../../../bridge';
+import { Refusal } from '../../../shell';
 import type { Settings } from '../settings.svelte';
 
 export interface ShownLink extends ExportLink {
@@ -46,7 +47,16 @@ const madeAddresses = new Map<string, string>();
 export class Transfer {
   running = $state<'make-link' | 'save-file' | Incoming['source'] | null>(null);
   links = $state.raw<ShownLink[]>([]);
-  exportError = $state('');
+  readonly #exportError = new Refusal();
+
+  /** Why the last export was refused, until the language changes. */
+  get exportError(): string {
+    return this.#exportError.text;
+  }
+
+  set exportError(text: string) {
+    this.#exportError.text = text;
+  }
 
   /** The asks for the list so far: only the newest one's answer is shown. */
   #listings = 0;
