@@ -150,7 +150,7 @@ store::ItemEntry* add_entry(store::ItemList& items, Change& change, core::Item i
 Result<core::Item> prepare_item(Context& context, const Draft& draft, const core::Item* edited)
 {
     const auto now = core::now_in_zone(draft.known_zone(), context.now());
-    auto item = TRY(item_from_draft(draft, context.now(), edited ? std::optional(edited->due) : std::nullopt));
+    auto item = TRY(item_from_draft(draft, context.now(), edited));
     // An edited item's alerts until now have been answered. A new one has never alerted: an alert that
     // was due before it existed would otherwise never come, so it comes at once.
     if (edited == nullptr && core::alert_passed_before_start(item, now, context.now().instant, context.now().pc_zone))

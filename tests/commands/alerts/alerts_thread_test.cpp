@@ -1868,4 +1868,26 @@ TEST(Alerts, OfAnHourlyReminderSavedAfterItsTimeRingAsOftenAsTheFormSays)
     }
 }
 
+TEST(Alerts, OfAnHourlyReminderRenamedWhileSnoozedRingWhenTheSnoozeEnds)
+{
+    // Its 10:00 snoozed for 15 minutes and renamed at 10:06: the snooze still rings, then the series goes on.
+    for (const std::string_view zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        AlertRig rig("2026-03-02T09:59:00", std::string(zone));
+        rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly","Times":3)");
+        std::vector<std::string> heard;
+        for (int minute = 0; minute <= 3 * 60; ++minute, rig.advance(1min)) {
+            if (minute == 7)
+                must(rig.save(must(rig.open(R"("id":1)")), R"("title":"Water")"));
+            if (rig.tick() > 0)
+                heard.push_back(iso_date_time(zones::Zone::find(zone)->clock_at(rig.clock().now())).substr(11, 5));
+            if (rig.has_window() && heard.size() == 1)
+                must(rig.answer("alert_snooze",
+                                R"({"mode":"minutes","amount":"15","hour":"","minute":"","before":false})"));
+            else if (rig.has_window())
+                must(rig.answer("alert_dismiss"));
+        }
+        EXPECT_EQ(heard, (std::vector<std::string>{"10:00", "10:15", "11:00", "12:00"})) << zone;
+    }
+}
+
 } // namespace tavix::test
