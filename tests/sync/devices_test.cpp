@@ -2017,44 +2017,88 @@ TEST_P(RandomChecklist, EndsWithEveryStepAndEveryTick)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomChecklist, testing::Values(7, 32, 34, 40));
 
-TEST_F(Devices, RingEachHourOfAReminderWithoutAZoneOnceOnClocksWholeHoursApart)
+/// Devices that ring an hourly reminder "water" without a zone, each minute for some hours: each PC rings what is
+/// due, answers it and syncs while `online` says so. Gives each PC's rings as readings of its own clock.
+class HourlyWalk : public Devices {
+protected:
+    using Online = std::function<bool(std::size_t pc, int minute)>;
+
+    std::array<std::vector<std::string>, 3> ring_each_minute(int minutes, const Online& online)
+    {
+        std::array<std::vector<std::string>, 3> rings;
+        for (int minute = 0; minute < minutes; ++minute) {
+            pass(1min);
+            for (std::size_t i = 0; i < pcs.size(); ++i) {
+                auto& pc = pcs[i];
+                const auto before = pc.rig.desktop().windows.beeps;
+                pc.rig.engine().alerts().tick();
+                pc.rig.settle();
+                if (pc.rig.desktop().windows.beeps > before) {
+                    const auto zone = zones::Zone::find(pc.rig.desktop().session.zone.value_or("UTC"));
+                    rings[i].push_back(iso_date_time(zone->clock_at(pc.rig.clock().now())).substr(5, 11));
+                }
+                for (const auto* label : {"alert-1", "alert-2"}) {
+                    if (pc.rig.desktop().windows.find(label) != nullptr)
+                        must(pc.rig.call("alert_dismiss", "{}", label));
+                }
+                if (online(i, minute))
+                    pc.sync();
+            }
+        }
+        return rings;
+    }
+
+    void add_water(std::array<std::string, 3> zones)
+    {
+        for (std::size_t i = 0; i < pcs.size(); ++i)
+            pcs[i].rig.desktop().session.zone = zones[i];
+        sign_in_all();
+        auto item = test::item("2026-03-02T13:00", R"("Repeat":"Hourly","Times":30)");
+        item.id = item.title = "water";
+        first.rig.add(std::move(item));
+        settle();
+    }
+
+    /// Chatham's hours of the series from 01:45 on 3 March, when it is made there: its missed hour, then the rest.
+    static std::vector<std::string> chatham_hours()
+    {
+        std::vector<std::string> hours{"03-03T01:47"};
+        for (int hour = 2; hour <= 18; ++hour)
+            hours.push_back(fmt::format("03-03T{:02}:00", hour));
+        return hours;
+    }
+};
+
+TEST_F(HourlyWalk, RingEachHourOfAReminderWithoutAZoneOnceOnClocksWholeHoursApart)
 {
     // Made in Chatham (UTC+13:45) at 01:45 for "every hour, 30 times" from 13:00 the day before; a PC in Kathmandu
     // (UTC+05:45) shows the same minutes eight hours earlier. Both ring its missed hour, then each of the same moments
     // comes up on both, and each PC answers its own before it syncs. The series keeps Chatham's hours, the clock
     // ahead: it ends at its count there, and Kathmandu rings no further hour of its own.
-    first.rig.desktop().session.zone = "Pacific/Chatham";
-    second.rig.desktop().session.zone = "Asia/Kathmandu";
-    sign_in_all();
-    auto item = test::item("2026-03-02T13:00", R"("Repeat":"Hourly","Times":30)");
-    item.id = item.title = "water";
-    first.rig.add(std::move(item));
-    settle();
-    const std::array zones{zones::Zone::find("Pacific/Chatham"), zones::Zone::find("Asia/Kathmandu")};
-    std::array<std::vector<std::string>, 2> rings;
-    for (int minute = 0; minute < 20 * 60; ++minute) {
-        pass(1min);
-        for (int i : {0, 1}) {
-            auto& pc = pcs[i];
-            const auto before = pc.rig.desktop().windows.beeps;
-            pc.rig.engine().alerts().tick();
-            pc.rig.settle();
-            if (pc.rig.desktop().windows.beeps > before)
-                rings[i].push_back(iso_date_time(zones[i]->clock_at(pc.rig.clock().now())).substr(5, 11));
-            for (const auto* label : {"alert-1", "alert-2"}) {
-                if (pc.rig.desktop().windows.find(label) != nullptr)
-                    must(pc.rig.call("alert_dismiss", "{}", label));
-            }
-            pc.sync();
-        }
-    }
-    std::vector<std::string> hours{"03-03T01:47"};
-    for (int hour = 2; hour <= 18; ++hour)
-        hours.push_back(fmt::format("03-03T{:02}:00", hour));
-    EXPECT_EQ(rings[0], hours);
+    add_water({"Pacific/Chatham", "Asia/Kathmandu", "UTC"});
+    const auto rings = ring_each_minute(20 * 60, [](std::size_t pc, int) { return pc < 2; });
+    EXPECT_EQ(rings[0], chatham_hours());
     EXPECT_EQ(rings[1], std::vector<std::string>{"03-02T17:47"});
     EXPECT_EQ(first.items()["water"].times, 1);
     EXPECT_EQ(second.items()["water"].due, test::at("2026-03-03T18:00"));
+}
+
+TEST_F(HourlyWalk, EndAReminderWithoutAZoneAtItsCountOnThreeClocksWholeHoursApartThatComeAndGo)
+{
+    // A third PC in Eucla (UTC+08:45), five hours behind Chatham; Chatham is away a while, then Eucla. Chatham rings
+    // each of its hours once and none after the end, and once all have heard, the copies stop going between them.
+    add_water({"Pacific/Chatham", "Asia/Kathmandu", "Australia/Eucla"});
+    const auto online = [](std::size_t pc, int minute) {
+        return !(pc == 0 && minute > 200 && minute < 500) && !(pc == 2 && minute > 400 && minute < 700);
+    };
+    EXPECT_EQ(ring_each_minute(20 * 60, online)[0], chatham_hours());
+    const auto settled = first.items()["water"];
+    EXPECT_EQ(settled.times, 1);
+    const auto rest = ring_each_minute(3 * 60, online);
+    for (std::size_t i = 0; i < pcs.size(); ++i) {
+        EXPECT_EQ(pcs[i].items()["water"], settled) << i;
+        EXPECT_THAT(rest[i], IsEmpty()) << i;
+    }
 }
 
 } // namespace

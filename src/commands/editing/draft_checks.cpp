@@ -96,16 +96,21 @@ Result<std::optional<std::int32_t>> check_times(const Draft& draft)
     return fail(tr("Ends after 1 to 999 times."));
 }
 
-Result<void> check_repeat(const Draft& draft, core::Item& item, DateTime now)
+/// `edited` is the item that the draft rewrites, as it stands, or null for a new one.
+Result<void> check_repeat(const Draft& draft, core::Item& item, DateTime now, const core::Item* edited)
 {
     item.interval = TRY(check_interval(draft));
     item.hours = TRY(check_window(draft, time_of(item.due)));
     item.times = TRY(check_times(draft));
-    // An hourly reminder is never saved overdue: it starts with its next step. Its count began at the time the form
-    // shows, so the steps passed over are spent, and one whose count ends by now stays at that time.
-    if (!draft.event && item.repeat == Repeat::Hourly && item.due <= now) {
+    // An hourly reminder is never saved overdue: it starts with its next step. A series left at the time it stands
+    // at has had the steps since, rung or passed over, so they are spent, and one whose count ends by now stays at
+    // that time; so does one snoozed, whose snooze is still to ring. A new start has rung none of them: its count is
+    // still whole, as the form says.
+    const bool standing = edited != nullptr && edited->due == item.due;
+    const bool snoozed = standing && edited->status == core::Status::Snoozed;
+    if (!draft.event && item.repeat == Repeat::Hourly && item.due <= now && !snoozed) {
         const auto next = core::step_occurrence(item, now);
-        const auto passed = next ? core::count_steps(item, *next, max_times) : 0;
+        const auto passed = next && standing ? core::count_steps(item, *next, max_times) : 0;
         if (next && (!item.times || passed < *item.times)) {
             item.due = *next;
             if (item.times)
@@ -135,16 +140,17 @@ Result<void> check_event_fields(const Draft& draft, core::Item& item, DateTime n
     const auto last_day = TRY(parse_date(draft.to_day)) + moved_by;
     item.due = at_time(Date(item.due), TRY(check_title_time(draft)));
     item.event = TRY(check_event(draft, item.due, last_day));
-    TRY(check_repeat(draft, item, now));
+    TRY(check_repeat(draft, item, now, nullptr));
     item.again = TRY(check_again(draft));
     return check_storable(last_day);
 }
 
-Result<void> check_reminder_fields(const Draft& draft, core::Item& item, DateTime now, const core::Now& present)
+Result<void> check_reminder_fields(const Draft& draft, core::Item& item, DateTime now, const core::Now& present,
+                                   const core::Item* edited)
 {
     item.due = at_time(Date(item.due), TRY(check_title_time(draft)));
     item.again = TRY(check_again(draft));
-    TRY(check_repeat(draft, item, now));
+    TRY(check_repeat(draft, item, now, edited));
     if (item.repeats()) {
         item.next_from = draft.next_from;
         item.keep_missed = draft.keep_missed;
@@ -158,11 +164,11 @@ Result<void> check_reminder_fields(const Draft& draft, core::Item& item, DateTim
 
 } // namespace
 
-Result<core::Item> item_from_draft(const Draft& draft, const core::Now& present)
+Result<core::Item> item_from_draft(const Draft& draft, const core::Now& present, const core::Item* edited)
 {
     const auto now = core::now_in_zone(draft.known_zone(), present);
     auto item = without_unused_fields(TRY(rule_from_draft(draft)));
-    TRY(draft.event ? check_event_fields(draft, item, now) : check_reminder_fields(draft, item, now, present));
+    TRY(draft.event ? check_event_fields(draft, item, now) : check_reminder_fields(draft, item, now, present, edited));
     TRY(check_storable(Date(item.due)));
     if (item.end_date)
         TRY(check_storable(*item.end_date));

@@ -74,15 +74,16 @@ Result<void> form_save(Context& context, optional<ItemNumber> number, const Draf
     if (at)
         target.at = TRY(parse_occurrence(*at));
     target.picked = TRY(parse_date(draft.picked));
-    // An edit that leaves the item in its label chooses no label, even one whose own sync hasn't reached this device.
-    const bool label_kept = number && [&] {
+    std::optional<core::Item> before;
+    if (number) {
         auto items = context.store.lock_items();
-        const auto* edited = items.find(*number);
-        return edited && edited->item.label == draft.label;
-    }();
-    if (!label_kept)
+        if (const auto* edited = items.find(*number))
+            before = edited->item;
+    }
+    // An edit that leaves the item in its label chooses no label, even one whose own sync hasn't reached this device.
+    if (!before || before->label != draft.label)
         TRY(check_label_offered(context, draft.label, number.has_value()));
-    auto item = TRY(prepare_item(context, draft, number ? Saving::Edited : Saving::New));
+    auto item = TRY(prepare_item(context, draft, before ? &*before : nullptr));
 
     const std::scoped_lock lock(context.form.mutex);
     auto items = context.store.lock_items();

@@ -92,7 +92,7 @@ Result<void> move_item(Context& context, ItemNumber number, const std::string& a
         days = TRY(move(draft, shift));
     TRY(check_rule_allows(draft, days == 0 ? std::optional(Date(occurrence.value_or(old.due))) : std::nullopt));
 
-    auto item = TRY(prepare_item(context, draft, Saving::Edited));
+    auto item = TRY(prepare_item(context, draft, &old));
     item.label = old.label;
     item.share = old.share;
     Change change;

@@ -147,14 +147,13 @@ store::ItemEntry* add_entry(store::ItemList& items, Change& change, core::Item i
 
 } // namespace
 
-Result<core::Item> prepare_item(Context& context, const Draft& draft, Saving saving)
+Result<core::Item> prepare_item(Context& context, const Draft& draft, const core::Item* edited)
 {
     const auto now = core::now_in_zone(draft.known_zone(), context.now());
-    auto item = TRY(item_from_draft(draft, context.now()));
+    auto item = TRY(item_from_draft(draft, context.now(), edited));
     // An edited item's alerts until now have been answered. A new one has never alerted: an alert that
     // was due before it existed would otherwise never come, so it comes at once.
-    if (saving == Saving::New &&
-        core::alert_passed_before_start(item, now, context.now().instant, context.now().pc_zone))
+    if (edited == nullptr && core::alert_passed_before_start(item, now, context.now().instant, context.now().pc_zone))
         item.alerted.reset();
     const auto settings = context.store.settings();
     assign_label(item, draft.label, settings, *context.store.sync_state());

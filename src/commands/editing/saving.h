@@ -20,12 +20,10 @@ struct SaveTarget {
     std::optional<Date> picked;
 };
 
-/// Whether a draft makes an item (a new one or a copy) or rewrites the one that was opened.
-enum class Saving : std::uint8_t { New, Edited };
-
 /// The item that the draft describes, complete with its label, or the first problem with it. A good
-/// draft's place is remembered as the one picked last.
-Result<core::Item> prepare_item(Context& context, const Draft& draft, Saving saving);
+/// draft's place is remembered as the one picked last. `edited` is the item that the draft rewrites, as it stands,
+/// or null where the draft makes an item (a new one or a copy).
+Result<core::Item> prepare_item(Context& context, const Draft& draft, const core::Item* edited);
 
 /// Puts a prepared item into the list: as a new item, over the edited one, or split off its series.
 /// Gives the entry that now holds it. A failure changes nothing; a success is still to be committed.

@@ -1823,4 +1823,71 @@ TEST(Alerts, OfAnHourlyReminderRenamedAfterItsRingEndAtItsCount)
     }
 }
 
+TEST(Alerts, OfAnHourlyReminderSavedAfterItsTimeRingAsOftenAsTheFormSays)
+{
+    // Saved at 10:04, a new reminder or a series given a new start has rung none of its steps: "3 times" rings three
+    // times from the next. A series left at its time, which rang at 10:00, has spent that hour and those after it.
+    struct Case {
+        const char* name;
+        bool edit;
+        std::string_view changes;
+        std::vector<std::string> rings;
+    };
+    const std::vector<Case> cases{
+        {"new", false, R"("times":"3")", {"11:00", "12:00", "13:00"}},
+        {"new once", false, R"("times":"1")", {"11:00"}},
+        {"new every 2 hours", false, R"("hour":"09","interval":"2","times":"2")", {"11:00", "13:00"}},
+        {"new at minutes", false, R"("minute":"03","times":"2")", {"11:03", "12:03"}},
+        {"new start", true, R"("minute":"02","times":"3")", {"11:02", "12:02", "13:02"}},
+        {"new count", true, R"("times":"5")", {"11:00", "12:00", "13:00", "14:00"}},
+        {"count spent", true, R"("times":"1")", {}},
+    };
+    for (const std::string_view zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        for (const auto& [name, edit, changes, rings] : cases) {
+            AlertRig rig(edit ? "2026-03-02T09:59:00" : "2026-03-02T10:04:00", std::string(zone));
+            if (edit) {
+                rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly","Times":3)");
+                rig.advance(1min);
+                EXPECT_EQ(rig.tick(), 1);
+                must(rig.answer("alert_dismiss"));
+                rig.advance(4min);
+            }
+            auto form = edit ? must(rig.open(R"("id":1)")) : must(rig.open(R"("day":"2026-03-02","hour":10)"));
+            const auto hourly = R"("title":"Water","minute":"00","repeat":"Hourly","days":null,"end":"Times")";
+            (*form.as_object())["draft"] = with(form["draft"], hourly);
+            must(rig.save(form, changes));
+            std::vector<std::string> heard;
+            for (int minute = 0; minute <= 5 * 60; ++minute, rig.advance(1min)) {
+                if (rig.tick() > 0)
+                    heard.push_back(iso_date_time(zones::Zone::find(zone)->clock_at(rig.clock().now())).substr(11, 5));
+                if (rig.has_window())
+                    must(rig.answer("alert_dismiss"));
+            }
+            EXPECT_EQ(heard, rings) << zone << " " << name;
+        }
+    }
+}
+
+TEST(Alerts, OfAnHourlyReminderRenamedWhileSnoozedRingWhenTheSnoozeEnds)
+{
+    // Its 10:00 snoozed for 15 minutes and renamed at 10:06: the snooze still rings, then the series goes on.
+    for (const std::string_view zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        AlertRig rig("2026-03-02T09:59:00", std::string(zone));
+        rig.add_item("2026-03-02T10:00", R"("Repeat":"Hourly","Times":3)");
+        std::vector<std::string> heard;
+        for (int minute = 0; minute <= 3 * 60; ++minute, rig.advance(1min)) {
+            if (minute == 7)
+                must(rig.save(must(rig.open(R"("id":1)")), R"("title":"Water")"));
+            if (rig.tick() > 0)
+                heard.push_back(iso_date_time(zones::Zone::find(zone)->clock_at(rig.clock().now())).substr(11, 5));
+            if (rig.has_window() && heard.size() == 1)
+                must(rig.answer("alert_snooze",
+                                R"({"mode":"minutes","amount":"15","hour":"","minute":"","before":false})"));
+            else if (rig.has_window())
+                must(rig.answer("alert_dismiss"));
+        }
+        EXPECT_EQ(heard, (std::vector<std::string>{"10:00", "10:15", "11:00", "12:00"})) << zone;
+    }
+}
+
 } // namespace tavix::test
