@@ -12,6 +12,8 @@
 #include "zones/places.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tavix::ics {
 namespace {
@@ -411,6 +413,27 @@ std::int32_t sequence_of(const Component& vevent)
     return sequence ? text::to_number<std::int32_t>(text::trim(sequence->value)).value_or(0) : 0;
 }
 
+/// Takes the starts that an EXDATE names out of those that RDATE adds. A value names only a start on its own date,
+/// so each start is held against the values of that date alone: a file may list hundreds of thousands of each.
+void leave_out_named(std::vector<ExtraStart>& extra_starts, const std::vector<When>& exclusions,
+                     const core::Item& series, zones::Zone clock)
+{
+    if (exclusions.empty())
+        return;
+    std::vector<std::pair<Date, const When*>> by_date;
+    by_date.reserve(exclusions.size());
+    for (const auto& named : exclusions)
+        by_date.emplace_back(Date(series.is_all_day() ? named.written : named.local), &named);
+    const auto earlier = [](const auto& one, const auto& other) { return one.first < other.first; };
+    std::ranges::sort(by_date, earlier);
+    std::erase_if(extra_starts, [&](const ExtraStart& extra) {
+        const auto [from, to] =
+            std::equal_range(by_date.begin(), by_date.end(), std::pair(Date(extra.start), nullptr), earlier);
+        return std::any_of(from, to,
+                           [&](const auto& entry) { return names_start(*entry.second, series, extra.start, clock); });
+    });
+}
+
 /// Whether an event's RRULE is read, or the event kept as its first time alone.
 enum class Rrule { Followed, Left };
 
@@ -480,10 +503,7 @@ std::optional<ParsedEvent> read_event(const Component& vevent, const Property& d
                            after_start, over_most);
     };
     parsed.extra_starts = times.extra_starts(*start, parsed.extra_dates_not_kept, alerts_at);
-    std::erase_if(parsed.extra_starts, [&](const ExtraStart& extra) {
-        return std::ranges::any_of(
-            exclusions, [&](const When& named) { return names_start(named, item, extra.start, starts_clock); });
-    });
+    leave_out_named(parsed.extra_starts, exclusions, item, starts_clock);
     parsed.recurrence = times.time_of("RECURRENCE-ID");
     parsed.uid = text_value(vevent, "UID").value_or("");
     parsed.cancelled = is_cancelled(vevent);

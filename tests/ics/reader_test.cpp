@@ -851,6 +851,31 @@ TEST(Reader, KeepsTheExtraDatesOfASeriesAsEventsOfTheirOwn)
     EXPECT_EQ(crowded.extra_dates_not_kept, 5U);
 }
 
+TEST(Reader, LeavesOutTheExtraDatesThatExclusionsNameHoweverManyBothAre)
+{
+    // Each start that RDATE adds was held against every EXDATE value: a file of 18 MB that adds 700,000 hours and
+    // leaves out every other one took over ten minutes to read.
+    const auto hours = [](int first, int step) {
+        std::string listed;
+        for (int hour = first; hour <= 700'000; hour += step)
+            listed += fmt::format("{}{}Z", hour == first ? "" : ",",
+                                  ics::time_stamp(DateTime(2024, 1, 1, 0, 0, 0) + hour * seconds_per_hour));
+        return listed;
+    };
+    const auto timed =
+        read_lines(vevent("UID:u|DTSTART:20240101T000000Z|RDATE:" + hours(1, 1) + "|EXDATE:" + hours(1, 2)));
+    EXPECT_EQ(timed.event_items.size(), 2'001U);
+    EXPECT_EQ(timed.event_items.at(1).due, DateTime(2024, 1, 1, 2, 0, 0));
+    EXPECT_EQ(timed.extra_dates_not_kept, 350'000U - 2'000U);
+
+    // An all-day series names its dates as written, whatever day the PC's clock shows then.
+    const auto all_day = read_lines(vevent("UID:d|DTSTART;VALUE=DATE:20240101|RDATE;VALUE=DATE:20240105,20240106|"
+                                           "EXDATE:20240105T200000Z"),
+                                    "Asia/Kolkata");
+    ASSERT_EQ(all_day.event_items.size(), 2U);
+    EXPECT_EQ(all_day.event_items.at(1).due, DateTime(2024, 1, 6, 0, 0, 0));
+}
+
 TEST(Reader, EndsAnExtraStartAndRingsBeforeItsEndOnTheClockThatItIsWrittenOn)
 {
     // On a New York PC: a period's days go by the clock of its start as written, its hours are real time, and an

@@ -1,6 +1,8 @@
 #include "commands/views/view_prefs.h"
 
+#include "base/text.h"
 #include "commands/editing/label_lists.h"
+#include "core/item.h"
 #include "store/store.h"
 #include "zones/places.h"
 
@@ -20,8 +22,16 @@ ViewPrefs::ViewPrefs(const core::Now& now, store::Settings settings, std::shared
     m_days_skipped =
         zones::days_skipped(now.pc_zone, today(),
                             today() + std::max<std::int64_t>(days_of_sections, m_settings.later_days.value_or(0)) + 2);
+    // Each item carries the name of its label or calendar into every view: another member of a shared label names it
+    // as they like, and a calendar's record written before names were cut as a calendar is read, or sent by another
+    // device, may hold megabytes.
+    const auto first_characters = [](std::string_view name) {
+        return std::string(text::shortened(name, core::most_line_characters));
+    };
+    for (auto& label : m_labels)
+        label.name = first_characters(label.name);
     for (const auto& calendar : calendars)
-        m_calendars.push_back({calendar.id, calendar.name, calendar.shown_color(), calendar.hidden});
+        m_calendars.push_back({calendar.id, first_characters(calendar.name), calendar.shown_color(), calendar.hidden});
     if (m_settings.online)
         m_home_country = m_settings.online->country;
     else

@@ -243,6 +243,24 @@ TEST_F(List, ListsOneEventOfANameFromEachSubscribedCalendar)
                             "Club|gold|", "Off|teal|Its calendar's “Show its events in the List” is off (Settings)"));
 }
 
+TEST_F(List, CarriesTheFirstThousandCharactersOfTheNameOfAnItemsLabelOrCalendar)
+{
+    // Each row carries it: the name that another member gives a shared label, and a calendar's record written before
+    // names were cut as a calendar is read, or sent by another device, may hold megabytes, which made every List
+    // answer hundreds of megabytes.
+    std::string name;
+    for (int letter = 0; letter < 1'500; ++letter)
+        name += "Ω";
+    const auto first = name.substr(0, 2 * 1'000);
+    m_rig.store().lock_calendars().records() = {{.id = core::CalendarId(1), .name = name}};
+    must(m_rig.store().change_sync_state([&](store::State& state) {
+        state.shares = {{.id = "s", .owner = "Bob", .mode = "view", .name = name, .color = "sky"}};
+    }));
+    add("2026-03-12", R"("Share":"s")");
+    add_subscribed(1, "2026-03-13", "Maths");
+    EXPECT_THAT(rows({"label", "calendar"}), ElementsAre(first + "|", "|" + first));
+}
+
 TEST_F(List, AReminderAtATimeThatTheClockSkipsIsDueAsItRings)
 {
     // New York's clocks go from 02:00 to 03:00 on 8 March 2026: 02:30 rings at 03:30.
