@@ -47,7 +47,8 @@ public:
     void set_public_url(std::string url) { m_config.public_url = std::move(url); }
     const std::string& public_url() const { return m_config.public_url; }
 
-    /// How many statements the requests have run so far (Database::statements_run).
+    /// How many statements the requests have run so far, and how many of them had to be prepared
+    /// (Database::statements_run, Database::statements_prepared).
     std::uint64_t statements_run() const { return m_database.statements_run(); }
     std::uint64_t statements_prepared() const { return m_database.statements_prepared(); }
 
