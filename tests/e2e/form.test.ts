@@ -491,3 +491,50 @@ test('a keystroke in a step of a long checklist shows as soon as in a short one'
     Math.max(medians[0], 25) * 4,
   );
 });
+
+test.each(['1', '2'])(
+  'at %s× the text, the place search dragged to its end or back to its top draws the rows there, and only about them',
+  async (scale) => {
+    const app = await startTavix({
+      items: [{ Title: 'Choir', Kind: 'Event', Due: onDay(1, '18:00'), End: onDay(1, '19:30') }],
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const main = await app.window('main');
+    await main.hover({ text: 'Choir' });
+    await main.click({ text: 'Edit' });
+    const form = await app.window('form');
+    const popup = await openPopup(app, form, 'Time zone');
+    await popup.type('a');
+    // The rows in view, each by its place among all found, and how many rows are drawn.
+    const inView = (to: 'end' | 'top') =>
+      popup.evaluate(async (to) => {
+        const list = document.querySelector<HTMLElement>('[role="listbox"]')!;
+        list.scrollTop = to === 'end' ? list.scrollHeight : 0;
+        for (let frame = 0; frame < 6; frame++)
+          await new Promise((done) => requestAnimationFrame(done));
+        const view = list.getBoundingClientRect();
+        const rows = [...list.querySelectorAll('[role="option"]')];
+        const seen = rows.filter((row) => {
+          const box = row.getBoundingClientRect();
+          return box.bottom > view.top && box.top < view.bottom;
+        });
+        const covered = seen.reduce((sum, row) => {
+          const box = row.getBoundingClientRect();
+          return sum + Math.min(box.bottom, view.bottom) - Math.max(box.top, view.top);
+        }, 0);
+        return {
+          drawn: rows.length,
+          size: Number(rows[0]?.getAttribute('aria-setsize')),
+          places: seen.map((row) => Number(row.getAttribute('aria-posinset'))),
+          blank: Math.round(list.clientHeight - covered),
+        };
+      }, to);
+    for (const to of ['end', 'top', 'end'] as const) {
+      const { drawn, size, places, blank } = await inView(to);
+      expect(size).toBeGreaterThan(200);
+      expect(drawn).toBeLessThan(100);
+      expect(blank).toBeLessThanOrEqual(2);
+      expect(places.at(to === 'end' ? -1 : 0)).toBe(to === 'end' ? size : 1);
+    }
+  },
+);
