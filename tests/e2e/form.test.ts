@@ -493,7 +493,7 @@ test('a keystroke in a step of a long checklist shows as soon as in a short one'
 });
 
 test.each(['1', '2'])(
-  'at %s× the text, the place search dragged to its end or back to its top draws the rows there, and only about them',
+  'at %s× the text, the place search dragged to its end or back to its top, or emptied again, draws only the rows about those in view',
   async (scale) => {
     const app = await startTavix({
       items: [{ Title: 'Choir', Kind: 'Event', Due: onDay(1, '18:00'), End: onDay(1, '19:30') }],
@@ -536,5 +536,16 @@ test.each(['1', '2'])(
       expect(blank).toBeLessThanOrEqual(2);
       expect(places.at(to === 'end' ? -1 : 0)).toBe(to === 'end' ? size : 1);
     }
+    // Emptied again, it shows the zone chosen before, drawing only the rows about it.
+    await popup.press('ctrl+a', 'BackSpace');
+    await until('the zone chosen before in view, few rows drawn', () =>
+      popup.evaluate(() => {
+        const list = document.querySelector<HTMLElement>('[role="listbox"]')!;
+        const active = list.querySelector('button.active')?.getBoundingClientRect();
+        const view = list.getBoundingClientRect();
+        const drawn = list.querySelectorAll('[role="option"]').length;
+        return !!active && active.top >= view.top && active.bottom <= view.bottom && drawn < 100;
+      }),
+    );
   },
 );
