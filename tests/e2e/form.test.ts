@@ -536,6 +536,23 @@ test.each(['1', '2'])(
       expect(blank).toBeLessThanOrEqual(2);
       expect(places.at(to === 'end' ? -1 : 0)).toBe(to === 'end' ? size : 1);
     }
+    // An arrow then moves on from the row in hand, far from where the list was left.
+    await popup.press('Down');
+    await until('the row in hand in view, few rows drawn', () =>
+      popup.evaluate(() => {
+        const list = document.querySelector<HTMLElement>('[role="listbox"]')!;
+        const active = list.querySelector('button.active');
+        const box = active?.getBoundingClientRect();
+        const view = list.getBoundingClientRect();
+        const drawn = list.querySelectorAll('[role="option"]').length;
+        return (
+          active?.getAttribute('aria-posinset') === '2' &&
+          box!.top >= view.top &&
+          box!.bottom <= view.bottom &&
+          drawn < 100
+        );
+      }),
+    );
     // Emptied again, it shows the zone chosen before, drawing only the rows about it.
     await popup.press('ctrl+a', 'BackSpace');
     await until('the zone chosen before in view, few rows drawn', () =>
