@@ -514,3 +514,78 @@ test('a keystroke in a step of a long checklist shows as soon as in a short one'
     Math.max(medians[0], 25) * 4,
   );
 });
+
+test.each(['1', '2'])(
+  'at %s× the text, the place search dragged to its end or back to its top, or emptied again, draws only the rows about those in view',
+  async (scale) => {
+    const app = await startTavix({
+      items: [{ Title: 'Choir', Kind: 'Event', Due: onDay(1, '18:00'), End: onDay(1, '19:30') }],
+      env: { GDK_DPI_SCALE: scale },
+    });
+    const main = await app.window('main');
+    await main.hover({ text: 'Choir' });
+    await main.click({ text: 'Edit' });
+    const form = await app.window('form');
+    const popup = await openPopup(app, form, 'Time zone');
+    await popup.type('a');
+    // The rows in view, each by its place among all found, and how many rows are drawn.
+    const inView = (to: 'end' | 'top') =>
+      popup.evaluate(async (to) => {
+        const list = document.querySelector<HTMLElement>('[role="listbox"]')!;
+        list.scrollTop = to === 'end' ? list.scrollHeight : 0;
+        for (let frame = 0; frame < 6; frame++)
+          await new Promise((done) => requestAnimationFrame(done));
+        const view = list.getBoundingClientRect();
+        const rows = [...list.querySelectorAll('[role="option"]')];
+        const seen = rows.filter((row) => {
+          const box = row.getBoundingClientRect();
+          return box.bottom > view.top && box.top < view.bottom;
+        });
+        const covered = seen.reduce((sum, row) => {
+          const box = row.getBoundingClientRect();
+          return sum + Math.min(box.bottom, view.bottom) - Math.max(box.top, view.top);
+        }, 0);
+        return {
+          drawn: rows.length,
+          size: Number(rows[0]?.getAttribute('aria-setsize')),
+          places: seen.map((row) => Number(row.getAttribute('aria-posinset'))),
+          blank: Math.round(list.clientHeight - covered),
+        };
+      }, to);
+    for (const to of ['end', 'top', 'end'] as const) {
+      const { drawn, size, places, blank } = await inView(to);
+      expect(size).toBeGreaterThan(200);
+      expect(drawn).toBeLessThan(100);
+      expect(blank).toBeLessThanOrEqual(2);
+      expect(places.at(to === 'end' ? -1 : 0)).toBe(to === 'end' ? size : 1);
+    }
+    // An arrow then moves on from the row in hand, far from where the list was left.
+    await popup.press('Down');
+    await until('the row in hand in view, few rows drawn', () =>
+      popup.evaluate(() => {
+        const list = document.querySelector<HTMLElement>('[role="listbox"]')!;
+        const active = list.querySelector('button.active');
+        const box = active?.getBoundingClientRect();
+        const view = list.getBoundingClientRect();
+        const drawn = list.querySelectorAll('[role="option"]').length;
+        return (
+          active?.getAttribute('aria-posinset') === '2' &&
+          box!.top >= view.top &&
+          box!.bottom <= view.bottom &&
+          drawn < 100
+        );
+      }),
+    );
+    // Emptied again, it shows the zone chosen before, drawing only the rows about it.
+    await popup.press('ctrl+a', 'BackSpace');
+    await until('the zone chosen before in view, few rows drawn', () =>
+      popup.evaluate(() => {
+        const list = document.querySelector<HTMLElement>('[role="listbox"]')!;
+        const active = list.querySelector('button.active')?.getBoundingClientRect();
+        const view = list.getBoundingClientRect();
+        const drawn = list.querySelectorAll('[role="option"]').length;
+        return !!active && active.top >= view.top && active.bottom <= view.bottom && drawn < 100;
+      }),
+    );
+  },
+);

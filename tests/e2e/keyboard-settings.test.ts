@@ -251,6 +251,8 @@ test('with the keys alone in Recently deleted: showing the rest, restoring one a
   // The link goes: the focus goes on to the first row that it brought.
   const [brought, next] = (await restores()).slice(first.length);
   await expectFocus(settings, brought!);
+  // The row's date, time and deletion, which the eye reads apart by a gap and a dot, are read apart.
+  expect(heardDescription()).toMatch(/^\S+ \d+ \S+ \d{4}, 09:00, Deleted /);
   const heard = bus.events.length;
   await settings.press('Return');
   await until('the restore heard', () =>

@@ -79,8 +79,12 @@ test.each([
 test.each(['1', '2'])(
   'at %s× text a window half off the screen keeps its menus and tips on it',
   async (scale) => {
+    // A past event, which the List leaves out, gives the show-everything button its long tip.
     const app = await startTavix({
-      items: [{ Title: 'Buy soil', Due: onDay(1, '09:00') }],
+      items: [
+        { Title: 'Buy soil', Due: onDay(1, '09:00') },
+        { Title: 'Old party', Kind: 'Event', Due: onDay(-3, '18:00'), End: onDay(-3, '19:00') },
+      ],
       env: { GDK_DPI_SCALE: scale },
     });
     const main = await app.window('main');
@@ -109,10 +113,12 @@ test.each(['1', '2'])(
     await main.hover({ text: 'Show everything' });
     const tip = await until('the tip', () =>
       main.evaluate(() => {
-        const box = document.querySelector('.tooltip:popover-open')?.getBoundingClientRect();
-        return box?.width ? { right: box.right } : null;
+        const tip = document.querySelector('.tooltip:popover-open');
+        const box = tip?.getBoundingClientRect();
+        return box?.width ? { right: box.right, text: tip!.textContent } : null;
       }),
     );
+    expect(tip.text).toContain('also the 1 the List leaves out');
     expect(tip.right).toBeLessThanOrEqual(shown.right);
   },
 );

@@ -6,9 +6,13 @@ export function pickGroupedCode(pasted: string): string {
   return pasted.match(/\b[0-9a-z]{4}(-[0-9a-z]{4}){2,5}\b/i)?.[0] ?? pasted;
 }
 
-/** A two-step code or an e-mailed one. */
+/**
+ * A two-step code or an e-mailed one, its digits grouped in threes or in pairs as apps show them, and
+ * not a run of digits longer than six.
+ */
 export function pickSixDigits(pasted: string): string {
-  return pasted.match(/\d{3} ?\d{3}/)?.[0].replace(' ', '') ?? pasted.slice(0, 7);
+  const code = pasted.match(/(?<![\d-])\d(?:[ \u00a0\u2009]?\d){5}(?![\d-])/)?.[0];
+  return code?.replace(/\D/g, '') ?? pasted.slice(0, 8);
 }
 
 export function isSixDigits(typed: string): boolean {

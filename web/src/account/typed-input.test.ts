@@ -19,7 +19,10 @@ it.each([
 
 it.each([
   [pickSixDigits, 'Your Tavix code: 042 117.', '042117'],
-  [pickSixDigits, 'no digits here', 'no digi'],
+  [pickSixDigits, 'no digits here', 'no digit'],
+  // As authenticator apps group the digits, in threes or in pairs, and not a date's digits.
+  [pickSixDigits, '12 34 56', '123456'],
+  [pickSixDigits, 'On 2027-01-02 your code is 123\u00a0456', '123456'],
   [pickGroupedCode, 'Your Tavix reset code: AB23-CD45-EF67\nIt works…', 'AB23-CD45-EF67'],
   [pickGroupedCode, 'AB23 CD45 EF67', 'AB23 CD45 EF67'],
 ])('picks the code out of a pasted text (%#)', (pick, pasted, code) => {

@@ -355,3 +355,28 @@ test('every chip reads its title, its time, how it repeats, its state (an event 
     'Stand-up, Wed 30 Dec 09:00–09:15, Every weekday',
   ]);
 });
+
+// The tip counts what the List leaves out; with nothing left out a count of 0 would read as a fault.
+test.each([
+  [
+    'en',
+    rows,
+    false,
+    'Show everything, also the 1 the List leaves out (past events, hidden calendars)',
+  ],
+  ['en', rows, true, 'Leave out the 1 past or hidden again'],
+  ['en', rows.slice(0, 4), false, 'Show everything'],
+  ['en', rows.slice(0, 4), true, 'Show everything'],
+  ['de', rows.slice(0, 4), false, 'Alles anzeigen'],
+  ['ar', rows.slice(0, 4), true, 'إظهار كل شيء'],
+])(
+  'in %s the show-everything tip counts what the List leaves out only when it leaves some out',
+  (code, items, pressed, tip) => {
+    useLanguage(code === 'en' ? { code, texts: {} } : languageOf(code));
+    const page = show(List, { items, labels: [], apart: false, actions, menu() {} });
+    const button = page.querySelector<HTMLElement>('[aria-pressed]')!;
+    if (pressed) button.click();
+    flushSync();
+    expect(button.getAttribute('title')).toBe(tip);
+  },
+);

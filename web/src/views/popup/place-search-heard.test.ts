@@ -137,4 +137,6 @@ test('of thousands of places, only the rows about the one in hand are drawn, eac
   expect(active()?.getAttribute('aria-posinset')).toBe('151');
   await type('');
   expect(active()?.textContent?.trim()).toBe(many[2500]);
+  // Emptied again, the search draws about the place chosen before, not every row up to it.
+  expect(options().length).toBeLessThan(100);
 });

@@ -91,8 +91,9 @@ describe('the profile window shows', () => {
     ]);
     const [, mine, theirs] = shown(PasskeysSection, profile).split('A passkey|');
     expect(mine).toMatch(/^Added day 1\|/);
+    // The dots part it for the eye; a reader, which says none of them, pauses there.
     expect(theirs).toMatch(
-      /^for sync\.example\.org · Added day 1 · sync then asks your password\|/,
+      /^for sync\.example\.org · Added day 1 · sync then asks your password\|for sync\.example\.org, Added day 1, sync then asks your password\|/,
     );
   });
 

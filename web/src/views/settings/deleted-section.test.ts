@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import '../../testing/webview';
+import { computeAccessibleDescription } from 'dom-accessibility-api';
 import { afterEach, expect, onTestFinished, test } from 'vitest';
 import { useLanguage } from '../../shell';
 import { languageOf } from '../../testing/languages';
@@ -144,5 +145,24 @@ test.each([
     expect(said).toEqual([]);
     await new Promise((done) => setTimeout(done, focusSettling + 50));
     expect(said).toEqual(heard);
+  },
+);
+
+// The program sets the date and the time apart by a wide gap, which a reader says without a pause.
+test.each([
+  ['en', 'Fri 1 Jan 2027, 15:00, Deleted today at 03:02'],
+  ['ar', 'Fri 1 Jan 2027، 15:00، Deleted today at 03:02'],
+])(
+  'in %s a row of Recently deleted reads its date, its time and its deletion apart',
+  async (code, heard) => {
+    if (code !== 'en') useLanguage(languageOf(code));
+    onTestFinished(() => useLanguage({ code: 'en', texts: {} }));
+    await open({ deleted: () => [{ ...item('Call Ben'), when: 'Fri 1 Jan 2027   15:00' }] });
+    const restore = document.querySelector('button[aria-label*="Call Ben"]')!;
+    expect(computeAccessibleDescription(restore)).toBe(heard);
+    const shown = [...document.querySelectorAll('p')].find((line) =>
+      line.textContent?.includes('15:00'),
+    );
+    expect(shown?.textContent).toBe('Fri 1 Jan 2027 15:00 · Deleted today at 03:02');
   },
 );
