@@ -362,7 +362,7 @@ test.each([
     'en',
     rows,
     false,
-    'Show everything, also the 1 the List leaves out (past events, hidden calendars)',
+    "Show everything, also the 1 the List leaves out (past events, hidden calendars')",
   ],
   ['en', rows, true, 'Leave out the 1 past or hidden again'],
   ['en', rows.slice(0, 4), false, 'Show everything'],
