@@ -162,7 +162,8 @@ TEST_F(Answer, MovesOnlyThisDevicesItemsToARenumberedLabelAndAllOrNothing)
         EXPECT_THAT(titles(), ElementsAre("laundry"));
         EXPECT_EQ(state().version, 1);
         // Why, in the person's words, not the system's.
-        EXPECT_EQ(state().error.value(), store().items_path().string() + ": it is a folder, not a file");
+        EXPECT_EQ(state().error.value(),
+                  files::with_suffix(store().items_path(), ".tmp").string() + ": it is a folder, not a file");
         EXPECT_EQ(controls().take_ask(), How::Both);
     }
 
