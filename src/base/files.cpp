@@ -202,9 +202,14 @@ Result<void> replace(const Path& path, std::string_view bytes, std::filesystem::
     const auto temporary = with_suffix(path, ".tmp");
     TRY(checked(path, make_folders(path.parent_path())));
     ::unlink(temporary.c_str()); // a left-over one would keep its own mode
-    return move_into_place(
-        temporary, path,
-        write_all(Descriptor(temporary, O_WRONLY | O_CREAT | O_TRUNC, static_cast<mode_t>(mode)), bytes));
+    const Descriptor file(temporary, O_WRONLY | O_CREAT | O_TRUNC, static_cast<mode_t>(mode));
+    if (!file.is_open()) {
+        const auto refused = errno;
+        // What stands in the way is named: a folder left where the copy goes, say, not the file beside it.
+        std::error_code unknown;
+        return checked(std::filesystem::exists(temporary, unknown) ? temporary : path, refused);
+    }
+    return move_into_place(temporary, path, write_all(file, bytes));
 }
 
 Result<void> remove(const Path& path)

@@ -35,7 +35,8 @@ Result<void> make_folder(const Path& path);
 Result<void> write(const Path& path, std::string_view bytes);
 
 /// Replaces the file through "<name>.tmp", making its folder first. Whatever fails, and even if the power
-/// goes, the file holds either all its old bytes or all the new ones. Callers serialise writes to one path.
+/// goes, the file holds either all its old bytes or all the new ones. Callers serialise writes to one path. Where
+/// something stands in the way of "<name>.tmp", a folder say, the error names that.
 Result<void> replace(const Path& path, std::string_view bytes,
                      std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::owner_write);

@@ -190,6 +190,8 @@ Result<void> ItemList::commit()
     m_store.record_changes(std::move(changes), removed);
     const auto saved = kept ? m_contents.file.write(text) : kept;
     m_contents.unsaved = !saved;
+    if (saved)
+        forget_relabels_held();
     if (const auto complaint = m_contents.failed_save.note(saved))
         log::commands.error("save: {}", *complaint);
 
@@ -254,6 +256,8 @@ Result<void> ItemList::install(std::vector<core::Item> merged)
     for (const auto& item : merged)
         rows.push_back(&item);
     TRY(write(rows));
+    // The merged items are this list's own as they stood, moves and all, or the account's in their place.
+    forget_relabels_held();
 
     auto before = std::exchange(entries(), {});
     std::unordered_map<std::string_view, const ItemEntry*> former;
@@ -309,12 +313,58 @@ void ItemList::load(const std::filesystem::path& older_file)
     const bool given = give_ids();
     if (!given && !filled && !read_in_part) {
         m_contents.ledger.start_from(std::move(*bytes));
-        return;
+    } else {
+        for (std::size_t place = 0; place < entries().size(); ++place)
+            m_contents.ledger.replace(entries()[place].item, place);
+        if (const auto saved = write(own_items(entries())); !saved)
+            log::commands.error("reminders: {}", saved.error().text);
     }
-    for (std::size_t place = 0; place < entries().size(); ++place)
-        m_contents.ledger.replace(entries()[place].item, place);
-    if (const auto saved = write(own_items(entries())); !saved)
-        log::commands.error("reminders: {}", saved.error().text);
+    take_relabels();
+}
+
+/// An answer that renumbered labels saved them with their new ids, and the program ended before the items that carry
+/// them were saved so. They move now, before anything else can change them: a label the person chooses later stays.
+/// Where the labels don't hold the new id, the program ended before they were saved, and the items stay.
+void ItemList::take_relabels()
+{
+    const auto state = m_store.sync_state();
+    if (!state || state->relabels.empty())
+        return;
+    const auto labels = m_store.settings().labels;
+    const auto saved = [&](core::LabelId id) { return std::ranges::find(labels, id, &Label::id) != labels.end(); };
+    for (auto& entry : entries()) {
+        const auto move = entry.item.id ? state->relabels.find(*entry.item.id) : state->relabels.end();
+        if (entry.is_own() && !entry.item.share && move != state->relabels.end() &&
+            entry.item.label == move->second.from && saved(move->second.to)) {
+            entry.item.label = move->second.to;
+            mark_relabelled(entry);
+        }
+    }
+    hold_relabels();
+    if (const auto committed = commit(); !committed)
+        log::commands.error("reminders: the items of renumbered labels are moved but not saved yet");
+}
+
+void ItemList::hold_relabels()
+{
+    if (const auto state = m_store.sync_state())
+        m_contents.relabels_held = state->relabels;
+}
+
+/// Once the file holds them. A move noted since, which the items have yet to take, stays noted.
+void ItemList::forget_relabels_held()
+{
+    if (m_contents.relabels_held.empty())
+        return;
+    const auto held = std::exchange(m_contents.relabels_held, {});
+    const auto forgotten = m_store.change_sync_state([&](State& state) {
+        std::erase_if(state.relabels, [&](const auto& noted) {
+            const auto move = held.find(noted.first);
+            return move != held.end() && move->second == noted.second;
+        });
+    });
+    if (!forgotten)
+        log::commands.error("reminders: {}", forgotten.error().text);
 }
 
 /// Gives the bytes that the entries came from.

@@ -6,8 +6,10 @@
 #include "store/deleted.h"
 #include "store/item_entry.h"
 #include "store/ledger.h"
+#include "store/sync_state.h"
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -77,6 +79,10 @@ public:
     /// is stamped one step after it, but before any change that another device made to the item since.
     void mark_restored(const ItemEntry&);
 
+    /// Tells the list that its items have taken the moves to renumbered labels noted in the sync state
+    /// (`State::relabels`): the next write of the file forgets the note.
+    void hold_relabels();
+
     /// Makes every change since the last commit durable and visible: gives ids, stamps what changed
     /// (always later than its last stamp), records it for sync, moves what has gone to the recently
     /// deleted items, writes reminders.json and tells the listener.
@@ -124,6 +130,8 @@ private:
         std::vector<core::Item> unrecorded;
         /// The last commit couldn't write the file: what the list holds is not all on the disk yet.
         bool unsaved = false;
+        /// The moves to renumbered labels that the items have taken and the file may not hold yet.
+        std::map<std::string, Relabel> relabels_held;
         LastComplaint failed_save;
         Ledger ledger;
         CommitListener listener;
@@ -132,6 +140,8 @@ private:
     ItemList(Store&, Contents&);
 
     void load(const std::filesystem::path& older_file);
+    void take_relabels();
+    void forget_relabels_held();
     Result<std::string> read_entries(const std::filesystem::path& older_file);
     void hold_back_series_beside_lost_rows();
     Result<void> keep_in_recently_deleted(const std::vector<core::Item>& removed);

@@ -210,9 +210,9 @@ struct State {
     /// By the id of the series split here: the series that goes on from it. Kept on this device alone.
     std::map<std::string, Split> splits;
     /// By item id: the items to move with their labels, renumbered by an answer. Noted before the labels are saved
-    /// with their new ids and kept until the items are: a program that ends in between moves them at its next sync,
-    /// rather than leave them in the labels that took those ids. An earlier version, which leaves the key out, only
-    /// loses that.
+    /// with their new ids and kept until reminders.json holds the items moved: a program that ends in between moves
+    /// them as it reads the items again, rather than leave them in the labels that took those ids. An earlier
+    /// version, which leaves the key out, only loses that.
     std::map<std::string, Relabel> relabels;
     /// The records of what had yet to go were lost with the file, damaged on the disk: the next sync sends every
     /// own item, and the deletion of each in Recently deleted, as the account tells which it has already.

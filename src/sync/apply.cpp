@@ -13,7 +13,6 @@
 #include "sync/account_settings.h"
 #include "sync/device_data.h"
 #include "sync/merge.h"
-#include "sync/relabels.h"
 #include "windows/labels.h"
 
 #include <algorithm>
@@ -78,7 +77,9 @@ public:
         }
         auto installed = install_in_order(mode);
         // Labels saved with their new ids that couldn't be taken back still need their items.
-        if (!installed && !m_labels_left_renumbered)
+        if (!installed && m_labels_left_renumbered)
+            (void)relabel_items();
+        else if (!installed)
             take_relabels_back();
         TRY(std::move(installed));
         m_replaced_device = mode == How::Device;
@@ -98,6 +99,7 @@ public:
         }
         (void)m_store.change_sync_state([&](store::State& state) {
             m_merged.state.device_key = state.device_key; // the pages' requests may have been given one meanwhile
+            m_merged.state.relabels = state.relabels;     // those that the items file holds since are forgotten
             state = std::move(m_merged.state);
         });
         return {};
@@ -523,8 +525,8 @@ private:
                 m_items.mark_relabelled(entry);
             }
         }
-        TRY(m_items.commit());
-        return forget_relabels(m_store);
+        m_items.hold_relabels();
+        return m_items.commit();
     }
 
     Result<void> install_calendars(const std::vector<store::Shared>& received)

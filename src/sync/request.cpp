@@ -4,7 +4,6 @@
 #include "sync/account_settings.h"
 #include "sync/keys.h"
 #include "sync/protocol.h"
-#include "sync/relabels.h"
 #include "sync/sealing.h"
 
 #include <limits>
@@ -347,7 +346,6 @@ std::optional<Outgoing> compose_sync_message(store::Store& store, store::ItemLis
     if (mode == How::Account)
         stamp_all(items, now, account->new_key);
 
-    finish_relabelling(store, items);
     const auto documents = read_documents(store);
     (void)store.change_sync_state([&](store::State& state) {
         if (state.records_lost)

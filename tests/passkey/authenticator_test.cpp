@@ -122,9 +122,9 @@ TEST_F(Passkeys, TakeNoPinWhoseTryCannotBeCounted)
     must(files::make_folder(folder / "passkeys.tmp" / "in the way"));
     // The system's reason comes in the person's words, as in every other text of theirs.
     const test::Conventions german(Language::German);
-    EXPECT_THAT(
-        error_of(get({"1111"})),
-        testing::AllOf(testing::StartsWith("failed:"), testing::EndsWith("passkeys: Das ist ein Ordner, keine Datei")));
+    EXPECT_THAT(error_of(get({"1111"})),
+                testing::AllOf(testing::StartsWith("failed:"),
+                               testing::EndsWith("passkeys.tmp: Das ist ein Ordner, keine Datei")));
 }
 
 TEST_F(Passkeys, OfferEachAccountInTurn)

@@ -364,7 +364,8 @@ TEST_F(Commit, GivesTheAdviceThatFitsWhyTheWriteFailed)
         const test::Unwritable fault(store->items_path());
         EXPECT_THAT(
             error_of(items.commit()),
-            EndsWith("it is a folder, not a file). Check that Tavix may write to its data folder, then try again."));
+            EndsWith("reminders.json.tmp: it is a folder, not a file). Check that Tavix may write to its data folder, "
+                     "then try again."));
     }
     must(items.commit());
 }

@@ -92,7 +92,8 @@ TEST_F(SettingsInStore, StayAsTheyWereWhenAChangeCannotBeSaved)
         expect_failure();
         // Told in the person's language, as the other saves are.
         EXPECT_THAT(error_of(store->change_settings([](Settings& settings) { settings.theme = "Dark"; })),
-                    StartsWith("Your settings couldn't be saved (" + store->settings_path().string() + ": "));
+                    StartsWith("Your settings couldn't be saved (" +
+                               files::with_suffix(store->settings_path(), ".tmp").string() + ": "));
     }
     {
         const test::Unreadable fault(store->settings_path());
@@ -179,7 +180,7 @@ TEST_F(SettingsInStore, MayBeWrittenOverOnlyOnceTheDamagedFileIsCopied)
         const test::Unwritable fault(folder / "settings.json.bad");
         EXPECT_THAT(error_of(change_theme()),
                     HasSubstr("(the file is damaged and its copy couldn't be kept: " +
-                              (folder / "settings.json.bad").string() + ": it is a folder, not a file)"));
+                              (folder / "settings.json.bad.tmp").string() + ": it is a folder, not a file)"));
     }
     must(change_theme());
     EXPECT_EQ(bytes_of("settings.json.bad"), "damaged");

@@ -162,7 +162,8 @@ TEST_F(Answer, MovesOnlyThisDevicesItemsToARenumberedLabelAndAllOrNothing)
         EXPECT_THAT(titles(), ElementsAre("laundry"));
         EXPECT_EQ(state().version, 1);
         // Why, in the person's words, not the system's.
-        EXPECT_EQ(state().error.value(), store().items_path().string() + ": it is a folder, not a file");
+        EXPECT_EQ(state().error.value(),
+                  files::with_suffix(store().items_path(), ".tmp").string() + ": it is a folder, not a file");
         EXPECT_EQ(controls().take_ask(), How::Both);
     }
 
@@ -198,6 +199,80 @@ TEST_F(Answer, MovesThisDevicesItemsToARenumberedLabelThoughTheProgramEndsBefore
     EXPECT_EQ(requests.back()["Items"].at(0)["Id"], "laundry");
     EXPECT_EQ(requests.back()["Items"].at(0)["Data"]["Label"], 2);
     EXPECT_THAT(state().relabels, IsEmpty());
+}
+
+/// A renumbering answer whose items couldn't be saved: "laundry" belongs in Home, which took id 2, and the
+/// account's Work took Home's id 1.
+class Relabelling : public ScriptedDevice {
+protected:
+    Relabelling()
+    {
+        change_settings([](auto& settings) { settings.labels = {{core::LabelId{1}, "Home"}}; });
+        add("laundry", R"("Label":1)");
+        full_disk.emplace(store().items_path());
+        answer(fmt::format(R"("Labels":{{"Updated":5,"Data":[{{"Id":1,"Name":"{}"}}]}})", seal_text(key, "Work")));
+    }
+
+    void put_in_label(std::string_view id, std::uint64_t label)
+    {
+        auto items = store().lock_items();
+        auto* entry = items.find_by_id(id);
+        entry->item.label = core::LabelId{label};
+        items.mark_edited(*entry);
+        must(items.commit());
+    }
+
+    std::optional<test::Unwritable> full_disk;
+};
+
+TEST_F(Relabelling, KeepsALabelThePersonChoseOnceTheDiskHasRoom)
+{
+    // Shown in Home all along, then put in Work by the person.
+    EXPECT_EQ(item("laundry").label.value, 2);
+    full_disk.reset();
+    put_in_label("laundry", 1);
+    sync();
+    EXPECT_EQ(requests.back()["Items"].at(0)["Data"]["Label"], 1);
+    restart();
+    sync();
+
+    EXPECT_EQ(item("laundry").label.value, 1);
+    EXPECT_THAT(state().relabels, IsEmpty());
+}
+
+TEST_F(Relabelling, ShowsTheItemsInTheirLabelsAsTheProgramStartsAgain)
+{
+    // Ended before the disk has room.
+    restart();
+    EXPECT_EQ(item("laundry").label.value, 2);
+    full_disk.reset();
+
+    // Signed in to another account before any sync: the items here go to it in their labels.
+    sign_in("other", "bob@example.com", "both", "bob's");
+    sync();
+    EXPECT_EQ(item("laundry").label.value, 2);
+    EXPECT_EQ(requests.back()["Items"].at(0)["Data"]["Label"], 2);
+    restart();
+    EXPECT_EQ(item("laundry").label.value, 2);
+    EXPECT_THAT(state().relabels, IsEmpty());
+}
+
+TEST_F(Answer, LeavesItemsWhereTheyAreWhenTheProgramEndsBeforeTheLabelsAreRenumbered)
+{
+    change_settings([](auto& settings) { settings.labels = {{core::LabelId{1}, "Home"}}; });
+    add("laundry", R"("Label":1)");
+    // As an answer leaves sync.json when the program ends just after noting which items move.
+    must(store().change_sync_state([](store::State& state) {
+        state.relabels.emplace("laundry", store::Relabel{core::LabelId{1}, core::LabelId{2}});
+    }));
+    restart();
+
+    EXPECT_EQ(item("laundry").label.value, 1);
+    EXPECT_THAT(state().relabels, IsEmpty());
+    answer(fmt::format(R"("Labels":{{"Updated":5,"Data":[{{"Id":1,"Name":"{}"}}]}})", seal_text(key, "Work")));
+    EXPECT_EQ(json::to_text(store().settings().labels),
+              R"([{"Id":1,"Name":"Work","Color":""},{"Id":2,"Name":"Home","Color":""}])");
+    EXPECT_EQ(item("laundry").label.value, 2);
 }
 
 TEST_F(Answer, KeepsWhatWasFetchedOfACalendarUnlessItsAddressChanges)

@@ -209,11 +209,12 @@ TEST_F(Shell, TheMainWindowTellsInThePersonsWordsWhyADamagedFileCouldNotBeKeptAs
     } files[] = {
         {"reminders.json",
          "Tavix konnte deine Erinnerungen nicht lesen (die Datei ist beschädigt, und ihre Kopie konnte "
-         "nicht angelegt werden: {}.bad: Das ist ein Ordner, keine Datei) und speichert daher keine "
+         "nicht angelegt werden: {}.bad.tmp: Das ist ein Ordner, keine Datei) und speichert daher keine "
          "Änderungen, um sie nicht zu überschreiben. Beende Tavix und starte es neu."},
-        {"calendars.json", "Tavix konnte deine abonnierten Kalender nicht lesen (die Datei ist beschädigt, und ihre "
-                           "Kopie konnte nicht angelegt werden: {}.bad: Das ist ein Ordner, keine Datei) und speichert "
-                           "daher keine Änderungen, um sie nicht zu überschreiben. Beende Tavix und starte es neu."},
+        {"calendars.json",
+         "Tavix konnte deine abonnierten Kalender nicht lesen (die Datei ist beschädigt, und ihre Kopie "
+         "konnte nicht angelegt werden: {}.bad.tmp: Das ist ein Ordner, keine Datei) und speichert daher "
+         "keine Änderungen, um sie nicht zu überschreiben. Beende Tavix und starte es neu."},
     };
     must(rig.call("set_language", R"({"language":"de"})"));
     for (const auto& [name, told] : files) {
