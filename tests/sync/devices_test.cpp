@@ -2126,6 +2126,8 @@ TEST_F(HourlyWalk, KeepAReminderDeletedOfflineDeletedThoughItRangElsewhereMeanwh
     for (const std::string id : {"daily", "once"})
         ASSERT_NE(first.items()[id].status, core::Status::Pending) << id << " is answered in Chatham";
     first.edit("renamed", [](core::Item& item) { item.title = "renamed in Chatham"; });
+    // Back, Eucla's deletions meet the other two still ringing what they hadn't heard was deleted.
+    ring_each_minute(3 * 60, [](std::size_t, int) { return true; });
     settle();
     for (auto& pc : pcs) {
         EXPECT_THAT(pc.ids(), ElementsAre("renamed"));
