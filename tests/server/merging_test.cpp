@@ -1,3 +1,4 @@
+#include "server/storage/database.h"
 #include "server_rig.h"
 
 namespace tavix::server {
@@ -193,6 +194,14 @@ TEST_F(Merging, ADeletionGivesWayToALaterEditButNotToWhatAlertsDidSince)
         send(deleting, 25, R"("Deleted":true)");
         EXPECT_EQ(data(ringing).is_null(), deleted);
     }
+
+    // Of an item stored before the stamp of its last edit was kept, the newest stamp from before its ring stands in.
+    send(first, 20, R"("Data":{"Title":"a","Due":"d1"})");
+    sync(second);
+    Database(folder.path() / "tavix.db").run("UPDATE items SET stamps = json_remove(stamps, '$.Edited')");
+    send(first, 30, std::get<0>(rows[0]));
+    send(second, 25, R"("Deleted":true)");
+    EXPECT_TRUE(data(first).is_null());
 }
 
 // A device offline answers an alert the person had already dealt with on another: its answer is taken only where
