@@ -208,6 +208,8 @@ private:
             after.stamps.restored_in = next_version(m_call, m_account);
             after.stamps.restored_on = m_call.device_key_hash();
         }
+        if (after.is_live())
+            note_edit(change, before, after);
         if (!after.is_live())
             after.stamps.buried =
                 before && !before->is_live() ? before->stamps.buried : next_version(m_call, m_account);
@@ -216,6 +218,18 @@ private:
             pass_on(before ? share_of(*before) : nullptr, after, edited, change.updated);
         }
         return after;
+    }
+
+    /// Keeps the stamp of the latest change that a person may have made, which a deletion has to be older than to
+    /// give way. One that only alerts made leaves it, and of an item stored before it was kept, takes the latest stamp
+    /// from before as the bound of the person's last change.
+    static void note_edit(const Change& change, const std::optional<StoredItem>& before, StoredItem& after)
+    {
+        const bool was_live = before && before->is_live();
+        if (!is_only_progress(change))
+            after.stamps.edited = std::max(was_live ? after.stamps.edited : 0, change.updated);
+        else if (!was_live || after.stamps.edited == 0)
+            after.stamps.edited = was_live ? before->updated : change.updated;
     }
 
     /// The latest stamp that a change of the item may have. A device's clock may run days ahead, and its changes
@@ -263,7 +277,10 @@ private:
             item.updated = change.updated;
             return item;
         }
-        const bool is_late = change.updated < item.updated && !replaces(item);
+        // What the item's alerts did since, on devices that hadn't heard of the deletion, doesn't undo it: only a
+        // change that a person may have made does.
+        const auto last_edit = item.is_live() && item.stamps.edited != 0 ? item.stamps.edited : item.updated;
+        const bool is_late = change.updated < last_edit && !replaces(item);
         // Made of the copy from before a restore elsewhere, a deletion leaves the item live, and a removal for good
         // leaves it in Recently deleted where it was deleted again since, with the item back.
         const bool of_before =

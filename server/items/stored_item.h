@@ -23,6 +23,10 @@ struct Stamps {
     /// The account's version at which a deleted item was deleted, which a removal for good later keeps; 0 when not
     /// known.
     std::int64_t buried = 0;
+    /// Of a live item, the latest stamp of a change that held more than what its alerts did (a ring, an answer, the
+    /// series moving on): the last that a person may have made. 0 when not known, as of items stored before it was
+    /// kept.
+    std::int64_t edited = 0;
     /// The session that gave that answer: it has heard of it, though the answer to its request was lost on the way.
     std::string answered_by;
     /// The device that gave it, by its key: the same device signed in again has heard of its answer too.
@@ -52,10 +56,11 @@ struct Stamps {
         return json::record(
             "Stamps", json::field("Whole", &Stamps::whole), json::sparse("ByKey", &Stamps::by_key),
             json::sparse("Answered", &Stamps::answered), json::sparse("Buried", &Stamps::buried),
-            json::sparse("AnsweredBy", &Stamps::answered_by), json::sparse("AnsweredOn", &Stamps::answered_on),
-            json::sparse("Restored", &Stamps::restored), json::sparse("RestoredBy", &Stamps::restored_by),
-            json::sparse("RestoredIn", &Stamps::restored_in), json::sparse("RestoredOn", &Stamps::restored_on),
-            json::sparse("OldKey", &Stamps::old_key), json::sparse("BeforeNewKey", &Stamps::before_new_key));
+            json::sparse("Edited", &Stamps::edited), json::sparse("AnsweredBy", &Stamps::answered_by),
+            json::sparse("AnsweredOn", &Stamps::answered_on), json::sparse("Restored", &Stamps::restored),
+            json::sparse("RestoredBy", &Stamps::restored_by), json::sparse("RestoredIn", &Stamps::restored_in),
+            json::sparse("RestoredOn", &Stamps::restored_on), json::sparse("OldKey", &Stamps::old_key),
+            json::sparse("BeforeNewKey", &Stamps::before_new_key));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "server/storage/database.h"
 #include "server_rig.h"
 
 namespace tavix::server {
@@ -167,6 +168,40 @@ TEST_F(Merging, TheLaterOfAnEditAndADeletionWins)
 
     send(second, 50, R"("Deleted":true,"Data":{"Purged":true})");
     EXPECT_EQ(sync(first)["Items"].at(0)["Data"], value(R"({"Purged":true})"));
+}
+
+// A deletion made by a device that hadn't heard of what the item's alerts did elsewhere since holds: rings, answers and
+// moves on to the next time are no one's change of mind. A later change that names what the person edited, or goes
+// whole, still brings the item back.
+TEST_F(Merging, ADeletionGivesWayToALaterEditButNotToWhatAlertsDidSince)
+{
+    const std::pair<const char*, bool> rows[]{
+        {R"("Data":{"Title":"a","Due":"d2","Alerted":"x"},"Fields":["Due","Alerted"])", true},
+        {R"("Data":{"Title":"a","Status":"Done"},"Fields":["Status"])", true},
+        {R"("Data":{"Title":"a","Due":"d2"},"Fields":["Due"],"Edited":["Due"])", false},
+        {R"("Data":{"Title":"b"},"Fields":["Title"])", false},
+        {R"("Data":{"Title":"b","Due":"d2"})", false},
+    };
+    for (std::size_t row = 0; row < std::size(rows); ++row) {
+        const auto [later, deleted] = rows[row];
+        SCOPED_TRACE(later);
+        const auto email = fmt::format("row{}@example.org", row);
+        auto ringing = sign_up(email);
+        auto deleting = sign_in(email);
+        send(ringing, 20, R"("Data":{"Title":"a","Due":"d1"})");
+        sync(deleting);
+        send(ringing, 30, later);
+        send(deleting, 25, R"("Deleted":true)");
+        EXPECT_EQ(data(ringing).is_null(), deleted);
+    }
+
+    // Of an item stored before the stamp of its last edit was kept, the newest stamp from before its ring stands in.
+    send(first, 20, R"("Data":{"Title":"a","Due":"d1"})");
+    sync(second);
+    Database(folder.path() / "tavix.db").run("UPDATE items SET stamps = json_remove(stamps, '$.Edited')");
+    send(first, 30, std::get<0>(rows[0]));
+    send(second, 25, R"("Deleted":true)");
+    EXPECT_TRUE(data(first).is_null());
 }
 
 // A device offline answers an alert the person had already dealt with on another: its answer is taken only where

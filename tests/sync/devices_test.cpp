@@ -2101,5 +2101,43 @@ TEST_F(HourlyWalk, EndAReminderWithoutAZoneAtItsCountOnThreeClocksWholeHoursApar
     }
 }
 
+TEST_F(HourlyWalk, KeepAReminderDeletedOfflineDeletedThoughItRangElsewhereMeanwhile)
+{
+    // Eucla deletes the hourly reminder, daily ones and a one-time one while away; the other two PCs ring them for
+    // hours meanwhile, each ring a change stamped after the deletion. Nobody changed them but their alerts: once
+    // Eucla is back, they are gone everywhere, and in Eucla's Recently deleted. The one renamed in Chatham after the
+    // deletion comes back on Eucla too.
+    add_water({"Pacific/Chatham", "Asia/Kathmandu", "Australia/Eucla"});
+    const std::array<std::pair<std::string, std::string>, 3> others{
+        {{"daily", R"("Repeat":"Daily")"}, {"renamed", R"("Repeat":"Daily")"}, {"once", ""}}};
+    for (const auto& [id, repeat] : others) {
+        auto item = test::item("2026-03-03T04:00", repeat);
+        item.id = item.title = id;
+        first.rig.add(std::move(item));
+    }
+    settle();
+    auto& away = pcs[2];
+    json::Array numbers;
+    for (const std::string id : {"water", "daily", "renamed", "once"})
+        numbers.push_back(away.store().lock_items().find_by_id(id)->number.value);
+    must(away.rig.call("delete", json::Object{{"ids", std::move(numbers)}}));
+    const auto rings = ring_each_minute(10 * 60, [](std::size_t pc, int) { return pc < 2; });
+    ASSERT_THAT(rings[0], testing::Contains("03-03T04:00")) << "the daily and the one-time reminders rang in Chatham";
+    for (const std::string id : {"daily", "once"})
+        ASSERT_NE(first.items()[id].status, core::Status::Pending) << id << " is answered in Chatham";
+    first.edit("renamed", [](core::Item& item) { item.title = "renamed in Chatham"; });
+    // Back, Eucla's deletions meet the other two still ringing what they hadn't heard was deleted.
+    ring_each_minute(3 * 60, [](std::size_t, int) { return true; });
+    settle();
+    for (auto& pc : pcs) {
+        EXPECT_THAT(pc.ids(), ElementsAre("renamed"));
+        EXPECT_EQ(pc.items()["renamed"].title, "renamed in Chatham");
+    }
+    std::set<std::string> binned;
+    for (const auto& gone : away.store().lock_items().deleted().load())
+        binned.insert(std::string(gone.id().value_or("")));
+    EXPECT_THAT(binned, testing::IsSupersetOf({"water", "daily", "once"}));
+}
+
 } // namespace
 } // namespace tavix::sync
