@@ -81,8 +81,9 @@ std::optional<Document> exchange(Call& call, std::string_view name, const std::o
     // A device ignores a document that is older than its own, so the stored stamp never goes back or below 0.
     if (!stored || wins(*sent, *stored, request)) {
         store(call, name, {std::max(sent->updated, stored ? stored->document.updated : 0), sent->data});
-        // Only a device's first labels go with a stamp of 0 or less, and many go with the same one.
-        if (name == labels && sent->updated > 0)
+        // A device's first labels go with a stamp below 0, each of its own; older programs give all of theirs 0, or
+        // -1 when there are none, which tells none of them apart.
+        if (name == labels && sent->updated != 0 && sent->updated != -1)
             note_labels_taken(call, call.session.account, sent->updated);
         return std::nullopt;
     }

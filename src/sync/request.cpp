@@ -6,6 +6,7 @@
 #include "sync/protocol.h"
 #include "sync/sealing.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <unordered_set>
@@ -17,6 +18,18 @@ namespace {
 /// The stamps of a document that has never been synced. Both lose to whatever the account holds.
 constexpr std::int64_t first_stamp = 0;
 constexpr std::int64_t first_stamp_when_empty = -1;
+
+/// The stamp of this device's labels while it has never synced them. They lose to whatever the account holds, as any
+/// first document does, but each text that goes has a stamp of its own, below the one before and below the 0 and -1
+/// that older programs give all their first labels. Where the account had no labels and took these, the answer
+/// lost, it then tells by `LabelsTaken` which text it took, so that a label made here and renamed on another device
+/// before this one heard is that label renamed, not another device's label that came by the same number.
+std::int64_t first_labels_stamp(std::int64_t before, std::int64_t now)
+{
+    const auto below_before =
+        std::min(std::max(before, std::numeric_limits<std::int64_t>::min() + 1), first_stamp_when_empty) - 1;
+    return std::min(-std::max(now, std::int64_t{0}), below_before);
+}
 
 /// This device's documents. One whose file cannot be read is missing, so that it is held back and not sent as
 /// empty.
@@ -66,9 +79,9 @@ public:
         }
 
         if (const auto& settings = documents.settings) {
-            m_request.labels =
-                offer(settings->labels, state.labels, state.labels_updated, m_flight.labels,
-                      state.reseal ? Unchanged::SendAgain : Unchanged::Skip, documents.labels_changed_at);
+            m_request.labels = offer(settings->labels, state.labels, state.labels_updated, m_flight.labels,
+                                     state.reseal ? Unchanged::SendAgain : Unchanged::Skip, documents.labels_changed_at,
+                                     first_labels_stamp(state.labels_updated, m_now));
             m_flight.labels_stamped_when_changed =
                 m_request.labels && documents.labels_changed_at && m_flight.mode != How::Account;
             note_unanswered(m_flight.labels, state.labels_unanswered, state.labels_updated,
@@ -184,10 +197,10 @@ private:
     /// document goes again. A change goes with the time it was made here, where that is known: sent later, after a
     /// time away, it would outrank a change made meanwhile on another device.
     template <typename Content>
-    std::optional<core::Doc<Content>> offer(const Content& content, const std::optional<std::string>& last_synced,
-                                            std::int64_t& stamp, std::optional<std::string>& sent,
-                                            Unchanged unchanged = Unchanged::Skip,
-                                            std::optional<std::int64_t> changed_at = std::nullopt)
+    std::optional<core::Doc<Content>>
+    offer(const Content& content, const std::optional<std::string>& last_synced, std::int64_t& stamp,
+          std::optional<std::string>& sent, Unchanged unchanged = Unchanged::Skip,
+          std::optional<std::int64_t> changed_at = std::nullopt, std::optional<std::int64_t> first = std::nullopt)
     {
         auto text = json::to_text(content);
         const bool is_unchanged = text == last_synced;
@@ -197,7 +210,7 @@ private:
         if (m_flight.mode == How::Account)
             stamp = m_now;
         else if (!last_synced)
-            stamp = text == "[]" || text == "{}" ? first_stamp_when_empty : first_stamp;
+            stamp = first.value_or(text == "[]" || text == "{}" ? first_stamp_when_empty : first_stamp);
         else if (is_unchanged && unchanged == Unchanged::SendAsItWas)
             ; // its stamp stays, so that a newer one on the server holds
         else if (stamp < std::numeric_limits<std::int64_t>::max())

@@ -515,17 +515,30 @@ TEST_F(Devices, KeepOneLabelRenamedAfterTheAnswerToItsArrivalWasLost)
 
 /// How often the device sends its new label again, each time after a restart and without an answer, before the
 /// label is renamed elsewhere. Each send after a restart goes with its own stamp, and the account took only the first.
-class LabelArrival : public Devices, public testing::WithParamInterface<int> {};
+/// They are this device's first labels, or the account has labels agreed before: with none, it took them whole.
+struct Arrival {
+    int restarts;
+    bool first_labels;
+
+    friend void PrintTo(const Arrival& arrival, std::ostream* out)
+    {
+        *out << (arrival.first_labels ? "the first labels" : "labels agreed before") << ", sent again "
+             << arrival.restarts << " times";
+    }
+};
+
+class LabelArrival : public Devices, public testing::WithParamInterface<Arrival> {};
 
 TEST_P(LabelArrival, KeepsOneLabelRenamedElsewhereAfterTheAnswerToItsArrivalWasLost)
 {
     for (auto& pc : pcs)
         pc.sign_in_by_itself(server);
-    settle();
+    if (!GetParam().first_labels)
+        settle();
     const auto label = first.add_label("Made here");
     first.add("tagged", label);
     first.sync(Network::DropsAnswer);
-    for (int restart = 0; restart < GetParam(); ++restart) {
+    for (int restart = 0; restart < GetParam().restarts; ++restart) {
         pass(1s);
         first.rig.restart();
         first.sync(Network::DropsAnswer);
@@ -545,7 +558,8 @@ TEST_P(LabelArrival, KeepsOneLabelRenamedElsewhereAfterTheAnswerToItsArrivalWasL
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SentAgain, LabelArrival, testing::Values(0, 10));
+INSTANTIATE_TEST_SUITE_P(SentAgain, LabelArrival,
+                         testing::Values(Arrival{0, false}, Arrival{10, false}, Arrival{0, true}, Arrival{10, true}));
 
 TEST_F(Devices, KeepALabelChosenElsewhereOverTheNewIdOfTheLabelThatAnItemArrivedWith)
 {

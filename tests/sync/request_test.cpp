@@ -184,7 +184,8 @@ TEST_F(Request, StampsFirstDocumentsToLoseAndChangedOnesToWin)
 {
     sign_in("another", "bo@example.com");
     sync();
-    EXPECT_EQ(requests.back()["Labels"]["Updated"], -1);
+    // Below the 0 and -1 of older programs' first labels, which tell none apart.
+    EXPECT_LT(requests.back()["Labels"]["Updated"].as_int().value_or(0), -1);
     EXPECT_EQ(requests.back()["Settings"]["Updated"], 0);
 
     change_settings([](auto& settings) { settings.labels = {{core::LabelId{1}, "Work"}}; });
