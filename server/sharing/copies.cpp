@@ -119,6 +119,7 @@ void spread_edit(Call& call, const Share& share, const StoredItem& item, const K
     if (keys.empty())
         return;
     const bool moves = std::ranges::any_of(keys, [](const auto& key) { return among(schedule, key); });
+    const bool edits = !std::ranges::all_of(keys, [](const auto& key) { return is_progress(key); });
     for (const auto& holder : others_in(call, share)) {
         auto copy = find_copy(call, share, holder, item.id);
         if (!copy)
@@ -127,6 +128,9 @@ void spread_edit(Call& call, const Share& share, const StoredItem& item, const K
         if (moves)
             reschedule(*copy, data, stamp);
         copy->merge(data, keys, stamp);
+        // Someone's edit, which a deletion the holder made before it gives way to, as it would to their own.
+        if (edits && copy->stamps.edited != 0)
+            copy->stamps.edited = std::max(copy->stamps.edited, stamp);
         store_item(call, holder, *copy);
     }
 }

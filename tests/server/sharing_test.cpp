@@ -141,6 +141,26 @@ TEST_F(Sharing, EditsPassBetweenPeopleButAnswersToAlertsDoNot)
     EXPECT_EQ(data(member)["Status"], "Pending");
 }
 
+// A member's edit is a person's change of the owner's item too: a deletion the owner made offline before it gives
+// way, as it would to the owner's own edit, and so does one that a member made of their copy.
+TEST_F(Sharing, AnEditThatAMemberMadeHoldsAgainstAnEarlierDeletion)
+{
+    share("edit");
+    auto owners_other = sign_in("ann@example.org");
+    auto members_other = sign_in("bob@example.org");
+    sync(owners_other);
+    sync(members_other);
+    send(owner, 15, R"("Data":{"Title":"a","Alerted":"x"},"Fields":["Alerted"])");
+    send(member, 16, R"("Data":{"Title":"a","Alerted":"x"},"Fields":["Alerted"])");
+    send(member, 30, R"("Data":{"Title":"b"},"Fields":["Title"],"Edited":["Title"])");
+    send(owners_other, 25, R"("Deleted":true)");
+    EXPECT_EQ(data(owner)["Title"], "b");
+
+    send(owner, 40, R"("Data":{"Title":"c"},"Fields":["Title"],"Edited":["Title"])");
+    send(members_other, 35, R"("Deleted":true)");
+    EXPECT_EQ(data(member)["Title"], "c");
+}
+
 TEST_F(Sharing, TextsSealedAnewForWhereTheItemIsNowKeepTheStampsOfTheirLastEdit)
 {
     share("edit");
